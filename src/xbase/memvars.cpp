@@ -1,0 +1,193 @@
+#include "xbase/memvars.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace xb {
+
+namespace {
+
+// One binding of a private: which frame declared it and its value.
+struct PrivateBinding {
+  size_t frame;
+  Value value;
+};
+
+struct Frame {
+  CallInfo info;
+  std::vector<std::string> privates;  // names declared in this frame
+};
+
+struct MemvarState {
+  std::unordered_map<std::string, Value> publics;
+  // name -> stack of bindings, innermost last
+  std::unordered_map<std::string, std::vector<PrivateBinding>> privates;
+  std::vector<Frame> frames;
+  MemvarState() { frames.push_back(Frame{{"MAIN", 0}, {}}); }
+};
+
+MemvarState& st() {
+  static MemvarState s;
+  return s;
+}
+
+bool is_upper_name(std::string_view n) {
+  for (char c : n)
+    if (c >= 'a' && c <= 'z') return false;
+  return true;
+}
+
+template <typename F>
+auto with_upper(std::string_view name, F&& f) {
+  if (is_upper_name(name)) return f(std::string(name));
+  return f(upper_name(name));
+}
+
+}  // namespace
+
+std::string upper_name(std::string_view name) {
+  std::string r(name);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+Value* find_var(std::string_view name) {
+  auto& s = st();
+  return with_upper(name, [&](const std::string& key) -> Value* {
+    auto p = s.privates.find(key);
+    if (p != s.privates.end() && !p->second.empty()) return &p->second.back().value;
+    auto g = s.publics.find(key);
+    if (g != s.publics.end()) return &g->second;
+    return nullptr;
+  });
+}
+
+bool var_exists(std::string_view name) { return find_var(name) != nullptr; }
+
+Value get_var(std::string_view name) {
+  Value* v = find_var(name);
+  return v ? *v : Value();
+}
+
+void set_var(std::string_view name, Value v) {
+  if (Value* cur = find_var(name)) {
+    *cur = std::move(v);
+    return;
+  }
+  declare_private(name, std::move(v));
+}
+
+void declare_public(std::string_view name) { declare_public(name, Value::logical(false)); }
+
+void declare_public(std::string_view name, Value init, bool assign_existing) {
+  auto& s = st();
+  std::string key = upper_name(name);
+  auto it = s.publics.find(key);
+  if (it == s.publics.end())
+    s.publics.emplace(std::move(key), std::move(init));
+  else if (assign_existing)
+    it->second = std::move(init);
+}
+
+bool public_exists(std::string_view name) { return st().publics.count(upper_name(name)) != 0; }
+
+void declare_private(std::string_view name, Value init) {
+  auto& s = st();
+  std::string key = upper_name(name);
+  size_t frame = s.frames.size() - 1;
+  auto& stack = s.privates[key];
+  if (!stack.empty() && stack.back().frame == frame) {
+    stack.back().value = std::move(init);
+    return;
+  }
+  stack.push_back(PrivateBinding{frame, std::move(init)});
+  s.frames.back().privates.push_back(std::move(key));
+}
+
+void release_var(std::string_view name) {
+  auto& s = st();
+  std::string key = upper_name(name);
+  size_t frame = s.frames.size() - 1;
+  auto p = s.privates.find(key);
+  if (p != s.privates.end() && !p->second.empty()) {
+    if (p->second.back().frame == frame) {
+      p->second.pop_back();
+      auto& names = s.frames.back().privates;
+      names.erase(std::remove(names.begin(), names.end(), key), names.end());
+    } else {
+      p->second.back().value = Value();
+    }
+    return;
+  }
+  auto g = s.publics.find(key);
+  if (g != s.publics.end()) g->second = Value();
+}
+
+void release_all_publics() { st().publics.clear(); }
+
+std::vector<std::string> visible_var_names() {
+  auto& s = st();
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (auto& [k, stack] : s.privates)
+    if (!stack.empty() && seen.insert(k).second) out.push_back(k);
+  for (auto& [k, v] : s.publics)
+    if (seen.insert(k).second) out.push_back(k);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+PrivateFrame::PrivateFrame(std::string routine_name) {
+  auto& s = st();
+  s.frames.push_back(Frame{{upper_name(routine_name), 0}, {}});
+  depth_ = s.frames.size() - 1;
+}
+
+PrivateFrame::~PrivateFrame() {
+  auto& s = st();
+  // Frames unwind in order; an inner frame left behind is unwound too.
+  while (s.frames.size() > depth_) {
+    for (const std::string& key : s.frames.back().privates) {
+      auto p = s.privates.find(key);
+      if (p != s.privates.end() && !p->second.empty()) p->second.pop_back();
+    }
+    s.frames.pop_back();
+  }
+}
+
+void PrivateFrame::set_line(int line) { st().frames[depth_].info.line = line; }
+
+void PrivateFrame::declare(std::string_view name, Value init) {
+  auto& s = st();
+  std::string key = upper_name(name);
+  auto& stack = s.privates[key];
+  if (!stack.empty() && stack.back().frame == depth_) {
+    stack.back().value = std::move(init);
+    return;
+  }
+  // Only the running frame may declare; an outer frame's binding must sit
+  // below any inner ones, so insert it in frame order.
+  auto pos = std::find_if(stack.begin(), stack.end(), [&](const PrivateBinding& b) { return b.frame > depth_; });
+  stack.insert(pos, PrivateBinding{depth_, std::move(init)});
+  s.frames[depth_].privates.push_back(std::move(key));
+}
+
+std::string proc_name(int level) {
+  auto& s = st();
+  if (level < 0 || static_cast<size_t>(level) >= s.frames.size()) return {};
+  return s.frames[s.frames.size() - 1 - level].info.name;
+}
+
+int proc_line(int level) {
+  auto& s = st();
+  if (level < 0 || static_cast<size_t>(level) >= s.frames.size()) return 0;
+  return s.frames[s.frames.size() - 1 - level].info.line;
+}
+
+int call_depth() { return static_cast<int>(st().frames.size()); }
+
+void set_current_line(int line) { st().frames.back().info.line = line; }
+
+}  // namespace xb

@@ -1,0 +1,85 @@
+// Memory variables: one process-wide table of PUBLIC variables and a stack of
+// PRIVATE variables with dynamic scope.
+//
+// A routine that declares privates (C++ routines through a PrivateFrame, the
+// evaluator and the script runner through the frame pushed for each call)
+// makes them visible to everything it calls until it returns; a private hides
+// a public or an outer private of the same name. Assigning a name that
+// exists nowhere creates a private of the running routine (the top frame).
+// PUBLIC of a name that already exists changes nothing; a new PUBLIC starts
+// as .F., as in xBase.
+//
+// Names are matched without regard to case (stored upper case). Not thread
+// safe: everything runs on the GUI thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/value.h"
+
+namespace xb {
+
+// Upper-cases an ASCII identifier (variable, routine, field and alias names).
+std::string upper_name(std::string_view name);
+
+// Returns the variable, private first, or nullptr when no such name exists.
+Value* find_var(std::string_view name);
+bool var_exists(std::string_view name);
+
+// Reads a variable; NIL when it does not exist.
+Value get_var(std::string_view name);
+
+// Assigns an existing variable, or creates a private of the running routine.
+void set_var(std::string_view name, Value v);
+
+// PUBLIC name: creates it (as .F.) unless a public of that name exists.
+void declare_public(std::string_view name);
+// PUBLIC name := value: creates it with the value when new; an existing
+// public keeps its value unless `assign_existing` is set.
+void declare_public(std::string_view name, Value init, bool assign_existing = false);
+bool public_exists(std::string_view name);
+
+// PRIVATE name [:= value] in the running routine's frame. Declaring a name
+// twice in one frame keeps one variable and assigns it.
+void declare_private(std::string_view name, Value init = Value());
+
+// RELEASE: a private of the running frame is removed; a public is set to NIL.
+void release_var(std::string_view name);
+void release_all_publics();  // tests and program end only
+
+// Names of the visible variables (privates and publics) matching `pred`,
+// each once, the visible one; used by SAVE TO.
+std::vector<std::string> visible_var_names();
+
+// One entry of the call stack: routine name and current line.
+struct CallInfo {
+  std::string name;
+  int line = 0;
+};
+
+// RAII frame for a routine: pushes a call-stack entry and a private scope;
+// on destruction releases every private declared in it.
+class PrivateFrame {
+ public:
+  explicit PrivateFrame(std::string routine_name);
+  ~PrivateFrame();
+  PrivateFrame(const PrivateFrame&) = delete;
+  PrivateFrame& operator=(const PrivateFrame&) = delete;
+  // Sets the line shown by PROCLINE for this routine.
+  void set_line(int line);
+  // Declares a private in this frame (same as declare_private while this
+  // frame is the running one).
+  void declare(std::string_view name, Value init = Value());
+ private:
+  size_t depth_;
+};
+
+// PROCNAME(level)/PROCLINE(level): level 0 is the running routine.
+std::string proc_name(int level = 0);
+int proc_line(int level = 0);
+int call_depth();
+void set_current_line(int line);
+
+}  // namespace xb

@@ -1,0 +1,125 @@
+// Value: one xBase value. NIL, C (bytes), N (a double with the width and
+// decimals that STR and TRANSFORM show), D (a day number, 0 = blank date),
+// L, A (an array shared by reference), B (a code block), O (an object) and
+// M (memo text, bytes like C).
+//
+// Text is always CP1252 bytes, exactly as a table holds it. Values are cheap
+// to copy: arrays, blocks and objects are shared pointers, so copying an
+// array value copies the reference, as xBase does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xb {
+
+enum class Type : char {
+  Nil = 'U',
+  Char = 'C',
+  Num = 'N',
+  Date = 'D',
+  Logical = 'L',
+  Array = 'A',
+  Block = 'B',
+  Object = 'O',
+  Memo = 'M',
+};
+
+class Value;
+class Block;
+class Object;
+
+// An xBase array: a vector of values shared by every value that refers to it.
+struct Array {
+  std::vector<Value> items;
+};
+
+using ArrayPtr = std::shared_ptr<Array>;
+using BlockPtr = std::shared_ptr<Block>;
+using ObjectPtr = std::shared_ptr<Object>;
+
+class Value {
+ public:
+  Value() = default;  // NIL
+
+  static Value nil() { return Value(); }
+  static Value str(std::string s);
+  static Value memo(std::string s);
+  // A number. width < 0 means "the default width for this number" (10 for
+  // integers, as xBase shows them); dec is the count of decimals shown.
+  static Value num(double d, int width = -1, int dec = 0);
+  static Value integer(long long n) { return num(static_cast<double>(n)); }
+  static Value date(int32_t day_number);  // 0 is the blank date
+  static Value logical(bool b);
+  static Value array(ArrayPtr a);
+  static Value array(std::vector<Value> items);
+  static Value block(BlockPtr b);
+  static Value object(ObjectPtr o);
+
+  Type type() const { return type_; }
+  char type_letter() const { return static_cast<char>(type_); }
+  bool is_nil() const { return type_ == Type::Nil; }
+  bool is_str() const { return type_ == Type::Char || type_ == Type::Memo; }
+  bool is_num() const { return type_ == Type::Num; }
+  bool is_date() const { return type_ == Type::Date; }
+  bool is_logical() const { return type_ == Type::Logical; }
+  bool is_array() const { return type_ == Type::Array; }
+  bool is_block() const { return type_ == Type::Block; }
+  bool is_object() const { return type_ == Type::Object; }
+
+  // Accessors return a neutral value when the type differs ("" , 0, false,
+  // blank date, null pointer); callers that care check type() first.
+  const std::string& s() const;
+  double n() const { return type_ == Type::Num ? num_ : 0.0; }
+  int width() const { return width_; }
+  int dec() const { return dec_; }
+  int32_t d() const { return type_ == Type::Date ? static_cast<int32_t>(num_) : 0; }
+  bool l() const { return type_ == Type::Logical && num_ != 0.0; }
+  const ArrayPtr& a() const;
+  const BlockPtr& b() const;
+  const ObjectPtr& o() const;
+
+  // Changes only the display width/decimals of a number.
+  void set_num_format(int width, int dec) { width_ = static_cast<int16_t>(width); dec_ = static_cast<int16_t>(dec); }
+
+  // True for NIL, "" or blanks only, 0, blank date, .F., an empty array.
+  bool empty() const;
+
+ private:
+  Type type_ = Type::Nil;
+  int16_t width_ = -1;
+  int16_t dec_ = 0;
+  double num_ = 0.0;  // N value, D day number, L as 0/1
+  std::string str_;   // C and M
+  ArrayPtr arr_;
+  BlockPtr blk_;
+  ObjectPtr obj_;
+};
+
+using Args = std::vector<Value>;
+
+// A code block: a compiled closure with its parameters. text() is the source
+// the block came from, when it has one ("{|| ...}").
+class Block {
+ public:
+  virtual ~Block() = default;
+  virtual Value call(Args& args) = 0;
+  virtual std::string text() const { return {}; }
+};
+
+// An object that answers messages by name (`obj:name`, `obj:name := v`,
+// `obj:method(args)`). Names arrive in upper case. An assignment is sent as
+// the message name prefixed with "_" and the new value as its argument, the
+// usual xBase convention.
+class Object {
+ public:
+  virtual ~Object() = default;
+  virtual std::string class_name() const = 0;
+  // Returns false when the object does not understand the message.
+  virtual bool send(const std::string& message, Args& args, Value& result) = 0;
+};
+
+}  // namespace xb
