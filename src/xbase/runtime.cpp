@@ -1,0 +1,13 @@
+#include "xbase/runtime.h"
+
+namespace xb {
+
+// Each module of standard functions keeps one registration table; list it
+// here once.
+void init_runtime() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+}
+
+}  // namespace xb
