@@ -45,6 +45,7 @@ namespace kit {
 namespace detail {
 class DialogImpl;
 struct ControlImpl;
+struct Access;  // the kit's own files reach the Qt side through it
 }  // namespace detail
 
 class Painter;
@@ -77,6 +78,7 @@ class Control {
   detail::ControlImpl* c_ = nullptr;
   friend class Controls;
   friend class Dialog;
+  friend struct detail::Access;
 };
 
 // A static text. raised()/shaded() draw it with highlight/shadow copies.
@@ -199,7 +201,7 @@ class Controls {
   ComboBox combo(int id, const std::vector<std::string>& items, Binding binding = {});
   ListBox list(int id, const std::vector<std::string>& items, Binding binding = {});
   Folder folder(int id, const std::vector<std::string>& pages);
-  Control bitmap(int id, const std::string& file);
+  Control bitmap(int id, const std::string& file = {});
   Control group(int id, const std::string& caption = {});
   Control line(int id);
   Meter meter(int id, double total = 10);
@@ -257,6 +259,7 @@ class Dialog : public Controls {
 
  private:
   std::unique_ptr<detail::DialogImpl> impl_;
+  friend struct detail::Access;
 };
 
 }  // namespace kit

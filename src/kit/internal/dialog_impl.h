@@ -135,3 +135,12 @@ void set_caption(ControlImpl* c, const std::string& text);
 void set_bitmap(ControlImpl* c, const std::string& file);
 void set_items(ControlImpl* c, const std::vector<std::string>& items);
 }  // namespace kit::detail
+
+#include "kit/dialog.h"
+
+namespace kit::detail {
+struct Access {
+  static ControlImpl* control(const Control& c) { return c.c_; }
+  static DialogImpl* dialog(const Dialog& d) { return d.impl_.get(); }
+};
+}  // namespace kit::detail

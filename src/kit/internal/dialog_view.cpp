@@ -181,7 +181,10 @@ bool DialogImpl::choose_menu(const std::string& path, std::string& error) {
 
 void DialogImpl::type_key(int key) {
   QPointer<QWidget> target = QApplication::focusWidget();
-  if (!target || target->window() != dialog_) target = dialog_;
+  // Before the window system activates the dialog, its own focus widget is
+  // where the key would go.
+  if (!target || target->window() != dialog_) target = dialog_->focusWidget();
+  if (!target) target = dialog_;
   auto press = qt_key_press(key);
   auto release = qt_key_release(key);
   QApplication::sendEvent(target, press.get());
