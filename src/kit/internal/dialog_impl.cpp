@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -320,8 +321,19 @@ bool DialogImpl::end(int result) {
   dialog_->allow_done = true;
   dialog_->done(result);
   dialog_->allow_done = false;
+  leave_mdi();
   ending_ = false;
   return true;
+}
+
+void DialogImpl::leave_mdi() {
+  // An MDI child's frame goes with it; the dialog becomes a hidden window.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(dialog_->parentWidget())) {
+    sub->setWidget(nullptr);
+    dialog_->setParent(nullptr, dialog_->windowFlags());
+    sub->close();
+    sub->deleteLater();
+  }
 }
 
 void DialogImpl::force_close() {
@@ -333,6 +345,7 @@ void DialogImpl::force_close() {
   dialog_->allow_done = true;
   dialog_->done(0);
   dialog_->allow_done = false;
+  leave_mdi();
 }
 
 void DialogImpl::prepare() {

@@ -81,6 +81,7 @@ class DialogImpl : public KitWindow {
   void prepare();  // lays out once before the first show or grab
   void on_shown();
   void on_focus_changed(QWidget* old, QWidget* now);
+  void leave_mdi();
 
   // WindowView / KitWindow
   std::string resource() const override { return resource_; }
