@@ -94,6 +94,9 @@ class Frame {
   // Shows the frame maximized and runs until it closes.
   void run();
   void close();  // closes without asking
+  // Closes as the user's close box would: on_close is asked first. Returns
+  // false when the frame stays open.
+  bool request_close();
   bool is_open() const;
   bool save_png(const std::string& file);
 

@@ -314,6 +314,7 @@ Expectation& ScriptedUser::on_title(const std::string& title) {
 
 void ScriptedUser::set_transcript(const std::string& file) {
   s_->transcript_file = file;
+  s_->base_folder = std::filesystem::path(file).parent_path().string();
   std::ofstream out(file, std::ios::trunc | std::ios::binary);
   out << s_->transcript;
 }
@@ -352,7 +353,6 @@ bool ScriptedUser::load_scenario(const std::string& file, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  s_->base_folder = std::filesystem::path(file).parent_path().string();
   return load_scenario_text(text.str(), error);
 }
 

@@ -73,6 +73,8 @@ class ScriptedUser {
   bool load_scenario_text(const std::string& utf8_text, std::string& error);
 
   // Writes the transcript of every window shown to this file (UTF-8).
+  // Relative "png" files of the steps land in the same folder (else in
+  // the current folder).
   void set_transcript(const std::string& file);
   // The transcript so far (UTF-8), also kept when no file is set.
   const std::string& transcript() const;
