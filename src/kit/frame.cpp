@@ -26,6 +26,7 @@
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
 #include "kit/internal/widgets.h"
+#include "kit/keyboard.h"
 #include "kit/timer.h"
 
 namespace kit {
@@ -146,6 +147,7 @@ class FrameImpl : public KitWindow {
     return true;
   }
   void type_key(int key) override {
+    if (keyboard_port().typed) keyboard_port().typed(key);
     auto press = qt_key_press(key);
     QWidget* target = QApplication::focusWidget();
     QApplication::sendEvent(target ? target : win, press.get());

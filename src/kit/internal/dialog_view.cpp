@@ -16,6 +16,7 @@
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
+#include "kit/keyboard.h"
 
 namespace kit::detail {
 
@@ -180,6 +181,7 @@ bool DialogImpl::choose_menu(const std::string& path, std::string& error) {
 }
 
 void DialogImpl::type_key(int key) {
+  if (keyboard_port().typed) keyboard_port().typed(key);
   QPointer<QWidget> target = QApplication::focusWidget();
   // Before the window system activates the dialog, its own focus widget is
   // where the key would go.

@@ -31,12 +31,14 @@ bool is_open(KitWindow* w) {
   return std::find(v.begin(), v.end(), w) != v.end() && w->is_open();
 }
 
-// Reports every key typed in a kit window to the runtime (LASTKEY). Only the
-// first receiver counts: a key that propagates to parents is one key.
+// Reports every key the window system delivers to a kit window to the
+// runtime (LASTKEY). Only the first receiver counts: a key that propagates
+// to parents is one key. Keys the kit types itself (stuffed keys, the
+// scripted user) are reported by type_key.
 class TypedKeyFilter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && obj->isWidgetType()) {
+    if (e->type() == QEvent::KeyPress && e->spontaneous() && obj->isWidgetType()) {
       auto* w = static_cast<QWidget*>(obj);
       QWidget* focus = QApplication::focusWidget();
       if (w == focus || (!focus && w->isWindow())) {
