@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdlib>
 
 #include "kit/internal/fonts.h"
@@ -40,6 +42,18 @@ const std::string& program_folder() { return folder_ref(); }
 void beep() {
   ensure_app();
   QApplication::beep();
+}
+
+void tone(int, int) { beep(); }
+
+int screen_width() {
+  ensure_app();
+  return QGuiApplication::primaryScreen()->geometry().width();
+}
+
+int screen_height() {
+  ensure_app();
+  return QGuiApplication::primaryScreen()->geometry().height();
 }
 
 int text_width(const std::string& text, const std::string& face, int height) {

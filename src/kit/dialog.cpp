@@ -3,7 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +19,7 @@
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
 #include "kit/internal/fonts.h"
+#include "kit/internal/grid_model.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qtext.h"
 #include "kit/internal/widgets.h"
@@ -145,6 +151,22 @@ Get& Get::read_only(bool on) {
 }
 Get& Get::on_change(Action action) {
   if (c_) c_->on_change = std::move(action);
+  return *this;
+}
+Get& Get::frameless() {
+  if (c_) {
+    if (auto* f = qobject_cast<QFrame*>(c_->widget)) f->setFrameShape(QFrame::NoFrame);
+  }
+  return *this;
+}
+Get& Get::scroll_bars(bool vertical, bool horizontal) {
+  if (c_) {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(c_->widget)) {
+      m->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+      m->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+      m->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    }
+  }
   return *this;
 }
 xb::Value Get::value() const {
@@ -296,6 +318,99 @@ Meter& Meter::vertical(bool on) {
   return *this;
 }
 
+Meter& Meter::gradient(int kind) {
+  if (auto* m = meter_of(c_)) m->gradient_kind = kind;
+  return *this;
+}
+
+// ---- Grid, Calendar -------------------------------------------------------------
+
+namespace {
+QTableView* view_of(ControlImpl* c) { return c ? static_cast<QTableView*>(c->widget) : nullptr; }
+detail::GridModel* model_of(ControlImpl* c) {
+  return c ? static_cast<detail::GridModel*>(view_of(c)->model()) : nullptr;
+}
+QCalendarWidget* calendar_of(ControlImpl* c) {
+  return c ? static_cast<QCalendarWidget*>(c->widget) : nullptr;
+}
+}  // namespace
+
+Grid& Grid::columns(const std::vector<std::string>& headings, const std::vector<int>& widths) {
+  if (!c_) return *this;
+  model_of(c_)->headings = headings;
+  model_of(c_)->reset(model_of(c_)->rows);
+  for (size_t i = 0; i < widths.size(); ++i)
+    if (widths[i] > 0) view_of(c_)->setColumnWidth(static_cast<int>(i), widths[i]);
+  return *this;
+}
+Grid& Grid::source(int rows, std::function<std::string(int, int)> cell) {
+  if (!c_) return *this;
+  c_->cell = std::move(cell);
+  model_of(c_)->reset(rows);
+  return *this;
+}
+void Grid::refresh() {
+  if (!c_) return;
+  int row = current();
+  model_of(c_)->reset(model_of(c_)->rows);
+  set_current(row);
+}
+int Grid::current() const {
+  if (!c_) return 0;
+  int row = view_of(c_)->currentIndex().row();
+  return row < 0 ? 0 : row + 1;
+}
+void Grid::set_current(int row) {
+  if (!c_) return;
+  QTableView* v = view_of(c_);
+  if (row < 1 || row > model_of(c_)->rows) {
+    v->setCurrentIndex(QModelIndex());
+    return;
+  }
+  QModelIndex index = v->model()->index(row - 1, 0);
+  v->setCurrentIndex(index);
+  v->scrollTo(index);
+}
+Grid& Grid::on_change(Action a) {
+  if (c_) c_->on_change = std::move(a);
+  return *this;
+}
+Grid& Grid::on_activate(Action a) {
+  if (c_) c_->on_activate = std::move(a);
+  return *this;
+}
+Grid& Grid::colors(Color selected_text, Color selected_back, Color heading_text, Color heading_back) {
+  if (!c_) return *this;
+  QPalette pal = c_->widget->palette();
+  pal.setColor(QPalette::HighlightedText, detail::qcolor(selected_text));
+  pal.setColor(QPalette::Highlight, detail::qcolor(selected_back));
+  c_->widget->setPalette(pal);
+  QPalette head = view_of(c_)->horizontalHeader()->palette();
+  head.setColor(QPalette::ButtonText, detail::qcolor(heading_text));
+  head.setColor(QPalette::Button, detail::qcolor(heading_back));
+  head.setColor(QPalette::Window, detail::qcolor(heading_back));
+  view_of(c_)->horizontalHeader()->setPalette(head);
+  return *this;
+}
+
+int32_t Calendar::date() const { return c_ ? detail::from_qdate(calendar_of(c_)->selectedDate()) : 0; }
+void Calendar::set_date(int32_t day) {
+  if (c_ && day != 0) calendar_of(c_)->setSelectedDate(detail::to_qdate(day));
+}
+void Calendar::show_month(int year, int month) {
+  if (c_) calendar_of(c_)->setCurrentPage(year, month);
+}
+int Calendar::shown_year() const { return c_ ? calendar_of(c_)->yearShown() : 0; }
+int Calendar::shown_month() const { return c_ ? calendar_of(c_)->monthShown() : 0; }
+Calendar& Calendar::on_change(Action a) {
+  if (c_) c_->on_change = std::move(a);
+  return *this;
+}
+Calendar& Calendar::on_activate(Action a) {
+  if (c_) c_->on_activate = std::move(a);
+  return *this;
+}
+
 Canvas& Canvas::on_paint(std::function<void(Painter&)> paint) {
   if (c_) {
     static_cast<detail::CanvasWidget*>(c_->widget)->paint = [paint](Painter& p) {
@@ -443,6 +558,13 @@ Meter Controls::meter(int id, double total) {
 
 Canvas Controls::canvas(int id) { return Canvas(declare(d_, id, Kind::Canvas, folder_, page_)); }
 
+Grid Controls::grid(int id) { return Grid(declare(d_, id, Kind::Grid, folder_, page_)); }
+
+Calendar Controls::calendar(int id) {
+  ControlImpl* c = declare(d_, id, Kind::Calendar, folder_, page_);
+  return Calendar(c);
+}
+
 Control Controls::item(int id) const { return Control(d_ ? d_->find(id) : nullptr); }
 
 // ---- Dialog ------------------------------------------------------------------
@@ -475,6 +597,14 @@ void Dialog::set_colors(Color text, Color background) {
   impl_->dialog_->setPalette(pal);
 }
 void Dialog::set_closable(bool on) { impl_->closable_ = on; }
+void Dialog::on_paint(std::function<void(Painter&)> paint) {
+  impl_->paint_ = std::move(paint);
+  impl_->dialog_->update();
+}
+Rect Dialog::geometry() const {
+  const QRect r = impl_->dialog_->geometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
 void Dialog::on_init(Action action) { impl_->on_init_ = std::move(action); }
 void Dialog::valid(Check clause) { impl_->valid_ = std::move(clause); }
 int Dialog::activate() { return impl_->activate(); }

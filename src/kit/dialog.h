@@ -31,6 +31,7 @@
 // stay usable while their dialog lives. Not thread safe: GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@
 
 #include "kit/binding.h"
 #include "kit/color.h"
+#include "kit/geometry.h"
 #include "xbase/value.h"
 
 namespace kit {
@@ -101,6 +103,9 @@ class Get : public Control {
   Get& password();
   Get& read_only(bool on = true);
   Get& on_change(Action action);  // after a valid value was stored
+  // Multi-line gets: no frame, and which scroll bars show.
+  Get& frameless();
+  Get& scroll_bars(bool vertical, bool horizontal);
   xb::Value value() const;        // the bound value
   void set_value(const xb::Value& v);  // stores it and shows it
 };
@@ -163,6 +168,37 @@ class Meter : public Control {
   Meter& percentage(bool show);
   Meter& bar_colors(Color start, Color end);
   Meter& vertical(bool on = true);
+  // 2: symmetric (both edges the start colour, the middle the end colour);
+  // any other kind: linear from start to end.
+  Meter& gradient(int kind);
+};
+
+// Rows of cells the caller supplies on demand: table browses, pick lists,
+// array viewers. Rows and columns count from 1; 0 = no current row.
+class Grid : public Control {
+ public:
+  using Control::Control;
+  Grid& columns(const std::vector<std::string>& headings, const std::vector<int>& widths = {});
+  Grid& source(int rows, std::function<std::string(int row, int col)> cell);
+  void refresh();  // re-reads the row count and every cell shown
+  int current() const;
+  void set_current(int row);
+  Grid& on_change(Action action);
+  Grid& on_activate(Action action);  // Enter or a double click
+  Grid& colors(Color selected_text, Color selected_back, Color heading_text, Color heading_back);
+};
+
+// A month calendar. Dates are day numbers (xb::Value::d()).
+class Calendar : public Control {
+ public:
+  using Control::Control;
+  int32_t date() const;
+  void set_date(int32_t day);
+  void show_month(int year, int month);
+  int shown_year() const;
+  int shown_month() const;
+  Calendar& on_change(Action action);    // the selected date changed
+  Calendar& on_activate(Action action);  // a day was clicked
 };
 
 // A control drawn by the caller.
@@ -206,6 +242,8 @@ class Controls {
   Control line(int id);
   Meter meter(int id, double total = 10);
   Canvas canvas(int id);
+  Grid grid(int id);
+  Calendar calendar(int id);
 
   // Any control of the dialog by number (declared or from the template);
   // an empty handle when there is none.
@@ -237,6 +275,10 @@ class Dialog : public Controls {
   void set_colors(Color text, Color background);
   // When false, the close box and Esc do nothing (progress boxes).
   void set_closable(bool on);
+
+  // Paints the dialog's background (gradients, logos) under its controls.
+  void on_paint(std::function<void(Painter&)> paint);
+  Rect geometry() const;  // on the screen
 
   void on_init(Action action);  // runs once the dialog shows
   void valid(Check clause);     // asked before the dialog ends

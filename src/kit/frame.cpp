@@ -280,9 +280,28 @@ void Menu::pop_up(int x, int y) {
 
 // ---- Frame --------------------------------------------------------------------
 
+namespace {
+Frame*& current_frame() {
+  static Frame* f = nullptr;
+  return f;
+}
+}  // namespace
+
+Frame* main_frame() { return current_frame(); }
+
 Frame::Frame(const std::string& title, const std::string& resource)
-    : impl_(std::make_unique<detail::FrameImpl>(title, resource)) {}
-Frame::~Frame() = default;
+    : impl_(std::make_unique<detail::FrameImpl>(title, resource)) {
+  current_frame() = this;
+}
+
+Frame::~Frame() {
+  if (current_frame() == this) current_frame() = nullptr;
+}
+
+Rect Frame::geometry() const {
+  const QRect r = impl_->win->geometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
 
 Menu Frame::menu_bar() { return Menu(&impl_->bar_node); }
 

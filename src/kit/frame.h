@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/binding.h"
+#include "kit/geometry.h"
 
 namespace kit {
 
@@ -99,10 +100,15 @@ class Frame {
   bool request_close();
   bool is_open() const;
   bool save_png(const std::string& file);
+  Rect geometry() const;  // on the screen
 
  private:
   std::unique_ptr<detail::FrameImpl> impl_;
 };
+
+// The frame created last and still alive (the program's main window), or
+// nullptr: helpers that write on the message bar reach it here.
+Frame* main_frame();
 
 // Waits, keeping events flowing, while the dialog stays open (MDI children
 // and non-modal boxes).

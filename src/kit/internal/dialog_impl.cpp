@@ -1,7 +1,9 @@
 #include "kit/internal/dialog_impl.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QPainter>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include "kit/app.h"
 #include "kit/internal/edit_setup.h"
 #include "kit/internal/fonts.h"
+#include "kit/internal/grid_model.h"
+#include "kit/internal/widgets.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
@@ -56,6 +60,13 @@ void KitDialog::closeEvent(QCloseEvent* e) {
   }
   e->ignore();
   if (impl->closable_) guarded([&] { impl->end(0); });
+}
+
+void KitDialog::paintEvent(QPaintEvent* e) {
+  QDialog::paintEvent(e);
+  if (!impl->paint_) return;
+  QtPainter painter(this);
+  guarded([&] { impl->paint_(painter); });
 }
 
 void KitDialog::showEvent(QShowEvent* e) {
@@ -226,6 +237,12 @@ void DialogImpl::show_value(ControlImpl* c) {
       QSignalBlocker block(c->widget);
       if (c->kind == Kind::Combo) static_cast<QComboBox*>(c->widget)->setCurrentIndex(index);
       else static_cast<QListWidget*>(c->widget)->setCurrentRow(index);
+      break;
+    }
+    case Kind::Calendar: {
+      auto* cal = static_cast<QCalendarWidget*>(c->widget);
+      QSignalBlocker block(cal);
+      if (v.is_date() && v.d() != 0) cal->setSelectedDate(to_qdate(v.d()));
       break;
     }
     default:

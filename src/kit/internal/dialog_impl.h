@@ -16,12 +16,13 @@
 #include "kit/binding.h"
 #include "kit/dlg_template.h"
 #include "kit/internal/kit_window.h"
+#include "kit/painter.h"
 #include "kit/picture.h"
 
 namespace kit::detail {
 
 enum class Kind { Say, Get, Memo, Button, BmpButton, Check, Radio, Combo, List, Folder, Bitmap,
-                  Group, Line, Meter, Canvas };
+                  Group, Line, Meter, Canvas, Grid, Calendar };
 
 const char* kind_name(Kind k);
 std::optional<Kind> kind_of(const std::string& name);
@@ -52,6 +53,7 @@ struct ControlImpl {
 
   QButtonGroup* radio_group = nullptr;
   std::vector<QWidget*> pages;  // folder pages
+  std::function<std::string(int, int)> cell;  // grid cells
 
   QWidget* parent_widget() const;
 };
@@ -106,6 +108,7 @@ class DialogImpl : public KitWindow {
   KitDialog* dialog_ = nullptr;  // owned through QPointer below
   std::vector<std::unique_ptr<ControlImpl>> controls_;
   Action on_init_;
+  std::function<void(Painter&)> paint_;
   Check valid_;
   bool closable_ = true;
   bool centered_ = true;

@@ -1,7 +1,9 @@
 // What the scripted user and the transcript do with a dialog.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QTableView>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -13,6 +15,8 @@
 
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
+#include "kit/internal/grid_model.h"
+#include "xbase/dates.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
@@ -56,6 +60,12 @@ std::vector<ControlView> DialogImpl::controls() const {
     switch (c->kind) {
       case Kind::Say: v.text = from_q(static_cast<QLabel*>(c->widget)->text()); break;
       case Kind::Get: case Kind::Memo: break;
+      case Kind::Grid: {
+        auto* model = static_cast<QTableView*>(c->widget)->model();
+        for (int col = 0; col < model->columnCount(); ++col)
+          v.text += (col ? "|" : "") + from_q(model->headerData(col, Qt::Horizontal).toString());
+        break;
+      }
       default: v.text = c->caption; break;
     }
     v.value = value_text(c.get());
@@ -149,6 +159,38 @@ bool DialogImpl::set_control(int id, const std::string& text, std::string& error
       int i = pick_index(items, text);
       if (i < 0 || i >= tabs->count()) break;
       tabs->setCurrentIndex(i);
+      return true;
+    }
+    case Kind::Grid: {
+      auto* view = static_cast<QTableView*>(c->widget);
+      auto* model = view->model();
+      int row = -1;
+      if (all_digits(text)) {
+        row = std::stoi(text) - 1;
+      } else {
+        // The first row whose cells contain the text.
+        for (int r = 0; r < model->rowCount() && row < 0; ++r)
+          for (int col = 0; col < model->columnCount(); ++col)
+            if (fold(from_q(model->data(model->index(r, col)).toString())).find(fold(text)) !=
+                std::string::npos) {
+              row = r;
+              break;
+            }
+      }
+      if (row < 0 || row >= model->rowCount()) break;
+      view->setFocus();
+      view->setCurrentIndex(model->index(row, 0));
+      return true;
+    }
+    case Kind::Calendar: {
+      int32_t day = xb::text_to_day(text);
+      if (day == 0) {
+        error = "fecha no válida: " + text;
+        return false;
+      }
+      auto* cal = static_cast<QCalendarWidget*>(c->widget);
+      cal->setSelectedDate(to_qdate(day));
+      Q_EMIT cal->clicked(cal->selectedDate());
       return true;
     }
     default:
