@@ -147,7 +147,7 @@ class FrameImpl : public KitWindow {
     return true;
   }
   void type_key(int key) override {
-    if (keyboard_port().typed) keyboard_port().typed(key);
+    if (note_typed_key(key)) return;
     auto press = qt_key_press(key);
     QWidget* target = QApplication::focusWidget();
     QApplication::sendEvent(target ? target : win, press.get());

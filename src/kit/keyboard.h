@@ -57,6 +57,13 @@ std::optional<int> take_key();
 // SET KEY for the kit's own port (the runtime's port routes its own table).
 void set_key_handler(int key, std::function<void(const std::string& read_var)> handler);
 
+// Waits, keeping every window alive, for a key that `accept` takes (any
+// key when empty): a waiting key of the buffer first, else the next key
+// typed in any kit window (the wait consumes it). Keys `accept` refuses are
+// dropped. When a scenario run gives up (its budget ran out) the wait ends
+// with K_ESC. The INKEY(0)-style pause of a GUI program.
+int wait_key(const std::function<bool(int)>& accept = {});
+
 // "{Enter}", "{Esc}", "{F2}"... and plain characters: parses a key script
 // into codes (used by scenarios and tests). Unknown names yield nothing.
 std::optional<std::vector<int>> parse_keys(const std::string& script);

@@ -297,6 +297,7 @@ ScriptedUser::ScriptedUser() : s_(std::make_unique<State>()) { detail::add_watch
 
 ScriptedUser::~ScriptedUser() {
   detail::remove_watcher(s_.get());
+  if (s_->aborted) detail::set_aborted(false);
 }
 
 Expectation& ScriptedUser::on(const std::string& resource) {
@@ -342,6 +343,7 @@ std::string ScriptedUser::report() const {
 void ScriptedUser::abort(const std::string& why) {
   s_->fail(why);
   s_->aborted = true;
+  detail::set_aborted(true);
   while (KitWindow* w = detail::top_window()) w->force_close();
 }
 

@@ -3,7 +3,9 @@
 
 #include <deque>
 
+#include "kit/dialog.h"
 #include "kit/keyboard.h"
+#include "kit/scripted_user.h"
 #include "kit/msgbox.h"
 
 namespace {
@@ -35,6 +37,28 @@ TEST(Keyboard, AnInstalledPortFeedsWindowsAndHearsTypedKeys) {
                           .hot_key = nullptr});
   EXPECT_TRUE(buffer.empty());
   EXPECT_EQ(typed, (std::vector<int>{kit::K_ENTER}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Keyboard, WaitKeyTakesStuffedKeysThenTypedOnes) {
+  kit::clear_keys();
+  kit::stuff_key('x');
+  kit::stuff_key(kit::K_ENTER);
+  auto enter_or_esc = [](int k) { return k == kit::K_ENTER || k == kit::K_ESC; };
+  EXPECT_EQ(kit::wait_key(enter_or_esc), kit::K_ENTER);  // 'x' is dropped
+
+  // Nothing waits in the buffer: the key the user types in an open window ends the wait.
+  kit::Dialog box("PAUSA", "Pausa");
+  box.say(1, "Continuar. Salir <Esc>.");
+  kit::ScriptedUser user;
+  user.on("PAUSA").keys("a{Esc}");
+  box.show();
+  EXPECT_EQ(kit::wait_key(enter_or_esc), kit::K_ESC);
+  EXPECT_TRUE(box.is_open());  // the wait took the Esc: the box did not close
+  EXPECT_TRUE(user.done()) << user.report();
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ bool DialogImpl::choose_menu(const std::string& path, std::string& error) {
 }
 
 void DialogImpl::type_key(int key) {
-  if (keyboard_port().typed) keyboard_port().typed(key);
+  if (note_typed_key(key)) return;
   QPointer<QWidget> target = QApplication::focusWidget();
   // Before the window system activates the dialog, its own focus widget is
   // where the key would go.

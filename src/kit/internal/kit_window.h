@@ -59,6 +59,15 @@ class WindowWatcher {
   virtual void answer(KitWindow* w) = 0;
 };
 
+// Every key the kit delivers or the window system types in a kit window
+// passes here: the runtime hears it (LASTKEY) and a wait_key() may take it.
+// True when a wait took it (the key must not go on to the widget).
+bool note_typed_key(int key);
+
+// A scenario run gave up: waits end, windows close as they open.
+void set_aborted(bool on);
+bool aborted();
+
 void add_watcher(WindowWatcher* w);
 void remove_watcher(WindowWatcher* w);
 

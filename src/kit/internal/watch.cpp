@@ -8,6 +8,7 @@
 
 #include "kit/internal/kit_window.h"
 #include "kit/internal/qt_keys.h"
+#include "kit/app.h"
 #include "kit/keyboard.h"
 
 namespace kit::detail {
@@ -21,6 +22,19 @@ std::vector<WindowWatcher*>& watchers() {
   static std::vector<WindowWatcher*> v;
   return v;
 }
+struct KeyWait {
+  std::function<bool(int)> accept;
+  std::optional<int> got;
+};
+KeyWait*& key_wait() {
+  static KeyWait* w = nullptr;
+  return w;
+}
+bool& aborted_flag() {
+  static bool a = false;
+  return a;
+}
+
 std::exception_ptr& pending() {
   static std::exception_ptr p;
   return p;
@@ -43,7 +57,7 @@ class TypedKeyFilter : public QObject {
       QWidget* focus = QApplication::focusWidget();
       if (w == focus || (!focus && w->isWindow())) {
         int key = xbase_key(*static_cast<QKeyEvent*>(e));
-        if (key != 0 && keyboard_port().typed) keyboard_port().typed(key);
+        if (key != 0 && note_typed_key(key)) return true;
       }
     }
     return false;
@@ -84,6 +98,17 @@ void deliver_next_key(KitWindow* w) {
   });
 }
 }  // namespace
+
+bool note_typed_key(int key) {
+  if (keyboard_port().typed) keyboard_port().typed(key);
+  KeyWait* wait = key_wait();
+  if (!wait || wait->got) return false;
+  if (!wait->accept || wait->accept(key)) wait->got = key;
+  return true;
+}
+
+void set_aborted(bool on) { aborted_flag() = on; }
+bool aborted() { return aborted_flag(); }
 
 void window_opened(KitWindow* w) {
   install_key_filter();
@@ -146,3 +171,25 @@ void rethrow_pending() {
 bool has_pending() { return static_cast<bool>(pending()); }
 
 }  // namespace kit::detail
+
+namespace kit {
+
+int wait_key(const std::function<bool(int)>& accept) {
+  ensure_app();
+  for (;;) {
+    std::optional<int> k = keyboard_port().take();
+    if (!k) break;
+    if (keyboard_port().typed) keyboard_port().typed(*k);
+    if (!accept || accept(*k)) return *k;
+  }
+  detail::KeyWait wait{accept, std::nullopt};
+  detail::KeyWait* outer = detail::key_wait();
+  detail::key_wait() = &wait;
+  while (!wait.got && !detail::aborted() && !detail::has_pending())
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  detail::key_wait() = outer;
+  detail::rethrow_pending();
+  return wait.got ? *wait.got : K_ESC;
+}
+
+}  // namespace kit
