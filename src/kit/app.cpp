@@ -18,8 +18,19 @@ std::string& folder_ref() {
 }
 }  // namespace
 
+namespace {
+// The offscreen platform says, once per fixed-size window, that it cannot
+// pass size hints on; nothing is wrong, so that one line is kept quiet.
+QtMessageHandler default_handler = nullptr;
+void message_handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QStringLiteral("propagateSizeHints"))) return;
+  if (default_handler) default_handler(type, context, text);
+}
+}  // namespace
+
 void ensure_app() {
   if (QApplication::instance()) return;
+  default_handler = qInstallMessageHandler(message_handler);
   const bool has_display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   if (!has_display && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // QApplication keeps references to argc and argv for its whole life.

@@ -33,6 +33,13 @@ namespace kit {
 
 class ScriptedUser;
 
+// Unattended runs (tests): when a modal kit window opens, no stuffed key
+// answers it and no ScriptedUser is alive, the window is closed as Esc
+// would close it and `handler` hears its description (resource, title,
+// texts). Without a handler such a window waits for a real user. Tests
+// install a handler that fails the running test.
+void set_unattended_handler(std::function<void(const std::string& description)> handler);
+
 // The steps for one expected window. Builder calls return *this.
 class Expectation {
  public:

@@ -9,6 +9,7 @@
 #include "kit/keyboard.h"
 #include "kit/msgbox.h"
 #include "kit/scripted_user.h"
+#include "xbase/codepage.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
@@ -234,6 +235,18 @@ TEST_F(DialogTest, ControlsOfEveryKindTakeTheUsersChoices) {
   EXPECT_EQ(xb::get_var("MCIUDAD").s(), "Medellín");
   EXPECT_EQ(xb::get_var("MLISTA").n(), 3);
   EXPECT_EQ(f.current(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Unattended, AWindowNobodyAnswersIsClosedAndReported) {
+  std::string seen;
+  kit::set_unattended_handler([&](const std::string& d) { seen = d; });
+  EXPECT_EQ(kit::message_box({"MSGBOX", "Aviso", "Sin respuesta", {"&Aceptar"}, 1}), 0);
+  kit::set_unattended_handler([](const std::string& d) { ADD_FAILURE() << xb::cp1252_to_utf8(d); });
+  EXPECT_NE(seen.find("Sin respuesta"), std::string::npos) << seen;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "kit/internal/qt_keys.h"
 #include "kit/app.h"
 #include "kit/keyboard.h"
+#include "kit/scripted_user.h"
 
 namespace kit::detail {
 
@@ -33,6 +34,11 @@ KeyWait*& key_wait() {
 bool& aborted_flag() {
   static bool a = false;
   return a;
+}
+
+std::function<void(const std::string&)>& unattended() {
+  static std::function<void(const std::string&)> h;
+  return h;
 }
 
 std::exception_ptr& pending() {
@@ -82,6 +88,10 @@ void answer_when_idle(KitWindow* w) {
     if (deliver_stuffed_keys(w)) return;  // keys first; they re-enter here when done
     auto list = watchers();
     for (WindowWatcher* watcher : list) watcher->answer(w);
+    if (list.empty() && w->modal() && unattended()) {
+      unattended()("ventana sin respuesta: " + w->describe());
+      if (is_open(w)) w->force_close();
+    }
   });
 }
 
@@ -173,6 +183,10 @@ bool has_pending() { return static_cast<bool>(pending()); }
 }  // namespace kit::detail
 
 namespace kit {
+
+void set_unattended_handler(std::function<void(const std::string&)> handler) {
+  detail::unattended() = std::move(handler);
+}
 
 int wait_key(const std::function<bool(int)>& accept) {
   ensure_app();
