@@ -69,6 +69,13 @@ class FrameImpl : public KitWindow {
   }
   ~FrameImpl() override {
     if (open_) window_closed(this);
+    // MDI children are kit dialogs owned by their Dialog objects: hand
+    // them back before the area goes.
+    for (QMdiSubWindow* sub : area->subWindowList())
+      if (auto* d = dynamic_cast<KitDialog*>(sub->widget())) {
+        d->impl->force_close();
+        d->impl->leave_mdi();
+      }
     delete win;
   }
 

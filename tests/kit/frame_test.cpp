@@ -82,3 +82,21 @@ TEST(Frame, WaitWhileOpenKeepsEventsFlowing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Frame, AChildDialogOutlivesItsFrame) {
+  auto child = std::make_unique<kit::Dialog>("VISOR", "Informe diario");
+  child->say(1, "Página 1");
+  {
+    kit::Frame frame("Contabilidad");
+    frame.add_child(*child);
+    EXPECT_TRUE(child->is_open());
+    EXPECT_EQ(frame.child_titles(), std::vector<std::string>{"Informe diario"});
+  }
+  EXPECT_FALSE(child->is_open());
+  EXPECT_EQ(child->item(1).text(), "Página 1");
+  child.reset();
+}
+
+}  // namespace

@@ -386,6 +386,9 @@ int DialogImpl::activate() {
   }
   dialog_->exec();
   open_ = false;
+  // The dialog never stays a child of another window: whoever owned it may
+  // go first, and the dialog's widgets must live as long as this object.
+  if (dialog_->parentWidget()) dialog_->setParent(nullptr, dialog_->windowFlags());
   rethrow_pending();
   return result_;
 }
