@@ -58,7 +58,7 @@ TEST(Frame, DisabledMenuItemIsAFailureOfTheStep) {
   kit::ScriptedUser user;
   user.on("MAIN").menu("Archivo/Cerrar período");
   kit::Timer stop(0, [&] {
-    if (user.failures().size() == 1) frame.close();
+    if (user.pending() == 0 && user.failures().size() == 1) frame.close();
   });
   stop.start();
   frame.run();

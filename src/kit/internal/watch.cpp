@@ -77,12 +77,22 @@ void install_key_filter() {
   qApp->installEventFilter(filter);
 }
 
-void answer_when_idle(KitWindow* w) {
-  QTimer::singleShot(0, w->widget(), [w] {
+// Keys and the scripted user act on an active window, as a user would: on
+// a real display activation comes from the window system a moment after
+// the window shows (focus changes, and so the gets' valid clauses, need
+// it). `tries` bounds the wait (about a second) for window systems that
+// never activate.
+void answer_when_idle(KitWindow* w, int tries = 100) {
+  QTimer::singleShot(0, w->widget(), [w, tries] {
     if (!is_open(w)) return;
     if (w->busy()) {
       // Its own code is running (and pumping events): wait until it returns.
-      QTimer::singleShot(10, w->widget(), [w] { answer_when_idle(w); });
+      QTimer::singleShot(10, w->widget(), [w, tries] { answer_when_idle(w, tries); });
+      return;
+    }
+    if (!w->widget()->isActiveWindow() && tries > 0) {
+      w->widget()->activateWindow();
+      QTimer::singleShot(10, w->widget(), [w, tries] { answer_when_idle(w, tries - 1); });
       return;
     }
     if (deliver_stuffed_keys(w)) return;  // keys first; they re-enter here when done
