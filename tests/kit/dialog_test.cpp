@@ -250,3 +250,33 @@ TEST(Unattended, AWindowNobodyAnswersIsClosedAndReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogEdit, PasswordAndMultiLineGets) {
+  xb::PrivateFrame frame("TEST");
+  xb::declare_private("MCLAVE", xb::Value::str("        "));
+  xb::declare_private("MNOTA", xb::Value::memo(""));
+  kit::ScriptedUser user;
+  std::string shown;
+  user.on("CLAVE")
+      .set(1, "secreto")
+      .set(2, "línea uno\nlínea dos")
+      .call([&](kit::WindowView& w) {
+        for (const auto& c : w.controls())
+          if (c.id == 1) shown = c.value;
+      })
+      .press("Aceptar");
+  kit::Dialog dlg("CLAVE", "Ingreso");
+  dlg.get(1, kit::bind_var("MCLAVE")).password();
+  dlg.memo(2, kit::bind_var("MNOTA"));
+  dlg.button(3, "&Aceptar", [&] { dlg.end(1); });
+  EXPECT_EQ(dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(shown, "*******");  // views and transcripts never show a password
+  EXPECT_EQ(xb::get_var("MCLAVE").s(), "secreto ");
+  EXPECT_EQ(xb::get_var("MNOTA").s(), "línea uno\nlínea dos");
+  EXPECT_EQ(xb::get_var("MNOTA").type(), xb::Type::Memo);
+}
+
+}  // namespace
