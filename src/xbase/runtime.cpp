@@ -1,5 +1,8 @@
 #include "xbase/runtime.h"
 
+#include "xbase/mem_file.h"
+#include "xbase/std_files.h"
+
 namespace xb {
 
 // Each module of standard functions keeps one registration table; list it
@@ -8,6 +11,8 @@ void init_runtime() {
   static bool done = false;
   if (done) return;
   done = true;
+  register_file_functions();
+  register_memvar_functions();
 }
 
 }  // namespace xb
