@@ -1,6 +1,8 @@
 #include "xbase/runtime.h"
 
+#include "xbase/keyboard.h"
 #include "xbase/mem_file.h"
+#include "xbase/std_set.h"
 #include "xbase/std_files.h"
 
 namespace xb {
@@ -13,6 +15,8 @@ void init_runtime() {
   done = true;
   register_file_functions();
   register_memvar_functions();
+  register_keyboard_functions();
+  register_set_functions();
 }
 
 }  // namespace xb
