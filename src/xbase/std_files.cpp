@@ -266,9 +266,18 @@ int frename_file(const std::string& from, const std::string& to) {
   struct stat ss {}, ds {};
   bool same_file = ::stat(src.c_str(), &ss) == 0 && ::stat(dst.c_str(), &ds) == 0 &&
                    ss.st_ino == ds.st_ino && ss.st_dev == ds.st_dev;
-  if (same_file && src != dst) {
-    // Only the case of the name changes: the target resolved to the source.
-    dst = normalize_path(to);
+  if (same_file) {
+    // Only the case of the name changes: the target resolved to the source,
+    // so take its last component as written.
+    std::string norm = normalize_path(to);
+    size_t slash = norm.rfind('/');
+    std::string last = slash == std::string::npos ? norm : norm.substr(slash + 1);
+    size_t dslash = dst.rfind('/');
+    dst = (dslash == std::string::npos ? std::string() : dst.substr(0, dslash + 1)) + last;
+    if (dst == src) {
+      ok();
+      return 0;
+    }
   } else if (::access(dst.c_str(), F_OK) == 0) {
     return fail(kErrAccess);
   }
