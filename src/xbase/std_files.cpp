@@ -383,7 +383,10 @@ Value fn_fclose(Args& a) { return Value::logical(fclose_file(to_int(arg(a, 0), -
 // argument, which a by-reference argument hands to the caller.
 Value fn_fread(Args& a) {
   const OpenFile* f = find_handle(to_int(arg(a, 0), -1));
-  if (!f) return Value::integer(fail(kErrBadHandle) + 1);
+  if (!f) {
+    fail(kErrBadHandle);
+    return Value::integer(0);
+  }
   std::string buf = text_arg(a, 1);
   long want = arg(a, 2).is_num() ? static_cast<long>(arg(a, 2).n()) : static_cast<long>(buf.size());
   if (want < 0) want = 0;
@@ -391,7 +394,10 @@ Value fn_fread(Args& a) {
   ssize_t got;
   do got = ::read(f->fd, buf.data(), n);
   while (got < 0 && errno == EINTR);
-  if (got < 0) return Value::integer(fail_errno() + 1);
+  if (got < 0) {
+    fail(errno == EBADF ? kErrAccess : dos_code(errno));
+    return Value::integer(0);
+  }
   ok();
   if (a.size() > 1) a[1] = Value::str(std::move(buf));
   return Value::integer(got);
@@ -433,7 +439,10 @@ Value fn_freadstr(Args& a) {
 
 Value fn_fwrite(Args& a) {
   const OpenFile* f = find_handle(to_int(arg(a, 0), -1));
-  if (!f) return Value::integer(fail(kErrBadHandle) + 1);
+  if (!f) {
+    fail(kErrBadHandle);
+    return Value::integer(0);
+  }
   const std::string& data = arg(a, 1).s();
   size_t n = data.size();
   if (arg(a, 2).is_num()) n = std::min(n, static_cast<size_t>(std::max(0.0, arg(a, 2).n())));
@@ -442,7 +451,8 @@ Value fn_fwrite(Args& a) {
     ssize_t w = ::write(f->fd, data.data() + done, n - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
-      fail_errno();
+      // A valid handle refused for writing was opened for reading only.
+      fail(errno == EBADF ? kErrAccess : dos_code(errno));
       return Value::integer(static_cast<long long>(done));
     }
     done += static_cast<size_t>(w);
@@ -453,7 +463,10 @@ Value fn_fwrite(Args& a) {
 
 Value fn_fseek(Args& a) {
   const OpenFile* f = find_handle(to_int(arg(a, 0), -1));
-  if (!f) return Value::integer(fail(kErrBadHandle) + 1);
+  if (!f) {
+    fail(kErrBadHandle);
+    return Value::integer(0);
+  }
   int origin = to_int(arg(a, 2), FS_SET);
   int whence = origin == FS_RELATIVE ? SEEK_CUR : origin == FS_END ? SEEK_END : SEEK_SET;
   off_t pos = ::lseek(f->fd, static_cast<off_t>(arg(a, 1).n()), whence);

@@ -64,7 +64,7 @@ TEST_F(Files, LowLevelReadWriteSeek) {
   EXPECT_EQ(call("FREADSTR", {num(h), num(100)}).s(), "mundo");  // stops at the NUL
   EXPECT_EQ(call("FREADSTR", {num(h), num(100)}).s(), "a");
   EXPECT_EQ(call("FWRITE", {num(h), str("x")}).n(), 0);  // opened for reading
-  EXPECT_NE(ferror(), 0);
+  EXPECT_EQ(ferror(), 5);
   EXPECT_TRUE(call("FCLOSE", {num(h)}).l());
   EXPECT_FALSE(call("FCLOSE", {num(h)}).l());
   EXPECT_EQ(ferror(), 6);
@@ -77,6 +77,8 @@ TEST_F(Files, HandlesNotOpenedHereAreRefused) {
   EXPECT_EQ(call("FREADSTR", {num(foreign), num(5)}).s(), "");
   EXPECT_EQ(ferror(), 6);
   EXPECT_FALSE(call("FCLOSE", {num(foreign)}).l());
+  EXPECT_EQ(call("FWRITE", {num(foreign), str("x")}).n(), 0);
+  EXPECT_EQ(call("FSEEK", {num(foreign), num(0)}).n(), 0);
   char c;
   EXPECT_EQ(::read(foreign, &c, 1), 1);  // still open
   ::close(foreign);
@@ -102,6 +104,11 @@ TEST_F(Files, EraseRenameAndTruncateRefuseAFileHeldElsewhere) {
     EXPECT_GE(h, 0);
     call("FCLOSE", {num(h)});
     EXPECT_EQ(call("FOPEN", {str(p), num(xb::FO_READWRITE | xb::FO_EXCLUSIVE)}).n(), -1);
+    EXPECT_EQ(ferror(), 32);
+  }
+  {
+    Holder exclusive(p, true);
+    EXPECT_EQ(call("FOPEN", {str(p), num(xb::FO_READ)}).n(), -1);
     EXPECT_EQ(ferror(), 32);
   }
   EXPECT_EQ(call("FERASE", {str(t / "Cuentas.Dbf")}).n(), 0);
