@@ -18,6 +18,14 @@
 //   found, 4 too many open files, 5 access denied, 6 invalid handle, 32
 //   sharing violation, 80 file exists) and never raise; a wrong argument
 //   type makes the call fail the same way.
+// - FILE() looks in the current folder, then SET DEFAULT, then SET PATH
+//   (find_file in paths.h); the other routines take names as given.
+// - FREAD(handle, @buffer, count) stores the filled buffer back into its
+//   argument; a by-reference argument hands it to the caller.
+// - CURDIR() is the current folder without its leading "/", with "/"
+//   between components (the path layer accepts it either way).
+// - FO_DENYWRITE shares presence (readers and writers alike may join); only
+//   FO_EXCLUSIVE and FO_DENYREAD keep every other open out.
 #pragma once
 
 #include <string>
