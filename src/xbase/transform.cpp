@@ -220,14 +220,6 @@ std::string text_in_template(const std::string& s, const std::string& tmpl, cons
   return out;
 }
 
-// The SET DATE layout as a text template: its digits become "9".
-std::string date_template_of_format() {
-  std::string out;
-  for (char c : day_to_text(ymd_to_day(2000, 1, 1)))
-    out += std::isdigit(static_cast<unsigned char>(c)) ? '9' : c;
-  return out;
-}
-
 std::string british_date(int32_t day) {
   if (day <= 0) return settings().century ? "  /  /    " : "  /  /  ";
   int y, m, d;
@@ -248,10 +240,8 @@ std::string transform_value(const Value& v, std::string_view picture) {
     case Type::Char:
     case Type::Memo: {
       const std::string& s = v.s();
-      std::string tmpl = p.tmpl;
-      if (tmpl.empty() && p.date_fmt) tmpl = date_template_of_format();
-      if (tmpl.empty()) return p.upper ? upper_text(s) : s;
-      return text_in_template(s, tmpl, p);
+      if (p.tmpl.empty()) return p.upper ? upper_text(s) : s;
+      return text_in_template(s, p.tmpl, p);
     }
     case Type::Date: {
       std::string s = p.european ? british_date(v.d()) : day_to_text(v.d());

@@ -4,7 +4,7 @@
 // A picture is an optional function string ("@" and letters, ended by a
 // blank) followed by a template. Functions: B left-justifies numbers, C adds
 // " CR" after positive numbers, X adds " DB" after negative ones (shown
-// without their sign), D shows dates in the SET DATE format, E shows dates
+// without their sign), D shows dates in the SET DATE format (the default), E shows dates
 // as dd/mm/yy(yy) and numbers with a decimal comma and point thousands,
 // R inserts the template's other characters into texts, Z shows a number
 // that rounds to zero as blanks, "(" encloses negative numbers in
