@@ -85,7 +85,7 @@ std::string number_in_template(double x, const std::string& tmpl, bool sign, boo
   if (overflow) {
     for (size_t i = 0; i < tmpl.size(); ++i) {
       char c = tmpl[i];
-      out[i] = is_num_slot(c) || (c == ',' && i < int_end) ? '*' : c;
+      out[i] = is_num_slot(c) ? '*' : c;
     }
     return out;
   }

@@ -16,7 +16,8 @@
 // place of leading blanks), "." the decimal point, "," a thousands
 // separator shown only after a digit, any other character is copied. The
 // number is rounded half away from zero to the template's decimals
-// (number_format.h); when it does not fit, every digit position shows "*".
+// (number_format.h); when it does not fit, every digit position shows "*"
+// (the point, commas and other characters stay).
 // Text templates: ! upper-cases, A N X 9 # L Y copy a character, any other
 // character replaces the character at its position (inserted with @R).
 // Logicals show "T"/"F", or "Y"/"N" when the template starts with "Y".
