@@ -209,6 +209,36 @@ std::vector<std::string> memo_lines(std::string_view text, int width, int tab, b
   return lines;
 }
 
+namespace {
+bool match_whole(std::string_view p, std::string_view t) {
+  size_t pi = 0, ti = 0;
+  size_t star = std::string_view::npos, star_t = 0;  // last "*" and where it started matching
+  while (ti < t.size()) {
+    if (pi < p.size() && (p[pi] == '?' || p[pi] == t[ti])) {
+      ++pi;
+      ++ti;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      star_t = ti;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      ti = ++star_t;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+}  // namespace
+
+bool wildcard_match(std::string_view pattern, std::string_view text) {
+  if (match_whole(pattern, text)) return true;
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return n < text.size() && match_whole(pattern, text.substr(0, n));
+}
+
 Value descend_value(const Value& v) {
   switch (v.type()) {
     case Type::Char:
@@ -424,6 +454,10 @@ Value fn_mlcount(Args& a) {
 
 Value fn_descend(Args& a) { return descend_value(arg(a, 0)); }
 
+Value fn_like(Args& a) {
+  return Value::logical(wildcard_match(str_arg("LIKE", a, 0), str_arg("LIKE", a, 1)));
+}
+
 }  // namespace
 
 void register_std_strings() {
@@ -458,6 +492,7 @@ void register_std_strings() {
       {"MEMOLINE", fn_memoline},
       {"MLCOUNT", fn_mlcount},
       {"DESCEND", fn_descend},
+      {"LIKE", fn_like},
   });
 }
 

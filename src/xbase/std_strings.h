@@ -1,6 +1,6 @@
 // Standard string functions: PADR/PADL/PADC, SUBSTR, LEFT, RIGHT, AT, RAT,
 // STRTRAN, STUFF, UPPER, LOWER, the trims, SPACE, REPLICATE, CHR, ASC, the
-// ISxxx tests, HARDCR, MEMOLINE, MLCOUNT, MEMOTRAN and DESCEND.
+// ISxxx tests, HARDCR, MEMOLINE, MLCOUNT, MEMOTRAN, DESCEND and LIKE.
 //
 // Strings are CP1252 bytes and every length and position counts bytes, as
 // the tables do. Case conversion knows the CP1252 letters (á/Á, ñ/Ñ, ü/Ü,
@@ -49,6 +49,12 @@ std::string strtran_text(std::string_view s, std::string_view search, std::strin
 // columns, and with `wrap` a line longer than `width` breaks after its last
 // blank (or at `width` when it has none); without `wrap` it is cut.
 std::vector<std::string> memo_lines(std::string_view text, int width, int tab, bool wrap);
+
+// LIKE: "*" matches any run of bytes, "?" any one byte, other bytes match
+// themselves (case matters). The whole text must match; trailing blanks of
+// the text (a fixed-width field) are not needed to match, so "1305?" finds
+// the field "13051   ".
+bool wildcard_match(std::string_view pattern, std::string_view text);
 
 // DESCEND of a C, N, D or L value; other values come back unchanged.
 Value descend_value(const Value& v);

@@ -155,6 +155,21 @@ TEST_F(Strings, DescendReversesTheOrder) {
   EXPECT_LT(xb::compare_values(d(C("Ñ")), d(C("Z")), true), 0);  // Ñ sorts after Z
 }
 
+TEST_F(Strings, LikeMatchesWildcards) {
+  run_cases({
+      {"LIKE", {C("13*"), C("130505  ")}, L(true)},
+      {"LIKE", {C("1305?"), C("13051   ")}, L(true)},
+      {"LIKE", {C("1305?"), C("130512  ")}, L(false)},
+      {"LIKE", {C("*05*"), C("130512")}, L(true)},
+      {"LIKE", {C("*05"), C("130512")}, L(false)},
+      {"LIKE", {C("a*b*c"), C("axxbyyc")}, L(true)},
+      {"LIKE", {C("a*b*c"), C("axxbyy")}, L(false)},
+      {"LIKE", {C("*"), C("")}, L(true)},
+      {"LIKE", {C("?"), C("")}, L(false)},
+      {"LIKE", {C("AB"), C("ab")}, L(false)},
+  });
+}
+
 TEST_F(Strings, BadArgumentsRaiseErrors) {
   EXPECT_EQ(error_code_of("UPPER", {N(5)}), xb::EG_ARG);
   EXPECT_EQ(error_code_of("SUBSTR", {NIL(), N(1)}), xb::EG_ARG);
