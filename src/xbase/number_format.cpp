@@ -82,6 +82,9 @@ DecimalText to_decimal_text(double x, int dec) {
   if (point > 0) {
     out.int_digits.reserve(static_cast<size_t>(point));
     for (long i = 0; i < point; ++i) out.int_digits += digit_at(i);
+    // Rounding to tens or hundreds can leave nothing but zeros ("00").
+    size_t nz = out.int_digits.find_first_not_of('0');
+    out.int_digits.erase(0, nz == std::string::npos ? out.int_digits.size() - 1 : nz);
   } else {
     out.int_digits = "0";
   }

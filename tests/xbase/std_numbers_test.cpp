@@ -1,3 +1,5 @@
+#include <random>
+
 #include "xbase/number_format.h"
 #include "xbase/std_numbers.h"
 #include "std_test_support.h"
@@ -132,6 +134,36 @@ TEST(NumberFormat, DecimalTextKeepsLargeFiguresExact) {
   EXPECT_EQ(t.dec_digits, "99");
   EXPECT_EQ(xb::format_number(-1234567890123.45, 17, 2), "-1234567890123.45");
   EXPECT_EQ(xb::round_decimal(1e22, 2), 1e22);
+}
+
+TEST(NumberFormat, HalvesWrittenInDecimalRoundAwayFromZero) {
+  // Figures written with one digit more than shown, ending in 5, must round
+  // up in magnitude whatever their binary value: compare with integer
+  // arithmetic on the written digits.
+  std::mt19937_64 rng(20240315);
+  for (int i = 0; i < 20000; ++i) {
+    int dec = static_cast<int>(rng() % 5);
+    long long units = static_cast<long long>(rng() % 1000000000000LL);  // up to 12 digits
+    long long written = units * 10 + 5;  // the digit after the shown ones is 5
+    bool neg = rng() % 2 == 0;
+    std::string digits = std::to_string(written);
+    while (static_cast<int>(digits.size()) < dec + 2) digits.insert(digits.begin(), '0');
+    std::string text = (neg ? "-" : "") + digits.substr(0, digits.size() - static_cast<size_t>(dec) - 1) +
+                       "." + digits.substr(digits.size() - static_cast<size_t>(dec) - 1);
+    std::string expect = std::to_string(units + 1);
+    while (static_cast<int>(expect.size()) < dec + 1) expect.insert(expect.begin(), '0');
+    if (dec > 0) expect.insert(expect.size() - static_cast<size_t>(dec), ".");
+    if (neg) expect.insert(expect.begin(), '-');
+    std::string got = xb::format_number(std::strtod(text.c_str(), nullptr), 25, dec);
+    ASSERT_EQ(got, std::string(25 - expect.size(), ' ') + expect) << text;
+  }
+}
+
+TEST(NumberFormat, RoundToTensAndHundreds) {
+  EXPECT_EQ(xb::round_decimal(40, -2), 0);
+  EXPECT_EQ(xb::round_decimal(50, -2), 100);
+  EXPECT_EQ(xb::round_decimal(-1949.99, -2), -1900);
+  EXPECT_EQ(xb::to_decimal_text(40, -2).int_digits, "0");
 }
 
 }  // namespace
