@@ -43,6 +43,16 @@ DecimalText to_decimal_text(double x, int dec) {
   }
   const bool neg = x < 0;
   const double ax = std::fabs(x);
+  if (dec >= 0 && ax < 1e15 && ax == std::trunc(ax)) {
+    // Whole numbers (record numbers, counters, codes): exact, and the
+    // common case of index keys.
+    char buf[24];
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(ax));
+    out.int_digits.assign(buf, r.ptr);
+    out.dec_digits.assign(ndec, '0');
+    out.negative = neg;
+    return out;
+  }
 
   std::string digits;
   int point = 0;
