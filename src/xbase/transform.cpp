@@ -17,7 +17,6 @@ struct Picture {
   bool left = false;         // @B
   bool credit = false;       // @C
   bool debit = false;        // @X
-  bool date_fmt = false;     // @D
   bool european = false;     // @E
   bool insert = false;       // @R
   bool zero_blank = false;   // @Z
@@ -41,7 +40,7 @@ Picture parse_picture(std::string_view pic) {
       case 'B': p.left = true; break;
       case 'C': p.credit = true; break;
       case 'X': p.debit = true; break;
-      case 'D': p.date_fmt = true; break;
+      case 'D': break;  // dates show in the SET DATE format anyway
       case 'E': p.european = true; break;
       case 'R': p.insert = true; break;
       case 'Z': p.zero_blank = true; break;
@@ -169,17 +168,16 @@ std::string transform_number(const Value& v, const Picture& p) {
   if (p.european) europeanize(body, p.tmpl);
 
   if (paren && negative) {
-    size_t first = body.find_first_not_of(' ');
-    if (first == 0 || first == std::string::npos) {
-      // No room for "(": the figure does not fit.
+    // "(" needs a free position: the first one for "@(", the one right
+    // before the first digit for "@)". A digit there means the figure
+    // fills the field and does not fit with its parentheses.
+    size_t first = body.find_first_of("0123456789");
+    size_t at = p.paren ? 0 : (first == std::string::npos || first == 0 ? 0 : first - 1);
+    if (first != std::string::npos && at == first) {
       for (char& c : body)
         if (std::isdigit(static_cast<unsigned char>(c))) c = '*';
-      body[0] = '(';
-    } else if (p.paren) {
-      body[0] = '(';
-    } else {
-      body[first - 1] = '(';
     }
+    body[at] = '(';
     body += ')';
   }
   if (p.left) {
