@@ -4,6 +4,11 @@
 #include "xbase/mem_file.h"
 #include "xbase/std_set.h"
 #include "xbase/std_files.h"
+#include "xbase/std_arrays.h"
+#include "xbase/std_dates.h"
+#include "xbase/std_numbers.h"
+#include "xbase/std_strings.h"
+#include "xbase/transform.h"
 
 namespace xb {
 
@@ -17,6 +22,11 @@ void init_runtime() {
   register_memvar_functions();
   register_keyboard_functions();
   register_set_functions();
+  register_std_strings();
+  register_std_numbers();
+  register_std_dates();
+  register_std_arrays();
+  register_transform();
 }
 
 }  // namespace xb
