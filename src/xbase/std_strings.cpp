@@ -232,7 +232,7 @@ bool match_whole(std::string_view p, std::string_view t) {
 }
 }  // namespace
 
-bool wildcard_match(std::string_view pattern, std::string_view text) {
+bool like_match(std::string_view pattern, std::string_view text) {
   if (match_whole(pattern, text)) return true;
   size_t n = text.size();
   while (n > 0 && text[n - 1] == ' ') --n;
@@ -455,7 +455,7 @@ Value fn_mlcount(Args& a) {
 Value fn_descend(Args& a) { return descend_value(arg(a, 0)); }
 
 Value fn_like(Args& a) {
-  return Value::logical(wildcard_match(str_arg("LIKE", a, 0), str_arg("LIKE", a, 1)));
+  return Value::logical(like_match(str_arg("LIKE", a, 0), str_arg("LIKE", a, 1)));
 }
 
 }  // namespace

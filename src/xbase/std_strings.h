@@ -54,7 +54,7 @@ std::vector<std::string> memo_lines(std::string_view text, int width, int tab, b
 // themselves (case matters). The whole text must match; trailing blanks of
 // the text (a fixed-width field) are not needed to match, so "1305?" finds
 // the field "13051   ".
-bool wildcard_match(std::string_view pattern, std::string_view text);
+bool like_match(std::string_view pattern, std::string_view text);
 
 // DESCEND of a C, N, D or L value; other values come back unchanged.
 Value descend_value(const Value& v);
