@@ -106,6 +106,23 @@ void declare_private(std::string_view name, Value init) {
   s.frames.back().privates.push_back(std::move(key));
 }
 
+void declare_private_at(int level, std::string_view name, Value init) {
+  auto& s = st();
+  size_t top = s.frames.size() - 1;
+  size_t depth = level <= 0 ? top : (static_cast<size_t>(level) >= top ? 0 : top - static_cast<size_t>(level));
+  std::string key = upper_name(name);
+  auto& stack = s.privates[key];
+  for (auto& b : stack)
+    if (b.frame == depth) {
+      b.value = std::move(init);
+      return;
+    }
+  // Bindings stay in frame order, innermost last.
+  auto pos = std::find_if(stack.begin(), stack.end(), [&](const PrivateBinding& b) { return b.frame > depth; });
+  stack.insert(pos, PrivateBinding{depth, std::move(init)});
+  s.frames[depth].privates.push_back(std::move(key));
+}
+
 void release_var(std::string_view name) {
   auto& s = st();
   std::string key = upper_name(name);

@@ -45,6 +45,11 @@ bool public_exists(std::string_view name);
 // twice in one frame keeps one variable and assigns it.
 void declare_private(std::string_view name, Value init = Value());
 
+// PRIVATE name in the frame `level` routines below the running one (0 is the
+// running routine): a routine called by name that declares privates for its
+// caller (__MVPRIVATE) uses 1. A level beyond the outermost frame uses it.
+void declare_private_at(int level, std::string_view name, Value init = Value());
+
 // RELEASE: a private of the running frame is removed; a public is set to NIL.
 void release_var(std::string_view name);
 void release_all_publics();  // tests and program end only
