@@ -44,8 +44,11 @@ TEST_F(EvalTest, ErrorObjectsDescribeTheFault) {
     EXPECT_EQ(ev(r.expr), "U ") << r.expr;
     ASSERT_EQ(errors.size(), 1u) << r.expr;
     EXPECT_EQ(errors[0].gen_code, r.gen_code) << r.expr;
-    if (r.description) EXPECT_EQ(errors[0].description, r.description) << r.expr;
-    else EXPECT_EQ(errors[0].description.rfind("Error de sintaxis", 0), 0u) << errors[0].description;
+    if (r.description) {
+      EXPECT_EQ(errors[0].description, r.description) << r.expr;
+    } else {
+      EXPECT_EQ(errors[0].description.rfind("Error de sintaxis", 0), 0u) << errors[0].description;
+    }
   }
 }
 
@@ -79,7 +82,9 @@ TEST_F(EvalTest, RetryCountsTries) {
   int calls = 0;
   answer = [&](xb::Error& e) {
     ++calls;
-    if (e.gen_code == xb::EG_NOVAR) EXPECT_EQ(e.tries, calls);
+    if (e.gen_code == xb::EG_NOVAR) {
+      EXPECT_EQ(e.tries, calls);
+    }
     return calls < 3 ? xb::ErrorAction::Retry : xb::ErrorAction::Default;
   };
   EXPECT_EQ(ev("1 + NEVER_DEFINED"), "U ");  // the default NIL reaches "+"
