@@ -284,7 +284,8 @@ Value ListNode::run(Env* env) {
 Value IndexNode::run(Env* env) {
   Value base = base_->eval(env);
   Value index = index_->eval(env);
-  return base.a()->items[element_index(base, index, false)];
+  const size_t i = element_index(base, index, false);  // checks before touching the array
+  return base.a()->items[i];
 }
 
 void IndexNode::prepare(Env* env, Target& t) {
@@ -292,12 +293,16 @@ void IndexNode::prepare(Env* env, Target& t) {
   t.index = index_->eval(env);
 }
 
-Value IndexNode::load(Env*, Target& t) { return t.base.a()->items[element_index(t.base, t.index, false)]; }
+Value IndexNode::load(Env*, Target& t) {
+  const size_t i = element_index(t.base, t.index, false);
+  return t.base.a()->items[i];
+}
 
 void IndexNode::store(Env*, Target& t, Value v) {
   // The element is found again after the right-hand side ran: it may have
   // resized the array.
-  t.base.a()->items[element_index(t.base, t.index, true)] = std::move(v);
+  const size_t i = element_index(t.base, t.index, true);
+  t.base.a()->items[i] = std::move(v);
 }
 
 Value SendNode::send(const Value& recv, const std::string& message, Args& args) {
