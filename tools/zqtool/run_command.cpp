@@ -67,7 +67,8 @@ int run_command(int argc, char** argv) {
   } catch (const xb::BreakSignal&) {
     failure = "BREAK fuera de una secuencia";
   }
-  std::printf("ERROR línea %d: %s\n", line_no, xb::cp1252_to_utf8(failure).c_str());
+  std::string message = "ERROR línea " + std::to_string(line_no) + ": " + failure;
+  std::printf("%s\n", xb::cp1252_to_utf8(message).c_str());
   return 1;
 }
 
