@@ -115,6 +115,7 @@ std::string type_of(std::string_view text) {
   } catch (const std::bad_alloc&) {
     return "U";
   }
+  if (p->is_statement) return "UE";  // a declaration has no type
   for (const std::string& name : p->calls)
     if (!function_exists(name)) return "U";
   for (const std::string& name : p->calls)

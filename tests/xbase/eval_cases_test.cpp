@@ -85,10 +85,11 @@ TEST_F(EvalTest, TypeOfText) {
       {"1+1", "N"}, {"'a'", "C"}, {"{1}", "A"}, {"{||1}", "B"}, {".T.", "L"}, {"NIL", "U"},
       {"", "U"}, {"UNDEF_VAR_X", "U"}, {"'a'+1", "U"}, {"{1}[5]", "U"}, {"1+", "UE"},
       {"(", "UE"}, {"'abc", "UE"}, {"UNDEF_FN()", "U"}, {"T_SIDE()", "UI"}, {"LEN('ab')", "N"},
-      {"VALTYPE(1)", "C"}, {"T_DATE(2024,1,1)", "UI"}, {"1/0", "U"},
+      {"VALTYPE(1)", "C"}, {"T_DATE(2024,1,1)", "UI"}, {"1/0", "U"}, {"PUBLIC TY_NEVER", "UE"},
   };
   for (const Case& c : cases) EXPECT_EQ(xb::type_of(c.expr), c.expected) << c.expr;
   EXPECT_TRUE(errors.empty()) << "TYPE must not reach the error handler";
+  EXPECT_FALSE(xb::var_exists("TY_NEVER"));
 }
 
 TEST_F(EvalTest, ArraysAreSharedAndBoundsChecked) {

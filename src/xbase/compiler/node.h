@@ -74,6 +74,7 @@ struct Program {
   std::vector<std::string> calls;
   bool has_runtime_macro = false;
   bool has_block = false;
+  bool is_statement = false;  // PUBLIC / PRIVATE, not an expression
 };
 
 using ProgramPtr = std::shared_ptr<Program>;

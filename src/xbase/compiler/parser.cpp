@@ -52,8 +52,10 @@ class Parser {
       std::string u = upper_name(cur().text);
       if (is_keyword(u, "PUBLIC", 4)) {
         prog->root = parse_declare(true);
+        prog->is_statement = true;
       } else if (is_keyword(u, "PRIVATE", 4)) {
         prog->root = parse_declare(false);
+        prog->is_statement = true;
       }
     }
     if (!prog->root) {
