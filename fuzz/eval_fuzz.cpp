@@ -32,18 +32,28 @@ class OneArea : public xb::DatabaseHook {
   void select_area(int) override {}
 };
 
+int g_retry_budget = 0;
+
+void seed_publics() {
+  xb::release_all_publics();
+  xb::declare_public("CTEXT", xb::Value::str("1+2"));
+  xb::declare_public("CNAME", xb::Value::str("CTEXT"));
+  xb::declare_public("AARR", xb::Value::array({xb::Value::integer(1), xb::Value::str("x")}));
+}
+
 void setup() {
   xb::init_runtime();
   static OneArea area;
   xb::set_database_hook(&area);
-  // Retry is answered now and then (bounded by `tries`) so that path runs too.
+  // Retry is answered now and then so that path runs too; a budget per input
+  // keeps nested retries from multiplying into a timeout.
   xb::set_error_handler([](xb::Error& e) {
-    if (e.can_retry && e.tries < 2 && (e.gen_code % 2) == 0) return xb::ErrorAction::Retry;
+    if (e.can_retry && e.tries < 2 && (e.gen_code % 2) == 0 && g_retry_budget > 0) {
+      --g_retry_budget;
+      return xb::ErrorAction::Retry;
+    }
     return xb::ErrorAction::Default;
   });
-  xb::declare_public("CTEXT", xb::Value::str("1+2"));
-  xb::declare_public("CNAME", xb::Value::str("CTEXT"));
-  xb::declare_public("AARR", xb::Value::array({xb::Value::integer(1), xb::Value::str("x")}));
 }
 
 }  // namespace
@@ -51,6 +61,8 @@ void setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = (setup(), true);
   (void)ready;
+  seed_publics();  // each input starts from the same variables
+  g_retry_budget = 16;
   std::string text(reinterpret_cast<const char*>(data), size);
   {
     xb::PrivateFrame frame("FUZZ");

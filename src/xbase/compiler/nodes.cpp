@@ -395,7 +395,7 @@ Value DeclareNode::run(Env* env) {
       Value n = item.dim->eval(env);
       if (!n.is_num()) type_mismatch("[]", 1068, {n});
       double d = std::trunc(n.n());
-      if (!(d >= 0 && d <= 1e7)) bound_error(false, {n});
+      if (!(d >= 0 && d <= 1e6)) bound_error(false, {n});
       v = Value::array(std::vector<Value>(static_cast<size_t>(d)));
       given = true;
     }
