@@ -154,3 +154,19 @@ TEST_F(EvalTest, BreakLeavesTheSequenceWithItsValue) {
 }
 
 }  // namespace
+
+namespace {
+
+using evaltest::EvalTest;
+
+TEST_F(EvalTest, CompileBlockRaisesSyntaxErrorsWhenCompiled) {
+  xb::BlockPtr bad = xb::compile_block("1 +");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].gen_code, xb::EG_SYNTAX);
+  ASSERT_TRUE(bad);
+  xb::Args none;
+  EXPECT_TRUE(bad->call(none).is_nil());
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+}  // namespace
