@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "kit/internal/fonts.h"
+#include "kit/internal/kit_window.h"
 #include "kit/internal/qtext.h"
 
 namespace kit {
@@ -40,6 +41,7 @@ void ensure_app() {
   auto* app = new QApplication(argc, argv);
   app->setFont(detail::default_font());
   app->setQuitOnLastWindowClosed(false);
+  detail::install_key_wait_hook();
 }
 
 void process_events() {

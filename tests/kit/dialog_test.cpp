@@ -12,9 +12,24 @@
 #include "xbase/codepage.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
+#include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/memvars.h"
 
 namespace {
+
+// A block made of a C++ function (SET KEY handlers in these tests).
+class FnBlock : public xb::Block {
+ public:
+  explicit FnBlock(std::function<void(xb::Args&)> fn) : fn_(std::move(fn)) {}
+  xb::Value call(xb::Args& args) override {
+    fn_(args);
+    return {};
+  }
+
+ private:
+  std::function<void(xb::Args&)> fn_;
+};
 
 // A customer dialog laid out by the kit: name (upper case), balance, date.
 struct CustomerDialog {
@@ -35,7 +50,7 @@ struct CustomerDialog {
 class DialogTest : public testing::Test {
  protected:
   void SetUp() override {
-    kit::clear_keys();
+    xb::clear_typeahead();
     xb::declare_private("MNOMBRE", xb::Value::str(std::string(20, ' ')));
     xb::declare_private("MSALDO", xb::Value::num(0, 8, 2));
     xb::declare_private("MFECHA", xb::Value::date(0));
@@ -124,19 +139,20 @@ TEST_F(DialogTest, DialogValidKeepsItOpen) {
 }
 
 TEST_F(DialogTest, StuffedKeysAnswerTheNextWindowsAsTypedKeys) {
-  kit::stuff_text("ana");
-  kit::stuff_key(kit::K_ENTER);  // next field
-  kit::stuff_key(kit::K_ESC);    // closes the dialog
-  kit::stuff_key(kit::K_ENTER);  // stays for the message box: its default button
+  xb::stuff_keys("ana");
+  xb::push_key(kit::K_ENTER);  // next field
+  xb::push_key(kit::K_ESC);    // closes the dialog
+  xb::push_key(kit::K_ENTER);  // stays for the message box: its default button
   CustomerDialog c;
   EXPECT_EQ(c.dlg.activate(), 0);
   EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 3), "ANA");
   EXPECT_EQ(kit::message_box({"MSGBOX", "Atención", "¿Continuar?", {"&Sí", "&No"}, 2}), 2);
-  EXPECT_FALSE(kit::take_key().has_value());
+  EXPECT_EQ(xb::keys_waiting(), 0u);
+  EXPECT_EQ(xb::last_key(), kit::K_ENTER);
 }
 
 TEST_F(DialogTest, EscOnAMessageBoxGivesZero) {
-  kit::stuff_key(kit::K_ESC);
+  xb::push_key(kit::K_ESC);
   EXPECT_EQ(kit::message_box({"MSGBOX", "Atención", "Texto", {"&Sí", "&No"}, 1}), 0);
 }
 
@@ -175,15 +191,15 @@ TEST_F(DialogTest, AnErrorInAnActionLeavesActivate) {
 
 TEST_F(DialogTest, SetKeyHandlerRunsWhileAGetHasTheFocus) {
   std::string seen;
-  kit::set_key_handler(kit::K_F2, [&](const std::string& var) {
-    seen = var;
+  xb::SetKeyGuard keys;
+  xb::set_key(kit::K_F2, xb::Value::block(std::make_shared<FnBlock>([&](xb::Args& a) {
+    seen = xb::arg(a, 2).s();  // READVAR
     xb::set_var("MNOMBRE", xb::Value::str("DESDE F2"));
-  });
+  })));
   kit::ScriptedUser user;
   user.on("CLIENTE").focus(102).keys("{F2}").press("Aceptar");
   CustomerDialog c;
   EXPECT_EQ(c.dlg.activate(), 1);
-  kit::set_key_handler(kit::K_F2, nullptr);
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(seen, "MNOMBRE");
   EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 8), "DESDE F2");

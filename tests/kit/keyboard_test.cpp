@@ -1,12 +1,12 @@
-// The keyboard port: key scripts, and a runtime port taking over the buffer.
+// The kit and the runtime keyboard: key scripts, LASTKEY, INKEY's wait and
+// wait_key.
 #include <gtest/gtest.h>
-
-#include <deque>
 
 #include "kit/dialog.h"
 #include "kit/keyboard.h"
-#include "kit/scripted_user.h"
 #include "kit/msgbox.h"
+#include "kit/scripted_user.h"
+#include "xbase/keyboard.h"
 
 namespace {
 
@@ -18,35 +18,20 @@ TEST(Keyboard, ParsesKeyScripts) {
   EXPECT_FALSE(kit::parse_keys("{Enter").has_value());
 }
 
-TEST(Keyboard, AnInstalledPortFeedsWindowsAndHearsTypedKeys) {
-  std::deque<int> buffer{kit::K_ENTER};
-  std::vector<int> typed;
-  kit::KeyboardPort port;
-  port.take = [&]() -> std::optional<int> {
-    if (buffer.empty()) return std::nullopt;
-    int k = buffer.front();
-    buffer.pop_front();
-    return k;
-  };
-  port.push = [&](int k) { buffer.push_back(k); };
-  port.clear = [&] { buffer.clear(); };
-  port.typed = [&](int k) { typed.push_back(k); };
-  kit::set_keyboard_port(port);
-  EXPECT_EQ(kit::message_box({"MSGBOX", "Atención", "Texto", {"&Uno", "&Dos"}, 2}), 2);
-  kit::set_keyboard_port({.take = nullptr, .push = nullptr, .clear = nullptr, .typed = nullptr,
-                          .hot_key = nullptr});
-  EXPECT_TRUE(buffer.empty());
-  EXPECT_EQ(typed, (std::vector<int>{kit::K_ENTER}));
+TEST(Keyboard, TypedKeysBecomeLastKeyWithoutFillingTheBuffer) {
+  xb::clear_typeahead();
+  kit::ScriptedUser user;
+  user.on("MSGBOX").keys("{Tab}{Enter}");  // Tab moves to "Dos", Enter presses it
+  EXPECT_EQ(kit::message_box({"MSGBOX", "Atención", "Texto", {"&Uno", "&Dos"}, 1}), 2);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::last_key(), kit::K_ENTER);
+  EXPECT_EQ(xb::keys_waiting(), 0u);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Keyboard, WaitKeyTakesStuffedKeysThenTypedOnes) {
-  kit::clear_keys();
-  kit::stuff_key('x');
-  kit::stuff_key(kit::K_ENTER);
+  xb::clear_typeahead();
+  xb::push_key('x');
+  xb::push_key(kit::K_ENTER);
   auto enter_or_esc = [](int k) { return k == kit::K_ENTER || k == kit::K_ESC; };
   EXPECT_EQ(kit::wait_key(enter_or_esc), kit::K_ENTER);  // 'x' is dropped
 
@@ -59,6 +44,19 @@ TEST(Keyboard, WaitKeyTakesStuffedKeysThenTypedOnes) {
   EXPECT_EQ(kit::wait_key(enter_or_esc), kit::K_ESC);
   EXPECT_TRUE(box.is_open());  // the wait took the Esc: the box did not close
   EXPECT_TRUE(user.done()) << user.report();
+}
+
+TEST(Keyboard, InkeyWaitsByPumpingTheKitsEvents) {
+  xb::clear_typeahead();
+  kit::Dialog box("INKEY", "Espera");
+  box.say(1, "Pulse una tecla");
+  kit::ScriptedUser user;
+  user.on("INKEY").keys("s");
+  box.show();
+  EXPECT_EQ(xb::inkey(true, 0), 's');
+  EXPECT_EQ(xb::last_key(), 's');
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::inkey(true, 0.01), 0);  // nothing more comes
 }
 
 }  // namespace

@@ -185,7 +185,9 @@ void DialogImpl::create_widget(ControlImpl* c) {
     case Kind::Button:
     case Kind::BmpButton: {
       auto* b = new QPushButton(parent);
-      b->setAutoDefault(false);
+      // Enter presses the focused button, else the default one, as users
+      // of desktop dialogs expect.
+      b->setAutoDefault(true);
       QObject::connect(b, &QPushButton::clicked, b, [this, c] { guarded([&] { press(c); }); });
       c->widget = b;
       break;

@@ -26,6 +26,7 @@
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
 #include "kit/keyboard.h"
+#include "xbase/keyboard.h"
 
 namespace kit::detail {
 
@@ -86,7 +87,7 @@ bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
     guarded([&] {
       // The handler sees the value being edited, as READVAR's variable.
       if (c_->binding) c_->dlg->settle(c_);
-      handled = keyboard_port().hot_key(key, c_->binding.name);
+      handled = xb::run_set_key(key, c_->binding.name);
       if (handled) c_->dlg->refresh_all();
     });
     return handled;

@@ -64,6 +64,9 @@ class WindowWatcher {
 // True when a wait took it (the key must not go on to the widget).
 bool note_typed_key(int key);
 
+// Makes the runtime's INKEY wait by pumping the kit's events (once).
+void install_key_wait_hook();
+
 // A scenario run gave up: waits end, windows close as they open.
 void set_aborted(bool on);
 bool aborted();

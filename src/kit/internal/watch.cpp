@@ -11,6 +11,7 @@
 #include "kit/app.h"
 #include "kit/keyboard.h"
 #include "kit/scripted_user.h"
+#include "xbase/keyboard.h"
 
 namespace kit::detail {
 
@@ -108,19 +109,19 @@ void answer_when_idle(KitWindow* w, int tries = 100) {
 void deliver_next_key(KitWindow* w) {
   QTimer::singleShot(0, w->widget(), [w] {
     if (!is_open(w)) return;
-    std::optional<int> key = keyboard_port().take();
-    if (!key) {
+    int key = 0;
+    if (!xb::take_key(key)) {
       answer_when_idle(w);
       return;
     }
-    w->type_key(*key);
+    w->type_key(key);
     if (is_open(w)) deliver_next_key(w);
   });
 }
 }  // namespace
 
 bool note_typed_key(int key) {
-  if (keyboard_port().typed) keyboard_port().typed(key);
+  xb::set_last_key(key);
   KeyWait* wait = key_wait();
   if (!wait || wait->got) return false;
   if (!wait->accept || wait->accept(key)) wait->got = key;
@@ -128,6 +129,33 @@ bool note_typed_key(int key) {
 }
 
 void set_aborted(bool on) { aborted_flag() = on; }
+
+void install_key_wait_hook() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // INKEY with a wait: pump events until a key is typed in some kit window
+  // (it goes to the buffer, where INKEY takes it), the time is up, or a
+  // scenario run gave up.
+  xb::set_key_wait_hook([](int timeout_ms) {
+    if (aborted_flag()) return false;
+    KeyWait wait{{}, std::nullopt};
+    KeyWait* outer = key_wait();
+    key_wait() = &wait;
+    QTimer wake;
+    bool timed_out = false;
+    if (timeout_ms >= 0) {
+      wake.setSingleShot(true);
+      QObject::connect(&wake, &QTimer::timeout, [&timed_out] { timed_out = true; });
+      wake.start(timeout_ms);
+    }
+    while (!wait.got && !timed_out && !aborted_flag() && xb::keys_waiting() == 0 && !has_pending())
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    key_wait() = outer;
+    if (wait.got) xb::push_key(*wait.got);
+    return !aborted_flag();
+  });
+}
 bool aborted() { return aborted_flag(); }
 
 void window_opened(KitWindow* w) {
@@ -153,9 +181,9 @@ KitWindow* top_window() {
 }
 
 bool deliver_stuffed_keys(KitWindow* w) {
-  std::optional<int> key = keyboard_port().take();
-  if (!key) return false;
-  w->type_key(*key);
+  int key = 0;
+  if (!xb::take_key(key)) return false;
+  w->type_key(key);
   if (is_open(w)) deliver_next_key(w);
   return true;
 }
@@ -200,12 +228,9 @@ void set_unattended_handler(std::function<void(const std::string&)> handler) {
 
 int wait_key(const std::function<bool(int)>& accept) {
   ensure_app();
-  for (;;) {
-    std::optional<int> k = keyboard_port().take();
-    if (!k) break;
-    if (keyboard_port().typed) keyboard_port().typed(*k);
-    if (!accept || accept(*k)) return *k;
-  }
+  int k = 0;
+  while (xb::take_key(k))
+    if (!accept || accept(k)) return k;
   detail::KeyWait wait{accept, std::nullopt};
   detail::KeyWait* outer = detail::key_wait();
   detail::key_wait() = &wait;
