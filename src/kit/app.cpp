@@ -1,5 +1,11 @@
 #include "kit/app.h"
 
+#include <QIcon>
+#include <QPalette>
+#include <QPixmap>
+
+#include "kit/color.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -41,6 +47,10 @@ void ensure_app() {
   auto* app = new QApplication(argc, argv);
   app->setFont(detail::default_font());
   app->setQuitOnLastWindowClosed(false);
+  // No toolkit logo in title bars until the program sets its own icon.
+  QPixmap blank(16, 16);
+  blank.fill(Qt::transparent);
+  app->setWindowIcon(QIcon(blank));
   detail::install_key_wait_hook();
 }
 
@@ -67,6 +77,22 @@ int screen_width() {
 int screen_height() {
   ensure_app();
   return QGuiApplication::primaryScreen()->geometry().height();
+}
+
+Color system_color(SystemColor which) {
+  ensure_app();
+  const QPalette pal = QApplication::palette();
+  QColor c;
+  switch (which) {
+    case SystemColor::ButtonFace: c = pal.color(QPalette::Button); break;
+    case SystemColor::Highlight3D: c = pal.color(QPalette::Light); break;
+    case SystemColor::Shadow3D: c = pal.color(QPalette::Dark); break;
+    case SystemColor::Selection: c = pal.color(QPalette::Highlight); break;
+    case SystemColor::SelectionText: c = pal.color(QPalette::HighlightedText); break;
+    case SystemColor::Window: c = pal.color(QPalette::Window); break;
+    case SystemColor::WindowText: c = pal.color(QPalette::WindowText); break;
+  }
+  return rgb(c.red(), c.green(), c.blue());
 }
 
 int text_width(const std::string& text, const std::string& face, int height) {

@@ -187,6 +187,7 @@ class FrameImpl : public KitWindow {
   QMdiArea* area = nullptr;
   QToolBar* toolbar = nullptr;
   QLabel* status_label = nullptr;
+  QLabel* bar_label = nullptr;
   std::vector<QToolButton*> message_items;
   MenuNode bar_node;
   std::vector<std::unique_ptr<MenuNode>> popups;
@@ -349,6 +350,44 @@ void Frame::enable_button(int number, bool on) {
   }
 }
 
+Rect Frame::button_rect(int number) const {
+  int n = 0;
+  for (QAction* a : impl_->toolbar->actions()) {
+    if (a->isSeparator()) continue;
+    if (++n != number) continue;
+    QWidget* w = impl_->toolbar->widgetForAction(a);
+    if (!w) return {};
+    const QPoint at = w->mapTo(impl_->win, QPoint(0, 0));
+    return {at.x(), at.y(), w->width(), w->height()};
+  }
+  return {};
+}
+
+void Frame::set_bar_text(const std::string& text, Color text_color, Color background) {
+  if (!impl_->bar_label) {
+    impl_->bar_label = new QLabel(impl_->toolbar);
+    impl_->bar_label->setAlignment(Qt::AlignCenter);
+    impl_->bar_label->setAutoFillBackground(true);
+    impl_->bar_label->setContentsMargins(12, 2, 12, 2);
+    impl_->toolbar->addWidget(impl_->bar_label);
+  }
+  QPalette pal = impl_->bar_label->palette();
+  pal.setColor(QPalette::WindowText, detail::qcolor(text_color));
+  pal.setColor(QPalette::Window, detail::qcolor(background));
+  impl_->bar_label->setPalette(pal);
+  impl_->bar_label->setText(q(text));
+}
+
+void Frame::set_background(const std::string& image_file) {
+  QPixmap pm = detail::load_image(image_file);
+  if (!pm.isNull()) impl_->area->setBackground(QBrush(pm));
+}
+
+void Frame::set_icon(const std::string& image_file) {
+  QPixmap pm = detail::load_image(image_file);
+  if (!pm.isNull()) QApplication::setWindowIcon(QIcon(pm));
+}
+
 void Frame::set_message(const std::string& text) { impl_->status_label->setText(q(text)); }
 std::string Frame::message() const { return from_q(impl_->status_label->text()); }
 
@@ -356,7 +395,7 @@ int Frame::add_message_item(const std::string& text, int width, Action on_click)
   auto* b = new QToolButton(impl_->win);
   b->setText(q(text));
   b->setAutoRaise(true);
-  if (width > 0) b->setFixedWidth(width);
+  if (width > 0) b->setMinimumWidth(width);
   QObject::connect(b, &QToolButton::clicked, b, [on_click](bool) {
     if (on_click) detail::guarded(on_click);
   });

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/binding.h"
+#include "kit/color.h"
 #include "kit/geometry.h"
 
 namespace kit {
@@ -75,6 +76,16 @@ class Frame {
   int add_button(const std::string& bitmap, const std::string& tooltip, Action action);
   void add_button_separator();
   void enable_button(int number, bool on);
+  // Where a bar button is, in frame coordinates (a pop-up opens below it).
+  Rect button_rect(int number) const;
+  // A text block on the button bar, right of the buttons ("\n" breaks
+  // lines, each centred).
+  void set_bar_text(const std::string& text, Color text_color, Color background);
+
+  // The MDI area's background image (tiled) and the window's icon, image
+  // files of the program folder.
+  void set_background(const std::string& image_file);
+  void set_icon(const std::string& image_file);
 
   // Message bar: the main text and extra items at its right.
   void set_message(const std::string& text);

@@ -2,6 +2,8 @@
 // the scripted user.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kit/dialog.h"
 #include "kit/frame.h"
 #include "kit/msgbox.h"
@@ -97,6 +99,35 @@ TEST(Frame, AChildDialogOutlivesItsFrame) {
   EXPECT_FALSE(child->is_open());
   EXPECT_EQ(child->item(1).text(), "Página 1");
   child.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Frame, RendersWithBarTextMessagesAndAChild) {
+  kit::Frame frame("Contabilidad y Gestión");
+  kit::Menu bar = frame.menu_bar();
+  bar.popup("&Archivo").item("&Salir", [&] { frame.close(); });
+  bar.popup("&Períodos").item("&Cambio de período", [] {});
+  frame.add_button("CALC2", "Calculadora", [] {});
+  frame.add_button("CALEND2", "Calendario", [] {});
+  frame.set_bar_text("Compañía de Ejemplo Ñandú S.A.\n[ Período 03 - Marzo 2026 ]", kit::rgb(0, 0, 118),
+                     kit::rgb(245, 245, 245));
+  frame.set_message("Seleccione su opción");
+  frame.add_message_item("ADMINISTRADOR", 105);
+  kit::Dialog child("VISOR", "Informe de saldos");
+  child.say(1, "Cuenta 1105 Caja general ........ 1.234.567,00");
+  frame.add_child(child);
+  const kit::Rect calc = frame.button_rect(1);
+  const auto dir = std::filesystem::path(ZQ_BINARY_DIR) / "kit_png";
+  std::filesystem::create_directories(dir);
+  kit::ScriptedUser user;
+  user.on("MAIN").png((dir / "frame.png").string()).menu("Archivo/Salir");
+  frame.run();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_GT(calc.w, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "frame.png"));
 }
 
 }  // namespace
