@@ -90,6 +90,20 @@ void Control::move(int x, int y, int w, int h) {
   c_->widget->setGeometry(x, y, w, h);
 }
 
+void Control::follow_resize(bool grow_width, bool grow_height, bool move_right, bool move_down) {
+  if (!c_) return;
+  c_->grow_w = grow_width;
+  c_->grow_h = grow_height;
+  c_->move_r = move_right;
+  c_->move_d = move_down;
+}
+
+Rect Control::geometry() const {
+  if (!c_) return {};
+  const QRect g = c_->widget->geometry();
+  return {g.x(), g.y(), g.width(), g.height()};
+}
+
 void Control::refresh() {
   if (!c_) return;
   c_->dlg->show_value(c_);

@@ -175,6 +175,7 @@ void Dialog::set_colors(Color text, Color background) {
   impl_->dialog_->setPalette(pal);
 }
 void Dialog::set_closable(bool on) { impl_->closable_ = on; }
+void Dialog::set_resizable(bool on) { impl_->resizable_ = on; }
 void Dialog::on_paint(std::function<void(Painter&)> paint) {
   impl_->paint_ = std::move(paint);
   impl_->dialog_->update();

@@ -72,8 +72,13 @@ class Control {
   void set_tooltip(const std::string& tip);
   // Places the control (pixels, relative to its dialog or page).
   void move(int x, int y, int w, int h);
+  Rect geometry() const;
   // Re-reads the binding (and the when clause) into the widget.
   void refresh();
+  // In a resizable dialog: grow with the dialog's width/height, or move
+  // with its right/bottom edge. The kit's own button row moves down.
+  void follow_resize(bool grow_width, bool grow_height, bool move_right = false,
+                     bool move_down = false);
 
  protected:
   explicit Control(detail::ControlImpl* c) : c_(c) {}
@@ -275,6 +280,9 @@ class Dialog : public Controls {
   void set_colors(Color text, Color background);
   // When false, the close box and Esc do nothing (progress boxes).
   void set_closable(bool on);
+  // Lets the user resize the dialog (its laid-out size is the minimum);
+  // controls follow as follow_resize() says.
+  void set_resizable(bool on);
 
   // Paints the dialog's background (gradients, logos) under its controls.
   void on_paint(std::function<void(Painter&)> paint);

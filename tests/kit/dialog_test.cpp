@@ -296,3 +296,21 @@ TEST(DialogEdit, PasswordAndMultiLineGets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogResize, ControlsFollowAResizableDialog) {
+  kit::Dialog dlg("LISTA", "Array list");
+  dlg.set_resizable(true);
+  kit::ListBox list = dlg.list(1, {"uno", "dos", "tres"});
+  list.follow_resize(true, true);
+  kit::Button close = dlg.button(2, "&Close", [&] { dlg.end(0); });
+  dlg.show();
+  const kit::Rect l0 = list.geometry(), b0 = close.geometry(), d0 = dlg.geometry();
+  dlg.set_size(d0.w + 100, d0.h + 50);
+  EXPECT_EQ(list.geometry(), (kit::Rect{l0.x, l0.y, l0.w + 100, l0.h + 50}));
+  EXPECT_EQ(close.geometry(), (kit::Rect{b0.x, b0.y + 50, b0.w, b0.h}));
+  dlg.end(0);
+}
+
+}  // namespace

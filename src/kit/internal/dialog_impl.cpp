@@ -70,6 +70,11 @@ void KitDialog::paintEvent(QPaintEvent* e) {
   guarded([&] { impl->paint_(painter); });
 }
 
+void KitDialog::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  impl->follow_resize();
+}
+
 void KitDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   impl->on_shown();
@@ -370,6 +375,23 @@ void DialogImpl::prepare() {
   if (prepared_) return;
   prepared_ = true;
   auto_layout();
+  base_size_ = dialog_->size();
+  for (const auto& c : controls_) c->base_geometry = c->widget->geometry();
+}
+
+void DialogImpl::follow_resize() {
+  if (!prepared_ || !resizable_ || !base_size_.isValid()) return;
+  const int dw = dialog_->width() - base_size_.width();
+  const int dh = dialog_->height() - base_size_.height();
+  for (const auto& c : controls_) {
+    if (!(c->grow_w || c->grow_h || c->move_r || c->move_d) || c->folder != 0) continue;
+    QRect g = c->base_geometry;
+    if (c->move_r) g.translate(dw, 0);
+    if (c->move_d) g.translate(0, dh);
+    if (c->grow_w) g.setWidth(std::max(g.width() + dw, 10));
+    if (c->grow_h) g.setHeight(std::max(g.height() + dh, 10));
+    c->widget->setGeometry(g);
+  }
 }
 
 int DialogImpl::activate() {

@@ -50,6 +50,9 @@ struct ControlImpl {
   bool read_only = false;
   std::string refused_text;  // text a valid clause last refused
   bool configured = false;   // the edit field was set up for the value's type
+  // follow_resize: grow width, grow height, move right, move down.
+  bool grow_w = false, grow_h = false, move_r = false, move_d = false;
+  QRect base_geometry;       // its place at the laid-out size
 
   QButtonGroup* radio_group = nullptr;
   std::vector<QWidget*> pages;  // folder pages
@@ -111,6 +114,9 @@ class DialogImpl : public KitWindow {
   std::function<void(Painter&)> paint_;
   Check valid_;
   bool closable_ = true;
+  bool resizable_ = false;
+  QSize base_size_;          // the laid-out size that controls' places refer to
+  void follow_resize();
   bool centered_ = true;
   bool sized_ = false;
   bool prepared_ = false;

@@ -201,7 +201,13 @@ void DialogImpl::auto_layout() {
     w = std::max(w, dialog_->width());
     h = std::max(h, dialog_->height());
   }
-  dialog_->setFixedSize(w, h);
+  if (resizable_) {
+    for (ControlImpl* b : buttons) b->move_d = true;
+    dialog_->setMinimumSize(w, h);
+    dialog_->resize(w, h);
+  } else {
+    dialog_->setFixedSize(w, h);
+  }
   sized_ = true;
 }
 
