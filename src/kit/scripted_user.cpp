@@ -205,13 +205,17 @@ struct ScriptedUser::State : detail::WindowWatcher {
 
   bool alive(KitWindow* w) const { return numbers.count(w) && w->is_open(); }
 
-  void run_step(KitWindow* w, std::shared_ptr<Expectation> e, size_t i) {
+  // Each step acts on the window when it is idle and active, as a user
+  // would act (a message box that just closed gives the activation back a
+  // moment later); `tries` bounds the wait for activation.
+  void run_step(KitWindow* w, std::shared_ptr<Expectation> e, size_t i, int tries = 100) {
     QPointer<QWidget> guard = w->widget();
-    QTimer::singleShot(0, w->widget(), [this, w, e, i, guard] {
+    QTimer::singleShot(0, w->widget(), [this, w, e, i, guard, tries] {
       if (!guard || !alive(w)) return;
-      if (w->busy()) {
-        QTimer::singleShot(10, guard, [this, w, e, i, guard] {
-          if (guard && alive(w)) run_step(w, e, i);
+      if (w->busy() || (!guard->isActiveWindow() && tries > 0)) {
+        if (!w->busy()) guard->activateWindow();
+        QTimer::singleShot(10, guard, [this, w, e, i, guard, tries] {
+          if (guard && alive(w)) run_step(w, e, i, w->busy() ? tries : tries - 1);
         });
         return;
       }

@@ -95,6 +95,23 @@ TEST_F(DialogTest, ValidClauseRefusesAndKeepsTheFocus) {
   EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 3), "ANA");
 }
 
+TEST_F(DialogTest, ValidClauseThatTellsWhyWithAMessageBox) {
+  kit::ScriptedUser user;
+  user.on("CLIENTE").set(102, "x").keys("{Tab}").expect_focus(102).set(102, "ANA").press("Aceptar");
+  user.on("MSGSTOP").see("El nombre debe tener al menos dos letras").keys("{Enter}");
+  CustomerDialog c;
+  c.name.valid([] {
+    if (xb::get_var("MNOMBRE").s().find_first_of(' ') < 2) {
+      kit::msg_stop("El nombre debe tener al menos dos letras");
+      return false;
+    }
+    return true;
+  });
+  EXPECT_EQ(c.dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 4), "ANA ");
+}
+
 TEST_F(DialogTest, BadDateKeepsTheFocusAndCancelSkipsTheCheck) {
   kit::ScriptedUser user;
   user.on("CLIENTE").set(106, "31-02-2026").keys("{Tab}").expect_focus(106).press("Cancelar");

@@ -313,6 +313,7 @@ void DialogImpl::press(ControlImpl* b) {
       ControlImpl* g = current_get_;
       refocus_pending_ = true;
       QTimer::singleShot(0, dialog_, [this, g] {
+        dialog_->activateWindow();
         g->widget->setFocus(Qt::OtherFocusReason);
         refocus_pending_ = false;
       });
@@ -468,6 +469,7 @@ void DialogImpl::on_focus_changed(QWidget* old, QWidget* now) {
     if (!to_cancel && !settle(from)) {
       refocus_pending_ = true;
       QTimer::singleShot(0, dialog_, [this, from] {
+        dialog_->activateWindow();
         from->widget->setFocus(Qt::OtherFocusReason);
         refocus_pending_ = false;
       });

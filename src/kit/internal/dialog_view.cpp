@@ -75,8 +75,11 @@ std::vector<ControlView> DialogImpl::controls() const {
 }
 
 int DialogImpl::focused_id() const {
+  // The window's own focus widget: the one that has the focus whenever
+  // this window is the active one.
   QWidget* f = QApplication::focusWidget();
-  if (!f || f->window() != dialog_) return 0;
+  if (!f || f->window() != dialog_) f = dialog_->focusWidget();
+  if (!f) return 0;
   ControlImpl* c = control_of(f);
   return c ? c->id : 0;
 }
