@@ -137,6 +137,9 @@ struct ScriptedUser::State : detail::WindowWatcher {
   std::map<KitWindow*, bool> answering;
   int opened_count = 0;
   bool aborted = false;
+  // Queued steps hold a weak reference: a user destroyed before its steps
+  // run leaves them doing nothing.
+  std::shared_ptr<int> life = std::make_shared<int>(0);
 
   void write_transcript(const std::string& block) {
     transcript += block;
@@ -210,12 +213,13 @@ struct ScriptedUser::State : detail::WindowWatcher {
   // moment later); `tries` bounds the wait for activation.
   void run_step(KitWindow* w, std::shared_ptr<Expectation> e, size_t i, int tries = 100) {
     QPointer<QWidget> guard = w->widget();
-    QTimer::singleShot(0, w->widget(), [this, w, e, i, guard, tries] {
-      if (!guard || !alive(w)) return;
+    std::weak_ptr<int> life_ref = life;
+    QTimer::singleShot(0, w->widget(), [this, w, e, i, guard, tries, life_ref] {
+      if (life_ref.expired() || !guard || !alive(w)) return;
       if (w->busy() || (!guard->isActiveWindow() && tries > 0)) {
         if (!w->busy()) guard->activateWindow();
-        QTimer::singleShot(10, guard, [this, w, e, i, guard, tries] {
-          if (guard && alive(w)) run_step(w, e, i, w->busy() ? tries : tries - 1);
+        QTimer::singleShot(10, guard, [this, w, e, i, guard, tries, life_ref] {
+          if (!life_ref.expired() && guard && alive(w)) run_step(w, e, i, w->busy() ? tries : tries - 1);
         });
         return;
       }
