@@ -326,6 +326,23 @@ void Frame::lock(bool locked) {
   impl_->toolbar->setEnabled(!locked);
 }
 
+namespace {
+QString css(Color c) {
+  return QStringLiteral("rgb(%1,%2,%3)").arg(c.r).arg(c.g).arg(c.b);
+}
+}  // namespace
+
+void Frame::set_menu_colors(Color background, Color text, Color selection_start, Color selection_end,
+                            Color selected_text, Color border) {
+  impl_->win->setStyleSheet(
+      QStringLiteral("QMenu { background: %1; color: %2; }"
+                     "QMenu::item:selected { color: %3; border: 1px solid %4;"
+                     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %5, stop:1 %6); }"
+                     "QMenu::item:disabled { color: gray; }")
+          .arg(css(background), css(text), css(selected_text), css(border), css(selection_start),
+               css(selection_end)));
+}
+
 int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Action action) {
   QPixmap pm = detail::load_image(bitmap);
   QAction* a = impl_->toolbar->addAction(QIcon(pm), q(tooltip));

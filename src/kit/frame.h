@@ -71,6 +71,10 @@ class Frame {
   Menu new_popup();  // a pop-up menu not on the bar (button menus)
   // Disables (or enables) the menu bar and the button bar together.
   void lock(bool locked);
+  // Colours of every pop-up menu: background, text, the selected item's
+  // gradient (start to end) and text, and its border.
+  void set_menu_colors(Color background, Color text, Color selection_start, Color selection_end,
+                       Color selected_text, Color border);
 
   // Button bar. The button number (from 1) is returned for enable_button.
   int add_button(const std::string& bitmap, const std::string& tooltip, Action action);

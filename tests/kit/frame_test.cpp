@@ -116,6 +116,8 @@ TEST(Frame, RendersWithBarTextMessagesAndAChild) {
                      kit::rgb(245, 245, 245));
   frame.set_message("Seleccione su opción");
   frame.add_message_item("ADMINISTRADOR", 105);
+  frame.set_menu_colors(kit::from_number(16448250), kit::rgb(0, 0, 0), kit::from_number(12775167),
+                        kit::from_number(19328767), kit::rgb(0, 0, 0), kit::rgb(0, 0, 0));
   kit::Dialog child("VISOR", "Informe de saldos");
   child.say(1, "Cuenta 1105 Caja general ........ 1.234.567,00");
   frame.add_child(child);
