@@ -20,12 +20,13 @@
 // Focus and clauses: a get's `when` clause is asked whenever the dialog
 // refreshes; a get whose clause says no cannot take the focus. When the
 // focus leaves a get, its text is read back through its picture into its
-// binding and its `valid` clause runs; a bad value or a refusal beeps and
-// keeps the focus there. Pressing a button first settles the focused get the
-// same way (a refusal cancels the press) unless the button is cancel().
-// Enter in a one-line get moves to the next control; Esc ends the dialog
-// with 0. The dialog's own valid clause runs before any end and can keep it
-// open.
+// binding and its `valid` clause runs; a text the picture cannot read (it
+// beeps) or a refusal keeps the focus there. Pressing a button first
+// settles the focused get the same way (a refusal cancels the press) unless
+// the button is cancel(). Enter or Down in a one-line get moves to the next
+// control, Up to the previous one; elsewhere Enter presses the focused
+// button, else the default one; Esc ends the dialog with 0. The dialog's
+// own valid clause runs before any end and can keep it open.
 //
 // Texts are CP1252 bytes. Handles (Say, Get, ...) are cheap to copy and
 // stay usable while their dialog lives. Not thread safe: GUI thread only.
