@@ -169,12 +169,7 @@ class FrameImpl : public KitWindow {
     allow_close = false;
   }
 
-  static std::string fold(const std::string& s) {
-    std::string t;
-    for (char c : strip_accel(s)) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-  }
+  static std::string fold(const std::string& s) { return fold_caption(s); }
 
   void closed_now() {
     if (!open_) return;

@@ -163,6 +163,53 @@ void set_items(ControlImpl* c, const std::vector<std::string>& items) {
   }
 }
 
+QStringList item_texts(const ControlImpl* c) {
+  QStringList items;
+  switch (c->kind) {
+    case Kind::Radio:
+      for (QAbstractButton* b : c->radio_group->buttons()) items << b->text();
+      break;
+    case Kind::Combo: {
+      auto* cb = static_cast<QComboBox*>(c->widget);
+      for (int i = 0; i < cb->count(); ++i) items << cb->itemText(i);
+      break;
+    }
+    case Kind::List: {
+      auto* lw = static_cast<QListWidget*>(c->widget);
+      for (int i = 0; i < lw->count(); ++i) items << lw->item(i)->text();
+      break;
+    }
+    case Kind::Folder: {
+      auto* tabs = static_cast<QTabWidget*>(c->widget);
+      for (int i = 0; i < tabs->count(); ++i) items << tabs->tabText(i);
+      break;
+    }
+    default:
+      break;
+  }
+  return items;
+}
+
+void select_item(ControlImpl* c, int index) {
+  switch (c->kind) {
+    case Kind::Radio:
+      if (QAbstractButton* b = c->radio_group->button(index + 1)) b->click();
+      break;
+    case Kind::Combo:
+      static_cast<QComboBox*>(c->widget)->setCurrentIndex(index);
+      break;
+    case Kind::List:
+      c->widget->setFocus();
+      static_cast<QListWidget*>(c->widget)->setCurrentRow(index);
+      break;
+    case Kind::Folder:
+      static_cast<QTabWidget*>(c->widget)->setCurrentIndex(index);
+      break;
+    default:
+      break;
+  }
+}
+
 void DialogImpl::create_widget(ControlImpl* c) {
   QWidget* parent = c->parent_widget();
   switch (c->kind) {

@@ -222,17 +222,7 @@ void DialogImpl::show_value(ControlImpl* c) {
     case Kind::Combo:
     case Kind::List: {
       int index = -1;
-      const QStringList items = c->kind == Kind::Combo ? [&] {
-        QStringList l;
-        auto* cb = static_cast<QComboBox*>(c->widget);
-        for (int i = 0; i < cb->count(); ++i) l << cb->itemText(i);
-        return l;
-      }() : [&] {
-        QStringList l;
-        auto* lw = static_cast<QListWidget*>(c->widget);
-        for (int i = 0; i < lw->count(); ++i) l << lw->item(i)->text();
-        return l;
-      }();
+      const QStringList items = item_texts(c);
       if (v.is_num()) {
         index = static_cast<int>(v.n()) - 1;
       } else if (v.is_str()) {
@@ -310,13 +300,7 @@ void DialogImpl::press(ControlImpl* b) {
   if (!b->cancel && current_get_ && current_get_->widget->isEnabled()) {
     if (refocus_pending_) return;
     if (!settle(current_get_)) {
-      ControlImpl* g = current_get_;
-      refocus_pending_ = true;
-      QTimer::singleShot(0, dialog_, [this, g] {
-        dialog_->activateWindow();
-        g->widget->setFocus(Qt::OtherFocusReason);
-        refocus_pending_ = false;
-      });
+      refocus(current_get_);
       return;
     }
   }
@@ -328,6 +312,17 @@ void DialogImpl::press(ControlImpl* b) {
   } else if (b->id == 2) {
     end(0);  // the usual Cancel button of a template
   }
+}
+
+void DialogImpl::refocus(ControlImpl* g) {
+  // Posted: the focus change that is under way must finish first. Focus
+  // changes meanwhile settle nothing (no ping-pong between two gets).
+  refocus_pending_ = true;
+  QTimer::singleShot(0, dialog_, [this, g] {
+    dialog_->activateWindow();
+    g->widget->setFocus(Qt::OtherFocusReason);
+    refocus_pending_ = false;
+  });
 }
 
 bool DialogImpl::end(int result) {
@@ -467,12 +462,7 @@ void DialogImpl::on_focus_changed(QWidget* old, QWidget* now) {
     if (!now || now->window() != dialog_) return;  // another window took the focus
     const bool to_cancel = to && (to->kind == Kind::Button || to->kind == Kind::BmpButton) && to->cancel;
     if (!to_cancel && !settle(from)) {
-      refocus_pending_ = true;
-      QTimer::singleShot(0, dialog_, [this, from] {
-        dialog_->activateWindow();
-        from->widget->setFocus(Qt::OtherFocusReason);
-        refocus_pending_ = false;
-      });
+      refocus(from);
       return;
     }
   }

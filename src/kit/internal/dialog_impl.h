@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,6 +88,9 @@ class DialogImpl : public KitWindow {
   void on_shown();
   void on_focus_changed(QWidget* old, QWidget* now);
   void leave_mdi();
+  void refocus(ControlImpl* g);  // gives the focus back to a refused get
+  // The control a scripted user can act on, or nullptr with `error`.
+  ControlImpl* usable_control(int id, std::string& error) const;
 
   // WindowView / KitWindow
   std::string resource() const override { return resource_; }
@@ -144,6 +148,10 @@ namespace kit::detail {
 void set_caption(ControlImpl* c, const std::string& text);
 void set_bitmap(ControlImpl* c, const std::string& file);
 void set_items(ControlImpl* c, const std::vector<std::string>& items);
+// The options of a radio group, combo box, list box or folder, and choosing
+// one (from 0) as the user would.
+QStringList item_texts(const ControlImpl* c);
+void select_item(ControlImpl* c, int index);
 }  // namespace kit::detail
 
 #include "kit/dialog.h"

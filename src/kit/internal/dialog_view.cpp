@@ -25,12 +25,7 @@
 namespace kit::detail {
 
 namespace {
-std::string fold(std::string s) {
-  std::string t;
-  for (char c : strip_accel(s)) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-}
+std::string fold(const std::string& s) { return fold_caption(s); }
 
 bool all_digits(const std::string& s) {
   if (s.empty()) return false;
@@ -84,31 +79,30 @@ int DialogImpl::focused_id() const {
   return c ? c->id : 0;
 }
 
-bool DialogImpl::focus_control(int id, std::string& error) {
+ControlImpl* DialogImpl::usable_control(int id, std::string& error) const {
   ControlImpl* c = find(id);
   if (!c) {
     error = "no existe el control " + std::to_string(id);
-    return false;
+    return nullptr;
   }
   if (!c->widget->isEnabled()) {
     error = "el control " + std::to_string(id) + " está deshabilitado";
-    return false;
+    return nullptr;
   }
+  return c;
+}
+
+bool DialogImpl::focus_control(int id, std::string& error) {
+  ControlImpl* c = usable_control(id, error);
+  if (!c) return false;
   c->widget->setFocus(Qt::TabFocusReason);
   if (c->kind == Kind::Get || c->kind == Kind::Memo) current_get_ = c;
   return true;
 }
 
 bool DialogImpl::set_control(int id, const std::string& text, std::string& error) {
-  ControlImpl* c = find(id);
-  if (!c) {
-    error = "no existe el control " + std::to_string(id);
-    return false;
-  }
-  if (!c->widget->isEnabled()) {
-    error = "el control " + std::to_string(id) + " está deshabilitado";
-    return false;
-  }
+  ControlImpl* c = usable_control(id, error);
+  if (!c) return false;
   switch (c->kind) {
     case Kind::Get:
     case Kind::Memo:
@@ -127,41 +121,14 @@ bool DialogImpl::set_control(int id, const std::string& text, std::string& error
       if (b->isChecked() != on) b->click();
       return true;
     }
-    case Kind::Radio: {
-      QStringList items;
-      for (QAbstractButton* b : c->radio_group->buttons()) items << b->text();
-      int i = pick_index(items, text);
-      QAbstractButton* b = c->radio_group->button(i + 1);
-      if (!b) break;
-      b->click();
-      return true;
-    }
-    case Kind::Combo: {
-      auto* cb = static_cast<QComboBox*>(c->widget);
-      QStringList items;
-      for (int i = 0; i < cb->count(); ++i) items << cb->itemText(i);
-      int i = pick_index(items, text);
-      if (i < 0 || i >= cb->count()) break;
-      cb->setCurrentIndex(i);
-      return true;
-    }
-    case Kind::List: {
-      auto* lw = static_cast<QListWidget*>(c->widget);
-      QStringList items;
-      for (int i = 0; i < lw->count(); ++i) items << lw->item(i)->text();
-      int i = pick_index(items, text);
-      if (i < 0 || i >= lw->count()) break;
-      lw->setFocus();
-      lw->setCurrentRow(i);
-      return true;
-    }
+    case Kind::Radio:
+    case Kind::Combo:
+    case Kind::List:
     case Kind::Folder: {
-      auto* tabs = static_cast<QTabWidget*>(c->widget);
-      QStringList items;
-      for (int i = 0; i < tabs->count(); ++i) items << tabs->tabText(i);
-      int i = pick_index(items, text);
-      if (i < 0 || i >= tabs->count()) break;
-      tabs->setCurrentIndex(i);
+      const QStringList items = item_texts(c);
+      const int i = pick_index(items, text);
+      if (i < 0 || i >= items.size()) break;
+      select_item(c, i);
       return true;
     }
     case Kind::Grid: {
