@@ -85,6 +85,11 @@ class Tag {
   // position of an entry within that range (0 when absent).
   virtual uint32_t count(std::string_view lo, std::string_view hi) = 0;
   virtual uint32_t position(const Entry& e, std::string_view lo, std::string_view hi) = 0;
+
+  // Corrects the key type the bag guessed for a tag of a file that does not
+  // record it (only the key's expression, evaluated by the work area, tells
+  // text from numbers for 8-byte keys). 'C', 'N' or 'D'.
+  virtual void set_key_type(char /*key_type*/) {}
 };
 
 class IndexBag {
