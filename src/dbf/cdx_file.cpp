@@ -102,6 +102,17 @@ void CdxFile::unlock() {
 }
 
 void CdxFile::refresh() {
+  // The counter alone tells whether another writer of this engine touched
+  // the file; only then are the size and the whole header read again.
+  uint8_t links[12];
+  if (::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links))
+    throw DbfError("Índice dañado: " + path_ + " es demasiado corto");
+  uint32_t counter = get32(links + 8);
+  if (counter == seen_counter_ && seen_size_ >= 0) {
+    bag_.root = get32(links);
+    bag_.free_head = get32(links + 4);
+    return;
+  }
   struct stat st {};
   if (::fstat(fd_, &st) != 0) io_error("No se puede leer el índice", path_);
   std::array<uint8_t, kHeaderSize> hdr{};
@@ -109,19 +120,11 @@ void CdxFile::refresh() {
     throw DbfError("Índice dañado: " + path_ + " es demasiado corto");
   if (::pread(fd_, hdr.data(), hdr.size(), 0) != static_cast<ssize_t>(hdr.size()))
     io_error("No se puede leer el índice", path_);
-  uint32_t counter = get32(hdr.data() + 8);
-  int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  if (counter != seen_counter_ || st.st_size != seen_size_ || mtime != seen_mtime_ns_) {
-    drop_cache();
-    bag_ = parse_header(hdr.data(), "cabecera");
-    if (bag_.key_length != kTagNameLength) throw DbfError("Índice dañado: " + path_ + " no es un índice compuesto");
-    seen_counter_ = counter;
-    seen_size_ = st.st_size;
-    seen_mtime_ns_ = mtime;
-  }
-  bag_.free_head = get32(hdr.data() + 4);
-  bag_.root = get32(hdr.data());
-  bag_.counter = counter;
+  drop_cache();
+  bag_ = parse_header(hdr.data(), "cabecera");
+  if (bag_.key_length != kTagNameLength) throw DbfError("Índice dañado: " + path_ + " no es un índice compuesto");
+  seen_counter_ = bag_.counter;
+  seen_size_ = st.st_size;
   end_ = static_cast<uint32_t>((static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize);
 }
 
@@ -243,18 +246,13 @@ void CdxFile::commit() {
   if (::pwrite(fd_, first.data(), first.size(), 0) != static_cast<ssize_t>(first.size()))
     io_error("No se puede escribir el índice", path_);
   header_dirty_ = false;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) io_error("No se puede leer el índice", path_);
   seen_counter_ = bag_.counter;
-  seen_size_ = st.st_size;
-  seen_mtime_ns_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  end_ = static_cast<uint32_t>((static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize);
 }
 
 void CdxFile::rollback() {
   if (depth_ != 1) return;
   if (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_) return;
-  seen_counter_ = ~bag_.counter;  // forces a full re-read at the next look
+  seen_size_ = -1;  // forces a full re-read
   drop_cache();
   refresh();
 }

@@ -3,10 +3,12 @@
 // Lock protocol: every operation runs inside a FileLock, an OFD lock on the
 // single byte kBagLockOffset of the bag (shared to read, exclusive to
 // write); the lock is re-entrant within one CdxFile. When the lock is taken
-// the bag header's change counter (bytes 8-11), the file size and its
-// modification time are compared with what this object last saw: any
-// difference drops every cached page, so a bag never serves pages another
-// process has rewritten. Writers change pages only in memory and write them
+// the bag header's change counter (bytes 8-11) is compared with the one this
+// object last saw: a difference drops every cached page and re-reads the
+// header and the file size, so a bag never serves pages another process has
+// rewritten. Every commit bumps the counter. (A program that rewrites the
+// file without bumping it is not seen; such programs do not share our lock
+// either.) Writers change pages only in memory and write them
 // all, the bag header with the counter bumped last, before the lock is
 // released; an operation that fails throws away its unwritten changes.
 //
@@ -101,7 +103,6 @@ class CdxFile {
   // What the file looked like after our last look.
   uint32_t seen_counter_ = 0;
   off_t seen_size_ = -1;
-  int64_t seen_mtime_ns_ = -1;
   uint64_t generation_ = 0;
 };
 

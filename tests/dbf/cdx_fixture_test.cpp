@@ -114,8 +114,10 @@ TEST_F(FixtureBag, EveryTagWalksExactlyItsOrderBothWays) {
     size_t bad = 0;
     for (size_t i = 0; i < got.size(); ++i) {
       if (got[i].recno != want[i].recno || key_text(got[i], x.type) != want[i].key) {
-        if (++bad < 5) ADD_FAILURE() << i << ": " << got[i].recno << " '" << key_text(got[i], x.type) << "' want "
-                                     << want[i].recno << " '" << want[i].key << "'";
+        if (++bad < 5) {
+          ADD_FAILURE() << i << ": " << got[i].recno << " '" << key_text(got[i], x.type) << "' want "
+                        << want[i].recno << " '" << want[i].key << "'";
+        }
       }
     }
     EXPECT_EQ(bad, 0u);
@@ -159,10 +161,14 @@ TEST_F(FixtureBag, SeeksOfPartialKeysLandWhereTheOrderSays) {
       }
       auto s = t->seek(p);
       ASSERT_EQ(s.has_value(), first.has_value());
-      if (s) EXPECT_EQ(s->recno, *first);
+      if (s) {
+        EXPECT_EQ(s->recno, *first);
+      }
       auto sl = t->seek_last(p);
       ASSERT_EQ(sl.has_value(), last.has_value());
-      if (sl) EXPECT_EQ(sl->recno, *last);
+      if (sl) {
+        EXPECT_EQ(sl->recno, *last);
+      }
     }
   }
 }
@@ -181,8 +187,11 @@ TEST_F(FixtureBag, NumericAndDateSeeksUseTheEncodedKey) {
   for (const Case& c : cases) {
     dbf::Tag* t = bag_->tag(c.tag);
     std::string key = dbf::encode_key(c.v, t->info().key_type, 8);
-    std::vector<dbf::Entry> all;
-    for (auto e = t->first(); e; e = t->after(*e)) all.push_back(*e);
+    static std::map<std::string, std::vector<dbf::Entry>> walks;
+    auto& all = walks[c.tag];
+    if (all.empty()) {
+      for (auto e = t->first(); e; e = t->after(*e)) all.push_back(*e);
+    }
     std::optional<uint32_t> want;
     for (auto& e : all) {
       if (e.key >= key) {
@@ -192,7 +201,9 @@ TEST_F(FixtureBag, NumericAndDateSeeksUseTheEncodedKey) {
     }
     auto s = t->seek(key);
     ASSERT_EQ(s.has_value(), want.has_value()) << c.tag;
-    if (s) EXPECT_EQ(s->recno, *want) << c.tag;
+    if (s) {
+      EXPECT_EQ(s->recno, *want) << c.tag;
+    }
   }
 }
 
@@ -216,8 +227,9 @@ TEST_F(FixtureBag, CountsAndPositionsWithinScopes) {
     EXPECT_EQ(t->count(c.lo, c.hi), in.size());
     for (size_t i = 0; i < in.size(); i += std::max<size_t>(1, in.size() / 7)) {
       std::string key;
-      for (auto& o : order)
+      for (auto& o : order) {
         if (o.recno == in[i]) key = o.key;
+      }
       EXPECT_EQ(t->position({key, in[i]}, c.lo, c.hi), i + 1);
     }
     EXPECT_EQ(t->position({"999999", 1}, c.lo, c.hi), 0u);
