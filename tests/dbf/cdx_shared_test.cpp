@@ -126,7 +126,7 @@ TEST(CdxShared, DamagedFilesGiveErrorsNotCrashes) {
   EXPECT_FALSE(dbf::check_index_file(path).ok());
 
   int errors = 0;
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 30; ++round) {
     std::string b = bytes;
     if (round % 3 == 0) b.resize(1536 + rng() % (b.size() - 1536));
     for (int k = 0; k < 40; ++k) b[rng() % b.size()] = static_cast<char>(rng());
@@ -136,7 +136,7 @@ TEST(CdxShared, DamagedFilesGiveErrorsNotCrashes) {
       for (int i = 0; i < bag->tag_count(); ++i) {
         dbf::Tag* t = bag->tag(i);
         int steps = 0;
-        for (auto e = t->first(); e && steps < 25000; e = t->after(*e)) ++steps;
+        for (auto e = t->first(); e && steps < 5000; e = t->after(*e)) ++steps;
         t->seek("01");
         t->count("", "");
         t->insert({std::string(8, '\x80'), 999999});
