@@ -152,8 +152,10 @@ void check_cdx(const std::string& path, IndexCheck& out) {
     const Header& hdr = t->header();
     if (hdr.descending != t->info().descending || t->info().key_length != hdr.key_length)
       out.problems.push_back("etiqueta " + t->info().name + ": cabecera incoherente");
+    size_t before = used.size();
     out.tag_counts[t->info().name] =
         tc.check("etiqueta " + t->info().name, hdr.root, hdr.key_length, t->fill(), t->info().unique);
+    out.tag_pages[t->info().name] = used.size() - before;
   }
   // The free list: inside the file, no cycle, no page a tree uses.
   uint32_t p = f.bag_header().free_head;

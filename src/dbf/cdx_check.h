@@ -26,6 +26,7 @@ struct IndexCheck {
   std::vector<std::string> problems;  // empty when the file is well formed
   std::vector<std::string> notes;
   std::map<std::string, uint64_t> tag_counts;  // entries per tag
+  std::map<std::string, uint64_t> tag_pages;   // node pages per tag
   bool ok() const { return problems.empty(); }
 };
 

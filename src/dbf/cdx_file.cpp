@@ -30,14 +30,23 @@ bool is_empty_link(uint32_t v) { return v == 0 || v == kNoPage; }
 
 }  // namespace
 
-CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
-    : path_(path), read_only_(read_only) {
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+int open_file(const std::string& path, bool read_only, bool create) {
   int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   if (create && !read_only) flags |= O_CREAT;
-  fd_ = ::open(path.c_str(), flags, 0666);
-  if (fd_ < 0) io_error("No se puede abrir el índice", path);
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) io_error("No se puede abrir el índice", path);
+  return fd;
+}
+}  // namespace
+
+CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
+    : path_(path), read_only_(read_only), file_(open_file(path, read_only, create)), fd_(file_.get()) {
   if (!xb::try_lock_range(fd_, xb::kPresenceLockOffset, 1, false)) {
-    ::close(fd_);
     throw DbfError("El índice " + path + " está en uso exclusivo por otra terminal", EACCES);
   }
   if (create && !read_only) {
@@ -65,10 +74,6 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
     xb::unlock_range(fd_, kBagLockOffset, 1);
   }
   FileLock lk(*this, false);
-}
-
-CdxFile::~CdxFile() {
-  if (fd_ >= 0) ::close(fd_);  // closing the description drops its locks
 }
 
 void CdxFile::require_writable() const {

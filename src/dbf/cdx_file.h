@@ -32,11 +32,24 @@ namespace dbf::cdx {
 
 constexpr int64_t kBagLockOffset = 0x7FFFFFFE;
 
+// Owns a file descriptor: closing it drops every lock taken through it.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd();
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 class CdxFile {
  public:
   // Opens (or creates empty, with `create`) the file; throws DbfError.
   CdxFile(const std::string& path, bool read_only, bool create);
-  ~CdxFile();
   CdxFile(const CdxFile&) = delete;
   CdxFile& operator=(const CdxFile&) = delete;
 
@@ -91,7 +104,8 @@ class CdxFile {
 
   std::string path_;
   bool read_only_;
-  int fd_ = -1;
+  UniqueFd file_;
+  int fd_ = -1;  // file_.get()
   int depth_ = 0;
   bool writing_ = false;
   Header bag_;

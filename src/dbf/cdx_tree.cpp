@@ -258,6 +258,10 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
     return;
   }
   if (node_fits(*n)) {
+    if (level > 0 && underfull(*n) && merge_with_sibling(path, level)) {
+      settle(path, level - 1, false);
+      return;
+    }
     f_.touch(n);
     update_parent_keys(path, level);
     return;
@@ -313,6 +317,46 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
                           tail.children.end());
   bool parent_appended = appended && pi + parts.size() == parent->size() && parent->right == kNoPage;
   settle(path, level - 1, parent_appended);
+}
+
+bool CdxTree::underfull(const Node& n) const {
+  if (n.leaf()) return leaf_bytes(n, 0, n.size()) < kLeafSpace / 3;
+  return static_cast<int>(n.size()) < interior_capacity(klen_) / 3;
+}
+
+bool CdxTree::merge_with_sibling(Path& path, size_t level) {
+  auto n = path[level].node;
+  auto parent = path[level - 1].node;
+  size_t pi = path[level - 1].idx;
+  if (parent->size() < 2 || pi >= parent->size()) return false;
+  size_t li = pi + 1 < parent->size() ? pi : pi - 1;  // the pair is (li, li + 1)
+  auto left = li == pi ? n : load(parent->children[li]);
+  auto right = li == pi ? load(parent->children[li + 1]) : n;
+  if (left->right != right->offset || right->left != left->offset || left->leaf() != right->leaf()) return false;
+  Node merged = *left;
+  for (size_t i = 0; i < right->size(); ++i) append_entry(merged, *right, i);
+  if (!node_fits(merged)) return false;
+  left->keys = std::move(merged.keys);
+  left->recnos = std::move(merged.recnos);
+  left->children = std::move(merged.children);
+  left->right = right->right;
+  if (right->right != kNoPage) {
+    auto r2 = load(right->right);
+    r2->left = left->offset;
+    f_.touch(r2);
+  }
+  f_.free_page(right->offset);
+  f_.touch(left);
+  // The pair's parent entries become one: the left child with the right's last entry.
+  std::memcpy(parent->keys.data() + li * klen_, parent->keys.data() + (li + 1) * klen_, static_cast<size_t>(klen_));
+  parent->recnos[li] = parent->recnos[li + 1];
+  parent->keys.erase((li + 1) * klen_, static_cast<size_t>(klen_));
+  parent->recnos.erase(parent->recnos.begin() + static_cast<ptrdiff_t>(li + 1));
+  parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(li + 1));
+  f_.touch(parent);
+  path[level].node = left;
+  path[level - 1].idx = li;
+  return true;
 }
 
 void CdxTree::remove_child(Path& path, size_t level) {

@@ -6,8 +6,9 @@
 // exactly the last entry of its child; nodes of one level are chained by
 // their left/right links in order; only the root carries the root bit; no
 // node except the root is empty; an interior root has at least two
-// children. Leaves split when their compressed entries no longer fit and
-// are dropped when they become empty; the root shrinks when it has a
+// children. Nodes split when their entries no longer fit; a node less than
+// a third full joins its neighbour under the same parent when the two fit
+// in one page; empty nodes are dropped; the root shrinks when it has a
 // single child.
 #pragma once
 
@@ -75,6 +76,11 @@ class CdxTree {
   void settle(Path& path, size_t level, bool appended);
   void update_parent_keys(Path& path, size_t level);
   void remove_child(Path& path, size_t level);
+  bool underfull(const Node& n) const;
+  // Joins an underfull node with its neighbour under the same parent when
+  // both fit in one page; true when it did (the path then names the joined
+  // node and the parent has one entry less).
+  bool merge_with_sibling(Path& path, size_t level);
   std::vector<std::pair<size_t, size_t>> split_ranges(const Node& n, bool appended);
   void collapse_root();
   void set_root(uint32_t r) {

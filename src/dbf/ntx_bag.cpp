@@ -51,18 +51,13 @@ class ReadLock {
 
 }  // namespace
 
-NtxBag::NtxBag(const std::string& path) : path_(path), tag_(*this) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+NtxBag::NtxBag(const std::string& path)
+    : path_(path), file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), fd_(file_.get()), tag_(*this) {
   if (fd_ < 0) throw DbfError("No se puede abrir el índice " + path + ": " + std::strerror(errno), errno);
   if (!xb::try_lock_range(fd_, xb::kPresenceLockOffset, 1, false)) {
-    ::close(fd_);
     throw DbfError("El índice " + path + " está en uso exclusivo por otra terminal", EACCES);
   }
   entries();
-}
-
-NtxBag::~NtxBag() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 Tag* NtxBag::tag(std::string_view name) {

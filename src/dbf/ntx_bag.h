@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/cdx_file.h"
 #include "dbf/index_bag.h"
 
 namespace dbf::ntx {
@@ -42,7 +43,6 @@ class NtxTag final : public Tag {
 class NtxBag final : public IndexBag {
  public:
   explicit NtxBag(const std::string& path);
-  ~NtxBag() override;
 
   const std::string& path() const override { return path_; }
   int tag_count() override { return 1; }
@@ -60,7 +60,8 @@ class NtxBag final : public IndexBag {
   void load();
 
   std::string path_;
-  int fd_ = -1;
+  cdx::UniqueFd file_;
+  int fd_ = -1;  // file_.get()
   TagInfo info_;
   NtxTag tag_;
   std::vector<Entry> entries_;

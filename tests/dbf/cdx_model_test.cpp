@@ -195,6 +195,25 @@ TEST(CdxModel, FreedPagesAreReused) {
   EXPECT_EQ(check.tag_counts["K"], 3000u);
 }
 
+TEST(CdxModel, SparseNodesJoinAfterScatteredRemovals) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("sparse.cdx");
+  auto bag = dbf::open_index_bag(path, false, true);
+  dbf::Tag* t = bag->create_tag({"K", "K", "", 'C', 12, false, false}, {});
+  std::vector<dbf::Entry> all, kept;
+  for (uint32_t r = 1; r <= 6000; ++r) all.push_back({dbf::fit_key(std::to_string(r * 7919 % 6007), 12, ' '), r});
+  for (auto& e : all) t->insert(e);
+  uint64_t pages_full = dbf::check_index_file(path).tag_pages["K"];
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (i % 10) t->remove(all[i]);
+    else kept.push_back(all[i]);
+  }
+  auto check = dbf::check_index_file(path);
+  EXPECT_TRUE(check.ok());
+  EXPECT_LT(check.tag_pages["K"] * 4, pages_full);
+  EXPECT_TRUE(dbf::compare_tag_contents(*t, kept).empty());
+}
+
 TEST(CdxModel, FixtureIsWellFormed) {
   auto check = dbf::check_index_file(std::string(ZQ_FIXTURES) + "/xbase-files/cuentasx.cdx");
   for (auto& p : check.problems) ADD_FAILURE() << p;

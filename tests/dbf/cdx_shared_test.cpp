@@ -119,6 +119,10 @@ TEST(CdxShared, DamagedFilesGiveErrorsNotCrashes) {
   std::string path = dir.file("bad.cdx");
   auto write = [&](const std::string& b) { std::ofstream(path, std::ios::binary | std::ios::trunc) << b; };
 
+  auto open_fds = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  auto fds_before = open_fds();
   write(bytes.substr(0, 700));
   EXPECT_THROW(dbf::open_index_bag(path, true), dbf::DbfError);
   write("");
@@ -147,6 +151,7 @@ TEST(CdxShared, DamagedFilesGiveErrorsNotCrashes) {
     dbf::check_index_file(path);
   }
   EXPECT_GT(errors, 0);
+  EXPECT_EQ(open_fds(), fds_before);  // failed opens leave no descriptor behind
 }
 
 TEST(CdxShared, CheckerFindsDamageInOurOwnFiles) {
