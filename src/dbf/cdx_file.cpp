@@ -127,6 +127,7 @@ void CdxFile::refresh() {
     io_error("No se puede leer el índice", path_);
   drop_cache();
   bag_ = parse_header(hdr.data(), "cabecera");
+  std::memcpy(bag_page_.data(), hdr.data(), kPageSize);
   if (bag_.key_length != kTagNameLength) throw DbfError("Índice dañado: " + path_ + " no es un índice compuesto");
   seen_counter_ = bag_.counter;
   seen_size_ = st.st_size;
@@ -243,12 +244,9 @@ void CdxFile::commit() {
       io_error("No se puede escribir el índice", path_);
   }
   dirty_pages_.clear();
-  Page first{};
-  if (::pread(fd_, first.data(), first.size(), 0) != static_cast<ssize_t>(first.size()))
-    io_error("No se puede leer el índice", path_);
   ++bag_.counter;
-  store_header_links(bag_, first.data());
-  if (::pwrite(fd_, first.data(), first.size(), 0) != static_cast<ssize_t>(first.size()))
+  store_header_links(bag_, bag_page_.data());
+  if (::pwrite(fd_, bag_page_.data(), kPageSize, 0) != static_cast<ssize_t>(kPageSize))
     io_error("No se puede escribir el índice", path_);
   header_dirty_ = false;
   seen_counter_ = bag_.counter;

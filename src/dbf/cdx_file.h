@@ -109,6 +109,7 @@ class CdxFile {
   int depth_ = 0;
   bool writing_ = false;
   Header bag_;
+  Page bag_page_{};  // the bag header's first page as last read or written
   std::unordered_map<uint32_t, std::shared_ptr<Node>> nodes_;
   std::map<uint32_t, std::shared_ptr<Node>> dirty_nodes_;
   std::map<uint32_t, Page> dirty_pages_;
