@@ -238,6 +238,12 @@ void CdxFile::commit() {
     encode_node(*n, dirty_pages_[off]);
   }
   dirty_nodes_.clear();
+  // The counter moves before any page is written and again after, so a
+  // writer that dies half way still tells every reader to drop its cache.
+  ++bag_.counter;
+  for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
+  if (::pwrite(fd_, bag_page_.data(), kPageSize, 0) != static_cast<ssize_t>(kPageSize))
+    io_error("No se puede escribir el índice", path_);
   for (auto& [off, page] : dirty_pages_) {
     if (off < kHeaderSize) continue;
     if (::pwrite(fd_, page.data(), page.size(), off) != static_cast<ssize_t>(page.size()))

@@ -6,7 +6,8 @@
 // the bag header's change counter (bytes 8-11) is compared with the one this
 // object last saw: a difference drops every cached page and re-reads the
 // header and the file size, so a bag never serves pages another process has
-// rewritten. Every commit bumps the counter. (A program that rewrites the
+// rewritten. Every commit bumps the counter before writing any page and
+// again after the last one. (A program that rewrites the
 // file without bumping it is not seen; such programs do not share our lock
 // either.) Writers change pages only in memory and write them
 // all, the bag header with the counter bumped last, before the lock is

@@ -3,6 +3,7 @@
 // give errors rather than crashes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,6 +108,46 @@ TEST(CdxShared, ConcurrentProcessesLoseNoEntry) {
   auto bag = dbf::open_index_bag(path, true);
   for (auto& d : dbf::compare_tag_contents(*bag->tag("CODE"), code)) ADD_FAILURE() << d;
   for (auto& d : dbf::compare_tag_contents(*bag->tag("AMOUNT"), amount)) ADD_FAILURE() << d;
+}
+
+TEST(CdxShared, AWriterKilledMidwayLeavesABagThatOpensAndRebuilds) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("killed.cdx");
+  {
+    auto bag = dbf::open_index_bag(path, false, true);
+    bag->create_tag(kCode, {});
+  }
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    try {
+      auto bag = dbf::open_index_bag(path, false, false);
+      dbf::Tag* t = bag->tag("CODE");
+      for (uint32_t r = 1;; ++r) {
+        t->insert({code_key(r), r});
+        if (r == 3000 && write(ready[1], "x", 1) != 1) _exit(1);
+      }
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+
+  auto bag = dbf::open_index_bag(path, false, false);
+  dbf::IndexCheck judged = dbf::check_index_file(path);  // whatever it finds, it answers
+  EXPECT_GE(judged.tag_counts["CODE"] + judged.problems.size(), 3000u);
+  std::vector<dbf::Entry> all;
+  for (uint32_t r = 1; r <= 3000; ++r) all.push_back({code_key(r), r});
+  bag->create_tag(kCode, all);
+  EXPECT_TRUE(dbf::check_index_file(path).ok());
+  EXPECT_TRUE(dbf::compare_tag_contents(*bag->tag("CODE"), all).empty());
 }
 
 TEST(CdxShared, DamagedFilesGiveErrorsNotCrashes) {
