@@ -14,7 +14,7 @@ namespace dbf::cdx {
 
 namespace {
 
-constexpr size_t kMaxCachedNodes = 16384;
+constexpr size_t kMaxCachedNodes = 65536;  // about 30 MB of decoded pages at most
 
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
