@@ -50,6 +50,11 @@ LeafBits leaf_bits(int klen, uint32_t max_recno) {
   int need = std::max(bit_width_of(max_recno), 16);
   b.bytes = (need + 2 * b.dt_bits + 7) / 8;
   b.rec_bits = b.bytes * 8 - 2 * b.dt_bits;
+  if (b.rec_bits > 32) {
+    // Record numbers never pass 32 bits: spare bits go to the two counts.
+    b.dt_bits = (b.bytes * 8 - 32) / 2;
+    b.rec_bits = 32;
+  }
   return b;
 }
 
@@ -160,7 +165,7 @@ void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node
   }
   int rec_bits = p[20], dup_bits = p[21], trail_bits = p[22], bytes = p[23];
   if (bytes < 1 || bytes > 8 || rec_bits + dup_bits + trail_bits > bytes * 8 || dup_bits > 16 ||
-      trail_bits > 16 || rec_bits > 32)
+      trail_bits > 16 || rec_bits > 56)
     corrupt("formato de hoja");
   if (count * bytes > kLeafSpace) corrupt("hoja con demasiadas claves");
   uint64_t rec_mask = rec_bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << rec_bits) - 1);
