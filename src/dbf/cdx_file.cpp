@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "dbf/index_bag.h"
 #include "xbase/file_lock.h"
@@ -59,6 +60,9 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
       h.root = kHeaderSize;
       h.key_length = kTagNameLength;
       h.options = kOptCompact | kOptCompound | kOptStructure;
+      // A fresh bag starts its counter anywhere, so that a bag recreated in
+      // place is unlikely to repeat the counter a reader last saw.
+      h.counter = std::random_device{}();
       store_header(h, hdr.data());
       Node root;
       root.attr = kAttrRoot | kAttrLeaf;

@@ -3,6 +3,7 @@
 // every tag compared with its model along the way and after reopening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -82,6 +83,11 @@ void expect_bag_matches(dbf::IndexBag& bag, const std::string& path, std::map<st
     EXPECT_EQ(t->info().for_expr, m.info.for_expr);
     EXPECT_EQ(t->info().key_type, m.info.key_type);
     for (auto& d : dbf::compare_tag_contents(*t, m.list())) ADD_FAILURE() << name << ": " << d;
+    std::vector<uint32_t> fwd, back;
+    for (auto e = t->first(); e; e = t->after(*e)) fwd.push_back(e->recno);
+    for (auto e = t->last(); e; e = t->before(*e)) back.push_back(e->recno);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(fwd, back) << name;
     EXPECT_EQ(check.tag_counts[name], m.entries.size()) << name;
   }
 }
