@@ -357,6 +357,11 @@ void CdxBag::remove_tag(std::string_view name) {
   sync_tags();
 }
 
+uint64_t CdxBag::change_stamp() {
+  FileLock lk(file_, false);
+  return file_.bag_header().counter;
+}
+
 void CdxBag::flush() {
   FileLock lk(file_, false);
   file_.sync();

@@ -74,6 +74,7 @@ class CdxBag final : public IndexBag {
   Tag* create_tag(const TagInfo& info, const std::vector<Entry>& sorted_entries) override;
   void remove_tag(std::string_view name) override;
   void flush() override;
+  uint64_t change_stamp() override;
 
   CdxFile& file() { return file_; }
   // Re-reads the directory when the file changed; call under the lock.

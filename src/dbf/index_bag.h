@@ -105,6 +105,10 @@ class IndexBag {
   virtual void remove_tag(std::string_view name) = 0;
   // Writes everything to disk.
   virtual void flush() = 0;
+  // A stamp that differs whenever anyone (this or another process) wrote
+  // to the bag since it was last taken: a caller may keep answers (a key
+  // count, a position) while the stamp stays the same.
+  virtual uint64_t change_stamp() { return 0; }
 };
 
 // Opens an existing CDX (or NTX, read support) bag; creates an empty CDX

@@ -72,6 +72,11 @@ Tag* NtxBag::create_tag(const TagInfo&, const std::vector<Entry>&) {
 
 void NtxBag::remove_tag(std::string_view) { throw DbfError("Los índices NTX sólo se pueden leer: " + path_); }
 
+uint64_t NtxBag::change_stamp() {
+  entries();
+  return loads_;
+}
+
 const std::vector<Entry>& NtxBag::entries() {
   ReadLock lk(fd_, path_);
   struct stat st {};
@@ -82,6 +87,7 @@ const std::vector<Entry>& NtxBag::entries() {
   uint16_t version = get16(head + 2);
   if (version != seen_version_ || st.st_size != seen_size_ || mtime != seen_mtime_ns_) {
     load();
+    ++loads_;
     seen_version_ = version;
     seen_size_ = st.st_size;
     seen_mtime_ns_ = mtime;

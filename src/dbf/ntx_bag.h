@@ -51,6 +51,7 @@ class NtxBag final : public IndexBag {
   Tag* create_tag(const TagInfo& info, const std::vector<Entry>& sorted_entries) override;
   void remove_tag(std::string_view name) override;
   void flush() override {}
+  uint64_t change_stamp() override;
 
   // Entries in order, re-read when the file changed.
   const std::vector<Entry>& entries();
@@ -66,6 +67,7 @@ class NtxBag final : public IndexBag {
   NtxTag tag_;
   std::vector<Entry> entries_;
   uint16_t seen_version_ = 0;
+  uint64_t loads_ = 0;  // how many times the order was read
   off_t seen_size_ = -1;
   int64_t seen_mtime_ns_ = -1;
 };

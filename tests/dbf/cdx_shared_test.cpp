@@ -30,7 +30,11 @@ TEST(CdxShared, EachHandleSeesTheOthersChanges) {
   dbf::Tag* ta = a->create_tag(kCode, {});
   dbf::Tag* tb = b->tag("CODE");
   ASSERT_NE(tb, nullptr);
+  uint64_t stamp = a->change_stamp();
+  EXPECT_EQ(b->change_stamp(), stamp);
   for (uint32_t r = 1; r <= 400; ++r) (r % 2 ? ta : tb)->insert({code_key(r), r});
+  EXPECT_NE(a->change_stamp(), stamp);
+  EXPECT_EQ(a->change_stamp(), b->change_stamp());
   EXPECT_EQ(ta->count("", ""), 400u);
   EXPECT_EQ(tb->count("", ""), 400u);
   tb->remove({code_key(7), 7});
