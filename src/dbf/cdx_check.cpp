@@ -78,6 +78,7 @@ class TreeChecker {
     levels_[static_cast<size_t>(depth)].push_back(n);
     if (n->root() != is_root) problem("marca de raíz errónea en " + hex(off));
     if (!is_root && n->size() == 0) problem("nodo vacío " + hex(off));
+    if (is_root && !n->leaf() && n->size() < 2) out_.notes.push_back(what_ + ": raíz interior con un solo hijo");
     for (size_t i = 1; i < n->size(); ++i) {
       if (compare_entries(n->key(i - 1), n->recnos[i - 1], n->key(i), n->recnos[i]) >= 0)
         problem("claves fuera de orden en " + hex(off));

@@ -187,6 +187,7 @@ bool CdxTree::insert(std::string_view key, uint32_t recno) {
   leaf->recnos.insert(leaf->recnos.begin() + static_cast<ptrdiff_t>(i), recno);
   bool appended = i + 1 == leaf->size() && leaf->right == kNoPage;
   settle(path, path.size() - 1, appended);
+  collapse_root();  // joins below may have left the root one child
   return true;
 }
 

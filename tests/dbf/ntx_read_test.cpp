@@ -117,9 +117,11 @@ TEST(NtxRead, WalksSeeksAndCountsInKeyOrder) {
   EXPECT_TRUE(dbf::check_index_file(path).ok());
 
   // Another program rewrites the file: the next look reads it again.
+  uint64_t stamp = bag->change_stamp();
   auto fewer = sample(40);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << build_ntx(fewer, 10, "STR(CODIGO,10)", 2);
   EXPECT_EQ(t->count("", ""), 40u);
+  EXPECT_NE(bag->change_stamp(), stamp);
 }
 
 TEST(NtxRead, DamagedFileIsAnError) {
