@@ -75,6 +75,7 @@ std::vector<dbf::TagInfo> model_tags() {
 void expect_bag_matches(dbf::IndexBag& bag, const std::string& path, std::map<std::string, Model>& models) {
   dbf::IndexCheck check = dbf::check_index_file(path);
   for (auto& p : check.problems) ADD_FAILURE() << p;
+  for (auto& n : check.notes) ADD_FAILURE() << n;  // no leaked page, no lone child under the root
   ASSERT_EQ(bag.tag_count(), static_cast<int>(models.size()));
   for (auto& [name, m] : models) {
     dbf::Tag* t = bag.tag(name);
