@@ -153,11 +153,9 @@ void CdxTag::insert(const Entry& e) {
   if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
   CdxTree t = tree();
   std::string key = fit(e.key);
-  if (info_.unique) {
-    auto found = t.at(t.first_not_less(key, 0));
-    if (found && found->key == key) return;
-  }
-  if (t.insert(key, e.recno)) lk.commit();
+  auto found = info_.unique ? t.at(t.first_not_less(key, 0)) : std::nullopt;
+  if (!found || found->key != key) t.insert(key, e.recno);
+  lk.commit();
 }
 
 void CdxTag::remove(const Entry& e) {
@@ -165,7 +163,8 @@ void CdxTag::remove(const Entry& e) {
   bag_.sync_tags();
   if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
   CdxTree t = tree();
-  if (t.remove(fit(e.key), e.recno)) lk.commit();
+  t.remove(fit(e.key), e.recno);
+  lk.commit();
 }
 
 uint32_t CdxTag::count(std::string_view lo, std::string_view hi) {
@@ -347,7 +346,10 @@ void CdxBag::remove_tag(std::string_view name) {
   FileLock lk(file_, true);
   sync_tags();
   CdxTag* t = find(name);
-  if (!t) return;
+  if (!t) {
+    lk.commit();
+    return;
+  }
   CdxTree::free_tree(file_, t->hdr_.root, t->hdr_.key_length, t->fill_);
   directory().remove(fit_key(t->info_.name, kTagNameLength, ' '), t->header_off_);
   file_.free_page(t->header_off_);

@@ -264,7 +264,7 @@ void CdxFile::commit() {
 
 void CdxFile::rollback() {
   if (depth_ != 1) return;
-  if (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_) return;
+  // Cached nodes may have been changed in place before the failure.
   seen_size_ = -1;  // forces a full re-read
   drop_cache();
   refresh();

@@ -123,7 +123,8 @@ class CdxFile {
 };
 
 // RAII lock around one bag operation. A write lock commits on commit() and
-// rolls back (drops unwritten changes) when destroyed without it.
+// rolls back (drops unwritten changes and every cached page) when destroyed
+// without it, so every successful write path must call commit().
 class FileLock {
  public:
   FileLock(CdxFile& f, bool write) : f_(f), write_(write) { f_.lock(write); }
