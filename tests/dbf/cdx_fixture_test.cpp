@@ -236,6 +236,19 @@ TEST_F(FixtureBag, CountsAndPositionsWithinScopes) {
   }
 }
 
+TEST(FixtureKeyType, TheWorkAreaCanCorrectAGuessedKeyType) {
+  auto bag = dbf::open_index_bag(kDir + "cuentasx.cdx", true);
+  dbf::Tag* t = bag->tag("SALDO");
+  ASSERT_EQ(t->info().key_type, 'N');
+  auto before = t->first();
+  t->set_key_type('D');  // same bytes, read as dates
+  EXPECT_EQ(t->info().key_type, 'D');
+  EXPECT_EQ(t->first()->recno, before->recno);
+  t->set_key_type('C');  // text keys are padded with blanks instead of zeros
+  EXPECT_EQ(t->info().key_type, 'C');
+  EXPECT_EQ(t->count("", ""), 20000u);
+}
+
 TEST_F(FixtureBag, WritesAreRefusedOnAReadOnlyBag) {
   dbf::Tag* t = bag_->tag("CODIGO");
   EXPECT_THROW(t->insert({"X", 1}), dbf::DbfError);

@@ -221,6 +221,30 @@ TEST(CdxModel, SparseNodesJoinAfterScatteredRemovals) {
   EXPECT_TRUE(dbf::compare_tag_contents(*t, kept).empty());
 }
 
+TEST(CdxModel, ManyTagsGrowAndShrinkTheDirectory) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("tags.cdx");
+  auto bag = dbf::open_index_bag(path, false, true);
+  std::vector<std::string> names;
+  for (int i = 0; i < 120; ++i) {
+    std::string name = "T" + std::to_string(i * 7 % 120) + (i % 2 ? "_X" : "");
+    names.push_back(name);
+    bag->create_tag({name, "CODIGO", "", 'C', 4, false, false}, {{std::to_string(i), static_cast<uint32_t>(i + 1)}});
+  }
+  ASSERT_EQ(bag->tag_count(), 120);
+  for (int i = 0; i < 120; ++i) EXPECT_EQ(bag->tag(i)->info().name, names[static_cast<size_t>(i)]);  // creation order
+  auto check = dbf::check_index_file(path);
+  EXPECT_TRUE(check.ok());
+  EXPECT_EQ(check.tag_counts.size(), 120u);
+  for (int i = 0; i < 120; i += 2) bag->remove_tag(names[static_cast<size_t>(i)]);
+  EXPECT_EQ(bag->tag_count(), 60);
+  EXPECT_EQ(bag->tag(names[1])->first()->key, "1   ");
+  EXPECT_EQ(bag->tag(names[0]), nullptr);
+  check = dbf::check_index_file(path);
+  EXPECT_TRUE(check.ok());
+  EXPECT_TRUE(check.notes.empty());
+}
+
 TEST(CdxModel, FixtureIsWellFormed) {
   auto check = dbf::check_index_file(std::string(ZQ_FIXTURES) + "/xbase-files/cuentasx.cdx");
   for (auto& p : check.problems) ADD_FAILURE() << p;
