@@ -238,8 +238,12 @@ void CdxBag::sync_tags() {
   std::vector<std::unique_ptr<CdxTag>> next;
   for (auto& [name, off] : found) {
     std::unique_ptr<CdxTag> t;
-    for (auto& old : tags_) {
-      if (old && old->header_off_ == off && old->info_.name == name) t = std::move(old);
+    // The same tag keeps its object, even one given up by a write that was
+    // then dropped, so that callers' Tag pointers stay good.
+    for (auto* list : {&tags_, &retired_}) {
+      for (auto& old : *list) {
+        if (!t && old && old->header_off_ == off && old->info_.name == name) t = std::move(old);
+      }
     }
     if (!t) t = std::make_unique<CdxTag>(*this, off);
     std::array<uint8_t, kHeaderSize> raw{};
@@ -256,6 +260,7 @@ void CdxBag::sync_tags() {
       retired_.push_back(std::move(old));
     }
   }
+  std::erase(retired_, nullptr);
   tags_ = std::move(next);
   seen_generation_ = file_.generation();
   reload_ = false;
@@ -363,6 +368,19 @@ uint64_t CdxBag::change_stamp() {
   FileLock lk(file_, false);
   return file_.bag_header().counter;
 }
+
+namespace {
+class CdxHold final : public BagHold {
+ public:
+  CdxHold(CdxBag& bag, bool write) : lk_(bag.file(), write) { bag.sync_tags(); }
+  void commit() override { lk_.commit(); }
+
+ private:
+  FileLock lk_;
+};
+}  // namespace
+
+std::unique_ptr<BagHold> CdxBag::hold(bool write) { return std::make_unique<CdxHold>(*this, write); }
 
 void CdxBag::flush() {
   FileLock lk(file_, false);

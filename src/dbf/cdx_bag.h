@@ -75,6 +75,7 @@ class CdxBag final : public IndexBag {
   void remove_tag(std::string_view name) override;
   void flush() override;
   uint64_t change_stamp() override;
+  std::unique_ptr<BagHold> hold(bool write) override;
 
   CdxFile& file() { return file_; }
   // Re-reads the directory when the file changed; call under the lock.

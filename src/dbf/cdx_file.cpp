@@ -94,6 +94,7 @@ void CdxFile::lock(bool write) {
   if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, write)) io_error("No se puede bloquear el índice", path_);
   depth_ = 1;
   writing_ = write;
+  poisoned_ = false;
   try {
     refresh();
   } catch (...) {
@@ -235,7 +236,13 @@ void CdxFile::write_page(uint32_t offset, const Page& page) {
 }
 
 void CdxFile::commit() {
+  // Under an outer hold the outermost lock writes everything at its end.
   if (depth_ != 1 || !writing_) return;
+  if (poisoned_) {
+    // A call under the hold failed half way: nothing of the hold is written.
+    rollback();
+    throw DbfError("No se guardaron los cambios del índice " + path_ + ": una operación anterior falló");
+  }
   if (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_) return;
   for (auto& [off, n] : dirty_nodes_) {
     if (!node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
@@ -263,7 +270,11 @@ void CdxFile::commit() {
 }
 
 void CdxFile::rollback() {
-  if (depth_ != 1) return;
+  if (depth_ != 1) {
+    poisoned_ = true;
+    return;
+  }
+  poisoned_ = false;
   // Cached nodes may have been changed in place before the failure.
   seen_size_ = -1;  // forces a full re-read
   drop_cache();

@@ -109,6 +109,7 @@ class CdxFile {
   int fd_ = -1;  // file_.get()
   int depth_ = 0;
   bool writing_ = false;
+  bool poisoned_ = false;  // a nested write failed: the outer commit must not write
   Header bag_;
   Page bag_page_{};  // the bag header's first page as last read or written
   std::unordered_map<uint32_t, std::shared_ptr<Node>> nodes_;

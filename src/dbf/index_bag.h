@@ -92,6 +92,15 @@ class Tag {
   virtual void set_key_type(char /*key_type*/) {}
 };
 
+// Keeps a bag locked across several calls; see IndexBag::hold().
+class BagHold {
+ public:
+  // Destroyed without commit(), a write hold drops the changes made under it.
+  virtual ~BagHold() = default;
+  // Writes the changes made under the hold, all at once.
+  virtual void commit() = 0;
+};
+
 class IndexBag {
  public:
   virtual ~IndexBag() = default;
@@ -109,6 +118,12 @@ class IndexBag {
   // to the bag since it was last taken: a caller may keep answers (a key
   // count, a position) while the stamp stays the same.
   virtual uint64_t change_stamp() { return 0; }
+  // Takes the bag's lock (exclusive when `write`) until the hold is
+  // destroyed, so that several calls (a record's changes to every tag) see
+  // one state and, for a write hold, reach the disk together on commit().
+  // Calls made meanwhile work as usual; a write call under a read hold
+  // raises. nullptr when the bag has nothing to hold.
+  virtual std::unique_ptr<BagHold> hold(bool /*write*/) { return nullptr; }
 };
 
 // Opens an existing CDX (or NTX, read support) bag; creates an empty CDX

@@ -51,6 +51,54 @@ TEST(CdxShared, EachHandleSeesTheOthersChanges) {
   EXPECT_THROW(tb->first(), dbf::DbfError);  // the object lives on, the tag is gone
 }
 
+TEST(CdxShared, AHoldWritesEveryChangeAtOnceOrNone) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("hold.cdx");
+  auto a = dbf::open_index_bag(path, false, true);
+  a->create_tag(kCode, {});
+  a->create_tag({"NAME", "NOMBRE", "", 'C', 6, false, false}, {});
+  auto b = dbf::open_index_bag(path, true);
+  uint64_t stamp = b->change_stamp();
+  {
+    auto h = a->hold(true);
+    ASSERT_NE(h, nullptr);
+    for (uint32_t r = 1; r <= 50; ++r) {
+      a->tag("CODE")->insert({code_key(r), r});
+      a->tag("NAME")->insert({"N" + std::to_string(r), r});
+    }
+    EXPECT_EQ(a->tag("CODE")->count("", ""), 50u);  // seen under the hold
+    h->commit();
+  }
+  EXPECT_NE(b->change_stamp(), stamp);
+  EXPECT_EQ(b->tag("CODE")->count("", ""), 50u);
+  EXPECT_EQ(b->tag("NAME")->count("", ""), 50u);
+  {
+    auto h = a->hold(true);
+    a->tag("CODE")->insert({code_key(99), 99});
+    a->tag("NAME")->remove({"N1", 1});
+  }  // no commit: dropped
+  EXPECT_EQ(a->tag("CODE")->count("", ""), 50u);
+  EXPECT_EQ(a->tag("NAME")->count("", ""), 50u);
+  {
+    auto h = a->hold(false);
+    EXPECT_THROW(a->tag("CODE")->insert({code_key(98), 98}), dbf::DbfError);
+  }
+  dbf::Tag* name = a->tag("NAME");
+  {
+    // A call that fails under the hold spoils the whole hold.
+    auto h = a->hold(true);
+    a->tag("CODE")->insert({code_key(97), 97});
+    a->remove_tag("NAME");
+    EXPECT_THROW(name->insert({"X", 1}), dbf::DbfError);
+    EXPECT_THROW(h->commit(), dbf::DbfError);
+  }
+  EXPECT_EQ(a->tag_count(), 2);
+  EXPECT_EQ(a->tag("CODE")->count("", ""), 50u);
+  EXPECT_EQ(name, a->tag("NAME"));  // the dropped removal left the tag and its object
+  EXPECT_EQ(name->count("", ""), 50u);
+  EXPECT_TRUE(dbf::check_index_file(path).ok());
+}
+
 TEST(CdxShared, ConcurrentProcessesLoseNoEntry) {
   cdx_test::ScratchDir dir;
   std::string path = dir.file("many.cdx");
