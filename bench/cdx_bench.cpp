@@ -54,6 +54,27 @@ void BM_RandomInserts(benchmark::State& state) {
 }
 BENCHMARK(BM_RandomInserts)->Iterations(kEntries);
 
+// One record's keys into two tags, each call on its own or both under one
+// hold (one lock, one write of the changed pages).
+void BM_RecordInsertsTwoTags(benchmark::State& state) {
+  std::string path = bench_path("zq_bench_record.cdx");
+  std::filesystem::remove(path);
+  auto bag = dbf::open_index_bag(path, false, true);
+  dbf::Tag* code = bag->create_tag(kTag, {});
+  dbf::Tag* amount = bag->create_tag({"AMOUNT", "SALDO", "", 'N', 8, false, false}, {});
+  bool held = state.range(0) == 1;
+  uint32_t r = 0;
+  for (auto _ : state) {
+    ++r;
+    auto h = held ? bag->hold(true) : nullptr;
+    code->insert({key_of(r), r});
+    amount->insert({dbf::encode_key(xb::Value::num(r % 1000), 'N', 8), r});
+    if (h) h->commit();
+  }
+  state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecordInsertsTwoTags)->Arg(0)->Arg(1)->Iterations(200000);
+
 void BM_SeeksAndSkips(benchmark::State& state) {
   std::string path = bench_path("zq_bench_build.cdx");
   auto bag = dbf::open_index_bag(path, false, true);
