@@ -52,6 +52,8 @@ std::string encode_key(const xb::Value& v, char key_type, int length) {
     case 'L':
       return fit_key(v.l() ? "T" : "F", length, ' ');
     default:
+      // Logical keys are stored as the text "T" or "F".
+      if (v.is_logical()) return fit_key(v.l() ? "T" : "F", length, ' ');
       return fit_key(v.s(), length, ' ');
   }
 }

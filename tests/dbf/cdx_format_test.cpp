@@ -53,6 +53,8 @@ TEST(KeyCodec, NumbersAndDatesSortAsBytesAndRoundTrip) {
   EXPECT_EQ(dbf::encode_key(xb::Value::str("AB"), 'C', 4), "AB  ");
   EXPECT_EQ(dbf::encode_key(xb::Value::str("ABCDEF"), 'C', 4), "ABCD");
   EXPECT_EQ(dbf::decode_key("Ñandú", 'C').s(), "Ñandú");
+  EXPECT_EQ(dbf::encode_key(xb::Value::logical(true), 'C', 1), "T");
+  EXPECT_EQ(dbf::encode_key(xb::Value::logical(false), 'L', 1), "F");
 }
 
 TEST(CdxLayout, NodesRoundTripThroughTheirBytes) {
