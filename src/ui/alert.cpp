@@ -20,6 +20,8 @@ constexpr size_t kMaxLine = 254;
 // The rule's sizes are those of a framed window; the kit sizes the client
 // area, so the frame (borders and caption) comes off.
 constexpr int kFrameW = 6, kFrameH = 28;
+// The text box's own frame and margins come on top of the text it shows.
+constexpr int kBoxPadW = 14, kBoxPadH = 10;
 
 std::string trim_right(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -145,7 +147,10 @@ int run_alert(const AlertOptions& given, bool fixed) {
   kit::Get box = dlg.memo(11, kit::bind_value(text)).read_only();
   box.set_colors(kit::rgb(0, 0, 0), kit::rgb(240, 240, 240));
   if (fixed) box.set_font(kFixedFace, kFontHeight);
-  box.move(l.text_x, l.text_y, l.text_w + (l.v_scroll ? 18 : 0), l.text_h + (l.h_scroll ? 18 : 0));
+  // Lines in the box are a little taller than the font's height.
+  const int leading = l.v_scroll ? 0 : 2 * static_cast<int>(l.lines.size());
+  const int extra_w = kBoxPadW + (l.v_scroll ? 18 : 0), extra_h = kBoxPadH + leading + (l.h_scroll ? 18 : 0);
+  box.move(l.text_x, l.text_y, l.text_w + extra_w, l.text_h + extra_h);
 
   const int n = static_cast<int>(o.buttons.size());
   const int def = o.default_button >= 1 && o.default_button <= n ? o.default_button : 1;
@@ -153,12 +158,11 @@ int run_alert(const AlertOptions& given, bool fixed) {
   int x = l.first_button_x;
   for (int i = 0; i < n; ++i) {
     kit::Button b = dlg.button(i + 1, o.buttons[i], [&dlg, i] { dlg.end(i + 1); });
-    b.move(x, l.button_y, l.button_w, l.button_h);
+    b.move(x + extra_w / 2, l.button_y + extra_h, l.button_w, l.button_h);
     if (i + 1 == def) b.default_button();
     buttons.push_back(b);
     x += l.button_w + 10;
   }
-  const int extra_w = l.v_scroll ? 18 : 0, extra_h = l.h_scroll ? 18 : 0;
   dlg.set_size(l.dialog_w - kFrameW + extra_w, l.dialog_h - kFrameH + extra_h);
   dlg.on_init([&buttons, def] { buttons[def - 1].set_focus(); });
   return dlg.activate();

@@ -27,16 +27,16 @@ struct Body {
 };
 
 Body build_body(kit::Dialog& dlg, const std::string& text, kit::Color bar1, kit::Color bar2, int width) {
-  dlg.set_size(width, 104);
+  dlg.set_size(width, 100);
   dlg.set_colors(kit::rgb(0, 0, 0), kFace);
-  dlg.group(1).move(8, 4, width - 16, 92);
+  dlg.group(1).move(8, 4, width - 16, 88);
   Body b;
   b.text = dlg.say(2, text).center();
   b.text.set_colors(kit::rgb(0, 0, 0), kFace);
-  b.text.move(20, 20, width - 40, 20);
+  b.text.move(20, 14, width - 40, 34);
   TVMeter::Spec spec;
   spec.x = 20;
-  spec.y = 52;
+  spec.y = 56;
   spec.width = width - 40;
   spec.height = 22;
   spec.bar1 = bar1;
