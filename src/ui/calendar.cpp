@@ -83,25 +83,19 @@ void CalendarDialog::REVISAMES() {
 
 void CalendarDialog::HOYDIA() { REVISAMES(); }
 
-void CalendarDialog::ANOATRAS() {
+void CalendarDialog::move_year(int delta) {
   for (auto& g : grids_) {
-    g.year -= 1;
+    g.year += delta;
     int y, m, d;
     xb::day_to_ymd(g.day, y, m, d);
+    // 29 February becomes the 28th in a common year.
     g.day = xb::ymd_to_day(g.year, g.month, std::min(d, days_in(g.year, g.month)));
   }
   refresh();
 }
 
-void CalendarDialog::ANOADELANTE() {
-  for (auto& g : grids_) {
-    g.year += 1;
-    int y, m, d;
-    xb::day_to_ymd(g.day, y, m, d);
-    g.day = xb::ymd_to_day(g.year, g.month, std::min(d, days_in(g.year, g.month)));
-  }
-  refresh();
-}
+void CalendarDialog::ANOATRAS() { move_year(-1); }
+void CalendarDialog::ANOADELANTE() { move_year(1); }
 
 void CalendarDialog::MESATRAS(int i) {
   Grid& g = grids_[i];

@@ -56,6 +56,7 @@ class CalendarDialog {
 
  private:
   void refresh();
+  void move_year(int delta);
   void paint_grid(int i, class kit::Painter& p) const;
   void click_grid(int i, int x, int y);
 

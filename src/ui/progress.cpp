@@ -2,6 +2,7 @@
 
 #include "kit/app.h"
 #include "ui/main_window.h"
+#include "ui/raised_say.h"
 #include "ui/registration.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -156,7 +157,7 @@ void HACEDLGMET1() {
   std::string title = "Procesando Automantenimiento General. Por favor espere........";
   const size_t pad = title.size() < 76 ? (76 - title.size()) / 2 : 0;
   title = std::string(pad, ' ') + title + std::string(title.size() < 76 ? 76 - title.size() - pad : 0, ' ');
-  kit::Say head = dlg.say(2, title).center().raised();
+  kit::Say head = TRSay(dlg, 2, title, false, true).center();
   head.set_font("Ms Sans Serif", 13, true);
   head.move(14, 18, 472, 22);
   kit::Say line = dlg.say(3, status_text()).center();
