@@ -20,6 +20,11 @@ kit::Frame* main_frame();
 void set_status_text(const std::string& text);
 std::string status_text();
 
+// The identifier of the last menu item chosen (IDMENU shows it); the
+// main window's menu records it.
+void set_last_menu_id(const std::string& id);
+std::string last_menu_id();
+
 // Screen width in pixels (ORESMON:nAncho).
 int screen_width();
 void set_screen_width(int width);  // the start-up measures it; default 1024

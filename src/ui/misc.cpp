@@ -81,7 +81,7 @@ void register_misc_functions() {
       {"DUMMY2", [](Args&) { return Value(); }},
       {"IDMENU",
        [](Args&) {
-         kit::msg_info("Opción de menú: " + xb::get_var("NIDMENU").s());
+         kit::msg_info("Opción de menú: " + last_menu_id());
          return Value();
        }},
       {"CHECPERDMEM",

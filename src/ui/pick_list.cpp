@@ -169,8 +169,8 @@ xb::Value BROWSAUX1(PickSource& src, const xb::Value& value, const std::vector<s
   dlg.set_size(list_w + 24, list_h + 96);
   kit::Say head = dlg.say(100, table.heading);
   head.set_font(kFixedFace, 13, true);
-  head.set_colors(kit::rgb(255, 255, 255), kit::from_number(8388608));
-  head.move(12, 10, list_w, 20);
+  head.set_colors(kit::from_number(8388608), kit::rgb(236, 233, 216));
+  head.move(16, 10, list_w - 4, 20);  // over the list's own text margin
   kit::ListBox list = dlg.list(101, table.rows);
   list.set_font(kFixedFace, 13);
   list.set_colors(kit::rgb(0, 0, 0), kit::rgb(255, 255, 255));
@@ -230,12 +230,10 @@ int MSGLIST(const xb::Value& array, const MsgListOptions& o) {
   list.set_font(kFixedFace, 12);
   list.move(8, 8, w - 16, h - 56);
   list.set_selected(1);
-  int position = 1;
-  list.on_change([&] { position = std::max(list.selected(), 1); });
   dlg.button(1, o.close_text, [&] { dlg.end(1); }).default_button().move(w / 2 - 50, h - 40, 100, 30);
   dlg.on_init([&] { list.set_focus(); });
   dlg.activate();
-  return std::max(list.selected(), position > 0 ? 1 : 0);
+  return std::max(list.selected(), 1);
 }
 
 void register_pick_list_functions() {

@@ -102,3 +102,28 @@ TEST(AlertLayout, LongTextsScrollWithinTheirLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AlertScenario, AScenarioAnswersTheAlertAndTheTranscriptRecordsIt) {
+  kit::clear_keys();
+  kit::ScriptedUser user;
+  std::string error;
+  ASSERT_TRUE(user.load_scenario_text("window title \"Atención......\"\n"
+                                      "  see \"¿Anular la factura?\"\n"
+                                      "  press \"No\"\n",
+                                      error))
+      << error;
+  ui::AlertOptions o;
+  o.message = "¿Anular la factura?";
+  o.buttons = {"  &Si  ", "  &No  "};
+  o.title = "Atención......";
+  EXPECT_EQ(ui::ALERT(o), 2);
+  EXPECT_TRUE(user.done()) << user.report();
+  // The transcript is UTF-8.
+  EXPECT_NE(user.transcript().find("window 1 \"ALERT\" title \"Atenci\xC3\xB3n......\""), std::string::npos)
+      << user.transcript();
+  EXPECT_NE(user.transcript().find("result 2"), std::string::npos);
+}
+
+}  // namespace

@@ -7,7 +7,9 @@
 #include "kit/keyboard.h"
 #include "kit/scripted_user.h"
 #include "ui/alert.h"
+#include "ui/boxes.h"
 #include "ui/calendar.h"
+#include "ui/pick_list.h"
 #include "ui/progress.h"
 #include "ui_test_support.h"
 
@@ -56,6 +58,25 @@ TEST(Render, CalendarDialog) {
   ui::MICALENDAR();
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(written(file));
+}
+
+TEST(Render, WaitingBoxesAndPickList) {
+  auto msg = ui::MIMENSAJ("Generando el balance de comprobación. Por favor espere...");
+  EXPECT_TRUE(msg->dialog->save_png(uitest::png_path("mensaje.png")));
+  msg->close();
+  auto gau = ui::DLGMENGAU();
+  EXPECT_TRUE(gau->dialog->save_png(uitest::png_path("procesando.png")));
+  ui::close_processing_box();
+  ui::HACEDLGMET1();
+  ui::FINDLGMET1();
+
+  ui::ArrayPickSource src({{xb::Value::str("1105"), xb::Value::str("Caja general")},
+                           {xb::Value::str("1110"), xb::Value::str("Bancos: cuenta de ahorros Nº 12")},
+                           {xb::Value::str("2408"), xb::Value::str("Impuesto sobre las ventas por pagar")}});
+  kit::ScriptedUser user;
+  user.on("BROWSAUX1").png(uitest::png_path("seleccion.png")).press("Cancelar");
+  ui::BROWSAUX1(src, xb::Value(), {"Cuenta", "Descripción"}, "cuenta contable");
+  EXPECT_TRUE(user.done()) << user.report();
 }
 
 }  // namespace
