@@ -60,7 +60,7 @@ std::pair<int, int> mimensaj_position(int row, int column, int screen_width) {
 
 std::shared_ptr<Box> DLGMENSAJ(const std::string& text, std::optional<int> row,
                                std::optional<int> column, bool animation) {
-  auto box = std::make_shared<Box>();
+  auto box = make_box();
   box->dialog = std::make_unique<kit::Dialog>(animation ? "DLGMENSAJ2" : "DLGMENSAJ", " ");
   kit::Dialog& dlg = *box->dialog;
   dlg.set_size(499, 69);
@@ -115,7 +115,7 @@ std::shared_ptr<Box> MIMENSAJ2(const std::string& text, std::optional<int> row, 
 
 std::shared_ptr<Box> DLGMENGAU() {
   if (auto open = g_processing.lock(); open && open->is_open()) return open;
-  auto box = std::make_shared<Box>();
+  auto box = make_box();
   box->dialog = std::make_unique<kit::Dialog>("DLGMENGAU", " ");
   kit::Dialog& dlg = *box->dialog;
   const kit::Color back = kit::from_number(10084576);
@@ -154,7 +154,6 @@ std::shared_ptr<Box> DLGMENGAU() {
 void close_processing_box() {
   if (auto box = g_processing.lock()) box->close();
   g_processing.reset();
-  // The public let go last: it may hold the only reference.
   if (xb::public_exists("ODLGMSG2")) xb::declare_public("ODLGMSG2", xb::Value(), true);
 }
 

@@ -5,12 +5,36 @@
 
 namespace ui {
 
+namespace {
+// Never destroyed: see Box.
+std::vector<std::shared_ptr<Box>>& open_boxes() {
+  static auto* boxes = new std::vector<std::shared_ptr<Box>>();
+  return *boxes;
+}
+}  // namespace
+
+std::shared_ptr<Box> make_box() {
+  auto box = std::make_shared<Box>();
+  open_boxes().push_back(box);
+  return box;
+}
+
 void Box::close() {
   for (auto& t : timers) t->stop();
   if (dialog && dialog->is_open()) {
     dialog->set_closable(true);
     dialog->end(0);
   }
+  // The registry's reference goes last, when this call has finished with
+  // the box.
+  std::shared_ptr<Box> self;
+  auto& boxes = open_boxes();
+  for (auto it = boxes.begin(); it != boxes.end(); ++it)
+    if (it->get() == this) {
+      self = std::move(*it);
+      boxes.erase(it);
+      break;
+    }
 }
 
 namespace {
@@ -50,11 +74,15 @@ class SayObject : public xb::Object {
 
 class BoxObject : public xb::Object {
  public:
-  BoxObject(std::shared_ptr<Box> b, kit::Dialog* d) : box(std::move(b)), dlg(d) {}
+  BoxObject(std::weak_ptr<Box> b, kit::Dialog* d) : weak(std::move(b)), dlg(d) {}
   std::string class_name() const override { return "TDIALOG"; }
-  kit::Dialog* dialog() const { return box ? box->dialog.get() : dlg; }
   bool send(const std::string& msg, xb::Args& a, xb::Value& r) override {
-    kit::Dialog* d = dialog();
+    std::shared_ptr<Box> box = weak.lock();
+    if (!dlg && !box) {  // the box has gone: nothing to do
+      if (msg == "LEND") r = xb::Value::logical(true);
+      return true;
+    }
+    kit::Dialog* d = box ? box->dialog.get() : dlg;
     if (msg == "END" || msg == "CLOSE") {
       if (box) box->close();
       else if (d && d->is_open()) {
@@ -72,7 +100,7 @@ class BoxObject : public xb::Object {
     }
     return true;
   }
-  std::shared_ptr<Box> box;
+  std::weak_ptr<Box> weak;
   kit::Dialog* dlg;
 };
 
@@ -86,18 +114,18 @@ kit::Say say_of(const xb::Value& v) {
   return s ? s->say : kit::Say();
 }
 
-xb::Value box_object(std::shared_ptr<Box> box) {
-  return xb::Value::object(std::make_shared<BoxObject>(std::move(box), nullptr));
+xb::Value box_object(const std::shared_ptr<Box>& box) {
+  return xb::Value::object(std::make_shared<BoxObject>(box, nullptr));
 }
 
 xb::Value dialog_object(kit::Dialog& dialog) {
-  return xb::Value::object(std::make_shared<BoxObject>(nullptr, &dialog));
+  return xb::Value::object(std::make_shared<BoxObject>(std::weak_ptr<Box>(), &dialog));
 }
 
 std::shared_ptr<Box> box_of(const xb::Value& v) {
   if (!v.is_object()) return nullptr;
   auto* b = dynamic_cast<BoxObject*>(v.o().get());
-  return b ? b->box : nullptr;
+  return b ? b->weak.lock() : nullptr;
 }
 
 }  // namespace ui

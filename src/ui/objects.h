@@ -18,7 +18,10 @@ xb::Value say_object(kit::Say say);
 kit::Say say_of(const xb::Value& v);
 
 // A box: a dialog, the timers of its animation and anything else that must
-// live exactly as long as it.
+// live exactly as long as it. Boxes are made by make_box, which keeps each
+// one alive until it closes; publics and handles only refer to it. A box
+// still open when the program ends is left to the operating system: by then
+// the window system is gone and must not be called.
 struct Box {
   std::unique_ptr<kit::Dialog> dialog;
   std::vector<std::unique_ptr<kit::Timer>> timers;
@@ -30,11 +33,14 @@ struct Box {
   bool is_open() const { return dialog && dialog->is_open(); }
 };
 
-// A box object that owns the box (non-modal boxes kept in publics).
-xb::Value box_object(std::shared_ptr<Box> box);
+std::shared_ptr<Box> make_box();
+
+// A box object that refers to a box (non-modal boxes kept in publics).
+xb::Value box_object(const std::shared_ptr<Box>& box);
 // A box object that only refers to a dialog living elsewhere (modal boxes
 // handing themselves to a code block).
 xb::Value dialog_object(kit::Dialog& dialog);
+// The box an object refers to, while it lives.
 std::shared_ptr<Box> box_of(const xb::Value& v);
 
 }  // namespace ui

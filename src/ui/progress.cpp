@@ -15,10 +15,10 @@ namespace {
 constexpr kit::Color kFace = kit::rgb(236, 233, 216);
 
 std::function<void(const std::string&)> g_script_runner;
-std::shared_ptr<Box> g_shared;       // ODLGEXT
+std::weak_ptr<Box> g_shared;         // ODLGEXT
 std::shared_ptr<TVMeter> g_shared_meter;
 bool g_end_gauge = true;             // OAP1:lEndGauge
-std::shared_ptr<Box> g_maintenance;  // OAP1:oDlgGauge
+std::weak_ptr<Box> g_maintenance;    // OAP1:oDlgGauge
 bool g_end_dlg_gau = true;           // OAP1:lEndDlgGau
 
 // The body every progress box shares: a group frame, the text, the meter.
@@ -119,8 +119,8 @@ std::shared_ptr<TVMeter> MSGMETER3(const std::string& script) {
     g_end_gauge = true;
     return body.meter;
   }
-  if (g_shared && g_shared->is_open()) return g_shared_meter;
-  auto box = std::make_shared<Box>();
+  if (auto open = g_shared.lock(); open && open->is_open()) return g_shared_meter;
+  auto box = make_box();
   box->dialog = std::make_unique<kit::Dialog>("MSGMETER3", "Por favor espere.....");
   Body body = build_body(*box->dialog, "Procesando.....", kit::rgb(0, 0, 128), kit::rgb(0, 255, 255), 355);
   box->dialog->set_closable(false);
@@ -137,7 +137,7 @@ std::shared_ptr<TVMeter> MSGMETER3(const std::string& script) {
 
 void FINMETER3() {
   g_end_gauge = true;
-  if (g_shared) g_shared->close();
+  if (auto box = g_shared.lock()) box->close();
   g_shared.reset();
   g_shared_meter.reset();
   for (const char* name : {"ODLGEXT", "OTEXTEXT", "OMETEREXT"})
@@ -145,9 +145,9 @@ void FINMETER3() {
 }
 
 void HACEDLGMET1() {
-  if (g_maintenance && g_maintenance->is_open()) return;
+  if (maintenance_box_open()) return;
   g_end_dlg_gau = false;
-  auto box = std::make_shared<Box>();
+  auto box = make_box();
   box->dialog = std::make_unique<kit::Dialog>("HACEDLGMET1", " ");
   kit::Dialog& dlg = *box->dialog;
   dlg.set_size(500, 96);
@@ -171,20 +171,23 @@ void HACEDLGMET1() {
 void FINDLGMET1() {
   g_end_gauge = true;
   set_maintenance_end(true);
-  if (g_maintenance) g_maintenance->close();
+  if (auto box = g_maintenance.lock()) box->close();
   g_maintenance.reset();
 }
 
-bool maintenance_box_open() { return g_maintenance && g_maintenance->is_open(); }
+bool maintenance_box_open() {
+  auto box = g_maintenance.lock();
+  return box && box->is_open();
+}
 
 void maintenance_box_set_message(const std::string& text) {
   if (!maintenance_box_open()) return;
-  g_maintenance->dialog->item(3).set_text(text);
+  g_maintenance.lock()->dialog->item(3).set_text(text);
   kit::process_events();
 }
 
 std::string maintenance_box_message() {
-  return maintenance_box_open() ? g_maintenance->dialog->item(3).text() : std::string();
+  return maintenance_box_open() ? g_maintenance.lock()->dialog->item(3).text() : std::string();
 }
 
 void register_progress_functions() {

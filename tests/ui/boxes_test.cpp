@@ -39,6 +39,13 @@ TEST(Boxes, MessageBoxStaysUntilItsOwnerClosesIt) {
   EXPECT_NE(user.transcript().find("Generando el balance de prueba"), std::string::npos);
 }
 
+// Run alone (as CTest runs each test), the process must end cleanly with
+// the box still open in its public.
+TEST(Boxes, ABoxLeftOpenDoesNotOutliveTheWindowSystem) {
+  ui::MIMENSAJ("Nadie cierra esta caja", 10, 10);
+  EXPECT_TRUE(ui::box_of(xb::get_var("ODLGMSG1"))->is_open());
+}
+
 TEST(Boxes, ProcessingBoxOpensOnceAndCloses) {
   auto a = ui::DLGMENGAU();
   auto b = ui::DLGMENGAU();
