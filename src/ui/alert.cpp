@@ -30,7 +30,7 @@ std::string trim_right(std::string s) {
 
 std::string trim_both(std::string s) {
   s = trim_right(std::move(s));
-  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
   return s;
 }
 
@@ -136,13 +136,10 @@ int run_alert(const AlertOptions& given, bool fixed) {
   dlg.set_font(kSansFace, kFontHeight);
   add_icon(dlg);
 
+  // One line per row; a break after the last line would only add an empty
+  // row to the box.
   std::string shown;
-  for (size_t i = 0; i < l.lines.size(); ++i) {
-    // ALERT ends every line with a break; ALERTCOURR only separates them.
-    shown += l.lines[i];
-    if (!fixed || i + 1 < l.lines.size()) shown += '\n';
-  }
-  if (!fixed && !shown.empty()) shown.pop_back();  // no empty last row in the box
+  for (size_t i = 0; i < l.lines.size(); ++i) shown += (i ? "\n" : "") + l.lines[i];
   xb::Value text = xb::Value::str(shown);
   kit::Get box = dlg.memo(11, kit::bind_value(text)).read_only();
   box.set_colors(kit::rgb(0, 0, 0), kit::rgb(240, 240, 240));
