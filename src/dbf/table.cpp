@@ -84,10 +84,12 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
   // A read-only descriptor can only hold a shared presence lock, so a
   // read-only open is always a shared one as far as other processes see.
   t->take_presence(t->file_, shared);
-  uint64_t size = t->file_.size();
+  // The size is taken after the header: another process appends the record
+  // before the count, so a count read first never exceeds a size read later.
   std::string first = t->file_.read_at(0, kMinHeader);
   uint16_t hl = header_length_of(first);
   std::string hb = t->file_.read_at(0, hl);
+  uint64_t size = t->file_.size();
   t->header_ = parse_header(hb, size);
   t->count_ = t->header_.record_count;
   uint64_t need = t->header_.header_length + static_cast<uint64_t>(t->count_) * t->header_.record_length;
