@@ -417,6 +417,23 @@ void WorkArea::rebuild_orders() {
   load(keep);
 }
 
+std::vector<Entry> WorkArea::compute_entries(int n) {
+  flush();
+  Tag* t = order_tag(n);
+  if (!t) return {};
+  const uint32_t keep = recno_;
+  const Order& o = orders_[static_cast<size_t>(n - 1)];
+  std::vector<Entry> out = collect_entries(o.key, o.cond, t->info().key_type, t->info().key_length);
+  if (t->info().unique) {
+    std::vector<Entry> u;
+    for (auto& e : out)
+      if (u.empty() || u.back().key != e.key) u.push_back(std::move(e));
+    out.swap(u);
+  }
+  load(keep);
+  return out;
+}
+
 void WorkArea::reindex() {
   flush();
   if (table_->shared() && !table_->read_only() && !table_->lock_file())

@@ -99,6 +99,8 @@ class WorkArea {
   void order_create(const std::string& bag_path, const std::string& tag_name, const std::string& key,
                     const std::string& for_text, bool unique, bool descending = false);
   void reindex();
+  // The entries order n should hold, computed from the records (for checks).
+  std::vector<Entry> compute_entries(int n);
   int order_count() const { return static_cast<int>(orders_.size()); }
   int order() const { return order_; }  // 0: natural order
   // Sets the controlling order (0: none); false when out of range.
