@@ -3,6 +3,7 @@
 #include "dbf/db_hook.h"
 
 #include "dbf/workareas.h"
+#include "xbase/error.h"
 
 namespace dbf {
 
@@ -14,6 +15,17 @@ WorkArea* area_for(std::string_view alias) {
   return w.area(w.find_alias(alias));
 }
 
+// Engine faults (a damaged memo, an I/O error) reach the evaluator as
+// runtime errors.
+template <class F>
+auto as_runtime_error(std::string_view field, F&& f) {
+  try {
+    return f();
+  } catch (const DbfError& e) {
+    xb::throw_error(xb::EG_CORRUPTION, e.what(), std::string(field), {}, "DBFCDX");
+  }
+}
+
 }  // namespace
 
 bool EngineHook::get_field(std::string_view alias, std::string_view field, xb::Value& out) {
@@ -21,7 +33,7 @@ bool EngineHook::get_field(std::string_view alias, std::string_view field, xb::V
   if (!a) return false;
   int i = a->field_index(field);
   if (i < 0) return false;
-  out = a->get(i);
+  out = as_runtime_error(field, [&] { return a->get(i); });
   return true;
 }
 
@@ -30,9 +42,13 @@ bool EngineHook::put_field(std::string_view alias, std::string_view field, const
   if (!a) return false;
   int i = a->field_index(field);
   if (i < 0) return false;
-  a->put(i, v);
+  as_runtime_error(field, [&] {
+    a->put(i, v);
+    return 0;
+  });
   return true;
 }
+
 
 int EngineHook::select_alias(std::string_view alias) {
   WorkAreas& w = workareas();

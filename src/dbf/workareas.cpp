@@ -1,27 +1,15 @@
 #include "dbf/workareas.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "xbase/error.h"
 #include "xbase/memvars.h"
+#include "xbase/paths.h"
 #include "xbase/settings.h"
 
 namespace dbf {
 
 namespace {
-
-bool exists(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string default_alias(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -34,36 +22,17 @@ std::string default_alias(const std::string& path) {
 }  // namespace
 
 std::string resolve_file(const std::string& name, const std::string& default_ext) {
-  std::string p = name;
-  for (char& c : p)
-    if (c == '\\') c = '/';
+  std::string p = xb::normalize_path(name);
   size_t slash = p.find_last_of('/');
   size_t dot = p.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) p += default_ext;
   const std::string& def = xb::settings().default_path;
   if (!p.empty() && p[0] != '/' && !def.empty()) {
-    std::string d = def;
-    for (char& c : d)
-      if (c == '\\') c = '/';
-    if (d.back() != '/') d += '/';
+    std::string d = xb::normalize_path(def);
+    if (!d.empty() && d.back() != '/') d += '/';
     p = d + p;
   }
-  if (exists(p)) return p;
-  // Files copied from another system may differ in case only.
-  slash = p.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : p.substr(0, slash);
-  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
-  if (DIR* d = ::opendir(dir.c_str())) {
-    std::string want = lower(base), hit;
-    while (dirent* e = ::readdir(d))
-      if (lower(e->d_name) == want) {
-        hit = e->d_name;
-        break;
-      }
-    ::closedir(d);
-    if (!hit.empty()) return slash == std::string::npos ? hit : dir + "/" + hit;
-  }
-  return p;
+  return xb::resolve_path(p);
 }
 
 WorkAreas& workareas() {

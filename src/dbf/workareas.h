@@ -71,8 +71,8 @@ class AreaSelect {
 };
 
 // Resolves a table or index file name: adds `default_ext` when the name has
-// no extension, prefixes SET DEFAULT for a relative name, and when no file
-// of that exact name exists, finds one whose name differs only in case.
+// no extension, prefixes SET DEFAULT for a relative name, and goes through
+// the runtime's path layer (DOS separators, names matched regardless of case).
 std::string resolve_file(const std::string& name, const std::string& default_ext);
 
 }  // namespace dbf

@@ -10,7 +10,9 @@
 
 #include "dbf/table.h"
 #include "dbf_test_util.h"
+#include "xbase/error.h"
 #include "xbase/file_lock.h"
+#include "xbase/functions.h"
 
 namespace {
 
@@ -116,6 +118,15 @@ TEST_F(MultiProcess, ExclusiveOpenRefusedWhileAnotherProcessHasTheTable) {
     EXPECT_EQ(e.os_code(), dbf::kSharingViolation);
   }
   EXPECT_NO_THROW(dbf::Table::open(dir.file("mov.dbf"), true, false));
+  // Erasing, renaming or packing through the runtime is refused too.
+  EXPECT_EQ(xb::call_function("FERASE", {Value::str(dir.file("mov.dbf"))}).n(), -1);
+  EXPECT_EQ(xb::call_function("FRENAME", {Value::str(dir.file("mov.fpt")), Value::str(dir.file("x.fpt"))}).n(), -1);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("mov.dbf")));
+  {
+    dbf::WorkArea& a = open_shared();
+    EXPECT_THROW(xb::call_function("__DBPACK"), xb::XbError);
+    dbf::workareas().close(a.number());
+  }
   ASSERT_EQ(::write(to_child[1], "x", 1), 1);
   EXPECT_EQ(wait_for(kid), 0);
   EXPECT_FALSE(xb::file_in_use(dir.file("mov.dbf")));
