@@ -21,6 +21,17 @@ namespace dbftest {
 
 inline std::string fixture(const std::string& name) { return std::string(ZQ_FIXTURES) + "/xbase-files/" + name; }
 
+// True when index bags are real files (a CDX reader is built in), so tests
+// that share indexes between processes or read the fixture's bag can run.
+inline bool real_index_bags() {
+  try {
+    dbf::open_index_bag(fixture("cuentasx.cdx"), true, false);
+    return true;
+  } catch (const dbf::DbfError&) {
+    return false;
+  }
+}
+
 class TempDir {
  public:
   TempDir() {

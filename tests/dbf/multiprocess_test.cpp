@@ -9,6 +9,7 @@
 #include <set>
 
 #include "dbf/table.h"
+#include "dbf/table_check.h"
 #include "dbf_test_util.h"
 #include "xbase/error.h"
 #include "xbase/file_lock.h"
@@ -53,10 +54,13 @@ class MultiProcess : public dbftest::EngineTest {
 
 TEST_F(MultiProcess, ConcurrentAppendsAndLockedIncrementsLoseNothing) {
   make();
+  // With real index files every process also maintains a shared tag.
+  const bool indexed = dbftest::real_index_bags();
   {
     dbf::WorkArea& a = open_shared();
     ASSERT_TRUE(a.append_blank());  // record 1 holds the shared counter
     a.put(2, Value::num(0, 8, 0));
+    if (indexed) a.order_create(dir.file("mov.cdx"), "PROCSEQ", "STR(PROC,3)+STR(SEQ,6)", "", false);
     dbf::workareas().close_all();
   }
   constexpr int kProcs = 4, kAppends = 150, kIncrements = 100;
@@ -64,6 +68,7 @@ TEST_F(MultiProcess, ConcurrentAppendsAndLockedIncrementsLoseNothing) {
   for (int p = 1; p <= kProcs; ++p)
     kids.push_back(spawn([&, p] {
       dbf::WorkArea& a = open_shared();
+      if (indexed) a.order_list_add(dir.file("mov.cdx"));
       for (int i = 1; i <= std::max(kAppends, kIncrements); ++i) {
         if (i <= kAppends) {
           while (!a.append_blank()) ::usleep(100);
@@ -94,6 +99,10 @@ TEST_F(MultiProcess, ConcurrentAppendsAndLockedIncrementsLoseNothing) {
     EXPECT_EQ(a.get(3).s(), "proceso " + std::to_string(p) + " paso " + std::to_string(s));
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kProcs * kAppends));
+  if (indexed) {
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dir.file("mov.dbf"), {dir.file("mov.cdx")}), std::vector<std::string>{});
+  }
 }
 
 TEST_F(MultiProcess, ExclusiveOpenRefusedWhileAnotherProcessHasTheTable) {

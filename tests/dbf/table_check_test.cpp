@@ -14,17 +14,8 @@ using xb::Value;
 
 class TableCheck : public dbftest::EngineTest {};
 
-bool fixture_bag_readable() {
-  try {
-    dbf::open_index_bag(dbftest::fixture("cuentasx.cdx"), true, false);
-    return true;
-  } catch (const dbf::DbfError&) {
-    return false;
-  }
-}
-
 TEST_F(TableCheck, FixtureTagsWalkAsTheOtherEngineWalkedThem) {
-  if (!fixture_bag_readable()) GTEST_SKIP() << "no CDX reader in this build";
+  if (!dbftest::real_index_bags()) GTEST_SKIP() << "no CDX reader in this build";
   for (const char* tag : {"CODIGO", "NOMBRE", "SALDO", "FECHA", "FECCOD", "NIVELU", "CODDESC", "RECNO"}) {
     std::string lower = tag;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

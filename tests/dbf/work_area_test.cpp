@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dbf/table.h"
+#include "dbf/table_check.h"
 #include "dbf_test_util.h"
 #include "xbase/database_hook.h"
 #include "xbase/error.h"
@@ -88,6 +89,26 @@ TEST_F(WorkAreaTest, OrderMaintainedAgainstModelThroughRandomChanges) {
   a.reindex();
   a.set_order(a.order_number("COD"));
   EXPECT_EQ(walk(a), expect);
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+
+  // Pack renumbers the live records in their old order; the tags follow.
+  dbf::OpenOptions opt;
+  opt.shared = false;
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("items.dbf"), "", opt);
+  b.order_list_add(dir.file("items.cdx"));
+  b.pack();
+  std::vector<std::pair<std::string, uint32_t>> packed;
+  uint32_t r = 0;
+  for (auto& [rec, v] : model)
+    if (!v.second) packed.push_back({v.first, ++r});
+  std::sort(packed.begin(), packed.end());
+  expect.clear();
+  for (auto& [c, rr] : packed) expect.push_back(rr);
+  b.set_order(b.order_number("COD"));
+  EXPECT_EQ(walk(b), expect);
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
 }
 
 TEST_F(WorkAreaTest, SeekPartialSoftAndScopes) {
