@@ -119,6 +119,9 @@ void WorkArea::flush() {
   pending_memos_.clear();
   table_->write_record(recno_, image_);
   if (!orders_.empty() && image_ != orig_) {
+    // Every tag of a bag changes under one write hold, reaching the disk
+    // together.
+    BagHolds holds = hold_bags();
     // Keys of the record as it was and as it is now.
     std::string now = image_;
     std::vector<std::pair<std::string, bool>> before;
@@ -133,6 +136,7 @@ void WorkArea::flush() {
       if (before[i].second) o.tag->remove(Entry{before[i].first, recno_});
       if (in) o.tag->insert(Entry{k, recno_});
     }
+    commit_holds(holds);
   }
   orig_ = image_;
 }
@@ -154,8 +158,12 @@ bool WorkArea::append_blank() {
   recno_ = r;
   image_ = orig_ = blank;
   eof_ = bof_ = found_ = false;
-  for (auto& o : orders_)
-    if (for_of(o)) o.tag->insert(Entry{key_of(o), r});
+  if (!orders_.empty()) {
+    BagHolds holds = hold_bags();
+    for (auto& o : orders_)
+      if (for_of(o)) o.tag->insert(Entry{key_of(o), r});
+    commit_holds(holds);
+  }
   sync_children();
   return true;
 }
@@ -213,6 +221,18 @@ void WorkArea::zap() {
   table_->zap();
   rebuild_orders();
   go_top();
+}
+
+WorkArea::BagHolds WorkArea::hold_bags() {
+  BagHolds holds;
+  for (auto& b : bags_)
+    if (auto h = b->hold(true)) holds.push_back(std::move(h));
+  return holds;
+}
+
+void WorkArea::commit_holds(BagHolds& holds) {
+  for (auto& h : holds) h->commit();
+  holds.clear();
 }
 
 // ---------------------------------------------------------------- visibility
@@ -315,6 +335,12 @@ void WorkArea::refresh_order_list() {
         o.bottom = it->second.bottom;
         o.top_value = it->second.top_value;
         o.bottom_value = it->second.bottom_value;
+      }
+      if (it == old.end() && t->info().key_length == 8) {
+        // The file may not say whether an 8-byte key is a number, a date or
+        // text: the key's expression on the current record tells.
+        xb::Value v = eval_here(o.key);
+        t->set_key_type(v.is_num() ? 'N' : v.is_date() ? 'D' : 'C');
       }
       orders_.push_back(std::move(o));
     }

@@ -140,6 +140,9 @@ class WorkArea {
     xb::Value top_value, bottom_value;
   };
 
+  using BagHolds = std::vector<std::unique_ptr<BagHold>>;
+  BagHolds hold_bags();
+  static void commit_holds(BagHolds& holds);
   void load(uint32_t recno);
   void load_phantom();
   void flush();
