@@ -50,3 +50,42 @@ void capture_messages() {
 }
 
 }  // namespace shell_test
+
+namespace shell_test {
+
+namespace {
+std::string show(const xb::Value& v) {
+  switch (v.type()) {
+    case xb::Type::Nil: return "NIL";
+    case xb::Type::Logical: return v.l() ? ".T." : ".F.";
+    case xb::Type::Num: return std::to_string(v.n());
+    case xb::Type::Char:
+    case xb::Type::Memo: return "\"" + v.s() + "\" (" + std::to_string(v.s().size()) + ")";
+    case xb::Type::Array: return "array of " + std::to_string(v.a()->items.size());
+    default: return std::string("type ") + v.type_letter();
+  }
+}
+}  // namespace
+
+::testing::AssertionResult same_value(const xb::Value& got, const xb::Value& want) {
+  bool same = got.type() == want.type();
+  if (same) {
+    switch (got.type()) {
+      case xb::Type::Char:
+      case xb::Type::Memo: same = got.s() == want.s(); break;
+      case xb::Type::Num: same = got.n() == want.n(); break;
+      case xb::Type::Logical: same = got.l() == want.l(); break;
+      case xb::Type::Date: same = got.d() == want.d(); break;
+      case xb::Type::Array:
+        same = got.a()->items.size() == want.a()->items.size();
+        for (size_t i = 0; same && i < got.a()->items.size(); ++i)
+          same = same_value(got.a()->items[i], want.a()->items[i]);
+        break;
+      default: break;
+    }
+  }
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got " << show(got) << ", want " << show(want);
+}
+
+}  // namespace shell_test

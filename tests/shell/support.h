@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "xbase/value.h"
 
 namespace shell_test {
@@ -32,5 +34,13 @@ struct Shown {
 void capture_messages();
 // What was shown since.
 std::vector<Shown>& shown();
+
+}  // namespace shell_test
+
+namespace shell_test {
+
+// Same type and same contents (texts as bytes, numbers by value, arrays
+// element by element); a readable message otherwise.
+::testing::AssertionResult same_value(const xb::Value& got, const xb::Value& want);
 
 }  // namespace shell_test
