@@ -6,6 +6,7 @@
 
 #include "shell/addons.h"
 #include "shell/public_state.h"
+#include "shell/shell_functions.h"
 #include "shell/support.h"
 #include "shell/tpublic.h"
 #include "xbase/error.h"
@@ -79,6 +80,7 @@ class CheckCliEsp : public ::testing::Test {
   void SetUp() override {
     shell_test::capture_messages();
     xb::release_all_publics();
+    shell::register_shell_functions();
     shell::OBJPUBLICO();
     xb::declare_public("LERRORINIC", Value::logical(false));
   }
