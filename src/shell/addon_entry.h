@@ -14,11 +14,21 @@
 // it sees the program's PUBLIC variables, function table and error handler.
 #pragma once
 
+#include <vector>
+
+#include "xbase/functions.h"
+
 namespace shell {
 
 // Raised whenever the runtime's types or the entry's meaning change shape.
 inline constexpr int kAddonAbi = 1;
 inline constexpr const char* kAddonEntryName = "zq_addon_register";
 using AddonEntry = int (*)(int host_abi);
+
+// The usual body of an add-on's entry: registers `routines` when the host's
+// ABI matches.
+inline int register_addon(int host_abi, const std::vector<xb::FunctionEntry>& routines) {
+  return host_abi == kAddonAbi ? xb::register_functions(routines) : -1;
+}
 
 }  // namespace shell

@@ -99,7 +99,6 @@ void CHECKCLIESP() {
 }
 
 void ERROCLIENTE(std::string_view text) {
-  xb::declare_public("LERRORINIC", xb::Value::logical(true), true);
   release_addon("QLVDLL1.DLL");
   release_addon("QLVDLL2.DLL");
   end_start("MSGSTOP", {xb::Value::str(std::string(text)), xb::Value::str("Atención.....")});
