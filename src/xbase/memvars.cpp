@@ -159,19 +159,48 @@ PrivateFrame::~PrivateFrame() {
 
 void PrivateFrame::set_line(int line) { st().frames[depth_].info.line = line; }
 
-void PrivateFrame::declare(std::string_view name, Value init) {
+namespace {
+// Declares a private in the frame at `depth`, which may lie below the
+// running one: its binding must sit below any inner ones, so it is inserted
+// in frame order.
+void declare_in_frame(size_t depth, std::string_view name, Value init) {
   auto& s = st();
   std::string key = upper_name(name);
   auto& stack = s.privates[key];
-  if (!stack.empty() && stack.back().frame == depth_) {
-    stack.back().value = std::move(init);
-    return;
+  for (auto& b : stack)
+    if (b.frame == depth) {
+      b.value = std::move(init);
+      return;
+    }
+  auto pos = std::find_if(stack.begin(), stack.end(), [&](const PrivateBinding& b) { return b.frame > depth; });
+  stack.insert(pos, PrivateBinding{depth, std::move(init)});
+  s.frames[depth].privates.push_back(std::move(key));
+}
+
+size_t frame_at_level(int level) {
+  size_t top = st().frames.size() - 1;
+  if (level <= 0) return top;
+  return static_cast<size_t>(level) >= top ? 0 : top - static_cast<size_t>(level);
+}
+}  // namespace
+
+void PrivateFrame::declare(std::string_view name, Value init) { declare_in_frame(depth_, name, std::move(init)); }
+
+void declare_private_at(int level, std::string_view name, Value init) {
+  declare_in_frame(frame_at_level(level), name, std::move(init));
+}
+
+void release_frame_privates(int level) {
+  auto& s = st();
+  size_t depth = frame_at_level(level);
+  for (const std::string& key : s.frames[depth].privates) {
+    auto p = s.privates.find(key);
+    if (p == s.privates.end()) continue;
+    auto& stack = p->second;
+    stack.erase(std::remove_if(stack.begin(), stack.end(), [&](const PrivateBinding& b) { return b.frame == depth; }),
+                stack.end());
   }
-  // Only the running frame may declare; an outer frame's binding must sit
-  // below any inner ones, so insert it in frame order.
-  auto pos = std::find_if(stack.begin(), stack.end(), [&](const PrivateBinding& b) { return b.frame > depth_; });
-  stack.insert(pos, PrivateBinding{depth_, std::move(init)});
-  s.frames[depth_].privates.push_back(std::move(key));
+  s.frames[depth].privates.clear();
 }
 
 std::string proc_name(int level) {

@@ -45,6 +45,16 @@ bool public_exists(std::string_view name);
 // twice in one frame keeps one variable and assigns it.
 void declare_private(std::string_view name, Value init = Value());
 
+// PRIVATE name [:= value] in the frame `level` calls below the running one
+// (0 is the running routine, 1 its caller): for a routine called by name
+// that creates variables for its caller (RESTORE FROM). A level beyond the
+// stack means the outermost frame.
+void declare_private_at(int level, std::string_view name, Value init = Value());
+
+// RELEASE ALL for the frame `level` calls below the running one: every
+// private that frame declared is removed.
+void release_frame_privates(int level);
+
 // RELEASE: a private of the running frame is removed; a public is set to NIL.
 void release_var(std::string_view name);
 void release_all_publics();  // tests and program end only

@@ -50,6 +50,8 @@ class Value {
   static Value memo(std::string s);
   // A number. width < 0 means "the default width for this number" (10 for
   // integers, as xBase shows them); dec is the count of decimals shown.
+  // A width >= 0 is the total width, sign, point and decimals included, as
+  // a DBF field's length (N 10,2 is width 10, dec 2); see number_format.h.
   static Value num(double d, int width = -1, int dec = 0);
   static Value integer(long long n) { return num(static_cast<double>(n)); }
   static Value date(int32_t day_number);  // 0 is the blank date

@@ -1,0 +1,265 @@
+// Dialog: a window built by resource name, with its controls declared by
+// number, activated modally (activate() returns when it ends, so the calling
+// code reads top to bottom) or non-modally (show()).
+//
+//   kit::Dialog dlg("ZQCLAVE", "Ingreso");
+//   dlg.say(101, "Usuario:");
+//   dlg.get(102, kit::bind_var("MUSUARIO")).picture("@!")
+//      .valid([] { return !xb::get_var("MUSUARIO").empty(); });
+//   dlg.button(1, "&Aceptar", [&] { dlg.end(1); });
+//   dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel();
+//   if (dlg.activate() == 1) ...
+//
+// Layout: when "<resource>.dlg" exists in the program folder (see
+// dlg_template.h) controls take its kinds, places and texts, and controls it
+// holds that the code does not declare still show; otherwise (or for
+// controls the template lacks) the kit lays the declared controls out in one
+// column: a say followed by an edit control shares a row, buttons form one
+// row at the bottom.
+//
+// Focus and clauses: a get's `when` clause is asked whenever the dialog
+// refreshes; a get whose clause says no cannot take the focus. When the
+// focus leaves a get, its text is read back through its picture into its
+// binding and its `valid` clause runs; a bad value or a refusal beeps and
+// keeps the focus there. Pressing a button first settles the focused get the
+// same way (a refusal cancels the press) unless the button is cancel().
+// Enter in a one-line get moves to the next control; Esc ends the dialog
+// with 0. The dialog's own valid clause runs before any end and can keep it
+// open.
+//
+// Texts are CP1252 bytes. Handles (Say, Get, ...) are cheap to copy and
+// stay usable while their dialog lives. Not thread safe: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/binding.h"
+#include "kit/color.h"
+#include "xbase/value.h"
+
+namespace kit {
+
+namespace detail {
+class DialogImpl;
+struct ControlImpl;
+struct Access;  // the kit's own files reach the Qt side through it
+}  // namespace detail
+
+class Painter;
+
+// What every control offers.
+class Control {
+ public:
+  Control() = default;
+  int id() const;
+  bool exists() const { return c_ != nullptr; }
+  std::string text() const;  // caption, or the text an edit shows
+  void set_text(const std::string& text);
+  void enable(bool on = true);
+  void disable() { enable(false); }
+  bool enabled() const;
+  void show(bool on = true);
+  void hide() { show(false); }
+  void set_focus();
+  bool has_focus() const;
+  void set_font(const std::string& face, int height, bool bold = false);
+  void set_colors(Color text, Color background);
+  void set_tooltip(const std::string& tip);
+  // Places the control (pixels, relative to its dialog or page).
+  void move(int x, int y, int w, int h);
+  // Re-reads the binding (and the when clause) into the widget.
+  void refresh();
+
+ protected:
+  explicit Control(detail::ControlImpl* c) : c_(c) {}
+  detail::ControlImpl* c_ = nullptr;
+  friend class Controls;
+  friend class Dialog;
+  friend struct detail::Access;
+};
+
+// A static text. raised()/shaded() draw it with highlight/shadow copies.
+class Say : public Control {
+ public:
+  using Control::Control;
+  Say& center();
+  Say& right();
+  Say& raised();
+  Say& shaded();
+};
+
+// An edit field bound to a value; the value's type decides how it edits.
+class Get : public Control {
+ public:
+  using Control::Control;
+  Get& picture(const std::string& picture);
+  Get& valid(Check clause);
+  Get& when(Check clause);
+  Get& password();
+  Get& read_only(bool on = true);
+  Get& on_change(Action action);  // after a valid value was stored
+  xb::Value value() const;        // the bound value
+  void set_value(const xb::Value& v);  // stores it and shows it
+};
+
+class Button : public Control {
+ public:
+  using Control::Control;
+  Button& action(Action action);
+  // A cancel button does not settle the focused get before its action.
+  Button& cancel();
+  // Enter in the dialog (outside a get) presses the default button.
+  Button& default_button();
+  void press();
+};
+
+class CheckBox : public Control {
+ public:
+  using Control::Control;
+  bool checked() const;
+  void set_checked(bool on);
+  CheckBox& on_change(Action action);
+};
+
+// Options numbered from 1; bound to a number.
+class RadioGroup : public Control {
+ public:
+  using Control::Control;
+  int selected() const;
+  void set_selected(int n);
+  RadioGroup& on_change(Action action);
+};
+
+// Combo box and list box: items numbered from 1, 0 = none. Bound to a
+// number (the position) or to a text (the item).
+class ListControl : public Control {
+ public:
+  using Control::Control;
+  void set_items(const std::vector<std::string>& items);
+  std::vector<std::string> items() const;
+  int selected() const;
+  void set_selected(int n);
+  std::string selected_text() const;
+  ListControl& on_change(Action action);
+  ListControl& on_activate(Action action);  // double click or Enter
+};
+using ComboBox = ListControl;
+using ListBox = ListControl;
+
+// A progress bar: a value within 0..total (a total of 0 counts as 1), a text
+// before the percentage, a two-colour gradient, horizontal or vertical.
+class Meter : public Control {
+ public:
+  using Control::Control;
+  void set(double value);
+  void set_total(double total);
+  double value() const;
+  double total() const;
+  int percent() const;  // whole percentage shown
+  Meter& caption(const std::string& text);
+  Meter& percentage(bool show);
+  Meter& bar_colors(Color start, Color end);
+  Meter& vertical(bool on = true);
+};
+
+// A control drawn by the caller.
+class Canvas : public Control {
+ public:
+  using Control::Control;
+  Canvas& on_paint(std::function<void(Painter&)> paint);
+  Canvas& on_click(std::function<void(int x, int y)> click);
+  void repaint();
+};
+
+class Controls;
+
+// Tab pages; each page holds its own controls.
+class Folder : public Control {
+ public:
+  using Control::Control;
+  Controls page(int n);  // from 1
+  int current() const;
+  void set_current(int n);
+  Folder& on_change(Action action);
+};
+
+// Where controls are declared: a dialog, or one page of a folder. Declaring
+// an id twice returns the control already declared.
+class Controls {
+ public:
+  Say say(int id, const std::string& text = {});
+  Get get(int id, Binding binding);
+  Get memo(int id, Binding binding);  // multi-line
+  Button button(int id, const std::string& caption = {}, Action action = {});
+  Button bitmap_button(int id, const std::string& bitmap_file, const std::string& caption = {},
+                       Action action = {});
+  CheckBox check(int id, const std::string& caption, Binding binding = {});
+  RadioGroup radio(int id, const std::vector<std::string>& options, Binding binding = {});
+  ComboBox combo(int id, const std::vector<std::string>& items, Binding binding = {});
+  ListBox list(int id, const std::vector<std::string>& items, Binding binding = {});
+  Folder folder(int id, const std::vector<std::string>& pages);
+  Control bitmap(int id, const std::string& file = {});
+  Control group(int id, const std::string& caption = {});
+  Control line(int id);
+  Meter meter(int id, double total = 10);
+  Canvas canvas(int id);
+
+  // Any control of the dialog by number (declared or from the template);
+  // an empty handle when there is none.
+  Control item(int id) const;
+
+ protected:
+  Controls(detail::DialogImpl* d, int folder, int page) : d_(d), folder_(folder), page_(page) {}
+  detail::DialogImpl* d_ = nullptr;
+  int folder_ = 0;
+  int page_ = 0;
+  friend class Folder;
+};
+
+class Dialog : public Controls {
+ public:
+  // `resource` names the template (and the window in scenarios and
+  // transcripts); `title` overrides the template's title when not empty.
+  explicit Dialog(const std::string& resource, const std::string& title = {});
+  ~Dialog();
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+
+  const std::string& resource() const;
+  std::string title() const;
+  void set_title(const std::string& title);
+  void set_size(int width, int height);
+  void set_font(const std::string& face, int height);
+  void set_position(int x, int y);  // instead of centring
+  void set_colors(Color text, Color background);
+  // When false, the close box and Esc do nothing (progress boxes).
+  void set_closable(bool on);
+
+  void on_init(Action action);  // runs once the dialog shows
+  void valid(Check clause);     // asked before the dialog ends
+
+  // Modal: runs until end(); returns the result. An error thrown by a
+  // control's action ends the dialog and leaves activate() with it.
+  int activate();
+  // Non-modal: shows the dialog and returns at once.
+  void show();
+  // Ends the dialog with `result` when its valid clause agrees; false when
+  // it stays open.
+  bool end(int result = 0);
+  bool is_open() const;
+  int result() const;
+  // Re-reads every binding and when clause.
+  void refresh();
+
+  // Renders the dialog (laid out, shown or not) to a PNG file.
+  bool save_png(const std::string& file);
+
+ private:
+  std::unique_ptr<detail::DialogImpl> impl_;
+  friend struct detail::Access;
+};
+
+}  // namespace kit

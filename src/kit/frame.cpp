@@ -1,0 +1,394 @@
+#include "kit/frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <cctype>
+
+#include "kit/app.h"
+#include "kit/dialog.h"
+#include "kit/internal/dialog_impl.h"
+#include "kit/internal/kit_dialog.h"
+#include "kit/internal/kit_window.h"
+#include "kit/internal/qt_keys.h"
+#include "kit/internal/qtext.h"
+#include "kit/internal/widgets.h"
+#include "kit/timer.h"
+
+namespace kit {
+
+namespace detail {
+
+struct MenuNode {
+  FrameImpl* frame = nullptr;
+  QMenuBar* bar = nullptr;   // the menu bar's own node
+  QMenu* menu = nullptr;     // a pop-up's menu
+  QAction* action = nullptr; // the item (or the pop-up's entry in its parent)
+  std::string text;
+  std::vector<std::unique_ptr<MenuNode>> children;
+};
+
+class KitMainWindow : public QMainWindow {
+ public:
+  explicit KitMainWindow(FrameImpl* f) : frame(f) {}
+  FrameImpl* frame;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+};
+
+class FrameImpl : public KitWindow {
+ public:
+  FrameImpl(const std::string& title, const std::string& resource) : resource_(resource) {
+    ensure_app();
+    win = new KitMainWindow(this);
+    win->setWindowTitle(q(title));
+    area = new QMdiArea(win);
+    win->setCentralWidget(area);
+    toolbar = win->addToolBar(QStringLiteral("botones"));
+    toolbar->setMovable(false);
+    toolbar->setIconSize(QSize(32, 32));
+    status_label = new QLabel(win);
+    win->statusBar()->addWidget(status_label, 1);
+    bar_node.frame = this;
+    bar_node.bar = win->menuBar();
+  }
+  ~FrameImpl() override {
+    if (open_) window_closed(this);
+    delete win;
+  }
+
+  std::string resource() const override { return resource_; }
+  std::string title() const override { return from_q(win->windowTitle()); }
+  std::vector<ControlView> controls() const override {
+    std::vector<ControlView> out;
+    out.push_back({1, "say", from_q(status_label->text()), {}, true});
+    int n = 2;
+    for (QToolButton* b : message_items) out.push_back({n++, "say", from_q(b->text()), {}, true});
+    return out;
+  }
+  int focused_id() const override { return 0; }
+  bool is_open() const override { return open_; }
+  bool modal() const override { return false; }
+  QWidget* widget() const override { return win; }
+
+  bool set_control(int id, const std::string&, std::string& error) override {
+    error = "el marco no tiene un control " + std::to_string(id) + " que admita datos";
+    return false;
+  }
+  bool focus_control(int id, std::string& error) override {
+    error = "el marco no tiene un control " + std::to_string(id);
+    return false;
+  }
+  bool press(const std::string& button, std::string& error) override {
+    const auto actions = toolbar->actions();
+    int number = 0;
+    for (QAction* a : actions) {
+      if (a->isSeparator()) continue;
+      ++number;
+      const std::string tip = from_q(a->toolTip());
+      if (fold(tip) == fold(button) || std::to_string(number) == button) {
+        if (!a->isEnabled()) {
+          error = "el botón \"" + button + "\" está deshabilitado";
+          return false;
+        }
+        a->trigger();
+        return true;
+      }
+    }
+    for (QToolButton* b : message_items)
+      if (fold(from_q(b->text())) == fold(button)) {
+        b->click();
+        return true;
+      }
+    error = "no hay un botón \"" + button + "\" en la barra";
+    return false;
+  }
+  bool choose_menu(const std::string& path, std::string& error) override {
+    MenuNode* node = &bar_node;
+    size_t start = 0;
+    for (;;) {
+      size_t slash = path.find('/', start);
+      const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      MenuNode* next = nullptr;
+      for (const auto& c : node->children)
+        if (fold(c->text) == fold(part)) next = c.get();
+      if (!next) {
+        error = "no hay una opción \"" + part + "\" en el menú";
+        return false;
+      }
+      if (next->action && !next->action->isEnabled()) {
+        error = "la opción \"" + part + "\" está deshabilitada";
+        return false;
+      }
+      node = next;
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    if (node->menu) {
+      error = "\"" + path + "\" es un submenú, no una opción";
+      return false;
+    }
+    node->action->trigger();
+    return true;
+  }
+  void type_key(int key) override {
+    auto press = qt_key_press(key);
+    QWidget* target = QApplication::focusWidget();
+    QApplication::sendEvent(target ? target : win, press.get());
+  }
+  bool save_png(const std::string& file) override {
+    QPixmap pm = win->grab();
+    return !pm.isNull() && pm.save(QString::fromStdString(xb::cp1252_to_utf8(file)), "PNG");
+  }
+  void force_close() override {
+    allow_close = true;
+    win->close();
+    allow_close = false;
+  }
+
+  static std::string fold(const std::string& s) {
+    std::string t;
+    for (char c : strip_accel(s)) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+  }
+
+  void closed_now() {
+    if (!open_) return;
+    window_closed(this);
+    open_ = false;
+  }
+
+  std::string resource_;
+  KitMainWindow* win = nullptr;
+  QMdiArea* area = nullptr;
+  QToolBar* toolbar = nullptr;
+  QLabel* status_label = nullptr;
+  std::vector<QToolButton*> message_items;
+  MenuNode bar_node;
+  std::vector<std::unique_ptr<MenuNode>> popups;
+  Check ask_close;
+  Action first_show;
+  bool open_ = false;
+  bool allow_close = false;
+};
+
+void KitMainWindow::closeEvent(QCloseEvent* e) {
+  if (!frame->allow_close && frame->ask_close) {
+    bool ok = false;
+    guarded([&] { ok = frame->ask_close(); });
+    if (!ok && !has_pending()) {
+      e->ignore();
+      return;
+    }
+  }
+  // MDI children close with the frame, each through its own end().
+  for (QMdiSubWindow* sub : frame->area->subWindowList()) sub->close();
+  frame->closed_now();
+  e->accept();
+}
+
+}  // namespace detail
+
+using detail::MenuNode;
+using detail::q;
+using detail::from_q;
+
+// ---- MenuItem / Menu ----------------------------------------------------------
+
+void MenuItem::enable(bool on) {
+  if (n_ && n_->action) n_->action->setEnabled(on);
+}
+bool MenuItem::enabled() const { return n_ && n_->action && n_->action->isEnabled(); }
+std::string MenuItem::text() const { return n_ ? n_->text : std::string(); }
+void MenuItem::set_text(const std::string& text) {
+  if (!n_) return;
+  n_->text = text;
+  if (n_->action) n_->action->setText(q(text));
+}
+
+Menu Menu::popup(const std::string& text) {
+  if (!n_) return {};
+  auto node = std::make_unique<MenuNode>();
+  node->frame = n_->frame;
+  node->text = text;
+  if (n_->bar) node->menu = n_->bar->addMenu(q(text));
+  else node->menu = n_->menu->addMenu(q(text));
+  node->action = node->menu->menuAction();
+  n_->children.push_back(std::move(node));
+  return Menu(n_->children.back().get());
+}
+
+MenuItem Menu::item(const std::string& text, Action action, const std::string& message,
+                    const std::string& bitmap) {
+  if (!n_) return {};
+  auto node = std::make_unique<MenuNode>();
+  node->frame = n_->frame;
+  node->text = text;
+  QAction* a = n_->bar ? n_->bar->addAction(q(text)) : n_->menu->addAction(q(text));
+  if (!message.empty()) a->setStatusTip(q(message));
+  if (!bitmap.empty()) a->setIcon(QIcon(detail::load_image(bitmap)));
+  QObject::connect(a, &QAction::triggered, a, [action](bool) {
+    if (action) detail::guarded(action);
+  });
+  node->action = a;
+  n_->children.push_back(std::move(node));
+  return MenuItem(n_->children.back().get());
+}
+
+void Menu::separator() {
+  if (!n_) return;
+  if (n_->menu) n_->menu->addSeparator();
+  else if (n_->bar) n_->bar->addSeparator();
+}
+
+void Menu::enable(bool on) {
+  if (!n_) return;
+  if (n_->bar) n_->bar->setEnabled(on);
+  else if (n_->action) n_->action->setEnabled(on);
+}
+
+std::vector<MenuItem> Menu::items() const {
+  std::vector<MenuItem> out;
+  if (!n_) return out;
+  for (const auto& c : n_->children)
+    if (!c->menu) out.push_back(MenuItem(c.get()));
+  return out;
+}
+
+void Menu::pop_up(int x, int y) {
+  if (!n_ || !n_->menu) return;
+  QPoint at = x < 0 ? QCursor::pos() : n_->frame->win->mapToGlobal(QPoint(x, y));
+  n_->menu->exec(at);
+}
+
+// ---- Frame --------------------------------------------------------------------
+
+Frame::Frame(const std::string& title, const std::string& resource)
+    : impl_(std::make_unique<detail::FrameImpl>(title, resource)) {}
+Frame::~Frame() = default;
+
+Menu Frame::menu_bar() { return Menu(&impl_->bar_node); }
+
+Menu Frame::new_popup() {
+  auto node = std::make_unique<MenuNode>();
+  node->frame = impl_.get();
+  node->menu = new QMenu(impl_->win);
+  impl_->popups.push_back(std::move(node));
+  return Menu(impl_->popups.back().get());
+}
+
+void Frame::lock(bool locked) {
+  impl_->win->menuBar()->setEnabled(!locked);
+  impl_->toolbar->setEnabled(!locked);
+}
+
+int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Action action) {
+  QPixmap pm = detail::load_image(bitmap);
+  QAction* a = impl_->toolbar->addAction(QIcon(pm), q(tooltip));
+  a->setToolTip(q(tooltip));
+  if (pm.isNull()) a->setText(q(tooltip));
+  QObject::connect(a, &QAction::triggered, a, [action](bool) {
+    if (action) detail::guarded(action);
+  });
+  int n = 0;
+  for (QAction* x : impl_->toolbar->actions())
+    if (!x->isSeparator()) ++n;
+  return n;
+}
+
+void Frame::add_button_separator() { impl_->toolbar->addSeparator(); }
+
+void Frame::enable_button(int number, bool on) {
+  int n = 0;
+  for (QAction* a : impl_->toolbar->actions()) {
+    if (a->isSeparator()) continue;
+    if (++n == number) a->setEnabled(on);
+  }
+}
+
+void Frame::set_message(const std::string& text) { impl_->status_label->setText(q(text)); }
+std::string Frame::message() const { return from_q(impl_->status_label->text()); }
+
+int Frame::add_message_item(const std::string& text, int width, Action on_click) {
+  auto* b = new QToolButton(impl_->win);
+  b->setText(q(text));
+  b->setAutoRaise(true);
+  if (width > 0) b->setFixedWidth(width);
+  QObject::connect(b, &QToolButton::clicked, b, [on_click](bool) {
+    if (on_click) detail::guarded(on_click);
+  });
+  impl_->win->statusBar()->addPermanentWidget(b);
+  impl_->message_items.push_back(b);
+  return static_cast<int>(impl_->message_items.size());
+}
+
+void Frame::set_message_item(int number, const std::string& text) {
+  if (number >= 1 && number <= static_cast<int>(impl_->message_items.size()))
+    impl_->message_items[number - 1]->setText(q(text));
+}
+
+void Frame::add_child(Dialog& dialog) {
+  detail::DialogImpl* d = detail::Access::dialog(dialog);
+  d->prepare();
+  d->modal_ = false;
+  d->open_ = true;
+  d->result_ = 0;
+  QMdiSubWindow* sub = impl_->area->addSubWindow(d->dialog_);
+  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  sub->show();
+  d->dialog_->show();
+}
+
+void Frame::tile() { impl_->area->tileSubWindows(); }
+void Frame::cascade() { impl_->area->cascadeSubWindows(); }
+
+std::vector<std::string> Frame::child_titles() const {
+  std::vector<std::string> out;
+  for (QMdiSubWindow* sub : impl_->area->subWindowList())
+    if (sub->widget()) out.push_back(from_q(sub->widget()->windowTitle()));
+  return out;
+}
+
+void Frame::on_close(Check ask) { impl_->ask_close = std::move(ask); }
+void Frame::on_first_show(Action action) { impl_->first_show = std::move(action); }
+
+void Frame::run() {
+  detail::FrameImpl* f = impl_.get();
+  if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+    f->win->resize(1024, 700);
+    f->win->show();
+  } else {
+    f->win->showMaximized();
+  }
+  f->open_ = true;
+  if (f->first_show) {
+    QTimer::singleShot(0, f->win, [f] { detail::guarded(f->first_show); });
+  }
+  detail::window_opened(f);
+  wait_until([f] { return !f->open_; });
+}
+
+void Frame::close() { impl_->force_close(); }
+bool Frame::is_open() const { return impl_->open_; }
+bool Frame::save_png(const std::string& file) { return impl_->save_png(file); }
+
+void wait_while_open(const Dialog& dialog) {
+  wait_until([&dialog] { return !dialog.is_open(); });
+}
+
+}  // namespace kit

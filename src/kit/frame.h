@@ -1,0 +1,108 @@
+// Frame: the program's main window. A menu bar and pop-up menus built at run
+// time, a button bar with bitmaps and tooltips, a message bar with clickable
+// items, and an MDI area whose children are kit dialogs shown inside it.
+//
+// The frame is a kit window ("MAIN" unless named otherwise): the transcript
+// records it and a scenario can choose its menu items ("menu" step, path
+// "Archivo/Salir", accelerator marks ignored) and press its buttons (by
+// tooltip). Texts are CP1252. GUI thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/binding.h"
+
+namespace kit {
+
+class Dialog;
+
+namespace detail {
+class FrameImpl;
+struct MenuNode;
+}  // namespace detail
+
+class MenuItem {
+ public:
+  MenuItem() = default;
+  void enable(bool on = true);
+  bool enabled() const;
+  std::string text() const;
+  void set_text(const std::string& text);
+
+ private:
+  explicit MenuItem(detail::MenuNode* n) : n_(n) {}
+  detail::MenuNode* n_ = nullptr;
+  friend class Menu;
+};
+
+class Menu {
+ public:
+  Menu() = default;
+  // A sub-menu (on the menu bar: a column).
+  Menu popup(const std::string& text);
+  // `message` shows on the message bar while the item is highlighted;
+  // `bitmap` is an image file of the program folder.
+  MenuItem item(const std::string& text, Action action, const std::string& message = {},
+                const std::string& bitmap = {});
+  void separator();
+  void enable(bool on = true);
+  std::vector<MenuItem> items() const;
+  // Shows a stand-alone pop-up menu under the mouse or at (x, y) of the frame.
+  void pop_up(int x = -1, int y = -1);
+
+ private:
+  explicit Menu(detail::MenuNode* n) : n_(n) {}
+  detail::MenuNode* n_ = nullptr;
+  friend class Frame;
+};
+
+class Frame {
+ public:
+  explicit Frame(const std::string& title, const std::string& resource = "MAIN");
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+  Menu menu_bar();
+  Menu new_popup();  // a pop-up menu not on the bar (button menus)
+  // Disables (or enables) the menu bar and the button bar together.
+  void lock(bool locked);
+
+  // Button bar. The button number (from 1) is returned for enable_button.
+  int add_button(const std::string& bitmap, const std::string& tooltip, Action action);
+  void add_button_separator();
+  void enable_button(int number, bool on);
+
+  // Message bar: the main text and extra items at its right.
+  void set_message(const std::string& text);
+  std::string message() const;
+  int add_message_item(const std::string& text, int width, Action on_click = {});
+  void set_message_item(int number, const std::string& text);
+
+  // MDI children: a kit dialog shown (non-modal) inside the frame.
+  void add_child(Dialog& dialog);
+  void tile();
+  void cascade();
+  std::vector<std::string> child_titles() const;
+
+  // Asked when the user closes the frame; false keeps it open.
+  void on_close(Check ask);
+  void on_first_show(Action action);
+
+  // Shows the frame maximized and runs until it closes.
+  void run();
+  void close();  // closes without asking
+  bool is_open() const;
+  bool save_png(const std::string& file);
+
+ private:
+  std::unique_ptr<detail::FrameImpl> impl_;
+};
+
+// Waits, keeping events flowing, while the dialog stays open (MDI children
+// and non-modal boxes).
+void wait_while_open(const Dialog& dialog);
+
+}  // namespace kit

@@ -1,0 +1,335 @@
+// Creating the widget of each kind of control, and what templates say of them.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "kit/internal/dialog_impl.h"
+#include "kit/internal/edit_setup.h"
+#include "kit/internal/kit_dialog.h"
+#include "kit/internal/qtext.h"
+#include "kit/internal/widgets.h"
+
+namespace kit::detail {
+
+namespace {
+struct KindName {
+  Kind kind;
+  const char* name;
+};
+constexpr KindName kKinds[] = {
+    {Kind::Say, "say"}, {Kind::Get, "get"}, {Kind::Memo, "memo"}, {Kind::Button, "button"},
+    {Kind::BmpButton, "bmpbutton"}, {Kind::Check, "check"}, {Kind::Radio, "radio"},
+    {Kind::Combo, "combo"}, {Kind::List, "list"}, {Kind::Folder, "folder"},
+    {Kind::Bitmap, "bitmap"}, {Kind::Group, "group"}, {Kind::Line, "line"},
+    {Kind::Meter, "meter"}, {Kind::Canvas, "canvas"}};
+
+std::vector<std::string> split_items(const std::string& text) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = text.find('|', start);
+    out.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return out;
+}
+
+void fill_radio(ControlImpl* c, const std::vector<std::string>& options) {
+  auto* box = c->widget;
+  delete box->layout();
+  for (QAbstractButton* b : c->radio_group->buttons()) {
+    c->radio_group->removeButton(b);
+    delete b;
+  }
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  int n = 1;
+  for (const auto& o : options) {
+    auto* rb = new QRadioButton(q(o), box);
+    layout->addWidget(rb);
+    c->radio_group->addButton(rb, n++);
+  }
+}
+}  // namespace
+
+const char* kind_name(Kind k) {
+  for (const auto& kn : kKinds)
+    if (kn.kind == k) return kn.name;
+  return "?";
+}
+
+std::optional<Kind> kind_of(const std::string& name) {
+  for (const auto& kn : kKinds)
+    if (name == kn.name) return kn.kind;
+  return std::nullopt;
+}
+
+void set_items(ControlImpl* c, const std::vector<std::string>& items) {
+  switch (c->kind) {
+    case Kind::Radio:
+      fill_radio(c, items);
+      break;
+    case Kind::Combo: {
+      auto* cb = static_cast<QComboBox*>(c->widget);
+      QSignalBlocker block(cb);
+      cb->clear();
+      for (const auto& i : items) cb->addItem(q(i));
+      break;
+    }
+    case Kind::List: {
+      auto* lw = static_cast<QListWidget*>(c->widget);
+      QSignalBlocker block(lw);
+      lw->clear();
+      for (const auto& i : items) lw->addItem(q(i));
+      break;
+    }
+    case Kind::Folder: {
+      auto* tabs = static_cast<QTabWidget*>(c->widget);
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (i < c->pages.size()) {
+          tabs->setTabText(static_cast<int>(i), q(items[i]));
+        } else {
+          auto* page = new QWidget();
+          tabs->addTab(page, q(items[i]));
+          c->pages.push_back(page);
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void DialogImpl::create_widget(ControlImpl* c) {
+  QWidget* parent = c->parent_widget();
+  switch (c->kind) {
+    case Kind::Say:
+      c->widget = new SayLabel(parent);
+      static_cast<QLabel*>(c->widget)->setWordWrap(true);
+      break;
+    case Kind::Get: {
+      auto* e = new QLineEdit(parent);
+      e->installEventFilter(new GetKeyFilter(e, c));
+      c->widget = e;
+      break;
+    }
+    case Kind::Memo: {
+      auto* m = new QPlainTextEdit(parent);
+      m->installEventFilter(new GetKeyFilter(m, c));
+      c->widget = m;
+      break;
+    }
+    case Kind::Button:
+    case Kind::BmpButton: {
+      auto* b = new QPushButton(parent);
+      b->setAutoDefault(false);
+      QObject::connect(b, &QPushButton::clicked, b, [this, c] { guarded([&] { press(c); }); });
+      c->widget = b;
+      break;
+    }
+    case Kind::Check: {
+      auto* b = new QCheckBox(parent);
+      QObject::connect(b, &QCheckBox::toggled, b, [c](bool on) {
+        guarded([&] {
+          if (c->binding) c->binding.set(xb::Value::logical(on));
+          if (c->on_change) c->on_change();
+          c->dlg->refresh_when();
+        });
+      });
+      c->widget = b;
+      break;
+    }
+    case Kind::Radio: {
+      c->widget = new QWidget(parent);
+      c->radio_group = new QButtonGroup(c->widget);
+      QObject::connect(c->radio_group, &QButtonGroup::idClicked, c->widget, [c](int id) {
+        guarded([&] {
+          if (c->binding) c->binding.set(xb::Value::integer(id));
+          if (c->on_change) c->on_change();
+          c->dlg->refresh_when();
+        });
+      });
+      break;
+    }
+    case Kind::Combo:
+    case Kind::List: {
+      auto changed = [c](int index) {
+        guarded([&] {
+          if (c->binding) {
+            if (c->like.is_str()) {
+              std::string text;
+              if (c->kind == Kind::Combo)
+                text = from_q(static_cast<QComboBox*>(c->widget)->itemText(index));
+              else if (auto* it = static_cast<QListWidget*>(c->widget)->item(index))
+                text = from_q(it->text());
+              c->binding.set(xb::Value::str(text));
+            } else {
+              c->binding.set(xb::Value::integer(index + 1));
+            }
+          }
+          if (c->on_change) c->on_change();
+          c->dlg->refresh_when();
+        });
+      };
+      if (c->kind == Kind::Combo) {
+        auto* cb = new QComboBox(parent);
+        QObject::connect(cb, &QComboBox::currentIndexChanged, cb, changed);
+        QObject::connect(cb, &QComboBox::activated, cb, [c](int) {
+          if (c->on_activate) guarded(c->on_activate);
+        });
+        c->widget = cb;
+      } else {
+        auto* lw = new QListWidget(parent);
+        QObject::connect(lw, &QListWidget::currentRowChanged, lw, changed);
+        QObject::connect(lw, &QListWidget::itemActivated, lw, [c](QListWidgetItem*) {
+          if (c->on_activate) guarded(c->on_activate);
+        });
+        c->widget = lw;
+      }
+      break;
+    }
+    case Kind::Folder: {
+      auto* tabs = new QTabWidget(parent);
+      QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [c](int) {
+        if (c->on_change) guarded(c->on_change);
+      });
+      c->widget = tabs;
+      break;
+    }
+    case Kind::Bitmap:
+      c->widget = new QLabel(parent);
+      break;
+    case Kind::Group:
+      c->widget = new QGroupBox(parent);
+      break;
+    case Kind::Line: {
+      auto* f = new QFrame(parent);
+      f->setFrameShape(QFrame::HLine);
+      f->setFrameShadow(QFrame::Sunken);
+      c->widget = f;
+      break;
+    }
+    case Kind::Meter:
+      c->widget = new MeterWidget(parent);
+      break;
+    case Kind::Canvas:
+      c->widget = new CanvasWidget(parent);
+      break;
+  }
+  if (c->kind == Kind::Group) c->widget->lower();  // a frame stays behind what it groups
+}
+
+void set_caption(ControlImpl* c, const std::string& text) {
+  c->caption = text;
+  switch (c->kind) {
+    case Kind::Say:
+      static_cast<QLabel*>(c->widget)->setText(q(text));
+      break;
+    case Kind::Button:
+    case Kind::Check:
+      static_cast<QAbstractButton*>(c->widget)->setText(q(text));
+      break;
+    case Kind::BmpButton: {
+      auto* b = static_cast<QPushButton*>(c->widget);
+      b->setText(q(text));
+      break;
+    }
+    case Kind::Group:
+      static_cast<QGroupBox*>(c->widget)->setTitle(q(text));
+      break;
+    case Kind::Get:
+    case Kind::Memo:
+      set_edit_text(c, text);
+      break;
+    case Kind::Meter:
+      static_cast<MeterWidget*>(c->widget)->caption = text;
+      c->widget->update();
+      break;
+    case Kind::Radio:
+    case Kind::Combo:
+    case Kind::List:
+    case Kind::Folder:
+      set_items(c, split_items(text));
+      break;
+    case Kind::Bitmap: {
+      c->file = text;
+      QPixmap pm = load_image(text);
+      auto* l = static_cast<QLabel*>(c->widget);
+      l->setPixmap(pm);
+      l->setScaledContents(c->placed);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void set_bitmap(ControlImpl* c, const std::string& file) {
+  c->file = file;
+  if (c->kind == Kind::BmpButton) {
+    QPixmap pm = load_image(file);
+    auto* b = static_cast<QPushButton*>(c->widget);
+    b->setIcon(QIcon(pm));
+    if (!pm.isNull()) b->setIconSize(pm.size());
+  } else if (c->kind == Kind::Bitmap) {
+    set_caption(c, file);
+  }
+}
+
+void DialogImpl::apply_template_control(ControlImpl* c, const TemplateControl& t) {
+  c->placed = true;
+  c->widget->setGeometry(t.x, t.y, t.w, t.h);
+  if (c->kind == Kind::BmpButton) {
+    auto parts = split_items(t.text);
+    set_bitmap(c, parts.empty() ? std::string() : parts[0]);
+    set_caption(c, parts.size() > 1 ? parts[1] : std::string());
+  } else {
+    set_caption(c, t.text);
+  }
+}
+
+
+
+std::string value_text(const ControlImpl* c) {
+  switch (c->kind) {
+    case Kind::Get:
+    case Kind::Memo: {
+      if (c->password) return std::string(edit_text(c).size(), '*');
+      return edit_text(c);
+    }
+    case Kind::Check:
+      return static_cast<QCheckBox*>(c->widget)->isChecked() ? "S" : "N";
+    case Kind::Radio: {
+      int id = c->radio_group->checkedId();
+      return id < 0 ? std::string() : std::to_string(id);
+    }
+    case Kind::Combo:
+      return from_q(static_cast<QComboBox*>(c->widget)->currentText());
+    case Kind::List: {
+      auto* it = static_cast<QListWidget*>(c->widget)->currentItem();
+      return it ? from_q(it->text()) : std::string();
+    }
+    case Kind::Folder:
+      return std::to_string(static_cast<QTabWidget*>(c->widget)->currentIndex() + 1);
+    case Kind::Meter:
+      return std::to_string(meter_percent(static_cast<MeterWidget*>(c->widget)->value,
+                                          static_cast<MeterWidget*>(c->widget)->total)) + "%";
+    default:
+      return {};
+  }
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,437 @@
+#include "kit/internal/dialog_impl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "kit/app.h"
+#include "kit/internal/edit_setup.h"
+#include "kit/internal/fonts.h"
+#include "kit/internal/kit_dialog.h"
+#include "kit/internal/qt_keys.h"
+#include "kit/internal/qtext.h"
+#include "kit/keyboard.h"
+
+namespace kit::detail {
+
+// ---- KitDialog -------------------------------------------------------------
+
+KitDialog::KitDialog(DialogImpl* i) : impl(i) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void KitDialog::done(int r) {
+  if (allow_done) {
+    QDialog::done(r);
+    return;
+  }
+  guarded([&] { impl->end(r == QDialog::Rejected ? 0 : r); });
+}
+
+void KitDialog::reject() {
+  if (allow_done) {
+    QDialog::reject();
+    return;
+  }
+  if (!impl->closable_) return;
+  guarded([&] { impl->end(0); });
+}
+
+void KitDialog::closeEvent(QCloseEvent* e) {
+  if (allow_done) {
+    e->accept();
+    return;
+  }
+  e->ignore();
+  if (impl->closable_) guarded([&] { impl->end(0); });
+}
+
+void KitDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  impl->on_shown();
+}
+
+bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
+  if (e->type() == QEvent::FocusIn && c_->picture.clear_first && c_->kind == Kind::Get) {
+    auto* edit = static_cast<QLineEdit*>(c_->widget);
+    QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+  }
+  if (e->type() != QEvent::KeyPress) return QObject::eventFilter(obj, e);
+  const int key = xbase_key(*static_cast<QKeyEvent*>(e));
+  if (is_function_key(key)) {
+    bool handled = false;
+    guarded([&] {
+      // The handler sees the value being edited, as READVAR's variable.
+      if (c_->binding) c_->dlg->settle(c_);
+      handled = keyboard_port().hot_key(key, c_->binding.name);
+      if (handled) c_->dlg->refresh_all();
+    });
+    return handled;
+  }
+  if (c_->kind == Kind::Get && (key == K_ENTER || key == K_DOWN || key == K_UP)) {
+    auto tab = qt_key_press(key == K_UP ? K_SH_TAB : K_TAB);
+    QApplication::sendEvent(c_->widget, tab.get());
+    return true;
+  }
+  return QObject::eventFilter(obj, e);
+}
+
+// ---- DialogImpl --------------------------------------------------------------
+
+QWidget* ControlImpl::parent_widget() const {
+  if (folder != 0) {
+    ControlImpl* f = dlg->find(folder);
+    if (f && f->kind == Kind::Folder && page >= 1 && page <= static_cast<int>(f->pages.size()))
+      return f->pages[page - 1];
+  }
+  return dlg->dialog_;
+}
+
+DialogImpl::DialogImpl(const std::string& resource, const std::string& title)
+    : resource_(resource), title_(title) {
+  ensure_app();
+  tmpl_ = load_template(resource);
+  dialog_ = new KitDialog(this);
+  dialog_->setFont(default_font());
+  if (tmpl_) {
+    if (title_.empty()) title_ = tmpl_->title;
+    if (tmpl_->width > 0 && tmpl_->height > 0) {
+      dialog_->resize(tmpl_->width, tmpl_->height);
+      sized_ = true;
+    }
+    if (!tmpl_->font_face.empty() || tmpl_->font_height > 0)
+      dialog_->setFont(make_font(tmpl_->font_face, tmpl_->font_height));
+    for (const auto& t : tmpl_->controls) {
+      auto kind = kind_of(t.kind);
+      if (!kind) continue;
+      ControlImpl* c = declare(t.id, *kind, t.folder, t.page);
+      c->declared = false;
+      apply_template_control(c, t);
+    }
+  }
+  dialog_->setWindowTitle(q(title_));
+  QObject::connect(qApp, &QApplication::focusChanged, dialog_,
+                   [this](QWidget* o, QWidget* n) { on_focus_changed(o, n); });
+}
+
+DialogImpl::~DialogImpl() {
+  if (open_) window_closed(this);
+  open_ = false;
+  delete dialog_;
+}
+
+QWidget* DialogImpl::widget() const { return dialog_; }
+
+ControlImpl* DialogImpl::find(int id) const {
+  for (const auto& c : controls_)
+    if (c->id == id) return c.get();
+  return nullptr;
+}
+
+ControlImpl* DialogImpl::control_of(const QWidget* w) const {
+  for (; w && w != dialog_; w = w->parentWidget())
+    for (const auto& c : controls_)
+      if (c->widget == w) return c.get();
+  return nullptr;
+}
+
+ControlImpl* DialogImpl::declare(int id, Kind kind, int folder, int page) {
+  if (ControlImpl* c = find(id)) {
+    if (c->kind != kind) {
+      // The code's kind wins over the template's; the place is kept.
+      const QRect geo = c->widget ? c->widget->geometry() : QRect();
+      delete c->widget;
+      c->widget = nullptr;
+      c->pages.clear();
+      c->radio_group = nullptr;
+      c->kind = kind;
+      create_widget(c);
+      if (c->placed) c->widget->setGeometry(geo);
+    }
+    c->declared = true;
+    return c;
+  }
+  auto owned = std::make_unique<ControlImpl>();
+  ControlImpl* c = owned.get();
+  c->dlg = this;
+  c->id = id;
+  c->kind = kind;
+  c->folder = folder;
+  c->page = page;
+  c->declared = true;
+  controls_.push_back(std::move(owned));
+  create_widget(c);
+  return c;
+}
+
+void DialogImpl::show_value(ControlImpl* c) {
+  if (!c->binding) {
+    if (c->kind == Kind::Get || c->kind == Kind::Memo) configure_edit(c);
+    return;
+  }
+  xb::Value v;
+  guarded([&] { v = c->binding.get(); });
+  c->like = v;
+  switch (c->kind) {
+    case Kind::Get:
+    case Kind::Memo:
+      configure_edit(c);
+      set_edit_text(c, format_value(v, c->picture));
+      break;
+    case Kind::Check: {
+      auto* b = static_cast<QCheckBox*>(c->widget);
+      QSignalBlocker block(b);
+      b->setChecked(v.l());
+      break;
+    }
+    case Kind::Radio: {
+      int n = static_cast<int>(v.n());
+      QSignalBlocker block(c->radio_group);
+      if (auto* b = c->radio_group->button(n)) b->setChecked(true);
+      break;
+    }
+    case Kind::Combo:
+    case Kind::List: {
+      int index = -1;
+      const QStringList items = c->kind == Kind::Combo ? [&] {
+        QStringList l;
+        auto* cb = static_cast<QComboBox*>(c->widget);
+        for (int i = 0; i < cb->count(); ++i) l << cb->itemText(i);
+        return l;
+      }() : [&] {
+        QStringList l;
+        auto* lw = static_cast<QListWidget*>(c->widget);
+        for (int i = 0; i < lw->count(); ++i) l << lw->item(i)->text();
+        return l;
+      }();
+      if (v.is_num()) {
+        index = static_cast<int>(v.n()) - 1;
+      } else if (v.is_str()) {
+        QString want = q(v.s()).trimmed();
+        for (int i = 0; i < items.size(); ++i)
+          if (items[i].trimmed() == want) index = i;
+      }
+      QSignalBlocker block(c->widget);
+      if (c->kind == Kind::Combo) static_cast<QComboBox*>(c->widget)->setCurrentIndex(index);
+      else static_cast<QListWidget*>(c->widget)->setCurrentRow(index);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool DialogImpl::settle(ControlImpl* c) {
+  if (c->kind != Kind::Get && c->kind != Kind::Memo) return true;
+  if (!c->widget->isEnabled() || c->read_only) return true;
+  const std::string text = edit_text(c);
+  xb::Value v;
+  if (!parse_value(text, c->like, c->picture, v)) {
+    beep();
+    c->refused_text = text;
+    return false;
+  }
+  if (c->binding) {
+    c->binding.set(v);
+    c->like = v;
+  } else {
+    c->like = v;
+  }
+  if (c->valid) {
+    bool ok = false;
+    ++busy_;
+    guarded([&] { ok = c->valid(); });
+    --busy_;
+    if (has_pending()) return false;
+    if (!ok) {
+      c->refused_text = text;
+      return false;
+    }
+  }
+  c->refused_text.clear();
+  // The valid clause may have changed the value (a code completed): show it.
+  if (c->binding) show_value(c);
+  if (c->on_change) guarded(c->on_change);
+  refresh_when();
+  return true;
+}
+
+void DialogImpl::refresh_when() {
+  for (const auto& c : controls_) {
+    if (!c->when) continue;
+    bool ok = true;
+    guarded([&] { ok = c->when(); });
+    c->widget->setEnabled(ok);
+  }
+}
+
+void DialogImpl::refresh_all() {
+  for (const auto& c : controls_) show_value(c.get());
+  refresh_when();
+}
+
+void DialogImpl::press(ControlImpl* b) {
+  if (!open_ || ending_) return;
+  if (!b->cancel && current_get_ && current_get_->widget->isEnabled()) {
+    if (refocus_pending_) return;
+    if (!settle(current_get_)) {
+      ControlImpl* g = current_get_;
+      refocus_pending_ = true;
+      QTimer::singleShot(0, dialog_, [this, g] {
+        g->widget->setFocus(Qt::OtherFocusReason);
+        refocus_pending_ = false;
+      });
+      return;
+    }
+  }
+  last_pressed = strip_accel(b->caption);
+  if (b->action) {
+    guarded(b->action);
+  } else if (b->id == 1) {
+    end(1);  // the usual OK button of a template
+  } else if (b->id == 2) {
+    end(0);  // the usual Cancel button of a template
+  }
+}
+
+bool DialogImpl::end(int result) {
+  if (!open_ || ending_) return false;
+  if (valid_) {
+    bool ok = true;
+    guarded([&] { ok = valid_(); });
+    if (!ok && !has_pending()) return false;
+  }
+  ending_ = true;
+  result_ = result;
+  last_result = result;
+  window_closed(this);
+  open_ = false;
+  dialog_->allow_done = true;
+  dialog_->done(result);
+  dialog_->allow_done = false;
+  leave_mdi();
+  ending_ = false;
+  return true;
+}
+
+void DialogImpl::leave_mdi() {
+  // An MDI child's frame goes with it; the dialog becomes a hidden window.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(dialog_->parentWidget())) {
+    sub->setWidget(nullptr);
+    dialog_->setParent(nullptr, dialog_->windowFlags());
+    sub->close();
+    sub->deleteLater();
+  }
+}
+
+void DialogImpl::force_close() {
+  if (!open_) return;
+  result_ = 0;
+  last_result = 0;
+  window_closed(this);
+  open_ = false;
+  dialog_->allow_done = true;
+  dialog_->done(0);
+  dialog_->allow_done = false;
+  leave_mdi();
+}
+
+void DialogImpl::prepare() {
+  if (prepared_) return;
+  prepared_ = true;
+  auto_layout();
+}
+
+int DialogImpl::activate() {
+  prepare();
+  modal_ = true;
+  open_ = true;
+  result_ = 0;
+  last_pressed.clear();
+  if (QWidget* parent = QApplication::activeWindow(); parent && parent != dialog_)
+    dialog_->setParent(parent, dialog_->windowFlags());
+  if (centered_) {
+    QRect area = dialog_->parentWidget() ? dialog_->parentWidget()->geometry()
+                                         : QGuiApplication::primaryScreen()->availableGeometry();
+    dialog_->move(area.center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
+  }
+  dialog_->exec();
+  open_ = false;
+  rethrow_pending();
+  return result_;
+}
+
+void DialogImpl::show_modeless() {
+  prepare();
+  modal_ = false;
+  open_ = true;
+  result_ = 0;
+  if (centered_) {
+    QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    dialog_->move(area.center() - QPoint(dialog_->width() / 2, dialog_->height() / 2));
+  }
+  dialog_->show();
+}
+
+void DialogImpl::on_shown() {
+  if (!open_) return;
+  refresh_all();
+  dialog_->activateWindow();
+  // First focus: the first get that can take it, else the default button.
+  ControlImpl* first = nullptr;
+  for (const auto& c : controls_)
+    if ((c->kind == Kind::Get || c->kind == Kind::Memo) && c->widget->isEnabled() && !c->read_only &&
+        c->widget->isVisibleTo(dialog_)) {
+      first = c.get();
+      break;
+    }
+  if (first) {
+    first->widget->setFocus(Qt::OtherFocusReason);
+    current_get_ = first;
+  } else {
+    for (const auto& c : controls_)
+      if (auto* b = qobject_cast<QPushButton*>(c->widget); b && b->isDefault()) b->setFocus();
+  }
+  if (on_init_) {
+    QTimer::singleShot(0, dialog_, [this] {
+      if (!open_) return;
+      ++busy_;
+      guarded(on_init_);
+      --busy_;
+    });
+  }
+  window_opened(this);
+}
+
+void DialogImpl::on_focus_changed(QWidget* old, QWidget* now) {
+  if (!open_ || refocus_pending_ || ending_) return;
+  ControlImpl* from = control_of(old);
+  ControlImpl* to = now && now->window() == dialog_ ? control_of(now) : nullptr;
+  if (from && old->window() == dialog_ && (from->kind == Kind::Get || from->kind == Kind::Memo)) {
+    if (!now || now->window() != dialog_) return;  // another window took the focus
+    const bool to_cancel = to && (to->kind == Kind::Button || to->kind == Kind::BmpButton) && to->cancel;
+    if (!to_cancel && !settle(from)) {
+      refocus_pending_ = true;
+      QTimer::singleShot(0, dialog_, [this, from] {
+        from->widget->setFocus(Qt::OtherFocusReason);
+        refocus_pending_ = false;
+      });
+      return;
+    }
+  }
+  if (to && (to->kind == Kind::Get || to->kind == Kind::Memo)) current_get_ = to;
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,147 @@
+// DialogImpl: the Qt side of kit::Dialog. Owns the QDialog and every
+// control; controls live as long as the dialog.
+#pragma once
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QPointer>
+#include <QRect>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/binding.h"
+#include "kit/dlg_template.h"
+#include "kit/internal/kit_window.h"
+#include "kit/picture.h"
+
+namespace kit::detail {
+
+enum class Kind { Say, Get, Memo, Button, BmpButton, Check, Radio, Combo, List, Folder, Bitmap,
+                  Group, Line, Meter, Canvas };
+
+const char* kind_name(Kind k);
+std::optional<Kind> kind_of(const std::string& name);
+
+class DialogImpl;
+
+struct ControlImpl {
+  DialogImpl* dlg = nullptr;
+  int id = 0;
+  Kind kind = Kind::Say;
+  int folder = 0, page = 0;  // the page it sits on, 0 = the dialog
+  bool declared = false;     // declared by code (not only by the template)
+  bool placed = false;       // the template gave its place
+  QWidget* widget = nullptr;
+  std::string caption;       // CP1252
+  std::string file;          // bitmap file
+
+  Binding binding;
+  Picture picture;
+  xb::Value like;            // the bound value's last known value (type, width)
+  Check valid, when;
+  Action action, on_change, on_activate;
+  bool cancel = false;
+  bool password = false;
+  bool read_only = false;
+  std::string refused_text;  // text a valid clause last refused
+  bool configured = false;   // the edit field was set up for the value's type
+
+  QButtonGroup* radio_group = nullptr;
+  std::vector<QWidget*> pages;  // folder pages
+
+  QWidget* parent_widget() const;
+};
+
+class KitDialog;
+
+class DialogImpl : public KitWindow {
+ public:
+  DialogImpl(const std::string& resource, const std::string& title);
+  ~DialogImpl() override;
+
+  // Declares (or returns) a control; `folder`/`page` place it on a page.
+  ControlImpl* declare(int id, Kind kind, int folder, int page);
+  ControlImpl* find(int id) const;
+  ControlImpl* control_of(const QWidget* w) const;
+
+  // Value flow between binding and widget.
+  void show_value(ControlImpl* c);   // binding -> widget
+  bool settle(ControlImpl* c);       // widget -> binding, then valid
+  void refresh_all();
+  void refresh_when();
+  void press(ControlImpl* button);   // settles the current get, then acts
+  bool end(int result);
+
+  int activate();
+  void show_modeless();
+  void prepare();  // lays out once before the first show or grab
+  void on_shown();
+  void on_focus_changed(QWidget* old, QWidget* now);
+  void leave_mdi();
+
+  // WindowView / KitWindow
+  std::string resource() const override { return resource_; }
+  std::string title() const override;
+  std::vector<ControlView> controls() const override;
+  int focused_id() const override;
+  bool is_open() const override { return open_; }
+  bool set_control(int id, const std::string& text, std::string& error) override;
+  bool press(const std::string& button, std::string& error) override;
+  bool choose_menu(const std::string& path, std::string& error) override;
+  bool focus_control(int id, std::string& error) override;
+  void type_key(int xbase_key) override;
+  bool save_png(const std::string& file) override;
+  void force_close() override;
+  QWidget* widget() const override;
+  bool busy() const override { return busy_ > 0; }
+  bool modal() const override { return modal_; }
+
+  std::string resource_;
+  std::string title_;
+  std::optional<DialogTemplate> tmpl_;
+  KitDialog* dialog_ = nullptr;  // owned through QPointer below
+  std::vector<std::unique_ptr<ControlImpl>> controls_;
+  Action on_init_;
+  Check valid_;
+  bool closable_ = true;
+  bool centered_ = true;
+  bool sized_ = false;
+  bool prepared_ = false;
+  bool open_ = false;
+  bool modal_ = false;
+  bool ending_ = false;
+  int result_ = 0;
+  int busy_ = 0;
+  ControlImpl* current_get_ = nullptr;
+  bool refocus_pending_ = false;
+
+ private:
+  void create_widget(ControlImpl* c);
+  void apply_template_control(ControlImpl* c, const TemplateControl& t);
+  void auto_layout();
+};
+
+// A control's value as text (for transcripts and checks).
+std::string value_text(const ControlImpl* c);
+
+}  // namespace kit::detail
+
+namespace kit::detail {
+// Shared by the dialog's files.
+void set_caption(ControlImpl* c, const std::string& text);
+void set_bitmap(ControlImpl* c, const std::string& file);
+void set_items(ControlImpl* c, const std::vector<std::string>& items);
+}  // namespace kit::detail
+
+#include "kit/dialog.h"
+
+namespace kit::detail {
+struct Access {
+  static ControlImpl* control(const Control& c) { return c.c_; }
+  static DialogImpl* dialog(const Dialog& d) { return d.impl_.get(); }
+};
+}  // namespace kit::detail

@@ -1,0 +1,202 @@
+// What the scripted user and the transcript do with a dialog.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPointer>
+#include <QTabWidget>
+#include <QWidget>
+#include <cctype>
+
+#include "kit/internal/dialog_impl.h"
+#include "kit/internal/edit_setup.h"
+#include "kit/internal/kit_dialog.h"
+#include "kit/internal/qt_keys.h"
+#include "kit/internal/qtext.h"
+
+namespace kit::detail {
+
+namespace {
+std::string fold(std::string s) {
+  std::string t;
+  for (char c : strip_accel(s)) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+}
+
+bool all_digits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// An item by its number (from 1) or by its text.
+int pick_index(const QStringList& items, const std::string& want) {
+  if (all_digits(want)) return std::stoi(want) - 1;
+  for (int i = 0; i < items.size(); ++i)
+    if (fold(from_q(items[i])) == fold(want)) return i;
+  return -1;
+}
+}  // namespace
+
+std::string DialogImpl::title() const { return from_q(dialog_->windowTitle()); }
+
+std::vector<ControlView> DialogImpl::controls() const {
+  std::vector<ControlView> out;
+  for (const auto& c : controls_) {
+    ControlView v;
+    v.id = c->id;
+    v.kind = kind_name(c->kind);
+    v.enabled = c->widget->isEnabled();
+    switch (c->kind) {
+      case Kind::Say: v.text = from_q(static_cast<QLabel*>(c->widget)->text()); break;
+      case Kind::Get: case Kind::Memo: break;
+      default: v.text = c->caption; break;
+    }
+    v.value = value_text(c.get());
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+int DialogImpl::focused_id() const {
+  QWidget* f = QApplication::focusWidget();
+  if (!f || f->window() != dialog_) return 0;
+  ControlImpl* c = control_of(f);
+  return c ? c->id : 0;
+}
+
+bool DialogImpl::focus_control(int id, std::string& error) {
+  ControlImpl* c = find(id);
+  if (!c) {
+    error = "no existe el control " + std::to_string(id);
+    return false;
+  }
+  if (!c->widget->isEnabled()) {
+    error = "el control " + std::to_string(id) + " está deshabilitado";
+    return false;
+  }
+  c->widget->setFocus(Qt::TabFocusReason);
+  if (c->kind == Kind::Get || c->kind == Kind::Memo) current_get_ = c;
+  return true;
+}
+
+bool DialogImpl::set_control(int id, const std::string& text, std::string& error) {
+  ControlImpl* c = find(id);
+  if (!c) {
+    error = "no existe el control " + std::to_string(id);
+    return false;
+  }
+  if (!c->widget->isEnabled()) {
+    error = "el control " + std::to_string(id) + " está deshabilitado";
+    return false;
+  }
+  switch (c->kind) {
+    case Kind::Get:
+    case Kind::Memo:
+      if (c->read_only) {
+        error = "el control " + std::to_string(id) + " es de solo lectura";
+        return false;
+      }
+      // As a user would: move into the field (the one left is settled), then type.
+      if (!focus_control(id, error)) return false;
+      set_edit_text(c, text);
+      return true;
+    case Kind::Check: {
+      const std::string f = fold(text);
+      const bool on = f == "s" || f == "si" || f == "t" || f == "y" || f == "1" || f == "x";
+      auto* b = static_cast<QCheckBox*>(c->widget);
+      if (b->isChecked() != on) b->click();
+      return true;
+    }
+    case Kind::Radio: {
+      QStringList items;
+      for (QAbstractButton* b : c->radio_group->buttons()) items << b->text();
+      int i = pick_index(items, text);
+      QAbstractButton* b = c->radio_group->button(i + 1);
+      if (!b) break;
+      b->click();
+      return true;
+    }
+    case Kind::Combo: {
+      auto* cb = static_cast<QComboBox*>(c->widget);
+      QStringList items;
+      for (int i = 0; i < cb->count(); ++i) items << cb->itemText(i);
+      int i = pick_index(items, text);
+      if (i < 0 || i >= cb->count()) break;
+      cb->setCurrentIndex(i);
+      return true;
+    }
+    case Kind::List: {
+      auto* lw = static_cast<QListWidget*>(c->widget);
+      QStringList items;
+      for (int i = 0; i < lw->count(); ++i) items << lw->item(i)->text();
+      int i = pick_index(items, text);
+      if (i < 0 || i >= lw->count()) break;
+      lw->setFocus();
+      lw->setCurrentRow(i);
+      return true;
+    }
+    case Kind::Folder: {
+      auto* tabs = static_cast<QTabWidget*>(c->widget);
+      QStringList items;
+      for (int i = 0; i < tabs->count(); ++i) items << tabs->tabText(i);
+      int i = pick_index(items, text);
+      if (i < 0 || i >= tabs->count()) break;
+      tabs->setCurrentIndex(i);
+      return true;
+    }
+    default:
+      error = "el control " + std::to_string(id) + " (" + kind_name(c->kind) + ") no admite datos";
+      return false;
+  }
+  error = "el control " + std::to_string(id) + " no tiene la opción \"" + text + "\"";
+  return false;
+}
+
+bool DialogImpl::press(const std::string& button, std::string& error) {
+  const bool by_number = all_digits(button);
+  for (const auto& c : controls_) {
+    if (c->kind != Kind::Button && c->kind != Kind::BmpButton) continue;
+    if (by_number ? c->id != std::stoi(button) : fold(c->caption) != fold(button)) continue;
+    if (!c->widget->isEnabled()) {
+      error = "el botón \"" + button + "\" está deshabilitado";
+      return false;
+    }
+    static_cast<QAbstractButton*>(c->widget)->click();
+    return true;
+  }
+  error = "no hay un botón \"" + button + "\"";
+  return false;
+}
+
+bool DialogImpl::choose_menu(const std::string& path, std::string& error) {
+  error = "la ventana no tiene menú (\"" + path + "\")";
+  return false;
+}
+
+void DialogImpl::type_key(int key) {
+  QPointer<QWidget> target = QApplication::focusWidget();
+  // Before the window system activates the dialog, its own focus widget is
+  // where the key would go.
+  if (!target || target->window() != dialog_) target = dialog_->focusWidget();
+  if (!target) target = dialog_;
+  auto press = qt_key_press(key);
+  auto release = qt_key_release(key);
+  QApplication::sendEvent(target, press.get());
+  if (target) QApplication::sendEvent(target, release.get());
+}
+
+bool DialogImpl::save_png(const std::string& file) {
+  prepare();
+  if (!dialog_->isVisible()) refresh_all();
+  dialog_->ensurePolished();
+  QPixmap pm = dialog_->grab();
+  return !pm.isNull() && pm.save(QString::fromStdString(xb::cp1252_to_utf8(file)), "PNG");
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,65 @@
+// KitWindow: the Qt side of a WindowView. Every kit window registers itself
+// here while it is open; the window watcher (scripted user, transcript,
+// stuffed keys) is told when one opens and closes.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "kit/window_view.h"
+
+namespace kit::detail {
+
+class KitWindow : public WindowView {
+ public:
+  virtual QWidget* widget() const = 0;
+  // True while the window's own code runs (its init action): the scripted
+  // user waits until it returns before answering.
+  virtual bool busy() const { return false; }
+  // Modal windows need an answer; a non-modal one is only recorded unless
+  // an expectation names it.
+  virtual bool modal() const { return true; }
+  // The caption of the last button pressed, for the transcript.
+  std::string last_pressed;
+  int last_result = 0;
+};
+
+// Called by windows: once when shown (the window's event loop is running or
+// about to run), once when closed.
+void window_opened(KitWindow* w);
+void window_closed(KitWindow* w);
+
+// The innermost open kit window, or nullptr.
+KitWindow* top_window();
+
+// Delivers stuffed keys to `w`, one at a time while it stays open. Returns
+// true when any key was delivered.
+bool deliver_stuffed_keys(KitWindow* w);
+
+// Runs `fn` guarding the event loop from C++ exceptions: an exception is
+// kept and the innermost modal window is closed, so the exception leaves
+// from the activate() that opened it (see rethrow_pending()).
+void guarded(const std::function<void()>& fn);
+void rethrow_pending();
+bool has_pending();
+
+}  // namespace kit::detail
+
+namespace kit::detail {
+
+// Who is told about kit windows: the scripted user and the transcript.
+class WindowWatcher {
+ public:
+  virtual ~WindowWatcher() = default;
+  virtual void opened(KitWindow* w) = 0;
+  virtual void closed(KitWindow* w) = 0;
+  // The window is open, its own code idle and the stuffed keys delivered:
+  // the watcher that answers windows acts now.
+  virtual void answer(KitWindow* w) = 0;
+};
+
+void add_watcher(WindowWatcher* w);
+void remove_watcher(WindowWatcher* w);
+
+}  // namespace kit::detail

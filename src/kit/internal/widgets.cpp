@@ -1,0 +1,164 @@
+#include "kit/internal/widgets.h"
+
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <filesystem>
+
+#include "kit/app.h"
+#include "kit/internal/fonts.h"
+#include "kit/internal/qtext.h"
+
+namespace kit::detail {
+
+QColor qcolor(Color c) { return QColor(c.r, c.g, c.b); }
+
+QPixmap load_image(const std::string& file) {
+  if (file.empty()) return {};
+  namespace fs = std::filesystem;
+  const fs::path folder = program_folder().empty() ? fs::path(".") : fs::path(program_folder());
+  const std::string utf8 = xb::cp1252_to_utf8(file);
+  std::vector<fs::path> tries;
+  fs::path given(utf8);
+  tries.push_back(given.is_absolute() ? given : folder / given);
+  if (!given.has_extension())
+    for (const char* ext : {".bmp", ".png", ".ico", ".jpg", ".BMP", ".PNG"})
+      tries.push_back(folder / (utf8 + ext));
+  for (const auto& p : tries) {
+    std::error_code ec;
+    if (fs::exists(p, ec)) {
+      QPixmap pm(QString::fromStdString(p.string()));
+      if (!pm.isNull()) return pm;
+    }
+  }
+  return {};
+}
+
+void SayLabel::paintEvent(QPaintEvent* e) {
+  if (!raised && !shaded) {
+    QLabel::paintEvent(e);
+    return;
+  }
+  QPainter p(this);
+  p.setFont(font());
+  const QRect r = contentsRect();
+  const int flags = static_cast<int>(alignment()) | Qt::TextWordWrap;
+  const QPalette& pal = palette();
+  if (raised) {
+    p.setPen(pal.color(QPalette::Light));
+    p.drawText(r.translated(-1, -1), flags, text());
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawText(r.translated(1, 1), flags, text());
+  } else {
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawText(r.translated(2, 2), flags, text());
+  }
+  p.setPen(pal.color(QPalette::WindowText));
+  p.drawText(r, flags, text());
+}
+
+int meter_percent(double value, double total) {
+  if (total <= 0) total = 1;
+  value = std::clamp(value, 0.0, total);
+  return static_cast<int>(value * 100.0 / total);
+}
+
+void MeterWidget::set_value(double v) {
+  value = v;
+  // Repaint only when the whole percentage changes: a loop that sets the
+  // meter on every record costs nothing between steps.
+  if (meter_percent(value, total) != drawn_percent) {
+    update();
+    repaint();
+  }
+}
+
+void MeterWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const int pct = meter_percent(value, total);
+  drawn_percent = pct;
+  const QRect all = rect();
+  p.fillRect(all, palette().color(QPalette::Base));
+  QRect filled = all;
+  if (vertical) {
+    int h = all.height() * pct / 100;
+    filled.setTop(all.bottom() - h + 1);
+  } else {
+    filled.setWidth(all.width() * pct / 100);
+  }
+  if (pct > 0) {
+    QLinearGradient g(0, 0, vertical ? all.width() : 0, vertical ? 0 : all.height());
+    g.setColorAt(0, qcolor(start));
+    g.setColorAt(0.5, qcolor(end));
+    g.setColorAt(1, qcolor(start));
+    p.fillRect(filled, g);
+  }
+  p.setPen(palette().color(QPalette::Mid));
+  p.drawRect(all.adjusted(0, 0, -1, -1));
+  std::string label = caption;
+  if (!label.empty() && show_percent) label += " ";
+  if (show_percent) label += std::to_string(pct) + "%";
+  if (!label.empty()) {
+    p.setPen(pct >= 50 && !vertical ? Qt::white : Qt::black);
+    p.setFont(font());
+    p.drawText(all, Qt::AlignCenter, q(label));
+  }
+}
+
+namespace {
+class QtPainter : public Painter {
+ public:
+  QtPainter(QWidget* w) : w_(w), p_(w) { p_.setFont(w->font()); }
+  int width() const override { return w_->width(); }
+  int height() const override { return w_->height(); }
+  void fill(int x, int y, int w, int h, Color c) override { p_.fillRect(x, y, w, h, qcolor(c)); }
+  void gradient(int x, int y, int w, int h, Color a, Color b, bool horizontal) override {
+    QLinearGradient g(x, y, horizontal ? x + w : x, horizontal ? y : y + h);
+    g.setColorAt(0, qcolor(a));
+    g.setColorAt(1, qcolor(b));
+    p_.fillRect(x, y, w, h, g);
+  }
+  void line(int x1, int y1, int x2, int y2, Color c, int pen) override {
+    p_.setPen(QPen(qcolor(c), pen));
+    p_.drawLine(x1, y1, x2, y2);
+  }
+  void rect(int x, int y, int w, int h, Color c, int pen) override {
+    p_.setPen(QPen(qcolor(c), pen));
+    p_.setBrush(Qt::NoBrush);
+    p_.drawRect(x, y, w - 1, h - 1);
+  }
+  void set_font(const std::string& face, int height, bool bold) override {
+    p_.setFont(make_font(face, height, bold));
+  }
+  void text(int x, int y, const std::string& t, Color c) override {
+    p_.setPen(qcolor(c));
+    p_.drawText(x, y + p_.fontMetrics().ascent(), q(t));
+  }
+  int text_width(const std::string& t) const override {
+    return p_.fontMetrics().horizontalAdvance(q(t));
+  }
+  int text_height() const override { return p_.fontMetrics().height(); }
+  void image(int x, int y, const std::string& file) override {
+    QPixmap pm = load_image(file);
+    if (!pm.isNull()) p_.drawPixmap(x, y, pm);
+  }
+
+ private:
+  QWidget* w_;
+  QPainter p_;
+};
+}  // namespace
+
+void CanvasWidget::paintEvent(QPaintEvent*) {
+  if (!paint) return;
+  QtPainter painter(this);
+  paint(painter);
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* e) {
+  if (click) click(static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,408 @@
+#include "kit/scripted_user.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <cctype>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "kit/internal/fields.h"
+#include "kit/internal/kit_window.h"
+#include "kit/keyboard.h"
+#include "xbase/codepage.h"
+
+namespace kit {
+
+using detail::KitWindow;
+
+struct Expectation::Step {
+  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, Close } kind;
+  int id = 0;
+  std::string text;
+  std::function<void(WindowView&)> fn;
+  std::string describe() const {
+    switch (kind) {
+      case Set: return "set " + std::to_string(id) + " \"" + text + "\"";
+      case Press: return "press \"" + text + "\"";
+      case Key: return "keys " + text;
+      case Focus: return "focus " + std::to_string(id);
+      case Menu: return "menu \"" + text + "\"";
+      case Png: return "png \"" + text + "\"";
+      case See: return "see \"" + text + "\"";
+      case ExpectFocus: return "expect-focus " + std::to_string(id);
+      case Call: return "call";
+      case Close: return "close";
+    }
+    return {};
+  }
+};
+
+namespace {
+using StepPtr = std::shared_ptr<Expectation::Step>;
+
+StepPtr make_step(Expectation::Step::Kind k, int id = 0, std::string text = {}) {
+  auto s = std::make_shared<Expectation::Step>();
+  s->kind = k;
+  s->id = id;
+  s->text = std::move(text);
+  return s;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::string qtext(const std::string& cp1252) {
+  std::string out = "\"";
+  for (char c : xb::cp1252_to_utf8(cp1252)) {
+    if (c == '"') out += "\"\"";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') continue;
+    else out += c;
+  }
+  return out + "\"";
+}
+}  // namespace
+
+Expectation& Expectation::set(int id, const std::string& text) {
+  steps_.push_back(make_step(Step::Set, id, text));
+  return *this;
+}
+Expectation& Expectation::press(const std::string& button) {
+  steps_.push_back(make_step(Step::Press, 0, button));
+  return *this;
+}
+Expectation& Expectation::keys(const std::string& script) {
+  auto codes = parse_keys(script);
+  if (!codes) {
+    // Kept as one step that fails when it runs, naming the bad script.
+    steps_.push_back(make_step(Step::Key, 0, script));
+    return *this;
+  }
+  for (int k : *codes) {
+    auto s = make_step(Step::Key, k, script);
+    steps_.push_back(s);
+  }
+  return *this;
+}
+Expectation& Expectation::focus(int id) {
+  steps_.push_back(make_step(Step::Focus, id));
+  return *this;
+}
+Expectation& Expectation::menu(const std::string& path) {
+  steps_.push_back(make_step(Step::Menu, 0, path));
+  return *this;
+}
+Expectation& Expectation::png(const std::string& file) {
+  steps_.push_back(make_step(Step::Png, 0, file));
+  return *this;
+}
+Expectation& Expectation::see(const std::string& text) {
+  steps_.push_back(make_step(Step::See, 0, text));
+  return *this;
+}
+Expectation& Expectation::expect_focus(int id) {
+  steps_.push_back(make_step(Step::ExpectFocus, id));
+  return *this;
+}
+Expectation& Expectation::call(std::function<void(WindowView&)> fn) {
+  auto s = make_step(Step::Call);
+  s->fn = std::move(fn);
+  steps_.push_back(s);
+  return *this;
+}
+Expectation& Expectation::close() {
+  steps_.push_back(make_step(Step::Close));
+  return *this;
+}
+
+// ---- State -------------------------------------------------------------------
+
+struct ScriptedUser::State : detail::WindowWatcher {
+  std::deque<std::unique_ptr<Expectation>> queue;
+  std::vector<std::string> failures;
+  std::string transcript;
+  std::string transcript_file;
+  std::string base_folder;  // for relative png paths
+  std::map<KitWindow*, int> numbers;
+  std::map<KitWindow*, bool> answering;
+  int opened_count = 0;
+  bool aborted = false;
+
+  void write_transcript(const std::string& block) {
+    transcript += block;
+    if (transcript_file.empty()) return;
+    std::ofstream out(transcript_file, std::ios::app | std::ios::binary);
+    out << block;
+  }
+
+  static bool matches(const Expectation& e, KitWindow* w) {
+    const std::string want = lower(trim(e.match_));
+    if (e.by_title_) return lower(trim(w->title())) == want;
+    return lower(w->resource()) == want;
+  }
+
+  void fail(const std::string& what) { failures.push_back(what); }
+
+  void opened(KitWindow* w) override {
+    numbers[w] = ++opened_count;
+    if (aborted && w->modal()) {
+      QTimer::singleShot(0, w->widget(), [w] {
+        if (w->is_open()) w->force_close();
+      });
+    }
+  }
+
+  void closed(KitWindow* w) override {
+    std::string block = "window " + std::to_string(numbers[w]) + " " + qtext(w->resource()) +
+                        " title " + qtext(w->title()) + "\n";
+    for (const auto& c : w->controls()) {
+      if (c.kind == "get" || c.kind == "memo" || c.kind == "check" || c.kind == "radio" ||
+          c.kind == "combo" || c.kind == "list" || c.kind == "folder" || c.kind == "meter") {
+        block += "  value " + std::to_string(c.id) + " " + c.kind + " " + qtext(c.value) + "\n";
+      } else if (!c.text.empty() && c.kind != "bitmap" && c.kind != "bmpbutton" &&
+                 c.kind != "button") {
+        block += "  text " + std::to_string(c.id) + " " + c.kind + " " + qtext(c.text) + "\n";
+      }
+    }
+    if (!w->last_pressed.empty()) block += "  pressed " + qtext(w->last_pressed) + "\n";
+    block += "  result " + std::to_string(w->last_result) + "\n";
+    write_transcript(block);
+    numbers.erase(w);
+    answering.erase(w);
+  }
+
+  void answer(KitWindow* w) override {
+    if (answering[w]) return;
+    if (aborted) {
+      if (w->modal()) w->force_close();
+      return;
+    }
+    if (!queue.empty() && matches(*queue.front(), w)) {
+      answering[w] = true;
+      std::shared_ptr<Expectation> e(queue.front().release());
+      queue.pop_front();
+      run_step(w, e, 0);
+      return;
+    }
+    if (!w->modal()) return;
+    std::string what = "ventana inesperada: " + w->describe();
+    if (!queue.empty())
+      what += " (se esperaba " + std::string(queue.front()->by_title_ ? "el título \"" : "la ventana \"") +
+              queue.front()->match_ + "\")";
+    fail(what);
+    w->force_close();
+  }
+
+  bool alive(KitWindow* w) const { return numbers.count(w) && w->is_open(); }
+
+  void run_step(KitWindow* w, std::shared_ptr<Expectation> e, size_t i) {
+    QPointer<QWidget> guard = w->widget();
+    QTimer::singleShot(0, w->widget(), [this, w, e, i, guard] {
+      if (!guard || !alive(w)) return;
+      if (w->busy()) {
+        QTimer::singleShot(10, guard, [this, w, e, i, guard] {
+          if (guard && alive(w)) run_step(w, e, i);
+        });
+        return;
+      }
+      if (i >= e->steps_.size()) {
+        if (w->modal()) {
+          fail("la ventana \"" + w->resource() + "\" siguió abierta después de sus pasos: " +
+               w->describe());
+          w->force_close();
+        }
+        return;
+      }
+      const auto& step = *e->steps_[i];
+      std::string error;
+      if (!do_step(w, step, error)) {
+        fail("ventana \"" + w->resource() + "\", paso " + std::to_string(i + 1) + " (" +
+             step.describe() + "): " + error);
+        if (alive(w)) w->force_close();
+        return;
+      }
+      if (!guard || !alive(w)) {
+        if (i + 1 < e->steps_.size())
+          fail("la ventana \"" + e->match_ + "\" se cerró antes del paso " + std::to_string(i + 2) +
+               " (" + e->steps_[i + 1]->describe() + ")");
+        return;
+      }
+      run_step(w, e, i + 1);
+    });
+  }
+
+  bool do_step(KitWindow* w, const Expectation::Step& s, std::string& error) {
+    using S = Expectation::Step;
+    switch (s.kind) {
+      case S::Set: return w->set_control(s.id, s.text, error);
+      case S::Press: return w->press(s.text, error);
+      case S::Key:
+        if (s.id == 0) {
+          error = "teclas no reconocidas: " + s.text;
+          return false;
+        }
+        w->type_key(s.id);
+        return true;
+      case S::Focus: return w->focus_control(s.id, error);
+      case S::Menu: return w->choose_menu(s.text, error);
+      case S::Png: {
+        std::string file = s.text;
+        if (!base_folder.empty() && !std::filesystem::path(file).is_absolute())
+          file = (std::filesystem::path(base_folder) / file).string();
+        if (!w->save_png(file)) {
+          error = "no se pudo escribir " + file;
+          return false;
+        }
+        return true;
+      }
+      case S::See: {
+        const std::string want = lower(s.text);
+        for (const auto& c : w->controls())
+          if (lower(c.text).find(want) != std::string::npos ||
+              lower(c.value).find(want) != std::string::npos)
+            return true;
+        if (lower(w->title()).find(want) != std::string::npos) return true;
+        error = "no se ve el texto \"" + s.text + "\" en " + w->describe();
+        return false;
+      }
+      case S::ExpectFocus:
+        if (w->focused_id() != s.id) {
+          error = "el foco está en el control " + std::to_string(w->focused_id()) + ", no en el " +
+                  std::to_string(s.id);
+          return false;
+        }
+        return true;
+      case S::Call:
+        if (s.fn) s.fn(*w);
+        return true;
+      case S::Close:
+        w->force_close();
+        return true;
+    }
+    return false;
+  }
+};
+
+ScriptedUser::ScriptedUser() : s_(std::make_unique<State>()) { detail::add_watcher(s_.get()); }
+
+ScriptedUser::~ScriptedUser() {
+  detail::remove_watcher(s_.get());
+}
+
+Expectation& ScriptedUser::on(const std::string& resource) {
+  auto e = std::make_unique<Expectation>();
+  e->match_ = resource;
+  s_->queue.push_back(std::move(e));
+  return *s_->queue.back();
+}
+
+Expectation& ScriptedUser::on_title(const std::string& title) {
+  Expectation& e = on(title);
+  e.by_title_ = true;
+  return e;
+}
+
+void ScriptedUser::set_transcript(const std::string& file) {
+  s_->transcript_file = file;
+  std::ofstream out(file, std::ios::trunc | std::ios::binary);
+  out << s_->transcript;
+}
+
+const std::string& ScriptedUser::transcript() const { return s_->transcript; }
+
+std::vector<std::string> ScriptedUser::failures() const {
+  std::vector<std::string> out = s_->failures;
+  for (const auto& e : s_->queue)
+    out.push_back(std::string(e->by_title_ ? "se esperaba una ventana titulada \""
+                                           : "se esperaba la ventana \"") +
+                  e->match_ + "\", que no se abrió");
+  return out;
+}
+
+bool ScriptedUser::done() const { return s_->failures.empty() && s_->queue.empty(); }
+size_t ScriptedUser::pending() const { return s_->queue.size(); }
+
+std::string ScriptedUser::report() const {
+  std::string out;
+  for (const auto& f : failures()) out += xb::cp1252_to_utf8(f) + "\n";
+  return out;
+}
+
+void ScriptedUser::abort(const std::string& why) {
+  s_->fail(why);
+  s_->aborted = true;
+  while (KitWindow* w = detail::top_window()) w->force_close();
+}
+
+bool ScriptedUser::load_scenario(const std::string& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "no se puede leer el escenario " + file;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  s_->base_folder = std::filesystem::path(file).parent_path().string();
+  return load_scenario_text(text.str(), error);
+}
+
+bool ScriptedUser::load_scenario_text(const std::string& utf8_text, std::string& error) {
+  std::istringstream in(utf8_text);
+  std::string line;
+  std::vector<std::string> f;
+  Expectation* current = nullptr;
+  int line_no = 0;
+  auto fail = [&](const std::string& what) {
+    error = "escenario, línea " + std::to_string(line_no) + ": " + what;
+    return false;
+  };
+  auto number = [](const std::string& s, int& v) {
+    try {
+      size_t pos = 0;
+      v = std::stoi(s, &pos);
+      return pos == s.size();
+    } catch (...) {
+      return false;
+    }
+  };
+  while (std::getline(in, line)) {
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!detail::split_fields(xb::utf8_to_cp1252(line), f)) return fail("comillas sin cerrar");
+    if (f.empty()) continue;
+    const std::string cmd = lower(f[0]);
+    if (cmd == "window") {
+      if (f.size() == 2) current = &on(f[1]);
+      else if (f.size() == 3 && lower(f[1]) == "title") current = &on_title(f[2]);
+      else return fail("se esperaba window NOMBRE o window title \"título\"");
+      continue;
+    }
+    if (!current) return fail("un paso antes de la primera línea window");
+    int id = 0;
+    if (cmd == "set" && f.size() == 3 && number(f[1], id)) current->set(id, f[2]);
+    else if (cmd == "press" && f.size() == 2) current->press(f[1]);
+    else if (cmd == "keys" && f.size() == 2) {
+      if (!parse_keys(f[1])) return fail("teclas no reconocidas: " + f[1]);
+      current->keys(f[1]);
+    } else if (cmd == "focus" && f.size() == 2 && number(f[1], id)) current->focus(id);
+    else if (cmd == "expect-focus" && f.size() == 2 && number(f[1], id)) current->expect_focus(id);
+    else if (cmd == "menu" && f.size() == 2) current->menu(f[1]);
+    else if (cmd == "png" && f.size() == 2) current->png(f[1]);
+    else if (cmd == "see" && f.size() == 2) current->see(f[1]);
+    else if (cmd == "close" && f.size() == 1) current->close();
+    else return fail("paso no reconocido: " + line);
+  }
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,97 @@
+// ScriptedUser: the user that answers kit windows in tests and in scenario
+// runs, through the real widgets.
+//
+// Expectations are met in the order given. When a modal kit window (dialog,
+// message box) opens and has no stuffed keys left to answer it, the next
+// expectation must match it (by resource name or by title, case ignored):
+// its steps run one by one as queued events inside the window's own loop.
+// A modal window that matches nothing is a failure: it is recorded with its
+// resource, title and texts and closed as Esc would close it, so the code
+// under test goes on. A non-modal window is answered only when the next
+// expectation names it. A window still open after its steps is a failure too
+// (and is closed), so a test never hangs on a forgotten button.
+//
+//   kit::ScriptedUser user;
+//   user.on("ZQCLAVE").set(102, "ADMIN").press("Aceptar");
+//   user.on_title("Atención...").keys("{Enter}");
+//   run_the_code();
+//   EXPECT_TRUE(user.done()) << user.report();
+//
+// One ScriptedUser is active at a time; the newest one answers. The
+// transcript (when a file is set) records every kit window shown, answered
+// by this user or not.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/window_view.h"
+
+namespace kit {
+
+class ScriptedUser;
+
+// The steps for one expected window. Builder calls return *this.
+class Expectation {
+ public:
+  Expectation& set(int id, const std::string& text);
+  Expectation& press(const std::string& button);  // caption or number
+  Expectation& keys(const std::string& key_script);  // "ABC{Enter}", see keyboard.h
+  Expectation& focus(int id);
+  Expectation& menu(const std::string& path);  // "Archivo/Salir"
+  Expectation& png(const std::string& file);
+  Expectation& see(const std::string& text);  // some control shows this text
+  // Fails the run unless the focused control is `id`.
+  Expectation& expect_focus(int id);
+  Expectation& call(std::function<void(WindowView&)> fn);
+  Expectation& close();  // as Esc / the close box
+
+  struct Step;  // one recorded action (the user's implementation detail)
+
+ private:
+  friend class ScriptedUser;
+  std::string match_;
+  bool by_title_ = false;
+  std::vector<std::shared_ptr<Step>> steps_;
+};
+
+class ScriptedUser {
+ public:
+  ScriptedUser();
+  ~ScriptedUser();
+  ScriptedUser(const ScriptedUser&) = delete;
+  ScriptedUser& operator=(const ScriptedUser&) = delete;
+
+  Expectation& on(const std::string& resource);
+  Expectation& on_title(const std::string& title);
+
+  // Reads expectations from a scenario file (docs/scenarios.md). False with
+  // `error` (Spanish, with the line) when the file is malformed.
+  bool load_scenario(const std::string& file, std::string& error);
+  bool load_scenario_text(const std::string& utf8_text, std::string& error);
+
+  // Writes the transcript of every window shown to this file (UTF-8).
+  void set_transcript(const std::string& file);
+  // The transcript so far (UTF-8), also kept when no file is set.
+  const std::string& transcript() const;
+
+  // True when every expectation was met and nothing failed.
+  bool done() const;
+  // Failures so far plus one line per expectation never met.
+  std::vector<std::string> failures() const;
+  std::string report() const;
+  size_t pending() const;  // expectations not yet met
+
+  // Records a failure and closes every open kit window (a scenario's budget
+  // ran out): the code under test unwinds.
+  void abort(const std::string& why);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace kit

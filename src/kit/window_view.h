@@ -1,0 +1,47 @@
+// WindowView: what the scripted user and the transcript see of an open kit
+// window (a dialog, a message box, the main frame), without Qt types.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct ControlView {
+  int id = 0;
+  std::string kind;   // as in templates: say, get, button, ...
+  std::string text;   // caption or shown text (CP1252)
+  std::string value;  // the value as text for value-holding controls
+  bool enabled = true;
+};
+
+class WindowView {
+ public:
+  virtual ~WindowView() = default;
+  virtual std::string resource() const = 0;
+  virtual std::string title() const = 0;
+  virtual std::vector<ControlView> controls() const = 0;
+  virtual int focused_id() const = 0;  // 0 when no control has the focus
+  virtual bool is_open() const = 0;
+
+  // The scripted user's hands. Each returns false with `error` (Spanish)
+  // when the control or button does not exist or cannot take the action.
+  // set_control types the text into the control as a user would (for a
+  // check box "S"/"N", for lists the item text or its number).
+  virtual bool set_control(int id, const std::string& text, std::string& error) = 0;
+  // Presses a button given by its caption (accelerator marks ignored, case
+  // ignored) or by its number written as digits.
+  virtual bool press(const std::string& button, std::string& error) = 0;
+  // Chooses a menu item by its path "Archivo/Salir" (frames only).
+  virtual bool choose_menu(const std::string& path, std::string& error) = 0;
+  virtual bool focus_control(int id, std::string& error) = 0;
+  virtual void type_key(int xbase_key) = 0;
+  virtual bool save_png(const std::string& file) = 0;
+  // Closes the window as Esc/close box would, whatever its state.
+  virtual void force_close() = 0;
+
+  // Summary for messages: resource, title and the texts of its controls.
+  std::string describe() const;
+};
+
+}  // namespace kit

@@ -1,0 +1,239 @@
+// Dialogs driven through the real widgets by the scripted user.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kit/app.h"
+#include "kit/dialog.h"
+#include "kit/keyboard.h"
+#include "kit/msgbox.h"
+#include "kit/scripted_user.h"
+#include "xbase/dates.h"
+#include "xbase/error.h"
+#include "xbase/memvars.h"
+
+namespace {
+
+// A customer dialog laid out by the kit: name (upper case), balance, date.
+struct CustomerDialog {
+  kit::Dialog dlg{"CLIENTE", "Datos del cliente"};
+  kit::Get name, balance, date;
+  CustomerDialog() {
+    dlg.say(101, "Nombre:");
+    name = dlg.get(102, kit::bind_var("MNOMBRE")).picture("@!");
+    dlg.say(103, "Saldo:");
+    balance = dlg.get(104, kit::bind_var("MSALDO")).picture("@E 9,999.99");
+    dlg.say(105, "Fecha:");
+    date = dlg.get(106, kit::bind_var("MFECHA"));
+    dlg.button(1, "&Aceptar", [this] { dlg.end(1); }).default_button();
+    dlg.button(2, "&Cancelar", [this] { dlg.end(0); }).cancel();
+  }
+};
+
+class DialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    kit::clear_keys();
+    xb::declare_private("MNOMBRE", xb::Value::str(std::string(20, ' ')));
+    xb::declare_private("MSALDO", xb::Value::num(0, 8, 2));
+    xb::declare_private("MFECHA", xb::Value::date(0));
+  }
+  xb::PrivateFrame frame_{"TEST"};
+};
+
+TEST_F(DialogTest, ScriptedUserFillsGetsThroughTheirPictures) {
+  kit::ScriptedUser user;
+  user.on("CLIENTE").set(102, "josé núñez").set(104, "1.234,50").set(106, "31-12-2026").press("Aceptar");
+  CustomerDialog c;
+  EXPECT_EQ(c.dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("MNOMBRE").s(), "JOSÉ NÚÑEZ          ");
+  EXPECT_DOUBLE_EQ(xb::get_var("MSALDO").n(), 1234.5);
+  EXPECT_EQ(xb::get_var("MFECHA").d(), xb::ymd_to_day(2026, 12, 31));
+  EXPECT_EQ(c.balance.text(), "1.234,50");
+}
+
+TEST_F(DialogTest, ValidClauseRefusesAndKeepsTheFocus) {
+  int refused = 0;
+  kit::ScriptedUser user;
+  user.on("CLIENTE")
+      .set(102, "   ")
+      .keys("{Tab}")
+      .expect_focus(102)
+      .press("Aceptar")  // the press settles the get first: refused again
+      .expect_focus(102)
+      .set(102, "ANA")
+      .keys("{Tab}")
+      .expect_focus(104)
+      .press("Aceptar");
+  CustomerDialog c;
+  c.name.valid([&] {
+    if (!xb::get_var("MNOMBRE").empty()) return true;
+    ++refused;
+    return false;
+  });
+  EXPECT_EQ(c.dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(refused, 2);
+  EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 3), "ANA");
+}
+
+TEST_F(DialogTest, BadDateKeepsTheFocusAndCancelSkipsTheCheck) {
+  kit::ScriptedUser user;
+  user.on("CLIENTE").set(106, "31-02-2026").keys("{Tab}").expect_focus(106).press("Cancelar");
+  CustomerDialog c;
+  EXPECT_EQ(c.dlg.activate(), 0);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("MFECHA").d(), 0);
+}
+
+TEST_F(DialogTest, WhenClauseDisablesAGetUntilItHolds) {
+  kit::ScriptedUser user;
+  bool saw_disabled = false;
+  user.on("CLIENTE")
+      .call([&](kit::WindowView& w) {
+        for (const auto& c : w.controls())
+          if (c.id == 104) saw_disabled = !c.enabled;
+      })
+      .set(102, "ANA")
+      .keys("{Tab}")
+      .set(104, "10")
+      .press("Aceptar");
+  CustomerDialog c;
+  c.balance.when([] { return !xb::get_var("MNOMBRE").empty(); });
+  EXPECT_EQ(c.dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(saw_disabled);
+  EXPECT_DOUBLE_EQ(xb::get_var("MSALDO").n(), 10);
+}
+
+TEST_F(DialogTest, DialogValidKeepsItOpen) {
+  kit::ScriptedUser user;
+  user.on("CLIENTE").press("Aceptar").set(102, "ANA").press("Aceptar");
+  CustomerDialog c;
+  int asked = 0;
+  c.dlg.valid([&] {
+    ++asked;
+    return !xb::get_var("MNOMBRE").empty();
+  });
+  EXPECT_EQ(c.dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(DialogTest, StuffedKeysAnswerTheNextWindowsAsTypedKeys) {
+  kit::stuff_text("ana");
+  kit::stuff_key(kit::K_ENTER);  // next field
+  kit::stuff_key(kit::K_ESC);    // closes the dialog
+  kit::stuff_key(kit::K_ENTER);  // stays for the message box: its default button
+  CustomerDialog c;
+  EXPECT_EQ(c.dlg.activate(), 0);
+  EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 3), "ANA");
+  EXPECT_EQ(kit::message_box({"MSGBOX", "Atención", "¿Continuar?", {"&Sí", "&No"}, 2}), 2);
+  EXPECT_FALSE(kit::take_key().has_value());
+}
+
+TEST_F(DialogTest, EscOnAMessageBoxGivesZero) {
+  kit::stuff_key(kit::K_ESC);
+  EXPECT_EQ(kit::message_box({"MSGBOX", "Atención", "Texto", {"&Sí", "&No"}, 1}), 0);
+}
+
+TEST_F(DialogTest, UnexpectedWindowFailsWithItsNameTitleAndTexts) {
+  kit::ScriptedUser user;
+  user.on("OTRO").press("Aceptar");
+  EXPECT_FALSE(kit::msg_yes_no("¿Borrar la factura 123?", "Confirme"));
+  EXPECT_FALSE(user.done());
+  const auto failures = user.failures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find("MSGYESNO"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find("Confirme"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find("¿Borrar la factura 123?"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[1].find("OTRO"), std::string::npos) << failures[1];
+}
+
+TEST_F(DialogTest, WindowLeftOpenAfterItsStepsIsAFailure) {
+  kit::ScriptedUser user;
+  user.on("CLIENTE").set(102, "ANA");
+  CustomerDialog c;
+  EXPECT_EQ(c.dlg.activate(), 0);
+  ASSERT_EQ(user.failures().size(), 1u);
+  EXPECT_NE(user.failures()[0].find("siguió abierta"), std::string::npos);
+}
+
+TEST_F(DialogTest, AnErrorInAnActionLeavesActivate) {
+  kit::ScriptedUser user;
+  user.on("CLIENTE").press("Aceptar");
+  CustomerDialog c;
+  c.dlg.item(1);
+  kit::Button ok = c.dlg.button(1);
+  ok.action([] { xb::throw_error(xb::EG_ARG, "Argumento inválido", "PRUEBA"); });
+  EXPECT_THROW(c.dlg.activate(), xb::XbError);
+  EXPECT_FALSE(c.dlg.is_open());
+}
+
+TEST_F(DialogTest, SetKeyHandlerRunsWhileAGetHasTheFocus) {
+  std::string seen;
+  kit::set_key_handler(kit::K_F2, [&](const std::string& var) {
+    seen = var;
+    xb::set_var("MNOMBRE", xb::Value::str("DESDE F2"));
+  });
+  kit::ScriptedUser user;
+  user.on("CLIENTE").focus(102).keys("{F2}").press("Aceptar");
+  CustomerDialog c;
+  EXPECT_EQ(c.dlg.activate(), 1);
+  kit::set_key_handler(kit::K_F2, nullptr);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(seen, "MNOMBRE");
+  EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 8), "DESDE F2");
+}
+
+TEST_F(DialogTest, NestedModalDialogsAreAnsweredInOrder) {
+  kit::ScriptedUser user;
+  user.on("CLIENTE").set(102, "ANA").press("Aceptar");
+  user.on("MSGYESNO").see("¿Guardar?").press("Sí");
+  CustomerDialog c;
+  kit::Button ok = c.dlg.button(1);
+  ok.action([&] {
+    if (kit::msg_yes_no("¿Guardar?")) c.dlg.end(1);
+  });
+  EXPECT_EQ(c.dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+TEST_F(DialogTest, ControlsOfEveryKindTakeTheUsersChoices) {
+  xb::declare_private("MACTIVO", xb::Value::logical(false));
+  xb::declare_private("MTIPO", xb::Value::integer(1));
+  xb::declare_private("MCIUDAD", xb::Value::str("Cali"));
+  xb::declare_private("MLISTA", xb::Value::integer(1));
+  kit::ScriptedUser user;
+  user.on("VARIOS")
+      .set(201, "S")
+      .set(202, "Crédito")
+      .set(203, "Medellín")
+      .set(300, "2")
+      .set(311, "3")
+      .call([](kit::WindowView& w) { EXPECT_NE(w.describe().find("Página dos"), std::string::npos); })
+      .press("Aceptar");
+  kit::Dialog dlg("VARIOS", "Varios");
+  dlg.check(201, "Activo", kit::bind_var("MACTIVO"));
+  dlg.radio(202, {"Contado", "Crédito"}, kit::bind_var("MTIPO"));
+  dlg.combo(203, {"Bogotá", "Cali", "Medellín"}, kit::bind_var("MCIUDAD"));
+  kit::Folder f = dlg.folder(300, {"Uno", "Dos"});
+  f.page(1).say(301, "Página uno");
+  f.page(2).say(310, "Página dos");
+  f.page(2).list(311, {"a", "b", "c"}, kit::bind_var("MLISTA"));
+  kit::Meter m = dlg.meter(400, 0);
+  m.set(5);  // a zero total counts as one: no division by zero
+  EXPECT_EQ(m.percent(), 100);
+  dlg.button(1, "&Aceptar", [&] { dlg.end(1); });
+  EXPECT_EQ(dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(xb::get_var("MACTIVO").l());
+  EXPECT_EQ(xb::get_var("MTIPO").n(), 2);
+  EXPECT_EQ(xb::get_var("MCIUDAD").s(), "Medellín");
+  EXPECT_EQ(xb::get_var("MLISTA").n(), 3);
+  EXPECT_EQ(f.current(), 2);
+}
+
+}  // namespace
