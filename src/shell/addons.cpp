@@ -2,13 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "shell/addon_entry.h"
 #include "shell/fatal_start.h"
-#include "shell/nocase_path.h"
 #include "xbase/memvars.h"
+#include "xbase/paths.h"
 
 namespace shell {
 
@@ -32,15 +33,14 @@ const std::string kCrLf = "\r\n";
 
 }  // namespace
 
-AddonLoad load_addon(const fs::path& path) {
+AddonLoad load_addon(std::string_view path) {
   AddonLoad r;
-  std::error_code ec;
-  fs::path dir = path.has_parent_path() ? path.parent_path() : fs::current_path(ec);
-  auto found = find_nocase(dir, path.filename().string());
+  auto found = xb::find_file(path);
   if (!found) {
-    r.error = "No existe " + path.string();
+    r.error = "No existe " + std::string(path);
     return r;
   }
+  std::error_code ec;
   fs::path file = fs::weakly_canonical(*found, ec);
   std::string name = xb::upper_name(file.filename().string());
   for (auto& l : loaded()) {
@@ -88,17 +88,15 @@ void release_addon(std::string_view file_name) {
 }
 
 void load_companion_addons() {
-  std::error_code ec;
-  fs::path program = fs::current_path(ec);
-  if (!find_nocase(program, "QLVDLL1.DLL"))
+  if (!xb::find_file("QLVDLL1.DLL"))
     end_start("MSGSTOP", {xb::Value::str("Falta Librería QLVDLL1.DLL" + kCrLf + kCrLf + "El programa terminará su ejecución"),
                           xb::Value::str(kFatalTitle)});
-  AddonLoad one = load_addon(program / "QLVDLL1.DLL");
+  AddonLoad one = load_addon("QLVDLL1.DLL");
   if (!one.ok)
     end_start("MSGSTOP", {xb::Value::str("No se pudo cargar la librería QLVDLL1.DLL" + kCrLf + one.error + kCrLf + kCrLf +
                                          "El programa terminará su ejecución"),
                           xb::Value::str(kFatalTitle)});
-  if (find_nocase(program, "QLVDLL2.DLL")) load_addon(program / "QLVDLL2.DLL");
+  if (xb::find_file("QLVDLL2.DLL")) load_addon("QLVDLL2.DLL");
 }
 
 }  // namespace shell

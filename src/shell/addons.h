@@ -9,7 +9,6 @@
 // forgets it as loaded. Not thread safe (GUI thread only).
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,9 +20,10 @@ struct AddonLoad {
   int registered = 0; // names the library added to the function table
 };
 
-// Loads the library at `path` (its last component matched ignoring case) and
-// runs its entry point. Loading the same file again does nothing and is ok.
-AddonLoad load_addon(const std::filesystem::path& path);
+// Loads the library file `name` (through the path layer, so its case does
+// not matter) and runs its entry point. Loading the same file again does
+// nothing and is ok.
+AddonLoad load_addon(std::string_view name);
 
 // True while a library of that file name (ignoring case and folder) is
 // loaded and not released.

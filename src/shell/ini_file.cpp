@@ -1,9 +1,7 @@
 #include "shell/ini_file.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "xbase/memvars.h"
+#include "xbase/std_files.h"
 
 namespace shell {
 
@@ -41,12 +39,10 @@ IniFile IniFile::parse(std::string_view text) {
   return ini;
 }
 
-std::optional<IniFile> IniFile::load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return parse(buf.str());
+std::optional<IniFile> IniFile::load(std::string_view file) {
+  std::string text;
+  if (!xb::read_whole_file(std::string(file), text)) return std::nullopt;
+  return parse(text);
 }
 
 std::string IniFile::get(std::string_view section, std::string_view key, std::string_view fallback) const {

@@ -7,7 +7,6 @@
 // Lines starting with ';' or '#' are comments. Text stays CP1252 bytes.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +18,8 @@ class IniFile {
  public:
   // Parses text already in memory (CR LF or LF line ends).
   static IniFile parse(std::string_view text);
-  // Reads a file; nothing when it cannot be read.
-  static std::optional<IniFile> load(const std::filesystem::path& file);
+  // Reads a file (through the path layer); nothing when it cannot be read.
+  static std::optional<IniFile> load(std::string_view file);
 
   // The value of the key, or `fallback` when the section or key is absent.
   std::string get(std::string_view section, std::string_view key, std::string_view fallback = {}) const;

@@ -1,18 +1,18 @@
 #include "shell/public_state.h"
 
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "shell/nocase_path.h"
 #include "shell/tpublic.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
+#include "xbase/mem_file.h"
 #include "xbase/memvars.h"
+#include "xbase/paths.h"
 #include "xbase/settings.h"
+#include "xbase/std_files.h"
 
 namespace shell {
 
@@ -234,29 +234,20 @@ std::vector<Var> variabpubl_vars() {
   };
 }
 
-void erase_program_file(std::string_view name) {
-  std::error_code ec;
-  if (auto p = find_nocase(std::filesystem::current_path(ec), name)) std::filesystem::remove(*p, ec);
-}
-
-// The folder of this terminal's printer files: its folder inside the company
-// (or, before a company is chosen, inside the program folder) when that
-// holds the printer table, else the program folder.
-std::filesystem::path printer_folder() {
-  std::error_code ec;
-  std::filesystem::path program = std::filesystem::current_path(ec);
+// The folder of this terminal's printer files, as a prefix of file names:
+// its folder inside the company (or, before a company is chosen, inside the
+// program folder) when that holds the printer table, else the program
+// folder ("").
+std::string printer_folder() {
   std::string terminal = xb::get_var("G_CAMINO").s() + xb::get_var("USER").s();
-  if (!terminal.empty()) {
-    if (auto dir = find_nocase(program, terminal); dir && find_nocase(*dir, "ZQINS.ORG")) return *dir;
-  }
-  return program;
+  if (!terminal.empty() && xb::find_file(terminal + "ZQINS.ORG")) return terminal;
+  return {};
 }
 
 void printer_setup() {
-  std::filesystem::path folder = printer_folder();
-  if (find_nocase(folder, "PUERTO.MEM")) {
-    // TABLE ENGINE: restore PUERTO.MEM's variables over the defaults here
-    // once the .MEM reader exists; until then the defaults stay.
+  std::string folder = printer_folder();
+  if (auto file = xb::find_file(folder + "PUERTO.MEM")) {
+    xb::restore_memvars(*file, true);  // over the defaults just declared
   } else {
     for (const char* name : {"P_FAC", "P_LIS", "P_LET"}) xb::declare_public(name, N(1), true);
     xb::declare_public("P_CHR", S("|"), true);
@@ -307,8 +298,9 @@ void VARIABPUBL() {
   declare(variabpubl_vars());
   xb::declare_public("G_NOMBRE", S("SISTEMA ADMINISTRATIVO " + xb::upper_name(xb::get_var("G_SISTEMA").s())), true);
   for (const char* name : kTablePaths) xb::declare_public(name);
-  erase_program_file("Usuarios.dbf");
-  erase_program_file("Usuarx1.cdx");
+  // A lock file that another terminal still holds open stays.
+  xb::ferase_file("Usuarios.dbf");
+  xb::ferase_file("Usuarx1.cdx");
   printer_setup();
 }
 

@@ -1,13 +1,10 @@
 #include "shell/special_customer.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "shell/addons.h"
 #include "shell/fatal_start.h"
-#include "shell/nocase_path.h"
 #include "shell/tpublic.h"
 #include "xbase/memvars.h"
+#include "xbase/paths.h"
 
 namespace shell {
 
@@ -50,7 +47,7 @@ ClienteCheck check_special_customer(const std::vector<ClienteRow>& rows, std::st
   c.dll = trim(row->ladll);
   if (c.dll.empty()) return ClienteCheck{5, false, c.dll};
   // The name comes from data: only a plain file of the program folder.
-  if (!is_plain_file_name(c.dll) || !dll_exists(c.dll)) return ClienteCheck{6, false, c.dll};
+  if (!xb::is_plain_file_name(c.dll) || !dll_exists(c.dll)) return ClienteCheck{6, false, c.dll};
   c.load = true;
   return c;
 }
@@ -81,15 +78,13 @@ void CHECKCLIESP() {
   std::vector<ClienteRow> rows = reader() ? reader()() : std::vector<ClienteRow>{};
   // A script that never named a customer leaves the member out: no name.
   std::string el_cliente = ext->has("ElCliente") ? ext->get("ElCliente").s() : std::string();
-  std::error_code ec;
-  std::filesystem::path program = std::filesystem::current_path(ec);
-  ClienteCheck c = check_special_customer(rows, el_cliente, [&](std::string_view name) {
-    return find_nocase(program, name).has_value();
+  ClienteCheck c = check_special_customer(rows, el_cliente, [](std::string_view name) {
+    return xb::find_file(name).has_value();
   });
   if (c.error == 5 || c.error == 6 || c.load) ext->set("cDllClie", xb::Value::str(c.dll));
   if (c.error) ERROCLIENTE(special_customer_message(c.error, c.dll));
   if (!c.load) return;
-  AddonLoad r = load_addon(program / c.dll);
+  AddonLoad r = load_addon(c.dll);
   // A library that is there but does not load would leave the customer's
   // routines missing behind a flag saying they are present: stop instead.
   if (!r.ok)

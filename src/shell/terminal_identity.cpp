@@ -1,24 +1,22 @@
 #include "shell/terminal_identity.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <optional>
 
 #include "shell/fatal_start.h"
 #include "shell/ini_file.h"
-#include "shell/nocase_path.h"
 #include "xbase/memvars.h"
+#include "xbase/paths.h"
 
 namespace shell {
 
 namespace {
 
-constexpr std::string_view kIdentityFile = "zqQlv.INI";
 constexpr std::string_view kServer = "0SERVIDOR000";
 
 // The key's value, trimmed and upper case; nothing when the file is absent.
-std::optional<std::string> read_identity(const std::filesystem::path& folder) {
-  auto file = find_nocase(folder, kIdentityFile);
+std::optional<std::string> read_identity(const std::string& name) {
+  auto file = xb::find_file(name);
   if (!file) return std::nullopt;
   auto ini = IniFile::load(*file);
   return xb::upper_name(ini ? ini->get("main", "Qlv", " ") : std::string(" "));
@@ -42,12 +40,11 @@ std::string SETTERMINAL(std::string_view argument) {
   std::string id = " ";
   std::optional<std::string> found;
   std::string boot = MIBOOTDIR();
-  if (!boot.empty()) found = read_identity(boot);
+  if (!boot.empty()) found = read_identity(boot + "/zqQlv.INI");
   if (found) {
     if (found->starts_with(kServer)) end_start("ALERT", {xb::Value::str("Error en las Identificaciones de Red")});
   } else {
-    std::error_code ec;
-    found = read_identity(std::filesystem::current_path(ec));
+    found = read_identity(".\\zqQlv.INI");
   }
   if (found && is_terminal_identity(*found)) id = *found;
   std::string arg = xb::upper_name(argument);

@@ -25,12 +25,12 @@ TEST(Addons, TheThreeLibrariesLoadAndRegisterTheirRoutines) {
   for (const Case& c : {Case{"QLVDLL1.DLL", "VERQLVDLL1", "QLVDLL1 1.0"}, Case{"QLVDLL2.DLL", "VERQLVDLL2", "QLVDLL2 1.0"},
                         Case{"DRAVENLO.DLL", "VERDRAVENLO", "Dravenlo 1.0"}}) {
     SCOPED_TRACE(c.file);
-    shell::AddonLoad r = shell::load_addon(folder.path() / c.file);
+    shell::AddonLoad r = shell::load_addon(c.file);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(shell::addon_loaded(c.file));
     EXPECT_EQ(xb::call_function(c.routine).s(), c.answer);
     // Loading the same file again runs nothing and is no error.
-    shell::AddonLoad again = shell::load_addon(folder.path() / c.file);
+    shell::AddonLoad again = shell::load_addon(c.file);
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.registered, 0);
   }
@@ -46,7 +46,7 @@ TEST(Addons, AnAddonSharesTheProgramsRuntimeAndCannotReplaceItsNames) {
   xb::register_function("PROBETAKEN", [](xb::Args&) { return Value::str("program"); });
   xb::declare_public("PROBEHOST", Value::str("set by the program"), true);
 
-  shell::AddonLoad r = shell::load_addon(folder.path() / "zqprobe.dll");
+  shell::AddonLoad r = shell::load_addon("zqprobe.dll");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.registered, 1);  // PROBEREAD only
   EXPECT_EQ(xb::call_function("PROBETAKEN").s(), "program");
@@ -59,10 +59,10 @@ TEST(Addons, AnAddonSharesTheProgramsRuntimeAndCannotReplaceItsNames) {
 TEST(Addons, FilesThatAreNotLoadableAddonsAreRefused) {
   shell_test::ProgramFolder folder;
   folder.write("ROTO.DLL", "not a library");
-  shell::AddonLoad missing = shell::load_addon(folder.path() / "FALTA.DLL");
+  shell::AddonLoad missing = shell::load_addon("FALTA.DLL");
   EXPECT_FALSE(missing.ok);
   EXPECT_FALSE(missing.error.empty());
-  shell::AddonLoad broken = shell::load_addon(folder.path() / "ROTO.DLL");
+  shell::AddonLoad broken = shell::load_addon("ROTO.DLL");
   EXPECT_FALSE(broken.ok);
   EXPECT_FALSE(broken.error.empty());
   EXPECT_FALSE(shell::addon_loaded("ROTO.DLL"));

@@ -8,6 +8,7 @@
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
+#include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 
 namespace {
@@ -131,12 +132,21 @@ TEST_F(PublicState, PublicsStartWithTheirValues) {
   EXPECT_TRUE(same_value(xb::get_var("_FORM"), Value::array({S("EXT")})));
 }
 
-TEST_F(PublicState, APortFileInTheTerminalsFolderKeepsThePortDefaults) {
+TEST_F(PublicState, ThePortFileOfTheTerminalsFolderIsRestoredOverTheDefaults) {
   xb::declare_public("USER", S("0000TERM.001\\"));
   folder_.write("0000term.001/zqins.org", "");
-  folder_.write("0000term.001/puerto.mem", "");
+  folder_.write("0000term.001/puerto.mem", xb::encode_mem({{"P_LISCM", N(4)}, {"P_FAC", N(2)}}));
+  folder_.write("PUERTO.MEM", xb::encode_mem({{"P_LIS", N(3)}}));  // not this terminal's
   shell::VARIABPUBL();
-  expect_vars({{"P_LIS", N(0)}, {"P_FAC", F()}, {"P_CHR", F()}, {"P_LISPV", N(1)}});
+  expect_vars({{"P_LIS", N(0)}, {"P_FAC", N(2)}, {"P_LISCM", N(4)}, {"P_CHR", F()}, {"P_LISPV", N(1)}});
+}
+
+TEST_F(PublicState, WithoutTheTerminalsPrinterTableThePortFileComesFromTheProgramFolder) {
+  xb::declare_public("USER", S("0000TERM.001\\"));
+  folder_.write("0000term.001/puerto.mem", xb::encode_mem({{"P_LIS", N(3)}}));
+  folder_.write("Puerto.Mem", xb::encode_mem({{"P_LIS", N(2)}}));
+  shell::VARIABPUBL();
+  expect_vars({{"P_LIS", N(2)}, {"P_FAC", F()}});
 }
 
 TEST_F(PublicState, VariabpublErasesThePostingLockFiles) {

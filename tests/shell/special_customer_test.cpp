@@ -114,7 +114,7 @@ TEST_F(CheckCliEsp, NoActiveRowLoadsNothing) {
 
 TEST_F(CheckCliEsp, AnErrorStopsTheStartAndReleasesTheLibraries) {
   folder_.copy_addon("QLVDLL1.DLL", "QLVDLL1.DLL");
-  ASSERT_TRUE(shell::load_addon(folder_.path() / "QLVDLL1.DLL").ok);
+  ASSERT_TRUE(shell::load_addon("QLVDLL1.DLL").ok);
   ext()->add("ElCliente", Value::str("DRAVENLO"));
   rows({{"DRAVENLO", true, "Falta.dll"}});
   EXPECT_THROW(shell::CHECKCLIESP(), xb::QuitRequest);
