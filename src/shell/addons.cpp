@@ -28,7 +28,7 @@ std::vector<Loaded>& loaded() {
   return list;
 }
 
-const char* kFatalTitle = "Error grave.....";
+constexpr const char* kFatalTitle = "Error grave.....";
 const std::string kCrLf = "\r\n";
 
 }  // namespace
