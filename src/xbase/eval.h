@@ -1,6 +1,33 @@
 // The expression evaluator (macro compiler): compiles xBase expression text
 // once, caches it by text, and evaluates it under the current variables,
 // functions and work area.
+//
+// Contract for errors. A syntax error, an unknown routine or variable, a type
+// mismatch, a bound error, a division by zero or any other fault becomes an
+// xb::Error handed to the installed handler (xb::raise) at the point of
+// failure, that is by the operation (node) that failed:
+//   - Retry: the failing operation runs again (a syntax error is never
+//     retryable: the text would fail the same way);
+//   - Default: the failing operation yields the error's `cargo` (NIL unless
+//     the handler set a substitute value) and evaluation goes on;
+//   - Quit: QuitRequest propagates to the caller.
+// Running out of stack (runaway recursion) is catastrophic: neither retry nor
+// default, so it always ends in QuitRequest.
+// Hence eval(), type_of() and the blocks made here never throw anything but
+// QuitRequest (the program is ending) and BreakSignal (BREAK inside the text,
+// for the enclosing BEGIN SEQUENCE; see sequence.h).
+//
+// What the text may contain: constants ("..", '..', [..], numbers, .T. .F.
+// .Y. .N., NIL), literal arrays, a[i][j] and a[i,j], the operators of xBase,
+// IIF/IF, := and the compound assignments, ++/--, parenthesised lists, code
+// blocks {|a,b| ...}, calls of any routine of the function table, variables
+// (a bare name that is no variable is a field of the current work area),
+// alias->field, alias->(expr), FIELD->, M-> and MEMVAR->, the macros &name and
+// &(expr), object messages obj:name, obj:name := v, obj:method(args). A text
+// may also be a statement "PUBLIC name [:= value], ..." or "PRIVATE name
+// [:= value], ..." (the private belongs to the routine that calls eval()).
+// "&name" is replaced when the text is compiled by the text of the variable
+// `name` when it holds text; inside a quoted literal only then as well.
 #pragma once
 
 #include <string>
@@ -10,18 +37,23 @@
 
 namespace xb {
 
-// Compiles (or fetches from the cache) and evaluates `text` now. A syntax
-// error or a run-time fault becomes an Error handed to the handler at the
-// point of failure; on Default the result is NIL.
+// Compiles (or fetches from the cache) and evaluates `text` now.
 Value eval(std::string_view text);
 
 // Compiles `text` as the body of a block with no parameters: evaluating the
 // block later evaluates the text then, seeing the privates of whoever calls
-// it. The block's text() is `text`.
+// it. The block's text() is `text`. A syntax error is raised now; on Default
+// the block yields NIL.
 BlockPtr compile_block(std::string_view text);
 
-// TYPE(text): "U" undefined, "UE" syntax error, "UI" indeterminate, or the
-// type letter of the value, without side effects where it can be avoided.
+// TYPE(text): "U" undefined (an unknown variable or routine, or a run-time
+// error), "UE" syntax error, "UI" indeterminate (the text calls a routine
+// that could have side effects, which is therefore not run), or the type
+// letter of the value. Never raises an error.
 std::string type_of(std::string_view text);
+
+// The compile cache, for tests and tools.
+void clear_eval_cache();
+size_t eval_cache_size();
 
 }  // namespace xb

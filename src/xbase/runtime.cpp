@@ -1,5 +1,6 @@
 #include "xbase/runtime.h"
 
+#include "xbase/core_functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/mem_file.h"
 #include "xbase/std_set.h"
@@ -18,6 +19,7 @@ void init_runtime() {
   static bool done = false;
   if (done) return;
   done = true;
+  register_core_functions();
   register_file_functions();
   register_memvar_functions();
   register_keyboard_functions();

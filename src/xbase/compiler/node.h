@@ -1,0 +1,82 @@
+// The compiled form of an expression: a tree of nodes, each evaluating itself.
+//
+// Every node is also the "point of failure" for the errors raised while it
+// runs: Node::eval() catches an XbError (or a stray C++ exception) thrown by
+// the node's own work or by a routine it calls, hands it to the error handler
+// through xb::raise(), and acts on the answer: Retry runs the node again,
+// Default yields the error's cargo (NIL unless the handler put a substitute
+// value there), Quit lets QuitRequest unwind. Only QuitRequest and
+// BreakSignal ever leave Node::eval().
+//
+// Block parameters live in an Env (one per running block with parameters),
+// linked to the Env of the block that created the block, so that a block
+// built inside another block still sees the outer parameters after the outer
+// block returned. Top-level expressions run with no Env.
+//
+// Nodes keep per-node scratch state (argument vectors, resolved routine
+// pointers); a tree is used by one thread only, and re-entrant evaluation of
+// the same node falls back to fresh storage.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xbase/error.h"
+#include "xbase/value.h"
+
+namespace xb::compiler {
+
+// Env objects are only ever created by make_shared (a block call), so a
+// block made while one runs can capture it with shared_from_this().
+struct Env : std::enable_shared_from_this<Env> {
+  std::vector<Value> vars;
+  std::shared_ptr<Env> parent;
+};
+
+struct Program;
+
+// The resolved parts of an assignment target, evaluated once before the
+// right-hand side (the array and index of a[i], the object of o:x).
+struct Target {
+  Value base;
+  Value index;
+  std::shared_ptr<Program> macro;  // target named by a run-time macro
+  std::unique_ptr<Target> inner;
+};
+
+class Node {
+ public:
+  virtual ~Node() = default;
+
+  // Evaluates the node; errors are handled here (see above).
+  Value eval(Env* env);
+
+  // Assignment targets (variables, fields, elements, members, parameters).
+  virtual bool assignable() const { return false; }
+  virtual void prepare(Env*, Target&) {}
+  virtual Value load(Env* env, Target&) { return run(env); }
+  virtual void store(Env*, Target&, Value) {}
+
+ protected:
+  virtual Value run(Env* env) = 0;
+
+ private:
+  Value recover(Env* env, ErrorPtr err);
+};
+
+using NodePtr = std::unique_ptr<Node>;
+
+// A compiled text. `calls` lists the routines it calls by name, for TYPE.
+struct Program {
+  std::string text;
+  NodePtr root;
+  std::vector<std::string> calls;
+  bool has_runtime_macro = false;
+  bool has_block = false;
+  bool is_statement = false;  // PUBLIC / PRIVATE, not an expression
+};
+
+using ProgramPtr = std::shared_ptr<Program>;
+
+}  // namespace xb::compiler

@@ -1,0 +1,138 @@
+#include "xbase/eval.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+#include "xbase/compiler/compile.h"
+#include "xbase/compiler/faults.h"
+#include "xbase/compiler/nodes.h"
+#include "xbase/error.h"
+#include "xbase/functions.h"
+
+namespace xb {
+
+namespace {
+
+using compiler::ProgramPtr;
+
+// Compiles, handing a syntax error (or the stack guard) to the handler.
+// Returns null when the handler chose Default; `cargo` gets the default.
+ProgramPtr compile_raising(std::string_view text, Value& cargo) {
+  for (;;) {
+    ErrorPtr err;
+    try {
+      compiler::check_stack();
+      return compiler::compile(text);
+    } catch (const XbError& x) {
+      err = x.error() ? x.error() : std::make_shared<Error>();
+    } catch (const std::bad_alloc&) {
+      err = std::make_shared<Error>();
+      err->gen_code = EG_MEM;
+      err->description = "Memoria insuficiente";
+      err->can_default = true;
+    }
+    if (raise(*err) == ErrorAction::Default) {
+      cargo = err->cargo;
+      return nullptr;
+    }
+  }
+}
+
+class TextBlock : public Block {
+ public:
+  TextBlock(ProgramPtr program, std::string text) : program_(std::move(program)), text_(std::move(text)) {}
+  Value call(Args&) override {
+    if (!program_) return Value();
+    try {
+      compiler::check_stack();
+    } catch (const XbError& x) {
+      raise(*x.error());  // catastrophic: ends in QuitRequest
+      return Value();
+    }
+    return compiler::run_program(*program_);
+  }
+  std::string text() const override { return text_; }
+
+ private:
+  ProgramPtr program_;
+  std::string text_;
+};
+
+// Routines TYPE may run to learn the type: the standard functions without
+// side effects. Any other routine makes the text "UI".
+bool is_pure(const std::string& name) {
+  static const std::unordered_set<std::string> kPure = {
+      "ABS", "ALLTRIM", "ARRAY", "ASC", "AT", "CDOW", "CHR", "CMONTH", "CTOD", "DATE", "DAY",
+      "DOW", "DTOC", "DTOS", "EMPTY", "EXP", "INT", "LEFT", "LEN", "LOG", "LOWER", "LTRIM",
+      "MAX", "MIN", "MOD", "MONTH", "PADC", "PADL", "PADR", "RAT", "REPLICATE", "RIGHT", "ROUND",
+      "RTRIM", "SPACE", "SQRT", "STOD", "STR", "STRTRAN", "STRZERO", "STUFF", "SUBSTR", "TIME",
+      "TRANSFORM", "TRIM", "TYPE", "UPPER", "VAL", "VALTYPE", "YEAR", "ACLONE", "ATAIL",
+      "FIELDNAME", "FCOUNT", "RECNO", "RECCOUNT", "LASTREC", "EOF", "BOF", "FOUND", "DELETED",
+      "ALIAS", "SELECT", "PROCNAME", "PROCLINE", "SECONDS", "PCOUNT",
+  };
+  return kPure.count(name) != 0;
+}
+
+struct ProbeAbort {};
+
+class HandlerSwap {
+ public:
+  explicit HandlerSwap(ErrorHandler h) : old_(set_error_handler(std::move(h))) {}
+  ~HandlerSwap() { set_error_handler(std::move(old_)); }
+  HandlerSwap(const HandlerSwap&) = delete;
+  HandlerSwap& operator=(const HandlerSwap&) = delete;
+ private:
+  ErrorHandler old_;
+};
+
+bool blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+}  // namespace
+
+Value eval(std::string_view text) {
+  Value cargo;
+  ProgramPtr p = compile_raising(text, cargo);
+  if (!p) return cargo;
+  return compiler::run_program(*p);
+}
+
+BlockPtr compile_block(std::string_view text) {
+  Value cargo;
+  ProgramPtr p = compile_raising(text, cargo);
+  return std::make_shared<TextBlock>(std::move(p), std::string(text));
+}
+
+std::string type_of(std::string_view text) {
+  if (blank(text)) return "U";
+  ProgramPtr p;
+  try {
+    p = compiler::compile(text);
+  } catch (const XbError&) {
+    return "UE";
+  } catch (const std::bad_alloc&) {
+    return "U";
+  }
+  if (p->is_statement) return "UE";  // a declaration has no type
+  for (const std::string& name : p->calls)
+    if (!function_exists(name)) return "U";
+  for (const std::string& name : p->calls)
+    if (!is_pure(name)) return "UI";
+  // Any error while probing means "undefined": it never reaches the handler.
+  HandlerSwap swap([](Error&) -> ErrorAction { throw ProbeAbort{}; });
+  try {
+    Value v = compiler::run_program(*p);
+    return std::string(1, v.type_letter());
+  } catch (const ProbeAbort&) {
+    return "U";
+  } catch (const BreakSignal&) {
+    return "U";
+  }
+}
+
+void clear_eval_cache() { compiler::clear_compile_cache(); }
+size_t eval_cache_size() { return compiler::compile_cache_size(); }
+
+}  // namespace xb
