@@ -5,6 +5,8 @@
 #include "shell/shell_functions.h"
 #include "shell/support.h"
 #include "xbase/error.h"
+#include "xbase/eval.h"
+#include "xbase/runtime.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
@@ -74,6 +76,31 @@ TEST(TPublic, ContainersLiveInPublicsAndAreCreatedByName) {
   EXPECT_EQ(made.o()->class_name(), "TPUBLIC");
   // TPublic():New() answers the container itself.
   EXPECT_EQ(send(made.o(), "NEW").o(), made.o());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TPublic, ScriptsReachMembersThroughTheEvaluator) {
+  xb::init_runtime();
+  xb::release_all_publics();
+  shell::register_shell_functions();
+  xb::eval("PUBLIC oPrueba := TPublic():New()");
+  xb::eval("oPrueba:Add(\"cModulo\", Space(8))");
+  EXPECT_TRUE(same_value(xb::eval("Len(oPrueba:CMODULO)"), Value::num(8)));
+  xb::eval("oPrueba:cModulo := \"CON\"");
+  EXPECT_TRUE(same_value(shell::public_container("OPRUEBA")->get("cModulo"), Value::str("CON")));
+
+  std::vector<std::string> seen;
+  auto old = xb::set_error_handler([&](xb::Error& e) {
+    seen.push_back(e.description);
+    return xb::ErrorAction::Default;
+  });
+  xb::eval("oPrueba:cNada");
+  xb::eval("oPrueba:cNada := 1");
+  xb::set_error_handler(old);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Miembro no definido: CNADA", "Miembro no definido: CNADA"}));
 }
 
 }  // namespace
