@@ -24,3 +24,39 @@ function(zq_tests name dir)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300)
 endfunction()
+
+# zq_addon(TARGET DIR FILE_NAME) builds an add-on library from every .cpp in
+# DIR as the file FILE_NAME (say "QLVDLL1.DLL", an ELF shared object despite
+# its name) in ${PROJECT_BINARY_DIR}/addons.
+#
+# An add-on must use the program's one runtime: its function table, its
+# PUBLIC variables and its error handler. So it links no layer library; its
+# references to them stay undefined and bind, when the program loads it with
+# dlopen, to the copies the program exports (zq_addon_host). A copy of the
+# runtime linked into the add-on would keep a function table and variables of
+# its own, and everything the add-on registered would be lost to the program.
+# Making the layers shared libraries would also give one copy, but every layer
+# an add-on uses (tables, kit, business areas) would then have to be shared;
+# exporting from the host keeps the layers static and serves them all.
+function(zq_addon target dir file_name)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  string(REGEX MATCH "^[^.]+" _base ${file_name})
+  string(REGEX REPLACE "^[^.]+" "" _suffix ${file_name})
+  add_library(${target} SHARED ${_srcs})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${_base} SUFFIX "${_suffix}" NO_SONAME ON
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/addons)
+endfunction()
+
+# zq_addon_host(TARGET LIBS...): the executable TARGET can load add-ons. It
+# exports its symbols (-rdynamic) and takes every object of the static LIBS
+# whole, so that whatever an add-on calls in them is there to bind to, not
+# only what the executable itself happens to use.
+function(zq_addon_host target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  foreach(lib ${ARGN})
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive,$<TARGET_FILE:${lib}>,--no-whole-archive")
+    target_link_libraries(${target} PRIVATE ${lib})
+  endforeach()
+endfunction()

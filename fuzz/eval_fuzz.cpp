@@ -10,7 +10,7 @@
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
-#include "xbase/runtime.h"
+#include "xbase/core_functions.h"
 
 namespace {
 
@@ -42,7 +42,9 @@ void seed_publics() {
 }
 
 void setup() {
-  xb::init_runtime();
+  // Only the evaluator's own routines: the full runtime would let random
+  // input create, rename and erase files.
+  xb::register_core_functions();
   static OneArea area;
   xb::set_database_hook(&area);
   // Retry is answered now and then so that path runs too; a budget per input

@@ -85,6 +85,20 @@ class Tag {
   // position of an entry within that range (0 when absent).
   virtual uint32_t count(std::string_view lo, std::string_view hi) = 0;
   virtual uint32_t position(const Entry& e, std::string_view lo, std::string_view hi) = 0;
+
+  // Corrects the key type the bag guessed for a tag of a file that does not
+  // record it (only the key's expression, evaluated by the work area, tells
+  // text from numbers for 8-byte keys). 'C', 'N' or 'D'.
+  virtual void set_key_type(char /*key_type*/) {}
+};
+
+// Keeps a bag locked across several calls; see IndexBag::hold().
+class BagHold {
+ public:
+  // Destroyed without commit(), a write hold drops the changes made under it.
+  virtual ~BagHold() = default;
+  // Writes the changes made under the hold, all at once.
+  virtual void commit() = 0;
 };
 
 class IndexBag {
@@ -100,6 +114,16 @@ class IndexBag {
   virtual void remove_tag(std::string_view name) = 0;
   // Writes everything to disk.
   virtual void flush() = 0;
+  // A stamp that differs whenever anyone (this or another process) wrote
+  // to the bag since it was last taken: a caller may keep answers (a key
+  // count, a position) while the stamp stays the same.
+  virtual uint64_t change_stamp() { return 0; }
+  // Takes the bag's lock (exclusive when `write`) until the hold is
+  // destroyed, so that several calls (a record's changes to every tag) see
+  // one state and, for a write hold, reach the disk together on commit().
+  // Calls made meanwhile work as usual; a write call under a read hold
+  // raises. nullptr when the bag has nothing to hold.
+  virtual std::unique_ptr<BagHold> hold(bool /*write*/) { return nullptr; }
 };
 
 // Opens an existing CDX (or NTX, read support) bag; creates an empty CDX

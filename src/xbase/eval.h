@@ -28,6 +28,10 @@
 // [:= value], ..." (the private belongs to the routine that calls eval()).
 // "&name" is replaced when the text is compiled by the text of the variable
 // `name` when it holds text; inside a quoted literal only then as well.
+// Text compiled at run time (&(expr), &name of a non-text variable at compile
+// time) sees variables and fields, not the parameters of an enclosing block.
+// Arrays and blocks are reference counted: a cycle (an array holding itself,
+// a block stored in its own parameter) is never freed.
 #pragma once
 
 #include <string>

@@ -19,6 +19,7 @@ void init_runtime() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The evaluator's own routines first: LEN, EVAL, TYPE... are its own.
   register_core_functions();
   register_file_functions();
   register_memvar_functions();

@@ -43,6 +43,8 @@ TEST_F(ZqtoolTest, EvalPrintsTypeAndValue) {
   } cases[] = {
       {"'\"a\"+\"b\"'", "C ab\n"},
       {"'10/4'", "N 2.50\n"},
+      {"'1.5*2'", "N 3.0\n"},
+      {"NIL", "U \n"},
       {"'{1,2,{3}}'", "A 3\n"},
       {"'1<2'", "L T\n"},
       // UTF-8 at the terminal, CP1252 inside (these literals are written as

@@ -1,0 +1,132 @@
+// Table engine figures for a table of a million records with two tags
+// (a character code and a numeric amount): appends per second with index
+// maintenance, random seeks, ordered skips, a full reindex and a filtered
+// scan. Set ZQ_BENCH_ROWS to try another size. Reports only; never fails.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "dbf/engine.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "xbase/eval.h"
+#include "xbase/runtime.h"
+
+namespace {
+
+uint32_t rows() {
+  const char* e = std::getenv("ZQ_BENCH_ROWS");
+  return e ? static_cast<uint32_t>(std::strtoul(e, nullptr, 10)) : 1000000u;
+}
+
+std::string code_of(uint32_t i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%010u", (i * 2654435761u) % 1000000007u);
+  return b;
+}
+
+// Builds the table once per process: records written straight through the
+// table layer, then the two tags.
+struct BigTable {
+  std::string dir, dbf, cdx;
+  BigTable() {
+    xb::init_runtime();
+    dbf::init_engine();
+    dir = std::filesystem::temp_directory_path() / ("zq-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    dbf = dir + "/big.dbf";
+    cdx = dir + "/big.cdx";
+    dbf::Table::create(dbf, {{"CODIGO", 'C', 10, 0, 0}, {"MONTO", 'N', 12, 2, 0}, {"GRUPO", 'N', 2, 0, 0}});
+    {
+      auto t = dbf::Table::open(dbf, false, false);
+      std::string rec = t->blank_record();
+      const auto& f = t->fields();
+      for (uint32_t i = 1; i <= rows(); ++i) {
+        dbf::encode_field(f[0], rec.data(), xb::Value::str(code_of(i)));
+        dbf::encode_field(f[1], rec.data(), xb::Value::num((i % 100000) * 1.25, 12, 2));
+        dbf::encode_field(f[2], rec.data(), xb::Value::num(i % 50, 2, 0));
+        t->append(rec);
+        t->unlock_all();
+      }
+    }
+    dbf::OpenOptions opt;
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(dbf, "BIG", opt);
+    a.order_create(cdx, "CODIGO", "CODIGO", "", false);
+    a.order_create(cdx, "MONTO", "MONTO", "", false);
+  }
+  ~BigTable() {
+    dbf::workareas().close_all();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  dbf::WorkArea& area() { return *dbf::workareas().area(dbf::workareas().find_alias("BIG")); }
+};
+
+BigTable& big() {
+  static BigTable b;
+  return b;
+}
+
+void BM_AppendWithTwoTags(benchmark::State& state) {
+  dbf::WorkArea& a = big().area();
+  uint32_t i = rows();
+  for (auto _ : state) {
+    ++i;
+    a.append_blank();
+    a.put(0, xb::Value::str(code_of(i)));
+    a.put(1, xb::Value::num(i * 0.5, 12, 2));
+    a.commit();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendWithTwoTags)->Unit(benchmark::kMicrosecond);
+
+void BM_RandomSeek(benchmark::State& state) {
+  dbf::WorkArea& a = big().area();
+  a.set_order(a.order_number("CODIGO"));
+  std::mt19937 rng(1);
+  for (auto _ : state) {
+    uint32_t i = 1 + rng() % rows();
+    benchmark::DoNotOptimize(a.seek(xb::Value::str(code_of(i)), false));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMicrosecond);
+
+void BM_OrderedSkip(benchmark::State& state) {
+  dbf::WorkArea& a = big().area();
+  a.set_order(a.order_number("MONTO"));
+  a.go_top();
+  for (auto _ : state) {
+    a.skip(1);
+    if (a.eof()) a.go_top();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderedSkip)->Unit(benchmark::kMicrosecond);
+
+void BM_Reindex(benchmark::State& state) {
+  dbf::WorkArea& a = big().area();
+  for (auto _ : state) a.reindex();
+}
+BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FilteredScan(benchmark::State& state) {
+  dbf::WorkArea& a = big().area();
+  a.set_order(0);
+  a.set_filter(xb::compile_block("GRUPO = 7"), "GRUPO = 7");
+  for (auto _ : state) {
+    long n = 0;
+    for (a.go_top(); !a.eof(); a.skip(1)) ++n;
+    benchmark::DoNotOptimize(n);
+  }
+  a.clear_filter();
+}
+BENCHMARK(BM_FilteredScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

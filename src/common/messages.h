@@ -1,0 +1,40 @@
+// Messages, questions and the status line: how options tell the user what
+// they are doing (the main window's message bar), ask yes/no questions
+// (through ALERT) and beep. Answers come back in public variables:
+// CONFORME ("S" yes/continue, "N" no/cancel, "C" escaped in ZQCONFOR) and
+// SEGUIR ("S" continue, "N" stop, from ZQPAUSA); an answer is stored in the
+// variable of that name visible at that moment, else in a new public.
+//
+// Keys are taken from the kit's keyboard port, so stuffed keys answer these
+// routines and the windows they open exactly as typed keys would.
+#pragma once
+
+#include <string>
+
+#include "xbase/value.h"
+
+namespace common {
+
+// The message bar's idle text.
+inline constexpr const char* kIdleText = "Seleccione su opción";
+
+void ZQMENSAJ(const std::string& text, bool close = false, int mode = 0);
+void ZQMENSAJ2(const std::string& text);
+void ZQDECIS(const std::string& question = kIdleText, bool skip = true);
+// 1 Si, 2 No, 0 Esc (the keyboard buffer then holds one Esc only).
+int ZQSINO(const std::string& question);
+void ZQBELL();
+void ZQCONFOR();
+void ZQPAUSA();
+// "S" or "N"; `default_answer` 0 or 2 preselects No.
+std::string DECIS(const std::string& question, int default_answer = 1);
+bool ESCAPAR(const xb::Value& v);
+void CONFIRMA();
+std::string SUFIJO(int option);
+
+// The text ZQPAUSA shows.
+std::string pause_text();
+
+void register_message_functions();
+
+}  // namespace common

@@ -1,0 +1,100 @@
+// CdxBag and CdxTag: the IndexBag and Tag of a FoxPro compact compound CDX
+// file (see cdx_format.h for the layout, cdx_file.h for the lock and cache
+// rules, cdx_tree.h for the tree invariants).
+//
+// Every Tag and IndexBag call takes the bag's lock for its whole duration
+// and, when the file changed since the last look, first re-reads the tag
+// directory and the tag headers. Tag objects stay valid while the bag
+// lives; a tag that another process removed answers with DbfError.
+//
+// DESCENDING tags are stored in ascending order, as the format wants, and
+// walked backwards. The key type is recorded in the tag header by our
+// writer; for other files it is guessed from the stored keys (any length
+// but 8 is text) and can be corrected with Tag::set_key_type().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbf/cdx_file.h"
+#include "dbf/cdx_tree.h"
+#include "dbf/index_bag.h"
+
+namespace dbf::cdx {
+
+class CdxBag;
+
+class CdxTag final : public Tag {
+ public:
+  CdxTag(CdxBag& bag, uint32_t header_offset) : bag_(bag), header_off_(header_offset) {}
+
+  const TagInfo& info() const override { return info_; }
+  std::optional<Entry> first() override;
+  std::optional<Entry> last() override;
+  std::optional<Entry> after(const Entry& e) override;
+  std::optional<Entry> before(const Entry& e) override;
+  std::optional<Entry> seek(std::string_view prefix) override;
+  std::optional<Entry> seek_last(std::string_view prefix) override;
+  void insert(const Entry& e) override;
+  void remove(const Entry& e) override;
+  uint32_t count(std::string_view lo, std::string_view hi) override;
+  uint32_t position(const Entry& e, std::string_view lo, std::string_view hi) override;
+  void set_key_type(char key_type) override;
+
+  uint32_t header_offset() const { return header_off_; }
+  const Header& header() const { return hdr_; }
+  uint8_t fill() const { return fill_; }
+
+ private:
+  friend class CdxBag;
+  enum class Nav { First, Last, After, Before, Seek, SeekLast };
+  std::optional<Entry> navigate(Nav how, std::string_view key, uint32_t recno);
+  CdxTree tree();
+  void load(const Header& h, const std::string& name);
+  std::string fit(std::string_view key) const;
+
+  CdxBag& bag_;
+  uint32_t header_off_;
+  Header hdr_;
+  TagInfo info_;
+  uint8_t fill_ = ' ';
+  char forced_type_ = 0;
+  bool gone_ = false;
+};
+
+class CdxBag final : public IndexBag {
+ public:
+  CdxBag(const std::string& path, bool read_only, bool create);
+
+  const std::string& path() const override { return file_.path(); }
+  int tag_count() override;
+  Tag* tag(int index) override;
+  Tag* tag(std::string_view name) override;
+  Tag* create_tag(const TagInfo& info, const std::vector<Entry>& sorted_entries) override;
+  void remove_tag(std::string_view name) override;
+  void flush() override;
+  uint64_t change_stamp() override;
+  std::unique_ptr<BagHold> hold(bool write) override;
+
+  CdxFile& file() { return file_; }
+  // Re-reads the directory when the file changed; call under the lock.
+  void sync_tags();
+  // The tags in bag order (by header position), after sync_tags().
+  const std::vector<std::unique_ptr<CdxTag>>& tags() const { return tags_; }
+  CdxTree directory();
+  CdxTag* find(std::string_view name);
+
+ private:
+  CdxFile file_;
+  std::vector<std::unique_ptr<CdxTag>> tags_;
+  std::vector<std::unique_ptr<CdxTag>> retired_;
+  uint64_t seen_generation_ = ~uint64_t{0};
+  bool reload_ = true;
+};
+
+// The tag name as stored: upper case, at most 10 characters; throws when
+// empty or not made of letters, digits and "_".
+std::string normalize_tag_name(std::string_view name);
+
+}  // namespace dbf::cdx

@@ -1,0 +1,288 @@
+#include "dbf/cdx_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "dbf/index_bag.h"
+#include "xbase/file_lock.h"
+
+namespace dbf::cdx {
+
+namespace {
+
+constexpr size_t kMaxCachedNodes = 65536;  // about 30 MB of decoded pages at most
+
+[[noreturn]] void io_error(const std::string& what, const std::string& path) {
+  int e = errno;
+  throw DbfError(what + " " + path + ": " + std::strerror(e), e);
+}
+
+uint32_t get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool is_empty_link(uint32_t v) { return v == 0 || v == kNoPage; }
+
+}  // namespace
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+int open_file(const std::string& path, bool read_only, bool create) {
+  int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  if (create && !read_only) flags |= O_CREAT;
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) io_error("No se puede abrir el índice", path);
+  return fd;
+}
+}  // namespace
+
+CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
+    : path_(path), read_only_(read_only), file_(open_file(path, read_only, create)), fd_(file_.get()) {
+  if (!xb::try_lock_range(fd_, xb::kPresenceLockOffset, 1, false)) {
+    throw DbfError("El índice " + path + " está en uso exclusivo por otra terminal", EACCES);
+  }
+  if (create && !read_only) {
+    // The first creator writes an empty bag: a header and an empty directory.
+    if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, true)) io_error("No se puede bloquear el índice", path);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_size == 0) {
+      std::array<uint8_t, kHeaderSize> hdr{};
+      Header h;
+      h.root = kHeaderSize;
+      h.key_length = kTagNameLength;
+      h.options = kOptCompact | kOptCompound | kOptStructure;
+      // A fresh bag starts its counter anywhere, so that a bag recreated in
+      // place is unlikely to repeat the counter a reader last saw.
+      h.counter = std::random_device{}();
+      store_header(h, hdr.data());
+      Node root;
+      root.attr = kAttrRoot | kAttrLeaf;
+      root.klen = kTagNameLength;
+      Page page{};
+      encode_node(root, page);
+      if (::pwrite(fd_, hdr.data(), hdr.size(), 0) != static_cast<ssize_t>(hdr.size()) ||
+          ::pwrite(fd_, page.data(), page.size(), kHeaderSize) != static_cast<ssize_t>(page.size())) {
+        xb::unlock_range(fd_, kBagLockOffset, 1);
+        io_error("No se puede crear el índice", path);
+      }
+    }
+    xb::unlock_range(fd_, kBagLockOffset, 1);
+  }
+  FileLock lk(*this, false);
+}
+
+void CdxFile::require_writable() const {
+  if (read_only_) throw DbfError("El índice " + path_ + " está abierto sólo para lectura", EACCES);
+}
+
+void CdxFile::lock(bool write) {
+  if (depth_ > 0) {
+    if (write && !writing_) throw DbfError("Bloqueo de índice anidado inválido");
+    ++depth_;
+    return;
+  }
+  if (write) require_writable();
+  if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, write)) io_error("No se puede bloquear el índice", path_);
+  depth_ = 1;
+  writing_ = write;
+  poisoned_ = false;
+  try {
+    refresh();
+  } catch (...) {
+    depth_ = 0;
+    xb::unlock_range(fd_, kBagLockOffset, 1);
+    throw;
+  }
+}
+
+void CdxFile::unlock() {
+  if (--depth_ > 0) return;
+  writing_ = false;
+  xb::unlock_range(fd_, kBagLockOffset, 1);
+  if (nodes_.size() > kMaxCachedNodes && dirty_nodes_.empty()) nodes_.clear();
+}
+
+void CdxFile::refresh() {
+  // The counter alone tells whether another writer of this engine touched
+  // the file; only then are the size and the whole header read again.
+  uint8_t links[12];
+  if (::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links))
+    throw DbfError("Índice dañado: " + path_ + " es demasiado corto");
+  uint32_t counter = get32(links + 8);
+  if (counter == seen_counter_ && seen_size_ >= 0) {
+    bag_.root = get32(links);
+    bag_.free_head = get32(links + 4);
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) io_error("No se puede leer el índice", path_);
+  std::array<uint8_t, kHeaderSize> hdr{};
+  if (st.st_size < static_cast<off_t>(kHeaderSize + kPageSize))
+    throw DbfError("Índice dañado: " + path_ + " es demasiado corto");
+  if (::pread(fd_, hdr.data(), hdr.size(), 0) != static_cast<ssize_t>(hdr.size()))
+    io_error("No se puede leer el índice", path_);
+  drop_cache();
+  bag_ = parse_header(hdr.data(), "cabecera");
+  std::memcpy(bag_page_.data(), hdr.data(), kPageSize);
+  if (bag_.key_length != kTagNameLength) throw DbfError("Índice dañado: " + path_ + " no es un índice compuesto");
+  seen_counter_ = bag_.counter;
+  seen_size_ = st.st_size;
+  end_ = static_cast<uint32_t>((static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize);
+}
+
+void CdxFile::drop_cache() {
+  nodes_.clear();
+  dirty_nodes_.clear();
+  dirty_pages_.clear();
+  header_dirty_ = false;
+  ++generation_;
+}
+
+std::shared_ptr<Node> CdxFile::node(uint32_t offset, int klen, uint8_t fill) {
+  auto it = nodes_.find(offset);
+  if (it != nodes_.end()) {
+    if (it->second->klen != klen) throw DbfError("Índice dañado: página compartida por dos etiquetas en " + path_);
+    return it->second;
+  }
+  if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > end_)
+    throw DbfError("Índice dañado: puntero de página inválido en " + path_);
+  auto n = std::make_shared<Node>();
+  decode_node(read_page(offset), offset, klen, fill, *n);
+  nodes_.emplace(offset, n);
+  return n;
+}
+
+void CdxFile::touch(const std::shared_ptr<Node>& n) { dirty_nodes_[n->offset] = n; }
+
+std::shared_ptr<Node> CdxFile::new_node(uint16_t attr, int klen, uint8_t fill) {
+  auto n = std::make_shared<Node>();
+  n->offset = alloc_page();
+  n->attr = attr;
+  n->klen = klen;
+  n->fill = fill;
+  nodes_[n->offset] = n;
+  dirty_nodes_[n->offset] = n;
+  return n;
+}
+
+uint32_t CdxFile::alloc_page() {
+  uint32_t head = bag_.free_head;
+  if (!is_empty_link(head)) {
+    if (head % kPageSize == 0 && head >= kHeaderSize && head + kPageSize <= end_) {
+      Page p = read_page(head);
+      uint32_t next = get32(p.data());
+      bool next_ok = is_empty_link(next) ||
+                     (next % kPageSize == 0 && next >= kHeaderSize && next + kPageSize <= end_ && next != head);
+      bag_.free_head = next_ok ? next : 0;
+      header_dirty_ = true;
+      dirty_pages_.erase(head);
+      nodes_.erase(head);
+      return head;
+    }
+    bag_.free_head = 0;  // a broken list is abandoned, never followed
+    header_dirty_ = true;
+  }
+  uint32_t off = end_;
+  if (off > 0xFFFFFFFFu - 2 * kPageSize) throw DbfError("El índice " + path_ + " superó su tamaño máximo");
+  end_ += kPageSize;
+  return off;
+}
+
+uint32_t CdxFile::alloc_header() {
+  uint32_t off = end_;
+  if (off > 0xFFFFFFFFu - 3 * kPageSize) throw DbfError("El índice " + path_ + " superó su tamaño máximo");
+  end_ += kHeaderSize;
+  return off;
+}
+
+void CdxFile::free_page(uint32_t offset) {
+  nodes_.erase(offset);
+  dirty_nodes_.erase(offset);
+  Page p{};
+  uint32_t next = is_empty_link(bag_.free_head) ? 0 : bag_.free_head;
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(next >> (8 * i));
+  dirty_pages_[offset] = p;
+  bag_.free_head = offset;
+  header_dirty_ = true;
+}
+
+Page CdxFile::read_page(uint32_t offset) {
+  if (auto it = dirty_pages_.find(offset); it != dirty_pages_.end()) return it->second;
+  Page p{};
+  if (auto it = dirty_nodes_.find(offset); it != dirty_nodes_.end()) {
+    encode_node(*it->second, p);
+    return p;
+  }
+  ssize_t got = ::pread(fd_, p.data(), p.size(), offset);
+  if (got < 0) io_error("No se puede leer el índice", path_);
+  if (got != static_cast<ssize_t>(p.size()))
+    throw DbfError("Índice dañado: página más allá del fin de " + path_);
+  return p;
+}
+
+void CdxFile::write_page(uint32_t offset, const Page& page) {
+  nodes_.erase(offset);
+  dirty_nodes_.erase(offset);
+  dirty_pages_[offset] = page;
+}
+
+void CdxFile::commit() {
+  // Under an outer hold the outermost lock writes everything at its end.
+  if (depth_ != 1 || !writing_) return;
+  if (poisoned_) {
+    // A call under the hold failed half way: nothing of the hold is written.
+    rollback();
+    throw DbfError("No se guardaron los cambios del índice " + path_ + ": una operación anterior falló");
+  }
+  if (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_) return;
+  for (auto& [off, n] : dirty_nodes_) {
+    if (!node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
+    encode_node(*n, dirty_pages_[off]);
+  }
+  dirty_nodes_.clear();
+  // The counter moves before any page is written and again after, so a
+  // writer that dies half way still tells every reader to drop its cache.
+  ++bag_.counter;
+  for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
+  if (::pwrite(fd_, bag_page_.data(), kPageSize, 0) != static_cast<ssize_t>(kPageSize))
+    io_error("No se puede escribir el índice", path_);
+  for (auto& [off, page] : dirty_pages_) {
+    if (off < kHeaderSize) continue;
+    if (::pwrite(fd_, page.data(), page.size(), off) != static_cast<ssize_t>(page.size()))
+      io_error("No se puede escribir el índice", path_);
+  }
+  dirty_pages_.clear();
+  ++bag_.counter;
+  store_header_links(bag_, bag_page_.data());
+  if (::pwrite(fd_, bag_page_.data(), kPageSize, 0) != static_cast<ssize_t>(kPageSize))
+    io_error("No se puede escribir el índice", path_);
+  header_dirty_ = false;
+  seen_counter_ = bag_.counter;
+}
+
+void CdxFile::rollback() {
+  if (depth_ != 1) {
+    poisoned_ = true;
+    return;
+  }
+  poisoned_ = false;
+  // Cached nodes may have been changed in place before the failure.
+  seen_size_ = -1;  // forces a full re-read
+  drop_cache();
+  refresh();
+}
+
+void CdxFile::sync() {
+  if (!read_only_ && ::fdatasync(fd_) != 0) io_error("No se puede escribir el índice", path_);
+}
+
+}  // namespace dbf::cdx

@@ -1,0 +1,149 @@
+// CdxFile: the pages of one CDX bag on disk, shared with other processes.
+//
+// Lock protocol: every operation runs inside a FileLock, an OFD lock on the
+// single byte kBagLockOffset of the bag (shared to read, exclusive to
+// write); the lock is re-entrant within one CdxFile. When the lock is taken
+// the bag header's change counter (bytes 8-11) is compared with the one this
+// object last saw: a difference drops every cached page and re-reads the
+// header and the file size, so a bag never serves pages another process has
+// rewritten. Every commit bumps the counter before writing any page and
+// again after the last one. (A program that rewrites the
+// file without bumping it is not seen; such programs do not share our lock
+// either.) Writers change pages only in memory and write them
+// all, the bag header with the counter bumped last, before the lock is
+// released; an operation that fails throws away its unwritten changes.
+//
+// Page allocation: freed pages form a list whose head is in the bag header
+// (a free page holds the next one's offset in its first four bytes); new
+// pages come from that list, then from the end of the file. Tag headers
+// (two pages) always come from the end, so tags keep their creation order.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "dbf/cdx_format.h"
+
+namespace dbf::cdx {
+
+constexpr int64_t kBagLockOffset = 0x7FFFFFFE;
+
+// Owns a file descriptor: closing it drops every lock taken through it.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd();
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+class CdxFile {
+ public:
+  // Opens (or creates empty, with `create`) the file; throws DbfError.
+  CdxFile(const std::string& path, bool read_only, bool create);
+  CdxFile(const CdxFile&) = delete;
+  CdxFile& operator=(const CdxFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool read_only() const { return read_only_; }
+
+  // Raises when the bag cannot be written.
+  void require_writable() const;
+
+  // The decoded node at `offset` (cached). klen/fill describe its tag.
+  std::shared_ptr<Node> node(uint32_t offset, int klen, uint8_t fill);
+  // Records that `n` changed (it must be the cached object for its page).
+  void touch(const std::shared_ptr<Node>& n);
+  // A new empty node on a fresh page, cached and dirty.
+  std::shared_ptr<Node> new_node(uint16_t attr, int klen, uint8_t fill);
+  void free_page(uint32_t offset);
+  // Two contiguous pages at the end of the file for a tag header.
+  uint32_t alloc_header();
+
+  // Raw page access (headers, attribute peeks); sees unwritten changes.
+  Page read_page(uint32_t offset);
+  void write_page(uint32_t offset, const Page& page);
+
+  // The bag header (offset 0) as last read under the lock.
+  Header& bag_header() { return bag_; }
+  // Moves the tag directory's root (kept in the bag header).
+  void set_bag_root(uint32_t root) {
+    bag_.root = root;
+    header_dirty_ = true;
+  }
+  // Drops cached pages outside any operation (after a tag's key type was
+  // corrected, its cached keys were padded with the wrong byte).
+  void forget_cache() {
+    if (depth_ == 0) drop_cache();
+  }
+  // A monotonic number that changes whenever cached content was dropped.
+  uint64_t generation() const { return generation_; }
+  uint32_t file_end() const { return end_; }
+
+  // Lock hooks for FileLock.
+  void lock(bool write);
+  void unlock();
+  void commit();
+  void rollback();
+
+  void sync();
+
+ private:
+  void refresh();
+  void drop_cache();
+  uint32_t alloc_page();
+
+  std::string path_;
+  bool read_only_;
+  UniqueFd file_;
+  int fd_ = -1;  // file_.get()
+  int depth_ = 0;
+  bool writing_ = false;
+  bool poisoned_ = false;  // a nested write failed: the outer commit must not write
+  Header bag_;
+  Page bag_page_{};  // the bag header's first page as last read or written
+  std::unordered_map<uint32_t, std::shared_ptr<Node>> nodes_;
+  std::map<uint32_t, std::shared_ptr<Node>> dirty_nodes_;
+  std::map<uint32_t, Page> dirty_pages_;
+  bool header_dirty_ = false;
+  uint32_t end_ = 0;
+  // What the file looked like after our last look.
+  uint32_t seen_counter_ = 0;
+  off_t seen_size_ = -1;
+  uint64_t generation_ = 0;
+};
+
+// RAII lock around one bag operation. A write lock commits on commit() and
+// rolls back (drops unwritten changes and every cached page) when destroyed
+// without it, so every successful write path must call commit().
+class FileLock {
+ public:
+  FileLock(CdxFile& f, bool write) : f_(f), write_(write) { f_.lock(write); }
+  ~FileLock() {
+    if (write_ && !committed_) f_.rollback();
+    f_.unlock();
+  }
+  void commit() {
+    f_.commit();
+    committed_ = true;
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  CdxFile& f_;
+  bool write_;
+  bool committed_ = false;
+};
+
+}  // namespace dbf::cdx

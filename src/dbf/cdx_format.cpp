@@ -1,0 +1,272 @@
+#include "dbf/cdx_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbf/index_bag.h"
+
+namespace dbf::cdx {
+
+namespace {
+
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint32_t get32be(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+void put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void put32be(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+[[noreturn]] void corrupt(std::string_view what) {
+  throw DbfError("Índice dañado: " + std::string(what));
+}
+
+// Our writer records the key type in reserved bytes (other programs ignore
+// them), because the format itself does not say whether a key is text.
+constexpr int kTypeMark = 492;
+
+// Layout of a leaf's packed entries for a run of keys.
+struct LeafBits {
+  int dt_bits;   // bits of the duplicate and of the trailing count
+  int rec_bits;
+  int bytes;     // per entry
+};
+
+LeafBits leaf_bits(int klen, uint32_t max_recno) {
+  LeafBits b;
+  b.dt_bits = bit_width_of(static_cast<uint64_t>(klen));
+  int need = std::max(bit_width_of(max_recno), 16);
+  b.bytes = (need + 2 * b.dt_bits + 7) / 8;
+  b.rec_bits = b.bytes * 8 - 2 * b.dt_bits;
+  if (b.rec_bits > 32) {
+    // Record numbers never pass 32 bits: spare bits go to the two counts.
+    b.dt_bits = (b.bytes * 8 - 32) / 2;
+    b.rec_bits = 32;
+  }
+  return b;
+}
+
+int trailing_fill(std::string_view key, uint8_t fill) {
+  int t = 0;
+  for (size_t i = key.size(); i > 0 && static_cast<uint8_t>(key[i - 1]) == fill; --i) ++t;
+  return t;
+}
+
+int shared_prefix(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size()), i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return static_cast<int>(i);
+}
+
+}  // namespace
+
+int bit_width_of(uint64_t v) {
+  int b = 1;
+  while (b < 64 && (v >> b) != 0) ++b;
+  return b;
+}
+
+Header parse_header(const uint8_t* p, std::string_view what) {
+  Header h;
+  h.root = get32(p);
+  h.free_head = get32(p + 4);
+  h.counter = get32(p + 8);
+  h.key_length = get16(p + 12);
+  h.options = p[14];
+  h.signature = p[15];
+  h.descending = get16(p + 502) != 0;
+  if (h.key_length < 1 || h.key_length > kMaxKeyLength)
+    corrupt(std::string(what) + ": longitud de clave inválida");
+  if (h.root % kPageSize != 0 || h.root == 0) corrupt(std::string(what) + ": raíz inválida");
+  auto pool_text = [&](int pos_off, int len_off) {
+    int pos = get16(p + pos_off), len = get16(p + len_off);
+    if (pos < 0 || len < 0 || pos + len > 512) corrupt(std::string(what) + ": expresión fuera de lugar");
+    const char* s = reinterpret_cast<const char*>(p + 512 + pos);
+    size_t n = strnlen(s, static_cast<size_t>(len));
+    return std::string(s, n);
+  };
+  h.for_expr = pool_text(504, 506);
+  h.key_expr = pool_text(508, 510);
+  if (std::memcmp(p + kTypeMark, "ZQK", 3) == 0 &&
+      (p[kTypeMark + 3] == 'C' || p[kTypeMark + 3] == 'N' || p[kTypeMark + 3] == 'D'))
+    h.key_type = static_cast<char>(p[kTypeMark + 3]);
+  return h;
+}
+
+void store_header_links(const Header& h, uint8_t* p) {
+  put32(p, h.root);
+  put32(p + 4, h.free_head);
+  put32(p + 8, h.counter);
+}
+
+void store_header(const Header& h, uint8_t* p) {
+  size_t need = h.key_expr.size() + 1 + h.for_expr.size() + 1;
+  if (need > 512) throw DbfError("Expresión de índice demasiado larga");
+  store_header_links(h, p);
+  put16(p + 12, static_cast<uint32_t>(h.key_length));
+  p[14] = h.options;
+  p[15] = h.signature;
+  put16(p + 502, h.descending ? 1 : 0);
+  std::memset(p + 512, 0, 512);
+  std::memcpy(p + 512, h.key_expr.data(), h.key_expr.size());
+  size_t for_pos = h.key_expr.size() + 1;
+  std::memcpy(p + 512 + for_pos, h.for_expr.data(), h.for_expr.size());
+  put16(p + 504, static_cast<uint32_t>(for_pos));
+  put16(p + 506, static_cast<uint32_t>(h.for_expr.size() + 1));
+  put16(p + 508, 0);
+  put16(p + 510, static_cast<uint32_t>(h.key_expr.size() + 1));
+  if (h.key_type) {
+    std::memcpy(p + kTypeMark, "ZQK", 3);
+    p[kTypeMark + 3] = static_cast<uint8_t>(h.key_type);
+  } else {
+    std::memset(p + kTypeMark, 0, 4);
+  }
+}
+
+uint16_t node_attr(const Page& page) { return get16(page.data()); }
+
+void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node& n) {
+  const uint8_t* p = page.data();
+  n.offset = offset;
+  n.attr = get16(p);
+  int count = get16(p + 2);
+  n.left = get32(p + 4);
+  n.right = get32(p + 8);
+  n.klen = klen;
+  n.fill = fill;
+  n.keys.clear();
+  n.recnos.clear();
+  n.children.clear();
+  if (n.attr > 3) corrupt("atributos de nodo");
+  if (!n.leaf()) {
+    if (count > interior_capacity(klen)) corrupt("nodo interior con demasiadas claves");
+    n.keys.reserve(static_cast<size_t>(count) * klen);
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* e = p + 12 + i * (klen + 8);
+      n.keys.append(reinterpret_cast<const char*>(e), static_cast<size_t>(klen));
+      n.recnos.push_back(get32be(e + klen));
+      uint32_t child = get32be(e + klen + 4);
+      if (child % kPageSize != 0 || child == 0) corrupt("puntero de nodo hijo");
+      n.children.push_back(child);
+    }
+    return;
+  }
+  int rec_bits = p[20], dup_bits = p[21], trail_bits = p[22], bytes = p[23];
+  if (bytes < 1 || bytes > 8 || rec_bits + dup_bits + trail_bits > bytes * 8 || dup_bits > 16 ||
+      trail_bits > 16 || rec_bits > 56)
+    corrupt("formato de hoja");
+  if (count * bytes > kLeafSpace) corrupt("hoja con demasiadas claves");
+  uint64_t rec_mask = rec_bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << rec_bits) - 1);
+  uint64_t dup_mask = (uint64_t{1} << dup_bits) - 1, trail_mask = (uint64_t{1} << trail_bits) - 1;
+  n.keys.resize(static_cast<size_t>(count) * klen);
+  n.recnos.resize(static_cast<size_t>(count));
+  int data_end = kPageSize;
+  int entries_end = kLeafDataStart + count * bytes;
+  for (int i = 0; i < count; ++i) {
+    uint64_t v = 0;
+    const uint8_t* e = p + kLeafDataStart + i * bytes;
+    for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    uint32_t recno = static_cast<uint32_t>(v & rec_mask);
+    int dup = static_cast<int>((v >> rec_bits) & dup_mask);
+    int trail = static_cast<int>((v >> (rec_bits + dup_bits)) & trail_mask);
+    if (dup + trail > klen || (i == 0 && dup > 0)) corrupt("clave comprimida");
+    int stored = klen - dup - trail;
+    data_end -= stored;
+    if (data_end < entries_end) corrupt("claves superpuestas en hoja");
+    char* k = n.keys.data() + static_cast<size_t>(i) * klen;
+    if (dup) std::memcpy(k, k - klen, static_cast<size_t>(dup));
+    std::memcpy(k + dup, p + data_end, static_cast<size_t>(stored));
+    std::memset(k + dup + stored, fill, static_cast<size_t>(trail));
+    n.recnos[i] = recno;
+  }
+}
+
+int leaf_entry_size(int klen, uint32_t max_recno) { return leaf_bits(klen, max_recno).bytes; }
+
+int leaf_key_bytes(std::string_view prev, std::string_view key, uint8_t fill) {
+  int klen = static_cast<int>(key.size());
+  int trail = trailing_fill(key, fill);
+  int dup = prev.empty() ? 0 : std::min(shared_prefix(prev, key), klen - trail);
+  return klen - dup - trail;
+}
+
+int interior_capacity(int klen) { return kInteriorSpace / (klen + 8); }
+
+int leaf_bytes(const Node& n, size_t begin, size_t end) {
+  uint32_t max_rec = 0;
+  for (size_t i = begin; i < end; ++i) max_rec = std::max(max_rec, n.recnos[i]);
+  LeafBits b = leaf_bits(n.klen, max_rec);
+  int total = static_cast<int>(end - begin) * b.bytes;
+  for (size_t i = begin; i < end; ++i) {
+    std::string_view k = n.key(i);
+    int trail = trailing_fill(k, n.fill);
+    int dup = i == begin ? 0 : std::min(shared_prefix(n.key(i - 1), k), n.klen - trail);
+    total += n.klen - dup - trail;
+  }
+  return total;
+}
+
+bool node_fits(const Node& n) {
+  if (n.leaf()) return leaf_bytes(n, 0, n.size()) <= kLeafSpace;
+  return static_cast<int>(n.size()) <= interior_capacity(n.klen);
+}
+
+void encode_node(const Node& n, Page& page) {
+  page.fill(0);
+  uint8_t* p = page.data();
+  put16(p, n.attr);
+  put16(p + 2, static_cast<uint32_t>(n.size()));
+  put32(p + 4, n.left);
+  put32(p + 8, n.right);
+  int klen = n.klen;
+  if (!n.leaf()) {
+    for (size_t i = 0; i < n.size(); ++i) {
+      uint8_t* e = p + 12 + i * (klen + 8);
+      std::memcpy(e, n.keys.data() + i * klen, static_cast<size_t>(klen));
+      put32be(e + klen, n.recnos[i]);
+      put32be(e + klen + 4, n.children[i]);
+    }
+    return;
+  }
+  uint32_t max_rec = 0;
+  for (uint32_t r : n.recnos) max_rec = std::max(max_rec, r);
+  LeafBits b = leaf_bits(klen, max_rec);
+  uint64_t rec_mask = (uint64_t{1} << b.rec_bits) - 1;
+  uint64_t dt_mask = (uint64_t{1} << b.dt_bits) - 1;
+  put32(p + 14, static_cast<uint32_t>(std::min<uint64_t>(rec_mask, 0xFFFFFFFF)));
+  p[18] = static_cast<uint8_t>(dt_mask);
+  p[19] = static_cast<uint8_t>(dt_mask);
+  p[20] = static_cast<uint8_t>(b.rec_bits);
+  p[21] = static_cast<uint8_t>(b.dt_bits);
+  p[22] = static_cast<uint8_t>(b.dt_bits);
+  p[23] = static_cast<uint8_t>(b.bytes);
+  int data_end = kPageSize;
+  for (size_t i = 0; i < n.size(); ++i) {
+    std::string_view k = n.key(i);
+    int trail = trailing_fill(k, n.fill);
+    int dup = i == 0 ? 0 : std::min(shared_prefix(n.key(i - 1), k), klen - trail);
+    int stored = klen - dup - trail;
+    data_end -= stored;
+    std::memcpy(p + data_end, k.data() + dup, static_cast<size_t>(stored));
+    uint64_t v = (n.recnos[i] & rec_mask) | (static_cast<uint64_t>(dup) << b.rec_bits) |
+                 (static_cast<uint64_t>(trail) << (b.rec_bits + b.dt_bits));
+    uint8_t* e = p + kLeafDataStart + i * b.bytes;
+    for (int j = 0; j < b.bytes; ++j) e[j] = static_cast<uint8_t>(v >> (8 * j));
+  }
+  int free_bytes = data_end - (kLeafDataStart + static_cast<int>(n.size()) * b.bytes);
+  put16(p + 12, static_cast<uint32_t>(std::max(free_bytes, 0)));
+}
+
+}  // namespace dbf::cdx

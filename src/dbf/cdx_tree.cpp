@@ -1,0 +1,481 @@
+#include "dbf/cdx_tree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "dbf/key_codec.h"
+
+namespace dbf::cdx {
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+
+int compare_entry(const Node& n, size_t i, std::string_view key, uint32_t recno) {
+  if (int c = std::memcmp(n.keys.data() + i * n.klen, key.data(), static_cast<size_t>(n.klen))) return c;
+  if (n.recnos[i] != recno) return n.recnos[i] < recno ? -1 : 1;
+  return 0;
+}
+
+[[noreturn]] void corrupt(const CdxFile& f, const char* what) {
+  throw DbfError(std::string("Índice dañado: ") + what + " en " + f.path());
+}
+
+void append_entry(Node& to, const Node& from, size_t i) {
+  to.keys.append(from.key(i));
+  to.recnos.push_back(from.recnos[i]);
+  if (!from.leaf()) to.children.push_back(from.children[i]);
+}
+
+}  // namespace
+
+template <class Pred>
+CdxTree::Cursor CdxTree::descend(Pred pred) {
+  uint32_t off = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    auto n = load(off);
+    size_t lo = 0, hi = n->size();
+    while (lo < hi) {
+      size_t mid = (lo + hi) / 2;
+      if (pred(*n, mid)) hi = mid;
+      else lo = mid + 1;
+    }
+    if (n->leaf()) {
+      Cursor c{n, lo};
+      if (lo >= n->size()) {
+        c.idx = n->size() ? n->size() - 1 : 0;
+        if (n->size()) next(c);
+        else c = {};
+      }
+      return c;
+    }
+    if (lo == n->size()) return {};
+    off = n->children[lo];
+  }
+  corrupt(f_, "árbol demasiado profundo");
+}
+
+CdxTree::Cursor CdxTree::begin() {
+  uint32_t off = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    auto n = load(off);
+    if (n->leaf()) {
+      Cursor c{n, 0};
+      if (n->size() == 0) {
+        c.leaf = nullptr;
+      }
+      return c;
+    }
+    if (n->size() == 0) corrupt(f_, "nodo interior vacío");
+    off = n->children[0];
+  }
+  corrupt(f_, "árbol demasiado profundo");
+}
+
+CdxTree::Cursor CdxTree::first_greater(std::string_view key, uint32_t recno) {
+  return descend([&](const Node& n, size_t i) { return compare_entry(n, i, key, recno) > 0; });
+}
+CdxTree::Cursor CdxTree::first_not_less(std::string_view key, uint32_t recno) {
+  return descend([&](const Node& n, size_t i) { return compare_entry(n, i, key, recno) >= 0; });
+}
+CdxTree::Cursor CdxTree::first_prefix_not_less(std::string_view prefix) {
+  return descend([&](const Node& n, size_t i) { return compare_prefix(n.key(i), prefix, fill_) >= 0; });
+}
+CdxTree::Cursor CdxTree::first_prefix_greater(std::string_view prefix) {
+  return descend([&](const Node& n, size_t i) { return compare_prefix(n.key(i), prefix, fill_) > 0; });
+}
+
+void CdxTree::next(Cursor& c) {
+  if (c.end()) return;
+  ++c.idx;
+  uint32_t guard = f_.file_end() / kPageSize + 1;
+  while (c.idx >= c.leaf->size()) {
+    if (c.leaf->right == kNoPage || guard-- == 0) {
+      c = {};
+      return;
+    }
+    c.leaf = load(c.leaf->right);
+    if (!c.leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
+    c.idx = 0;
+  }
+}
+
+void CdxTree::prev(Cursor& c) {
+  if (c.end()) {
+    uint32_t off = root_;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+      auto n = load(off);
+      if (n->leaf()) {
+        if (n->size() == 0) {
+          c = {};
+          return;
+        }
+        c = {n, n->size() - 1};
+        return;
+      }
+      if (n->size() == 0) corrupt(f_, "nodo interior vacío");
+      off = n->children.back();
+    }
+    corrupt(f_, "árbol demasiado profundo");
+  }
+  if (c.idx > 0) {
+    --c.idx;
+    return;
+  }
+  uint32_t guard = f_.file_end() / kPageSize + 1;
+  auto leaf = c.leaf;
+  while (leaf->left != kNoPage && guard-- > 0) {
+    leaf = load(leaf->left);
+    if (!leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
+    if (leaf->size()) {
+      c = {leaf, leaf->size() - 1};
+      return;
+    }
+  }
+  c = {};
+}
+
+std::optional<Entry> CdxTree::at(const Cursor& c) const {
+  if (c.end()) return std::nullopt;
+  return Entry{std::string(c.leaf->key(c.idx)), c.leaf->recnos[c.idx]};
+}
+
+uint64_t CdxTree::distance(Cursor from, const Cursor& to) {
+  uint64_t count = 0;
+  uint32_t guard = f_.file_end() / kPageSize + 1;
+  while (!from.end()) {
+    if (!to.end() && to.leaf->offset == from.leaf->offset) return count + (to.idx - from.idx);
+    count += from.leaf->size() - from.idx;
+    if (from.leaf->right == kNoPage || guard-- == 0) break;
+    from.leaf = load(from.leaf->right);
+    if (!from.leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
+    from.idx = 0;
+  }
+  return count;
+}
+
+CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
+  Path path;
+  uint32_t off = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    auto n = load(off);
+    size_t lo = 0, hi = n->size();
+    while (lo < hi) {
+      size_t mid = (lo + hi) / 2;
+      if (compare_entry(*n, mid, key, recno) >= 0) hi = mid;
+      else lo = mid + 1;
+    }
+    if (n->leaf()) {
+      path.push_back({n, lo});
+      return path;
+    }
+    if (n->size() == 0) corrupt(f_, "nodo interior vacío");
+    if (lo == n->size()) lo = n->size() - 1;
+    path.push_back({n, lo});
+    off = n->children[lo];
+  }
+  corrupt(f_, "árbol demasiado profundo");
+}
+
+bool CdxTree::insert(std::string_view key, uint32_t recno) {
+  Path path = path_to(key, recno);
+  auto& leaf = path.back().node;
+  size_t i = path.back().idx;
+  if (i < leaf->size() && compare_entry(*leaf, i, key, recno) == 0) return false;
+  leaf->keys.insert(i * klen_, key.data(), static_cast<size_t>(klen_));
+  leaf->recnos.insert(leaf->recnos.begin() + static_cast<ptrdiff_t>(i), recno);
+  bool appended = i + 1 == leaf->size() && leaf->right == kNoPage;
+  settle(path, path.size() - 1, appended);
+  collapse_root();  // joins below may have left the root one child
+  return true;
+}
+
+bool CdxTree::remove(std::string_view key, uint32_t recno) {
+  Path path = path_to(key, recno);
+  auto& leaf = path.back().node;
+  size_t i = path.back().idx;
+  if (i >= leaf->size() || compare_entry(*leaf, i, key, recno) != 0) return false;
+  leaf->keys.erase(i * klen_, static_cast<size_t>(klen_));
+  leaf->recnos.erase(leaf->recnos.begin() + static_cast<ptrdiff_t>(i));
+  settle(path, path.size() - 1, false);
+  collapse_root();
+  return true;
+}
+
+void CdxTree::update_parent_keys(Path& path, size_t level) {
+  for (size_t l = level; l > 0; --l) {
+    const auto& child = path[l].node;
+    auto& parent = path[l - 1].node;
+    size_t i = path[l - 1].idx;
+    if (child->size() == 0 || i >= parent->size()) return;
+    size_t last = child->size() - 1;
+    std::string_view k = child->key(last);
+    if (parent->key(i) == k && parent->recnos[i] == child->recnos[last]) return;
+    std::memcpy(parent->keys.data() + i * klen_, k.data(), static_cast<size_t>(klen_));
+    parent->recnos[i] = child->recnos[last];
+    f_.touch(parent);
+    if (i + 1 != parent->size()) return;
+  }
+}
+
+std::vector<std::pair<size_t, size_t>> CdxTree::split_ranges(const Node& n, bool appended) {
+  size_t count = n.size();
+  std::vector<std::pair<size_t, size_t>> out;
+  if (n.leaf()) {
+    // Growing at the right edge: keep the left part full, as sequential
+    // appends would otherwise leave every leaf half empty.
+    if (appended && count >= 2 && leaf_bytes(n, 0, count - 1) <= kLeafSpace) return {{0, count - 1}, {count - 1, count}};
+    for (size_t m = 2; m <= count; ++m) {
+      out.clear();
+      bool ok = true;
+      for (size_t k = 0; k < m && ok; ++k) {
+        size_t b = k * count / m, e = (k + 1) * count / m;
+        ok = leaf_bytes(n, b, e) <= kLeafSpace;
+        out.emplace_back(b, e);
+      }
+      if (ok) return out;
+    }
+    corrupt(f_, "clave que no cabe en una hoja");
+  }
+  size_t cap = static_cast<size_t>(interior_capacity(klen_));
+  if (appended && count - 1 <= cap) return {{0, count - 1}, {count - 1, count}};
+  size_t m = std::max<size_t>(2, (count + cap - 1) / cap);
+  for (size_t k = 0; k < m; ++k) out.emplace_back(k * count / m, (k + 1) * count / m);
+  return out;
+}
+
+void CdxTree::settle(Path& path, size_t level, bool appended) {
+  auto n = path[level].node;
+  if (n->size() == 0) {
+    if (level == 0) {
+      n->attr = kAttrRoot | kAttrLeaf;
+      n->children.clear();
+      n->left = n->right = kNoPage;
+      f_.touch(n);
+    } else {
+      remove_child(path, level);
+    }
+    return;
+  }
+  if (node_fits(*n)) {
+    if (level > 0 && underfull(*n) && merge_with_sibling(path, level)) {
+      settle(path, level - 1, false);
+      return;
+    }
+    f_.touch(n);
+    update_parent_keys(path, level);
+    return;
+  }
+  auto ranges = split_ranges(*n, appended);
+  Node all = *n;
+  uint32_t old_right = n->right;
+  std::vector<std::shared_ptr<Node>> parts;
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    auto part = k == 0 ? n : f_.new_node(static_cast<uint16_t>(n->attr & kAttrLeaf), klen_, fill_);
+    part->keys.clear();
+    part->recnos.clear();
+    part->children.clear();
+    for (size_t i = ranges[k].first; i < ranges[k].second; ++i) append_entry(*part, all, i);
+    parts.push_back(part);
+  }
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) parts[k]->left = parts[k - 1]->offset;
+    parts[k]->right = k + 1 < parts.size() ? parts[k + 1]->offset : old_right;
+    f_.touch(parts[k]);
+  }
+  if (old_right != kNoPage) {
+    auto r = load(old_right);
+    r->left = parts.back()->offset;
+    f_.touch(r);
+  }
+  auto summarize = [&](Node& into) {
+    for (auto& p : parts) {
+      into.keys.append(p->key(p->size() - 1));
+      into.recnos.push_back(p->recnos.back());
+      into.children.push_back(p->offset);
+    }
+  };
+  if (level == 0) {
+    n->attr = static_cast<uint16_t>(n->attr & ~kAttrRoot);
+    auto root = f_.new_node(kAttrRoot, klen_, fill_);
+    summarize(*root);
+    set_root(root->offset);
+    Path np{{root, 0}};
+    settle(np, 0, false);
+    return;
+  }
+  auto& parent = path[level - 1].node;
+  size_t pi = path[level - 1].idx;
+  Node tail;
+  tail.klen = klen_;
+  summarize(tail);
+  parent->keys.replace(pi * klen_, static_cast<size_t>(klen_), tail.keys);
+  parent->recnos.erase(parent->recnos.begin() + static_cast<ptrdiff_t>(pi));
+  parent->recnos.insert(parent->recnos.begin() + static_cast<ptrdiff_t>(pi), tail.recnos.begin(), tail.recnos.end());
+  parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(pi));
+  parent->children.insert(parent->children.begin() + static_cast<ptrdiff_t>(pi), tail.children.begin(),
+                          tail.children.end());
+  bool parent_appended = appended && pi + parts.size() == parent->size() && parent->right == kNoPage;
+  settle(path, level - 1, parent_appended);
+}
+
+bool CdxTree::underfull(const Node& n) const {
+  if (n.leaf()) return leaf_bytes(n, 0, n.size()) < kLeafSpace / 3;
+  return static_cast<int>(n.size()) < interior_capacity(klen_) / 3;
+}
+
+bool CdxTree::merge_with_sibling(Path& path, size_t level) {
+  auto n = path[level].node;
+  auto parent = path[level - 1].node;
+  size_t pi = path[level - 1].idx;
+  if (parent->size() < 2 || pi >= parent->size()) return false;
+  size_t li = pi + 1 < parent->size() ? pi : pi - 1;  // the pair is (li, li + 1)
+  auto left = li == pi ? n : load(parent->children[li]);
+  auto right = li == pi ? load(parent->children[li + 1]) : n;
+  if (left->right != right->offset || right->left != left->offset || left->leaf() != right->leaf()) return false;
+  Node merged = *left;
+  for (size_t i = 0; i < right->size(); ++i) append_entry(merged, *right, i);
+  if (!node_fits(merged)) return false;
+  left->keys = std::move(merged.keys);
+  left->recnos = std::move(merged.recnos);
+  left->children = std::move(merged.children);
+  left->right = right->right;
+  if (right->right != kNoPage) {
+    auto r2 = load(right->right);
+    r2->left = left->offset;
+    f_.touch(r2);
+  }
+  f_.free_page(right->offset);
+  f_.touch(left);
+  // The pair's parent entries become one: the left child with the right's last entry.
+  std::memcpy(parent->keys.data() + li * klen_, parent->keys.data() + (li + 1) * klen_, static_cast<size_t>(klen_));
+  parent->recnos[li] = parent->recnos[li + 1];
+  parent->keys.erase((li + 1) * klen_, static_cast<size_t>(klen_));
+  parent->recnos.erase(parent->recnos.begin() + static_cast<ptrdiff_t>(li + 1));
+  parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(li + 1));
+  f_.touch(parent);
+  path[level].node = left;
+  path[level - 1].idx = li;
+  return true;
+}
+
+void CdxTree::remove_child(Path& path, size_t level) {
+  auto n = path[level].node;
+  if (n->left != kNoPage) {
+    auto l = load(n->left);
+    l->right = n->right;
+    f_.touch(l);
+  }
+  if (n->right != kNoPage) {
+    auto r = load(n->right);
+    r->left = n->left;
+    f_.touch(r);
+  }
+  f_.free_page(n->offset);
+  auto& parent = path[level - 1].node;
+  size_t pi = path[level - 1].idx;
+  parent->keys.erase(pi * klen_, static_cast<size_t>(klen_));
+  parent->recnos.erase(parent->recnos.begin() + static_cast<ptrdiff_t>(pi));
+  parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(pi));
+  settle(path, level - 1, false);
+}
+
+void CdxTree::collapse_root() {
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    auto r = load(root_);
+    if (r->leaf() || r->size() != 1) return;
+    auto child = load(r->children[0]);
+    child->attr = static_cast<uint16_t>(child->attr | kAttrRoot);
+    child->left = child->right = kNoPage;
+    f_.touch(child);
+    f_.free_page(r->offset);
+    set_root(child->offset);
+  }
+}
+
+uint32_t CdxTree::build(CdxFile& f, int klen, uint8_t fill, const std::vector<Entry>& sorted) {
+  // Leaves packed full, then interior levels packed full, bottom up.
+  std::vector<Node> level;
+  {
+    Node cur;
+    cur.attr = kAttrLeaf;
+    cur.klen = klen;
+    cur.fill = fill;
+    int stored = 0;
+    uint32_t max_rec = 0;
+    for (const Entry& e : sorted) {
+      std::string_view prev = cur.size() ? cur.key(cur.size() - 1) : std::string_view();
+      int add = leaf_key_bytes(prev, e.key, fill);
+      uint32_t m = std::max(max_rec, e.recno);
+      if (cur.size() && static_cast<int>(cur.size() + 1) * leaf_entry_size(klen, m) + stored + add > kLeafSpace) {
+        level.push_back(std::move(cur));
+        cur = Node();
+        cur.attr = kAttrLeaf;
+        cur.klen = klen;
+        cur.fill = fill;
+        stored = 0;
+        max_rec = 0;
+        add = leaf_key_bytes({}, e.key, fill);
+        m = e.recno;
+      }
+      cur.keys.append(e.key);
+      cur.recnos.push_back(e.recno);
+      stored += add;
+      max_rec = m;
+    }
+    if (cur.size() || level.empty()) level.push_back(std::move(cur));
+  }
+  size_t cap = static_cast<size_t>(interior_capacity(klen));
+  for (;;) {
+    for (auto& n : level) n.offset = f.new_node(0, klen, fill)->offset;
+    for (size_t i = 0; i < level.size(); ++i) {
+      level[i].left = i ? level[i - 1].offset : kNoPage;
+      level[i].right = i + 1 < level.size() ? level[i + 1].offset : kNoPage;
+    }
+    if (level.size() == 1) level[0].attr = static_cast<uint16_t>(level[0].attr | kAttrRoot);
+    std::vector<Node> up;
+    for (size_t i = 0; i < level.size(); ++i) {
+      Node& n = level[i];
+      if (level.size() > 1) {
+        if (i % cap == 0) {
+          up.emplace_back();
+          up.back().klen = klen;
+          up.back().fill = fill;
+        }
+        up.back().keys.append(n.key(n.size() - 1));
+        up.back().recnos.push_back(n.recnos.back());
+        up.back().children.push_back(n.offset);
+      }
+      Page page{};
+      encode_node(n, page);
+      f.write_page(n.offset, page);
+    }
+    if (level.size() == 1) return level[0].offset;
+    level = std::move(up);
+  }
+}
+
+void CdxTree::free_tree(CdxFile& f, uint32_t root, int klen, uint8_t fill) {
+  std::vector<std::pair<uint32_t, int>> stack{{root, 0}};
+  std::unordered_set<uint32_t> seen;
+  while (!stack.empty()) {
+    auto [off, depth] = stack.back();
+    stack.pop_back();
+    if (depth > kMaxDepth || !seen.insert(off).second) continue;
+    if (off % kPageSize != 0 || off < kHeaderSize || off + kPageSize > f.file_end()) continue;
+    Page p = f.read_page(off);
+    if (!(node_attr(p) & kAttrLeaf)) {
+      Node n;
+      try {
+        decode_node(p, off, klen, fill, n);
+        for (uint32_t c : n.children) stack.emplace_back(c, depth + 1);
+      } catch (const DbfError&) {
+        // A damaged page is still given back; its children are lost space.
+      }
+    }
+    f.free_page(off);
+  }
+}
+
+}  // namespace dbf::cdx

@@ -1,0 +1,42 @@
+// The lock regions every process agrees on. All locks are OFD byte-range
+// locks (xbase/file_lock.h) on bytes far past the end of any real file, so
+// they never hide data from other readers.
+//
+// On a table (.dbf):
+//   presence      xb::kPresenceLockOffset, 1 byte: shared while open shared,
+//                 exclusive while open exclusive (or being packed/zapped).
+//   header        kLockBase, 1 byte, exclusive: held only for the moment of
+//                 an append (read the count, write the record, write the
+//                 count) and of a header update, so record counts never race.
+//   record n      kLockBase + n, 1 byte, exclusive (n >= 1).
+//   file          kLockBase + 1 .. kLockBase + kMaxRecords, exclusive: it
+//                 conflicts with every other description's record locks and
+//                 with the record lock an append needs, so FLOCK keeps other
+//                 terminals from locking or appending; the holder itself may
+//                 still lock records and append (same open description).
+// On a memo file (.fpt/.dbt):
+//   presence      as for the table.
+//   allocation    kLockBase, 1 byte, exclusive while a process reads the
+//                 next-free block, writes a new memo there and advances it.
+//
+// Invariants kept by the writers: a record image is written before the
+// header count that makes it visible, and a memo is written before the
+// next-free pointer that covers it and before the record that refers to it,
+// so a process killed at any point leaves files that open and read (at worst
+// with an unreachable memo block or an unused record past the count).
+// Nothing read from a file is trusted across a lock boundary: taking a
+// record lock re-reads the record, appending re-reads the count.
+#pragma once
+
+#include <cstdint>
+
+#include "xbase/file_lock.h"
+
+namespace dbf {
+
+constexpr int64_t kLockBase = 0x7FFFFFFE00000000LL;
+constexpr int64_t kMaxRecords = 0xFFFFFFFFLL;
+constexpr int64_t kHeaderLockOffset = kLockBase;
+constexpr int64_t record_lock_offset(uint32_t recno) { return kLockBase + recno; }
+
+}  // namespace dbf

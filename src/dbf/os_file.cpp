@@ -1,0 +1,87 @@
+#include "dbf/os_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "dbf/index_bag.h"
+
+namespace dbf {
+
+OsFile::~OsFile() { close(); }
+
+OsFile& OsFile::operator=(OsFile&& o) noexcept {
+  if (this != &o) {
+    close();
+    fd_ = o.fd_;
+    path_ = std::move(o.path_);
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+bool OsFile::open(const std::string& path, bool read_only) {
+  close();
+  fd_ = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  path_ = path;
+  return fd_ >= 0;
+}
+
+bool OsFile::create(const std::string& path) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  path_ = path;
+  return fd_ >= 0;
+}
+
+void OsFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::string OsFile::read_at(uint64_t offset, size_t len) const {
+  std::string out(len, '\0');
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = ::pread(fd_, out.data() + done, len - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw DbfError("Error de lectura en " + path_ + ": " + std::strerror(errno), errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  out.resize(done);
+  return out;
+}
+
+void OsFile::write_at(uint64_t offset, const void* data, size_t len) {
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = ::pwrite(fd_, p + done, len - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw DbfError("Error de escritura en " + path_ + ": " + std::strerror(errno), errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+uint64_t OsFile::size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw DbfError("No se puede consultar " + path_, errno);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void OsFile::truncate(uint64_t size) {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+    throw DbfError("No se puede truncar " + path_ + ": " + std::strerror(errno), errno);
+}
+
+void OsFile::sync() { ::fdatasync(fd_); }
+
+}  // namespace dbf

@@ -1,0 +1,46 @@
+// OsFile: an owned file descriptor with whole-buffer positioned reads and
+// writes. Short reads past the end of the file return what exists; I/O
+// failures throw DbfError naming the file. Closing happens in the
+// destructor; OFD locks taken on the descriptor die with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dbf {
+
+class OsFile {
+ public:
+  OsFile() = default;
+  ~OsFile();
+  OsFile(OsFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+  OsFile& operator=(OsFile&& o) noexcept;
+  OsFile(const OsFile&) = delete;
+  OsFile& operator=(const OsFile&) = delete;
+
+  // Opens an existing file; returns false (errno kept) when it cannot.
+  bool open(const std::string& path, bool read_only);
+  // Creates (truncating) a file for reading and writing.
+  bool create(const std::string& path);
+  void close();
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // After a rename of the open file.
+  void set_path(std::string p) { path_ = std::move(p); }
+
+  // Reads up to `len` bytes at `offset`; the result is shorter only at the
+  // end of the file.
+  std::string read_at(uint64_t offset, size_t len) const;
+  void write_at(uint64_t offset, const void* data, size_t len);
+  void write_at(uint64_t offset, const std::string& s) { write_at(offset, s.data(), s.size()); }
+  uint64_t size() const;
+  void truncate(uint64_t size);
+  void sync();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace dbf

@@ -1,0 +1,730 @@
+#include "dbf/work_area.h"
+
+#include <algorithm>
+
+#include "dbf/workareas.h"
+#include "xbase/error.h"
+#include "xbase/eval.h"
+#include "xbase/memvars.h"
+#include "xbase/settings.h"
+
+namespace dbf {
+
+namespace {
+
+std::string stem_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos) base.resize(dot);
+  return xb::upper_name(base);
+}
+
+int prefix_cmp(const std::string& key, const std::string& prefix) {
+  return key.compare(0, prefix.size(), prefix);
+}
+
+}  // namespace
+
+WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Table> table)
+    : owner_(owner), number_(number), alias_(std::move(alias)), table_(std::move(table)) {
+  image_ = orig_ = table_->blank_record();
+  go_top();
+}
+
+WorkArea::~WorkArea() {
+  try {
+    flush();
+    for (auto& b : bags_) b->flush();
+  } catch (...) {
+    // A close cannot report; the record stays as it was on disk.
+  }
+}
+
+xb::Value WorkArea::eval_here(const xb::BlockPtr& b) {
+  AreaSelect sel(owner_, number_);
+  xb::Args none;
+  return b->call(none);
+}
+
+// ---------------------------------------------------------------- records
+
+void WorkArea::load(uint32_t r) {
+  flush();
+  if (r == 0 || r > table_->record_count()) {
+    if (r == 0 || r > table_->refresh_count()) {
+      load_phantom();
+      return;
+    }
+  }
+  if (!table_->read_record(r, image_)) {
+    load_phantom();
+    return;
+  }
+  orig_ = image_;
+  recno_ = r;
+  eof_ = false;
+}
+
+void WorkArea::load_phantom() {
+  recno_ = table_->record_count() + 1;
+  image_ = orig_ = table_->blank_record();
+  eof_ = true;
+}
+
+uint32_t WorkArea::record_count() { return table_->refresh_count(); }
+
+xb::Value WorkArea::get(int field) {
+  const FieldDesc& f = fields().at(static_cast<size_t>(field));
+  if (eof_) return blank_value(f);
+  auto pm = pending_memos_.find(field);
+  if (pm != pending_memos_.end()) return xb::Value::memo(pm->second);
+  return decode_field(f, image_.data(), table_->memo());
+}
+
+void WorkArea::require_writable() {
+  if (table_->read_only())
+    xb::throw_error(xb::EG_READONLY, "La tabla " + alias_ + " está abierta solo para lectura", "FIELDPUT", {}, "DBFCDX");
+  if (table_->shared() && !eof_ && !table_->record_locked(recno_))
+    xb::throw_error(xb::EG_UNLOCKED, "Registro no bloqueado en " + alias_, "FIELDPUT", {}, "DBFCDX");
+}
+
+void WorkArea::put(int field, const xb::Value& v) {
+  const FieldDesc& f = fields().at(static_cast<size_t>(field));
+  require_writable();
+  if (eof_) return;  // the phantom record takes no values
+  if (f.type == 'M') {
+    if (!v.is_str())
+      xb::throw_error(xb::EG_DATATYPE, "Tipo de dato incorrecto para el campo " + f.name, "FIELDPUT", {v}, "DBFCDX");
+    pending_memos_[field] = v.s();
+  } else {
+    encode_field(f, image_.data(), v);
+  }
+  dirty_ = true;
+}
+
+void WorkArea::flush() {
+  if (!dirty_ || eof_) {
+    dirty_ = false;
+    pending_memos_.clear();
+    return;
+  }
+  dirty_ = false;
+  for (auto& [field, text] : pending_memos_) {
+    const FieldDesc& f = fields()[static_cast<size_t>(field)];
+    if (!table_->memo()) continue;
+    uint32_t old = memo_block_of(f, image_.data());
+    set_memo_block(f, image_.data(), table_->memo()->write(text, old));
+  }
+  pending_memos_.clear();
+  table_->write_record(recno_, image_);
+  if (!orders_.empty() && image_ != orig_) {
+    // Every tag of a bag changes under one write hold, reaching the disk
+    // together.
+    BagHolds holds = hold_bags();
+    // Keys of the record as it was and as it is now.
+    std::string now = image_;
+    std::vector<std::pair<std::string, bool>> before;
+    image_ = orig_;
+    for (auto& o : orders_) before.emplace_back(key_of(o), for_of(o));
+    image_ = now;
+    for (size_t i = 0; i < orders_.size(); ++i) {
+      Order& o = orders_[i];
+      std::string k = key_of(o);
+      bool in = for_of(o);
+      if (k == before[i].first && in == before[i].second) continue;
+      if (before[i].second) o.tag->remove(Entry{before[i].first, recno_});
+      if (in) o.tag->insert(Entry{k, recno_});
+    }
+    commit_holds(holds);
+  }
+  orig_ = image_;
+}
+
+void WorkArea::commit() {
+  flush();
+  table_->flush_header();
+  for (auto& b : bags_) b->flush();
+}
+
+bool WorkArea::append_blank() {
+  if (table_->read_only())
+    xb::throw_error(xb::EG_READONLY, "La tabla " + alias_ + " está abierta solo para lectura", "DBAPPEND", {}, "DBFCDX");
+  flush();
+  unlock_all();
+  std::string blank = table_->blank_record();
+  uint32_t r = table_->append(blank);
+  if (r == 0) return false;
+  recno_ = r;
+  image_ = orig_ = blank;
+  eof_ = bof_ = found_ = false;
+  if (!orders_.empty()) {
+    BagHolds holds = hold_bags();
+    for (auto& o : orders_)
+      if (for_of(o)) o.tag->insert(Entry{key_of(o), r});
+    commit_holds(holds);
+  }
+  sync_children();
+  return true;
+}
+
+void WorkArea::delete_record() {
+  require_writable();
+  if (eof_) return;
+  image_[0] = '*';
+  dirty_ = true;
+  flush();
+}
+
+void WorkArea::recall() {
+  require_writable();
+  if (eof_) return;
+  image_[0] = ' ';
+  dirty_ = true;
+  flush();
+}
+
+bool WorkArea::lock_record(uint32_t r) {
+  if (r == 0) r = recno_;
+  if (eof_ && r == recno_) return false;
+  if (!table_->lock_record(r)) return false;
+  // Someone may have changed the record before we held the lock.
+  if (r == recno_ && !dirty_) load(r);
+  return true;
+}
+
+void WorkArea::unlock_record(uint32_t r) {
+  if (r == recno_) flush();
+  table_->unlock_record(r);
+}
+
+bool WorkArea::lock_file() {
+  if (!table_->lock_file()) return false;
+  if (!dirty_ && !eof_) load(recno_);
+  return true;
+}
+
+void WorkArea::unlock_all() {
+  flush();
+  table_->unlock_all();
+}
+
+void WorkArea::pack() {
+  flush();
+  table_->pack();
+  rebuild_orders();
+  go_top();
+}
+
+void WorkArea::zap() {
+  flush();
+  table_->zap();
+  rebuild_orders();
+  go_top();
+}
+
+WorkArea::BagHolds WorkArea::hold_bags() {
+  BagHolds holds;
+  for (auto& b : bags_)
+    if (auto h = b->hold(true)) holds.push_back(std::move(h));
+  return holds;
+}
+
+void WorkArea::commit_holds(BagHolds& holds) {
+  for (auto& h : holds) h->commit();
+  holds.clear();
+}
+
+// ---------------------------------------------------------------- visibility
+
+bool WorkArea::passes_filter() {
+  if (!filter_) return true;
+  return eval_here(filter_).l();
+}
+
+bool WorkArea::visible() {
+  if (eof_) return false;
+  if (xb::settings().deleted && image_[0] == '*') return false;
+  return passes_filter();
+}
+
+// ---------------------------------------------------------------- orders
+
+std::string WorkArea::key_of(Order& o) {
+  const TagInfo& ti = o.tag->info();
+  return encode_key(eval_here(o.key), ti.key_type, ti.key_length);
+}
+
+bool WorkArea::for_of(Order& o) { return !o.cond || eval_here(o.cond).l(); }
+
+std::string WorkArea::encode_prefix(const Order& o, const xb::Value& v) const {
+  const TagInfo& ti = o.tag->info();
+  if (ti.key_type == 'C') {
+    std::string s = v.s();
+    if (static_cast<int>(s.size()) > ti.key_length) s.resize(static_cast<size_t>(ti.key_length));
+    return s;
+  }
+  return encode_key(v, ti.key_type, ti.key_length);
+}
+
+bool WorkArea::in_scope(const Order& o, const std::string& key) const {
+  bool desc = o.tag->info().descending;
+  const std::string& lo = desc ? o.bottom : o.top;
+  const std::string& hi = desc ? o.top : o.bottom;
+  if (!o.top.empty() && (desc ? prefix_cmp(key, o.top) > 0 : prefix_cmp(key, lo) < 0)) return false;
+  if (!o.bottom.empty() && (desc ? prefix_cmp(key, o.bottom) < 0 : prefix_cmp(key, hi) > 0)) return false;
+  return true;
+}
+
+Tag* WorkArea::order_tag(int n) const {
+  if (n < 1 || n > order_count()) return nullptr;
+  return orders_[static_cast<size_t>(n - 1)].tag;
+}
+
+std::string WorkArea::order_bag(int n) const {
+  if (n < 1 || n > order_count()) return {};
+  return orders_[static_cast<size_t>(n - 1)].bag->path();
+}
+
+int WorkArea::order_number(std::string_view name) const {
+  std::string n = xb::upper_name(name);
+  for (size_t i = 0; i < orders_.size(); ++i)
+    if (orders_[i].name == n) return static_cast<int>(i + 1);
+  return 0;
+}
+
+bool WorkArea::set_order(int n) {
+  if (n < 0 || n > order_count()) return false;
+  flush();
+  order_ = n;
+  return true;
+}
+
+void WorkArea::order_list_add(const std::string& bag_path) {
+  flush();
+  for (auto& b : bags_)
+    if (b->path() == bag_path) return;
+  bags_.push_back(open_index_bag(bag_path, table_->read_only(), false));
+  refresh_order_list();
+  // The first bag added gives the controlling order, as xBase does.
+  if (order_ == 0 && !orders_.empty()) order_ = 1;
+}
+
+void WorkArea::order_list_clear() {
+  flush();
+  for (auto& b : bags_) b->flush();
+  orders_.clear();
+  bags_.clear();
+  order_ = 0;
+}
+
+void WorkArea::refresh_order_list() {
+  // Tags may have been replaced (create_tag) since the list was built; the
+  // scopes of orders that are still there are kept by name.
+  std::map<std::string, Order> old;
+  for (auto& o : orders_) old.emplace(o.name, o);
+  orders_.clear();
+  for (auto& b : bags_)
+    for (int i = 0; i < b->tag_count(); ++i) {
+      Tag* t = b->tag(i);
+      Order o{b.get(), t, t->info().name, xb::compile_block(t->info().key_expr),
+              t->info().for_expr.empty() ? nullptr : xb::compile_block(t->info().for_expr), {}, {}, {}, {}};
+      auto it = old.find(t->info().name);
+      if (it != old.end() && it->second.bag == b.get()) {
+        o.top = it->second.top;
+        o.bottom = it->second.bottom;
+        o.top_value = it->second.top_value;
+        o.bottom_value = it->second.bottom_value;
+      }
+      if (it == old.end() && t->info().key_length == 8) {
+        // The file may not say whether an 8-byte key is a number, a date or
+        // text: the key's expression on the current record tells.
+        xb::Value v = eval_here(o.key);
+        t->set_key_type(v.is_num() ? 'N' : v.is_date() ? 'D' : 'C');
+      }
+      orders_.push_back(std::move(o));
+    }
+}
+
+void WorkArea::need_order_for(const char* what) {
+  if (order_ == 0) xb::throw_error(xb::EG_NOORDER, "No hay orden activo", what, {}, "DBFCDX");
+}
+
+std::vector<Entry> WorkArea::collect_entries(const xb::BlockPtr& key, const xb::BlockPtr& cond, char type, int len) {
+  std::vector<Entry> out;
+  uint32_t n = table_->refresh_count();
+  out.reserve(n);
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (!table_->read_record(r, image_)) break;
+    recno_ = r;
+    eof_ = false;
+    if (cond && !eval_here(cond).l()) continue;
+    out.push_back(Entry{encode_key(eval_here(key), type, len), r});
+  }
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+    int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  });
+  return out;
+}
+
+void WorkArea::rebuild_tag(IndexBag* bag, const TagInfo& info) {
+  xb::BlockPtr key = xb::compile_block(info.key_expr);
+  xb::BlockPtr cond = info.for_expr.empty() ? nullptr : xb::compile_block(info.for_expr);
+  std::vector<Entry> entries = collect_entries(key, cond, info.key_type, info.key_length);
+  if (info.unique) {
+    // A unique tag keeps the first record of each key.
+    std::vector<Entry> u;
+    for (auto& e : entries)
+      if (u.empty() || u.back().key != e.key) u.push_back(std::move(e));
+    entries.swap(u);
+  }
+  bag->create_tag(info, entries);
+}
+
+void WorkArea::order_create(const std::string& bag_path, const std::string& tag_name, const std::string& key_text,
+                            const std::string& for_text, bool unique, bool descending) {
+  flush();
+  if (table_->shared() && !table_->file_locked() && !table_->read_only()) {
+    // Building a tag reads every record: other writers must wait.
+    if (!table_->lock_file())
+      xb::throw_error(xb::EG_LOCK, "No se puede bloquear la tabla para indexar: " + alias_, "ORDCREATE", {}, "DBFCDX");
+  }
+  TagInfo info;
+  info.name = xb::upper_name(tag_name.empty() ? stem_of(bag_path) : tag_name);
+  if (info.name.size() > 10) info.name.resize(10);
+  info.key_expr = key_text;
+  info.for_expr = for_text;
+  info.unique = unique;
+  info.descending = descending;
+  // The key's type and length come from evaluating it on the first record
+  // (the blank record when the table is empty).
+  xb::BlockPtr key = xb::compile_block(key_text);
+  load(table_->refresh_count() > 0 ? 1 : 0);
+  xb::Value sample = eval_here(key);
+  switch (sample.type()) {
+    case xb::Type::Char:
+    case xb::Type::Memo:
+      info.key_type = 'C';
+      info.key_length = static_cast<int>(sample.s().size());
+      if (info.key_length == 0 || info.key_length > 240)
+        xb::throw_error(xb::EG_DATAWIDTH, "Longitud de clave inválida: " + key_text, "ORDCREATE", {}, "DBFCDX");
+      break;
+    case xb::Type::Num: info.key_type = 'N'; info.key_length = 8; break;
+    case xb::Type::Date: info.key_type = 'D'; info.key_length = 8; break;
+    default:
+      xb::throw_error(xb::EG_DATATYPE, "Tipo de clave no soportado: " + key_text, "ORDCREATE", {}, "DBFCDX");
+  }
+  IndexBag* bag = nullptr;
+  for (auto& b : bags_)
+    if (b->path() == bag_path) bag = b.get();
+  if (!bag) {
+    bags_.push_back(open_index_bag(bag_path, false, true));
+    bag = bags_.back().get();
+  }
+  rebuild_tag(bag, info);
+  bag->flush();
+  if (table_->shared()) table_->unlock_all();
+  refresh_order_list();
+  order_ = order_number(info.name);
+  go_top();
+}
+
+void WorkArea::rebuild_orders() {
+  const uint32_t keep = recno_;
+  for (auto& b : bags_) {
+    std::vector<TagInfo> infos;
+    for (int i = 0; i < b->tag_count(); ++i) infos.push_back(b->tag(i)->info());
+    for (auto& info : infos) rebuild_tag(b.get(), info);
+    b->flush();
+  }
+  refresh_order_list();
+  if (order_ > order_count()) order_ = order_count();
+  load(keep);
+}
+
+std::vector<Entry> WorkArea::compute_entries(int n) {
+  flush();
+  Tag* t = order_tag(n);
+  if (!t) return {};
+  const uint32_t keep = recno_;
+  const Order& o = orders_[static_cast<size_t>(n - 1)];
+  std::vector<Entry> out = collect_entries(o.key, o.cond, t->info().key_type, t->info().key_length);
+  if (t->info().unique) {
+    std::vector<Entry> u;
+    for (auto& e : out)
+      if (u.empty() || u.back().key != e.key) u.push_back(std::move(e));
+    out.swap(u);
+  }
+  load(keep);
+  return out;
+}
+
+void WorkArea::reindex() {
+  flush();
+  if (table_->shared() && !table_->read_only() && !table_->lock_file())
+    xb::throw_error(xb::EG_LOCK, "No se puede bloquear la tabla para reindexar: " + alias_, "ORDLISTREBUILD", {}, "DBFCDX");
+  int keep_order = order_;
+  rebuild_orders();
+  if (table_->shared()) table_->unlock_all();
+  order_ = keep_order;
+  go_top();
+}
+
+void WorkArea::set_scope(int which, const xb::Value& v) {
+  if (order_ == 0) return;
+  Order& o = orders_[static_cast<size_t>(order_ - 1)];
+  std::string enc = v.is_nil() ? std::string() : encode_prefix(o, v);
+  if (which == 0) {
+    o.top = enc;
+    o.top_value = v;
+  } else {
+    o.bottom = enc;
+    o.bottom_value = v;
+  }
+}
+
+xb::Value WorkArea::scope(int which) const {
+  if (order_ == 0) return {};
+  const Order& o = orders_[static_cast<size_t>(order_ - 1)];
+  return which == 0 ? o.top_value : o.bottom_value;
+}
+
+uint32_t WorkArea::key_count() {
+  flush();
+  if (order_ == 0) return record_count();
+  Order& o = orders_[static_cast<size_t>(order_ - 1)];
+  return o.tag->count(o.top, o.bottom);
+}
+
+uint32_t WorkArea::key_no() {
+  flush();
+  if (eof_) return 0;
+  if (order_ == 0) return recno_;
+  Order& o = orders_[static_cast<size_t>(order_ - 1)];
+  if (!for_of(o)) return 0;
+  return o.tag->position(Entry{key_of(o), recno_}, o.top, o.bottom);
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool WorkArea::place_on(std::optional<Entry> e, bool forward) {
+  Order& o = orders_[static_cast<size_t>(order_ - 1)];
+  while (e) {
+    if (!in_scope(o, e->key)) break;
+    load(e->recno);
+    if (!eof_ && visible()) return true;
+    e = forward ? o.tag->after(*e) : o.tag->before(*e);
+  }
+  load_phantom();
+  return false;
+}
+
+void WorkArea::top_natural() {
+  uint32_t n = table_->refresh_count();
+  for (uint32_t r = 1; r <= n; ++r) {
+    load(r);
+    if (visible()) return;
+  }
+  load_phantom();
+}
+
+void WorkArea::bottom_natural() {
+  for (uint32_t r = table_->refresh_count(); r >= 1; --r) {
+    load(r);
+    if (visible()) return;
+  }
+  load_phantom();
+}
+
+void WorkArea::go_top() {
+  flush();
+  found_ = false;
+  if (order_ == 0) {
+    top_natural();
+  } else {
+    Order& o = orders_[static_cast<size_t>(order_ - 1)];
+    bool desc = o.tag->info().descending;
+    std::optional<Entry> e = desc ? (o.top.empty() ? o.tag->first() : o.tag->seek(o.top))
+                                  : (o.top.empty() ? o.tag->first() : o.tag->seek(o.top));
+    place_on(e, true);
+  }
+  bof_ = eof_;
+  sync_children();
+}
+
+void WorkArea::go_bottom() {
+  flush();
+  found_ = false;
+  if (order_ == 0) {
+    bottom_natural();
+  } else {
+    Order& o = orders_[static_cast<size_t>(order_ - 1)];
+    std::optional<Entry> e = o.bottom.empty() ? o.tag->last() : o.tag->seek_last(o.bottom);
+    place_on(e, false);
+  }
+  bof_ = eof_;
+  sync_children();
+}
+
+void WorkArea::go_to(uint32_t r) {
+  flush();
+  found_ = false;
+  bof_ = false;
+  load(r);
+  sync_children();
+}
+
+void WorkArea::skip_one(bool forward) {
+  if (order_ == 0) {
+    uint32_t r = recno_;
+    for (;;) {
+      if (forward) {
+        ++r;
+      } else {
+        if (r <= 1) {
+          load_phantom();
+          return;
+        }
+        --r;
+      }
+      load(r);
+      if (eof_) return;
+      if (visible()) return;
+    }
+  }
+  Order& o = orders_[static_cast<size_t>(order_ - 1)];
+  Entry cur{key_of(o), recno_};
+  std::optional<Entry> e = forward ? o.tag->after(cur) : o.tag->before(cur);
+  place_on(e, forward);
+}
+
+void WorkArea::skip(long n) {
+  flush();
+  found_ = false;
+  if (n == 0) {
+    // SKIP 0 re-reads the current record.
+    if (!eof_) load(recno_);
+    sync_children();
+    return;
+  }
+  bof_ = false;
+  if (n > 0) {
+    while (n-- > 0 && !eof_) skip_one(true);
+  } else {
+    if (eof_) {
+      go_bottom();
+      ++n;
+      if (eof_) {
+        bof_ = true;
+        return;
+      }
+    }
+    while (n++ < 0) {
+      uint32_t here = recno_;
+      skip_one(false);
+      if (eof_) {
+        // Past the top: stay on the first record with BOF set.
+        load(here);
+        bof_ = true;
+        break;
+      }
+    }
+  }
+  sync_children();
+}
+
+bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
+  flush();
+  need_order_for("DBSEEK");
+  Order& o = orders_[static_cast<size_t>(order_ - 1)];
+  std::string prefix = encode_prefix(o, key);
+  std::optional<Entry> e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
+  bool ok = place_on(e, !last);
+  found_ = ok && prefix_cmp(key_of(o), prefix) == 0;
+  if (!found_ && !(soft && ok)) load_phantom();
+  bof_ = false;
+  sync_children();
+  return found_;
+}
+
+// ---------------------------------------------------------------- filter, relations
+
+void WorkArea::set_filter(xb::BlockPtr cond, std::string text) {
+  filter_ = std::move(cond);
+  filter_text_ = std::move(text);
+  if (filter_ && filter_text_.empty()) filter_text_ = filter_->text();
+}
+
+void WorkArea::add_relation(int child, xb::BlockPtr key, std::string text) {
+  relations_.push_back(Relation{child, std::move(key), std::move(text)});
+  sync_children();
+}
+
+void WorkArea::sync_children() {
+  for (auto& rel : relations_) {
+    WorkArea* c = owner_.area(rel.child);
+    if (!c || c == this) continue;
+    xb::Value k = eval_here(rel.key);
+    if (c->order_ > 0) {
+      c->seek(k, false);
+    } else if (k.is_num()) {
+      c->go_to(static_cast<uint32_t>(k.n()));
+    } else {
+      c->go_to(0);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- scoped processing
+
+void WorkArea::for_each(const Scope& s, const std::function<bool()>& fn) {
+  flush();
+  long remaining = s.next;
+  if (s.record > 0) {
+    go_to(s.record);
+    if (!eof_ && (!s.while_cond || eval_here(s.while_cond).l()) && (!s.for_cond || eval_here(s.for_cond).l())) fn();
+    return;
+  }
+  if (s.next <= 0 && !s.rest && !s.while_cond) go_top();
+  while (!eof_) {
+    if (s.next > 0 && remaining-- <= 0) break;
+    if (s.while_cond && !eval_here(s.while_cond).l()) break;
+    if (!s.for_cond || eval_here(s.for_cond).l()) {
+      if (!fn()) return;
+    }
+    skip(1);
+  }
+}
+
+bool WorkArea::locate(const Scope& s) {
+  locate_ = s;
+  found_ = false;
+  bool hit = false;
+  for_each(s, [&] {
+    hit = true;
+    return false;
+  });
+  if (!hit && !eof_) load_phantom();
+  found_ = hit;
+  return hit;
+}
+
+bool WorkArea::continue_locate() {
+  if (!locate_.for_cond) return found_ = false;
+  Scope s = locate_;
+  s.record = 0;
+  s.next = 0;
+  s.rest = true;
+  s.while_cond = nullptr;
+  skip(1);
+  bool hit = false;
+  for_each(s, [&] {
+    hit = true;
+    return false;
+  });
+  found_ = hit;
+  return hit;
+}
+
+}  // namespace dbf

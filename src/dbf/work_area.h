@@ -1,0 +1,185 @@
+// WorkArea: one open table as the xBase commands see it: a current record
+// (with the blank phantom record after the last one), BOF/EOF/FOUND, the
+// order list of index bags with the controlling order and its scopes, a
+// filter, relations to child areas, LOCATE state and record buffering.
+//
+// Promises:
+// - Navigation honours SET DELETED, the filter and the controlling order's
+//   scopes; records are read from the file on every move, never cached
+//   across a lock: a successful record lock re-reads the current record.
+// - Field writes are buffered in the current record and written (memos
+//   first, then the record, then the index entries) when the area moves,
+//   commits, unlocks or closes. In a shared open, writing needs the record
+//   or file lock (EG_UNLOCKED otherwise).
+// - Every tag of every bag in the order list is maintained on append,
+//   update, delete and recall: its key and FOR texts are evaluated through
+//   the runtime with this area selected.
+// - The record count is re-read from the file header when appending, going
+//   bottom, going past the known end and counting records, so appends by
+//   other processes are seen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dbf/index_bag.h"
+#include "dbf/table.h"
+#include "xbase/value.h"
+
+namespace dbf {
+
+class WorkAreas;
+
+// Which records a COPY TO, APPEND FROM, LOCATE or DBEVAL visits.
+struct Scope {
+  xb::BlockPtr for_cond;    // nullptr: every record
+  xb::BlockPtr while_cond;  // nullptr: no WHILE
+  long next = 0;            // > 0: only this many records from the current one
+  uint32_t record = 0;      // > 0: only this record
+  bool rest = false;        // from the current record instead of the top
+};
+
+struct Relation {
+  int child = 0;  // area number
+  xb::BlockPtr key;
+  std::string text;
+};
+
+class WorkArea {
+ public:
+  WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Table> table);
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  int number() const { return number_; }
+  const std::string& alias() const { return alias_; }
+  Table& table() { return *table_; }
+  const std::vector<FieldDesc>& fields() const { return table_->fields(); }
+  int field_index(std::string_view name) const { return table_->header().field_index(name); }
+
+  // Current record.
+  uint32_t recno() const { return recno_; }
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool found() const { return found_; }
+  bool deleted() const { return !eof_ && image_[0] == '*'; }
+  uint32_t record_count();  // re-read from the header
+  xb::Value get(int field);
+  void put(int field, const xb::Value& v);
+
+  // Navigation.
+  void go_top();
+  void go_bottom();
+  void go_to(uint32_t recno);
+  void skip(long n);
+  bool seek(const xb::Value& key, bool soft, bool last = false);
+
+  // Records.
+  bool append_blank();  // false when the append lock could not be had
+  void delete_record();
+  void recall();
+  void commit();  // writes the buffered record
+  bool lock_record(uint32_t recno = 0);  // 0: the current record
+  void unlock_record(uint32_t recno);
+  bool lock_file();
+  void unlock_all();
+  void pack();
+  void zap();
+
+  // Orders.
+  void order_list_add(const std::string& bag_path);
+  void order_list_clear();
+  // Creates (or replaces) a tag in a bag and makes it the controlling order.
+  void order_create(const std::string& bag_path, const std::string& tag_name, const std::string& key,
+                    const std::string& for_text, bool unique, bool descending = false);
+  void reindex();
+  // The entries order n should hold, computed from the records (for checks).
+  std::vector<Entry> compute_entries(int n);
+  int order_count() const { return static_cast<int>(orders_.size()); }
+  int order() const { return order_; }  // 0: natural order
+  // Sets the controlling order (0: none); false when out of range.
+  bool set_order(int n);
+  int order_number(std::string_view tag_name) const;  // 0 when absent
+  Tag* order_tag(int n) const;  // 1-based; nullptr when absent
+  std::string order_bag(int n) const;
+  void set_scope(int which, const xb::Value& v);  // 0 top, 1 bottom; NIL clears
+  xb::Value scope(int which) const;
+  uint32_t key_count();
+  uint32_t key_no();
+
+  // Filter and relations.
+  void set_filter(xb::BlockPtr cond, std::string text);
+  void clear_filter() { set_filter(nullptr, {}); }
+  const std::string& filter_text() const { return filter_text_; }
+  void add_relation(int child, xb::BlockPtr key, std::string text);
+  void clear_relations() { relations_.clear(); }
+  const std::vector<Relation>& relations() const { return relations_; }
+
+  // Scoped record processing; `fn` returns false to stop.
+  void for_each(const Scope& s, const std::function<bool()>& fn);
+  bool locate(const Scope& s);
+  bool continue_locate();
+
+  // Evaluates a block with this area selected.
+  xb::Value eval_here(const xb::BlockPtr& b);
+
+ private:
+  struct Order {
+    IndexBag* bag;
+    Tag* tag;
+    std::string name;  // the tag's name, kept apart from a tag that may be replaced
+    xb::BlockPtr key;
+    xb::BlockPtr cond;
+    std::string top, bottom;  // scope prefixes (encoded)
+    xb::Value top_value, bottom_value;
+  };
+
+  using BagHolds = std::vector<std::unique_ptr<BagHold>>;
+  BagHolds hold_bags();
+  static void commit_holds(BagHolds& holds);
+  void load(uint32_t recno);
+  void load_phantom();
+  void flush();
+  bool visible();
+  bool passes_filter();
+  std::string key_of(Order& o);
+  bool for_of(Order& o);
+  std::string encode_prefix(const Order& o, const xb::Value& v) const;
+  bool in_scope(const Order& o, const std::string& key) const;
+  bool place_on(std::optional<Entry> e, bool forward);  // first visible in scope from e
+  void top_natural();
+  void bottom_natural();
+  void skip_one(bool forward);
+  void sync_children();
+  void rebuild_orders();
+  void refresh_order_list();
+  void rebuild_tag(IndexBag* bag, const TagInfo& info);
+  std::vector<Entry> collect_entries(const xb::BlockPtr& key, const xb::BlockPtr& cond, char type, int len);
+  void require_writable();
+  void need_order_for(const char* what);
+
+  WorkAreas& owner_;
+  int number_;
+  std::string alias_;
+  std::unique_ptr<Table> table_;
+  uint32_t recno_ = 0;
+  std::string image_, orig_;
+  std::map<int, std::string> pending_memos_;
+  bool dirty_ = false;
+  bool eof_ = true, bof_ = true, found_ = false;
+  std::vector<std::unique_ptr<IndexBag>> bags_;
+  std::vector<Order> orders_;
+  int order_ = 0;
+  xb::BlockPtr filter_;
+  std::string filter_text_;
+  std::vector<Relation> relations_;
+  Scope locate_;
+};
+
+}  // namespace dbf

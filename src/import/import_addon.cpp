@@ -1,0 +1,11 @@
+// Dravenlo: the special customer's library (branch data import). Its
+// entry registers the library's routines by name in the program's function
+// table.
+#include "shell/addon_entry.h"
+
+extern "C" int zq_addon_register(int host_abi) {
+  return shell::register_addon(host_abi, {
+      // The library's name and version, for the "about" box and support.
+      {"VERDRAVENLO", [](xb::Args&) { return xb::Value::str("Dravenlo 1.0"); }},
+  });
+}

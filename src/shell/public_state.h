@@ -1,0 +1,41 @@
+// The process-wide state every subsystem reads: the PUBLIC variables and the
+// TPublic containers created at start-up, their start values, the terminal
+// parameters with their reset, and the keyed store ESTATICA.
+//
+// Each routine declares its names with their start values (a name listed
+// without one starts as .F. when new and keeps its value when it exists);
+// calling a routine again puts those start values back. Objects that belong
+// to the GUI kit (windows, dialogs, fonts) start as NIL or .F. until the
+// kit creates them. Not thread safe: GUI thread only.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "xbase/value.h"
+
+namespace shell {
+
+// User-interface publics and flags, the terminal parameters and the list of
+// cached scripts `_FORM`; ends by calling OBJPUBLICO.
+void PUBLICWIN();
+// The TPublic containers and a few flags.
+void OBJPUBLICO();
+// Company, period, report, table-path, colour and printer publics; the table
+// and date SETs; erases the commercial posting's lock files.
+void VARIABPUBL();
+// Puts the terminal parameters back to their start values, except the serial
+// settings of the scale and the scanner and LPARMACBTP.
+void INICIPARAM();
+
+// The table, date and input SETs the program runs with. `escape` is off at
+// the very start and on once the publics exist.
+void set_program_defaults(bool escape);
+
+// ESTATICA(name [, value]): a process-wide keyed store. The name is upper
+// cased. A new name is added holding `value` (NIL when none) and NIL is
+// returned; a known name returns the stored value and, when a value is given,
+// stores it afterwards.
+xb::Value ESTATICA(std::string_view name, std::optional<xb::Value> value = std::nullopt);
+
+}  // namespace shell

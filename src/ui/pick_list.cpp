@@ -1,0 +1,269 @@
+#include "ui/pick_list.h"
+
+#include <algorithm>
+
+#include "kit/app.h"
+#include "kit/dialog.h"
+#include "kit/msgbox.h"
+#include "ui/registration.h"
+#include "xbase/dates.h"
+#include "xbase/error.h"
+#include "xbase/functions.h"
+#include "xbase/number_format.h"
+#include "xbase/std_strings.h"
+
+namespace ui {
+
+namespace {
+
+constexpr long kForwardLimit = 300000;
+constexpr size_t kMaxColumns = 7;
+constexpr size_t kMaxColumnWidth = 40;
+constexpr const char* kFixedFace = "Courier New";
+
+TablePickSourceFactory g_table_source;
+
+std::string trim(std::string_view s) {
+  const size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+std::string pad(std::string s, size_t width) {
+  if (s.size() > width) s.resize(width);
+  return s + std::string(width - s.size(), ' ');
+}
+
+// Rows as aligned columns for a list box in a fixed-pitch font.
+struct Table {
+  std::vector<size_t> widths;
+  std::string heading;
+  std::vector<std::string> rows;
+};
+
+Table make_table(const std::vector<std::vector<std::string>>& cells, const std::vector<std::string>& headings,
+                 size_t columns) {
+  Table t;
+  t.widths.assign(columns, 1);
+  for (size_t c = 0; c < columns; ++c) {
+    if (c < headings.size()) t.widths[c] = std::max(t.widths[c], headings[c].size());
+    for (const auto& row : cells)
+      if (c < row.size()) t.widths[c] = std::max(t.widths[c], row[c].size());
+    t.widths[c] = std::min(t.widths[c], kMaxColumnWidth);
+  }
+  auto join = [&](const std::vector<std::string>& parts) {
+    std::string line;
+    for (size_t c = 0; c < columns; ++c) {
+      if (c) line += "  ";
+      line += pad(c < parts.size() ? parts[c] : std::string(), t.widths[c]);
+    }
+    return line;
+  };
+  t.heading = join(headings);
+  for (const auto& row : cells) t.rows.push_back(join(row));
+  return t;
+}
+
+std::vector<std::string> text_list(const xb::Value& v) {
+  std::vector<std::string> out;
+  if (v.is_array())
+    for (const auto& item : v.a()->items) out.push_back(shown_text(item));
+  else if (v.is_str())
+    out.push_back(v.s());
+  return out;
+}
+
+}  // namespace
+
+xb::Value ArrayPickSource::column(size_t col) const {
+  if (rows_.empty() || col >= rows_[pos_ - 1].size()) return xb::Value();
+  return rows_[pos_ - 1][col];
+}
+
+void set_table_pick_source(TablePickSourceFactory factory) { g_table_source = std::move(factory); }
+
+std::string shown_text(const xb::Value& v) {
+  switch (v.type()) {
+    case xb::Type::Char:
+    case xb::Type::Memo: return xb::rtrim_text(v.s());
+    case xb::Type::Num: return trim(xb::format_value_number(v));
+    case xb::Type::Date: return xb::day_to_text(v.d());
+    case xb::Type::Logical: return v.l() ? "Sí" : "No";
+    default: return {};
+  }
+}
+
+bool search_matches(const xb::Value& v, const std::string& text) {
+  switch (v.type()) {
+    case xb::Type::Char:
+    case xb::Type::Memo: return xb::upper_text(v.s()).find(text) != std::string::npos;
+    case xb::Type::Date: return xb::day_to_text(v.d()).find(text) != std::string::npos;
+    case xb::Type::Num: return shown_text(v).find(text) != std::string::npos;
+    default: return false;
+  }
+}
+
+bool BUSCA2(PickSource& src, size_t col, const std::string& given) {
+  const std::string text = xb::upper_text(trim(given));
+  const long n = src.count();
+  const long start = src.current();
+  if (n == 0) return false;
+  const long last = std::min(n, start + kForwardLimit - 1);
+  for (long r = start; r <= last; ++r) {
+    src.go_to(r);
+    if (search_matches(src.column(col), text)) return true;
+  }
+  for (long r = 1; r <= n; ++r) {
+    src.go_to(r);
+    if (search_matches(src.column(col), text)) return true;
+  }
+  src.go_to(start);
+  return false;
+}
+
+bool BUSCA1(PickSource& src, const std::vector<std::string>& headings) {
+  kit::Dialog dlg("BUSCA1", "Buscar texto");
+  xb::Value column = xb::Value::integer(1);
+  xb::Value text = xb::Value::str(std::string(20, ' '));
+  dlg.say(101, "Buscar por");
+  dlg.combo(102, headings, kit::bind_value(column));
+  dlg.say(103, "Dato a buscar");
+  dlg.get(104, kit::bind_value(text)).picture("@!");
+  bool found = false;
+  dlg.button(1, "&Buscar", [&] {
+    const int c = static_cast<int>(column.n());
+    found = BUSCA2(src, c >= 1 ? static_cast<size_t>(c - 1) : 0, text.s());
+    dlg.end(1);
+  }).default_button();
+  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel();
+  dlg.activate();
+  return found;
+}
+
+xb::Value BROWSAUX1(PickSource& src, const xb::Value& value, const std::vector<std::string>& given_headings,
+                    const std::string& title, int extra_width, int extra_height) {
+  std::vector<std::string> headings = given_headings;
+  size_t columns = std::max<size_t>(headings.size(), 1);
+  if (src.count() > 0) {
+    // As many columns as the source holds values, within the limit.
+    size_t c = 0;
+    while (c < kMaxColumns && !src.column(c).is_nil()) ++c;
+    columns = std::clamp<size_t>(std::max(columns, c), 1, kMaxColumns);
+  }
+  headings.resize(columns);
+
+  const long start = src.current();
+  std::vector<std::vector<std::string>> cells;
+  for (long r = 1; r <= src.count(); ++r) {
+    src.go_to(r);
+    std::vector<std::string> row;
+    for (size_t c = 0; c < columns; ++c) row.push_back(shown_text(src.column(c)));
+    cells.push_back(std::move(row));
+  }
+  if (start > 0) src.go_to(start);
+  const Table table = make_table(cells, headings, columns);
+
+  kit::Dialog dlg("BROWSAUX1", "Seleccione " + title);
+  const int char_w = kit::text_width("X", kFixedFace, 13);
+  const int list_w = std::clamp(static_cast<int>(table.heading.size()) * char_w + 30, 300, 900) + extra_width;
+  const int list_h = 260 + extra_height;
+  dlg.set_size(list_w + 24, list_h + 96);
+  kit::Say head = dlg.say(100, table.heading);
+  head.set_font(kFixedFace, 13, true);
+  head.set_colors(kit::from_number(8388608), kit::rgb(236, 233, 216));
+  head.move(16, 10, list_w - 4, 20);  // over the list's own text margin
+  kit::ListBox list = dlg.list(101, table.rows);
+  list.set_font(kFixedFace, 13);
+  list.set_colors(kit::rgb(0, 0, 0), kit::rgb(255, 255, 255));
+  list.move(12, 30, list_w, list_h);
+  if (start > 0) list.set_selected(static_cast<int>(start));
+
+  xb::Value result = value;
+  auto choose = [&] {
+    const int row = list.selected();
+    if (row < 1) return;
+    src.go_to(row);
+    result = src.column(0);
+    dlg.end(1);
+  };
+  list.on_activate(choose);
+  const int by = list_h + 46;
+  dlg.button(1, "&Seleccionar", choose).default_button().move(list_w / 2 - 150, by, 100, 30);
+  dlg.button(2, "&Buscar", [&] {
+    if (list.selected() >= 1) src.go_to(list.selected());
+    BUSCA1(src, headings);
+    list.set_selected(static_cast<int>(src.current()));
+    list.set_focus();
+  }).move(list_w / 2 - 38, by, 100, 30);
+  dlg.button(3, "&Cancelar", [&] {
+    result = value;
+    dlg.end(0);
+  }).cancel().move(list_w / 2 + 74, by, 100, 30);
+  dlg.on_init([&] { list.set_focus(); });
+  if (dlg.activate() == 0) result = value;
+  return result;
+}
+
+int MSGLIST(const xb::Value& array, const MsgListOptions& o) {
+  if (!array.is_array() || array.a()->items.empty()) {
+    kit::msg_stop("Alguno de los Parámetros pasados a MsgList es incorrecto");
+    return 0;
+  }
+  std::vector<std::string> items;
+  const auto& rows = array.a()->items;
+  if (rows.front().is_array()) {
+    size_t columns = 1;
+    std::vector<std::vector<std::string>> cells;
+    for (const auto& row : rows) {
+      cells.push_back(text_list(row));
+      columns = std::max(columns, std::min<size_t>(cells.back().size(), 5));
+    }
+    items = make_table(cells, {}, columns).rows;
+  } else {
+    for (const auto& item : rows) items.push_back(shown_text(item));
+  }
+  kit::Dialog dlg("MSGLIST", o.title);
+  const int cw = kit::text_width("X", kFixedFace, 12), ch = kit::text_height(kFixedFace, 12);
+  const int w = std::max(o.right - o.left, 20) * cw + 24;
+  const int h = std::max(o.bottom - o.top, 4) * ch + 60;
+  dlg.set_size(w, h);
+  kit::ListBox list = dlg.list(101, items);
+  list.set_font(kFixedFace, 12);
+  list.move(8, 8, w - 16, h - 56);
+  list.set_selected(1);
+  dlg.button(1, o.close_text, [&] { dlg.end(1); }).default_button().move(w / 2 - 50, h - 40, 100, 30);
+  dlg.on_init([&] { list.set_focus(); });
+  dlg.activate();
+  return std::max(list.selected(), 1);
+}
+
+void register_pick_list_functions() {
+  using xb::Args;
+  using xb::Value;
+  xb::register_functions({
+      {"BROWSAUX1",
+       [](Args& a) {
+         std::vector<std::string> exprs = text_list(xb::arg(a, 1));
+         if (!g_table_source)
+           xb::throw_error(xb::EG_NOTABLE, "No hay tabla abierta para la lista de selección", "BROWSAUX1", a);
+         auto src = g_table_source(exprs);
+         if (!src) xb::throw_error(xb::EG_NOTABLE, "No hay tabla abierta para la lista de selección", "BROWSAUX1", a);
+         return BROWSAUX1(*src, xb::arg(a, 0), text_list(xb::arg(a, 2)), xb::arg(a, 3).s(),
+                          static_cast<int>(xb::arg(a, 4).n()), static_cast<int>(xb::arg(a, 5).n()));
+       }},
+      {"MSGLIST",
+       [](Args& a) {
+         MsgListOptions o;
+         if (xb::arg(a, 1).is_str()) o.title = xb::arg(a, 1).s();
+         if (xb::arg(a, 2).is_num()) o.top = static_cast<int>(xb::arg(a, 2).n());
+         if (xb::arg(a, 3).is_num()) o.left = static_cast<int>(xb::arg(a, 3).n());
+         if (xb::arg(a, 4).is_num()) o.bottom = static_cast<int>(xb::arg(a, 4).n());
+         if (xb::arg(a, 5).is_num()) o.right = static_cast<int>(xb::arg(a, 5).n());
+         if (xb::arg(a, 6).is_str()) o.close_text = xb::arg(a, 6).s();
+         return Value::integer(MSGLIST(xb::arg(a, 0), o));
+       }},
+      // The list style is the pick list's own; kept for callers.
+      {"PICTLISTB", [](Args&) { return Value(); }},
+  });
+}
+
+}  // namespace ui

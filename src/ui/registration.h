@@ -1,0 +1,14 @@
+// The registration tables of the library's modules, one per module; only
+// init_ui calls them.
+#pragma once
+
+namespace ui {
+
+void register_calendar_functions();  // calendar, dates and drawing helpers
+void register_box_functions();       // waiting boxes and their animations
+void register_progress_functions();  // progress and maintenance boxes
+void register_pick_list_functions(); // BROWSAUX1, MSGLIST
+void register_copy_functions();      // COPYFILES
+void register_misc_functions();      // pass-through and diagnostic routines
+
+}  // namespace ui

@@ -1,0 +1,256 @@
+// Random maintenance against an in-memory model: thousands of inserts,
+// removals and rebuilds over several tags, with the whole bag checked and
+// every tag compared with its model along the way and after reopening.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+
+#include "cdx_test_util.h"
+#include "dbf/cdx_check.h"
+#include "dbf/index_bag.h"
+#include "dbf/key_codec.h"
+
+namespace {
+
+struct Model {
+  dbf::TagInfo info;
+  std::set<std::pair<std::string, uint32_t>> entries;  // stored order
+
+  bool has_key(const std::string& k) const {
+    auto it = entries.lower_bound({k, 0});
+    return it != entries.end() && it->first == k;
+  }
+  void insert(const std::string& k, uint32_t r) {
+    if (info.unique && has_key(k)) return;
+    entries.insert({k, r});
+  }
+  std::vector<dbf::Entry> list() const {
+    std::vector<dbf::Entry> v;
+    for (auto& [k, r] : entries) v.push_back({k, r});
+    return v;
+  }
+};
+
+class KeyMaker {
+ public:
+  explicit KeyMaker(uint32_t seed) : rng_(seed) {}
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+  std::string key(const dbf::TagInfo& t) {
+    if (t.key_type == 'N') {
+      static const double vals[] = {0, -1, 1, 2.5, -2.5, 1e6, -1e6, 0.01, 123456.78, -0.5};
+      double v = pick(3) ? vals[pick(10)] : (pick(20000) - 10000) / 4.0;
+      return dbf::encode_key(xb::Value::num(v), 'N', 8);
+    }
+    if (t.key_type == 'D') {
+      int32_t d = pick(8) == 0 ? 0 : 2460000 + pick(500);
+      return dbf::encode_key(xb::Value::date(d), 'D', 8);
+    }
+    static const char* stems[] = {"", "A", "AB", "ABC", "ABD", "Ñandú", "ZZ", "  X", "0001"};
+    std::string s = stems[pick(9)];
+    int extra = pick(t.key_length + 1);
+    for (int i = 0; i < extra && static_cast<int>(s.size()) < t.key_length; ++i)
+      s += pick(4) == 0 ? ' ' : static_cast<char>('A' + pick(pick(2) ? 3 : 26));
+    return dbf::fit_key(s, t.key_length, ' ');
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+std::vector<dbf::TagInfo> model_tags() {
+  std::vector<dbf::TagInfo> tags(5);
+  tags[0] = {"CODE", "CODIGO", "!Deleted()", 'C', 12, false, false};
+  tags[1] = {"AMOUNT", "SALDO", "", 'N', 8, false, false};
+  tags[2] = {"WHEN", "FECHA", "", 'D', 8, false, true};
+  tags[3] = {"UNIQ", "LEFT(CODIGO,3)", "", 'C', 3, true, false};
+  tags[4] = {"LONGKEY", "NOMBRE+NOTAS", "ACTIVO", 'C', 200, false, false};
+  return tags;
+}
+
+void expect_bag_matches(dbf::IndexBag& bag, const std::string& path, std::map<std::string, Model>& models) {
+  dbf::IndexCheck check = dbf::check_index_file(path);
+  for (auto& p : check.problems) ADD_FAILURE() << p;
+  for (auto& n : check.notes) ADD_FAILURE() << n;  // no leaked page, no lone child under the root
+  ASSERT_EQ(bag.tag_count(), static_cast<int>(models.size()));
+  for (auto& [name, m] : models) {
+    dbf::Tag* t = bag.tag(name);
+    ASSERT_NE(t, nullptr) << name;
+    EXPECT_EQ(t->info().key_expr, m.info.key_expr);
+    EXPECT_EQ(t->info().for_expr, m.info.for_expr);
+    EXPECT_EQ(t->info().key_type, m.info.key_type);
+    for (auto& d : dbf::compare_tag_contents(*t, m.list())) ADD_FAILURE() << name << ": " << d;
+    std::vector<uint32_t> fwd, back;
+    for (auto e = t->first(); e; e = t->after(*e)) fwd.push_back(e->recno);
+    for (auto e = t->last(); e; e = t->before(*e)) back.push_back(e->recno);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(fwd, back) << name;
+    EXPECT_EQ(check.tag_counts[name], m.entries.size()) << name;
+  }
+}
+
+TEST(CdxModel, RandomMaintenanceMatchesTheModelAndSurvivesReopen) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("model.cdx");
+  KeyMaker km(20261214);
+  std::map<std::string, Model> models;
+  auto bag = dbf::open_index_bag(path, false, true);
+  uint32_t next_recno = 1;
+  for (auto& info : model_tags()) {
+    Model& m = models[info.name];
+    m.info = info;
+    for (int i = 0; i < 200; ++i) m.insert(km.key(info), next_recno++);
+    ASSERT_NE(bag->create_tag(info, m.list()), nullptr);
+  }
+  expect_bag_matches(*bag, path, models);
+
+  for (int op = 1; op <= 12000; ++op) {
+    auto it = models.begin();
+    std::advance(it, km.pick(static_cast<int>(models.size())));
+    Model& m = it->second;
+    dbf::Tag* t = bag->tag(it->first);
+    int what = km.pick(100);
+    if (what < 55) {
+      std::string k = km.key(m.info);
+      uint32_t r = km.pick(4) ? next_recno++ : static_cast<uint32_t>(1 + km.pick(static_cast<int>(next_recno)));
+      t->insert({k, r});
+      m.insert(k, r);
+    } else if (what < 95) {
+      if (!m.entries.empty() && km.pick(5)) {
+        auto e = m.entries.begin();
+        std::advance(e, km.pick(static_cast<int>(m.entries.size())));
+        t->remove({e->first, e->second});
+        m.entries.erase(e);
+      } else {
+        t->remove({km.key(m.info), next_recno + 7});  // absent: nothing happens
+      }
+    } else if (what < 98) {
+      std::string p = km.key(m.info).substr(0, static_cast<size_t>(km.pick(m.info.key_length) + 1));
+      auto s = t->seek(p);
+      std::optional<std::pair<std::string, uint32_t>> want;
+      if (!m.info.descending) {
+        for (auto& e : m.entries) {
+          if (e.first.compare(0, p.size(), p) >= 0) {
+            want = e;
+            break;
+          }
+        }
+      } else {
+        for (auto e = m.entries.rbegin(); e != m.entries.rend(); ++e) {
+          if (e->first.compare(0, p.size(), p) <= 0) {
+            want = *e;
+            break;
+          }
+        }
+      }
+      ASSERT_EQ(s.has_value(), want.has_value()) << op;
+      if (s) {
+        EXPECT_EQ(s->key, want->first) << op;
+        EXPECT_EQ(s->recno, want->second) << op;
+      }
+    } else if (what < 99) {
+      ASSERT_NE(bag->create_tag(m.info, m.list()), nullptr);  // rebuild in place
+    } else {
+      // Mass removal then refill: empties leaves and interior nodes.
+      std::vector<std::pair<std::string, uint32_t>> gone(m.entries.begin(), m.entries.end());
+      for (size_t i = 0; i < gone.size(); i += 1 + static_cast<size_t>(km.pick(2))) {
+        t->remove({gone[i].first, gone[i].second});
+        m.entries.erase(gone[i]);
+      }
+    }
+    if (op % 3000 == 0) {
+      SCOPED_TRACE("op " + std::to_string(op));
+      expect_bag_matches(*bag, path, models);
+      if (HasFailure()) return;
+    }
+  }
+  bag->remove_tag("LONGKEY");
+  models.erase("LONGKEY");
+  bag->flush();
+  bag.reset();
+  auto again = dbf::open_index_bag(path, false, false);
+  expect_bag_matches(*again, path, models);
+}
+
+TEST(CdxModel, FreedPagesAreReused) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("reuse.cdx");
+  auto bag = dbf::open_index_bag(path, false, true);
+  dbf::Tag* t = bag->create_tag({"K", "K", "", 'C', 20, false, false}, {});
+  auto fill = [&] {
+    for (uint32_t r = 1; r <= 3000; ++r) t->insert({std::to_string(r * 7919 % 3001), r});
+  };
+  fill();
+  auto size1 = std::filesystem::file_size(path);
+  for (uint32_t r = 1; r <= 3000; ++r) t->remove({std::to_string(r * 7919 % 3001), r});
+  EXPECT_EQ(t->count("", ""), 0u);
+  EXPECT_FALSE(t->first().has_value());
+  fill();
+  EXPECT_EQ(std::filesystem::file_size(path), size1);
+  EXPECT_TRUE(dbf::check_index_file(path).ok());
+  // A rebuilt tag takes the pages of the tree it replaces.
+  std::vector<dbf::Entry> sorted;
+  for (auto e = t->first(); e; e = t->after(*e)) sorted.push_back(*e);
+  bag->create_tag(t->info(), sorted);
+  EXPECT_LE(std::filesystem::file_size(path), size1);
+  auto check = dbf::check_index_file(path);
+  EXPECT_TRUE(check.ok());
+  EXPECT_EQ(check.tag_counts["K"], 3000u);
+}
+
+TEST(CdxModel, SparseNodesJoinAfterScatteredRemovals) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("sparse.cdx");
+  auto bag = dbf::open_index_bag(path, false, true);
+  dbf::Tag* t = bag->create_tag({"K", "K", "", 'C', 12, false, false}, {});
+  std::vector<dbf::Entry> all, kept;
+  for (uint32_t r = 1; r <= 6000; ++r) all.push_back({dbf::fit_key(std::to_string(r * 7919 % 6007), 12, ' '), r});
+  for (auto& e : all) t->insert(e);
+  uint64_t pages_full = dbf::check_index_file(path).tag_pages["K"];
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (i % 10) t->remove(all[i]);
+    else kept.push_back(all[i]);
+  }
+  auto check = dbf::check_index_file(path);
+  EXPECT_TRUE(check.ok());
+  EXPECT_LT(check.tag_pages["K"] * 4, pages_full);
+  EXPECT_TRUE(dbf::compare_tag_contents(*t, kept).empty());
+}
+
+TEST(CdxModel, ManyTagsGrowAndShrinkTheDirectory) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("tags.cdx");
+  auto bag = dbf::open_index_bag(path, false, true);
+  std::vector<std::string> names;
+  for (int i = 0; i < 120; ++i) {
+    std::string name = "T" + std::to_string(i * 7 % 120) + (i % 2 ? "_X" : "");
+    names.push_back(name);
+    bag->create_tag({name, "CODIGO", "", 'C', 4, false, false}, {{std::to_string(i), static_cast<uint32_t>(i + 1)}});
+  }
+  ASSERT_EQ(bag->tag_count(), 120);
+  for (int i = 0; i < 120; ++i) EXPECT_EQ(bag->tag(i)->info().name, names[static_cast<size_t>(i)]);  // creation order
+  auto check = dbf::check_index_file(path);
+  EXPECT_TRUE(check.ok());
+  EXPECT_EQ(check.tag_counts.size(), 120u);
+  for (int i = 0; i < 120; i += 2) bag->remove_tag(names[static_cast<size_t>(i)]);
+  EXPECT_EQ(bag->tag_count(), 60);
+  EXPECT_EQ(bag->tag(names[1])->first()->key, "1   ");
+  EXPECT_EQ(bag->tag(names[0]), nullptr);
+  check = dbf::check_index_file(path);
+  EXPECT_TRUE(check.ok());
+  EXPECT_TRUE(check.notes.empty());
+}
+
+TEST(CdxModel, FixtureIsWellFormed) {
+  auto check = dbf::check_index_file(std::string(ZQ_FIXTURES) + "/xbase-files/cuentasx.cdx");
+  for (auto& p : check.problems) ADD_FAILURE() << p;
+  EXPECT_EQ(check.tag_counts["CODIGO"], 18824u);
+  EXPECT_EQ(check.tag_counts["NIVELU"], 6u);
+  EXPECT_TRUE(check.notes.empty());
+}
+
+}  // namespace

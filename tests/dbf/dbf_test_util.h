@@ -1,0 +1,78 @@
+// Helpers shared by the table engine's tests: a scratch folder removed at
+// the end, runtime start-up, and running python3 with the system's python3-dbf
+// as an independent reader.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "xbase/codepage.h"
+#include "xbase/runtime.h"
+#include "xbase/settings.h"
+
+namespace dbftest {
+
+inline std::string fixture(const std::string& name) { return std::string(ZQ_FIXTURES) + "/xbase-files/" + name; }
+
+// True when index bags are real files (a CDX reader is built in), so tests
+// that share indexes between processes or read the fixture's bag can run.
+inline bool real_index_bags() {
+  try {
+    dbf::open_index_bag(fixture("cuentasx.cdx"), true, false);
+    return true;
+  } catch (const dbf::DbfError&) {
+    return false;
+  }
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/zqdbf-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+ private:
+  std::string path_;
+};
+
+// Starts the runtime and the engine; every test starts with no area open.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xb::init_runtime();
+    dbf::init_engine();
+    dbf::workareas().close_all();
+    xb::settings() = xb::Settings();
+  }
+  void TearDown() override { dbf::workareas().close_all(); }
+  TempDir dir;
+};
+
+// Runs a python3 script (with the Debian python3-dbf) and returns its output.
+// The script is program text (CP1252) and goes to python as UTF-8; the
+// output comes back as UTF-8.
+inline std::string run_python(const std::string& script, const TempDir& dir, int* status = nullptr) {
+  std::string py = dir.file("reader.py");
+  std::ofstream(py) << xb::cp1252_to_utf8(script);
+  std::string out_file = dir.file("reader.out");
+  std::string cmd = "PYTHONIOENCODING=utf-8 /usr/bin/python3 " + py + " > " + out_file + " 2>&1";
+  int rc = std::system(cmd.c_str());
+  if (status) *status = rc;
+  std::ifstream in(out_file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace dbftest

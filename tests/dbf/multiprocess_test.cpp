@@ -1,0 +1,193 @@
+// Several processes on the same folder: concurrent appends and locked
+// updates lose nothing and duplicate nothing; an exclusive open is refused
+// while another process has the table open; a process killed while writing
+// leaves files that open and read.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "dbf/table.h"
+#include "dbf/table_check.h"
+#include "dbf_test_util.h"
+#include "xbase/error.h"
+#include "xbase/file_lock.h"
+#include "xbase/functions.h"
+
+namespace {
+
+using xb::Value;
+
+class MultiProcess : public dbftest::EngineTest {
+ protected:
+  void make() {
+    dbf::Table::create(dir.file("mov.dbf"),
+                       {{"PROC", 'N', 3, 0, 0}, {"SEQ", 'N', 6, 0, 0}, {"CONT", 'N', 8, 0, 0}, {"NOTA", 'M', 10, 0, 0}});
+  }
+  dbf::WorkArea& open_shared() {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    return dbf::workareas().open(dir.file("mov.dbf"), "", opt);
+  }
+  // Runs `body` in a child process; its return value is the exit status.
+  template <class F>
+  pid_t spawn(F body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int rc = 1;
+      try {
+        rc = body();
+      } catch (...) {
+        rc = 3;
+      }
+      ::_exit(rc);
+    }
+    return pid;
+  }
+  static int wait_for(pid_t pid) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+};
+
+TEST_F(MultiProcess, ConcurrentAppendsAndLockedIncrementsLoseNothing) {
+  make();
+  // With real index files every process also maintains a shared tag.
+  const bool indexed = dbftest::real_index_bags();
+  {
+    dbf::WorkArea& a = open_shared();
+    ASSERT_TRUE(a.append_blank());  // record 1 holds the shared counter
+    a.put(2, Value::num(0, 8, 0));
+    if (indexed) a.order_create(dir.file("mov.cdx"), "PROCSEQ", "STR(PROC,3)+STR(SEQ,6)", "", false);
+    dbf::workareas().close_all();
+  }
+  constexpr int kProcs = 4, kAppends = 150, kIncrements = 100;
+  std::vector<pid_t> kids;
+  for (int p = 1; p <= kProcs; ++p)
+    kids.push_back(spawn([&, p] {
+      dbf::WorkArea& a = open_shared();
+      if (indexed) a.order_list_add(dir.file("mov.cdx"));
+      for (int i = 1; i <= std::max(kAppends, kIncrements); ++i) {
+        if (i <= kAppends) {
+          while (!a.append_blank()) ::usleep(100);
+          a.put(0, Value::num(p, 3, 0));
+          a.put(1, Value::num(i, 6, 0));
+          a.put(3, Value::memo("proceso " + std::to_string(p) + " paso " + std::to_string(i)));
+          a.unlock_all();
+        }
+        if (i <= kIncrements) {
+          a.go_to(1);
+          while (!a.lock_record()) ::usleep(100);
+          a.put(2, Value::num(a.get(2).n() + 1, 8, 0));
+          a.unlock_all();
+        }
+      }
+      return 0;
+    }));
+  for (pid_t k : kids) EXPECT_EQ(wait_for(k), 0);
+
+  dbf::WorkArea& a = open_shared();
+  EXPECT_EQ(a.record_count(), 1u + kProcs * kAppends);
+  a.go_to(1);
+  EXPECT_EQ(a.get(2).n(), kProcs * kIncrements);
+  std::set<std::pair<int, int>> seen;
+  for (a.go_to(2); !a.eof(); a.skip(1)) {
+    int p = static_cast<int>(a.get(0).n()), s = static_cast<int>(a.get(1).n());
+    EXPECT_TRUE(seen.insert({p, s}).second) << "duplicate " << p << "/" << s;
+    EXPECT_EQ(a.get(3).s(), "proceso " + std::to_string(p) + " paso " + std::to_string(s));
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kProcs * kAppends));
+  if (indexed) {
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dir.file("mov.dbf"), {dir.file("mov.cdx")}), std::vector<std::string>{});
+  }
+}
+
+TEST_F(MultiProcess, ExclusiveOpenRefusedWhileAnotherProcessHasTheTable) {
+  make();
+  int to_child[2], to_parent[2];
+  ASSERT_EQ(::pipe(to_child), 0);
+  ASSERT_EQ(::pipe(to_parent), 0);
+  pid_t kid = spawn([&] {
+    open_shared();
+    char c = 'r';
+    if (::write(to_parent[1], &c, 1) != 1) return 2;
+    if (::read(to_child[0], &c, 1) != 1) return 2;  // hold the table until told
+    return 0;
+  });
+  char c;
+  ASSERT_EQ(::read(to_parent[0], &c, 1), 1);
+  EXPECT_TRUE(xb::file_in_use(dir.file("mov.dbf")));
+  try {
+    dbf::Table::open(dir.file("mov.dbf"), false, false);
+    ADD_FAILURE() << "exclusive open succeeded";
+  } catch (const dbf::DbfError& e) {
+    EXPECT_EQ(e.os_code(), dbf::kSharingViolation);
+  }
+  EXPECT_NO_THROW(dbf::Table::open(dir.file("mov.dbf"), true, false));
+  // Erasing, renaming or packing through the runtime is refused too.
+  EXPECT_EQ(xb::call_function("FERASE", {Value::str(dir.file("mov.dbf"))}).n(), -1);
+  EXPECT_EQ(xb::call_function("FRENAME", {Value::str(dir.file("mov.fpt")), Value::str(dir.file("x.fpt"))}).n(), -1);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("mov.dbf")));
+  {
+    dbf::WorkArea& a = open_shared();
+    EXPECT_THROW(xb::call_function("__DBPACK"), xb::XbError);
+    dbf::workareas().close(a.number());
+  }
+  ASSERT_EQ(::write(to_child[1], "x", 1), 1);
+  EXPECT_EQ(wait_for(kid), 0);
+  EXPECT_FALSE(xb::file_in_use(dir.file("mov.dbf")));
+  EXPECT_NO_THROW(dbf::Table::open(dir.file("mov.dbf"), false, false));
+}
+
+TEST_F(MultiProcess, ProcessKilledWhileWritingLeavesReadableFiles) {
+  make();
+  pid_t kid = spawn([&] {
+    dbf::WorkArea& a = open_shared();
+    for (int i = 1;; ++i) {
+      if (!a.append_blank()) continue;
+      a.put(1, Value::num(i % 1000000, 6, 0));
+      a.put(3, Value::memo(std::string(static_cast<size_t>(50 + i % 300), static_cast<char>('a' + i % 26))));
+      a.commit();
+    }
+    return 0;
+  });
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{kid};
+  // Let it write for a while, then kill it without warning.
+  for (int tries = 0; tries < 2000; ++tries) {
+    auto t = dbf::Table::open(dir.file("mov.dbf"), true, true);
+    if (t->refresh_count() > 300) break;
+    ::usleep(1000);
+  }
+  ::kill(kid, SIGKILL);
+  ::waitpid(kid, nullptr, 0);
+  reaper.pid = 0;
+  dbf::WorkArea& a = open_shared();
+  uint32_t n = a.record_count();
+  EXPECT_GT(n, 300u);
+  uint32_t read = 0;
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    std::string memo = a.get(3).s();
+    // Only the very last record may have lost its memo (killed between the
+    // record and its memo being written).
+    if (a.recno() < n) {
+      int i = static_cast<int>(a.get(1).n());
+      EXPECT_EQ(memo, std::string(static_cast<size_t>(50 + i % 300), static_cast<char>('a' + i % 26))) << a.recno();
+    }
+    ++read;
+  }
+  EXPECT_EQ(read, n);
+  // And the table still takes appends.
+  EXPECT_TRUE(a.append_blank());
+}
+
+}  // namespace

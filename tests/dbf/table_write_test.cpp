@@ -1,0 +1,209 @@
+// Tables we create and write: read back by us and by an independent reader
+// (python3-dbf), pack and zap, and locks between two opens.
+#include "dbf/table.h"
+#include "dbf_test_util.h"
+#include "xbase/codepage.h"
+#include "xbase/dates.h"
+#include "xbase/error.h"
+#include "xbase/file_lock.h"
+
+namespace {
+
+using dbf::FieldDesc;
+
+std::vector<FieldDesc> cliente_rows() {
+  return {{"CODIGO", 'C', 8, 0, 0}, {"NOMBRE", 'C', 30, 0, 0}, {"SALDO", 'N', 12, 2, 0},
+          {"FECHA", 'D', 8, 0, 0},  {"ACTIVO", 'L', 1, 0, 0},  {"NOTAS", 'M', 10, 0, 0}};
+}
+
+class TableWrite : public dbftest::EngineTest {
+ protected:
+  dbf::WorkArea& make_exclusive(const std::string& name) {
+    dbf::OpenOptions opt;
+    opt.shared = false;
+    return dbf::workareas().open(dir.file(name), "", opt);
+  }
+  dbf::WorkArea& make(const std::string& name, bool shared = true) {
+    dbf::Table::create(dir.file(name), cliente_rows());
+    dbf::OpenOptions opt;
+    opt.shared = shared;
+    opt.new_area = true;
+    return dbf::workareas().open(dir.file(name), "", opt);
+  }
+  // Fills record i (1-based) with values derived from i.
+  static void fill(dbf::WorkArea& a, int i) {
+    a.put(0, xb::Value::str("C" + std::to_string(i)));
+    a.put(1, xb::Value::str(i % 2 ? "Peña Ñandú " + std::to_string(i) : "Cuenta " + std::to_string(i)));
+    a.put(2, xb::Value::num(i * 1.5 - 100, 12, 2));
+    a.put(3, xb::Value::date(i % 4 ? xb::ymd_to_day(2025, 1 + i % 12, 1 + i % 28) : 0));
+    a.put(4, xb::Value::logical(i % 3 == 0));
+    a.put(5, xb::Value::memo(i % 5 ? "Memo número " + std::to_string(i) + std::string(static_cast<size_t>(i * 7), 'x') : ""));
+  }
+};
+
+TEST_F(TableWrite, MemoTableReadBackByUsAndByPythonDbf) {
+  dbf::WorkArea& a = make("clientes.dbf");
+  for (int i = 1; i <= 40; ++i) {
+    ASSERT_TRUE(a.append_blank());
+    fill(a, i);
+  }
+  // Grow and shrink some memos in place and at the end.
+  a.go_to(3);
+  ASSERT_TRUE(a.lock_record());
+  a.put(5, xb::Value::memo(std::string(500, 'y')));
+  a.go_to(4);
+  ASSERT_TRUE(a.lock_record());
+  a.put(5, xb::Value::memo("corto"));
+  a.go_to(7);
+  ASSERT_TRUE(a.lock_record());
+  a.delete_record();
+  a.commit();
+  dbf::workareas().close_all();
+
+  std::string out = dbftest::run_python(
+      "import dbf\n"
+      "t = dbf.Table('" + dir.file("clientes.dbf") + "', codepage='cp1252')\n"
+      "t.open()\n"
+      "for r in t:\n"
+      "    memo = r.notas if r.notas else ''\n"
+      "    print('%s|%s|%.2f|%s|%s|%d|%s|%d' % (r.codigo.strip(), r.nombre.strip(), r.saldo,\n"
+      "          r.fecha.strftime('%Y%m%d') if r.fecha else '', r.activo, len(memo), memo[:12], dbf.is_deleted(r)))\n",
+      dir);
+  std::string expected;
+  for (int i = 1; i <= 40; ++i) {
+    char buf[256];
+    int32_t d = i % 4 ? xb::ymd_to_day(2025, 1 + i % 12, 1 + i % 28) : 0;
+    std::string memo = i % 5 ? "Memo número " + std::to_string(i) + std::string(static_cast<size_t>(i * 7), 'x') : "";
+    if (i == 3) memo = std::string(500, 'y');
+    if (i == 4) memo = "corto";
+    std::string name = i % 2 ? "Peña Ñandú " + std::to_string(i) : "Cuenta " + std::to_string(i);
+    std::snprintf(buf, sizeof buf, "C%d|%s|%.2f|%s|%s|%zu|%s|%d\n", i, xb::cp1252_to_utf8(name).c_str(), i * 1.5 - 100,
+                  d ? xb::day_to_dtos(d).c_str() : "", i % 3 == 0 ? "True" : "False", memo.size(),
+                  xb::cp1252_to_utf8(memo.substr(0, 12)).c_str(), i == 7 ? 1 : 0);
+    expected += buf;
+  }
+  EXPECT_EQ(out, expected);
+
+  // And by us, after reopening.
+  dbf::OpenOptions opt;
+  opt.read_only = true;
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("clientes.dbf"), "", opt);
+  xb::settings().deleted = false;
+  b.go_to(3);
+  EXPECT_EQ(b.get(5).s(), std::string(500, 'y'));
+  b.go_to(10);
+  EXPECT_EQ(b.get(5).s(), "");
+  b.go_to(11);
+  EXPECT_EQ(b.get(1).s(), "Peña Ñandú 11" + std::string(17, ' '));
+  EXPECT_DOUBLE_EQ(b.get(2).n(), 11 * 1.5 - 100);
+}
+
+TEST_F(TableWrite, PythonDbfTableReadByUs) {
+  dbftest::run_python(
+      "import dbf, datetime\n"
+      "t = dbf.Table('" + dir.file("ajeno.dbf") + "', 'nombre C(20); monto N(10,3); dia D; ok L; texto M', dbf_type='db3', codepage='cp1252')\n"
+      "t.open(dbf.READ_WRITE)\n"
+      "t.append(('Añil', 12.345, datetime.date(2024, 2, 29), True, 'línea uno\\r\\nlínea dos'))\n"
+      "t.append(('Vacío', -1.5, None, False, ''))\n"
+      "t.close()\n",
+      dir);
+  dbf::OpenOptions opt;
+  dbf::WorkArea& a = dbf::workareas().open(dir.file("ajeno.dbf"), "", opt);
+  ASSERT_EQ(a.record_count(), 2u);
+  a.go_top();
+  EXPECT_EQ(a.get(0).s(), "Añil" + std::string(16, ' '));
+  EXPECT_DOUBLE_EQ(a.get(1).n(), 12.345);
+  EXPECT_EQ(a.get(2).d(), xb::ymd_to_day(2024, 2, 29));
+  EXPECT_TRUE(a.get(3).l());
+  EXPECT_EQ(a.get(4).s(), "línea uno\r\nlínea dos");
+  a.skip(1);
+  EXPECT_EQ(a.get(2).d(), 0);
+  EXPECT_EQ(a.get(4).s(), "");
+}
+
+TEST_F(TableWrite, WritesNeedALockInSharedMode) {
+  dbf::WorkArea& a = make("t.dbf");
+  ASSERT_TRUE(a.append_blank());
+  a.unlock_all();
+  try {
+    a.put(0, xb::Value::str("X"));
+    FAIL();
+  } catch (const xb::XbError& e) {
+    EXPECT_EQ(e.error()->gen_code, xb::EG_UNLOCKED);
+  }
+  ASSERT_TRUE(a.lock_record());
+  try {
+    a.put(2, xb::Value::str("no es número"));
+    FAIL();
+  } catch (const xb::XbError& e) {
+    EXPECT_EQ(e.error()->gen_code, xb::EG_DATATYPE);
+  }
+}
+
+TEST_F(TableWrite, LocksConflictBetweenTwoOpensAndFileLockBlocksAppend) {
+  dbf::WorkArea& a = make("t.dbf");
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(a.append_blank());
+  a.unlock_all();
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("t.dbf"), "OTRA", opt);
+  a.go_to(2);
+  b.go_to(2);
+  ASSERT_TRUE(a.lock_record());
+  EXPECT_FALSE(b.lock_record());
+  EXPECT_FALSE(b.lock_file());
+  EXPECT_TRUE(b.lock_record(3));
+  a.unlock_all();
+  EXPECT_TRUE(b.lock_record(2));
+  b.unlock_all();
+  ASSERT_TRUE(a.lock_file());
+  EXPECT_FALSE(b.lock_record(1));
+  EXPECT_FALSE(b.append_blank());
+  EXPECT_TRUE(a.append_blank());  // the holder of the file lock may append
+  a.unlock_all();
+  EXPECT_TRUE(b.append_blank());
+  EXPECT_EQ(b.recno(), 5u);
+  EXPECT_EQ(a.record_count(), 5u);
+}
+
+TEST_F(TableWrite, ExclusiveOpenRefusedWhileOpenElsewhereAndFileInUse) {
+  make("t.dbf");
+  EXPECT_TRUE(xb::file_in_use(dir.file("t.dbf")));
+  EXPECT_TRUE(xb::file_in_use(dir.file("t.fpt")));
+  try {
+    dbf::Table::open(dir.file("t.dbf"), false, false);
+    FAIL();
+  } catch (const dbf::DbfError& e) {
+    EXPECT_EQ(e.os_code(), dbf::kSharingViolation);
+  }
+  dbf::workareas().close_all();
+  EXPECT_FALSE(xb::file_in_use(dir.file("t.dbf")));
+  auto excl = dbf::Table::open(dir.file("t.dbf"), false, false);
+  EXPECT_THROW(dbf::Table::open(dir.file("t.dbf"), true, false), dbf::DbfError);
+}
+
+TEST_F(TableWrite, PackAndZapNeedExclusiveUse) {
+  dbf::WorkArea& a = make("t.dbf");
+  for (int i = 1; i <= 10; ++i) {
+    ASSERT_TRUE(a.append_blank());
+    fill(a, i);
+    if (i % 3 == 0) a.delete_record();
+  }
+  EXPECT_THROW(a.pack(), dbf::DbfError);
+  dbf::workareas().close_all();
+  dbf::WorkArea& b = make_exclusive("t.dbf");
+  b.pack();
+  EXPECT_EQ(b.record_count(), 7u);
+  std::vector<std::string> codes;
+  for (b.go_top(); !b.eof(); b.skip(1)) codes.push_back(b.get(0).s().substr(0, 3));
+  EXPECT_EQ(codes, (std::vector<std::string>{"C1 ", "C2 ", "C4 ", "C5 ", "C7 ", "C8 ", "C10"}));
+  b.go_to(3);
+  EXPECT_EQ(b.get(5).s().substr(0, 13), "Memo número 4");
+  b.zap();
+  EXPECT_EQ(b.record_count(), 0u);
+  b.go_top();
+  EXPECT_TRUE(b.eof());
+  EXPECT_TRUE(b.bof());
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// Work areas over tables we create: orders kept against an in-memory model,
+// seeks, scopes, filters, relations, LOCATE, COPY TO / APPEND FROM and the
+// functions registered by name.
+#include <map>
+#include <random>
+#include <set>
+
+#include "dbf/table.h"
+#include "dbf/table_check.h"
+#include "dbf_test_util.h"
+#include "xbase/database_hook.h"
+#include "xbase/error.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+
+namespace {
+
+using xb::Value;
+
+class WorkAreaTest : public dbftest::EngineTest {
+ protected:
+  dbf::WorkArea& items(bool shared = true) {
+    dbf::Table::create(dir.file("items.dbf"), {{"COD", 'C', 6, 0, 0}, {"GRUPO", 'N', 3, 0, 0}, {"NOMBRE", 'C', 12, 0, 0}});
+    dbf::OpenOptions opt;
+    opt.shared = shared;
+    opt.new_area = true;
+    return dbf::workareas().open(dir.file("items.dbf"), "ITEMS", opt);
+  }
+  static void add(dbf::WorkArea& a, const std::string& cod, int grupo, const std::string& nombre) {
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str(cod));
+    a.put(1, Value::num(grupo, 3, 0));
+    a.put(2, Value::str(nombre));
+    a.commit();
+  }
+  static std::vector<uint32_t> walk(dbf::WorkArea& a) {
+    std::vector<uint32_t> out;
+    for (a.go_top(); !a.eof(); a.skip(1)) out.push_back(a.recno());
+    return out;
+  }
+};
+
+TEST_F(WorkAreaTest, OrderMaintainedAgainstModelThroughRandomChanges) {
+  dbf::WorkArea& a = items();
+  a.order_create(dir.file("items.cdx"), "COD", "COD", "!DELETED()", false);
+  a.order_create(dir.file("items.cdx"), "GRUPO", "GRUPO", "", false);
+  std::mt19937 rng(7);
+  std::map<uint32_t, std::pair<std::string, bool>> model;  // recno -> (cod, deleted)
+  auto code = [&] { return std::to_string(100000 + rng() % 500); };
+  for (int step = 0; step < 600; ++step) {
+    int op = static_cast<int>(rng() % 10);
+    if (op < 5 || model.empty()) {
+      std::string c = code();
+      add(a, c, static_cast<int>(rng() % 7), "N");
+      model[a.recno()] = {c, false};
+    } else {
+      uint32_t r = 1 + rng() % static_cast<uint32_t>(model.size());
+      a.go_to(r);
+      ASSERT_TRUE(a.lock_record());
+      if (op < 8) {
+        std::string c = code();
+        a.put(0, Value::str(c));
+        model[r].first = c;
+      } else if (op == 8) {
+        a.delete_record();
+        model[r].second = true;
+      } else {
+        a.recall();
+        model[r].second = false;
+      }
+      a.unlock_all();
+    }
+  }
+  // The COD order walks the live records by (code, recno).
+  std::set<std::pair<std::string, uint32_t>> want;
+  for (auto& [r, v] : model)
+    if (!v.second) want.insert({v.first, r});
+  a.set_order(a.order_number("COD"));
+  std::vector<uint32_t> expect;
+  for (auto& [c, r] : want) expect.push_back(r);
+  EXPECT_EQ(walk(a), expect);
+  EXPECT_EQ(a.key_count(), want.size());
+  // Backwards too.
+  std::vector<uint32_t> back;
+  for (a.go_bottom(); !a.eof() && !a.bof(); a.skip(-1)) back.push_back(a.recno());
+  std::reverse(back.begin(), back.end());
+  EXPECT_EQ(back, expect);
+  // A reindex gives the same order.
+  a.reindex();
+  a.set_order(a.order_number("COD"));
+  EXPECT_EQ(walk(a), expect);
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+
+  // Pack renumbers the live records in their old order; the tags follow.
+  dbf::OpenOptions opt;
+  opt.shared = false;
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("items.dbf"), "", opt);
+  b.order_list_add(dir.file("items.cdx"));
+  b.pack();
+  std::vector<std::pair<std::string, uint32_t>> packed;
+  uint32_t r = 0;
+  for (auto& [rec, v] : model)
+    if (!v.second) packed.push_back({v.first, ++r});
+  std::sort(packed.begin(), packed.end());
+  expect.clear();
+  for (auto& [c, rr] : packed) expect.push_back(rr);
+  b.set_order(b.order_number("COD"));
+  EXPECT_EQ(walk(b), expect);
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+}
+
+TEST_F(WorkAreaTest, SeekPartialSoftAndScopes) {
+  dbf::WorkArea& a = items();
+  const char* codes[] = {"A10", "A20", "B10", "B20", "B30", "C10"};
+  for (int i = 0; i < 6; ++i) add(a, codes[i], i, "X");
+  a.order_create(dir.file("items.cdx"), "", "COD", "", false);
+  EXPECT_EQ(a.order_tag(1)->info().name, "ITEMS");
+  EXPECT_TRUE(a.seek(Value::str("B"), false));
+  EXPECT_EQ(a.recno(), 3u);
+  EXPECT_TRUE(a.found());
+  EXPECT_FALSE(a.seek(Value::str("B15"), false));
+  EXPECT_TRUE(a.eof());
+  EXPECT_EQ(a.get(0).s(), "      ");  // the phantom record after a failed seek
+  EXPECT_FALSE(a.seek(Value::str("B15"), true));
+  EXPECT_EQ(a.recno(), 4u);
+  EXPECT_FALSE(a.found());
+  EXPECT_TRUE(a.seek(Value::str("B"), false, true));  // last of the B's
+  EXPECT_EQ(a.recno(), 5u);
+  EXPECT_FALSE(a.seek(Value::str("D"), true));
+  EXPECT_TRUE(a.eof());
+
+  a.set_scope(0, Value::str("B"));
+  a.set_scope(1, Value::str("B"));
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{3, 4, 5}));
+  EXPECT_EQ(a.key_count(), 3u);
+  a.go_to(4);
+  EXPECT_EQ(a.key_no(), 2u);
+  EXPECT_FALSE(a.seek(Value::str("A10"), false));
+  a.go_bottom();
+  EXPECT_EQ(a.recno(), 5u);
+  a.set_scope(0, Value());
+  a.set_scope(1, Value());
+  EXPECT_EQ(a.key_count(), 6u);
+}
+
+TEST_F(WorkAreaTest, NumericKeysOrderByValueAndUniqueKeepsFirst) {
+  dbf::WorkArea& a = items();
+  int grupos[] = {5, -3, 12, 5, 0, -3};
+  for (int i = 0; i < 6; ++i) add(a, "C" + std::to_string(i), grupos[i], "X");
+  a.order_create(dir.file("items.cdx"), "GRUPO", "GRUPO", "", false);
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{2, 6, 5, 1, 4, 3}));
+  EXPECT_TRUE(a.seek(Value::num(5), false));
+  EXPECT_EQ(a.recno(), 1u);
+  a.order_create(dir.file("items.cdx"), "GRUPOU", "GRUPO", "", true);
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{2, 5, 1, 3}));
+  a.order_create(dir.file("items.cdx"), "GRUPOD", "GRUPO", "", false, true);
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{3, 4, 1, 5, 6, 2}));
+}
+
+TEST_F(WorkAreaTest, FilterAndDeletedAffectNavigationAndLocate) {
+  dbf::WorkArea& a = items();
+  for (int i = 1; i <= 8; ++i) add(a, "C" + std::to_string(i), i % 3, "X");
+  a.go_to(2);
+  ASSERT_TRUE(a.lock_record());
+  a.delete_record();
+  a.unlock_all();
+  a.set_filter(xb::compile_block("GRUPO = 1"), "GRUPO = 1");
+  EXPECT_EQ(a.filter_text(), "GRUPO = 1");
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{1, 4, 7}));
+  a.clear_filter();
+  dbf::Scope s;
+  s.for_cond = xb::compile_block("GRUPO = 2");
+  EXPECT_TRUE(a.locate(s));
+  EXPECT_EQ(a.recno(), 5u);  // record 2 is deleted
+  EXPECT_TRUE(a.continue_locate());
+  EXPECT_EQ(a.recno(), 8u);
+  EXPECT_FALSE(a.continue_locate());
+  EXPECT_TRUE(a.eof());
+  xb::settings().deleted = false;
+  EXPECT_TRUE(a.locate(s));
+  EXPECT_EQ(a.recno(), 2u);
+}
+
+TEST_F(WorkAreaTest, RelationMovesChildAndAliasFieldsReachOtherAreas) {
+  dbf::WorkArea& a = items();
+  add(a, "A1", 1, "uno");
+  add(a, "A2", 2, "dos");
+  dbf::Table::create(dir.file("grupos.dbf"), {{"GRUPO", 'N', 3, 0, 0}, {"DESC", 'C', 10, 0, 0}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& g = dbf::workareas().open(dir.file("grupos.dbf"), "", opt);
+  for (int i = 2; i >= 1; --i) {
+    ASSERT_TRUE(g.append_blank());
+    g.put(0, Value::num(i, 3, 0));
+    g.put(1, Value::str("Grupo " + std::to_string(i)));
+  }
+  g.commit();
+  g.order_create(dir.file("grupos.cdx"), "GRUPO", "GRUPO", "", false);
+  dbf::workareas().select(a.number());
+  a.add_relation(g.number(), xb::compile_block("GRUPO"), "GRUPO");
+  a.go_top();
+  EXPECT_EQ(g.recno(), 2u);
+  a.skip(1);
+  EXPECT_EQ(g.recno(), 1u);
+  Value v;
+  ASSERT_TRUE(xb::database_hook()->get_field("GRUPOS", "DESC", v));
+  EXPECT_EQ(v.s(), "Grupo 2   ");
+  ASSERT_TRUE(xb::database_hook()->get_field("", "NOMBRE", v));
+  EXPECT_EQ(v.s(), "dos         ");
+  EXPECT_FALSE(xb::database_hook()->get_field("NOHAY", "DESC", v));
+  int prev = xb::database_hook()->select_alias("grupos");
+  EXPECT_EQ(prev, a.number());
+  EXPECT_EQ(dbf::workareas().selected(), g.number());
+}
+
+TEST_F(WorkAreaTest, CopyToAndAppendFromWithForAndWhile) {
+  dbf::WorkArea& a = items();
+  for (int i = 1; i <= 10; ++i) add(a, "C" + std::to_string(i), i % 2, "Ñ" + std::to_string(i));
+  xb::call_function("__DBCOPY", {Value::str(dir.file("pares")), Value(), Value::str("GRUPO = 0")});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& p = dbf::workareas().open(dir.file("pares.dbf"), "", opt);
+  EXPECT_EQ(p.record_count(), 5u);
+  p.go_top();
+  EXPECT_EQ(p.get(2).s(), "Ñ2          ");
+  dbf::workareas().select(a.number());
+  a.go_to(3);
+  // WHILE stops at the first record that fails it, starting from the current one.
+  xb::call_function("__DBAPP", {Value::str(dir.file("pares.dbf")), Value(), Value(), Value::str("GRUPO = 0")});
+  EXPECT_EQ(a.record_count(), 15u);
+  a.go_to(15);
+  EXPECT_EQ(a.get(0).s(), "C10   ");
+}
+
+TEST_F(WorkAreaTest, FunctionsByName) {
+  using xb::call_function;
+  items();
+  dbf::workareas().close_all();
+  call_function("DBUSEAREA", {Value::logical(true), Value(), Value::str(dir.file("items")), Value::str("IT")});
+  EXPECT_FALSE(call_function("NETERR").l());
+  EXPECT_EQ(call_function("ALIAS").s(), "IT");
+  EXPECT_TRUE(call_function("USED").l());
+  for (int i = 1; i <= 3; ++i) {
+    call_function("DBAPPEND");
+    call_function("FIELDPUT", {Value::num(1), Value::str("K" + std::to_string(i))});
+  }
+  call_function("DBCOMMIT");
+  EXPECT_EQ(call_function("RECCOUNT").n(), 3);
+  EXPECT_EQ(call_function("FIELDPOS", {Value::str("nombre")}).n(), 3);
+  EXPECT_EQ(call_function("FIELDNAME", {Value::num(2)}).s(), "GRUPO");
+  Value st = call_function("DBSTRUCT");
+  ASSERT_EQ(st.a()->items.size(), 3u);
+  EXPECT_EQ(st.a()->items[1].a()->items[1].s(), "N");
+  call_function("ORDCONDSET", {Value::str("!DELETED()")});
+  call_function("ORDCREATE", {Value::str(dir.file("it.cdx")), Value::str("COD"), Value::str("COD")});
+  EXPECT_EQ(call_function("ORDFOR").s(), "!DELETED()");
+  EXPECT_EQ(call_function("ORDKEY").s(), "COD");
+  EXPECT_EQ(call_function("INDEXORD").n(), 1);
+  EXPECT_TRUE(call_function("DBSEEK", {Value::str("K2")}).l());
+  EXPECT_EQ(call_function("RECNO").n(), 2);
+  EXPECT_TRUE(call_function("RLOCK").l());
+  call_function("DBDELETE");
+  EXPECT_EQ(call_function("ORDKEYCOUNT").n(), 2);
+  call_function("DBGOTOP");
+  EXPECT_EQ(call_function("RECNO").n(), 1);
+  call_function("DBSKIP");
+  EXPECT_EQ(call_function("RECNO").n(), 3);
+  EXPECT_EQ(call_function("ORDSETFOCUS", {Value::num(0)}).s(), "COD");
+  struct Counter : xb::Block {
+    int n = 0;
+    Value call(xb::Args&) override { return Value::num(++n); }
+  };
+  auto counter = std::make_shared<Counter>();
+  call_function("DBEVAL", {Value::block(counter), Value::str("RECNO() > 1")});
+  EXPECT_EQ(counter->n, 1);  // record 2 is deleted and hidden
+  EXPECT_EQ(call_function("SELECT", {Value::str("IT")}).n(), 1);
+  call_function("DBCLOSEAREA");
+  EXPECT_FALSE(call_function("USED").l());
+  EXPECT_TRUE(call_function("EOF").l());
+}
+
+TEST_F(WorkAreaTest, FailedOpenSetsNetErrThroughTheErrorHandler) {
+  items(false);  // held exclusively by this area
+  int calls = 0;
+  auto prev = xb::set_error_handler([&](xb::Error& e) {
+    ++calls;
+    EXPECT_EQ(e.gen_code, xb::EG_OPEN);
+    EXPECT_EQ(e.os_code, dbf::kSharingViolation);
+    return xb::ErrorAction::Default;
+  });
+  xb::call_function("DBUSEAREA", {Value::logical(true), Value(), Value::str(dir.file("items.dbf")), Value::str("OTRO")});
+  xb::set_error_handler(prev);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(xb::call_function("NETERR").l());
+  EXPECT_EQ(dbf::workareas().find_alias("OTRO"), 0);
+}
+
+TEST_F(WorkAreaTest, ManyAreasAliasesAndLowestFree) {
+  items();
+  dbf::workareas().close_all();
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  opt.read_only = true;
+  for (int i = 1; i <= 300; ++i) dbf::workareas().open(dir.file("items.dbf"), "A" + std::to_string(i), opt);
+  EXPECT_EQ(dbf::workareas().find_alias("a300"), 300);
+  dbf::workareas().close(7);
+  EXPECT_EQ(dbf::workareas().lowest_free(), 7);
+  EXPECT_THROW(dbf::workareas().open(dir.file("items.dbf"), "A8", opt), xb::XbError);
+  dbf::workareas().select(0);
+  EXPECT_EQ(dbf::workareas().selected(), 7);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// Helpers shared by the screen pieces' tests.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "xbase/value.h"
+
+namespace uitest {
+
+// Where rendered PNGs go for review: the build folder, never the sources.
+inline std::string png_path(const std::string& name) {
+  auto dir = std::filesystem::path(ZQ_BINARY_DIR) / "ui_png";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+// A code block made of a C++ function, standing in for a compiled one.
+class FnBlock : public xb::Block {
+ public:
+  explicit FnBlock(std::function<xb::Value(xb::Args&)> fn) : fn_(std::move(fn)) {}
+  xb::Value call(xb::Args& args) override { return fn_(args); }
+
+ private:
+  std::function<xb::Value(xb::Args&)> fn_;
+};
+
+inline xb::Value block(std::function<xb::Value(xb::Args&)> fn) {
+  return xb::Value::block(std::make_shared<FnBlock>(std::move(fn)));
+}
+
+}  // namespace uitest
