@@ -3,7 +3,24 @@
 #include <cctype>
 #include <map>
 
+#include "xbase/keyboard.h"
+
 namespace kit {
+
+void stuff_key(int key) { xb::push_key(key); }
+
+void stuff_text(const std::string& text) {
+  for (unsigned char c : text)
+    if (c != 0) xb::push_key(c);
+}
+
+void clear_keys() { xb::clear_typeahead(); }
+
+std::optional<int> take_key() {
+  int key = 0;
+  if (!xb::take_key(key)) return std::nullopt;
+  return key;
+}
 
 std::optional<std::vector<int>> parse_keys(const std::string& script) {
   static const std::map<std::string, int> names = {

@@ -54,6 +54,12 @@ using xb::K_SH_TAB;
 using xb::K_TAB;
 using xb::K_UP;
 
+// Conveniences over the runtime's buffer (xbase/keyboard.h).
+void stuff_key(int key);                   // appends one key (xb::push_key)
+void stuff_text(const std::string& text);  // appends each CP1252 byte
+void clear_keys();                         // CLEAR TYPEAHEAD
+std::optional<int> take_key();             // the next waiting key; LASTKEY becomes it
+
 // Waits, keeping every window alive, for a key that `accept` takes (any
 // key when empty): a waiting key of the buffer first, else the next key
 // typed in any kit window (the wait consumes it). Keys `accept` refuses are
