@@ -147,11 +147,11 @@ void WorkArea::commit() {
   for (auto& b : bags_) b->flush();
 }
 
-bool WorkArea::append_blank() {
+bool WorkArea::append_blank(bool release_locks) {
   if (table_->read_only())
     xb::throw_error(xb::EG_READONLY, "La tabla " + alias_ + " está abierta solo para lectura", "DBAPPEND", {}, "DBFCDX");
   flush();
-  unlock_all();
+  if (release_locks) unlock_all();
   std::string blank = table_->blank_record();
   uint32_t r = table_->append(blank);
   if (r == 0) return false;

@@ -81,7 +81,9 @@ class WorkArea {
   bool seek(const xb::Value& key, bool soft, bool last = false);
 
   // Records.
-  bool append_blank();  // false when the append lock could not be had
+  // Appends a blank record and locks it; false when the append lock could
+  // not be had. Other record locks of the area go first unless kept.
+  bool append_blank(bool release_locks = true);
   void delete_record();
   void recall();
   void commit();  // writes the buffered record
