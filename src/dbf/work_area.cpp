@@ -267,13 +267,19 @@ std::string WorkArea::encode_prefix(const Order& o, const xb::Value& v) const {
   return encode_key(v, ti.key_type, ti.key_length);
 }
 
+// Scopes are prefixes of the key as the order walks it: in a DESCENDING
+// order the top scope is the high bound and the bottom scope the low one.
 bool WorkArea::in_scope(const Order& o, const std::string& key) const {
-  bool desc = o.tag->info().descending;
-  const std::string& lo = desc ? o.bottom : o.top;
-  const std::string& hi = desc ? o.top : o.bottom;
-  if (!o.top.empty() && (desc ? prefix_cmp(key, o.top) > 0 : prefix_cmp(key, lo) < 0)) return false;
-  if (!o.bottom.empty() && (desc ? prefix_cmp(key, o.bottom) < 0 : prefix_cmp(key, hi) > 0)) return false;
+  if (o.top.empty() && o.bottom.empty()) return true;
+  auto [lo, hi] = scope_bounds(o);
+  if (!lo.empty() && prefix_cmp(key, lo) < 0) return false;
+  if (!hi.empty() && prefix_cmp(key, hi) > 0) return false;
   return true;
+}
+
+std::pair<std::string, std::string> WorkArea::scope_bounds(const Order& o) const {
+  if (o.tag->info().descending) return {o.bottom, o.top};
+  return {o.top, o.bottom};
 }
 
 Tag* WorkArea::order_tag(int n) const {
@@ -494,7 +500,8 @@ uint32_t WorkArea::key_count() {
   flush();
   if (order_ == 0) return record_count();
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
-  return o.tag->count(o.top, o.bottom);
+  auto [lo, hi] = scope_bounds(o);
+  return o.tag->count(lo, hi);
 }
 
 uint32_t WorkArea::key_no() {
@@ -503,7 +510,8 @@ uint32_t WorkArea::key_no() {
   if (order_ == 0) return recno_;
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
   if (!for_of(o)) return 0;
-  return o.tag->position(Entry{key_of(o), recno_}, o.top, o.bottom);
+  auto [lo, hi] = scope_bounds(o);
+  return o.tag->position(Entry{key_of(o), recno_}, lo, hi);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -544,9 +552,7 @@ void WorkArea::go_top() {
     top_natural();
   } else {
     Order& o = orders_[static_cast<size_t>(order_ - 1)];
-    bool desc = o.tag->info().descending;
-    std::optional<Entry> e = desc ? (o.top.empty() ? o.tag->first() : o.tag->seek(o.top))
-                                  : (o.top.empty() ? o.tag->first() : o.tag->seek(o.top));
+    std::optional<Entry> e = o.top.empty() ? o.tag->first() : o.tag->seek(o.top);
     place_on(e, true);
   }
   bof_ = eof_;

@@ -154,6 +154,7 @@ class WorkArea {
   bool for_of(Order& o);
   std::string encode_prefix(const Order& o, const xb::Value& v) const;
   bool in_scope(const Order& o, const std::string& key) const;
+  std::pair<std::string, std::string> scope_bounds(const Order& o) const;  // (low, high)
   bool place_on(std::optional<Entry> e, bool forward);  // first visible in scope from e
   void top_natural();
   void bottom_natural();

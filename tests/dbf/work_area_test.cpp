@@ -157,6 +157,13 @@ TEST_F(WorkAreaTest, NumericKeysOrderByValueAndUniqueKeepsFirst) {
   EXPECT_EQ(walk(a), (std::vector<uint32_t>{2, 5, 1, 3}));
   a.order_create(dir.file("items.cdx"), "GRUPOD", "GRUPO", "", false, true);
   EXPECT_EQ(walk(a), (std::vector<uint32_t>{3, 4, 1, 5, 6, 2}));
+  // In a descending order the top scope is the high end.
+  a.set_scope(0, Value::num(5));
+  a.set_scope(1, Value::num(0));
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{4, 1, 5}));
+  EXPECT_EQ(a.key_count(), 3u);
+  a.go_to(5);
+  EXPECT_EQ(a.key_no(), 3u);
 }
 
 TEST_F(WorkAreaTest, FilterAndDeletedAffectNavigationAndLocate) {
