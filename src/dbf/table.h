@@ -71,8 +71,9 @@ class Table {
   bool file_locked() const { return file_locked_; }
   std::vector<uint32_t> locked_records() const { return {locks_.begin(), locks_.end()}; }
 
-  // Exclusive only: removes deleted records (keep(recno) chooses, for the
-  // caller's own rules) and empties the table.
+  // Exclusive only. pack() writes the records not marked deleted to a new
+  // file that replaces the table by rename (a crash leaves the old table
+  // whole); zap() empties the table and its memo file.
   void pack();
   void zap();
 
