@@ -217,6 +217,11 @@ TEST_F(WorkAreaTest, RelationMovesChildAndAliasFieldsReachOtherAreas) {
   ASSERT_TRUE(xb::database_hook()->get_field("", "NOMBRE", v));
   EXPECT_EQ(v.s(), "dos         ");
   EXPECT_FALSE(xb::database_hook()->get_field("NOHAY", "DESC", v));
+  // The same through the evaluator: bare names, alias->field, alias->(expr).
+  EXPECT_EQ(xb::eval("NOMBRE").s(), "dos         ");
+  EXPECT_EQ(xb::eval("GRUPOS->DESC").s(), "Grupo 2   ");
+  EXPECT_EQ(xb::eval("GRUPOS->(RECNO())").n(), 1);
+  EXPECT_EQ(dbf::workareas().selected(), a.number());
   int prev = xb::database_hook()->select_alias("grupos");
   EXPECT_EQ(prev, a.number());
   EXPECT_EQ(dbf::workareas().selected(), g.number());
