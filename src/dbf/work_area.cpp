@@ -528,13 +528,38 @@ bool WorkArea::place_on(std::optional<Entry> e, bool forward) {
   return false;
 }
 
-void WorkArea::top_natural() {
-  uint32_t n = table_->refresh_count();
-  for (uint32_t r = 1; r <= n; ++r) {
-    load(r);
-    if (visible()) return;
+void WorkArea::top_natural() { scan_forward(1); }
+
+// Finds the first visible record from `r` on, reading records in growing
+// batches. A batch lives only inside this call: nothing read here is kept
+// across a later move or lock.
+void WorkArea::scan_forward(uint32_t r) {
+  flush();
+  const size_t len = table_->header().record_length;
+  uint32_t batch = 1;
+  std::string buf;
+  for (;;) {
+    uint32_t n = table_->record_count();
+    if (r > n) n = table_->refresh_count();
+    if (r == 0 || r > n) {
+      load_phantom();
+      return;
+    }
+    uint32_t got = table_->read_records(r, std::min(batch, n - r + 1), buf);
+    if (got == 0) {
+      load_phantom();
+      return;
+    }
+    for (uint32_t i = 0; i < got; ++i) {
+      image_.assign(buf, i * len, len);
+      orig_ = image_;
+      recno_ = r + i;
+      eof_ = false;
+      if (visible()) return;
+    }
+    r += got;
+    batch = std::min<uint32_t>(batch * 4, 256);
   }
-  load_phantom();
 }
 
 void WorkArea::bottom_natural() {
@@ -582,6 +607,10 @@ void WorkArea::go_to(uint32_t r) {
 }
 
 void WorkArea::skip_one(bool forward) {
+  if (order_ == 0 && forward) {
+    scan_forward(recno_ + 1);
+    return;
+  }
   if (order_ == 0) {
     uint32_t r = recno_;
     for (;;) {

@@ -157,6 +157,7 @@ class WorkArea {
   std::pair<std::string, std::string> scope_bounds(const Order& o) const;  // (low, high)
   bool place_on(std::optional<Entry> e, bool forward);  // first visible in scope from e
   void top_natural();
+  void scan_forward(uint32_t from);
   void bottom_natural();
   void skip_one(bool forward);
   void sync_children();
