@@ -1,8 +1,12 @@
 #include "shell/special_customer.h"
 
+#include "dbf/index_bag.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
 #include "shell/addons.h"
 #include "shell/fatal_start.h"
 #include "shell/tpublic.h"
+#include "xbase/error.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 
@@ -23,7 +27,56 @@ ClienteReader& reader() {
 
 const std::string kCrLf = "\r\n";
 
+// Opens the table shared in a new area; the handler may ask to try again, or
+// go on without it (nullptr).
+dbf::WorkArea* open_shared(const std::string& file, const char* alias) {
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  opt.shared = true;
+  for (;;) {
+    try {
+      return &dbf::workareas().open(file, alias, opt);
+    } catch (const dbf::DbfError& e) {
+      xb::Error err;
+      err.gen_code = xb::EG_OPEN;
+      err.sub_system = "DBFCDX";
+      err.description = e.os_code() == dbf::kSharingViolation ? "Archivo en uso por otra terminal: " + file
+                                                              : std::string(e.what());
+      err.operation = "CHECKCLIESP";
+      err.filename = file;
+      err.os_code = e.os_code();
+      err.can_retry = true;
+      err.can_default = true;
+      if (xb::raise(err) != xb::ErrorAction::Retry) return nullptr;
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<ClienteRow> read_cliente_table() {
+  std::vector<ClienteRow> rows;
+  std::string file = dbf::resolve_file("zqTpClie.dbf", ".dbf");
+  try {
+    if (!xb::find_file(file)) dbf::Table::create(file, {{"CLIENTE", 'C', 40}, {"ACTIVO", 'L', 1}, {"LADLL", 'C', 12}});
+    dbf::WorkAreas& w = dbf::workareas();
+    dbf::AreaSelect keep(w, w.selected());
+    dbf::WorkArea* area = open_shared(file, "ZQTPCLIE");
+    if (!area) return rows;
+    struct Close {
+      dbf::WorkAreas& w;
+      int n;
+      ~Close() { w.close(n); }
+    } close{w, area->number()};
+    int cliente = area->field_index("CLIENTE"), activo = area->field_index("ACTIVO"), ladll = area->field_index("LADLL");
+    for (area->go_top(); !area->eof(); area->skip(1))
+      rows.push_back(ClienteRow{cliente >= 0 ? area->get(cliente).s() : std::string(),
+                                activo >= 0 && area->get(activo).l(), ladll >= 0 ? area->get(ladll).s() : std::string()});
+  } catch (const dbf::DbfError& e) {
+    xb::throw_error(xb::EG_CORRUPTION, e.what(), "CHECKCLIESP", {}, "DBFCDX");
+  }
+  return rows;
+}
 
 ClienteCheck check_special_customer(const std::vector<ClienteRow>& rows, std::string_view el_cliente,
                                     const std::function<bool(std::string_view)>& dll_exists) {
@@ -73,9 +126,7 @@ void CHECKCLIESP() {
   if (!ext) ext = create_public_container("OAEXT1");
   ext->add("lHayCliEsp", xb::Value::logical(false));
   ext->add("cDllClie", xb::Value::str(""));
-  // TABLE ENGINE: the reader creates zqTpClie.dbf when missing (CLIENTE C 40,
-  // ACTIVO L 1, LADLL C 12), opens it shared, reads its rows and closes it.
-  std::vector<ClienteRow> rows = reader() ? reader()() : std::vector<ClienteRow>{};
+  std::vector<ClienteRow> rows = reader() ? reader()() : read_cliente_table();
   // A script that never named a customer leaves the member out: no name.
   std::string el_cliente = ext->has("ElCliente") ? ext->get("ElCliente").s() : std::string();
   ClienteCheck c = check_special_customer(rows, el_cliente, [](std::string_view name) {
