@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "dbf/workareas.h"
+#include "shell/open_table.h"
 #include "shell/tpublic.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -244,6 +246,45 @@ std::string printer_folder() {
   return {};
 }
 
+// Printer control codes from the first record of the printer table: the rule
+// characters R1 and R2, and 4-byte codes taken in pairs from three fields.
+// A missing field (or a missing table) gives 4 blanks; the rules then stay.
+void printer_codes(const std::string& folder) {
+  struct Pair {
+    const char* field;
+    const char* first;
+    const char* second;
+  };
+  static const Pair kPairs[] = {{"IMPRESOR", "COMPRIME", "EXPANDE"},
+                                {"IMPREFAC", "CONTROL1", "CONTROL2"},
+                                {"IMPRELET", "CONTROL3", "CONTROL4"}};
+  for (const Pair& p : kPairs) {
+    xb::declare_public(p.first, blanks(4), true);
+    xb::declare_public(p.second, blanks(4), true);
+  }
+  auto file = xb::find_file(folder + "ZQINS.ORG");
+  if (!file) return;
+  dbf::WorkAreas& w = dbf::workareas();
+  dbf::AreaSelect keep(w, w.selected());
+  dbf::WorkArea* area = open_shared(*file, "ZQINS", "VARIABPUBL");
+  if (!area) return;
+  AreaCloser close(area->number());
+  area->go_top();
+  auto field = [&](const char* name) -> std::optional<std::string> {
+    int i = area->field_index(name);
+    if (i < 0) return std::nullopt;
+    return area->eof() ? std::string() : area->get(i).s();
+  };
+  if (auto r = field("RAYA1")) xb::declare_public("R1", S(*r), true);
+  if (auto r = field("RAYA2")) xb::declare_public("R2", S(*r), true);
+  for (const Pair& p : kPairs) {
+    if (auto codes = field(p.field)) {
+      xb::declare_public(p.first, S(codes->substr(0, 4)), true);
+      xb::declare_public(p.second, S(codes->size() > 4 ? codes->substr(4, 4) : std::string()), true);
+    }
+  }
+}
+
 void printer_setup() {
   std::string folder = printer_folder();
   if (auto file = xb::find_file(folder + "PUERTO.MEM")) {
@@ -252,11 +293,7 @@ void printer_setup() {
     for (const char* name : {"P_FAC", "P_LIS", "P_LET"}) xb::declare_public(name, N(1), true);
     xb::declare_public("P_CHR", S("|"), true);
   }
-  // TABLE ENGINE: from the printer table ZQINS.ORG of `folder` (current
-  // record) take R1 := RAYA1, R2 := RAYA2, COMPRIME/EXPANDE from IMPRESOR,
-  // CONTROL1/2 from IMPREFAC, CONTROL3/4 from IMPRELET (characters 1-4 and
-  // 5-8; 4 blanks for a missing field), then close it. Also open the company
-  // catalogue ZQCTL.ORG shared as CONTROL and leave it open.
+  printer_codes(folder);
 }
 
 std::vector<std::pair<std::string, Value>>& estatica_store() {
@@ -301,6 +338,12 @@ void VARIABPUBL() {
   // A lock file that another terminal still holds open stays.
   xb::ferase_file("Usuarios.dbf");
   xb::ferase_file("Usuarx1.cdx");
+  // The company catalogue stays open, shared, for the company picker.
+  if (xb::find_file("ZQCTL.ORG")) {
+    dbf::WorkAreas& w = dbf::workareas();
+    dbf::AreaSelect keep(w, w.selected());
+    if (w.find_alias("CONTROL") == 0) open_shared("ZQCTL.ORG", "CONTROL", "VARIABPUBL");
+  }
   printer_setup();
 }
 

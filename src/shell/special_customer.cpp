@@ -2,9 +2,9 @@
 
 #include "dbf/index_bag.h"
 #include "dbf/table.h"
-#include "dbf/workareas.h"
 #include "shell/addons.h"
 #include "shell/fatal_start.h"
+#include "shell/open_table.h"
 #include "shell/tpublic.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
@@ -27,31 +27,6 @@ ClienteReader& reader() {
 
 const std::string kCrLf = "\r\n";
 
-// Opens the table shared in a new area; the handler may ask to try again, or
-// go on without it (nullptr).
-dbf::WorkArea* open_shared(const std::string& file, const char* alias) {
-  dbf::OpenOptions opt;
-  opt.new_area = true;
-  opt.shared = true;
-  for (;;) {
-    try {
-      return &dbf::workareas().open(file, alias, opt);
-    } catch (const dbf::DbfError& e) {
-      xb::Error err;
-      err.gen_code = xb::EG_OPEN;
-      err.sub_system = "DBFCDX";
-      err.description = e.os_code() == dbf::kSharingViolation ? "Archivo en uso por otra terminal: " + file
-                                                              : std::string(e.what());
-      err.operation = "CHECKCLIESP";
-      err.filename = file;
-      err.os_code = e.os_code();
-      err.can_retry = true;
-      err.can_default = true;
-      if (xb::raise(err) != xb::ErrorAction::Retry) return nullptr;
-    }
-  }
-}
-
 }  // namespace
 
 std::vector<ClienteRow> read_cliente_table() {
@@ -61,13 +36,9 @@ std::vector<ClienteRow> read_cliente_table() {
     if (!xb::find_file(file)) dbf::Table::create(file, {{"CLIENTE", 'C', 40}, {"ACTIVO", 'L', 1}, {"LADLL", 'C', 12}});
     dbf::WorkAreas& w = dbf::workareas();
     dbf::AreaSelect keep(w, w.selected());
-    dbf::WorkArea* area = open_shared(file, "ZQTPCLIE");
+    dbf::WorkArea* area = open_shared(file, "ZQTPCLIE", "CHECKCLIESP");
     if (!area) return rows;
-    struct Close {
-      dbf::WorkAreas& w;
-      int n;
-      ~Close() { w.close(n); }
-    } close{w, area->number()};
+    AreaCloser close(area->number());
     int cliente = area->field_index("CLIENTE"), activo = area->field_index("ACTIVO"), ladll = area->field_index("LADLL");
     for (area->go_top(); !area->eof(); area->skip(1))
       rows.push_back(ClienteRow{cliente >= 0 ? area->get(cliente).s() : std::string(),
