@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "dbf/index_bag.h"
 #include "dbf/workareas.h"
 #include "shell/open_table.h"
 #include "shell/tpublic.h"
 #include "xbase/dates.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
@@ -246,27 +248,20 @@ std::string printer_folder() {
   return {};
 }
 
-// Printer control codes from the first record of the printer table: the rule
-// characters R1 and R2, and 4-byte codes taken in pairs from three fields.
-// A missing field (or a missing table) gives 4 blanks; the rules then stay.
-void printer_codes(const std::string& folder) {
-  struct Pair {
-    const char* field;
-    const char* first;
-    const char* second;
-  };
-  static const Pair kPairs[] = {{"IMPRESOR", "COMPRIME", "EXPANDE"},
-                                {"IMPREFAC", "CONTROL1", "CONTROL2"},
-                                {"IMPRELET", "CONTROL3", "CONTROL4"}};
-  for (const Pair& p : kPairs) {
-    xb::declare_public(p.first, blanks(4), true);
-    xb::declare_public(p.second, blanks(4), true);
-  }
-  auto file = xb::find_file(folder + "ZQINS.ORG");
-  if (!file) return;
+// Printer codes set from pairs of 4-byte codes in one field each.
+struct CodePair {
+  const char* field;
+  const char* first;
+  const char* second;
+};
+const CodePair kCodePairs[] = {{"IMPRESOR", "COMPRIME", "EXPANDE"},
+                               {"IMPREFAC", "CONTROL1", "CONTROL2"},
+                               {"IMPRELET", "CONTROL3", "CONTROL4"}};
+
+void read_printer_codes(const std::string& file) {
   dbf::WorkAreas& w = dbf::workareas();
   dbf::AreaSelect keep(w, w.selected());
-  dbf::WorkArea* area = open_shared(*file, "ZQINS", "VARIABPUBL");
+  dbf::WorkArea* area = open_shared(file, "ZQINS", "VARIABPUBL");
   if (!area) return;
   AreaCloser close(area->number());
   area->go_top();
@@ -277,11 +272,28 @@ void printer_codes(const std::string& folder) {
   };
   if (auto r = field("RAYA1")) xb::declare_public("R1", S(*r), true);
   if (auto r = field("RAYA2")) xb::declare_public("R2", S(*r), true);
-  for (const Pair& p : kPairs) {
+  for (const CodePair& p : kCodePairs) {
     if (auto codes = field(p.field)) {
       xb::declare_public(p.first, S(codes->substr(0, 4)), true);
       xb::declare_public(p.second, S(codes->size() > 4 ? codes->substr(4, 4) : std::string()), true);
     }
+  }
+}
+
+// Printer control codes from the first record of the printer table in
+// `folder`: the rule characters R1 and R2 and the 4-byte codes. A missing
+// field (or a missing table) gives 4 blanks; the rules then stay "-".
+void printer_codes(const std::string& folder) {
+  for (const CodePair& p : kCodePairs) {
+    xb::declare_public(p.first, blanks(4), true);
+    xb::declare_public(p.second, blanks(4), true);
+  }
+  auto file = xb::find_file(folder + "ZQINS.ORG");
+  if (!file) return;
+  try {
+    read_printer_codes(*file);
+  } catch (const dbf::DbfError& e) {
+    xb::throw_error(xb::EG_CORRUPTION, e.what(), "VARIABPUBL", {}, "DBFCDX");
   }
 }
 
