@@ -9,16 +9,11 @@
 #include "xbase/error.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
+#include "xbase/std_strings.h"
 
 namespace shell {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 ClienteReader& reader() {
   static ClienteReader r;
@@ -56,7 +51,7 @@ ClienteCheck check_special_customer(const std::vector<ClienteRow>& rows, std::st
   for (const auto& r : rows) active += r.activo ? 1 : 0;
   if (active > 1) return ClienteCheck{1, false, {}};
   if (active == 0) return c;
-  if (trim(el_cliente).empty()) return ClienteCheck{2, false, {}};
+  if (xb::alltrim_text(el_cliente).empty()) return ClienteCheck{2, false, {}};
   // CLIENTE "equals" the name as xBase "=" compares texts: it begins with it.
   std::string wanted = xb::upper_name(el_cliente);
   const ClienteRow* row = nullptr;
@@ -68,7 +63,7 @@ ClienteCheck check_special_customer(const std::vector<ClienteRow>& rows, std::st
   }
   if (!row) return ClienteCheck{3, false, {}};
   if (!row->activo) return ClienteCheck{4, false, {}};
-  c.dll = trim(row->ladll);
+  c.dll = xb::alltrim_text(row->ladll);
   if (c.dll.empty()) return ClienteCheck{5, false, c.dll};
   // The name comes from data: only a plain file of the program folder.
   if (!xb::is_plain_file_name(c.dll) || !dll_exists(c.dll)) return ClienteCheck{6, false, c.dll};
@@ -84,7 +79,7 @@ std::string special_customer_message(int n, std::string_view dll) {
     case 3: detail = "Verifique que el Nombre del Cliente coincida en archivos \"zqTpClie.dbf\" y \"zqInici.zq\""; break;
     case 4: detail = "Verifique que el Cliente definido en \"zqInici.zq\" esté activo en \"zqTpClie.dbf\"."; break;
     case 5: detail = "Verifique que la correspondiente DLL esté definida en el archivo \"zqTpClie.dbf\"."; break;
-    case 6: detail = "La librería \"" + trim(dll) + "\" no existe."; break;
+    case 6: detail = "La librería \"" + xb::alltrim_text(dll) + "\" no existe."; break;
     default: break;
   }
   return "Error en la definición de Clientes Especiales." + kCrLf + detail;
