@@ -17,6 +17,7 @@
 #include "xbase/paths.h"
 #include "xbase/settings.h"
 #include "xbase/std_files.h"
+#include "xbase/std_strings.h"
 
 namespace shell {
 
@@ -345,7 +346,7 @@ void OBJPUBLICO() {
 void VARIABPUBL() {
   set_program_defaults(true);
   declare(variabpubl_vars());
-  xb::declare_public("G_NOMBRE", S("SISTEMA ADMINISTRATIVO " + xb::upper_name(xb::get_var("G_SISTEMA").s())), true);
+  xb::declare_public("G_NOMBRE", S("SISTEMA ADMINISTRATIVO " + xb::upper_text(xb::get_var("G_SISTEMA").s())), true);
   for (const char* name : kTablePaths) xb::declare_public(name);
   // A lock file that another terminal still holds open stays.
   xb::ferase_file("Usuarios.dbf");

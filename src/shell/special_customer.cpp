@@ -53,10 +53,10 @@ ClienteCheck check_special_customer(const std::vector<ClienteRow>& rows, std::st
   if (active == 0) return c;
   if (xb::alltrim_text(el_cliente).empty()) return ClienteCheck{2, false, {}};
   // CLIENTE "equals" the name as xBase "=" compares texts: it begins with it.
-  std::string wanted = xb::upper_name(el_cliente);
+  std::string wanted = xb::upper_text(el_cliente);
   const ClienteRow* row = nullptr;
   for (const auto& r : rows) {
-    if (xb::upper_name(r.cliente).starts_with(wanted)) {
+    if (xb::upper_text(r.cliente).starts_with(wanted)) {
       row = &r;
       break;
     }

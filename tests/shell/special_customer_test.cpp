@@ -50,6 +50,7 @@ TEST(SpecialCustomer, CheckRules) {
       {"match by the beginning, ignoring case", {off, dravenlo}, "dravenlo s", 4, false, ""},
       {"loads", {otro, {"DRAVENLO S.A.", false, ""}}, "otro", 0, true, "Otro.dll"},
       {"loads the active one", {dravenlo}, "Dravenlo", 0, true, "Dravenlo.dll"},
+      {"accented names compare in upper case", {{"MUÑOZ Y CÍA", true, "x.dll"}}, "muñoz y cía", 0, true, "x.dll"},
   };
   const std::set<std::string> present = {"Dravenlo.dll", "Otro.dll", "x.dll", "Drav.dll"};
   for (const auto& c : cases) {
