@@ -6,6 +6,7 @@
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/std_strings.h"
 
 namespace data {
 
@@ -70,8 +71,7 @@ bool AREG(const Value& source, bool no_append) {
     entries = entries_of(*target);
     values = source.a()->items;
   } else if (source.is_str() && source.s().size() > 1) {
-    std::string alias = source.s();
-    while (!alias.empty() && alias.back() == ' ') alias.pop_back();
+    std::string alias = xb::alltrim_text(source.s());
     int n = dbf::workareas().find_alias(alias);
     dbf::WorkArea* from = dbf::workareas().area(n);
     if (!from) xb::throw_error(xb::EG_NOALIAS, "Alias no existe: " + alias, "AREG", {source}, "DBFCDX");

@@ -8,6 +8,7 @@
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/std_strings.h"
 
 namespace data {
 
@@ -21,13 +22,7 @@ constexpr const char* kNotDeleted = "!Deleted()";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-std::string text_of(const Value& v) { return v.is_str() ? trimmed(v.s()) : std::string(); }
+std::string text_of(const Value& v) { return v.is_str() ? xb::alltrim_text(v.s()) : std::string(); }
 
 std::vector<std::string> texts_of(const Value& v) {
   std::vector<std::string> out;
@@ -85,7 +80,9 @@ Args args_of(const DbUseArgs& a) {
 
 bool dbuse_body(const DbUseArgs& in) {
   DbUseArgs a = in;
-  if (a.file.find('.') == std::string::npos) a.file += ".dbf";
+  size_t name_start = a.file.find_last_of("/\\");
+  name_start = name_start == std::string::npos ? 0 : name_start + 1;
+  if (a.file.find('.', name_start) == std::string::npos) a.file += ".dbf";
   if (!exists(dbf::resolve_file(a.file, ".dbf")) && a.structure.is_array())
     xb::call_function("DBCREATE", {Value::str(a.file), a.structure});
 

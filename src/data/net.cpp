@@ -11,6 +11,7 @@
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/memvars.h"
+#include "xbase/std_strings.h"
 
 namespace data {
 
@@ -60,12 +61,6 @@ bool key_within(double seconds) {
 
 bool log_arg(const Args& a, size_t i, bool dflt) { return arg(a, i).is_logical() ? arg(a, i).l() : dflt; }
 std::string text_arg(const Args& a, size_t i) { return arg(a, i).is_str() ? arg(a, i).s() : std::string(); }
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
 
 const char* const kLockWait =
     "\nPor favor espere. Si transcurre demasiado tiempo verifique "
@@ -226,7 +221,7 @@ void register_net_functions() {
          o.new_area = log_arg(a, 3, true);
          o.read_only = log_arg(a, 5, false);
          o.no_cancel = log_arg(a, 6, false);
-         return Value::logical(NETUSE(trimmed(text_arg(a, 0)), trimmed(text_arg(a, 1)), o));
+         return Value::logical(NETUSE(xb::alltrim_text(text_arg(a, 0)), xb::alltrim_text(text_arg(a, 1)), o));
        }},
       {"APPENDLOCK", [](Args& a) { return Value::logical(APPENDLOCK(log_arg(a, 0, false))); }},
       {"LOCKR", [](Args& a) { return Value::logical(LOCKR(log_arg(a, 0, false))); }},

@@ -12,6 +12,7 @@
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
+#include "xbase/std_strings.h"
 
 namespace data {
 
@@ -27,12 +28,6 @@ constexpr int kDiagnosticAreas = 20;
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
 std::string text_arg(const Args& a, size_t i) { return arg(a, i).is_str() ? arg(a, i).s() : std::string(); }
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // One element as CHECKARRAY lists it.
 std::string shown(const Value& v) {
@@ -153,10 +148,10 @@ std::string GETNEWALIAS(const std::string& prefix) {
 }
 
 void CHECKUSEAREA(const std::string& prefix) {
-  const std::string p = upper(prefix);
+  const std::string p = xb::upper_text(prefix);
   for (int n = 1; n <= kDiagnosticAreas; ++n) {
     dbf::WorkArea* a = W().area(n);
-    if (a && upper(a->alias()).compare(0, p.size(), p) == 0) W().close(n);
+    if (a && xb::upper_text(a->alias()).compare(0, p.size(), p) == 0) W().close(n);
   }
 }
 

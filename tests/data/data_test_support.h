@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/net.h"
+#include "dbf/dbf_test_util.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/keyboard.h"
@@ -20,21 +20,6 @@
 #include "xbase/settings.h"
 
 namespace datatest {
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/zqdata-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
- private:
-  std::string path_;
-};
 
 class DataTest : public ::testing::Test {
  protected:
@@ -62,7 +47,7 @@ class DataTest : public ::testing::Test {
     return dbf::workareas().open(dir.file(name), alias, opt);
   }
 
-  TempDir dir;
+  dbftest::TempDir dir;
 };
 
 // The captions of a window's buttons.

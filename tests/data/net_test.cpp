@@ -5,6 +5,7 @@
 
 #include "data/net.h"
 #include "kit/scripted_user.h"
+#include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -150,6 +151,29 @@ TEST_F(NetTest, ProtegerModeTwoTriesOnceAndNoTableNeedsNoLock) {
   dbf::workareas().close_all();
   EXPECT_TRUE(data::PROTEGER(0));
   EXPECT_TRUE(data::PROTEGER(1));
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+TEST_F(NetTest, OtherOpenFailuresGoToTheErrorHandler) {
+  // A missing table is no wait for another terminal: the error handler
+  // answers at once, no retry alert.
+  const std::string missing = dir.file("nueva.dbf");
+  std::vector<std::string> seen;
+  int calls = 0;
+  xb::ErrorHandler previous = xb::set_error_handler([&](xb::Error& e) {
+    seen.push_back(std::to_string(e.gen_code) + " " + e.filename);
+    if (++calls == 1) {
+      make("nueva.dbf", {{"A", 'C', 1}});  // retry finds it
+      return xb::ErrorAction::Retry;
+    }
+    return xb::ErrorAction::Default;
+  });
+  kit::ScriptedUser user;
+  EXPECT_TRUE(data::NETUSE(missing, "NUEVA"));
+  EXPECT_FALSE(data::NETUSE(dir.file("otra.dbf"), "OTRA"));
+  EXPECT_TRUE(data::NETERROR()) << "the default answer leaves the failure flag set";
+  xb::set_error_handler(previous);
+  EXPECT_EQ(seen, (std::vector<std::string>{"21 " + missing, "21 " + dir.file("otra.dbf")}));
   EXPECT_TRUE(user.done()) << user.report();
 }
 
