@@ -1,6 +1,5 @@
 #include "data/table_tools.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "data/engine_call.h"
@@ -141,9 +140,9 @@ long DBAPPSDF(const std::string& file) {
 
 std::string GETNEWALIAS(const std::string& prefix) {
   static long counter = 0;
-  ++counter;
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04ld", counter % 10000);
+  std::string digits = std::to_string(++counter);
+  // Four digits at least; past 9999 the number grows and never repeats.
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
   return prefix + digits;
 }
 
