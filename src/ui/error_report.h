@@ -17,8 +17,9 @@
 // then the visible memory variables.
 //
 // Secrets: the report never holds the value of a password. A variable is
-// secret when its name contains CLAVE, PASS, PSW or PWD, or when it is a
-// member of the user container OPSWUS whose name does (xg_Clave). A secret's
+// secret when its name contains CLAVE, PASS, PSW or PWD, and so is the
+// member xg_Clave of the user container OPSWUS (objects show only their
+// class, so no other member reaches the report). A secret's
 // value shows as "********"; any text equal to a secret's value (an error
 // argument, another variable) is masked the same way; a script line that
 // names a secret or holds a secret's value has its quoted texts masked.
