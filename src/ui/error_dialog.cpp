@@ -98,17 +98,24 @@ void IMPERROR(const std::string& text, const std::function<void()>& refresh) {
 ErrorChoice show_error_dialog(const ErrorReport& report, bool can_retry, bool can_default) {
   kit::Dialog dlg("ERRORDLG", "LISTA DE ERRORES PRODUCIDOS POR EL PROGAMA");
   dlg.set_font("Ms Sans Serif", 10);
-  dlg.set_size(600, 480);
-  dlg.say(kName, "   Nombre del error: " + report.name).center();
-  dlg.say(kStackLabel, "&Stack List");
-  dlg.say(kMoreLabel, "\"&Mas...\" visualiza el Registro de Errores");
+  dlg.set_size(560, 400);
+  dlg.say(kName, "   Nombre del error: " + report.name).center().move(10, 10, 540, 20);
+  dlg.say(kStackLabel, "&Stack List").move(10, 40, 200, 18);
+  dlg.say(kMoreLabel, "\"&Mas...\" visualiza el Registro de Errores").move(230, 40, 320, 18);
   kit::ListBox stack = dlg.list(kStack, report.call_lines);
+  stack.move(10, 62, 540, 270);
   if (!report.call_lines.empty()) stack.set_selected(1);
-  dlg.button(kPrint, "&Imprimir", [&] { IMPERROR(report.summary); }).default_button();
-  dlg.button(kMore, "&Mas...", [] { _SHOWERROR(); });
-  dlg.button(kQuit, "&Salir", [&] { dlg.end(kQuit); }).cancel();
-  if (can_retry) dlg.button(kRetry, "&Reintentar", [&] { dlg.end(kRetry); }).cancel();
-  if (can_default) dlg.button(kOmit, "&Omitir", [&] { dlg.end(kOmit); }).cancel();
+  // Reintentar sits left of Omitir when both show, rightmost otherwise.
+  int x = 10;
+  auto place = [&x](kit::Button b) {
+    b.move(x, 350, 100, 30);
+    x += 110;
+  };
+  place(dlg.button(kPrint, "&Imprimir", [&] { IMPERROR(report.summary); }).default_button());
+  place(dlg.button(kMore, "&Mas...", [] { _SHOWERROR(); }));
+  place(dlg.button(kQuit, "&Salir", [&] { dlg.end(kQuit); }).cancel());
+  if (can_retry) place(dlg.button(kRetry, "&Reintentar", [&] { dlg.end(kRetry); }).cancel());
+  if (can_default) place(dlg.button(kOmit, "&Omitir", [&] { dlg.end(kOmit); }).cancel());
   switch (dlg.activate()) {
     case kRetry: return ErrorChoice::Retry;
     case kOmit: return ErrorChoice::Default;
@@ -160,9 +167,13 @@ void _SHOWERROR() {
     log->go_to(rows[static_cast<size_t>(n) - 1].recno);
     text = Value::str(OEMTOANSI(log->get(f_text).s()));
   };
-  dlg.say(100, std::string("Fecha        Hora      ") + (narrow ? "Descripcion del error" : "Nombre del error"));
+  const int width = narrow ? 580 : 730;
+  dlg.say(100, std::string("Fecha         Hora          ") + (narrow ? "Descripcion del error" : "Nombre del error"))
+      .move(10, 8, width, 18);
   kit::ListBox grid = dlg.list(101, items);
+  grid.move(10, 28, width, narrow ? 170 : 200);
   kit::Get box = dlg.memo(102, kit::bind_value(text));
+  box.move(10, narrow ? 206 : 236, width, narrow ? 180 : 210);
   box.read_only();
   box.set_colors(kit::Color{0, 0, 0}, kit::Color{255, 255, 255});
   grid.on_change([&] {
@@ -171,10 +182,11 @@ void _SHOWERROR() {
   });
   show_row(static_cast<int>(start));
   if (start > 0) grid.set_selected(static_cast<int>(start));
+  const int buttons_y = narrow ? 396 : 456;
   dlg.button(1, narrow ? "&Ver" : "&Imprimir", [&] {
-    IMPERROR(text.s(), [&] { grid.set_focus(); });
-  });
-  dlg.button(2, "&Salir", [&] { dlg.end(0); }).cancel();
+       IMPERROR(text.s(), [&] { grid.set_focus(); });
+     }).move(width - 210, buttons_y, 100, 30);
+  dlg.button(2, "&Salir", [&] { dlg.end(0); }).cancel().move(width - 100, buttons_y, 100, 30);
   dlg.activate();
 }
 

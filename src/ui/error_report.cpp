@@ -371,12 +371,22 @@ ErrorReport build_error_report(const xb::Error& e, bool with_details) {
   for (const std::string& l : r.call_lines) t.line(l);
   t.line();
   r.summary = t.str();
-  section_system(t);
+  // A section that fails (a table that cannot be read any more) must not
+  // keep the error itself from being reported.
+  auto guarded = [&t](const char* heading, auto&& section) {
+    try {
+      section();
+    } catch (const std::exception&) {  // DbfError and XbError among them
+      t.line(std::string("   (") + heading + " no disponible)");
+      t.line();
+    }
+  };
+  guarded("Sistema", [&] { section_system(t); });
   if (with_details) {
-    section_variables(t, secrets);
-    section_tables(t);
-    section_classes(t);
-    section_memory(t);
+    guarded("Variables en uso", [&] { section_variables(t, secrets); });
+    guarded("Ficheros en uso", [&] { section_tables(t); });
+    guarded("Clases en uso", [&] { section_classes(t); });
+    guarded("Análisis de Memoria", [&] { section_memory(t); });
   }
   r.full = t.str();
   return r;

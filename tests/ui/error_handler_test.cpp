@@ -12,6 +12,7 @@
 #include "ui/error_handler.h"
 #include "ui/error_log.h"
 #include "ui/error_report.h"
+#include "ui/ui_test_support.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
@@ -130,6 +131,7 @@ TEST_F(ErrorHandler, ShowsOnlyTheAnswersTheErrorAllows) {
           for (const auto& ctl : v.controls())
             if (ctl.kind == "button") buttons.push_back(ctl.text);
         })
+        .png(uitest::png_path("error_dialog_" + c.press + ".png"))
         .press(c.press);
     xb::Error e = make_error(xb::EG_OPEN, c.dflt ? 0 : 32, c.retry, c.dflt);
     EXPECT_EQ(ui::ERRORDIALOG(e), c.want);
@@ -157,6 +159,7 @@ TEST_F(ErrorHandler, TheViewerListsTheLogAndPrintsTheShownText) {
           if (ctl.kind == "memo") shown = ctl.value.empty() ? ctl.text : ctl.value;
         }
       })
+      .png(uitest::png_path("error_log_viewer.png"))
       .press("Imprimir")
       .press("Salir");
   ui::_SHOWERROR();
