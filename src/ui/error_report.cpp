@@ -31,12 +31,46 @@ const char* const kUserSecretMembers[] = {"XG_CLAVE"};
 std::string pad3(long long n) { return xb::padl_text(std::to_string(n), 3); }
 std::string pad4(long long n) { return xb::padl_text(std::to_string(n), 4); }
 
-// Texts that must never reach the log: the values of the secret variables.
+bool names_a_secret(const std::string& text) {
+  const std::string upper = xb::upper_text(text);
+  return std::any_of(std::begin(kSecretMarks), std::end(kSecretMarks),
+                     [&](const char* m) { return upper.find(m) != std::string::npos; });
+}
+
+// The texts in quotes of an expression line.
+std::vector<std::string> quoted_texts(const std::string& line) {
+  std::vector<std::string> out;
+  char quote = 0;
+  std::string cur;
+  for (char c : line) {
+    if (quote) {
+      if (c == quote) {
+        out.push_back(cur);
+        cur.clear();
+        quote = 0;
+      } else {
+        cur += c;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    }
+  }
+  return out;
+}
+
+// Texts that must never reach the log: the values of the secret variables,
+// and the quoted texts of a running script line that names a secret (the
+// line may be about to store them: `cClave := "..."`).
 std::vector<std::string> secret_values() {
   std::vector<std::string> out;
-  auto keep = [&](const Value& v) {
-    if (v.is_str() && !xb::alltrim_text(v.s()).empty()) out.push_back(xb::alltrim_text(v.s()));
+  auto keep_text = [&](const std::string& s) {
+    if (!xb::alltrim_text(s).empty()) out.push_back(xb::alltrim_text(s));
   };
+  auto keep = [&](const Value& v) {
+    if (v.is_str()) keep_text(v.s());
+  };
+  if (const Value line = xb::get_var("G_REP"); line.is_str() && names_a_secret(line.s()))
+    for (const std::string& q : quoted_texts(line.s())) keep_text(q);
   for (const std::string& name : xb::visible_var_names())
     if (is_secret_name(name)) keep(xb::get_var(name));
   const Value users = xb::get_var("OPSWUS");
@@ -71,9 +105,7 @@ std::string masked(const std::string& text, const std::vector<std::string>& secr
 
 // A script line that names a secret or holds one: every quoted text goes.
 std::string masked_line(const std::string& line, const std::vector<std::string>& secrets) {
-  const std::string upper = xb::upper_text(line);
-  bool sensitive = std::any_of(std::begin(kSecretMarks), std::end(kSecretMarks),
-                               [&](const char* m) { return upper.find(m) != std::string::npos; });
+  const bool sensitive = names_a_secret(line);
   std::string out = masked(line, secrets);
   if (!sensitive && out == line) return line;
   std::string result;
@@ -111,7 +143,7 @@ std::string plain_text(const Value& v) {
 
 // A value as the variables section shows it.
 std::string report_value(const Value& v, const std::vector<std::string>& secrets) {
-  if (v.is_str()) return "\"" + masked(v.s(), secrets) + "\"";
+  if (v.is_str()) return "\"" + masked_line(v.s(), secrets) + "\"";
   if (v.is_object()) return "Class: " + (v.o() ? v.o()->class_name() : std::string());
   if (v.is_array()) return "Len: " + pad4(static_cast<long long>(v.a()->items.size()));
   return masked(plain_text(v), secrets);
@@ -334,11 +366,7 @@ void section_memory(Text& t) {
 
 }  // namespace
 
-bool is_secret_name(const std::string& name) {
-  const std::string upper = xb::upper_text(name);
-  return std::any_of(std::begin(kSecretMarks), std::end(kSecretMarks),
-                     [&](const char* m) { return upper.find(m) != std::string::npos; });
-}
+bool is_secret_name(const std::string& name) { return names_a_secret(name); }
 
 std::string mask_secrets(const std::string& text) { return masked(text, secret_values()); }
 

@@ -160,16 +160,18 @@ TEST_F(ScriptErrors, TheLogNeverHoldsAPassword) {
   users->add("xg_Clave", Value::str("Zz9pw"));
   users->add("cUsuario", Value::str("ANA"));
   xb::declare_private("CCOPIA", Value::str("Zz9pw"));  // a copy under a harmless name
-  folder_.write("PRUEBA/ZQCLAVE", "nA := cClaveUsu * 2\r\nnB := \"s3cr3tA\" + CCOPIA + 1");
+  // By name, by a copy's value, and a new password the failing line was
+  // about to store.
+  folder_.write("PRUEBA/ZQCLAVE",
+                "nA := cClaveUsu * 2\r\nnB := \"s3cr3tA\" + CCOPIA + 1\r\ncClaveNueva := \"N3wP4ss\" * 2");
   kit::ScriptedUser user;
-  user.on_title(kTitle).press("Omitir");
-  user.on_title(kTitle).press("Omitir");
+  for (int i = 0; i < 3; ++i) user.on_title(kTitle).press("Omitir");
   shell::EJECUTAR("ZQCLAVE");
   EXPECT_TRUE(user.done()) << user.report();
   auto log = log_entries();
-  ASSERT_EQ(log.size(), 2u);
+  ASSERT_EQ(log.size(), 3u);
   for (const auto& [name, text] : log) {
-    for (const char* secret : {"s3cr3tA", "Zz9pw"}) {
+    for (const char* secret : {"s3cr3tA", "Zz9pw", "N3wP4ss"}) {
       EXPECT_EQ(name.find(secret), std::string::npos) << name;
       EXPECT_EQ(text.find(secret), std::string::npos) << text;
     }
