@@ -113,6 +113,8 @@ TEST_F(ScriptErrors, ReintentarRepeatsTheFailingStepWithTheTablesOpen) {
             std::string::npos)
       << log[0].second;
   EXPECT_NE(log[0].second.find("   Llamado por ZQPRUEBA(0)"), std::string::npos);
+  // The tables open at the time, the current one marked.
+  EXPECT_NE(log[0].second.find(": => CLIENTES"), std::string::npos) << log[0].second;
 }
 
 TEST_F(ScriptErrors, OmitirGoesOnWithTheNextLine) {

@@ -144,6 +144,22 @@ TEST_F(ErrorHandler, ShowsOnlyTheAnswersTheErrorAllows) {
   EXPECT_EQ(log_count(), 4u);
 }
 
+TEST_F(ErrorHandler, AnErrorWhileTheDialogShowsEndsTheProgram) {
+  xb::ErrorAction inner = xb::ErrorAction::Default;
+  kit::ScriptedUser user;
+  user.on_title(kTitle)
+      .call([&](kit::WindowView&) {
+        xb::Error again = make_error(xb::EG_ARG, 0, true, true);
+        inner = ui::ERRORDIALOG(again);
+      })
+      .press("Omitir");
+  xb::Error e = make_error(xb::EG_ARG, 0, true, true);
+  EXPECT_EQ(ui::ERRORDIALOG(e), xb::ErrorAction::Default);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(inner, xb::ErrorAction::Quit);
+  EXPECT_EQ(log_count(), 1u);  // the inner error was neither shown nor logged
+}
+
 TEST_F(ErrorHandler, TheViewerListsTheLogAndPrintsTheShownText) {
   ui::append_error_log("Error BASE/1  primero", "Texto del primero\r\nsegunda línea");
   ui::append_error_log("Error BASE/2  segundo", "Texto del segundo");
