@@ -67,7 +67,7 @@ void default_print(const std::string& document) {
 // One row of the log as the viewer lists it.
 struct LogRow {
   uint32_t recno = 0;
-  std::string shown;
+  std::string date, time, name;
 };
 
 }  // namespace
@@ -145,8 +145,8 @@ void _SHOWERROR() {
             f_name = log->field_index("ERROR"), f_text = log->field_index("TEXTO");
   std::vector<LogRow> rows;
   for (log->go_top(); !log->eof(); log->skip(1))
-    rows.push_back({log->recno(), xb::day_to_text(log->get(f_date).d()) + "  " + log->get(f_time).s() + "  " +
-                                      xb::rtrim_text(log->get(f_name).s())});
+    rows.push_back({log->recno(), xb::day_to_text(log->get(f_date).d()), log->get(f_time).s(),
+                    xb::rtrim_text(log->get(f_name).s())});
   // The first error of today, else the last one.
   size_t start = rows.empty() ? 0 : rows.size();
   if (log->seek(Value::str(xb::day_to_dtos(xb::today())), false))
@@ -157,9 +157,7 @@ void _SHOWERROR() {
   kit::Dialog dlg("ERRORLOG", narrow ? "Registro de Errores del Programa" : "Registro de Errores del programa");
   dlg.set_font("Arial", 12);
   dlg.set_size(narrow ? 600 : 750, narrow ? 440 : 500);
-  std::vector<std::string> items;
-  items.reserve(rows.size());
-  for (const LogRow& r : rows) items.push_back(r.shown);
+  const int width = narrow ? 580 : 730;
   Value text;
   auto show_row = [&](int n) {
     text = Value::str("");
@@ -167,21 +165,25 @@ void _SHOWERROR() {
     log->go_to(rows[static_cast<size_t>(n) - 1].recno);
     text = Value::str(OEMTOANSI(log->get(f_text).s()));
   };
-  const int width = narrow ? 580 : 730;
-  dlg.say(100, std::string("Fecha         Hora          ") + (narrow ? "Descripcion del error" : "Nombre del error"))
-      .move(10, 8, width, 18);
-  kit::ListBox grid = dlg.list(101, items);
-  grid.move(10, 28, width, narrow ? 170 : 200);
+  kit::Grid grid = dlg.grid(101);
+  grid.columns({"Fecha", "Hora", narrow ? "Descripcion del error" : "Nombre del error"},
+               {90, 90, narrow ? 380 : 530});
+  grid.source(static_cast<int>(rows.size()), [&rows](int row, int col) {
+    if (row < 1 || static_cast<size_t>(row) > rows.size()) return std::string();
+    const LogRow& r = rows[static_cast<size_t>(row) - 1];
+    return col == 1 ? r.date : col == 2 ? r.time : r.name;
+  });
+  grid.move(10, 10, width, narrow ? 188 : 218);
   kit::Get box = dlg.memo(102, kit::bind_value(text));
   box.move(10, narrow ? 206 : 236, width, narrow ? 180 : 210);
   box.read_only();
   box.set_colors(kit::Color{0, 0, 0}, kit::Color{255, 255, 255});
   grid.on_change([&] {
-    show_row(grid.selected());
+    show_row(grid.current());
     box.refresh();
   });
   show_row(static_cast<int>(start));
-  if (start > 0) grid.set_selected(static_cast<int>(start));
+  if (start > 0) grid.set_current(static_cast<int>(start));
   const int buttons_y = narrow ? 396 : 456;
   dlg.button(1, narrow ? "&Ver" : "&Imprimir", [&] {
        IMPERROR(text.s(), [&] { grid.set_focus(); });

@@ -165,24 +165,30 @@ TEST_F(ErrorHandler, TheViewerListsTheLogAndPrintsTheShownText) {
   ui::append_error_log("Error BASE/2  segundo", "Texto del segundo");
   std::string printed;
   ui::ErrorPrinter old = ui::set_error_printer([&](const std::string& doc) { printed += doc; });
-  std::vector<std::string> rows;
-  std::string shown;
+  std::string headings;
+  std::vector<std::string> shown;
+  auto look = [&](kit::WindowView& v) {
+    for (const auto& ctl : v.controls()) {
+      if (ctl.kind == "grid") headings = ctl.text;
+      if (ctl.kind == "memo") shown.push_back(ctl.value);
+    }
+  };
   kit::ScriptedUser user;
   user.on_title("Registro de Errores del programa")
-      .call([&](kit::WindowView& v) {
-        for (const auto& ctl : v.controls()) {
-          if (ctl.kind == "list") rows.push_back(ctl.text);
-          if (ctl.kind == "memo") shown = ctl.value.empty() ? ctl.text : ctl.value;
-        }
-      })
+      .call(look)
       .png(uitest::png_path("error_log_viewer.png"))
+      .set(101, "segundo")
+      .call(look)
       .press("Imprimir")
       .press("Salir");
   ui::_SHOWERROR();
   ui::set_error_printer(old);
   EXPECT_TRUE(user.done()) << user.report();
-  EXPECT_NE(shown.find("Texto del primero"), std::string::npos) << shown;  // the first error of today
-  EXPECT_NE(printed.find("Texto del primero"), std::string::npos);
+  EXPECT_EQ(headings, "Fecha|Hora|Nombre del error");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("Texto del primero"), std::string::npos) << shown[0];  // the first error of today
+  EXPECT_NE(shown[1].find("Texto del segundo"), std::string::npos) << shown[1];  // moving refreshes the text
+  EXPECT_NE(printed.find("Texto del segundo"), std::string::npos);
   EXPECT_EQ(dbf::workareas().find_alias("ERROR"), 0);  // closed with the viewer
 }
 
