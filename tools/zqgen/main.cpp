@@ -3,7 +3,9 @@
 //   zqgen SOURCE_DIR OUTPUT_DIR
 //
 // Every "<name>.tbl" file becomes the table <name> (see table_source.h);
-// every other file is copied unchanged; folders are kept. The output folder
+// every "<template>.schema" file describes a table template (see
+// schema_source.h: templates, the dictionary ZQorg.ini, the sample
+// company's tables); every other file is copied unchanged; folders are kept. The output folder
 // is made anew each time, so it never holds a file its sources lost.
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <sstream>
 
 #include "dbf/engine.h"
+#include "schema_source.h"
 #include "table_source.h"
 #include "xbase/runtime.h"
 
@@ -27,13 +30,19 @@ int main(int argc, char** argv) {
   try {
     fs::remove_all(out);
     fs::create_directories(out);
+    std::vector<zqgen::SchemaSource> schemas;
     for (auto it = fs::recursive_directory_iterator(src); it != fs::recursive_directory_iterator(); ++it) {
       fs::path rel = fs::relative(it->path(), src);
       if (it->is_directory()) {
         fs::create_directories(out / rel);
         continue;
       }
-      if (it->path().extension() == ".tbl") {
+      if (it->path().extension() == ".schema") {
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        schemas.push_back(zqgen::parse_schema_source(text.str(), it->path().string()));
+      } else if (it->path().extension() == ".tbl") {
         std::ifstream in(it->path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -45,6 +54,9 @@ int main(int argc, char** argv) {
         fs::copy_file(it->path(), out / rel, fs::copy_options::overwrite_existing);
       }
     }
+    zqgen::write_schemas(schemas, out.string());
+    std::error_code ec;
+    fs::remove(out / "schema", ec);  // only when the schemas were all it held
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zqgen: %s\n", e.what());
     return 1;

@@ -1,0 +1,100 @@
+// Company selection and entry with a scripted user: entering the sample
+// company sets the company and period publics and registers the terminal as
+// active; leaving marks it inactive; a company under maintenance is refused.
+#include <filesystem>
+
+#include "../common/company_folder.h"
+#include "data/companies.h"
+#include "data/terminal_registry.h"
+#include "kit/scripted_user.h"
+#include "xbase/dates.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+
+namespace {
+
+using xb::Value;
+
+class Companies : public companytest::CompanyTest {
+ protected:
+  void SetUp() override {
+    CompanyTest::SetUp();
+    xb::declare_public("G_CAMINO", Value::str(""), true);
+    xb::declare_public("LSELEEMPRE", Value::logical(false), true);
+    xb::declare_public("USERTERMIN", Value::str("00000001.001\\"), true);
+  }
+};
+
+TEST_F(Companies, TheCatalogueListsTheSampleCompany) {
+  auto rows = data::read_catalogue();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].empresa, "EMPRESA DE PRUEBA");
+  EXPECT_EQ(rows[0].camino.substr(0, 8), "PRUEBA\\ ");
+}
+
+TEST_F(Companies, PeriodCaptions) {
+  const int32_t start = xb::ymd_to_day(2026, 1, 1);
+  struct Case {
+    const char* period;
+    const char* shown;
+  } cases[] = {{"00", "Saldos Iniciales 2026 [00]"}, {"05", "Mayo 2026 [05]"}, {"13", "Cierre Ejercicio 2026 [13]"}};
+  for (const auto& c : cases) EXPECT_EQ(data::period_caption(c.period, start), c.shown);
+}
+
+TEST_F(Companies, EnteringThePruebaCompanyRegistersTheTerminalAndLeavingReleasesIt) {
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").see("EMPRESA DE PRUEBA").press("Aceptar");
+  xb::call_function("ZQINI31");
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("G_CAMINO").s(), "PRUEBA\\");
+  EXPECT_EQ(xb::get_var("G_EMPRESA").s(), "EMPRESA DE PRUEBA");
+  EXPECT_EQ(xb::get_var("G_PERIODO").s(), "01");
+  EXPECT_EQ(xb::get_var("G_ULTPER").s(), "01");
+  EXPECT_EQ(xb::get_var("G_NUMEMP").n(), 1);
+  EXPECT_TRUE(xb::get_var("ESCOGIO_EMPRESA").l());
+  EXPECT_TRUE(xb::get_var("LSELEEMPRE").l());
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "S");
+  // The choice is remembered for the next start.
+  EXPECT_TRUE(std::filesystem::exists(folder.file("PRUEBA/genercla/00000001.001/zqCamino.mem")));
+
+  xb::call_function("GNEXIT");
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "N");
+}
+
+TEST_F(Companies, ACompanyUnderMaintenanceIsRefusedUntilReleased) {
+  xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
+  int handle = data::SEMLOCK(1);
+  ASSERT_GE(handle, 0);
+  EXPECT_FALSE(data::SEMSTATUS());
+  xb::declare_public("G_CAMINO", Value::str(""), true);
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  user.on("MSGINFO").see("Seleccione otra empresa").call([&](kit::WindowView&) { data::SEMUNLOCK(handle); }).press("Aceptar");
+  user.on("SelecEmpr").press("Aceptar");
+  data::ZQINI31();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "S");
+}
+
+TEST_F(Companies, OtherActiveTerminalsBlockMaintenance) {
+  xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
+  ASSERT_TRUE(data::set_terminal_active("PRUEBA\\", "00000002.002", true));
+  ASSERT_TRUE(data::set_terminal_active("PRUEBA\\", "00000001.001", true));
+  {
+    kit::ScriptedUser user;
+    user.on_title("Atención.....").press("Aceptar");
+    EXPECT_EQ(data::VERIFUSUA(), 999999999);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  ASSERT_TRUE(data::set_terminal_active("PRUEBA\\", "00000002.002", false));
+  int handle = data::VERIFUSUA();
+  EXPECT_GE(handle, 0);
+  EXPECT_FALSE(data::SEMSTATUS());
+  data::SEMUNLOCK(handle);
+  EXPECT_TRUE(data::SEMSTATUS());
+  // An empty terminal name never gets a row.
+  EXPECT_TRUE(data::set_terminal_active("PRUEBA\\", "", true));
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", ""), "");
+}
+
+}  // namespace
