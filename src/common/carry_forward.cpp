@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "common/messages.h"
 #include "dbf/table.h"
@@ -41,7 +42,7 @@ const AreaRule* rule_for(const std::string& area) {
 }
 
 std::string two(int p) {
-  char b[8];
+  char b[16];
   std::snprintf(b, sizeof b, "%02d", p);
   return b;
 }
@@ -180,12 +181,28 @@ void QUITAPON() {
     w->commit();
   }
   if (count > tam) {
-    for (uint32_t r = static_cast<uint32_t>(tam) + 1; r <= static_cast<uint32_t>(count); ++r) {
+    // Packing removes every deleted record; one kept below TAM would shift
+    // the records after it off their numbers. So those are recalled for the
+    // pack and marked again after it.
+    std::vector<uint32_t> kept_deleted;
+    for (uint32_t r = 1; r <= static_cast<uint32_t>(count); ++r) {
+      w->go_to(r);
+      if (r <= static_cast<uint32_t>(tam)) {
+        if (w->deleted()) {
+          kept_deleted.push_back(r);
+          w->recall();
+        }
+      } else {
+        w->delete_record();
+      }
+    }
+    w->commit();
+    w->pack();
+    for (uint32_t r : kept_deleted) {
       w->go_to(r);
       w->delete_record();
     }
     w->commit();
-    w->pack();
   }
   w->unlock_all();
 }

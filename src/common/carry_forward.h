@@ -26,7 +26,8 @@ bool TRANSALDO();
 // ZQCON64: the menu option that asks and carries.
 void ZQCON64();
 // QUITAPON: makes the current work area hold TAM records (CONTAR is its
-// current count): blank records appended, or the extra ones removed.
+// current count): blank records appended, or the records after TAM removed
+// (the others keep their numbers and deletion marks).
 void QUITAPON();
 
 void register_carry_forward_functions();

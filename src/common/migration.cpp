@@ -179,6 +179,16 @@ void rebuild(const std::string& path, const std::string& target, const Structure
 
 }  // namespace
 
+bool erase_idle_migration_guard() {
+  const std::string path = xb::resolve_path(xb::get_var("G_CAMINO").s() + kMigrationGuard);
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool idle = xb::try_lock_range(fd, 0, 1, true);
+  if (idle) ::unlink(path.c_str());  // under the lock, as a holder erases it
+  ::close(fd);
+  return idle;
+}
+
 std::string migration_work_path(const std::string& target_path) {
   std::filesystem::path p(target_path);
   return (p.parent_path() / ("TEMPORAL" + std::to_string(::getpid()) + ".DBF")).string();

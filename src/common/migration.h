@@ -33,6 +33,12 @@ inline constexpr const char* kMigrationGuard = "aSemaf1.cnt";
 // `templ` is a template name or a structure array.
 void CREA_FIC(const xb::Value& templ, const std::string& target);
 
+// Erases the company's guard file (G_CAMINO + "aSemaf1.cnt") unless a
+// migration holds it at this moment: what the exit procedure should call
+// rather than erasing the file blindly, which would let a third terminal
+// start a rebuild beside the one still running. True when no guard is left.
+bool erase_idle_migration_guard();
+
 // The work table of this process for a target (beside it, unique per process).
 std::string migration_work_path(const std::string& target_path);
 

@@ -107,7 +107,7 @@ TEST_F(CarryForward, AShortOrMissingNextPeriodIsReported) {
 TEST_F(CarryForward, QuitaponMakesTheTableAsLongAsAsked) {
   for (auto [tam, want] : {std::pair{12, 12u}, std::pair{8, 8u}, std::pair{10, 10u}}) {
     SCOPED_TRACE(tam);
-    make("CON", 1, 10, [](uint32_t r, const std::string&) { return r; });
+    make("CON", 1, 10, [](uint32_t r, const std::string&) { return r; }, 3);
     dbf::OpenOptions opt;
     opt.shared = false;
     dbf::WorkArea& w = dbf::workareas().open(common::balance_table_path("CON", 1), "SALDOS", opt);
@@ -115,6 +115,8 @@ TEST_F(CarryForward, QuitaponMakesTheTableAsLongAsAsked) {
     xb::declare_public("CONTAR", Value::integer(w.record_count()), true);
     common::QUITAPON();
     EXPECT_EQ(w.record_count(), want);
+    w.go_to(3);
+    EXPECT_TRUE(w.deleted());  // a deleted record keeps its place and its mark
     dbf::workareas().close_all();
     EXPECT_DOUBLE_EQ(value("CON", 1, std::min<uint32_t>(want, 10), "DEBITOS"), std::min<uint32_t>(want, 10));
   }

@@ -1,6 +1,7 @@
 // Table templates and migration: every dictionary row makes a table that
 // compares equal to it; a changed structure migrates a table keeping every
 // record in its place; concurrent migrations serialise.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "company_folder.h"
 #include "dbf/table.h"
 #include "xbase/eval.h"
+#include "xbase/file_lock.h"
 #include "xbase/functions.h"
 
 namespace {
@@ -173,6 +175,17 @@ TEST_F(Templates, AStaleGuardDoesNotBlockAndAStructureCallLeavesNone) {
   std::ofstream(folder.file("PRUEBA/aSemaf1.cnt")) << "ORI: X ; DES: PRUEBA\\Y.DBF ; TERMINAL: 00000009.009";
   common::CREA_FIC(new_structure(), "PRUEBA\\NUEVA.DBF");
   EXPECT_TRUE(std::filesystem::exists(folder.file("PRUEBA/NUEVA.DBF")));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/aSemaf1.cnt")));
+  // The exit procedure's erase leaves a guard that a migration holds.
+  std::ofstream(folder.file("PRUEBA/aSemaf1.cnt")) << "ORI: X";
+  {
+    int fd = ::open(folder.file("PRUEBA/aSemaf1.cnt").c_str(), O_RDWR);
+    ASSERT_TRUE(xb::try_lock_range(fd, 0, 1, true));
+    EXPECT_FALSE(common::erase_idle_migration_guard());
+    EXPECT_TRUE(std::filesystem::exists(folder.file("PRUEBA/aSemaf1.cnt")));
+    ::close(fd);
+  }
+  EXPECT_TRUE(common::erase_idle_migration_guard());
   EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/aSemaf1.cnt")));
 }
 
