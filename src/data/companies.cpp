@@ -110,8 +110,8 @@ int pick_company(Pick& pick, const std::string& title, int start, bool must_choo
   for (const auto& r : pick.rows) items.push_back(row_text(r));
   kit::Dialog dlg("SelecEmpr", title);
   dlg.say(100, "EMPRESA                                        PATH");
-  kit::ListBox list = dlg.list(101, items);
-  list.set_selected(start);
+  Value row = Value::integer(start);
+  kit::ListBox list = dlg.list(101, items, kit::bind_value(row));
   auto choose = [&] {
     if (list.selected() < 1) return;
     pick.chosen = list.selected();

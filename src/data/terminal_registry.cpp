@@ -45,11 +45,11 @@ struct Registry {
   int terminal = -1, activo = -1;
 
   explicit Registry(const std::string& camino, bool create) {
-    const std::string path = registry_path(camino);
-    if (!exists(path)) {
+    if (!exists(registry_path(camino))) {
       if (!create || !xb::function_exists("CREA_FIC")) return;
       xb::call_function("CREA_FIC", {Value::str("ZQUsers.org"), Value::str(camino + "zqUsers.DBF")});
     }
+    const std::string path = registry_path(camino);  // resolved again: it may have just been made
     try {
       t = dbf::Table::open(path, true, false);
     } catch (const dbf::DbfError&) {

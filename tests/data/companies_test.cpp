@@ -6,6 +6,7 @@
 #include "../common/company_folder.h"
 #include "data/companies.h"
 #include "data/terminal_registry.h"
+#include "dbf/table.h"
 #include "kit/scripted_user.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -59,6 +60,37 @@ TEST_F(Companies, EnteringThePruebaCompanyRegistersTheTerminalAndLeavingReleases
 
   xb::call_function("GNEXIT");
   EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "N");
+}
+
+TEST_F(Companies, ChangingCompanyReleasesThePreviousOneAndTheChoiceIsRemembered) {
+  // A second company beside the sample one.
+  {
+    auto t = dbf::Table::open("ZQCTL.ORG", false, false);
+    std::string rec = t->blank_record();
+    dbf::encode_field(t->fields()[0], rec.data(), Value::str("SEGUNDA EMPRESA"));
+    dbf::encode_field(t->fields()[1], rec.data(), Value::str("SEGUNDA\\"));
+    dbf::encode_field(t->fields()[3], rec.data(), Value::str("13"));
+    t->append(rec);
+  }
+  std::filesystem::create_directory(folder.file("SEGUNDA"));
+  xb::call_function("CREA_FIC", {Value::str("ZQtraped.org"), Value::str("SEGUNDA\\ZQTRAPED.DBF")});
+  xb::call_function("CREA_FIC", {Value::str("ZQmae.org"), Value::str("SEGUNDA\\ZQMAE.DBF")});
+
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  user.on("SelecEmpr").set(101, "2").press("Aceptar");
+  user.on("SelecEmpr").see("SEGUNDA EMPRESA").press("Aceptar");  // starts on the remembered row
+  data::ZQINI31();
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "S");
+  data::ZQINI31();
+  EXPECT_EQ(xb::get_var("G_CAMINO").s(), "SEGUNDA\\");
+  EXPECT_EQ(xb::get_var("G_PERIODO").s(), "13");
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "N");
+  EXPECT_EQ(data::terminal_state("SEGUNDA\\", "00000001.001"), "S");  // its registry made from the template
+  data::ZQINI31();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("G_CAMINO").s(), "SEGUNDA\\");
+  EXPECT_EQ(data::terminal_state("SEGUNDA\\", "00000001.001"), "S");
 }
 
 TEST_F(Companies, ACompanyUnderMaintenanceIsRefusedUntilReleased) {
