@@ -173,6 +173,24 @@ void set_company_publics(const CompanyRow& r) {
   for (const char* v : {"G_ULTPER", "G_ULTINV", "G_ULTGES", "G_ULTBAN", "G_PERIODO"}) set(v, Value::str(r.ult_per));
 }
 
+// The terminal's printer ports in a company (company entry, step 4): when
+// the terminal's folder there holds its printer table, its PUERTO.MEM is
+// restored, or the port defaults set when it has none.
+void printer_setup(const std::string& camino) {
+  const std::string folder = trim(camino) + xb::get_var("USER").s();
+  if (!exists(xb::resolve_path(folder + "ZQins.Org"))) return;
+  const std::string ports = xb::resolve_path(folder + "PUERTO.MEM");
+  if (exists(ports)) {
+    for (const auto& v : xb::read_mem_file(ports)) set(v.name.c_str(), v.value);
+    return;
+  }
+  set("P_CHR", Value::str("|"));
+  set("P_LIS", Value::integer(0));
+  set("P_LISPV", Value::integer(1));
+  set("P_LISCM", Value::integer(5));
+  set("P_LISDS", Value::integer(6));
+}
+
 CompanyRow chosen_row() {
   // The picker leaves the chosen record number in XG_NUMEMP.
   const auto rows = read_catalogue();
@@ -277,6 +295,7 @@ void ZQESCOGE() {
     set("ESCOGIO_EMPRESA", Value::logical(true));
     return;
   }
+  bool first_pick = true;  // a company picked again after a refusal keeps the first one's printer
   for (;;) {
     set("CONTLIN", Value::integer(1));
     set("TOPEC", Value::integer(1));
@@ -287,6 +306,8 @@ void ZQESCOGE() {
     set("ESCAPO", Value::logical(false));
     SELEEMPR();
     set("XG_CAMINO", xb::get_var("G_CAMINO"));
+    if (first_pick) printer_setup(xb::get_var("G_CAMINO").s());
+    first_pick = false;
     if (trim(xb::get_var("G_CAMINO").s()).empty()) {
       kit::stuff_key(kit::K_ESC);
       kit::stuff_key(kit::K_ESC);
@@ -390,6 +411,29 @@ void MIRAPEND() {
   ui::ALERT(o);
 }
 
+void ZQINI54() {
+  if (xb::function_exists("CREA_IVA")) {
+    xb::call_function("CREA_IVA");
+  } else {
+    for (const char* v : {"IVA_A", "IVA_B", "IVA_C", "IVA_D"})
+      if (!xb::var_exists(v)) xb::declare_public(v, Value::num(std::string(v) == "IVA_B" ? 16 : 0, 5, 2));
+  }
+  kit::Dialog dlg("ZQINI54", "Tabla de IVAs");
+  dlg.say(100, "% IVA");
+  const std::pair<const char*, const char*> rates[] = {{"IVA A  -  [Exento]:", "IVA_A"},
+                                                       {"IVA B  -  [Gravado]:", "IVA_B"},
+                                                       {"IVA C  -  [Incrementado]:", "IVA_C"},
+                                                       {"IVA D  -  [Intermedio]:", "IVA_D"}};
+  int id = 101;
+  for (auto [label, var] : rates) {
+    dlg.say(id++, label);
+    dlg.get(id++, kit::bind_var(var)).picture("@K 99.99");
+  }
+  dlg.button(1, " &Ok ", [&] { dlg.end(1); }).default_button();
+  dlg.activate();
+  xb::save_memvars("iva", "IVA_*");
+}
+
 void register_company_functions() {
   auto none = [](void (*fn)()) {
     return [fn](xb::Args&) {
@@ -408,6 +452,7 @@ void register_company_functions() {
        }},
       {"EMPTY_EMPR", [](xb::Args& a) { return Value::logical(!trim(xb::arg(a, 0).s()).empty()); }},
       {"MIRAPEND", none(MIRAPEND)},
+      {"ZQINI54", none(ZQINI54)},
   });
 }
 

@@ -48,6 +48,8 @@ void SELEEMPR();
 void SELEEMPR2(const std::string& title);
 // MIRAPEND: warns of movements not yet posted.
 void MIRAPEND();
+// ZQINI54: edits the VAT rates IVA_A to IVA_D and saves IVA.MEM.
+void ZQINI54();
 
 void register_company_functions();
 

@@ -10,6 +10,7 @@
 #include "kit/scripted_user.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
+#include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 
 namespace {
@@ -127,6 +128,34 @@ TEST_F(Companies, OtherActiveTerminalsBlockMaintenance) {
   // An empty terminal name never gets a row.
   EXPECT_TRUE(data::set_terminal_active("PRUEBA\\", "", true));
   EXPECT_EQ(data::terminal_state("PRUEBA\\", ""), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Companies, TheTerminalsPrinterPortsComeWithTheCompany) {
+  std::filesystem::create_directories(folder.file("PRUEBA/00000001.001"));
+  dbf::Table::create(folder.file("PRUEBA/00000001.001/ZQins.Org"), {{"IMPRESOR", 'C', 40, 0, 0}});
+  xb::declare_public("P_LISCM", Value::integer(99), true);
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  data::ZQINI31();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("P_LISCM").n(), 5);
+  EXPECT_EQ(xb::get_var("P_CHR").s(), "|");
+}
+
+TEST_F(Companies, TheVatTableIsEditedAndSaved) {
+  kit::ScriptedUser user;
+  user.on("ZQINI54").see("IVA C  -  [Incrementado]:").set(104, "19.00").press("Ok");
+  data::ZQINI54();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_DOUBLE_EQ(xb::get_var("IVA_B").n(), 19);
+  auto saved = xb::read_mem_file(folder.file("iva.mem"));
+  bool found = false;
+  for (const auto& v : saved) found = found || (v.name == "IVA_B" && v.value.n() == 19);
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
