@@ -15,6 +15,7 @@
 #include "dbf/table.h"
 #include "xbase/eval.h"
 #include "xbase/file_lock.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 
 namespace {
@@ -187,6 +188,25 @@ TEST_F(Templates, AStaleGuardDoesNotBlockAndAStructureCallLeavesNone) {
   }
   EXPECT_TRUE(common::erase_idle_migration_guard());
   EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/aSemaf1.cnt")));
+}
+
+TEST_F(Templates, ATableInUseElsewhereKeepsItsStructureAndRecords) {
+  const std::string path = folder.file("PRUEBA/ZQTRACON.08");
+  make_period_table(path);
+  auto other = dbf::Table::open(path, true, true);  // another terminal has it open
+  std::vector<std::string> seen;
+  auto previous = xb::set_error_handler([&](xb::Error& e) {
+    seen.push_back(e.description);
+    return xb::ErrorAction::Default;
+  });
+  common::CREA_FIC(new_structure(), "PRUEBA\\ZQTRACON.08");
+  xb::set_error_handler(previous);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("en uso"), std::string::npos);
+  other.reset();
+  auto t = dbf::Table::open(path, true, true);
+  EXPECT_EQ(t->fields().size(), 3u);
+  EXPECT_EQ(t->record_count(), 5u);
 }
 
 TEST_F(Templates, TwoProcessesMigratingTheSameTableLoseNothing) {
