@@ -191,6 +191,61 @@ void printer_setup(const std::string& camino) {
   set("P_LISDS", Value::integer(6));
 }
 
+// A company table named by its path public (set by the table catalogue),
+// open shared for reading; nullptr when it is not there.
+std::unique_ptr<dbf::Table> open_by_var(const char* var) {
+  Value v = xb::get_var(var);
+  if (!v.is_str() || trim(v.s()).empty()) return nullptr;
+  const std::string path = dbf::resolve_file(trim(v.s()), ".dbf");
+  if (!exists(path)) return nullptr;
+  try {
+    return dbf::Table::open(path, true, true);
+  } catch (const dbf::DbfError&) {
+    return nullptr;
+  }
+}
+
+bool logical_field(const dbf::Table& t, const std::string& image, const char* name) {
+  int i = t.header().field_index(name);
+  return i >= 0 && dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), nullptr).l();
+}
+
+// The invoice series lists of multi-origin invoicing (company entry, steps
+// 10 and 11).
+void multi_origin_lists() {
+  const bool sales = xb::get_var("LPARMMLFAC").l(), pos = xb::get_var("LPARMMLFAP").l();
+  std::string image;
+  if (sales || pos) {
+    std::vector<Value> series, pos_series;
+    if (auto t = open_by_var("MULTIFAC")) {
+      for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
+        if (!t->read_record(r, image) || image[0] == '*') continue;
+        const std::string text = trim(field_text(*t, image, "TEXTO"));
+        if (logical_field(*t, image, "USO_POS")) pos_series.push_back(Value::str("POS - " + text));
+        else series.push_back(Value::str(text));
+      }
+    }
+    set("AMULTIFAC", Value::array(std::move(series)));
+    set("AMULTIFAP", Value::array(std::move(pos_series)));
+  }
+  std::vector<Value> counters;
+  if (pos) {
+    auto t = open_by_var("ZQDOCUM");
+    if (t && t->fields().size() < 6) {
+      t.reset();
+      xb::call_function("CREA_FIC", {Value::str("ZQDOCUM.ORG"), xb::get_var("ZQDOCUM")});
+      t = open_by_var("ZQDOCUM");
+    }
+    if (t) {
+      for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
+        if (!t->read_record(r, image) || image[0] == '*' || !logical_field(*t, image, "USO_POS")) continue;
+        counters.push_back(Value::array({Value::str(field_text(*t, image, "TEXTO")), Value::integer(r)}));
+      }
+    }
+  }
+  set("ARECMLTPOS", Value::array(std::move(counters)));
+}
+
 CompanyRow chosen_row() {
   // The picker leaves the chosen record number in XG_NUMEMP.
   const auto rows = read_catalogue();
@@ -338,6 +393,7 @@ void ZQESCOGE() {
   if (!trim(user).empty() && !set_terminal_active(trim(r.camino), user, true)) return;
   set("LSELEEMPRE", Value::logical(true));
   set("ESCOGIO_EMPRESA", Value::logical(true));
+  multi_origin_lists();
 }
 
 void ZQINI31() {

@@ -146,6 +146,43 @@ TEST_F(Companies, TheTerminalsPrinterPortsComeWithTheCompany) {
   EXPECT_EQ(xb::get_var("P_CHR").s(), "|");
 }
 
+TEST_F(Companies, MultiOriginInvoicingListsTheSeriesAtEntry) {
+  auto make = [&](const std::string& file, std::vector<dbf::FieldDesc> fields,
+                  std::vector<std::pair<std::string, bool>> rows) {
+    dbf::Table::create(folder.file(file), fields);
+    auto t = dbf::Table::open(folder.file(file), false, false);
+    for (auto& [text, pos] : rows) {
+      std::string rec = t->blank_record();
+      dbf::encode_field(t->fields()[0], rec.data(), Value::str(text));
+      dbf::encode_field(t->fields()[1], rec.data(), Value::logical(pos));
+      t->append(rec);
+    }
+  };
+  make("PRUEBA/MULTIFAC.DBF", {{"TEXTO", 'C', 30, 0, 0}, {"USO_POS", 'L', 1, 0, 0}}, {{"Serie B", false}, {"Caja 1", true}});
+  make("PRUEBA/ZQDOCUM.DBF",
+       {{"TEXTO", 'C', 30, 0, 0}, {"USO_POS", 'L', 1, 0, 0}, {"A", 'C', 1, 0, 0}, {"B", 'C', 1, 0, 0},
+        {"C", 'C', 1, 0, 0}, {"D", 'C', 1, 0, 0}},
+       {{"Factura", false}, {"Tiquete", true}});
+  xb::declare_public("MULTIFAC", Value::str("PRUEBA\\MULTIFAC.DBF"), true);
+  xb::declare_public("ZQDOCUM", Value::str("PRUEBA\\ZQDOCUM.DBF"), true);
+  xb::declare_public("LPARMMLFAC", Value::logical(true), true);
+  xb::declare_public("LPARMMLFAP", Value::logical(true), true);
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  data::ZQINI31();
+  xb::declare_public("LPARMMLFAC", Value::logical(false), true);
+  xb::declare_public("LPARMMLFAP", Value::logical(false), true);
+  EXPECT_TRUE(user.done()) << user.report();
+  auto fac = xb::get_var("AMULTIFAC"), fap = xb::get_var("AMULTIFAP"), rec = xb::get_var("ARECMLTPOS");
+  ASSERT_TRUE(fac.is_array() && fap.is_array() && rec.is_array());
+  ASSERT_EQ(fac.a()->items.size(), 1u);
+  EXPECT_EQ(fac.a()->items[0].s(), "Serie B");
+  ASSERT_EQ(fap.a()->items.size(), 1u);
+  EXPECT_EQ(fap.a()->items[0].s(), "POS - Caja 1");
+  ASSERT_EQ(rec.a()->items.size(), 1u);
+  EXPECT_EQ(rec.a()->items[0].a()->items[1].n(), 2);
+}
+
 TEST_F(Companies, TheVatTableIsEditedAndSaved) {
   kit::ScriptedUser user;
   user.on("ZQINI54").see("IVA C  -  [Incrementado]:").set(104, "19.00").press("Ok");
