@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "data/printer_setup.h"
 #include "data/terminal_registry.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -171,24 +172,6 @@ void set_company_publics(const CompanyRow& r) {
   set("G_CON", Value::str(camino.find(".P") != std::string::npos ? "Presupuesto " : "Contabilidad"));
   set("G_TIPINV", Value::str(r.tip_inv));
   for (const char* v : {"G_ULTPER", "G_ULTINV", "G_ULTGES", "G_ULTBAN", "G_PERIODO"}) set(v, Value::str(r.ult_per));
-}
-
-// The terminal's printer ports in a company (company entry, step 4): when
-// the terminal's folder there holds its printer table, its PUERTO.MEM is
-// restored, or the port defaults set when it has none.
-void printer_setup(const std::string& camino) {
-  const std::string folder = trim(camino) + xb::get_var("USER").s();
-  if (!exists(xb::resolve_path(folder + "ZQins.Org"))) return;
-  const std::string ports = xb::resolve_path(folder + "PUERTO.MEM");
-  if (exists(ports)) {
-    for (const auto& v : xb::read_mem_file(ports)) set(v.name.c_str(), v.value);
-    return;
-  }
-  set("P_CHR", Value::str("|"));
-  set("P_LIS", Value::integer(0));
-  set("P_LISPV", Value::integer(1));
-  set("P_LISCM", Value::integer(5));
-  set("P_LISDS", Value::integer(6));
 }
 
 // A company table named by its path public (set by the table catalogue),
@@ -361,7 +344,7 @@ void ZQESCOGE() {
     set("ESCAPO", Value::logical(false));
     SELEEMPR();
     set("XG_CAMINO", xb::get_var("G_CAMINO"));
-    if (first_pick) printer_setup(xb::get_var("G_CAMINO").s());
+    if (first_pick) load_terminal_printer(xb::get_var("G_CAMINO").s() + xb::get_var("USER").s());
     first_pick = false;
     if (trim(xb::get_var("G_CAMINO").s()).empty()) {
       kit::stuff_key(kit::K_ESC);
@@ -518,6 +501,7 @@ void init_companies() {
   done = true;
   register_company_functions();
   register_terminal_registry_functions();
+  register_printer_functions();
 }
 
 }  // namespace data

@@ -5,6 +5,7 @@
 
 #include "../common/company_folder.h"
 #include "data/companies.h"
+#include "data/printer_setup.h"
 #include "data/terminal_registry.h"
 #include "dbf/table.h"
 #include "kit/scripted_user.h"
@@ -181,6 +182,30 @@ TEST_F(Companies, MultiOriginInvoicingListsTheSeriesAtEntry) {
   EXPECT_EQ(fap.a()->items[0].s(), "POS - Caja 1");
   ASSERT_EQ(rec.a()->items.size(), 1u);
   EXPECT_EQ(rec.a()->items[0].a()->items[1].n(), 2);
+}
+
+TEST_F(Companies, PrinterSetUpStoresPortsAndSequences) {
+  xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
+  std::filesystem::create_directories(folder.file("PRUEBA/00000001.001"));
+  const std::string table = folder.file("PRUEBA/00000001.001/ZQins.Org");
+  dbf::Table::create(table, {{"IMPRESOR", 'C', 8, 0, 0}, {"RAYA1", 'C', 10, 0, 0}});
+  {
+    auto t = dbf::Table::open(table, false, false);
+    t->append(t->blank_record());
+  }
+  kit::ScriptedUser user;
+  user.on("ZQINI51").see("Puerto de salida Display        : ").set(102, "LPT2").set(110, "27").set(111, "15").press("Aceptar");
+  data::ZQINI51();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("P_LIS").n(), 1);
+  EXPECT_EQ(xb::get_var("COMPRIME").s().substr(0, 2), "\x1b\x0f");
+  EXPECT_TRUE(std::filesystem::exists(folder.file("PRUEBA/00000001.001/PUERTO.MEM")));
+  // Company entry loads them back from the terminal's folder.
+  xb::declare_public("COMPRIME", Value::str(""), true);
+  xb::declare_public("P_LIS", Value::integer(9), true);
+  data::load_terminal_printer("PRUEBA\\00000001.001\\");
+  EXPECT_EQ(xb::get_var("COMPRIME").s().substr(0, 2), "\x1b\x0f");
+  EXPECT_EQ(xb::get_var("P_LIS").n(), 1);
 }
 
 TEST_F(Companies, TheVatTableIsEditedAndSaved) {
