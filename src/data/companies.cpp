@@ -301,7 +301,9 @@ void SELEEMPR() {
   const std::string folder = trim(r.camino) + xb::get_var("USER").s();
   const std::string params = xb::resolve_path(folder + "QlvParam.mem");
   if (exists(params)) {
-    xb::restore_memvars(params, true, 1);
+    // Into the process-wide variables themselves: a RESTORE would make
+    // privates that vanish when this routine returns.
+    for (const auto& v : xb::read_mem_file(params)) set(v.name.c_str(), v.value);
   } else if (std::filesystem::is_directory(xb::resolve_path(folder))) {
     xb::save_memvars(params, "lParm*");
   }

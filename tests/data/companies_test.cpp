@@ -208,6 +208,21 @@ TEST_F(Companies, PrinterSetUpStoresPortsAndSequences) {
   EXPECT_EQ(xb::get_var("P_LIS").n(), 1);
 }
 
+TEST_F(Companies, TheTerminalsParametersAreSavedAndRestoredWithTheCompany) {
+  std::filesystem::create_directories(folder.file("PRUEBA/00000001.001"));
+  xb::declare_public("LPARMPRUEB", Value::logical(true), true);
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  user.on("SelecEmpr").press("Aceptar");
+  data::ZQINI31();  // no parameter file yet: the current ones are saved
+  ASSERT_TRUE(std::filesystem::exists(folder.file("PRUEBA/00000001.001/QlvParam.mem")));
+  xb::set_var("LPARMPRUEB", Value::logical(false));
+  data::ZQINI31();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(xb::get_var("LPARMPRUEB").l());
+  EXPECT_TRUE(xb::public_exists("LPARMPRUEB"));
+}
+
 TEST_F(Companies, TheVatTableIsEditedAndSaved) {
   kit::ScriptedUser user;
   user.on("ZQINI54").see("IVA C  -  [Incrementado]:").set(104, "19.00").press("Ok");
