@@ -1,23 +1,28 @@
-// The companies tests run on Qt's offscreen platform, with every routine
-// registered by name as the program registers them.
+// The data layer's tests (table access, companies) run on Qt's offscreen
+// platform, with every routine registered by name as the program registers
+// them, and with a second process (OtherTerminal) that holds tables and locks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "common/common.h"
 #include "data/companies.h"
+#include "data/data.h"
 #include "dbf/engine.h"
 #include "kit/app.h"
+#include "other_terminal.h"
 #include "ui/ui.h"
 #include "xbase/runtime.h"
 
 int main(int argc, char** argv) {
+  datatest::OtherTerminal::start();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   kit::ensure_app();
   xb::init_runtime();
-  dbf::init_engine();
   ui::init_ui();
+  dbf::init_engine();
   common::init_common();
+  data::init_data();
   data::init_companies();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

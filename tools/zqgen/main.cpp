@@ -5,8 +5,10 @@
 // Every "<name>.tbl" file becomes the table <name> (see table_source.h);
 // every "<template>.schema" file describes a table template (see
 // schema_source.h: templates, the dictionary ZQorg.ini, the sample
-// company's tables); every other file is copied unchanged; folders are kept. The output folder
-// is made anew each time, so it never holds a file its sources lost.
+// company's tables); every other file is copied unchanged; folders are
+// kept. The output folder is made anew each time, so it never holds a file
+// its sources lost. The folder "scripts-library" is not copied: its scripts
+// are packed into the script library (see script_library.h).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +16,13 @@
 
 #include "dbf/engine.h"
 #include "schema_source.h"
+#include "script_library.h"
 #include "table_source.h"
 #include "xbase/runtime.h"
 
 namespace fs = std::filesystem;
+
+const char* const kLibrarySources = "scripts-library";
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -33,6 +38,10 @@ int main(int argc, char** argv) {
     std::vector<zqgen::SchemaSource> schemas;
     for (auto it = fs::recursive_directory_iterator(src); it != fs::recursive_directory_iterator(); ++it) {
       fs::path rel = fs::relative(it->path(), src);
+      if (*rel.begin() == kLibrarySources) {
+        if (it->is_directory()) it.disable_recursion_pending();
+        continue;
+      }
       if (it->is_directory()) {
         fs::create_directories(out / rel);
         continue;
@@ -57,6 +66,8 @@ int main(int argc, char** argv) {
     zqgen::write_schemas(schemas, out.string());
     std::error_code ec;
     fs::remove(out / "schema", ec);  // only when the schemas were all it held
+    if (fs::is_directory(src / kLibrarySources))
+      zqgen::pack_script_library((src / kLibrarySources).string(), out.string());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zqgen: %s\n", e.what());
     return 1;
