@@ -196,7 +196,6 @@ void register_template_functions() {
   xb::register_functions({
       {"CREARDBF",
        [](xb::Args& a) { return structure_value(CREARDBF(xb::arg(a, 0).s(), a.size() < 2)); }},
-      {"IGUALEST", [](xb::Args& a) { return Value::logical(IGUALEST(xb::arg(a, 0), xb::arg(a, 1))); }},
   });
 }
 

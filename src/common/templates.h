@@ -45,7 +45,8 @@ bool same_structure(const Structure& a, const Structure& b);
 // missing template table is created from its dictionary row, and an empty
 // one whose structure differs is made anew; one with records is left alone.
 Structure CREARDBF(const std::string& template_name, bool refresh_template = true);
-// IGUALEST over two structure arrays.
+// IGUALEST over two structure arrays, as CREA_FIC compares. (The routine
+// of that name reachable by name is the table access layer's.)
 bool IGUALEST(const xb::Value& a, const xb::Value& b);
 
 // The dictionary's name in the program folder.
