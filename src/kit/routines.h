@@ -2,8 +2,8 @@
 // MSGINFO, MSGSTOP, MSGALERT (text, title) show a message box and return
 // NIL; MSGYESNO and MSGNOYES (text, title) ask and return .T. for "Sí"
 // (MSGNOYES preselects "No"). Texts are converted with no OEM step.
-// The program calls register_kit_routines() once at start-up, after its
-// own modules, so a routine of the program with the same name wins.
+// The program's screen layer registers them at start-up right after its
+// own alert, so start-up messages reached by name have a dialog.
 #pragma once
 
 namespace kit {

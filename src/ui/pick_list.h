@@ -2,9 +2,10 @@
 // and the array viewer MSGLIST.
 //
 // A pick list shows rows from a PickSource: the records in their order, one
-// value per column at the current row. The table engine will provide the
-// source over the current work area (set_table_pick_source); until then the
-// routines work over any source, such as ArrayPickSource.
+// value per column at the current row. BROWSAUX1 called by name lists the
+// current work area through the source init_ui installs
+// (set_table_pick_source, TablePickSource); the routines themselves work
+// over any source, such as ArrayPickSource.
 //
 // Search rule (BUSCA2): the text is trimmed and upper-cased; a character
 // column matches when its upper-cased value contains it, a date column when
@@ -46,8 +47,8 @@ class ArrayPickSource : public PickSource {
   long pos_ = 1;
 };
 
-// Builds the source over the current work area for these expressions; the
-// table engine installs it.
+// Builds the source over the current work area for these expressions
+// (nullptr when no table is open there); init_ui installs it.
 using TablePickSourceFactory =
     std::function<std::unique_ptr<PickSource>(const std::vector<std::string>& expressions)>;
 void set_table_pick_source(TablePickSourceFactory factory);

@@ -10,5 +10,6 @@ void register_progress_functions();  // progress and maintenance boxes
 void register_pick_list_functions(); // BROWSAUX1, MSGLIST
 void register_copy_functions();      // COPYFILES
 void register_misc_functions();      // pass-through and diagnostic routines
+void register_area_functions();      // REGULAAREA, MIDEBUGUER over the work areas
 
 }  // namespace ui

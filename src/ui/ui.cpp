@@ -1,8 +1,10 @@
 #include "ui/ui.h"
 
+#include "kit/routines.h"
 #include "ui/alert.h"
 #include "ui/oem.h"
 #include "ui/registration.h"
+#include "ui/table_pick_source.h"
 
 namespace ui {
 
@@ -13,12 +15,17 @@ void init_ui() {
   // First: these two replace every other routine of their names.
   register_alert_functions();
   register_oem_functions();
+  // The kit's message boxes by name, early enough that start-up failures
+  // reported through MSGSTOP are shown.
+  kit::register_kit_routines();
   register_calendar_functions();
   register_box_functions();
   register_progress_functions();
   register_pick_list_functions();
   register_copy_functions();
   register_misc_functions();
+  register_area_functions();
+  set_table_pick_source(make_table_pick_source);
 }
 
 }  // namespace ui

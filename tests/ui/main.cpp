@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "dbf/engine.h"
 #include "kit/app.h"
 #include "ui/ui.h"
 #include "xbase/runtime.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   kit::ensure_app();
   xb::init_runtime();
+  dbf::init_engine();
   ui::init_ui();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
