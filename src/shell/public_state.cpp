@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/startup_files.h"
 #include "shell/tpublic.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -252,11 +253,7 @@ void printer_setup() {
     for (const char* name : {"P_FAC", "P_LIS", "P_LET"}) xb::declare_public(name, N(1), true);
     xb::declare_public("P_CHR", S("|"), true);
   }
-  // TABLE ENGINE: from the printer table ZQINS.ORG of `folder` (current
-  // record) take R1 := RAYA1, R2 := RAYA2, COMPRIME/EXPANDE from IMPRESOR,
-  // CONTROL1/2 from IMPREFAC, CONTROL3/4 from IMPRELET (characters 1-4 and
-  // 5-8; 4 blanks for a missing field), then close it. Also open the company
-  // catalogue ZQCTL.ORG shared as CONTROL and leave it open.
+  read_printer_table(folder);
 }
 
 std::vector<std::pair<std::string, Value>>& estatica_store() {
@@ -301,6 +298,7 @@ void VARIABPUBL() {
   // A lock file that another terminal still holds open stays.
   xb::ferase_file("Usuarios.dbf");
   xb::ferase_file("Usuarx1.cdx");
+  open_company_catalogue();
   printer_setup();
 }
 
