@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kit/binding.h"
+#include "kit/color.h"
+#include "kit/geometry.h"
 
 namespace kit {
 
@@ -69,11 +71,25 @@ class Frame {
   Menu new_popup();  // a pop-up menu not on the bar (button menus)
   // Disables (or enables) the menu bar and the button bar together.
   void lock(bool locked);
+  // Colours of every pop-up menu: background, text, the selected item's
+  // gradient (start to end) and text, and its border.
+  void set_menu_colors(Color background, Color text, Color selection_start, Color selection_end,
+                       Color selected_text, Color border);
 
   // Button bar. The button number (from 1) is returned for enable_button.
   int add_button(const std::string& bitmap, const std::string& tooltip, Action action);
   void add_button_separator();
   void enable_button(int number, bool on);
+  // Where a bar button is, in frame coordinates (a pop-up opens below it).
+  Rect button_rect(int number) const;
+  // A text block on the button bar, right of the buttons ("\n" breaks
+  // lines, each centred).
+  void set_bar_text(const std::string& text, Color text_color, Color background);
+
+  // The MDI area's background image (tiled) and the window's icon, image
+  // files of the program folder.
+  void set_background(const std::string& image_file);
+  void set_icon(const std::string& image_file);
 
   // Message bar: the main text and extra items at its right.
   void set_message(const std::string& text);
@@ -94,12 +110,20 @@ class Frame {
   // Shows the frame maximized and runs until it closes.
   void run();
   void close();  // closes without asking
+  // Closes as the user's close box would: on_close is asked first. Returns
+  // false when the frame stays open.
+  bool request_close();
   bool is_open() const;
   bool save_png(const std::string& file);
+  Rect geometry() const;  // on the screen
 
  private:
   std::unique_ptr<detail::FrameImpl> impl_;
 };
+
+// The frame created last and still alive (the program's main window), or
+// nullptr: helpers that write on the message bar reach it here.
+Frame* main_frame();
 
 // Waits, keeping events flowing, while the dialog stays open (MDI children
 // and non-modal boxes).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -43,11 +44,33 @@ class MeterWidget : public QWidget {
   bool vertical = false;
   Color start = rgb(0, 0, 128);
   Color end = rgb(0, 255, 255);
+  int gradient_kind = 2;
   int drawn_percent = -1;  // what the last paint showed
   void set_value(double v);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+};
+
+// A Painter drawing on a widget during its paint event.
+class QtPainter : public Painter {
+ public:
+  explicit QtPainter(QWidget* w);
+  int width() const override;
+  int height() const override;
+  void fill(int x, int y, int w, int h, Color c) override;
+  void gradient(int x, int y, int w, int h, Color a, Color b, bool horizontal) override;
+  void line(int x1, int y1, int x2, int y2, Color c, int pen) override;
+  void rect(int x, int y, int w, int h, Color c, int pen) override;
+  void set_font(const std::string& face, int height, bool bold) override;
+  void text(int x, int y, const std::string& t, Color c) override;
+  int text_width(const std::string& t) const override;
+  int text_height() const override;
+  void image(int x, int y, const std::string& file) override;
+
+ private:
+  QWidget* w_;
+  QPainter p_;
 };
 
 class CanvasWidget : public QWidget {
