@@ -136,7 +136,8 @@ void INICIO(std::string_view argument) {
       codes = Value::array(std::vector<Value>{});
       xb::set_var("ACODIGOS", codes);
     }
-    for (auto& pair : load_printer_codes().a()->items) codes.a()->items.push_back(pair);
+    const Value loaded = load_printer_codes();
+    for (const auto& pair : loaded.a()->items) codes.a()->items.push_back(pair);
   }
   // 13.
   call_if_registered("EJECUTAR", {Value::str("ZQINICI.ZQ")});
