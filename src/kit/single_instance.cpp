@@ -58,13 +58,17 @@ SingleInstance::SingleInstance(const std::string& key) : impl_(std::make_unique<
   Impl* impl = impl_.get();
   QObject::connect(impl_->server.get(), &QLocalServer::newConnection, [impl] {
     while (QLocalSocket* s = impl->server->nextPendingConnection()) {
-      QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-      QObject::connect(s, &QLocalSocket::readyRead, [impl, s] {
+      // One line per connection; the socket goes once it is read or closed.
+      auto take = [impl, s] {
         if (!s->canReadLine()) return;
         std::string text = s->readLine().trimmed().toStdString();
-        s->disconnectFromServer();
+        s->disconnect();
+        s->deleteLater();
         if (impl->handler) impl->handler(text);
-      });
+      };
+      QObject::connect(s, &QLocalSocket::readyRead, take);
+      QObject::connect(s, &QLocalSocket::disconnected, take);
+      take();
     }
   });
   impl_->server->listen(impl_->name);
@@ -89,10 +93,9 @@ bool SingleInstance::send(const std::string& text, int wait_ms) {
     QLocalSocket socket;
     socket.connectToServer(impl_->name);
     if (socket.waitForConnected(200)) {
+      // Written bytes stay readable for the holder after this side closes.
       socket.write(QByteArray::fromStdString(text) + '\n');
-      bool ok = socket.waitForBytesWritten(1000);
-      socket.waitForDisconnected(1000);
-      return ok;
+      return socket.waitForBytesWritten(1000);
     }
     // The holder may not be listening yet: it claims the lock first.
     QThread::msleep(50);

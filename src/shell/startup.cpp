@@ -41,6 +41,16 @@ using xb::Value;
 //   INICIAL   main window     17                      the start ends after the splash
 //   MSGSTOP   screen pieces   fatal paths             the message goes to standard error
 //   ALERT     screen pieces   fatal paths             the message goes to standard error
+constexpr const char* kCallPoints[] = {"ERRORSYS", "EJECUTAR", "ZQPAS", "INICIAL", "MSGSTOP", "ALERT"};
+
+// "# NAME .T." per call point (.F. when it is missing), for the state dump.
+std::string call_point_listing() {
+  std::string out;
+  for (const char* name : kCallPoints)
+    out += std::string("# ") + name + (xb::function_exists(name) ? " .T.\n" : " .F.\n");
+  return out;
+}
+
 bool call_if_registered(std::string_view name, xb::Args args = {}) {
   if (!xb::function_exists(name)) return false;
   xb::call_function(name, args);
@@ -154,7 +164,7 @@ void INICIO(std::string_view argument) {
   // 16.
   set_cliente_reader(read_special_customers);
   CHECKCLIESP();
-  dump_state_if_asked();
+  dump_state_if_asked(call_point_listing());
   // 17.
   DLGMENINI("Cargando aplicación.....");
   kit::process_events();

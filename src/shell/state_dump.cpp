@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "dbf/workareas.h"
 #include "shell/tpublic.h"
 #include "xbase/codepage.h"
 #include "xbase/dates.h"
@@ -58,6 +59,8 @@ std::string line(const std::string& name, const xb::Value& v) {
 
 std::string state_listing() {
   std::string out;
+  dbf::WorkAreas& w = dbf::workareas();
+  for (int n : w.used_areas()) out += "@ " + std::to_string(n) + " " + w.area(n)->alias() + "\n";
   std::vector<std::string> names = xb::visible_var_names();
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
@@ -69,10 +72,10 @@ std::string state_listing() {
   return out;
 }
 
-void dump_state_if_asked() {
+void dump_state_if_asked(const std::string& preface) {
   const char* file = std::getenv("ZQ_STATE_DUMP");
   if (!file || !*file) return;
-  std::ofstream(file, std::ios::binary) << xb::cp1252_to_utf8(state_listing());
+  std::ofstream(file, std::ios::binary) << xb::cp1252_to_utf8(preface + state_listing());
 }
 
 }  // namespace shell

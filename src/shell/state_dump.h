@@ -1,5 +1,6 @@
 // A readable listing of the process-wide state, for support and for tests
-// that start the real program: every visible variable in name order, one a
+// that start the real program: the open work areas ("@ number ALIAS"), then
+// every visible variable in name order, one a
 // line ("NAME T value"), and after each variable holding a TPublic container
 // one line per member ("NAME:MEMBER T value"). T is the type letter; texts
 // are quoted (so trailing blanks show), numbers as STR() trims them, dates
@@ -13,8 +14,8 @@ namespace shell {
 
 std::string state_listing();
 
-// Writes state_listing() (as UTF-8) to the file named by the environment
-// variable ZQ_STATE_DUMP, when it is set; nothing otherwise.
-void dump_state_if_asked();
+// Writes `preface` and state_listing() (as UTF-8) to the file named by the
+// environment variable ZQ_STATE_DUMP, when it is set; nothing otherwise.
+void dump_state_if_asked(const std::string& preface = {});
 
 }  // namespace shell
