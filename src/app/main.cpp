@@ -10,10 +10,12 @@
 #include <string>
 
 #include "common/common.h"
+#include "data/data.h"
 #include "dbf/engine.h"
 #include "kit/app.h"
 #include "kit/routines.h"
 #include "kit/scenario_run.h"
+#include "shell/script_runner.h"
 #include "shell/shell_functions.h"
 #include "shell/startup.h"
 #include "ui/ui.h"
@@ -57,7 +59,9 @@ int main(int argc, char** argv) {
   dbf::init_engine();
   ui::init_ui();
   common::init_common();
+  data::init_data();
   shell::register_shell_functions();
+  shell::init_scripts();
   shell::register_startup_functions();
   // Later subsystems: one init call each, here, in dependency order.
   kit::register_kit_routines();

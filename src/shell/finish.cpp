@@ -1,11 +1,12 @@
 // The exit procedure FINAL$ and GNEXIT, the terminal's sign-off from the
 // company it entered.
+#include <exception>
 #include <string>
 
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "shell/startup.h"
-#include "shell/startup_files.h"
+#include "shell/open_table.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
 #include "xbase/std_files.h"
@@ -28,6 +29,15 @@ void exit_step(F&& step) {
     } catch (const xb::QuitRequest&) {
     }
   } catch (const xb::QuitRequest&) {
+  } catch (const std::exception& e) {  // a table that failed under us
+    xb::Error err;
+    err.description = e.what();
+    err.operation = "FINAL$";
+    err.can_default = true;
+    try {
+      xb::raise(err);
+    } catch (const xb::QuitRequest&) {
+    }
   }
 }
 
@@ -46,8 +56,11 @@ void GNEXIT() {
   dbf::WorkAreas& w = dbf::workareas();
   const int before = w.selected();
   int area = w.find_alias("usr");
-  if (!area) area = open_shared_table(xb::get_var("G_CAMINO").s() + "zqUsers", "usr");
-  if (!area) return;
+  if (!area) {
+    dbf::WorkArea* opened = open_shared(xb::get_var("G_CAMINO").s() + "zqUsers", "usr", "GNEXIT");
+    if (!opened) return;
+    area = opened->number();
+  }
   dbf::WorkArea& usr = *w.area(area);
   const int terminal = usr.field_index("TERMINAL"), activo = usr.field_index("ACTIVO");
   if (terminal >= 0 && activo >= 0) {

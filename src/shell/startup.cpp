@@ -162,7 +162,6 @@ void INICIO(std::string_view argument) {
   // The kit's controls scroll with the wheel themselves; USETHEWHEEL serves
   // the windows that ask for a closure of their own (see startup_stubs.cpp).
   // 16.
-  set_cliente_reader(read_special_customers);
   CHECKCLIESP();
   dump_state_if_asked(call_point_listing());
   // 17.
