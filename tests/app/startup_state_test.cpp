@@ -152,4 +152,23 @@ TEST(StartupState, PrinterPortsDefaultWithoutPortFileElseComeFromIt) {
     EXPECT_EQ(app_test::dump_line(r.dump, std::string(want).substr(0, std::string(want).find(' '))), want);
 }
 
+TEST(StartupState, TheActiveSpecialCustomersLibraryLoads) {
+  const std::string fields = "field CLIENTE C 40\nfield ACTIVO L 1\nfield LADLL C 12\n";
+  {
+    // No active row: nothing loads and the start goes on.
+    ProgramCopy folder;
+    folder.write_table("zqTpClie.dbf", fields + "row DRAVENLO S.A. | F | Dravenlo.DLL\n");
+    auto r = app_test::run_zq(folder);
+    EXPECT_EQ(app_test::dump_line(r.dump, "OAEXT1:LHAYCLIESP"), "OAEXT1:LHAYCLIESP L .F.") << r.err;
+  }
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "naming the customer needs the start-up script";
+  ProgramCopy folder;
+  folder.write_table("zqTpClie.dbf", fields + "row OTRO | F |\nrow DRAVENLO S.A. | T | Dravenlo.DLL\n");
+  folder.edit_script("ElCliente", "OAEXT1:ADD(\"ElCliente\", \"Dravenlo\")");
+  auto r = app_test::run_zq(folder);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(app_test::dump_line(r.dump, "OAEXT1:LHAYCLIESP"), "OAEXT1:LHAYCLIESP L .T.");
+  EXPECT_EQ(app_test::dump_line(r.dump, "OAEXT1:CDLLCLIE"), "OAEXT1:CDLLCLIE C \"Dravenlo.DLL\"");
+}
+
 }  // namespace
