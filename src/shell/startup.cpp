@@ -31,16 +31,16 @@ namespace fs = std::filesystem;
 using xb::Value;
 
 // Routines of other modules that the start-up reaches by name. A routine not
-// registered when its step comes is skipped, and the start goes on without
+// registered when its turn comes is skipped, and the start goes on without
 // what it would have done:
 //
-//   routine   module          step                    without it
-//   ERRORSYS  error handler   before INICIO           the runtime's default answers
-//   EJECUTAR  script runner   13, "ZQINICI.ZQ"        the script's publics stay unset
-//   ZQPAS     login           17                      nobody logs in
-//   INICIAL   main window     17                      the start ends after the splash
-//   MSGSTOP   screen pieces   fatal paths             the message goes to standard error
-//   ALERT     screen pieces   fatal paths             the message goes to standard error
+//   routine   module          called                        without it
+//   ERRORSYS  error handler   before INICIO                 the runtime's default answers
+//   EJECUTAR  script runner   "ZQINICI.ZQ", after PUBLICWIN the script's publics stay unset
+//   ZQPAS     login           after the splash              nobody logs in
+//   INICIAL   main window     after the login               the start ends after the splash
+//   MSGSTOP   screen pieces   fatal paths                   the message goes to standard error
+//   ALERT     screen pieces   fatal paths                   the message goes to standard error
 constexpr const char* kCallPoints[] = {"ERRORSYS", "EJECUTAR", "ZQPAS", "INICIAL", "MSGSTOP", "ALERT"};
 
 // "# NAME .T." per call point (.F. when it is missing), for the state dump.
@@ -57,9 +57,8 @@ bool call_if_registered(std::string_view name, xb::Args args = {}) {
   return true;
 }
 
-const std::string kCrLf = "\r\n";
 
-// The one-instance rule: held from step 15 until the process ends.
+// The one-instance rule: claimed once the publics exist, held until the process ends.
 std::unique_ptr<kit::SingleInstance>& instance() {
   static std::unique_ptr<kit::SingleInstance> held;
   return held;
@@ -106,36 +105,32 @@ void fill_screen_container() {
 
 void INICIO(std::string_view argument) {
   xb::PrivateFrame frame("INICIO");
-  // 3. The start argument, empty when absent, for SETTERMINAL.
+  // The start argument, empty when absent, for SETTERMINAL.
   frame.declare("CPROGRAM", Value::str(std::string(argument)));
-  // 1. Dialog templates and bitmaps come from the program folder.
+  // Dialog templates and bitmaps come from the program folder.
   kit::set_program_folder(fs::current_path().string());
-  // 2.
   xb::declare_public("ODLGMSGINI");
   create_public_container("OAPEJEC")->add("nLinEjec", Value::num(0));
-  // 3-4. Texts are already Spanish and CP1252; the shared-file settings of
-  // another platform's registry have no counterpart here (the table engine's
-  // locks are the operating system's own).
-  // 5.
+  // Texts are already Spanish and CP1252; shared files need no system
+  // settings here (the table engine's locks are the operating system's own).
   xb::ferase_file("p.dbf");
-  // 6. The one-instance rule itself is kept at step 15.
+  // Table and input defaults; the table engine, the one driver with its CDX
+  // bags, was started by main.
   set_program_defaults(false);
-  // 7. The table engine is the one driver, with CDX bags (started by main).
-  // 8.
   xb::declare_public("LERRORINIC", Value::logical(false), true);
   xb::declare_public("LSELEEMPRE", Value::logical(false), true);
   xb::ferase_file("Trace.log");
-  // 9-10. QLVDLL1.DLL (missing: the start ends here) and QLVDLL2.DLL.
+  // QLVDLL1.DLL (missing: the start ends here) and QLVDLL2.DLL.
   load_companion_addons();
   recreate_deffac();
-  // 11.
+  // The users table must be there.
   xb::declare_public("CLAVPASS", Value::num(0), true);
   frame.declare("_FORM");
   if (!xb::find_file("Saclaves.Org"))
     stop_without("ALERT",
                   "Falta archivo controlador de Seguridades.;El sistema ha sido violado.;"
                   "Por favor contáctese con su Distribuidor. * Err");
-  // 12.
+  // The printer codes of the reports must be there.
   PUBLICWIN();
   if (!xb::find_file("CODCHAR.DBF"))
     stop_without("MSGSTOP", "Falta archivo [CodChar.dbf] necesario para conversión de Informes",
@@ -149,11 +144,9 @@ void INICIO(std::string_view argument) {
     const Value loaded = load_printer_codes();
     for (const auto& pair : loaded.a()->items) codes.a()->items.push_back(pair);
   }
-  // 13.
   call_if_registered("EJECUTAR", {Value::str("ZQINICI.ZQ")});
-  // 14.
   VARIABPUBL();
-  // 15.
+  // One program per program folder: a later start hands over and ends.
   fill_screen_container();
   if (another_instance_running()) {
     SHOWAPPLICATION();
@@ -161,10 +154,9 @@ void INICIO(std::string_view argument) {
   }
   // The kit's controls scroll with the wheel themselves; USETHEWHEEL serves
   // the windows that ask for a closure of their own (see startup_stubs.cpp).
-  // 16.
   CHECKCLIESP();
   dump_state_if_asked(call_point_listing());
-  // 17.
+  // The splash, the login and the main window, whose loop the program lives in.
   DLGMENINI("Cargando aplicación.....");
   kit::process_events();
   call_if_registered("ZQPAS");

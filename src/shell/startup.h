@@ -5,8 +5,8 @@
 // window), and the exit procedure FINAL$ that runs however the process ends.
 //
 // The current folder is the program folder for the whole run. Routines of
-// other modules are reached by name, and a step whose routine is not
-// registered is skipped (see the table in startup.cpp). GUI thread only.
+// other modules are reached by name, and one that is not registered is
+// skipped (see the table in startup.cpp). GUI thread only.
 #pragma once
 
 #include <string>
