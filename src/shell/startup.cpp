@@ -155,7 +155,7 @@ void INICIO(std::string_view argument) {
   // The kit's controls scroll with the wheel themselves; USETHEWHEEL serves
   // the windows that ask for a closure of their own (see startup_stubs.cpp).
   CHECKCLIESP();
-  dump_state_if_asked(call_point_listing());
+  if (dump_state_if_asked(call_point_listing())) return;
   // The splash, the login and the main window, whose loop the program lives in.
   DLGMENINI("Cargando aplicación.....");
   kit::process_events();

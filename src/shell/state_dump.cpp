@@ -72,10 +72,12 @@ std::string state_listing() {
   return out;
 }
 
-void dump_state_if_asked(const std::string& preface) {
+bool dump_state_if_asked(const std::string& preface) {
   const char* file = std::getenv("ZQ_STATE_DUMP");
-  if (!file || !*file) return;
+  if (!file || !*file) return false;
   std::ofstream(file, std::ios::binary) << xb::cp1252_to_utf8(preface + state_listing());
+  const char* stop = std::getenv("ZQ_STATE_DUMP_EXIT");
+  return stop && std::string(stop) == "1";
 }
 
 }  // namespace shell

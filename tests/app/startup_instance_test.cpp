@@ -52,7 +52,7 @@ TEST(StartupInstance, AnotherProgramFolderIsAnotherInstance) {
   ProgramCopy folder, other;
   kit::SingleInstance first(std::filesystem::canonical(other.path()).string());
   ASSERT_TRUE(first.primary());
-  auto r = app_test::run_zq(folder);
+  auto r = app_test::run_zq(folder, {"", {}, true});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(r.dump.empty()) << "the start stopped at the instance check";
 }

@@ -55,7 +55,7 @@ TEST(StartupState, CleanStartHandlesItsFilesAndEndsAfterTheSplash) {
 
 TEST(StartupState, PublicsAndContainersHoldTheirStartValues) {
   ProgramCopy folder;
-  auto r = app_test::run_zq(folder, {"", {"012345678ABC"}});
+  auto r = app_test::run_zq(folder, {"", {"012345678ABC"}, true});
   ASSERT_FALSE(r.dump.empty()) << r.err;
   // Created by the entry procedure, PUBLICWIN, OBJPUBLICO and VARIABPUBL, and
   // what the start-up read from the program folder's tables.
@@ -116,7 +116,7 @@ TEST(StartupState, AStartArgumentThatIsNoIdentityLeavesTheTerminalWithoutFolder)
   for (const char* arg : {"01234567ABC", "112345678ABC", "0../../..ABC"}) {
     SCOPED_TRACE(arg);
     ProgramCopy folder;
-    auto r = app_test::run_zq(folder, {"", {arg}});
+    auto r = app_test::run_zq(folder, {"", {arg}, true});
     EXPECT_EQ(app_test::dump_line(r.dump, "USER"), "USER C \"\"");
   }
 }
@@ -124,7 +124,7 @@ TEST(StartupState, AStartArgumentThatIsNoIdentityLeavesTheTerminalWithoutFolder)
 TEST(StartupState, PrinterPortsDefaultWithoutPortFileElseComeFromIt) {
   {
     ProgramCopy folder;
-    auto r = app_test::run_zq(folder);
+    auto r = app_test::run_zq(folder, {"", {}, true});
     for (const char* want : {"P_FAC N 1", "P_LIS N 1", "P_LET N 1", "P_CHR C \"|\"", "P_LISPV N 1", "P_LISCM N 5",
                              "P_LISDS N 6"})
       EXPECT_EQ(app_test::dump_line(r.dump, std::string(want).substr(0, std::string(want).find(' '))), want);
@@ -133,7 +133,7 @@ TEST(StartupState, PrinterPortsDefaultWithoutPortFileElseComeFromIt) {
     ProgramCopy folder;
     xb::write_mem_file(folder.file("PUERTO.MEM").string(),
                        {{"P_LIS", xb::Value::num(2)}, {"P_CHR", xb::Value::str("#")}});
-    auto r = app_test::run_zq(folder);
+    auto r = app_test::run_zq(folder, {"", {}, true});
     for (const char* want : {"P_FAC L .F.", "P_LIS N 2", "P_CHR C \"#\"", "P_LISPV N 1", "P_LISCM N 5",
                              "P_LISDS N 6"})
       EXPECT_EQ(app_test::dump_line(r.dump, std::string(want).substr(0, std::string(want).find(' '))), want);
@@ -146,7 +146,7 @@ TEST(StartupState, PrinterPortsDefaultWithoutPortFileElseComeFromIt) {
   folder.write_table("12345678.ABC/ZQINS.ORG",
                      "field RAYA1 C 1\nfield RAYA2 C 1\nfield IMPRESOR C 8\nrow * | _ | ABCDEFGH\n");
   xb::write_mem_file(folder.file("12345678.ABC/PUERTO.MEM").string(), {{"P_LIS", xb::Value::num(3)}});
-  auto r = app_test::run_zq(folder, {"", {"012345678ABC"}});
+  auto r = app_test::run_zq(folder, {"", {"012345678ABC"}, true});
   for (const char* want : {"R1 C \"*\"", "R2 C \"_\"", "COMPRIME C \"ABCD\"", "EXPANDE C \"EFGH\"",
                            "CONTROL1 C \"    \"", "P_LIS N 3"})
     EXPECT_EQ(app_test::dump_line(r.dump, std::string(want).substr(0, std::string(want).find(' '))), want);
@@ -158,14 +158,14 @@ TEST(StartupState, TheActiveSpecialCustomersLibraryLoads) {
     // No active row: nothing loads and the start goes on.
     ProgramCopy folder;
     folder.write_table("zqTpClie.dbf", fields + "row DRAVENLO S.A. | F | Dravenlo.DLL\n");
-    auto r = app_test::run_zq(folder);
+    auto r = app_test::run_zq(folder, {"", {}, true});
     EXPECT_EQ(app_test::dump_line(r.dump, "OAEXT1:LHAYCLIESP"), "OAEXT1:LHAYCLIESP L .F.") << r.err;
   }
   if (!app_test::script_runner_present()) GTEST_SKIP() << "naming the customer needs the start-up script";
   ProgramCopy folder;
   folder.write_table("zqTpClie.dbf", fields + "row OTRO | F |\nrow DRAVENLO S.A. | T | Dravenlo.DLL\n");
   folder.edit_script("ElCliente", "OAEXT1:ADD(\"ElCliente\", \"Dravenlo\")");
-  auto r = app_test::run_zq(folder);
+  auto r = app_test::run_zq(folder, {"", {}, true});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(app_test::dump_line(r.dump, "OAEXT1:LHAYCLIESP"), "OAEXT1:LHAYCLIESP L .T.");
   EXPECT_EQ(app_test::dump_line(r.dump, "OAEXT1:CDLLCLIE"), "OAEXT1:CDLLCLIE C \"Dravenlo.DLL\"");

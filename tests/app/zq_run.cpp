@@ -79,6 +79,7 @@ pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::
       "ZQ_SCENARIO_BUDGET=30",
       "HOME=" + fs::temp_directory_path().string(),
   };
+  if (options.stop_after_dump) env.push_back("ZQ_STATE_DUMP_EXIT=1");
   for (const char* keep : {"PATH", "TMPDIR", "LANG"})
     if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
   const std::string program = (fs::path(ZQ_BINARY_DIR) / "ZQ").string();
@@ -140,7 +141,7 @@ bool dump_has_routine(const std::string& dump, const std::string& name) {
 bool script_runner_present() {
   static const bool present = [] {
     ProgramCopy folder;
-    return dump_has_routine(run_zq(folder).dump, "EJECUTAR");
+    return dump_has_routine(run_zq(folder, {"", {}, true}).dump, "EJECUTAR");
   }();
   return present;
 }

@@ -40,12 +40,14 @@ struct RunResult {
 struct RunOptions {
   std::string scenario;       // scenario text (UTF-8); empty: a scenario that expects nothing
   std::vector<std::string> args;
+  bool stop_after_dump = false;  // end the start once the state is written
 };
 
 // Starts ZQ in `folder` and waits for it to end.
 RunResult run_zq(const ProgramCopy& folder, const RunOptions& options = {});
 
-// Starts ZQ in `folder` without waiting; finish with wait_zq.
+// Starts ZQ in `folder` without waiting; once it ended (waitpid), collect_zq
+// reads what it wrote under the same tag.
 pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::string& tag);
 RunResult collect_zq(const ProgramCopy& folder, const std::string& tag, int status);
 
