@@ -15,8 +15,9 @@
 namespace shell {
 
 // The one product title: the main window's, the splash's, and the one the
-// search for a running instance looks for.
-inline constexpr const char* kProductTitle = "ZQ Sistema Administrativo";
+// search for a running instance looks for. (The main window's module names
+// the same text; one definition of it is to stay when both are built.)
+inline constexpr const char* kProductTitle = "Torvinella Vandremoor";
 
 // INICIO, then FINAL$ however INICIO ended; returns the exit status (0, or
 // the status a quit asked for). The program's main() calls this.

@@ -39,7 +39,7 @@ TEST(StartupState, CleanStartHandlesItsFilesAndEndsAfterTheSplash) {
     auto r = app_test::run_zq(folder, {"", {"012345678ABC"}});
     if (!start_reaches_splash_only(r)) GTEST_SKIP() << "the login or the main window now follows the splash";
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.transcript, u8("window 1 \"DLGMENINI\" title \"ZQ Sistema Administrativo\"\n"
+    EXPECT_EQ(r.transcript, u8("window 1 \"DLGMENINI\" title \"Torvinella Vandremoor\"\n"
                                "  text 101 say \"Cargando aplicación.....\"\n"
                                "  result 0\n"));
     for (const char* gone : {"p.dbf", "Trace.log", "Usuarios.dbf", "Usuarx1.cdx"})

@@ -50,13 +50,13 @@ TEST(SingleInstance, TheKeyIsFreeAgainOnceItsHolderEnds) {
 }
 
 TEST(Desktop, BringsAWindowToTheFrontByPartOfItsTitle) {
-  kit::Dialog dlg("PRINCIPAL", "ZQ Sistema Administrativo - PRUEBA");
+  kit::Dialog dlg("PRINCIPAL", "Contabilidad General - PRUEBA");
   dlg.say(101, "x");
   dlg.show();
-  EXPECT_TRUE(kit::bring_to_front("sistema administrativo"));
+  EXPECT_TRUE(kit::bring_to_front("contabilidad general"));
   EXPECT_FALSE(kit::bring_to_front("Otro programa"));
   dlg.end(0);
-  EXPECT_FALSE(kit::bring_to_front("sistema administrativo")) << "a closed window is not found";
+  EXPECT_FALSE(kit::bring_to_front("contabilidad general")) << "a closed window is not found";
   const kit::DesktopArea area = kit::desktop_area();
   EXPECT_GT(area.right, area.left);
   EXPECT_GT(area.bottom, area.top);
