@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/common.h"
+#include "data/companies.h"
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "kit/app.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   ui::init_ui();
   common::init_common();
   data::init_data();
+  data::init_companies();
   shell::register_shell_functions();
   shell::init_scripts();
   shell::register_startup_functions();

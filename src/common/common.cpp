@@ -1,6 +1,9 @@
 #include "common/common.h"
 
+#include "common/carry_forward.h"
 #include "common/messages.h"
+#include "common/migration.h"
+#include "common/templates.h"
 
 namespace common {
 
@@ -9,6 +12,9 @@ void init_common() {
   if (done) return;
   done = true;
   register_message_functions();
+  register_template_functions();
+  register_migration_functions();
+  register_carry_forward_functions();
 }
 
 }  // namespace common

@@ -47,8 +47,13 @@ class HeaderLock {
 std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
   size_t slash = dbf_path.find_last_of('/');
   size_t dot = dbf_path.find_last_of('.');
-  std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? dbf_path
-                                                                                                : dbf_path.substr(0, dot);
+  bool has_ext = !(dot == std::string::npos || (slash != std::string::npos && dot < slash));
+  // A period's table ("ZQTRACON.05") keeps its memo under its whole name
+  // ("ZQTRACON.05.fpt"): dropping the extension would give every period of
+  // the table one shared memo file.
+  bool period_ext = has_ext && dot + 1 < dbf_path.size() &&
+                    dbf_path.find_first_not_of("0123456789", dot + 1) == std::string::npos;
+  std::string stem = !has_ext || period_ext ? dbf_path : dbf_path.substr(0, dot);
   bool upper = dot != std::string::npos && dot + 1 < dbf_path.size() && std::isupper(static_cast<unsigned char>(dbf_path[dot + 1]));
   std::string lo = kind == MemoKind::Dbt ? ".dbt" : ".fpt";
   std::string up = kind == MemoKind::Dbt ? ".DBT" : ".FPT";

@@ -39,6 +39,7 @@ using xb::Value;
 //   EJECUTAR  script runner   "ZQINICI.ZQ", after PUBLICWIN the script's publics stay unset
 //   ZQPAS     login           after the splash              nobody logs in
 //   INICIAL   main window     after the login               the start ends after the splash
+//   GNEXIT    terminal registry  in FINAL$                  the registry keeps the terminal active
 //   MSGSTOP   screen pieces   fatal paths                   the message goes to standard error
 //   ALERT     screen pieces   fatal paths                   the message goes to standard error
 constexpr const char* kCallPoints[] = {"ERRORSYS", "EJECUTAR", "ZQPAS", "INICIAL", "MSGSTOP", "ALERT"};
@@ -202,7 +203,6 @@ void register_startup_functions() {
   using xb::Args;
   xb::register_functions({
       {"FINAL$", [](Args&) { FINAL_(); return Value(); }},
-      {"GNEXIT", [](Args&) { GNEXIT(); return Value(); }},
       {"SHOWAPPLICATION", [](Args&) { SHOWAPPLICATION(); return Value(); }},
       {"DLGMENINI",
        [](Args& a) {

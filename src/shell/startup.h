@@ -28,12 +28,10 @@ int run_program(std::string_view argument);
 // first, or (xb::QuitRequest) a fatal start path ended the start.
 void INICIO(std::string_view argument);
 
-// FINAL$: erases the company's migration guard, GNEXIT, closes every table
-// and window. Safe to run after any start, complete or not.
+// FINAL$: erases the company's migration guard, signs the terminal off from
+// the company it entered (GNEXIT, by name), closes every table and window.
+// Safe to run after any start, complete or not.
 void FINAL_();
-// Marks this terminal inactive in the current company's terminal registry,
-// unless no company was entered or the start failed.
-void GNEXIT();
 
 // Brings the running instance's main window to the front: this process's
 // own when it is the one running, else the first instance's (asked through
@@ -45,7 +43,7 @@ void DLGMENINI(std::string_view text = "Procesando. Por favor espere...");
 void close_splash();
 bool splash_open();
 
-// Registers INICIO's routines by name (FINAL$, GNEXIT, SHOWAPPLICATION,
+// Registers INICIO's routines by name (FINAL$, SHOWAPPLICATION,
 // DLGMENINI, USETHEWHEEL, GETN, COMPILA, OLEUNINITIALIZE); again: nothing.
 void register_startup_functions();
 

@@ -1,11 +1,12 @@
-// The table access layer's tests run on Qt's offscreen platform, with every
-// routine registered by name as the program registers them, and with a
-// second process (OtherTerminal) that holds tables and locks.
+// The data layer's tests (table access, companies) run on Qt's offscreen
+// platform, with every routine registered by name as the program registers
+// them, and with a second process (OtherTerminal) that holds tables and locks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "common/common.h"
+#include "data/companies.h"
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "kit/app.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   dbf::init_engine();
   common::init_common();
   data::init_data();
+  data::init_companies();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -3,16 +3,19 @@
 //   zqgen SOURCE_DIR OUTPUT_DIR
 //
 // Every "<name>.tbl" file becomes the table <name> (see table_source.h);
-// every other file is copied unchanged; folders are kept. The output folder
-// is made anew each time, so it never holds a file its sources lost. The
-// folder "scripts-library" is not copied: its scripts are packed into the
-// script library (see script_library.h).
+// every "<template>.schema" file describes a table template (see
+// schema_source.h: templates, the dictionary ZQorg.ini, the sample
+// company's tables); every other file is copied unchanged; folders are
+// kept. The output folder is made anew each time, so it never holds a file
+// its sources lost. The folder "scripts-library" is not copied: its scripts
+// are packed into the script library (see script_library.h).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "dbf/engine.h"
+#include "schema_source.h"
 #include "script_library.h"
 #include "table_source.h"
 #include "xbase/runtime.h"
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
   try {
     fs::remove_all(out);
     fs::create_directories(out);
+    std::vector<zqgen::SchemaSource> schemas;
     for (auto it = fs::recursive_directory_iterator(src); it != fs::recursive_directory_iterator(); ++it) {
       fs::path rel = fs::relative(it->path(), src);
       if (*rel.begin() == kLibrarySources) {
@@ -42,7 +46,12 @@ int main(int argc, char** argv) {
         fs::create_directories(out / rel);
         continue;
       }
-      if (it->path().extension() == ".tbl") {
+      if (it->path().extension() == ".schema") {
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        schemas.push_back(zqgen::parse_schema_source(text.str(), it->path().string()));
+      } else if (it->path().extension() == ".tbl") {
         std::ifstream in(it->path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -54,6 +63,9 @@ int main(int argc, char** argv) {
         fs::copy_file(it->path(), out / rel, fs::copy_options::overwrite_existing);
       }
     }
+    zqgen::write_schemas(schemas, out.string());
+    std::error_code ec;
+    fs::remove(out / "schema", ec);  // only when the schemas were all it held
     if (fs::is_directory(src / kLibrarySources))
       zqgen::pack_script_library((src / kLibrarySources).string(), out.string());
   } catch (const std::exception& e) {

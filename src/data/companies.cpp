@@ -1,0 +1,509 @@
+#include "data/companies.h"
+
+#include <filesystem>
+
+#include "data/printer_setup.h"
+#include "data/terminal_registry.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "kit/dialog.h"
+#include "kit/keyboard.h"
+#include "kit/app.h"
+#include "kit/msgbox.h"
+#include "ui/alert.h"
+#include "ui/boxes.h"
+#include "ui/main_window.h"
+#include "xbase/dates.h"
+#include "xbase/error.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/mem_file.h"
+#include "xbase/memvars.h"
+#include "xbase/paths.h"
+
+namespace data {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kCatalogue = "ZQCTL.ORG";
+constexpr const char* kUsersTable = "SACLAVES.ORG";
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+void set(const char* name, Value v) {
+  if (xb::var_exists(name)) xb::set_var(name, std::move(v));
+  else xb::declare_public(name, std::move(v));
+}
+
+void status(const std::string& text) {
+  if (xb::function_exists("ZQMENSAJ")) xb::call_function("ZQMENSAJ", {Value::str(text)});
+  else ui::set_status_text(text);
+}
+
+void call_if_there(const char* name, xb::Args args = {}) {
+  if (xb::function_exists(name)) xb::call_function(name, args);
+}
+
+// A script run by the script runner, when there is one.
+void run_script(const std::string& name) { call_if_there("EJECUTAR", {Value::str(name)}); }
+
+std::string field_text(const dbf::Table& t, const std::string& image, const char* name) {
+  int i = t.header().field_index(name);
+  if (i < 0) return {};
+  return dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), nullptr).s();
+}
+
+// The remembered company of this terminal: "PRUEBA\genercla\" + USERTERMIN
+// + "zqCamino.mem", variable MEMCAM.
+std::string remembered_file() { return "PRUEBA\\genercla\\" + xb::get_var("USERTERMIN").s() + "zqCamino.mem"; }
+
+std::string remembered_company() {
+  const std::string path = xb::resolve_path(remembered_file());
+  if (!exists(path)) return {};
+  for (const auto& v : xb::read_mem_file(path))
+    if (upper(v.name) == "MEMCAM") return trim(v.value.s());
+  return {};
+}
+
+void remember_company(const std::string& camino) {
+  const std::string path = xb::resolve_path(remembered_file());
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  xb::write_mem_file(path, {{"MEMCAM", Value::str(camino)}});
+}
+
+const char* kMonths[] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
+                         "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+
+std::string row_text(const CompanyRow& r) {
+  std::string name = r.empresa;
+  name.resize(45, ' ');
+  return name + "  " + trim(r.camino);
+}
+
+// The rows the picker shows, and the one chosen (0: none).
+struct Pick {
+  std::vector<CompanyRow> rows;
+  int chosen = 0;
+};
+
+// The company picker's dialog: a list of "EMPRESA  PATH" rows; a double
+// click, Enter or "&Aceptar" chooses. `must_choose` keeps it open until a
+// company is chosen.
+int pick_company(Pick& pick, const std::string& title, int start, bool must_choose) {
+  std::vector<std::string> items;
+  for (const auto& r : pick.rows) items.push_back(row_text(r));
+  kit::Dialog dlg("SelecEmpr", title);
+  dlg.say(100, "EMPRESA                                        PATH");
+  Value row = Value::integer(start);
+  kit::ListBox list = dlg.list(101, items, kit::bind_value(row));
+  auto choose = [&] {
+    if (list.selected() < 1) return;
+    pick.chosen = list.selected();
+    dlg.end(1);
+  };
+  list.on_activate(choose);
+  dlg.button(1, "&Aceptar", choose).default_button();
+  if (must_choose) {
+    dlg.valid([&] {
+      if (pick.chosen > 0) return true;
+      kit::msg_info("Debe seleccionar una empresa para continuar", "Atención...!!!");
+      return false;
+    });
+  }
+  dlg.activate();
+  return pick.chosen;
+}
+
+// The users table's record that lets the logged user into a company folder:
+// 0 when none; -1 when the table is empty or missing (no check).
+long rights_record(const std::string& camino) {
+  const std::string path = dbf::resolve_file(kUsersTable, ".dbf");
+  if (!exists(path)) return -1;
+  std::unique_ptr<dbf::Table> t;
+  try {
+    t = dbf::Table::open(path, true, true);
+  } catch (const dbf::DbfError&) {
+    return -1;
+  }
+  const uint32_t n = t->refresh_count();
+  if (n == 0) return -1;
+  std::string clave;
+  if (xb::type_of("OPSWUS:xg_Clave") == "C") clave = upper(trim(xb::eval("OPSWUS:xg_Clave").s()));
+  const std::string want = upper(trim(camino));
+  std::string image;
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    if (upper(trim(field_text(*t, image, "CAMINO"))) == want && upper(trim(field_text(*t, image, "CLAVE"))) == clave)
+      return r;
+  }
+  return 0;
+}
+
+bool company_table_exists(const char* var, const char* file) {
+  Value v = xb::get_var(var);
+  std::string name = v.is_str() && !trim(v.s()).empty() ? trim(v.s()) : xb::get_var("G_CAMINO").s() + file;
+  return exists(dbf::resolve_file(name, ".dbf"));
+}
+
+// Sets the publics of the chosen catalogue row (company entry, step 6).
+void set_company_publics(const CompanyRow& r) {
+  const std::string camino = trim(r.camino);
+  set("G_NUMEMP", Value::integer(r.recno));
+  set("G_EMPRESA", Value::str(r.empresa));
+  set("G_CAMINO", Value::str(camino));
+  set("G_FECHAINI", Value::date(r.fecha_ini ? r.fecha_ini : xb::today()));
+  set("G_CON", Value::str(camino.find(".P") != std::string::npos ? "Presupuesto " : "Contabilidad"));
+  set("G_TIPINV", Value::str(r.tip_inv));
+  for (const char* v : {"G_ULTPER", "G_ULTINV", "G_ULTGES", "G_ULTBAN", "G_PERIODO"}) set(v, Value::str(r.ult_per));
+}
+
+// A company table named by its path public (set by the table catalogue),
+// open shared for reading; nullptr when it is not there.
+std::unique_ptr<dbf::Table> open_by_var(const char* var) {
+  Value v = xb::get_var(var);
+  if (!v.is_str() || trim(v.s()).empty()) return nullptr;
+  const std::string path = dbf::resolve_file(trim(v.s()), ".dbf");
+  if (!exists(path)) return nullptr;
+  try {
+    return dbf::Table::open(path, true, true);
+  } catch (const dbf::DbfError&) {
+    return nullptr;
+  }
+}
+
+bool logical_field(const dbf::Table& t, const std::string& image, const char* name) {
+  int i = t.header().field_index(name);
+  return i >= 0 && dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), nullptr).l();
+}
+
+// The invoice series lists of multi-origin invoicing (company entry, steps
+// 10 and 11).
+void multi_origin_lists() {
+  const bool sales = xb::get_var("LPARMMLFAC").l(), pos = xb::get_var("LPARMMLFAP").l();
+  std::string image;
+  if (sales || pos) {
+    std::vector<Value> series, pos_series;
+    if (auto t = open_by_var("MULTIFAC")) {
+      for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
+        if (!t->read_record(r, image) || image[0] == '*') continue;
+        const std::string text = trim(field_text(*t, image, "TEXTO"));
+        if (logical_field(*t, image, "USO_POS")) pos_series.push_back(Value::str("POS - " + text));
+        else series.push_back(Value::str(text));
+      }
+    }
+    set("AMULTIFAC", Value::array(std::move(series)));
+    set("AMULTIFAP", Value::array(std::move(pos_series)));
+  }
+  std::vector<Value> counters;
+  if (pos) {
+    auto t = open_by_var("ZQDOCUM");
+    if (t && t->fields().size() < 6) {
+      t.reset();
+      xb::call_function("CREA_FIC", {Value::str("ZQDOCUM.ORG"), xb::get_var("ZQDOCUM")});
+      t = open_by_var("ZQDOCUM");
+    }
+    if (t) {
+      for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
+        if (!t->read_record(r, image) || image[0] == '*' || !logical_field(*t, image, "USO_POS")) continue;
+        counters.push_back(Value::array({Value::str(field_text(*t, image, "TEXTO")), Value::integer(r)}));
+      }
+    }
+  }
+  set("ARECMLTPOS", Value::array(std::move(counters)));
+}
+
+CompanyRow chosen_row() {
+  // The picker leaves the chosen record number in XG_NUMEMP.
+  const auto rows = read_catalogue();
+  const uint32_t n = static_cast<uint32_t>(xb::get_var("XG_NUMEMP").n());
+  for (const auto& r : rows)
+    if (r.recno == n) return r;
+  return {};
+}
+
+}  // namespace
+
+std::vector<CompanyRow> read_catalogue() {
+  std::vector<CompanyRow> rows;
+  const std::string path = dbf::resolve_file(kCatalogue, ".dbf");
+  if (!exists(path)) return rows;
+  std::unique_ptr<dbf::Table> t;
+  try {
+    t = dbf::Table::open(path, true, true);
+  } catch (const dbf::DbfError& e) {
+    xb::throw_error(xb::EG_OPEN, std::string("No se puede abrir el catálogo de empresas: ") + e.what(), "SELEEMPR");
+  }
+  std::string image;
+  for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    CompanyRow row;
+    row.recno = r;
+    row.empresa = trim(field_text(*t, image, "EMPRESA"));
+    row.camino = field_text(*t, image, "CAMINO");
+    row.tip_inv = field_text(*t, image, "TIP_INV");
+    row.ult_per = field_text(*t, image, "ULT_PER");
+    int i = t->header().field_index("FECHA_INI");
+    if (i >= 0) row.fecha_ini = dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr).d();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string period_caption(const std::string& period, int32_t fecha_ini) {
+  int p = std::atoi(period.c_str());
+  std::string name = period == "00" ? "Saldos Iniciales" : p >= 13 ? "Cierre Ejercicio"
+                                                       : p >= 1    ? kMonths[p - 1]
+                                                                   : "";
+  int y = 0, m = 0, d = 0;
+  xb::day_to_ymd(fecha_ini ? fecha_ini : xb::today(), y, m, d);
+  return name + " " + std::to_string(y) + " [" + period + "]";
+}
+
+void SELEEMPR() {
+  set("ESCOGIO_EMPRESA", Value::logical(false));
+  Pick pick;
+  pick.rows = read_catalogue();
+  if (pick.rows.empty()) return;
+  int start = 1;
+  const std::string remembered = upper(remembered_company());
+  for (size_t i = 0; i < pick.rows.size(); ++i)
+    if (!remembered.empty() && upper(trim(pick.rows[i].camino)) == remembered) start = static_cast<int>(i) + 1;
+  if (pick_company(pick, "Seleccione una empresa", start, true) < 1) return;
+  const CompanyRow& r = pick.rows[static_cast<size_t>(pick.chosen - 1)];
+  remember_company(r.camino);
+  set("G_CAMINO", Value::str(trim(r.camino)));
+  set("XG_CAMINO", Value::str(r.camino));
+  set("XG_NUMEMP", Value::integer(r.recno));
+  set("XG_EMPRESA", Value::str(r.empresa));
+  set("G_TIPINV", Value::str(r.tip_inv));
+  set("G_ULTPER", Value::str(r.ult_per));
+  set("G_PERIODO", Value::str(r.ult_per));
+  set("G_FECHAINI", Value::date(r.fecha_ini ? r.fecha_ini : xb::today()));
+  call_if_there("TEXTOSAYBAR", {Value::str(" " + r.empresa), Value::str(period_caption(r.ult_per, r.fecha_ini))});
+  // The terminal's parameters in this company.
+  const std::string folder = trim(r.camino) + xb::get_var("USER").s();
+  const std::string params = xb::resolve_path(folder + "QlvParam.mem");
+  if (exists(params)) {
+    // Into the process-wide variables themselves: a RESTORE would make
+    // privates that vanish when this routine returns.
+    for (const auto& v : xb::read_mem_file(params)) set(v.name.c_str(), v.value);
+  } else if (std::filesystem::is_directory(xb::resolve_path(folder))) {
+    xb::save_memvars(params, "lParm*");
+  }
+  run_script("CierPto1.ZQ");
+  run_script("CierPto2.ZQ");
+}
+
+void SELEEMPR2(const std::string& title) {
+  set("ESCAPO", Value::logical(true));
+  Pick pick;
+  pick.rows = read_catalogue();
+  if (pick.rows.empty()) return;
+  if (pick_company(pick, title + " - Seleccione una empresa", 1, false) < 1) return;
+  const CompanyRow& r = pick.rows[static_cast<size_t>(pick.chosen - 1)];
+  set("ESCAPO", Value::logical(false));
+  set("CCAMINONEW", Value::str(trim(r.camino)));
+  set("NG_NUMEMP", Value::integer(r.recno));
+  set("CMEMPRESA", Value::str(r.empresa));
+  set("MCAMINO", Value::str(r.camino));
+  set("MULT", Value::str("00"));
+}
+
+void ZQESCOGE() {
+  dbf::workareas().close_all();
+  if (read_catalogue().empty()) {
+    // Nothing to enter: leave the selection instead of asking forever.
+    status("No hay empresas en el catálogo");
+    set("ESCAPO", Value::logical(true));
+    set("ESCOGIO_EMPRESA", Value::logical(true));
+    return;
+  }
+  bool first_pick = true;  // a company picked again after a refusal keeps the first one's printer
+  for (;;) {
+    set("CONTLIN", Value::integer(1));
+    set("TOPEC", Value::integer(1));
+    set("CONSOLIDACION", Value::logical(true));
+    set("XG_CAMINO", Value::str(std::string(30, ' ')));
+    set("XG_NUMEMP", Value::integer(1));
+    set("XG_EMPRESA", Value::str(""));
+    set("ESCAPO", Value::logical(false));
+    SELEEMPR();
+    set("XG_CAMINO", xb::get_var("G_CAMINO"));
+    if (first_pick) load_terminal_printer(xb::get_var("G_CAMINO").s() + xb::get_var("USER").s());
+    first_pick = false;
+    if (trim(xb::get_var("G_CAMINO").s()).empty()) {
+      kit::stuff_key(kit::K_ESC);
+      kit::stuff_key(kit::K_ESC);
+      set("ESCAPO", Value::logical(true));
+      set("ESCOGIO_EMPRESA", Value::logical(true));  // nothing to enter: leave the selection
+      return;
+    }
+    long rights = rights_record(xb::get_var("G_CAMINO").s());
+    if (rights != 0) {
+      set("G_PRIOR", Value::integer(rights < 0 ? 0 : rights));
+      break;
+    }
+    kit::msg_alert("Usuario NO autorizado para esta Empresa", "Atención");
+  }
+  CompanyRow r = chosen_row();
+  set_company_publics(r);
+  call_if_there("ZQINARC");
+  if (!SEMSTATUS()) {
+    kit::msg_info("Por favor reintente más tarde.\r\nEl Sistema se encuentra en Mantenimiento.\r\nSeleccione otra empresa",
+                  "Atención");
+    set("ESCOGIO_EMPRESA", Value::logical(false));
+    set("ESCAPO", Value::logical(true));
+    set("LMANT", Value::logical(false));
+    return;
+  }
+  set("LMANT", Value::logical(true));
+  const std::string user = xb::get_var("USER").s();
+  if (!trim(user).empty() && !set_terminal_active(trim(r.camino), user, true)) return;
+  set("LSELEEMPRE", Value::logical(true));
+  set("ESCOGIO_EMPRESA", Value::logical(true));
+  multi_origin_lists();
+}
+
+void ZQINI31() {
+  const std::string previous = xb::get_var("LSELEEMPRE").l() ? trim(xb::get_var("G_CAMINO").s()) : std::string();
+  set("ESCOGIO_EMPRESA", Value::logical(false));
+  do {
+    ZQESCOGE();
+  } while (!xb::get_var("ESCOGIO_EMPRESA").l());
+  const std::string camino = trim(xb::get_var("G_CAMINO").s());
+  if (!xb::get_var("ESCAPO").l()) {
+    if (!previous.empty() && upper(previous) != upper(camino))
+      set_terminal_active(previous, xb::get_var("USER").s(), false);
+    if (!company_table_exists("ZQTRAPED", "ZQTRAPED.DBF")) {
+      status("Datos no compatibles. Ir a Trabajar con Empresa, Verificar");
+    } else if (!company_table_exists("ZQMAE", "ZQMAE.DBF")) {
+      kit::clear_keys();
+      status("Archivo MAESTRO no encontrado.");
+    } else {
+      set("N_MENU", Value::integer(2));
+      auto box = ui::MIMENSAJ("Preparando datos de la empresa seleccionada");
+      run_script("ZQESCOGE.ZQ");
+      DELIMPRESOS();
+      std::error_code ec;
+      std::filesystem::remove(xb::resolve_path(camino + "SemafInv.txt"), ec);
+      if (box) box->close();
+    }
+  }
+  set("ESCOGIO_EMPRESA", Value::logical(true));
+}
+
+void MIRAPEND() {
+  std::vector<std::string> areas;
+  auto note = [&](const std::string& a) {
+    for (const auto& x : areas)
+      if (x == a) return;
+    areas.push_back(a);
+  };
+  auto table_of = [](const char* var, const char* file) {
+    Value v = xb::get_var(var);
+    std::string name = v.is_str() && !trim(v.s()).empty() ? trim(v.s()) : xb::get_var("G_CAMINO").s() + file;
+    return dbf::resolve_file(name, ".dbf");
+  };
+  auto open = [](const std::string& path) -> std::unique_ptr<dbf::Table> {
+    if (!exists(path)) return nullptr;
+    try {
+      return dbf::Table::open(path, true, true);
+    } catch (const dbf::DbfError&) {
+      return nullptr;
+    }
+  };
+  if (auto t = open(table_of("ZQPDTCON", "ZQPDTCON.DBF"))) {
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"CON", "Contabilidad"}, {"COB", "Deudores"}, {"PAG", "Acreedores"}, {"BAN", "Tesorería"}};
+    std::string image;
+    for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
+      if (!t->read_record(r, image) || image[0] == '*') continue;
+      const std::string dpto = field_text(*t, image, "DPTO");
+      for (auto [k, name] : kinds)
+        if (dpto.rfind(k, 0) == 0) note(name);
+    }
+  }
+  if (auto t = open(table_of("ZQPDTINV", "ZQPDTINV.DBF")); t && t->refresh_count() > 0) note("Inventario");
+  if (auto t = open(table_of("ZQPDTGIN", "ZQPDTGIN.DBF")); t && t->refresh_count() > 0) note("Facturación");
+  if (areas.empty()) return;
+  std::string text = "Hay movimientos sin integrar en: ;;";
+  for (const auto& a : areas) text += "  -  " + a + ";";
+  kit::beep();
+  ui::AlertOptions o;
+  o.message = text;
+  o.title = "Atención.....";
+  ui::ALERT(o);
+}
+
+void ZQINI54() {
+  if (xb::function_exists("CREA_IVA")) {
+    xb::call_function("CREA_IVA");
+  } else {
+    for (const char* v : {"IVA_A", "IVA_B", "IVA_C", "IVA_D"})
+      if (!xb::var_exists(v)) xb::declare_public(v, Value::num(std::string(v) == "IVA_B" ? 16 : 0, 5, 2));
+  }
+  kit::Dialog dlg("ZQINI54", "Tabla de IVAs");
+  dlg.say(100, "% IVA");
+  const std::pair<const char*, const char*> rates[] = {{"IVA A  -  [Exento]:", "IVA_A"},
+                                                       {"IVA B  -  [Gravado]:", "IVA_B"},
+                                                       {"IVA C  -  [Incrementado]:", "IVA_C"},
+                                                       {"IVA D  -  [Intermedio]:", "IVA_D"}};
+  int id = 101;
+  for (auto [label, var] : rates) {
+    dlg.say(id++, label);
+    dlg.get(id++, kit::bind_var(var)).picture("@K 99.99");
+  }
+  dlg.button(1, " &Ok ", [&] { dlg.end(1); }).default_button();
+  dlg.activate();
+  xb::save_memvars("iva", "IVA_*");
+}
+
+void register_company_functions() {
+  auto none = [](void (*fn)()) {
+    return [fn](xb::Args&) {
+      fn();
+      return Value();
+    };
+  };
+  xb::register_functions({
+      {"ZQINI31", none(ZQINI31)},
+      {"ZQESCOGE", none(ZQESCOGE)},
+      {"SELEEMPR", none(SELEEMPR)},
+      {"SELEEMPR2",
+       [](xb::Args& a) {
+         SELEEMPR2(xb::arg(a, 0).s());
+         return Value();
+       }},
+      {"EMPTY_EMPR", [](xb::Args& a) { return Value::logical(!trim(xb::arg(a, 0).s()).empty()); }},
+      {"MIRAPEND", none(MIRAPEND)},
+      {"ZQINI54", none(ZQINI54)},
+  });
+}
+
+void init_companies() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  register_company_functions();
+  register_terminal_registry_functions();
+  register_printer_functions();
+}
+
+}  // namespace data

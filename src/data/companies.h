@@ -1,0 +1,61 @@
+// The company catalogue and company entry.
+//
+// The catalogue ZQCTL.ORG (program folder) lists the companies; the record
+// number is the company number and CAMINO the company's folder relative to
+// the program folder ("PRUEBA\"). Entering a company checks the user's right
+// to it and that it is not under maintenance, sets the company and period
+// publics (G_NUMEMP, G_EMPRESA, G_CAMINO, G_FECHAINI, G_TIPINV, G_ULTPER,
+// G_ULTINV, G_ULTGES, G_ULTBAN, G_PERIODO, G_CON), runs the table catalogue
+// and marks the terminal active in the company's registry.
+//
+// The routines run on the GUI thread and talk to the user through kit
+// dialogs; other subsystems' routines (the table catalogue ZQINARC, the
+// script runner EJECUTAR, the toolbar text TEXTOSAYBAR) are called by name
+// and skipped while they are not registered.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "xbase/value.h"
+
+namespace data {
+
+struct CompanyRow {
+  uint32_t recno = 0;
+  std::string empresa;  // trimmed
+  std::string camino;   // as stored (30 characters)
+  std::string tip_inv;
+  std::string ult_per;
+  int32_t fecha_ini = 0;  // day number, 0 when blank
+};
+
+// The catalogue's rows in record order (deleted rows left out).
+std::vector<CompanyRow> read_catalogue();
+
+// The period's name as the toolbar shows it: "Saldos Iniciales" for "00",
+// "Cierre Ejercicio" for "13" and above, else the month's name; then " " +
+// the year + " [" + period + "]".
+std::string period_caption(const std::string& period, int32_t fecha_ini);
+
+// ZQINI31: "Seleccionar Empresa", repeats ZQESCOGE until a company is in.
+void ZQINI31();
+// ZQESCOGE: enters one company.
+void ZQESCOGE();
+// SELEEMPR: the company picker of company entry.
+void SELEEMPR();
+// SELEEMPR2: the picker of the company administration options.
+void SELEEMPR2(const std::string& title);
+// MIRAPEND: warns of movements not yet posted.
+void MIRAPEND();
+// ZQINI54: edits the VAT rates IVA_A to IVA_D and saves IVA.MEM.
+void ZQINI54();
+
+void register_company_functions();
+
+// Registers the routines of the catalogue, company entry and terminal
+// registry (after common::init_common, whose CREA_FIC they call by name).
+// Calling again does nothing.
+void init_companies();
+
+}  // namespace data

@@ -1,0 +1,238 @@
+// Company selection and entry with a scripted user: entering the sample
+// company sets the company and period publics and registers the terminal as
+// active; leaving marks it inactive; a company under maintenance is refused.
+#include <filesystem>
+
+#include "../common/company_folder.h"
+#include "data/companies.h"
+#include "data/printer_setup.h"
+#include "data/terminal_registry.h"
+#include "dbf/table.h"
+#include "kit/scripted_user.h"
+#include "xbase/dates.h"
+#include "xbase/functions.h"
+#include "xbase/mem_file.h"
+#include "xbase/memvars.h"
+
+namespace {
+
+using xb::Value;
+
+class Companies : public companytest::CompanyTest {
+ protected:
+  void SetUp() override {
+    CompanyTest::SetUp();
+    xb::declare_public("G_CAMINO", Value::str(""), true);
+    xb::declare_public("LSELEEMPRE", Value::logical(false), true);
+    xb::declare_public("USERTERMIN", Value::str("00000001.001\\"), true);
+  }
+};
+
+TEST_F(Companies, TheCatalogueListsTheSampleCompany) {
+  auto rows = data::read_catalogue();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].empresa, "EMPRESA DE PRUEBA");
+  EXPECT_EQ(rows[0].camino.substr(0, 8), "PRUEBA\\ ");
+}
+
+TEST_F(Companies, PeriodCaptions) {
+  const int32_t start = xb::ymd_to_day(2026, 1, 1);
+  struct Case {
+    const char* period;
+    const char* shown;
+  } cases[] = {{"00", "Saldos Iniciales 2026 [00]"}, {"05", "Mayo 2026 [05]"}, {"13", "Cierre Ejercicio 2026 [13]"}};
+  for (const auto& c : cases) EXPECT_EQ(data::period_caption(c.period, start), c.shown);
+}
+
+TEST_F(Companies, EnteringThePruebaCompanyRegistersTheTerminalAndLeavingReleasesIt) {
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").see("EMPRESA DE PRUEBA").press("Aceptar");
+  xb::call_function("ZQINI31");
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("G_CAMINO").s(), "PRUEBA\\");
+  EXPECT_EQ(xb::get_var("G_EMPRESA").s(), "EMPRESA DE PRUEBA");
+  EXPECT_EQ(xb::get_var("G_PERIODO").s(), "01");
+  EXPECT_EQ(xb::get_var("G_ULTPER").s(), "01");
+  EXPECT_EQ(xb::get_var("G_NUMEMP").n(), 1);
+  EXPECT_TRUE(xb::get_var("ESCOGIO_EMPRESA").l());
+  EXPECT_TRUE(xb::get_var("LSELEEMPRE").l());
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "S");
+  // The choice is remembered for the next start.
+  EXPECT_TRUE(std::filesystem::exists(folder.file("PRUEBA/genercla/00000001.001/zqCamino.mem")));
+
+  xb::call_function("GNEXIT");
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "N");
+}
+
+TEST_F(Companies, ChangingCompanyReleasesThePreviousOneAndTheChoiceIsRemembered) {
+  // A second company beside the sample one.
+  {
+    auto t = dbf::Table::open("ZQCTL.ORG", false, false);
+    std::string rec = t->blank_record();
+    dbf::encode_field(t->fields()[0], rec.data(), Value::str("SEGUNDA EMPRESA"));
+    dbf::encode_field(t->fields()[1], rec.data(), Value::str("SEGUNDA\\"));
+    dbf::encode_field(t->fields()[3], rec.data(), Value::str("13"));
+    t->append(rec);
+  }
+  std::filesystem::create_directory(folder.file("SEGUNDA"));
+  xb::call_function("CREA_FIC", {Value::str("ZQtraped.org"), Value::str("SEGUNDA\\ZQTRAPED.DBF")});
+  xb::call_function("CREA_FIC", {Value::str("ZQmae.org"), Value::str("SEGUNDA\\ZQMAE.DBF")});
+
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  user.on("SelecEmpr").set(101, "2").press("Aceptar");
+  user.on("SelecEmpr").see("SEGUNDA EMPRESA").press("Aceptar");  // starts on the remembered row
+  data::ZQINI31();
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "S");
+  data::ZQINI31();
+  EXPECT_EQ(xb::get_var("G_CAMINO").s(), "SEGUNDA\\");
+  EXPECT_EQ(xb::get_var("G_PERIODO").s(), "13");
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "N");
+  EXPECT_EQ(data::terminal_state("SEGUNDA\\", "00000001.001"), "S");  // its registry made from the template
+  data::ZQINI31();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("G_CAMINO").s(), "SEGUNDA\\");
+  EXPECT_EQ(data::terminal_state("SEGUNDA\\", "00000001.001"), "S");
+}
+
+TEST_F(Companies, ACompanyUnderMaintenanceIsRefusedUntilReleased) {
+  xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
+  int handle = data::SEMLOCK(1);
+  ASSERT_GE(handle, 0);
+  EXPECT_FALSE(data::SEMSTATUS());
+  xb::declare_public("G_CAMINO", Value::str(""), true);
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  user.on("MSGINFO").see("Seleccione otra empresa").call([&](kit::WindowView&) { data::SEMUNLOCK(handle); }).press("Aceptar");
+  user.on("SelecEmpr").press("Aceptar");
+  data::ZQINI31();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "S");
+}
+
+TEST_F(Companies, OtherActiveTerminalsBlockMaintenance) {
+  xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
+  ASSERT_TRUE(data::set_terminal_active("PRUEBA\\", "00000002.002", true));
+  ASSERT_TRUE(data::set_terminal_active("PRUEBA\\", "00000001.001", true));
+  {
+    kit::ScriptedUser user;
+    user.on_title("Atención.....").press("Aceptar");
+    EXPECT_EQ(data::VERIFUSUA(), 999999999);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  ASSERT_TRUE(data::set_terminal_active("PRUEBA\\", "00000002.002", false));
+  int handle = data::VERIFUSUA();
+  EXPECT_GE(handle, 0);
+  EXPECT_FALSE(data::SEMSTATUS());
+  data::SEMUNLOCK(handle);
+  EXPECT_TRUE(data::SEMSTATUS());
+  // An empty terminal name never gets a row.
+  EXPECT_TRUE(data::set_terminal_active("PRUEBA\\", "", true));
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", ""), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Companies, TheTerminalsPrinterPortsComeWithTheCompany) {
+  std::filesystem::create_directories(folder.file("PRUEBA/00000001.001"));
+  dbf::Table::create(folder.file("PRUEBA/00000001.001/ZQins.Org"), {{"IMPRESOR", 'C', 40, 0, 0}});
+  xb::declare_public("P_LISCM", Value::integer(99), true);
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  data::ZQINI31();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("P_LISCM").n(), 5);
+  EXPECT_EQ(xb::get_var("P_CHR").s(), "|");
+}
+
+TEST_F(Companies, MultiOriginInvoicingListsTheSeriesAtEntry) {
+  auto make = [&](const std::string& file, std::vector<dbf::FieldDesc> fields,
+                  std::vector<std::pair<std::string, bool>> rows) {
+    dbf::Table::create(folder.file(file), fields);
+    auto t = dbf::Table::open(folder.file(file), false, false);
+    for (auto& [text, pos] : rows) {
+      std::string rec = t->blank_record();
+      dbf::encode_field(t->fields()[0], rec.data(), Value::str(text));
+      dbf::encode_field(t->fields()[1], rec.data(), Value::logical(pos));
+      t->append(rec);
+    }
+  };
+  make("PRUEBA/MULTIFAC.DBF", {{"TEXTO", 'C', 30, 0, 0}, {"USO_POS", 'L', 1, 0, 0}}, {{"Serie B", false}, {"Caja 1", true}});
+  make("PRUEBA/ZQDOCUM.DBF",
+       {{"TEXTO", 'C', 30, 0, 0}, {"USO_POS", 'L', 1, 0, 0}, {"A", 'C', 1, 0, 0}, {"B", 'C', 1, 0, 0},
+        {"C", 'C', 1, 0, 0}, {"D", 'C', 1, 0, 0}},
+       {{"Factura", false}, {"Tiquete", true}});
+  xb::declare_public("MULTIFAC", Value::str("PRUEBA\\MULTIFAC.DBF"), true);
+  xb::declare_public("ZQDOCUM", Value::str("PRUEBA\\ZQDOCUM.DBF"), true);
+  xb::declare_public("LPARMMLFAC", Value::logical(true), true);
+  xb::declare_public("LPARMMLFAP", Value::logical(true), true);
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  data::ZQINI31();
+  xb::declare_public("LPARMMLFAC", Value::logical(false), true);
+  xb::declare_public("LPARMMLFAP", Value::logical(false), true);
+  EXPECT_TRUE(user.done()) << user.report();
+  auto fac = xb::get_var("AMULTIFAC"), fap = xb::get_var("AMULTIFAP"), rec = xb::get_var("ARECMLTPOS");
+  ASSERT_TRUE(fac.is_array() && fap.is_array() && rec.is_array());
+  ASSERT_EQ(fac.a()->items.size(), 1u);
+  EXPECT_EQ(fac.a()->items[0].s(), "Serie B");
+  ASSERT_EQ(fap.a()->items.size(), 1u);
+  EXPECT_EQ(fap.a()->items[0].s(), "POS - Caja 1");
+  ASSERT_EQ(rec.a()->items.size(), 1u);
+  EXPECT_EQ(rec.a()->items[0].a()->items[1].n(), 2);
+}
+
+TEST_F(Companies, PrinterSetUpStoresPortsAndSequences) {
+  xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
+  std::filesystem::create_directories(folder.file("PRUEBA/00000001.001"));
+  const std::string table = folder.file("PRUEBA/00000001.001/ZQins.Org");
+  dbf::Table::create(table, {{"IMPRESOR", 'C', 8, 0, 0}, {"RAYA1", 'C', 10, 0, 0}});
+  {
+    auto t = dbf::Table::open(table, false, false);
+    t->append(t->blank_record());
+  }
+  kit::ScriptedUser user;
+  user.on("ZQINI51").see("Puerto de salida Display        : ").set(102, "LPT2").set(110, "27").set(111, "15").press("Aceptar");
+  data::ZQINI51();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("P_LIS").n(), 1);
+  EXPECT_EQ(xb::get_var("COMPRIME").s().substr(0, 2), "\x1b\x0f");
+  EXPECT_TRUE(std::filesystem::exists(folder.file("PRUEBA/00000001.001/PUERTO.MEM")));
+  // Company entry loads them back from the terminal's folder.
+  xb::declare_public("COMPRIME", Value::str(""), true);
+  xb::declare_public("P_LIS", Value::integer(9), true);
+  data::load_terminal_printer("PRUEBA\\00000001.001\\");
+  EXPECT_EQ(xb::get_var("COMPRIME").s().substr(0, 2), "\x1b\x0f");
+  EXPECT_EQ(xb::get_var("P_LIS").n(), 1);
+}
+
+TEST_F(Companies, TheTerminalsParametersAreSavedAndRestoredWithTheCompany) {
+  std::filesystem::create_directories(folder.file("PRUEBA/00000001.001"));
+  xb::declare_public("LPARMPRUEB", Value::logical(true), true);
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  user.on("SelecEmpr").press("Aceptar");
+  data::ZQINI31();  // no parameter file yet: the current ones are saved
+  ASSERT_TRUE(std::filesystem::exists(folder.file("PRUEBA/00000001.001/QlvParam.mem")));
+  xb::set_var("LPARMPRUEB", Value::logical(false));
+  data::ZQINI31();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(xb::get_var("LPARMPRUEB").l());
+  EXPECT_TRUE(xb::public_exists("LPARMPRUEB"));
+}
+
+TEST_F(Companies, TheVatTableIsEditedAndSaved) {
+  kit::ScriptedUser user;
+  user.on("ZQINI54").see("IVA C  -  [Incrementado]:").set(104, "19.00").press("Ok");
+  data::ZQINI54();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_DOUBLE_EQ(xb::get_var("IVA_B").n(), 19);
+  auto saved = xb::read_mem_file(folder.file("iva.mem"));
+  bool found = false;
+  for (const auto& v : saved) found = found || (v.name == "IVA_B" && v.value.n() == 19);
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
