@@ -161,7 +161,11 @@ void INICIO(std::string_view argument) {
   DLGMENINI("Cargando aplicación.....");
   kit::process_events();
   call_if_registered("ZQPAS");
-  if (!call_if_registered("INICIAL")) close_splash();
+  // The splash goes once the user is in: the main window's loop is where the
+  // program then lives, and nothing must stay over it (closing it again from
+  // there does nothing).
+  close_splash();
+  call_if_registered("INICIAL");
 }
 
 void SHOWAPPLICATION() {
