@@ -13,6 +13,8 @@
 //   keyboard.h      the runtime keyboard port, stuffed keys, SET KEY, wait_key
 //   scripted_user.h the scripted user of tests and scenarios
 //   scenario_run.h  playing ZQ_SCENARIO in the program
+//   single_instance.h  one running program per key, messages from later starts
+//   desktop.h       the screen's client area; own windows brought to the front by title
 //   dialog_object.h dialogs held in xBase values
 //   routines.h      the kit's routines by name (MSGINFO, ...)
 //
@@ -24,6 +26,7 @@
 #include "kit/binding.h"
 #include "kit/color.h"
 #include "kit/dialog.h"
+#include "kit/desktop.h"
 #include "kit/dialog_object.h"
 #include "kit/dlg_template.h"
 #include "kit/frame.h"
@@ -35,5 +38,6 @@
 #include "kit/routines.h"
 #include "kit/scenario_run.h"
 #include "kit/scripted_user.h"
+#include "kit/single_instance.h"
 #include "kit/timer.h"
 #include "kit/window_view.h"

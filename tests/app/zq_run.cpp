@@ -1,0 +1,149 @@
+#include "app/zq_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "dbf/engine.h"
+#include "table_source.h"
+#include "xbase/codepage.h"
+#include "xbase/runtime.h"
+
+namespace app_test {
+
+namespace fs = std::filesystem;
+
+ProgramCopy::ProgramCopy() {
+  std::random_device rd;
+  dir_ = fs::temp_directory_path() / ("zq_app_" + std::to_string(rd()) + std::to_string(rd()));
+  fs::copy(fs::path(ZQ_BINARY_DIR) / "program", dir_, fs::copy_options::recursive);
+}
+
+ProgramCopy::~ProgramCopy() {
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void ProgramCopy::write_table(const std::string& name, const std::string& source) const {
+  xb::init_runtime();
+  dbf::init_engine();
+  zqgen::write_table(zqgen::parse_table_source(source, name), (dir_ / name).string());
+}
+
+void ProgramCopy::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(dir_ / name, std::ios::binary) << bytes;
+}
+
+void ProgramCopy::edit_script(const std::string& from, const std::string& to) const {
+  std::string text = read_file(dir_ / "ZQINICI.ZQ");
+  size_t at = text.find(from);
+  if (at == std::string::npos) return;
+  size_t begin = text.rfind('\n', at);
+  begin = begin == std::string::npos ? 0 : begin + 1;
+  size_t end = text.find("\r\n", at);
+  text.replace(begin, end - begin, to);
+  write("ZQINICI.ZQ", text);
+}
+
+std::string u8(const std::string& cp1252) { return xb::cp1252_to_utf8(cp1252); }
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+namespace {
+
+// Where a run's files go: beside the folder, so the program folder holds only
+// what the program itself writes.
+fs::path run_file(const ProgramCopy& folder, const std::string& tag, const char* what) {
+  return folder.path().string() + "." + tag + "." + what;
+}
+
+}  // namespace
+
+pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::string& tag) {
+  const fs::path scenario = run_file(folder, tag, "scn");
+  std::ofstream(scenario, std::ios::binary) << options.scenario << "\n";
+  std::vector<std::string> env = {
+      "QT_QPA_PLATFORM=offscreen",
+      "ZQ_SCENARIO=" + scenario.string(),
+      "ZQ_TRANSCRIPT=" + run_file(folder, tag, "transcript").string(),
+      "ZQ_STATE_DUMP=" + run_file(folder, tag, "dump").string(),
+      "ZQ_SCENARIO_BUDGET=30",
+      "HOME=" + fs::temp_directory_path().string(),
+  };
+  if (options.stop_after_dump) env.push_back("ZQ_STATE_DUMP_EXIT=1");
+  for (const char* keep : {"PATH", "TMPDIR", "LANG"})
+    if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+  const std::string program = (fs::path(ZQ_BINARY_DIR) / "ZQ").string();
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string dir = folder.path().string();
+  const std::string err = run_file(folder, tag, "err").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    FILE* f = freopen(err.c_str(), "w", stderr);
+    (void)f;
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+RunResult collect_zq(const ProgramCopy& folder, const std::string& tag, int status) {
+  RunResult r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.transcript = read_file(run_file(folder, tag, "transcript"));
+  r.dump = read_file(run_file(folder, tag, "dump"));
+  r.err = read_file(run_file(folder, tag, "err"));
+  for (const char* what : {"scn", "transcript", "dump", "err"}) {
+    std::error_code ec;
+    fs::remove(run_file(folder, tag, what), ec);
+  }
+  return r;
+}
+
+RunResult run_zq(const ProgramCopy& folder, const RunOptions& options) {
+  static int runs = 0;
+  const std::string tag = "run" + std::to_string(++runs);
+  pid_t pid = start_zq(folder, options, tag);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return collect_zq(folder, tag, status);
+}
+
+std::string dump_line(const std::string& dump, const std::string& name) {
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, name.size() + 1, name + " ") == 0) return line;
+  return {};
+}
+
+bool dump_has_routine(const std::string& dump, const std::string& name) {
+  return dump.find("# " + name + " .T.\n") != std::string::npos;
+}
+
+bool script_runner_present() {
+  static const bool present = [] {
+    ProgramCopy folder;
+    return dump_has_routine(run_zq(folder, {"", {}, true}).dump, "EJECUTAR");
+  }();
+  return present;
+}
+
+}  // namespace app_test

@@ -1,0 +1,67 @@
+// Running the real program in tests: a fresh copy of the generated program
+// folder, and ZQ started in it on the offscreen platform with a scenario,
+// its transcript and the state dump.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace app_test {
+
+// A temporary copy of build/program, removed at the end.
+class ProgramCopy {
+ public:
+  ProgramCopy();
+  ~ProgramCopy();
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+  const std::filesystem::path& path() const { return dir_; }
+  std::filesystem::path file(const std::string& name) const { return dir_ / name; }
+  // Writes a table from table-source text (the format of install/*.tbl).
+  void write_table(const std::string& name, const std::string& source) const;
+  void write(const std::string& name, const std::string& bytes) const;
+  // Replaces the first line of ZQINICI.ZQ that contains `from` by `to`.
+  void edit_script(const std::string& from, const std::string& to) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+struct RunResult {
+  int status = -1;          // exit status, or -1 when it did not end normally
+  std::string transcript;   // UTF-8, as written
+  std::string dump;         // the state dump (UTF-8), empty when none was written
+  std::string err;          // standard error (UTF-8)
+};
+
+struct RunOptions {
+  std::string scenario;       // scenario text (UTF-8); empty: a scenario that expects nothing
+  std::vector<std::string> args;
+  bool stop_after_dump = false;  // end the start once the state is written
+};
+
+// Starts ZQ in `folder` and waits for it to end.
+RunResult run_zq(const ProgramCopy& folder, const RunOptions& options = {});
+
+// Starts ZQ in `folder` without waiting; once it ended (waitpid), collect_zq
+// reads what it wrote under the same tag.
+pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::string& tag);
+RunResult collect_zq(const ProgramCopy& folder, const std::string& tag, int status);
+
+// CP1252 test literals as the UTF-8 the program's files hold.
+std::string u8(const std::string& cp1252);
+std::string read_file(const std::filesystem::path& file);
+
+// The line of `name` in a state dump ("NAME T value"), empty when absent.
+std::string dump_line(const std::string& dump, const std::string& name);
+// Whether the dump says the routine was registered ("# NAME .T.").
+bool dump_has_routine(const std::string& dump, const std::string& name);
+
+// Whether this build runs the start-up script (the script runner is there);
+// found once with a clean start.
+bool script_runner_present();
+
+}  // namespace app_test
