@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
@@ -19,10 +20,12 @@
 #include <cctype>
 
 #include "kit/app.h"
+#include "kit/menu_look.h"
 #include "kit/dialog.h"
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/kit_window.h"
+#include "kit/internal/menu_style.h"
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
 #include "kit/internal/widgets.h"
@@ -152,12 +155,45 @@ class FrameImpl : public KitWindow {
   }
   bool save_png(const std::string& file) override {
     QPixmap pm = win->grab();
+    // Open pop-up menus are windows of their own: draw them where they lie.
+    {
+      QPainter p(&pm);
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* m = qobject_cast<QMenu*>(w);
+        if (m && m->isVisible()) p.drawPixmap(win->mapFromGlobal(m->pos()), m->grab());
+      }
+    }
     return !pm.isNull() && pm.save(QString::fromStdString(xb::cp1252_to_utf8(file)), "PNG");
   }
   void force_close() override {
     allow_close = true;
     win->close();
     allow_close = false;
+  }
+
+  // Every menu of the frame gets the look's style (pop-ups do not inherit
+  // their parent's style).
+  void style_menu(QWidget* w) const {
+    if (w) w->setStyle(menu_style ? static_cast<QStyle*>(menu_style.get()) : nullptr);
+  }
+  void style_all(MenuNode* node) const {
+    if (node->menu) style_menu(node->menu);
+    for (const auto& c : node->children) style_all(c.get());
+  }
+  MenuNode* find_node(const std::string& path) {
+    MenuNode* node = &bar_node;
+    size_t start = 0;
+    for (;;) {
+      size_t slash = path.find('/', start);
+      const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      MenuNode* next = nullptr;
+      for (const auto& c : node->children)
+        if (fold(c->text) == fold(part)) next = c.get();
+      if (!next) return nullptr;
+      node = next;
+      if (slash == std::string::npos) return node;
+      start = slash + 1;
+    }
   }
 
   static std::string fold(const std::string& s) {
@@ -178,6 +214,8 @@ class FrameImpl : public KitWindow {
   QMdiArea* area = nullptr;
   QToolBar* toolbar = nullptr;
   QLabel* status_label = nullptr;
+  QLabel* bar_text = nullptr;
+  std::unique_ptr<MenuStyle> menu_style;
   std::vector<QToolButton*> message_items;
   MenuNode bar_node;
   std::vector<std::unique_ptr<MenuNode>> popups;
@@ -229,6 +267,7 @@ Menu Menu::popup(const std::string& text) {
   if (n_->bar) node->menu = n_->bar->addMenu(q(text));
   else node->menu = n_->menu->addMenu(q(text));
   node->action = node->menu->menuAction();
+  n_->frame->style_menu(node->menu);
   n_->children.push_back(std::move(node));
   return Menu(n_->children.back().get());
 }
@@ -288,6 +327,7 @@ Menu Frame::new_popup() {
   auto node = std::make_unique<MenuNode>();
   node->frame = impl_.get();
   node->menu = new QMenu(impl_->win);
+  impl_->style_menu(node->menu);
   impl_->popups.push_back(std::move(node));
   return Menu(impl_->popups.back().get());
 }
@@ -295,6 +335,62 @@ Menu Frame::new_popup() {
 void Frame::lock(bool locked) {
   impl_->win->menuBar()->setEnabled(!locked);
   impl_->toolbar->setEnabled(!locked);
+}
+
+void Frame::set_menu_look(std::shared_ptr<MenuLook> look) {
+  detail::FrameImpl* f = impl_.get();
+  auto old = std::move(f->menu_style);
+  if (look) f->menu_style = std::make_unique<detail::MenuStyle>(std::move(look));
+  f->style_menu(f->win->menuBar());
+  f->style_all(&f->bar_node);
+  for (const auto& p : f->popups) f->style_all(p.get());
+  f->win->menuBar()->update();
+}
+
+bool Frame::open_menu(const std::string& path) {
+  detail::FrameImpl* f = impl_.get();
+  MenuNode* node = f->find_node(path);
+  if (!node || !node->menu) return false;
+  QMenuBar* bar = f->win->menuBar();
+  if (bar->actions().contains(node->action)) {
+    bar->setActiveAction(node->action);
+  } else {
+    node->menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+  }
+  for (QAction* a : node->menu->actions())
+    if (a->isEnabled() && !a->isSeparator()) {
+      node->menu->setActiveAction(a);
+      break;
+    }
+  QApplication::processEvents();
+  return node->menu->isVisible();
+}
+
+void Frame::set_button_bar_text(const std::string& text, Color text_color, Color background) {
+  detail::FrameImpl* f = impl_.get();
+  if (!f->bar_text) {
+    auto* spacer = new QWidget(f->toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    f->toolbar->addWidget(spacer);
+    f->bar_text = new QLabel(f->toolbar);
+    f->bar_text->setAlignment(Qt::AlignCenter);
+    f->bar_text->setAutoFillBackground(true);
+    f->toolbar->addWidget(f->bar_text);
+  }
+  QPalette pal = f->bar_text->palette();
+  pal.setColor(QPalette::WindowText, detail::qcolor(text_color));
+  pal.setColor(QPalette::Window, detail::qcolor(background));
+  f->bar_text->setPalette(pal);
+  f->bar_text->setText(q(text));
+}
+
+std::string Frame::button_bar_text() const {
+  return impl_->bar_text ? from_q(impl_->bar_text->text()) : std::string();
+}
+
+void Frame::set_background(const std::string& image_file) {
+  QPixmap pm = image_file.empty() ? QPixmap() : detail::load_image(image_file);
+  impl_->area->setBackground(pm.isNull() ? QBrush(QColor(128, 128, 128)) : QBrush(pm));
 }
 
 int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Action action) {

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "kit/binding.h"
+#include "kit/color.h"
 
 namespace kit {
 
 class Dialog;
+class MenuLook;
 
 namespace detail {
 class FrameImpl;
@@ -69,11 +71,22 @@ class Frame {
   Menu new_popup();  // a pop-up menu not on the bar (button menus)
   // Disables (or enables) the menu bar and the button bar together.
   void lock(bool locked);
+  // The program paints the menus (see menu_look.h); nullptr: the platform.
+  void set_menu_look(std::shared_ptr<MenuLook> look);
+  // Opens the pop-up at `path` ("Archivo" or "Archivo/Informes") without
+  // waiting, its first enabled item highlighted, so that a picture shows it
+  // (save_png draws the open pop-ups over the frame). False when there is
+  // no such pop-up.
+  bool open_menu(const std::string& path);
 
   // Button bar. The button number (from 1) is returned for enable_button.
   int add_button(const std::string& bitmap, const std::string& tooltip, Action action);
   void add_button_separator();
   void enable_button(int number, bool on);
+  // A text at the right of the button bar (several lines with "\n"),
+  // centred, in `text` on `background`.
+  void set_button_bar_text(const std::string& text, Color text_color, Color background);
+  std::string button_bar_text() const;
 
   // Message bar: the main text and extra items at its right.
   void set_message(const std::string& text);
@@ -83,6 +96,8 @@ class Frame {
 
   // MDI children: a kit dialog shown (non-modal) inside the frame.
   void add_child(Dialog& dialog);
+  // The MDI area's background: an image tiled (or the default when empty).
+  void set_background(const std::string& image_file);
   void tile();
   void cascade();
   std::vector<std::string> child_titles() const;

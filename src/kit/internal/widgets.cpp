@@ -110,9 +110,9 @@ void MeterWidget::paintEvent(QPaintEvent*) {
 namespace {
 class QtPainter : public Painter {
  public:
-  QtPainter(QWidget* w) : w_(w), p_(w) { p_.setFont(w->font()); }
-  int width() const override { return w_->width(); }
-  int height() const override { return w_->height(); }
+  QtPainter(QPainter& p, int w, int h) : w_(w), h_(h), p_(p) {}
+  int width() const override { return w_; }
+  int height() const override { return h_; }
   void fill(int x, int y, int w, int h, Color c) override { p_.fillRect(x, y, w, h, qcolor(c)); }
   void gradient(int x, int y, int w, int h, Color a, Color b, bool horizontal) override {
     QLinearGradient g(x, y, horizontal ? x + w : x, horizontal ? y : y + h);
@@ -146,14 +146,20 @@ class QtPainter : public Painter {
   }
 
  private:
-  QWidget* w_;
-  QPainter p_;
+  int w_, h_;
+  QPainter& p_;
 };
 }  // namespace
 
+std::unique_ptr<Painter> painter_on(QPainter& p, int width, int height) {
+  return std::make_unique<QtPainter>(p, width, height);
+}
+
 void CanvasWidget::paintEvent(QPaintEvent*) {
   if (!paint) return;
-  QtPainter painter(this);
+  QPainter qp(this);
+  qp.setFont(font());
+  QtPainter painter(qp, width(), height());
   paint(painter);
 }
 

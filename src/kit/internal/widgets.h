@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "kit/color.h"
@@ -18,6 +20,9 @@ QColor qcolor(Color c);
 // Loads an image by file name from the program folder (extension optional:
 // .bmp, .png, .ico, .jpg are tried). A null pixmap when there is none.
 QPixmap load_image(const std::string& file);
+
+// A kit Painter drawing through `p` over an area width x height.
+std::unique_ptr<Painter> painter_on(QPainter& p, int width, int height);
 
 class SayLabel : public QLabel {
  public:
