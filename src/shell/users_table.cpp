@@ -125,9 +125,12 @@ void save_users(const std::vector<UserRecord>& users, const std::string& path) {
       }
     }
     sync_file(work.string());
-  } catch (...) {
+  } catch (const xb::XbError&) {
     fs::remove(work, ec);
     throw;
+  } catch (const std::exception&) {
+    fs::remove(work, ec);
+    fail("No se pudo grabar la tabla de usuarios", work.string());
   }
   fs::rename(work, target, ec);
   if (ec) {
