@@ -6,6 +6,7 @@
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/dialog.h"
+#include "kit/keyboard.h"
 #include "kit/msgbox.h"
 #include "shell/login.h"
 #include "shell/menu_table.h"
@@ -154,6 +155,26 @@ class RunningWindow {
   RunningWindow& operator=(const RunningWindow&) = delete;
 };
 
+// F5 shows the memory figures, Ctrl+F5 the open work areas, while the
+// window runs; F3 is left free. Cleared when the window ends.
+class FunctionKeys {
+ public:
+  FunctionKeys() {
+    kit::set_key_handler(kit::K_F5, [](const std::string&) { CHECKMIMEMORIA(); });
+    kit::set_key_handler(kCtrlF5, [](const std::string&) { call_option("CHECKALIAS"); });
+    kit::set_key_handler(kit::K_F3, nullptr);
+  }
+  ~FunctionKeys() {
+    kit::set_key_handler(kit::K_F5, nullptr);
+    kit::set_key_handler(kCtrlF5, nullptr);
+  }
+  FunctionKeys(const FunctionKeys&) = delete;
+  FunctionKeys& operator=(const FunctionKeys&) = delete;
+
+ private:
+  static constexpr int kCtrlF5 = -24;
+};
+
 xb::Value nil_of(const std::function<void()>& fn) {
   fn();
   return xb::Value();
@@ -249,6 +270,7 @@ void INICIAL() {
   set_window_defaults();
   kit::Frame frame(kProductTitle, "MAIN");
   RunningWindow in_place(frame);
+  FunctionKeys keys;
   frame.set_background(background_picture());
   ACTIVAMENU(frame);
   // Menus in the program's colours, the bar's empty part white.
