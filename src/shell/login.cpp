@@ -127,10 +127,16 @@ void ZQPAS() {
   if (users.empty()) {
     UserRecord admin;
     if (!ask_first_administrator(admin)) end_program();
-    users.push_back(admin);
-    save_users(users, path);
-    log_in(admin);
-    return;
+    // Another terminal may have created its administrator meanwhile: then
+    // that table stands and this user logs in like any other.
+    users = load_users(path);
+    if (users.empty()) {
+      users.push_back(admin);
+      save_users(users, path);
+      log_in(admin);
+      return;
+    }
+    kit::msg_info("Otra terminal ya creó el usuario administrador. Ingrese con su usuario.", "Atención.....");
   }
   const int i = LGETPASSWORD(users);
   if (i < 0) end_program();
