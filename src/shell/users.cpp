@@ -273,9 +273,14 @@ void USUARIOS() {
 
 void ADMONUSERS() {
   if (!check_right(kTerminalsAdminRight)) return;
+  // The registry's path variable when the table catalogue has set it, else
+  // the registry's name in the company's folder.
   const std::string folder = trim(xb::get_var("G_CAMINO").s());
-  const std::string path = xb::resolve_path(folder + (folder.empty() ? "" : "\\") + "ZQusers.dbf");
-  if (folder.empty() || !std::filesystem::exists(path)) {
+  const xb::Value var = xb::get_var("ZQUSERS");
+  std::string name = var.is_str() ? trim(var.s()) : std::string();
+  if (name.empty() && !folder.empty()) name = folder + "\\ZQusers.dbf";
+  const std::string path = name.empty() ? std::string() : xb::resolve_path(name);
+  if (path.empty() || !std::filesystem::exists(path)) {
     kit::msg_stop("No hay una empresa seleccionada.", "Atención.....");
     return;
   }

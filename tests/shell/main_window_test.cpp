@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include "dbf/table.h"
+#include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "shell/login.h"
 #include "shell/main_window.h"
@@ -188,6 +190,40 @@ TEST(MainWindow, SayBarTextDoublesAmpersandsAndCentres) {
   EXPECT_EQ(t.substr(0, nl).find("A&&B"), 20u);
   EXPECT_EQ(t.size() - nl - 1, 90u);
   EXPECT_NE(t.find("[ 05 ]"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, TerminalControlSwitchesATerminalsState) {
+  MainWindowFolder folder;
+  std::filesystem::create_directories("EMPRESA1");
+  dbf::Table::create("EMPRESA1/ZQusers.dbf", {{"TERMINAL", 'C', 12, 0, 0}, {"ACTIVO", 'C', 1, 0, 0}});
+  {
+    dbf::WorkAreas areas;
+    dbf::WorkArea& wa = areas.open("EMPRESA1/ZQusers.dbf", "USR", {false, false, false});
+    for (const char* t : {"0CAJA1000001", "0CAJA2000002"}) {
+      ASSERT_TRUE(wa.append_blank());
+      wa.put(0, xb::Value::str(t));
+      wa.put(1, xb::Value::str("S"));
+      wa.commit();
+    }
+  }
+  xb::declare_public("G_CAMINO", xb::Value::str("EMPRESA1\\"), true);
+  xb::declare_public("ZQUSERS", xb::Value::str(""), true);
+  shell::log_in(shell::new_user("ANA"));
+  kit::ScriptedUser u;
+  u.on("DLG_TERMINALES").see("Doble Click o ENTER").set(101, "2").focus(101).keys("{Enter}").press("Salir");
+  shell::ADMONUSERS();
+  EXPECT_TRUE(u.done()) << u.report();
+  dbf::WorkAreas areas;
+  dbf::WorkArea& wa = areas.open("EMPRESA1/ZQusers.dbf", "USR", {false, true, true});
+  wa.go_top();
+  EXPECT_EQ(wa.get(1).s(), "S");
+  wa.skip(1);
+  EXPECT_EQ(wa.get(1).s(), "N");
+  xb::declare_public("G_CAMINO", xb::Value::str(""), true);
 }
 
 }  // namespace
