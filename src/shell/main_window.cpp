@@ -280,7 +280,12 @@ void INICIAL() {
   frame.on_close([] { return ask_end_session(); });
   frame.on_first_show([] {
     xb::declare_public("ESCOGIO_EMPRESA", xb::Value::logical(false), true);
-    if (xb::function_exists("ZQINI31")) run_handled([] { xb::call_function("ZQINI31"); });
+    // The company selection, under whichever name its module registered.
+    for (const char* name : {"ZQINI31", "SELECEMPR"})
+      if (xb::function_exists(name)) {
+        run_handled([name] { xb::call_function(name); });
+        break;
+      }
   });
   frame.run();
 }
