@@ -227,3 +227,33 @@ TEST(MainWindow, TerminalControlSwitchesATerminalsState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainWindow, UnlockingTheMenuKeepsItemsWithoutRightDisabled) {
+  MainWindowFolder folder;
+  shell::UserRecord ana = shell::new_user("ANA");
+  ana.rights[41][1] = '0';
+  shell::log_in(ana);
+  std::map<std::string, bool> after;
+  bool menu_step_refused = false;
+  kit::ScriptedUser u;
+  u.on("MAIN")
+      .call([&](kit::WindowView&) {
+        xb::call_function("BLOQUEAMENU", {xb::Value::logical(true)});
+        xb::call_function("BLOQUEAMENU", {xb::Value::logical(false)});
+        for (auto& it : shell::built_items()) after[it.text] = it.item.enabled();
+      })
+      .call([&](kit::WindowView& w) {
+        std::string error;
+        menu_step_refused = !w.choose_menu("Seguridad/Control de Terminales", error);
+        shell::main_window()->close();
+      });
+  shell::INICIAL();
+  EXPECT_TRUE(u.done()) << u.report();
+  EXPECT_FALSE(after["Control de &Terminales"]);
+  EXPECT_TRUE(after["&Usuarios del sistema"]);
+  EXPECT_TRUE(menu_step_refused);
+}
+
+}  // namespace
