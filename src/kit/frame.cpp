@@ -121,26 +121,8 @@ class FrameImpl : public KitWindow {
     return false;
   }
   bool choose_menu(const std::string& path, std::string& error) override {
-    MenuNode* node = &bar_node;
-    size_t start = 0;
-    for (;;) {
-      size_t slash = path.find('/', start);
-      const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-      MenuNode* next = nullptr;
-      for (const auto& c : node->children)
-        if (fold(c->text) == fold(part)) next = c.get();
-      if (!next) {
-        error = "no hay una opción \"" + part + "\" en el menú";
-        return false;
-      }
-      if (next->action && !next->action->isEnabled()) {
-        error = "la opción \"" + part + "\" está deshabilitada";
-        return false;
-      }
-      node = next;
-      if (slash == std::string::npos) break;
-      start = slash + 1;
-    }
+    MenuNode* node = find_node(path, &error);
+    if (!node) return false;
     if (node->menu) {
       error = "\"" + path + "\" es un submenú, no una opción";
       return false;
@@ -180,7 +162,9 @@ class FrameImpl : public KitWindow {
     if (node->menu) style_menu(node->menu);
     for (const auto& c : node->children) style_all(c.get());
   }
-  MenuNode* find_node(const std::string& path) {
+  // The node at `path`; with `error`, every step must also be enabled and
+  // a failure is described there.
+  MenuNode* find_node(const std::string& path, std::string* error = nullptr) {
     MenuNode* node = &bar_node;
     size_t start = 0;
     for (;;) {
@@ -189,7 +173,14 @@ class FrameImpl : public KitWindow {
       MenuNode* next = nullptr;
       for (const auto& c : node->children)
         if (fold(c->text) == fold(part)) next = c.get();
-      if (!next) return nullptr;
+      if (!next) {
+        if (error) *error = "no hay una opción \"" + part + "\" en el menú";
+        return nullptr;
+      }
+      if (error && next->action && !next->action->isEnabled()) {
+        *error = "la opción \"" + part + "\" está deshabilitada";
+        return nullptr;
+      }
       node = next;
       if (slash == std::string::npos) return node;
       start = slash + 1;

@@ -13,15 +13,6 @@ namespace shell {
 
 namespace {
 
-// A typed password leaves its edit value here and the value is blanked at
-// once, so the only copy lives in the SecretText.
-SecretText take_secret(xb::Value& v) {
-  std::string s = v.is_str() ? v.s() : std::string();
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  v = xb::Value::str(std::string(v.is_str() ? v.s().size() : 0, ' '));
-  return SecretText(std::move(s));
-}
-
 // A hash of nothing anyone types, checked when the name is unknown so that
 // a wrong name costs the same time as a wrong password.
 const std::string& decoy_hash() {

@@ -19,6 +19,7 @@
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/settings.h"
+#include "xbase/std_strings.h"
 
 namespace shell {
 
@@ -27,11 +28,6 @@ namespace {
 kit::Frame*& running() {
   static kit::Frame* frame = nullptr;
   return frame;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
 std::string centred(const std::string& s, size_t width) {
@@ -191,7 +187,7 @@ std::string background_picture() {
     std::string head(512, '\0');
     in.read(head.data(), 512);
     head.resize(static_cast<size_t>(in.gcount()));
-    const std::string name = trim(head.substr(0, head.find('\0')));
+    const std::string name = xb::alltrim_text(head.substr(0, head.find_first_of(std::string("\r\n\0", 3))));
     if (!name.empty() && xb::is_plain_file_name(name) && xb::find_file(folder + name)) return folder + name;
   }
   return folder + "Fondo.bmp";
@@ -220,7 +216,7 @@ std::string say_bar_text(const std::string& company, const std::string& period) 
     doubled += c;
     if (c == '&') doubled += '&';
   }
-  return centred(trim(doubled), 45) + "\n" + centred("[ " + period + " ]", 90);
+  return centred(xb::alltrim_text(doubled), 45) + "\n" + centred("[ " + period + " ]", 90);
 }
 
 void TEXTOSAYBAR(const std::string& company, const std::string& period) {
@@ -229,7 +225,7 @@ void TEXTOSAYBAR(const std::string& company, const std::string& period) {
 }
 
 void LASTERMINLS() {
-  const std::string folder = trim(xb::get_var("G_CAMINO").s());
+  const std::string folder = xb::alltrim_text(xb::get_var("G_CAMINO").s());
   if (folder.empty()) return;
   const std::string path = xb::resolve_path(folder + "\\ZQusers.dbf");
   if (!std::filesystem::exists(path)) return;
@@ -240,7 +236,7 @@ void LASTERMINLS() {
     const int term = wa.field_index("TERMINAL"), active = wa.field_index("ACTIVO");
     if (term < 0 || active < 0) return;
     for (wa.go_top(); !wa.eof(); wa.skip(1))
-      lines.push_back(trim(wa.get(term).s()) + "    " + trim(wa.get(active).s()));
+      lines.push_back(xb::alltrim_text(wa.get(term).s()) + "    " + xb::alltrim_text(wa.get(active).s()));
   } catch (const std::exception&) {
     return;
   }

@@ -6,6 +6,7 @@
 #include "shell/rights.h"
 #include "ui/main_window.h"
 #include "xbase/error.h"
+#include "xbase/std_strings.h"
 #include "xbase/functions.h"
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
@@ -14,11 +15,6 @@
 namespace shell {
 
 namespace {
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
 
 std::string without_first_amp(const std::string& s) {
   std::string t = s;
@@ -51,7 +47,7 @@ class MenuItemObject : public xb::Object {
 };
 
 xb::BlockPtr compile_action(const std::string& text) {
-  const std::string t = trim(text);
+  const std::string t = xb::alltrim_text(text);
   if (t.empty()) return nullptr;
   if (t[0] == '{') {
     xb::Value v = xb::eval(t);
@@ -88,18 +84,18 @@ std::vector<MenuRow> read_menu_rows(const std::string& path) {
       MenuRow r;
       xb::Value p = position();
       r.position = p.is_str() ? std::atof(p.s().c_str()) : p.n();
-      const std::string t = trim(type().s());
+      const std::string t = xb::alltrim_text(type().s());
       r.type = t.empty() ? ' ' : t[0];
-      r.text = trim(text().s());
-      r.msg = trim(msg().s());
-      r.resource = trim(resource().s());
-      r.action = trim(action().s());
-      r.mnu = trim(mnu().s());
-      r.men_h = trim(men_h().s());
-      r.men_v = trim(men_v().s());
-      r.tip_men = trim(tip().s());
-      r.num_men = trim(num().s());
-      r.n_vec = trim(nvec().s());
+      r.text = xb::alltrim_text(text().s());
+      r.msg = xb::alltrim_text(msg().s());
+      r.resource = xb::alltrim_text(resource().s());
+      r.action = xb::alltrim_text(action().s());
+      r.mnu = xb::alltrim_text(mnu().s());
+      r.men_h = xb::alltrim_text(men_h().s());
+      r.men_v = xb::alltrim_text(men_v().s());
+      r.tip_men = xb::alltrim_text(tip().s());
+      r.num_men = xb::alltrim_text(num().s());
+      r.n_vec = xb::alltrim_text(nvec().s());
       rows.push_back(std::move(r));
     }
   } catch (const xb::XbError&) {
@@ -126,7 +122,7 @@ std::vector<MenuEntry> published_menu_entries() {
   for (const xb::Value& e : a.a()->items) {
     if (!e.is_array() || e.a()->items.size() < 3) continue;
     const auto& v = e.a()->items;
-    out.push_back({v[0].s(), v[1].s(), trim(v[2].s())});
+    out.push_back({v[0].s(), v[1].s(), xb::alltrim_text(v[2].s())});
   }
   return out;
 }

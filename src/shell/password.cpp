@@ -19,6 +19,14 @@ void need_sodium() {
 
 SecretText::~SecretText() { wipe(text_); }
 
+SecretText take_secret(xb::Value& v) {
+  std::string s = v.is_str() ? v.s() : std::string();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  const size_t width = v.is_str() ? v.s().size() : 0;
+  v = xb::Value::str(std::string(width, ' '));
+  return SecretText(std::move(s));
+}
+
 void wipe(std::string& s) {
   if (!s.empty()) sodium_memzero(s.data(), s.size());
   s.clear();

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "xbase/value.h"
+
 namespace shell {
 
 // At most this many bytes of a hash text.
@@ -28,6 +30,10 @@ class SecretText {
  private:
   std::string text_;
 };
+
+// Takes the password typed into an edit's value and blanks the value, so the
+// only copy left is the SecretText's.
+SecretText take_secret(xb::Value& edit_value);
 
 // Wipes a string's bytes and empties it.
 void wipe(std::string& s);

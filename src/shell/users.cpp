@@ -12,6 +12,7 @@
 #include "shell/tpublic.h"
 #include "ui/alert.h"
 #include "xbase/error.h"
+#include "xbase/std_strings.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -21,11 +22,6 @@ namespace shell {
 namespace {
 
 constexpr int kRightsFieldWidth = kRightsWidth;
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
 
 int rights_field_number(const std::string& n_vec) {
   if (n_vec.size() != 3 || (n_vec[0] != 'V' && n_vec[0] != 'v')) return -1;
@@ -51,13 +47,6 @@ struct ExclusiveUsersTable {
   std::unique_ptr<dbf::Table> table;
   explicit ExclusiveUsersTable(const std::string& path) { table = dbf::Table::open(path, false, false); }
 };
-
-SecretText take_secret(xb::Value& v) {
-  std::string s = v.is_str() ? v.s() : std::string();
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  v = xb::Value::str(std::string(v.is_str() ? v.s().size() : 0, ' '));
-  return SecretText(std::move(s));
-}
 
 // "Datos del Usuario": a new user (adding) or the user's name, password and
 // company. Returns true when saved into `u`.
@@ -133,7 +122,7 @@ std::array<std::vector<RightRow>, 3> rights_rows(const std::vector<MenuEntry>& e
     if (list < 0) continue;
     RightRow r;
     r.text = e.text;
-    r.n_vec = trim(e.n_vec);
+    r.n_vec = xb::alltrim_text(e.n_vec);
     r.place = std::atoi(code.substr(5, 2).c_str());
     const int field = rights_field_number(r.n_vec);
     if (field > 0 && r.place >= 1 && r.place <= kRightsFieldWidth) {
@@ -275,9 +264,9 @@ void ADMONUSERS() {
   if (!check_right(kTerminalsAdminRight)) return;
   // The registry's path variable when the table catalogue has set it, else
   // the registry's name in the company's folder.
-  const std::string folder = trim(xb::get_var("G_CAMINO").s());
+  const std::string folder = xb::alltrim_text(xb::get_var("G_CAMINO").s());
   const xb::Value var = xb::get_var("ZQUSERS");
-  std::string name = var.is_str() ? trim(var.s()) : std::string();
+  std::string name = var.is_str() ? xb::alltrim_text(var.s()) : std::string();
   if (name.empty() && !folder.empty()) name = folder + "\\ZQusers.dbf";
   const std::string path = name.empty() ? std::string() : xb::resolve_path(name);
   if (path.empty() || !std::filesystem::exists(path)) {
@@ -300,7 +289,7 @@ void ADMONUSERS() {
     recnos.clear();
     for (wa->go_top(); !wa->eof(); wa->skip(1)) {
       recnos.push_back(wa->recno());
-      out.push_back(padded(trim(wa->get(term).s()), 16) + (trim(wa->get(active).s()) == "S" ? "Si" : "No"));
+      out.push_back(padded(xb::alltrim_text(wa->get(term).s()), 16) + (xb::alltrim_text(wa->get(active).s()) == "S" ? "Si" : "No"));
     }
     return out;
   };
@@ -316,7 +305,7 @@ void ADMONUSERS() {
       kit::msg_stop("El registro está en uso en otra terminal.", "Atención.....");
       return;
     }
-    wa->put(active, xb::Value::str(trim(wa->get(active).s()) == "S" ? "N" : "S"));
+    wa->put(active, xb::Value::str(xb::alltrim_text(wa->get(active).s()) == "S" ? "N" : "S"));
     wa->commit();
     wa->unlock_record(recnos[n - 1]);
     list.set_items(lines());
@@ -328,7 +317,7 @@ void ADMONUSERS() {
 
 void USUAACTUAL() {
   auto c = public_container("OPSWUS");
-  std::string name = c && c->has("cUsuario") ? trim(c->get("cUsuario").s()) : std::string();
+  std::string name = c && c->has("cUsuario") ? xb::alltrim_text(c->get("cUsuario").s()) : std::string();
   kit::Dialog dlg("DLG_USUAACTUAL", "Usuario actual");
   dlg.say(10, name.empty() ? std::string("Sistema de Seguridad no inicializado") : "Usuario: " + name);
   dlg.button(1, "&OK", [&] { dlg.end(1); }).default_button();

@@ -11,16 +11,12 @@
 #include "dbf/workareas.h"
 #include "shell/password.h"
 #include "xbase/error.h"
+#include "xbase/std_strings.h"
 #include "xbase/paths.h"
 
 namespace shell {
 
 namespace {
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
 
 std::string rights_name(int i) {
   char buf[8];
@@ -57,7 +53,7 @@ UserRecord new_user(const std::string& name) {
 }
 
 std::string user_key(const std::string& name) {
-  std::string t = trim(name);
+  std::string t = xb::alltrim_text(name);
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return t;
 }
@@ -88,8 +84,8 @@ std::vector<UserRecord> load_users(const std::string& path) {
       if (name >= 0) u.name = user_key(wa.get(name).s());
       // A hash field too narrow for a hash (an older table) holds nothing
       // that can match a password.
-      if (hash >= 0 && wa.fields()[hash].width >= kPasswordHashWidth) u.hash = trim(wa.get(hash).s());
-      if (camino >= 0) u.camino = trim(wa.get(camino).s());
+      if (hash >= 0 && wa.fields()[hash].width >= kPasswordHashWidth) u.hash = xb::alltrim_text(wa.get(hash).s());
+      if (camino >= 0) u.camino = xb::alltrim_text(wa.get(camino).s());
       for (int i = 0; i < kRightsFields; ++i) {
         std::string r = rights[i] >= 0 ? wa.get(rights[i]).s() : std::string();
         r.resize(kRightsWidth, ' ');
