@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
-      qt6-base-dev libgl-dev
+      qt6-base-dev libgl-dev fonts-dejavu-core
       libsodium-dev zlib1g-dev
       python3 python3-dbf
       xvfb xauth)

@@ -191,9 +191,6 @@ Value fieldname(Args& a) {
   return Value::str(w->fields()[static_cast<size_t>(i - 1)].name);
 }
 
-Value ordcreate(Args& a);
-Value ordcondset(Args& a);
-
 struct PendingCondition {
   std::string for_text;
   bool descending = false;
@@ -305,9 +302,9 @@ const std::vector<xb::FunctionEntry>& table() {
          return Value::nil();
        }},
       {"DBCREATE", [](Args& a) { return guarded("DBCREATE", [&] { return dbcreate(a); }); }},
-      {"DBAPPEND", [](Args&) {
+      {"DBAPPEND", [](Args& a) {
          return guarded("DBAPPEND", [&] {
-           W().neterr = !need("DBAPPEND").append_blank();
+           W().neterr = !need("DBAPPEND").append_blank(log_arg(a, 0, true));
            return Value::nil();
          });
        }},

@@ -157,6 +157,12 @@ bool Table::read_record(uint32_t recno, std::string& image) {
   return true;
 }
 
+uint32_t Table::read_records(uint32_t first, uint32_t count, std::string& images) {
+  if (first == 0 || count == 0) return 0;
+  images = file_.read_at(record_offset(first), static_cast<size_t>(count) * header_.record_length);
+  return static_cast<uint32_t>(images.size() / header_.record_length);
+}
+
 void Table::write_record(uint32_t recno, const std::string& image) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length || recno == 0 || recno > count_)

@@ -56,6 +56,9 @@ class Table {
   // end of the file (another process's count may be newer than the data we
   // see only if that process died before writing it).
   bool read_record(uint32_t recno, std::string& image);
+  // Reads up to `count` records from `first` into `images` (back to back);
+  // returns how many whole records were there.
+  uint32_t read_records(uint32_t first, uint32_t count, std::string& images);
   void write_record(uint32_t recno, const std::string& image);
   // Appends `image` under the header lock and locks the new record. Returns
   // the new record number, or 0 when the lock could not be had (another
@@ -71,8 +74,9 @@ class Table {
   bool file_locked() const { return file_locked_; }
   std::vector<uint32_t> locked_records() const { return {locks_.begin(), locks_.end()}; }
 
-  // Exclusive only: removes deleted records (keep(recno) chooses, for the
-  // caller's own rules) and empties the table.
+  // Exclusive only. pack() writes the records not marked deleted to a new
+  // file that replaces the table by rename (a crash leaves the old table
+  // whole); zap() empties the table and its memo file.
   void pack();
   void zap();
 

@@ -71,11 +71,10 @@ void dump_order(const std::string& table, const std::string& bag, const std::str
   if (n == 0) throw DbfError("El índice " + bag + " no tiene la etiqueta " + tag);
   Tag* t = a.order_tag(n);
   const TagInfo& ti = t->info();
-  out << "# tag " << ti.name << " key " << xb::cp1252_to_utf8(ti.key_expr) << " for " << xb::cp1252_to_utf8(ti.for_expr)
-      << "\n";
+  out << "# tag " << ti.name << " key " << ti.key_expr << " for " << ti.for_expr << "\n";
   uint32_t count = 0;
   for (auto e = t->first(); e; e = t->after(*e)) {
-    out << e->recno << ' ' << xb::cp1252_to_utf8(key_text(e->key, ti)) << '\n';
+    out << e->recno << ' ' << key_text(e->key, ti) << '\n';
     ++count;
   }
   out << "# count " << count << "\n";

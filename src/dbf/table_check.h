@@ -16,7 +16,8 @@
 
 namespace dbf {
 
-// Throws DbfError when the tag is not in the bag.
+// Writes CP1252 bytes, as the table holds them. Throws DbfError when the
+// tag is not in the bag.
 void dump_order(const std::string& table, const std::string& bag, const std::string& tag, std::ostream& out);
 // Natural order: record number, deletion mark and field values (UTF-8).
 void dump_records(const std::string& table, std::ostream& out);

@@ -147,11 +147,11 @@ void WorkArea::commit() {
   for (auto& b : bags_) b->flush();
 }
 
-bool WorkArea::append_blank() {
+bool WorkArea::append_blank(bool release_locks) {
   if (table_->read_only())
     xb::throw_error(xb::EG_READONLY, "La tabla " + alias_ + " está abierta solo para lectura", "DBAPPEND", {}, "DBFCDX");
   flush();
-  unlock_all();
+  if (release_locks) unlock_all();
   std::string blank = table_->blank_record();
   uint32_t r = table_->append(blank);
   if (r == 0) return false;
@@ -267,13 +267,19 @@ std::string WorkArea::encode_prefix(const Order& o, const xb::Value& v) const {
   return encode_key(v, ti.key_type, ti.key_length);
 }
 
+// Scopes are prefixes of the key as the order walks it: in a DESCENDING
+// order the top scope is the high bound and the bottom scope the low one.
 bool WorkArea::in_scope(const Order& o, const std::string& key) const {
-  bool desc = o.tag->info().descending;
-  const std::string& lo = desc ? o.bottom : o.top;
-  const std::string& hi = desc ? o.top : o.bottom;
-  if (!o.top.empty() && (desc ? prefix_cmp(key, o.top) > 0 : prefix_cmp(key, lo) < 0)) return false;
-  if (!o.bottom.empty() && (desc ? prefix_cmp(key, o.bottom) < 0 : prefix_cmp(key, hi) > 0)) return false;
+  if (o.top.empty() && o.bottom.empty()) return true;
+  auto [lo, hi] = scope_bounds(o);
+  if (!lo.empty() && prefix_cmp(key, lo) < 0) return false;
+  if (!hi.empty() && prefix_cmp(key, hi) > 0) return false;
   return true;
+}
+
+std::pair<std::string, std::string> WorkArea::scope_bounds(const Order& o) const {
+  if (o.tag->info().descending) return {o.bottom, o.top};
+  return {o.top, o.bottom};
 }
 
 Tag* WorkArea::order_tag(int n) const {
@@ -494,7 +500,8 @@ uint32_t WorkArea::key_count() {
   flush();
   if (order_ == 0) return record_count();
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
-  return o.tag->count(o.top, o.bottom);
+  auto [lo, hi] = scope_bounds(o);
+  return o.tag->count(lo, hi);
 }
 
 uint32_t WorkArea::key_no() {
@@ -503,7 +510,8 @@ uint32_t WorkArea::key_no() {
   if (order_ == 0) return recno_;
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
   if (!for_of(o)) return 0;
-  return o.tag->position(Entry{key_of(o), recno_}, o.top, o.bottom);
+  auto [lo, hi] = scope_bounds(o);
+  return o.tag->position(Entry{key_of(o), recno_}, lo, hi);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -520,13 +528,38 @@ bool WorkArea::place_on(std::optional<Entry> e, bool forward) {
   return false;
 }
 
-void WorkArea::top_natural() {
-  uint32_t n = table_->refresh_count();
-  for (uint32_t r = 1; r <= n; ++r) {
-    load(r);
-    if (visible()) return;
+void WorkArea::top_natural() { scan_forward(1); }
+
+// Finds the first visible record from `r` on, reading records in growing
+// batches. A batch lives only inside this call: nothing read here is kept
+// across a later move or lock.
+void WorkArea::scan_forward(uint32_t r) {
+  flush();
+  const size_t len = table_->header().record_length;
+  uint32_t batch = 1;
+  std::string buf;
+  for (;;) {
+    uint32_t n = table_->record_count();
+    if (r > n) n = table_->refresh_count();
+    if (r == 0 || r > n) {
+      load_phantom();
+      return;
+    }
+    uint32_t got = table_->read_records(r, std::min(batch, n - r + 1), buf);
+    if (got == 0) {
+      load_phantom();
+      return;
+    }
+    for (uint32_t i = 0; i < got; ++i) {
+      image_.assign(buf, i * len, len);
+      orig_ = image_;
+      recno_ = r + i;
+      eof_ = false;
+      if (visible()) return;
+    }
+    r += got;
+    batch = std::min<uint32_t>(batch * 4, 256);
   }
-  load_phantom();
 }
 
 void WorkArea::bottom_natural() {
@@ -544,9 +577,7 @@ void WorkArea::go_top() {
     top_natural();
   } else {
     Order& o = orders_[static_cast<size_t>(order_ - 1)];
-    bool desc = o.tag->info().descending;
-    std::optional<Entry> e = desc ? (o.top.empty() ? o.tag->first() : o.tag->seek(o.top))
-                                  : (o.top.empty() ? o.tag->first() : o.tag->seek(o.top));
+    std::optional<Entry> e = o.top.empty() ? o.tag->first() : o.tag->seek(o.top);
     place_on(e, true);
   }
   bof_ = eof_;
@@ -576,6 +607,10 @@ void WorkArea::go_to(uint32_t r) {
 }
 
 void WorkArea::skip_one(bool forward) {
+  if (order_ == 0 && forward) {
+    scan_forward(recno_ + 1);
+    return;
+  }
   if (order_ == 0) {
     uint32_t r = recno_;
     for (;;) {

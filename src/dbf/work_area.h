@@ -81,7 +81,9 @@ class WorkArea {
   bool seek(const xb::Value& key, bool soft, bool last = false);
 
   // Records.
-  bool append_blank();  // false when the append lock could not be had
+  // Appends a blank record and locks it; false when the append lock could
+  // not be had. Other record locks of the area go first unless kept.
+  bool append_blank(bool release_locks = true);
   void delete_record();
   void recall();
   void commit();  // writes the buffered record
@@ -152,8 +154,10 @@ class WorkArea {
   bool for_of(Order& o);
   std::string encode_prefix(const Order& o, const xb::Value& v) const;
   bool in_scope(const Order& o, const std::string& key) const;
+  std::pair<std::string, std::string> scope_bounds(const Order& o) const;  // (low, high)
   bool place_on(std::optional<Entry> e, bool forward);  // first visible in scope from e
   void top_natural();
+  void scan_forward(uint32_t from);
   void bottom_natural();
   void skip_one(bool forward);
   void sync_children();

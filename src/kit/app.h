@@ -24,6 +24,13 @@ const std::string& program_folder();
 
 // A short sound; does nothing when the platform has no bell. Never fails.
 void beep();
+// A tone of a frequency and length; where the platform cannot play tones it
+// is a beep. Never fails.
+void tone(int hertz, int milliseconds);
+
+// The primary screen's size in pixels (the offscreen platform has one too).
+int screen_width();
+int screen_height();
 
 // Text metrics in pixels for a font face and height (0 = the dialogs' font).
 int text_width(const std::string& text, const std::string& face = {}, int height = 0);

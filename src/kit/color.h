@@ -20,4 +20,10 @@ constexpr Color from_number(long n) {
 }
 constexpr long to_number(Color c) { return c.r + c.g * 256L + c.b * 65536L; }
 
+// The desktop's own colours (of the kit's style), for code that paints
+// like the system: button faces, 3-D highlight and shadow, selection.
+enum class SystemColor { ButtonFace, Highlight3D, Shadow3D, Selection, SelectionText, Window,
+                         WindowText };
+Color system_color(SystemColor which);
+
 }  // namespace kit

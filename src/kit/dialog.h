@@ -20,17 +20,19 @@
 // Focus and clauses: a get's `when` clause is asked whenever the dialog
 // refreshes; a get whose clause says no cannot take the focus. When the
 // focus leaves a get, its text is read back through its picture into its
-// binding and its `valid` clause runs; a bad value or a refusal beeps and
-// keeps the focus there. Pressing a button first settles the focused get the
-// same way (a refusal cancels the press) unless the button is cancel().
-// Enter in a one-line get moves to the next control; Esc ends the dialog
-// with 0. The dialog's own valid clause runs before any end and can keep it
-// open.
+// binding and its `valid` clause runs; a text the picture cannot read (it
+// beeps) or a refusal keeps the focus there. Pressing a button first
+// settles the focused get the same way (a refusal cancels the press) unless
+// the button is cancel(). Enter or Down in a one-line get moves to the next
+// control, Up to the previous one; elsewhere Enter presses the focused
+// button, else the default one; Esc ends the dialog with 0. The dialog's
+// own valid clause runs before any end and can keep it open.
 //
 // Texts are CP1252 bytes. Handles (Say, Get, ...) are cheap to copy and
 // stay usable while their dialog lives. Not thread safe: GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +40,7 @@
 
 #include "kit/binding.h"
 #include "kit/color.h"
+#include "kit/geometry.h"
 #include "xbase/value.h"
 
 namespace kit {
@@ -70,8 +73,13 @@ class Control {
   void set_tooltip(const std::string& tip);
   // Places the control (pixels, relative to its dialog or page).
   void move(int x, int y, int w, int h);
+  Rect geometry() const;
   // Re-reads the binding (and the when clause) into the widget.
   void refresh();
+  // In a resizable dialog: grow with the dialog's width/height, or move
+  // with its right/bottom edge. The kit's own button row moves down.
+  void follow_resize(bool grow_width, bool grow_height, bool move_right = false,
+                     bool move_down = false);
 
  protected:
   explicit Control(detail::ControlImpl* c) : c_(c) {}
@@ -101,6 +109,9 @@ class Get : public Control {
   Get& password();
   Get& read_only(bool on = true);
   Get& on_change(Action action);  // after a valid value was stored
+  // Multi-line gets: no frame, and which scroll bars show.
+  Get& frameless();
+  Get& scroll_bars(bool vertical, bool horizontal);
   xb::Value value() const;        // the bound value
   void set_value(const xb::Value& v);  // stores it and shows it
 };
@@ -163,6 +174,37 @@ class Meter : public Control {
   Meter& percentage(bool show);
   Meter& bar_colors(Color start, Color end);
   Meter& vertical(bool on = true);
+  // 2: symmetric (both edges the start colour, the middle the end colour);
+  // any other kind: linear from start to end.
+  Meter& gradient(int kind);
+};
+
+// Rows of cells the caller supplies on demand: table browses, pick lists,
+// array viewers. Rows and columns count from 1; 0 = no current row.
+class Grid : public Control {
+ public:
+  using Control::Control;
+  Grid& columns(const std::vector<std::string>& headings, const std::vector<int>& widths = {});
+  Grid& source(int rows, std::function<std::string(int row, int col)> cell);
+  void refresh();  // re-reads the row count and every cell shown
+  int current() const;
+  void set_current(int row);
+  Grid& on_change(Action action);
+  Grid& on_activate(Action action);  // Enter or a double click
+  Grid& colors(Color selected_text, Color selected_back, Color heading_text, Color heading_back);
+};
+
+// A month calendar. Dates are day numbers (xb::Value::d()).
+class Calendar : public Control {
+ public:
+  using Control::Control;
+  int32_t date() const;
+  void set_date(int32_t day);
+  void show_month(int year, int month);
+  int shown_year() const;
+  int shown_month() const;
+  Calendar& on_change(Action action);    // the selected date changed
+  Calendar& on_activate(Action action);  // a day was clicked
 };
 
 // A control drawn by the caller.
@@ -206,6 +248,8 @@ class Controls {
   Control line(int id);
   Meter meter(int id, double total = 10);
   Canvas canvas(int id);
+  Grid grid(int id);
+  Calendar calendar(int id);
 
   // Any control of the dialog by number (declared or from the template);
   // an empty handle when there is none.
@@ -237,6 +281,13 @@ class Dialog : public Controls {
   void set_colors(Color text, Color background);
   // When false, the close box and Esc do nothing (progress boxes).
   void set_closable(bool on);
+  // Lets the user resize the dialog (its laid-out size is the minimum);
+  // controls follow as follow_resize() says.
+  void set_resizable(bool on);
+
+  // Paints the dialog's background (gradients, logos) under its controls.
+  void on_paint(std::function<void(Painter&)> paint);
+  Rect geometry() const;  // on the screen
 
   void on_init(Action action);  // runs once the dialog shows
   void valid(Check clause);     // asked before the dialog ends

@@ -10,7 +10,8 @@
 //   end                                     (back to the dialog itself)
 //
 // Kinds: say, get, memo, button, bmpbutton, check, radio, combo, list,
-// folder, bitmap, group, line, meter, canvas. For radio, combo, list and
+// folder, bitmap, group, line, meter, canvas, grid, calendar. For a grid
+// the text lists the column headings separated by "|". For radio, combo, list and
 // folder the text lists the items separated by "|"; for bitmap and bmpbutton
 // it names the image file (a bmpbutton may add "|caption").
 #pragma once

@@ -29,6 +29,7 @@
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
 #include "kit/internal/widgets.h"
+#include "kit/keyboard.h"
 #include "kit/timer.h"
 
 namespace kit {
@@ -71,6 +72,13 @@ class FrameImpl : public KitWindow {
   }
   ~FrameImpl() override {
     if (open_) window_closed(this);
+    // MDI children are kit dialogs owned by their Dialog objects: hand
+    // them back before the area goes.
+    for (QMdiSubWindow* sub : area->subWindowList())
+      if (auto* d = dynamic_cast<KitDialog*>(sub->widget())) {
+        d->impl->force_close();
+        d->impl->leave_mdi();
+      }
     delete win;
   }
 
@@ -131,6 +139,7 @@ class FrameImpl : public KitWindow {
     return true;
   }
   void type_key(int key) override {
+    if (note_typed_key(key)) return;
     auto press = qt_key_press(key);
     QWidget* target = QApplication::focusWidget();
     QApplication::sendEvent(target ? target : win, press.get());
@@ -187,12 +196,7 @@ class FrameImpl : public KitWindow {
     }
   }
 
-  static std::string fold(const std::string& s) {
-    std::string t;
-    for (char c : strip_accel(s)) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-  }
+  static std::string fold(const std::string& s) { return fold_caption(s); }
 
   void closed_now() {
     if (!open_) return;
@@ -205,8 +209,9 @@ class FrameImpl : public KitWindow {
   QMdiArea* area = nullptr;
   QToolBar* toolbar = nullptr;
   QLabel* status_label = nullptr;
-  QLabel* bar_text = nullptr;
+  QLabel* bar_label = nullptr;
   std::unique_ptr<MenuStyle> menu_style;
+  bool menu_colors = false;  // set_menu_colors styled the menus
   std::vector<QToolButton*> message_items;
   MenuNode bar_node;
   std::vector<std::unique_ptr<MenuNode>> popups;
@@ -308,9 +313,28 @@ void Menu::pop_up(int x, int y) {
 
 // ---- Frame --------------------------------------------------------------------
 
+namespace {
+Frame*& current_frame() {
+  static Frame* f = nullptr;
+  return f;
+}
+}  // namespace
+
+Frame* main_frame() { return current_frame(); }
+
 Frame::Frame(const std::string& title, const std::string& resource)
-    : impl_(std::make_unique<detail::FrameImpl>(title, resource)) {}
-Frame::~Frame() = default;
+    : impl_(std::make_unique<detail::FrameImpl>(title, resource)) {
+  current_frame() = this;
+}
+
+Frame::~Frame() {
+  if (current_frame() == this) current_frame() = nullptr;
+}
+
+Rect Frame::geometry() const {
+  const QRect r = impl_->win->geometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
 
 Menu Frame::menu_bar() { return Menu(&impl_->bar_node); }
 
@@ -330,6 +354,11 @@ void Frame::lock(bool locked) {
 
 void Frame::set_menu_look(std::shared_ptr<MenuLook> look) {
   detail::FrameImpl* f = impl_.get();
+  // A look replaces the colours of set_menu_colors (the last call wins).
+  if (look && f->menu_colors) {
+    f->win->setStyleSheet({});
+    f->menu_colors = false;
+  }
   auto old = std::move(f->menu_style);
   if (look) f->menu_style = std::make_unique<detail::MenuStyle>(std::move(look));
   f->style_menu(f->win->menuBar());
@@ -357,31 +386,24 @@ bool Frame::open_menu(const std::string& path) {
   return node->menu->isVisible();
 }
 
-void Frame::set_button_bar_text(const std::string& text, Color text_color, Color background) {
-  detail::FrameImpl* f = impl_.get();
-  if (!f->bar_text) {
-    auto* spacer = new QWidget(f->toolbar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    f->toolbar->addWidget(spacer);
-    f->bar_text = new QLabel(f->toolbar);
-    f->bar_text->setAlignment(Qt::AlignCenter);
-    f->bar_text->setAutoFillBackground(true);
-    f->toolbar->addWidget(f->bar_text);
-  }
-  QPalette pal = f->bar_text->palette();
-  pal.setColor(QPalette::WindowText, detail::qcolor(text_color));
-  pal.setColor(QPalette::Window, detail::qcolor(background));
-  f->bar_text->setPalette(pal);
-  f->bar_text->setText(q(text));
+namespace {
+QString css(Color c) {
+  return QStringLiteral("rgb(%1,%2,%3)").arg(c.r).arg(c.g).arg(c.b);
 }
+}  // namespace
 
-std::string Frame::button_bar_text() const {
-  return impl_->bar_text ? from_q(impl_->bar_text->text()) : std::string();
-}
-
-void Frame::set_background(const std::string& image_file) {
-  QPixmap pm = image_file.empty() ? QPixmap() : detail::load_image(image_file);
-  impl_->area->setBackground(pm.isNull() ? QBrush(QColor(128, 128, 128)) : QBrush(pm));
+void Frame::set_menu_colors(Color background, Color text, Color selection_start, Color selection_end,
+                            Color selected_text, Color border) {
+  // The colours replace a menu look (the last call wins).
+  if (impl_->menu_style) set_menu_look(nullptr);
+  impl_->menu_colors = true;
+  impl_->win->setStyleSheet(
+      QStringLiteral("QMenu { background: %1; color: %2; }"
+                     "QMenu::item:selected { color: %3; border: 1px solid %4;"
+                     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %5, stop:1 %6); }"
+                     "QMenu::item:disabled { color: gray; }")
+          .arg(css(background), css(text), css(selected_text), css(border), css(selection_start),
+               css(selection_end)));
 }
 
 int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Action action) {
@@ -408,6 +430,48 @@ void Frame::enable_button(int number, bool on) {
   }
 }
 
+Rect Frame::button_rect(int number) const {
+  int n = 0;
+  for (QAction* a : impl_->toolbar->actions()) {
+    if (a->isSeparator()) continue;
+    if (++n != number) continue;
+    QWidget* w = impl_->toolbar->widgetForAction(a);
+    if (!w) return {};
+    const QPoint at = w->mapTo(impl_->win, QPoint(0, 0));
+    return {at.x(), at.y(), w->width(), w->height()};
+  }
+  return {};
+}
+
+void Frame::set_bar_text(const std::string& text, Color text_color, Color background) {
+  if (!impl_->bar_label) {
+    impl_->bar_label = new QLabel(impl_->toolbar);
+    impl_->bar_label->setAlignment(Qt::AlignCenter);
+    impl_->bar_label->setAutoFillBackground(true);
+    impl_->bar_label->setContentsMargins(12, 2, 12, 2);
+    impl_->toolbar->addWidget(impl_->bar_label);
+  }
+  QPalette pal = impl_->bar_label->palette();
+  pal.setColor(QPalette::WindowText, detail::qcolor(text_color));
+  pal.setColor(QPalette::Window, detail::qcolor(background));
+  impl_->bar_label->setPalette(pal);
+  impl_->bar_label->setText(q(text));
+}
+
+std::string Frame::bar_text() const {
+  return impl_->bar_label ? from_q(impl_->bar_label->text()) : std::string();
+}
+
+void Frame::set_background(const std::string& image_file) {
+  QPixmap pm = detail::load_image(image_file);
+  if (!pm.isNull()) impl_->area->setBackground(QBrush(pm));
+}
+
+void Frame::set_icon(const std::string& image_file) {
+  QPixmap pm = detail::load_image(image_file);
+  if (!pm.isNull()) QApplication::setWindowIcon(QIcon(pm));
+}
+
 void Frame::set_message(const std::string& text) { impl_->status_label->setText(q(text)); }
 std::string Frame::message() const { return from_q(impl_->status_label->text()); }
 
@@ -415,7 +479,7 @@ int Frame::add_message_item(const std::string& text, int width, Action on_click)
   auto* b = new QToolButton(impl_->win);
   b->setText(q(text));
   b->setAutoRaise(true);
-  if (width > 0) b->setFixedWidth(width);
+  if (width > 0) b->setMinimumWidth(width);
   QObject::connect(b, &QToolButton::clicked, b, [on_click](bool) {
     if (on_click) detail::guarded(on_click);
   });
@@ -471,6 +535,10 @@ void Frame::run() {
 }
 
 void Frame::close() { impl_->force_close(); }
+bool Frame::request_close() {
+  impl_->win->close();
+  return !impl_->open_;
+}
 bool Frame::is_open() const { return impl_->open_; }
 bool Frame::save_png(const std::string& file) { return impl_->save_png(file); }
 

@@ -14,6 +14,7 @@
 
 #include "kit/binding.h"
 #include "kit/color.h"
+#include "kit/geometry.h"
 
 namespace kit {
 
@@ -72,21 +73,33 @@ class Frame {
   // Disables (or enables) the menu bar and the button bar together.
   void lock(bool locked);
   // The program paints the menus (see menu_look.h); nullptr: the platform.
+  // A look and set_menu_colors are alternatives: the last one set applies.
   void set_menu_look(std::shared_ptr<MenuLook> look);
   // Opens the pop-up at `path` ("Archivo" or "Archivo/Informes") without
   // waiting, its first enabled item highlighted, so that a picture shows it
   // (save_png draws the open pop-ups over the frame). False when there is
   // no such pop-up.
   bool open_menu(const std::string& path);
+  // Colours of every pop-up menu: background, text, the selected item's
+  // gradient (start to end) and text, and its border.
+  void set_menu_colors(Color background, Color text, Color selection_start, Color selection_end,
+                       Color selected_text, Color border);
 
   // Button bar. The button number (from 1) is returned for enable_button.
   int add_button(const std::string& bitmap, const std::string& tooltip, Action action);
   void add_button_separator();
   void enable_button(int number, bool on);
-  // A text at the right of the button bar (several lines with "\n"),
-  // centred, in `text` on `background`.
-  void set_button_bar_text(const std::string& text, Color text_color, Color background);
-  std::string button_bar_text() const;
+  // Where a bar button is, in frame coordinates (a pop-up opens below it).
+  Rect button_rect(int number) const;
+  // A text block on the button bar, right of the buttons ("\n" breaks
+  // lines, each centred).
+  void set_bar_text(const std::string& text, Color text_color, Color background);
+  std::string bar_text() const;
+
+  // The MDI area's background image (tiled) and the window's icon, image
+  // files of the program folder.
+  void set_background(const std::string& image_file);
+  void set_icon(const std::string& image_file);
 
   // Message bar: the main text and extra items at its right.
   void set_message(const std::string& text);
@@ -96,8 +109,6 @@ class Frame {
 
   // MDI children: a kit dialog shown (non-modal) inside the frame.
   void add_child(Dialog& dialog);
-  // The MDI area's background: an image tiled (or the default when empty).
-  void set_background(const std::string& image_file);
   void tile();
   void cascade();
   std::vector<std::string> child_titles() const;
@@ -109,12 +120,20 @@ class Frame {
   // Shows the frame maximized and runs until it closes.
   void run();
   void close();  // closes without asking
+  // Closes as the user's close box would: on_close is asked first. Returns
+  // false when the frame stays open.
+  bool request_close();
   bool is_open() const;
   bool save_png(const std::string& file);
+  Rect geometry() const;  // on the screen
 
  private:
   std::unique_ptr<detail::FrameImpl> impl_;
 };
+
+// The frame created last and still alive (the program's main window), or
+// nullptr: helpers that write on the message bar reach it here.
+Frame* main_frame();
 
 // Waits, keeping events flowing, while the dialog stays open (MDI children
 // and non-modal boxes).

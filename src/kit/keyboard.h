@@ -1,17 +1,20 @@
-// The kit's side of the runtime keyboard. Keys use the xBase INKEY codes
-// (K_ENTER 13, K_ESC 27, F2 -1 ... F10 -9, F11 -40, F12 -41, arrows 5/24/19/4,
-// printable characters as their CP1252 byte).
+// The kit's side of the runtime keyboard (xbase/keyboard.h). Key codes are
+// the runtime's (xbase/keys.h): K_ENTER 13, K_ESC 27, F2 -1 ... F10 -9,
+// F11 -40, F12 -41, printable characters as their CP1252 byte.
 //
-// The kit does not own the keyboard buffer: it talks to it through a
-// KeyboardPort that the runtime installs once. Until one is installed the kit
-// keeps a small buffer of its own, reachable through the same port, so tests
-// and the demo can stuff keys either way.
-//
-// Promises: when a kit window opens, the keys waiting in the buffer are
-// delivered to it one at a time, as typed keys, until the window closes (the
-// rest stay for the next window); every key the user types in a kit window is
-// reported through `typed` (LASTKEY); an F2..F12 key typed while a get has
-// the focus goes first to `hot_key` (SET KEY).
+// Promises:
+// - When a kit window opens, the keys waiting in the runtime's buffer
+//   (KEYBOARD, xb::push_key) are delivered to it one at a time, exactly as
+//   typed keys, until the window closes; the rest stay for the next window.
+// - Every key typed in a kit window (by the user, a stuffed key or the
+//   scripted user) becomes the runtime's LASTKEY. It is not put in the
+//   buffer: the widget takes it. Only while someone waits for a key (INKEY
+//   with a wait, wait_key) does a typed key go to the waiter instead.
+// - An F2..F12 key typed while a get has the focus runs that key's SET KEY
+//   handler (xb::run_set_key) with the get's variable as READVAR; the
+//   dialog then re-reads its bindings.
+// - Once the application exists, the runtime's INKEY waits by pumping the
+//   kit's events (the key wait hook).
 #pragma once
 
 #include <functional>
@@ -19,43 +22,50 @@
 #include <string>
 #include <vector>
 
+#include "xbase/keys.h"
+
 namespace kit {
 
-enum Key : int {
-  K_HOME = 1, K_PGDN = 3, K_RIGHT = 4, K_UP = 5, K_END = 6, K_DEL = 7, K_BS = 8,
-  K_TAB = 9, K_ENTER = 13, K_PGUP = 18, K_LEFT = 19, K_INS = 22, K_DOWN = 24,
-  K_ESC = 27, K_SH_TAB = 271,
-  K_F1 = 28, K_F2 = -1, K_F3 = -2, K_F4 = -3, K_F5 = -4, K_F6 = -5, K_F7 = -6,
-  K_F8 = -7, K_F9 = -8, K_F10 = -9, K_F11 = -40, K_F12 = -41,
-};
+using xb::K_BS;
+using xb::K_DEL;
+using xb::K_DOWN;
+using xb::K_END;
+using xb::K_ENTER;
+using xb::K_ESC;
+using xb::K_F1;
+using xb::K_F10;
+using xb::K_F11;
+using xb::K_F12;
+using xb::K_F2;
+using xb::K_F3;
+using xb::K_F4;
+using xb::K_F5;
+using xb::K_F6;
+using xb::K_F7;
+using xb::K_F8;
+using xb::K_F9;
+using xb::K_HOME;
+using xb::K_INS;
+using xb::K_LEFT;
+using xb::K_PGDN;
+using xb::K_PGUP;
+using xb::K_RIGHT;
+using xb::K_SH_TAB;
+using xb::K_TAB;
+using xb::K_UP;
 
-struct KeyboardPort {
-  // Takes the next waiting key, or nothing when the buffer is empty.
-  std::function<std::optional<int>()> take;
-  // Appends a key at the end of the buffer (KEYBOARD/stuffing).
-  std::function<void(int)> push;
-  // Empties the buffer.
-  std::function<void()> clear;
-  // A key the user typed in a kit window (the runtime keeps it as LASTKEY).
-  std::function<void(int)> typed;
-  // A function key typed while a get has the focus; `read_var` names the
-  // get's variable (may be empty). Returns true when a SET KEY handler ran.
-  std::function<bool(int key, const std::string& read_var)> hot_key;
-};
+// Conveniences over the runtime's buffer (xbase/keyboard.h).
+void stuff_key(int key);                   // appends one key (xb::push_key)
+void stuff_text(const std::string& text);  // appends each CP1252 byte
+void clear_keys();                         // CLEAR TYPEAHEAD
+std::optional<int> take_key();             // the next waiting key; LASTKEY becomes it
 
-// Installs the runtime's port (members left empty keep the kit's own).
-void set_keyboard_port(KeyboardPort port);
-const KeyboardPort& keyboard_port();
-
-// Conveniences over the installed port.
-void stuff_key(int key);
-// Stuffs each byte of a CP1252 text as its key code.
-void stuff_text(const std::string& text);
-void clear_keys();
-std::optional<int> take_key();
-
-// SET KEY for the kit's own port (the runtime's port routes its own table).
-void set_key_handler(int key, std::function<void(const std::string& read_var)> handler);
+// Waits, keeping every window alive, for a key that `accept` takes (any
+// key when empty): a waiting key of the buffer first, else the next key
+// typed in any kit window (the wait consumes it). Keys `accept` refuses are
+// dropped. When a scenario run gives up (its budget ran out) the wait ends
+// with K_ESC. The pause of a GUI program (ZQPAUSA-style).
+int wait_key(const std::function<bool(int)>& accept = {});
 
 // "{Enter}", "{Esc}", "{F2}"... and plain characters: parses a key script
 // into codes (used by scenarios and tests). Unknown names yield nothing.

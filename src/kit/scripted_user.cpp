@@ -137,6 +137,9 @@ struct ScriptedUser::State : detail::WindowWatcher {
   std::map<KitWindow*, bool> answering;
   int opened_count = 0;
   bool aborted = false;
+  // Queued steps hold a weak reference: a user destroyed before its steps
+  // run leaves them doing nothing.
+  std::shared_ptr<int> life = std::make_shared<int>(0);
 
   void write_transcript(const std::string& block) {
     transcript += block;
@@ -205,13 +208,18 @@ struct ScriptedUser::State : detail::WindowWatcher {
 
   bool alive(KitWindow* w) const { return numbers.count(w) && w->is_open(); }
 
-  void run_step(KitWindow* w, std::shared_ptr<Expectation> e, size_t i) {
+  // Each step acts on the window when it is idle and active, as a user
+  // would act (a message box that just closed gives the activation back a
+  // moment later); `tries` bounds the wait for activation.
+  void run_step(KitWindow* w, std::shared_ptr<Expectation> e, size_t i, int tries = 100) {
     QPointer<QWidget> guard = w->widget();
-    QTimer::singleShot(0, w->widget(), [this, w, e, i, guard] {
-      if (!guard || !alive(w)) return;
-      if (w->busy()) {
-        QTimer::singleShot(10, guard, [this, w, e, i, guard] {
-          if (guard && alive(w)) run_step(w, e, i);
+    std::weak_ptr<int> life_ref = life;
+    QTimer::singleShot(0, w->widget(), [this, w, e, i, guard, tries, life_ref] {
+      if (life_ref.expired() || !guard || !alive(w)) return;
+      if (w->busy() || (!guard->isActiveWindow() && tries > 0)) {
+        if (!w->busy()) guard->activateWindow();
+        QTimer::singleShot(10, guard, [this, w, e, i, guard, tries, life_ref] {
+          if (!life_ref.expired() && guard && alive(w)) run_step(w, e, i, w->busy() ? tries : tries - 1);
         });
         return;
       }
@@ -297,6 +305,7 @@ ScriptedUser::ScriptedUser() : s_(std::make_unique<State>()) { detail::add_watch
 
 ScriptedUser::~ScriptedUser() {
   detail::remove_watcher(s_.get());
+  if (s_->aborted) detail::set_aborted(false);
 }
 
 Expectation& ScriptedUser::on(const std::string& resource) {
@@ -314,6 +323,7 @@ Expectation& ScriptedUser::on_title(const std::string& title) {
 
 void ScriptedUser::set_transcript(const std::string& file) {
   s_->transcript_file = file;
+  s_->base_folder = std::filesystem::path(file).parent_path().string();
   std::ofstream out(file, std::ios::trunc | std::ios::binary);
   out << s_->transcript;
 }
@@ -341,6 +351,7 @@ std::string ScriptedUser::report() const {
 void ScriptedUser::abort(const std::string& why) {
   s_->fail(why);
   s_->aborted = true;
+  detail::set_aborted(true);
   while (KitWindow* w = detail::top_window()) w->force_close();
 }
 
@@ -352,7 +363,6 @@ bool ScriptedUser::load_scenario(const std::string& file, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  s_->base_folder = std::filesystem::path(file).parent_path().string();
   return load_scenario_text(text.str(), error);
 }
 

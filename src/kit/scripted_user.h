@@ -33,6 +33,13 @@ namespace kit {
 
 class ScriptedUser;
 
+// Unattended runs (tests): when a modal kit window opens, no stuffed key
+// answers it and no ScriptedUser is alive, the window is closed as Esc
+// would close it and `handler` hears its description (resource, title,
+// texts). Without a handler such a window waits for a real user. Tests
+// install a handler that fails the running test.
+void set_unattended_handler(std::function<void(const std::string& description)> handler);
+
 // The steps for one expected window. Builder calls return *this.
 class Expectation {
  public:
@@ -73,6 +80,8 @@ class ScriptedUser {
   bool load_scenario_text(const std::string& utf8_text, std::string& error);
 
   // Writes the transcript of every window shown to this file (UTF-8).
+  // Relative "png" files of the steps land in the same folder (else in
+  // the current folder).
   void set_transcript(const std::string& file);
   // The transcript so far (UTF-8), also kept when no file is set.
   const std::string& transcript() const;

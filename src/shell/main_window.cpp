@@ -16,6 +16,7 @@
 #include "ui/owner_menu.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/settings.h"
@@ -151,24 +152,39 @@ class RunningWindow {
   RunningWindow& operator=(const RunningWindow&) = delete;
 };
 
+// A SET KEY handler whose body is C++ code.
+class KeyBlock : public xb::Block {
+ public:
+  explicit KeyBlock(std::function<void()> fn) : fn_(std::move(fn)) {}
+  xb::Value call(xb::Args&) override {
+    fn_();
+    return xb::Value();
+  }
+
+ private:
+  std::function<void()> fn_;
+};
+
+xb::Value key_block(std::function<void()> fn) { return xb::Value::block(std::make_shared<KeyBlock>(std::move(fn))); }
+
 // F5 shows the memory figures, Ctrl+F5 the open work areas, while the
 // window runs; F3 is left free. Cleared when the window ends.
 class FunctionKeys {
  public:
   FunctionKeys() {
-    kit::set_key_handler(kit::K_F5, [](const std::string&) { CHECKMIMEMORIA(); });
-    kit::set_key_handler(kCtrlF5, [](const std::string&) { call_option("CHECKALIAS"); });
-    kit::set_key_handler(kit::K_F3, nullptr);
+    xb::set_key(xb::K_F5, key_block([] { CHECKMIMEMORIA(); }));
+    xb::set_key(kCtrlF5, key_block([] { call_option("CHECKALIAS"); }));
+    xb::set_key(xb::K_F3, xb::Value());
   }
   ~FunctionKeys() {
-    kit::set_key_handler(kit::K_F5, nullptr);
-    kit::set_key_handler(kCtrlF5, nullptr);
+    xb::set_key(xb::K_F5, xb::Value());
+    xb::set_key(kCtrlF5, xb::Value());
   }
   FunctionKeys(const FunctionKeys&) = delete;
   FunctionKeys& operator=(const FunctionKeys&) = delete;
 
  private:
-  static constexpr int kCtrlF5 = -24;
+  static constexpr int kCtrlF5 = xb::K_CTRL_F1 - 4;
 };
 
 xb::Value nil_of(const std::function<void()>& fn) {
@@ -221,7 +237,7 @@ std::string say_bar_text(const std::string& company, const std::string& period) 
 
 void TEXTOSAYBAR(const std::string& company, const std::string& period) {
   if (kit::Frame* f = main_window())
-    f->set_button_bar_text(say_bar_text(company, period), kit::rgb(0, 0, 118), kit::rgb(245, 245, 245));
+    f->set_bar_text(say_bar_text(company, period), kit::rgb(0, 0, 118), kit::rgb(245, 245, 245));
 }
 
 void LASTERMINLS() {

@@ -5,14 +5,19 @@
 #include <utility>
 #include <vector>
 
+#include "dbf/index_bag.h"
+#include "dbf/workareas.h"
+#include "shell/open_table.h"
 #include "shell/tpublic.h"
 #include "xbase/dates.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/settings.h"
 #include "xbase/std_files.h"
+#include "xbase/std_strings.h"
 
 namespace shell {
 
@@ -244,6 +249,55 @@ std::string printer_folder() {
   return {};
 }
 
+// Printer codes set from pairs of 4-byte codes in one field each.
+struct CodePair {
+  const char* field;
+  const char* first;
+  const char* second;
+};
+const CodePair kCodePairs[] = {{"IMPRESOR", "COMPRIME", "EXPANDE"},
+                               {"IMPREFAC", "CONTROL1", "CONTROL2"},
+                               {"IMPRELET", "CONTROL3", "CONTROL4"}};
+
+void read_printer_codes(const std::string& file) {
+  dbf::WorkAreas& w = dbf::workareas();
+  dbf::AreaSelect keep(w, w.selected());
+  dbf::WorkArea* area = open_shared(file, "ZQINS", "VARIABPUBL");
+  if (!area) return;
+  AreaCloser close(area->number());
+  area->go_top();
+  auto field = [&](const char* name) -> std::optional<std::string> {
+    int i = area->field_index(name);
+    if (i < 0) return std::nullopt;
+    return area->eof() ? std::string() : area->get(i).s();
+  };
+  if (auto r = field("RAYA1")) xb::declare_public("R1", S(*r), true);
+  if (auto r = field("RAYA2")) xb::declare_public("R2", S(*r), true);
+  for (const CodePair& p : kCodePairs) {
+    if (auto codes = field(p.field)) {
+      xb::declare_public(p.first, S(codes->substr(0, 4)), true);
+      xb::declare_public(p.second, S(codes->size() > 4 ? codes->substr(4, 4) : std::string()), true);
+    }
+  }
+}
+
+// Printer control codes from the first record of the printer table in
+// `folder`: the rule characters R1 and R2 and the 4-byte codes. A missing
+// field (or a missing table) gives 4 blanks; the rules then stay "-".
+void printer_codes(const std::string& folder) {
+  for (const CodePair& p : kCodePairs) {
+    xb::declare_public(p.first, blanks(4), true);
+    xb::declare_public(p.second, blanks(4), true);
+  }
+  auto file = xb::find_file(folder + "ZQINS.ORG");
+  if (!file) return;
+  try {
+    read_printer_codes(*file);
+  } catch (const dbf::DbfError& e) {
+    xb::throw_error(xb::EG_CORRUPTION, e.what(), "VARIABPUBL", {}, "DBFCDX");
+  }
+}
+
 void printer_setup() {
   std::string folder = printer_folder();
   if (auto file = xb::find_file(folder + "PUERTO.MEM")) {
@@ -252,11 +306,7 @@ void printer_setup() {
     for (const char* name : {"P_FAC", "P_LIS", "P_LET"}) xb::declare_public(name, N(1), true);
     xb::declare_public("P_CHR", S("|"), true);
   }
-  // TABLE ENGINE: from the printer table ZQINS.ORG of `folder` (current
-  // record) take R1 := RAYA1, R2 := RAYA2, COMPRIME/EXPANDE from IMPRESOR,
-  // CONTROL1/2 from IMPREFAC, CONTROL3/4 from IMPRELET (characters 1-4 and
-  // 5-8; 4 blanks for a missing field), then close it. Also open the company
-  // catalogue ZQCTL.ORG shared as CONTROL and leave it open.
+  printer_codes(folder);
 }
 
 std::vector<std::pair<std::string, Value>>& estatica_store() {
@@ -296,11 +346,17 @@ void OBJPUBLICO() {
 void VARIABPUBL() {
   set_program_defaults(true);
   declare(variabpubl_vars());
-  xb::declare_public("G_NOMBRE", S("SISTEMA ADMINISTRATIVO " + xb::upper_name(xb::get_var("G_SISTEMA").s())), true);
+  xb::declare_public("G_NOMBRE", S("SISTEMA ADMINISTRATIVO " + xb::upper_text(xb::get_var("G_SISTEMA").s())), true);
   for (const char* name : kTablePaths) xb::declare_public(name);
   // A lock file that another terminal still holds open stays.
   xb::ferase_file("Usuarios.dbf");
   xb::ferase_file("Usuarx1.cdx");
+  // The company catalogue stays open, shared, for the company picker.
+  if (xb::find_file("ZQCTL.ORG")) {
+    dbf::WorkAreas& w = dbf::workareas();
+    dbf::AreaSelect keep(w, w.selected());
+    if (w.find_alias("CONTROL") == 0) open_shared("ZQCTL.ORG", "CONTROL", "VARIABPUBL");
+  }
   printer_setup();
 }
 

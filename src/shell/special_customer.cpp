@@ -1,20 +1,19 @@
 #include "shell/special_customer.h"
 
+#include "dbf/index_bag.h"
+#include "dbf/table.h"
 #include "shell/addons.h"
 #include "shell/fatal_start.h"
+#include "shell/open_table.h"
 #include "shell/tpublic.h"
+#include "xbase/error.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
+#include "xbase/std_strings.h"
 
 namespace shell {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 ClienteReader& reader() {
   static ClienteReader r;
@@ -25,6 +24,26 @@ const std::string kCrLf = "\r\n";
 
 }  // namespace
 
+std::vector<ClienteRow> read_cliente_table() {
+  std::vector<ClienteRow> rows;
+  std::string file = dbf::resolve_file("zqTpClie.dbf", ".dbf");
+  try {
+    if (!xb::find_file(file)) dbf::Table::create(file, {{"CLIENTE", 'C', 40}, {"ACTIVO", 'L', 1}, {"LADLL", 'C', 12}});
+    dbf::WorkAreas& w = dbf::workareas();
+    dbf::AreaSelect keep(w, w.selected());
+    dbf::WorkArea* area = open_shared(file, "ZQTPCLIE", "CHECKCLIESP");
+    if (!area) return rows;
+    AreaCloser close(area->number());
+    int cliente = area->field_index("CLIENTE"), activo = area->field_index("ACTIVO"), ladll = area->field_index("LADLL");
+    for (area->go_top(); !area->eof(); area->skip(1))
+      rows.push_back(ClienteRow{cliente >= 0 ? area->get(cliente).s() : std::string(),
+                                activo >= 0 && area->get(activo).l(), ladll >= 0 ? area->get(ladll).s() : std::string()});
+  } catch (const dbf::DbfError& e) {
+    xb::throw_error(xb::EG_CORRUPTION, e.what(), "CHECKCLIESP", {}, "DBFCDX");
+  }
+  return rows;
+}
+
 ClienteCheck check_special_customer(const std::vector<ClienteRow>& rows, std::string_view el_cliente,
                                     const std::function<bool(std::string_view)>& dll_exists) {
   ClienteCheck c;
@@ -32,19 +51,19 @@ ClienteCheck check_special_customer(const std::vector<ClienteRow>& rows, std::st
   for (const auto& r : rows) active += r.activo ? 1 : 0;
   if (active > 1) return ClienteCheck{1, false, {}};
   if (active == 0) return c;
-  if (trim(el_cliente).empty()) return ClienteCheck{2, false, {}};
+  if (xb::alltrim_text(el_cliente).empty()) return ClienteCheck{2, false, {}};
   // CLIENTE "equals" the name as xBase "=" compares texts: it begins with it.
-  std::string wanted = xb::upper_name(el_cliente);
+  std::string wanted = xb::upper_text(el_cliente);
   const ClienteRow* row = nullptr;
   for (const auto& r : rows) {
-    if (xb::upper_name(r.cliente).starts_with(wanted)) {
+    if (xb::upper_text(r.cliente).starts_with(wanted)) {
       row = &r;
       break;
     }
   }
   if (!row) return ClienteCheck{3, false, {}};
   if (!row->activo) return ClienteCheck{4, false, {}};
-  c.dll = trim(row->ladll);
+  c.dll = xb::alltrim_text(row->ladll);
   if (c.dll.empty()) return ClienteCheck{5, false, c.dll};
   // The name comes from data: only a plain file of the program folder.
   if (!xb::is_plain_file_name(c.dll) || !dll_exists(c.dll)) return ClienteCheck{6, false, c.dll};
@@ -60,7 +79,7 @@ std::string special_customer_message(int n, std::string_view dll) {
     case 3: detail = "Verifique que el Nombre del Cliente coincida en archivos \"zqTpClie.dbf\" y \"zqInici.zq\""; break;
     case 4: detail = "Verifique que el Cliente definido en \"zqInici.zq\" esté activo en \"zqTpClie.dbf\"."; break;
     case 5: detail = "Verifique que la correspondiente DLL esté definida en el archivo \"zqTpClie.dbf\"."; break;
-    case 6: detail = "La librería \"" + trim(dll) + "\" no existe."; break;
+    case 6: detail = "La librería \"" + xb::alltrim_text(dll) + "\" no existe."; break;
     default: break;
   }
   return "Error en la definición de Clientes Especiales." + kCrLf + detail;
@@ -73,9 +92,7 @@ void CHECKCLIESP() {
   if (!ext) ext = create_public_container("OAEXT1");
   ext->add("lHayCliEsp", xb::Value::logical(false));
   ext->add("cDllClie", xb::Value::str(""));
-  // TABLE ENGINE: the reader creates zqTpClie.dbf when missing (CLIENTE C 40,
-  // ACTIVO L 1, LADLL C 12), opens it shared, reads its rows and closes it.
-  std::vector<ClienteRow> rows = reader() ? reader()() : std::vector<ClienteRow>{};
+  std::vector<ClienteRow> rows = reader() ? reader()() : read_cliente_table();
   // A script that never named a customer leaves the member out: no name.
   std::string el_cliente = ext->has("ElCliente") ? ext->get("ElCliente").s() : std::string();
   ClienteCheck c = check_special_customer(rows, el_cliente, [](std::string_view name) {

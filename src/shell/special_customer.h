@@ -38,8 +38,13 @@ ClienteCheck check_special_customer(const std::vector<ClienteRow>& rows, std::st
 // error `n` (1-6); `dll` is the library's name for error 6.
 std::string special_customer_message(int n, std::string_view dll);
 
-// Reads zqTpClie.dbf of the program folder (creating it when missing). The
-// table engine installs it; until then no rows are read.
+// The rows of zqTpClie.dbf in the program folder, in file order, deleted
+// rows left out; the table is created empty when missing, opened shared in a
+// new work area and closed again, and the selected area is kept. A table
+// that will not open goes to the error handler (retry, or no rows).
+std::vector<ClienteRow> read_cliente_table();
+
+// Replaces the source of the rows (tests); nullptr puts the table back.
 using ClienteReader = std::function<std::vector<ClienteRow>()>;
 void set_cliente_reader(ClienteReader reader);
 

@@ -157,6 +157,13 @@ TEST_F(WorkAreaTest, NumericKeysOrderByValueAndUniqueKeepsFirst) {
   EXPECT_EQ(walk(a), (std::vector<uint32_t>{2, 5, 1, 3}));
   a.order_create(dir.file("items.cdx"), "GRUPOD", "GRUPO", "", false, true);
   EXPECT_EQ(walk(a), (std::vector<uint32_t>{3, 4, 1, 5, 6, 2}));
+  // In a descending order the top scope is the high end.
+  a.set_scope(0, Value::num(5));
+  a.set_scope(1, Value::num(0));
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{4, 1, 5}));
+  EXPECT_EQ(a.key_count(), 3u);
+  a.go_to(5);
+  EXPECT_EQ(a.key_no(), 3u);
 }
 
 TEST_F(WorkAreaTest, FilterAndDeletedAffectNavigationAndLocate) {
@@ -210,6 +217,11 @@ TEST_F(WorkAreaTest, RelationMovesChildAndAliasFieldsReachOtherAreas) {
   ASSERT_TRUE(xb::database_hook()->get_field("", "NOMBRE", v));
   EXPECT_EQ(v.s(), "dos         ");
   EXPECT_FALSE(xb::database_hook()->get_field("NOHAY", "DESC", v));
+  // The same through the evaluator: bare names, alias->field, alias->(expr).
+  EXPECT_EQ(xb::eval("NOMBRE").s(), "dos         ");
+  EXPECT_EQ(xb::eval("GRUPOS->DESC").s(), "Grupo 2   ");
+  EXPECT_EQ(xb::eval("GRUPOS->(RECNO())").n(), 1);
+  EXPECT_EQ(dbf::workareas().selected(), a.number());
   int prev = xb::database_hook()->select_alias("grupos");
   EXPECT_EQ(prev, a.number());
   EXPECT_EQ(dbf::workareas().selected(), g.number());

@@ -9,11 +9,27 @@
 #include "kit/keyboard.h"
 #include "kit/msgbox.h"
 #include "kit/scripted_user.h"
+#include "xbase/codepage.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
+#include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/memvars.h"
 
 namespace {
+
+// A block made of a C++ function (SET KEY handlers in these tests).
+class FnBlock : public xb::Block {
+ public:
+  explicit FnBlock(std::function<void(xb::Args&)> fn) : fn_(std::move(fn)) {}
+  xb::Value call(xb::Args& args) override {
+    fn_(args);
+    return {};
+  }
+
+ private:
+  std::function<void(xb::Args&)> fn_;
+};
 
 // A customer dialog laid out by the kit: name (upper case), balance, date.
 struct CustomerDialog {
@@ -34,7 +50,7 @@ struct CustomerDialog {
 class DialogTest : public testing::Test {
  protected:
   void SetUp() override {
-    kit::clear_keys();
+    xb::clear_typeahead();
     xb::declare_private("MNOMBRE", xb::Value::str(std::string(20, ' ')));
     xb::declare_private("MSALDO", xb::Value::num(0, 8, 2));
     xb::declare_private("MFECHA", xb::Value::date(0));
@@ -77,6 +93,23 @@ TEST_F(DialogTest, ValidClauseRefusesAndKeepsTheFocus) {
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(refused, 2);
   EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 3), "ANA");
+}
+
+TEST_F(DialogTest, ValidClauseThatTellsWhyWithAMessageBox) {
+  kit::ScriptedUser user;
+  user.on("CLIENTE").set(102, "x").keys("{Tab}").expect_focus(102).set(102, "ANA").press("Aceptar");
+  user.on("MSGSTOP").see("El nombre debe tener al menos dos letras").keys("{Enter}");
+  CustomerDialog c;
+  c.name.valid([] {
+    if (xb::get_var("MNOMBRE").s().find_first_of(' ') < 2) {
+      kit::msg_stop("El nombre debe tener al menos dos letras");
+      return false;
+    }
+    return true;
+  });
+  EXPECT_EQ(c.dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 4), "ANA ");
 }
 
 TEST_F(DialogTest, BadDateKeepsTheFocusAndCancelSkipsTheCheck) {
@@ -123,19 +156,20 @@ TEST_F(DialogTest, DialogValidKeepsItOpen) {
 }
 
 TEST_F(DialogTest, StuffedKeysAnswerTheNextWindowsAsTypedKeys) {
-  kit::stuff_text("ana");
-  kit::stuff_key(kit::K_ENTER);  // next field
-  kit::stuff_key(kit::K_ESC);    // closes the dialog
-  kit::stuff_key(kit::K_ENTER);  // stays for the message box: its default button
+  xb::stuff_keys("ana");
+  xb::push_key(kit::K_ENTER);  // next field
+  xb::push_key(kit::K_ESC);    // closes the dialog
+  xb::push_key(kit::K_ENTER);  // stays for the message box: its default button
   CustomerDialog c;
   EXPECT_EQ(c.dlg.activate(), 0);
   EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 3), "ANA");
   EXPECT_EQ(kit::message_box({"MSGBOX", "Atención", "¿Continuar?", {"&Sí", "&No"}, 2}), 2);
-  EXPECT_FALSE(kit::take_key().has_value());
+  EXPECT_EQ(xb::keys_waiting(), 0u);
+  EXPECT_EQ(xb::last_key(), kit::K_ENTER);
 }
 
 TEST_F(DialogTest, EscOnAMessageBoxGivesZero) {
-  kit::stuff_key(kit::K_ESC);
+  xb::push_key(kit::K_ESC);
   EXPECT_EQ(kit::message_box({"MSGBOX", "Atención", "Texto", {"&Sí", "&No"}, 1}), 0);
 }
 
@@ -174,15 +208,15 @@ TEST_F(DialogTest, AnErrorInAnActionLeavesActivate) {
 
 TEST_F(DialogTest, SetKeyHandlerRunsWhileAGetHasTheFocus) {
   std::string seen;
-  kit::set_key_handler(kit::K_F2, [&](const std::string& var) {
-    seen = var;
+  xb::SetKeyGuard keys;
+  xb::set_key(kit::K_F2, xb::Value::block(std::make_shared<FnBlock>([&](xb::Args& a) {
+    seen = xb::arg(a, 2).s();  // READVAR
     xb::set_var("MNOMBRE", xb::Value::str("DESDE F2"));
-  });
+  })));
   kit::ScriptedUser user;
   user.on("CLIENTE").focus(102).keys("{F2}").press("Aceptar");
   CustomerDialog c;
   EXPECT_EQ(c.dlg.activate(), 1);
-  kit::set_key_handler(kit::K_F2, nullptr);
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(seen, "MNOMBRE");
   EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 8), "DESDE F2");
@@ -234,6 +268,66 @@ TEST_F(DialogTest, ControlsOfEveryKindTakeTheUsersChoices) {
   EXPECT_EQ(xb::get_var("MCIUDAD").s(), "Medellín");
   EXPECT_EQ(xb::get_var("MLISTA").n(), 3);
   EXPECT_EQ(f.current(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Unattended, AWindowNobodyAnswersIsClosedAndReported) {
+  std::string seen;
+  kit::set_unattended_handler([&](const std::string& d) { seen = d; });
+  EXPECT_EQ(kit::message_box({"MSGBOX", "Aviso", "Sin respuesta", {"&Aceptar"}, 1}), 0);
+  kit::set_unattended_handler([](const std::string& d) { ADD_FAILURE() << xb::cp1252_to_utf8(d); });
+  EXPECT_NE(seen.find("Sin respuesta"), std::string::npos) << seen;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogEdit, PasswordAndMultiLineGets) {
+  xb::PrivateFrame frame("TEST");
+  xb::declare_private("MCLAVE", xb::Value::str("        "));
+  xb::declare_private("MNOTA", xb::Value::memo(""));
+  kit::ScriptedUser user;
+  std::string shown;
+  user.on("CLAVE")
+      .set(1, "secreto")
+      .set(2, "línea uno\nlínea dos")
+      .call([&](kit::WindowView& w) {
+        for (const auto& c : w.controls())
+          if (c.id == 1) shown = c.value;
+      })
+      .press("Aceptar");
+  kit::Dialog dlg("CLAVE", "Ingreso");
+  dlg.get(1, kit::bind_var("MCLAVE")).password();
+  dlg.memo(2, kit::bind_var("MNOTA"));
+  dlg.button(3, "&Aceptar", [&] { dlg.end(1); });
+  EXPECT_EQ(dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(shown, "*******");  // views and transcripts never show a password
+  EXPECT_EQ(xb::get_var("MCLAVE").s(), "secreto ");
+  EXPECT_EQ(xb::get_var("MNOTA").s(), "línea uno\nlínea dos");
+  EXPECT_EQ(xb::get_var("MNOTA").type(), xb::Type::Memo);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogResize, ControlsFollowAResizableDialog) {
+  kit::Dialog dlg("LISTA", "Array list");
+  dlg.set_resizable(true);
+  kit::ListBox list = dlg.list(1, {"uno", "dos", "tres"});
+  list.follow_resize(true, true);
+  kit::Button close = dlg.button(2, "&Close", [&] { dlg.end(0); });
+  dlg.show();
+  const kit::Rect l0 = list.geometry(), b0 = close.geometry(), d0 = dlg.geometry();
+  dlg.set_size(d0.w + 100, d0.h + 50);
+  EXPECT_EQ(list.geometry(), (kit::Rect{l0.x, l0.y, l0.w + 100, l0.h + 50}));
+  EXPECT_EQ(close.geometry(), (kit::Rect{b0.x, b0.y + 50, b0.w, b0.h}));
+  dlg.end(0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the scripted user.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kit/dialog.h"
 #include "kit/frame.h"
 #include "kit/msgbox.h"
@@ -58,7 +60,7 @@ TEST(Frame, DisabledMenuItemIsAFailureOfTheStep) {
   kit::ScriptedUser user;
   user.on("MAIN").menu("Archivo/Cerrar período");
   kit::Timer stop(0, [&] {
-    if (user.failures().size() == 1) frame.close();
+    if (user.pending() == 0 && user.failures().size() == 1) frame.close();
   });
   stop.start();
   frame.run();
@@ -79,6 +81,55 @@ TEST(Frame, WaitWhileOpenKeepsEventsFlowing) {
   kit::wait_while_open(box);
   EXPECT_EQ(ticks, 5);
   EXPECT_EQ(m.percent(), 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Frame, AChildDialogOutlivesItsFrame) {
+  auto child = std::make_unique<kit::Dialog>("VISOR", "Informe diario");
+  child->say(1, "Página 1");
+  {
+    kit::Frame frame("Contabilidad");
+    frame.add_child(*child);
+    EXPECT_TRUE(child->is_open());
+    EXPECT_EQ(frame.child_titles(), std::vector<std::string>{"Informe diario"});
+  }
+  EXPECT_FALSE(child->is_open());
+  EXPECT_EQ(child->item(1).text(), "Página 1");
+  child.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Frame, RendersWithBarTextMessagesAndAChild) {
+  kit::Frame frame("Contabilidad y Gestión");
+  kit::Menu bar = frame.menu_bar();
+  bar.popup("&Archivo").item("&Salir", [&] { frame.close(); });
+  bar.popup("&Períodos").item("&Cambio de período", [] {});
+  frame.add_button("CALC2", "Calculadora", [] {});
+  frame.add_button("CALEND2", "Calendario", [] {});
+  frame.set_bar_text("Compañía de Ejemplo Ñandú S.A.\n[ Período 03 - Marzo 2026 ]", kit::rgb(0, 0, 118),
+                     kit::rgb(245, 245, 245));
+  frame.set_message("Seleccione su opción");
+  frame.add_message_item("ADMINISTRADOR", 105);
+  frame.set_menu_colors(kit::from_number(16448250), kit::rgb(0, 0, 0), kit::from_number(12775167),
+                        kit::from_number(19328767), kit::rgb(0, 0, 0), kit::rgb(0, 0, 0));
+  kit::Dialog child("VISOR", "Informe de saldos");
+  child.say(1, "Cuenta 1105 Caja general ........ 1.234.567,00");
+  frame.add_child(child);
+  const kit::Rect calc = frame.button_rect(1);
+  const auto dir = std::filesystem::path(ZQ_BINARY_DIR) / "kit_png";
+  std::filesystem::create_directories(dir);
+  kit::ScriptedUser user;
+  user.on("MAIN").png((dir / "frame.png").string()).menu("Archivo/Salir");
+  frame.run();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_GT(calc.w, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "frame.png"));
 }
 
 }  // namespace

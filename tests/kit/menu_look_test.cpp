@@ -67,8 +67,8 @@ TEST(MenuLook, TheProgramMeasuresAndPaintsTheMenus) {
 TEST(MenuLook, ButtonBarTextAndBackground) {
   kit::Frame frame("Contabilidad");
   frame.set_background("no-existe.bmp");
-  frame.set_button_bar_text("EMPRESA\n[ 05 ]", kit::rgb(0, 0, 118), kit::rgb(245, 245, 245));
-  EXPECT_EQ(frame.button_bar_text(), "EMPRESA\n[ 05 ]");
+  frame.set_bar_text("EMPRESA\n[ 05 ]", kit::rgb(0, 0, 118), kit::rgb(245, 245, 245));
+  EXPECT_EQ(frame.bar_text(), "EMPRESA\n[ 05 ]");
 }
 
 }  // namespace

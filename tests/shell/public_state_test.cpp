@@ -1,5 +1,8 @@
 #include "shell/public_state.h"
 
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/shell_functions.h"
@@ -126,7 +129,7 @@ TEST_F(PublicState, PublicsStartWithTheirValues) {
       {"G_CARPAN", S("N ")}, {"FRAME", S("\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA")}, {"CLIPBOARD", S("")},
       // printer set-up without PUERTO.MEM
       {"P_FAC", N(1)}, {"P_LIS", N(1)}, {"P_LET", N(1)}, {"P_CHR", S("|")}, {"P_LISPV", N(1)},
-      {"P_LISCM", N(5)}, {"P_LISDS", N(6)}, {"COMPRIME", F()},
+      {"P_LISCM", N(5)}, {"P_LISDS", N(6)}, {"COMPRIME", blanks(4)}, {"CONTROL4", blanks(4)},
   });
   EXPECT_EQ(xb::get_var("OITEM").a()->items.size(), 500u);
   EXPECT_TRUE(same_value(xb::get_var("_FORM"), Value::array({S("EXT")})));
@@ -219,6 +222,37 @@ TEST(Estatica, KeepsOneValuePerNameIgnoringCase) {
   EXPECT_TRUE(same_value(xb::call_function("ESTATICA", {S("prueba2"), Value()}), N(8)));
   EXPECT_TRUE(same_value(xb::call_function("ESTATICA", {S("prueba2"), S("x")}), N(8)));
   EXPECT_TRUE(same_value(xb::call_function("ESTATICA", {S("PRUEBA2")}), S("x")));
+}
+
+// A printer table with one record; `fields` are {name, width, value}.
+void write_printer_table(const std::string& name, const std::vector<std::tuple<std::string, int, std::string>>& fields) {
+  std::vector<dbf::FieldDesc> desc;
+  for (const auto& [f, width, value] : fields) desc.push_back({f, 'C', width});
+  dbf::Table::create(name, desc);
+  dbf::WorkAreas w;
+  dbf::WorkArea& a = w.open(name, "T", dbf::OpenOptions{true, false, false});
+  ASSERT_TRUE(a.append_blank());
+  for (size_t i = 0; i < fields.size(); ++i) a.put(static_cast<int>(i), S(std::get<2>(fields[i])));
+  w.close_all();
+}
+
+TEST_F(PublicState, PrinterCodesComeFromTheTerminalsPrinterTable) {
+  xb::declare_public("USER", S("0000TERM.001\\"));
+  std::filesystem::create_directory("0000TERM.001");
+  write_printer_table("0000TERM.001/ZQINS.ORG", {{"RAYA1", 1, "="}, {"RAYA2", 1, "_"}, {"IMPRESOR", 8, "\x0F\x1B" "AB\x12" "CDE"},
+                                                 {"IMPREFAC", 6, "123456"}});
+  write_printer_table("ZQINS.ORG", {{"RAYA1", 1, "*"}});
+  shell::VARIABPUBL();
+  expect_vars({{"R1", S("=")}, {"R2", S("_")}, {"COMPRIME", S("\x0F\x1B" "AB")}, {"EXPANDE", S("\x12" "CDE")},
+               {"CONTROL1", S("1234")}, {"CONTROL2", S("56")}, {"CONTROL3", blanks(4)}, {"CONTROL4", blanks(4)}});
+  EXPECT_EQ(dbf::workareas().find_alias("ZQINS"), 0);  // closed again
+}
+
+TEST_F(PublicState, TheCompanyCatalogueIsLeftOpenAsControl) {
+  dbf::Table::create("ZQCTL.ORG", {{"EMPRESA", 'C', 30}});
+  shell::VARIABPUBL();
+  EXPECT_NE(dbf::workareas().find_alias("CONTROL"), 0);
+  dbf::workareas().close_all();
 }
 
 }  // namespace

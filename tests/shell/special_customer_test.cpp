@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "dbf/table.h"
+#include "dbf/workareas.h"
 #include "shell/addons.h"
 #include "shell/public_state.h"
 #include "shell/shell_functions.h"
@@ -48,6 +50,7 @@ TEST(SpecialCustomer, CheckRules) {
       {"match by the beginning, ignoring case", {off, dravenlo}, "dravenlo s", 4, false, ""},
       {"loads", {otro, {"DRAVENLO S.A.", false, ""}}, "otro", 0, true, "Otro.dll"},
       {"loads the active one", {dravenlo}, "Dravenlo", 0, true, "Dravenlo.dll"},
+      {"accented names compare in upper case", {{"MUÑOZ Y CÍA", true, "x.dll"}}, "muñoz y cía", 0, true, "x.dll"},
   };
   const std::set<std::string> present = {"Dravenlo.dll", "Otro.dll", "x.dll", "Drav.dll"};
   for (const auto& c : cases) {
@@ -135,6 +138,61 @@ TEST_F(CheckCliEsp, AnUnloadableLibraryIsAnError) {
   EXPECT_THROW(xb::call_function("CHECKCLIESP"), xb::QuitRequest);
   ASSERT_EQ(shell_test::shown().size(), 1u);
   EXPECT_FALSE(ext()->get("lHayCliEsp").l());
+}
+
+// Writes zqTpClie.dbf with the rows, the last one deleted when asked.
+void write_table(const std::vector<ClienteRow>& rows, bool delete_last = false) {
+  dbf::Table::create("zqTpClie.dbf", {{"CLIENTE", 'C', 40}, {"ACTIVO", 'L', 1}, {"LADLL", 'C', 12}});
+  dbf::WorkAreas w;
+  dbf::WorkArea& a = w.open("zqTpClie.dbf", "T", dbf::OpenOptions{true, false, false});
+  for (const auto& r : rows) {
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str(r.cliente));
+    a.put(1, Value::logical(r.activo));
+    a.put(2, Value::str(r.ladll));
+  }
+  if (delete_last) a.delete_record();
+  w.close_all();
+}
+
+TEST_F(CheckCliEsp, ReadsTheTableOfTheProgramFolder) {
+  folder_.copy_addon("Dravenlo.DLL", "DRAVENLO.DLL");
+  write_table({{"ACME", false, "Acme.dll"}, {"DRAVENLO", true, "Dravenlo.dll"}});
+  auto rows = shell::read_cliente_table();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].cliente, "DRAVENLO" + std::string(32, ' '));
+  EXPECT_TRUE(rows[1].activo);
+  EXPECT_EQ(rows[1].ladll, "Dravenlo.dll");
+  ext()->add("ElCliente", Value::str("Dravenlo"));
+  shell::CHECKCLIESP();
+  EXPECT_TRUE(shell_test::shown().empty());
+  EXPECT_TRUE(ext()->get("lHayCliEsp").l());
+  // The table is closed again and the selected area is kept.
+  EXPECT_EQ(dbf::workareas().find_alias("ZQTPCLIE"), 0);
+}
+
+TEST_F(CheckCliEsp, TwoActiveRowsInTheTableStopTheStart) {
+  write_table({{"ACME", true, "Acme.dll"}, {"DRAVENLO", true, "Dravenlo.dll"}});
+  EXPECT_THROW(shell::CHECKCLIESP(), xb::QuitRequest);
+  ASSERT_EQ(shell_test::shown().size(), 1u);
+  EXPECT_EQ(shell_test::shown()[0].args[0].s(), shell::special_customer_message(1, ""));
+}
+
+TEST_F(CheckCliEsp, DeletedRowsDoNotCount) {
+  write_table({{"ACME", true, "Acme.dll"}, {"DRAVENLO", true, "Dravenlo.dll"}}, true);
+  EXPECT_EQ(shell::read_cliente_table().size(), 1u);
+}
+
+TEST_F(CheckCliEsp, AMissingTableIsCreatedEmpty) {
+  shell::CHECKCLIESP();
+  EXPECT_TRUE(shell_test::shown().empty());
+  EXPECT_FALSE(ext()->get("lHayCliEsp").l());
+  auto t = dbf::Table::open(dbf::resolve_file("zqTpClie.dbf", ".dbf"), true, true);
+  ASSERT_EQ(t->fields().size(), 3u);
+  const std::vector<std::tuple<std::string, char, int>> want = {{"CLIENTE", 'C', 40}, {"ACTIVO", 'L', 1}, {"LADLL", 'C', 12}};
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(std::make_tuple(t->fields()[i].name, t->fields()[i].type, t->fields()[i].width), want[i]);
+  EXPECT_EQ(t->record_count(), 0u);
 }
 
 }  // namespace

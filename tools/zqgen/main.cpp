@@ -4,17 +4,22 @@
 //
 // Every "<name>.tbl" file becomes the table <name> (see table_source.h);
 // every other file is copied unchanged; folders are kept. The output folder
-// is made anew each time, so it never holds a file its sources lost.
+// is made anew each time, so it never holds a file its sources lost. The
+// folder "scripts-library" is not copied: its scripts are packed into the
+// script library (see script_library.h).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "dbf/engine.h"
+#include "script_library.h"
 #include "table_source.h"
 #include "xbase/runtime.h"
 
 namespace fs = std::filesystem;
+
+const char* const kLibrarySources = "scripts-library";
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -29,6 +34,10 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     for (auto it = fs::recursive_directory_iterator(src); it != fs::recursive_directory_iterator(); ++it) {
       fs::path rel = fs::relative(it->path(), src);
+      if (*rel.begin() == kLibrarySources) {
+        if (it->is_directory()) it.disable_recursion_pending();
+        continue;
+      }
       if (it->is_directory()) {
         fs::create_directories(out / rel);
         continue;
@@ -45,6 +54,8 @@ int main(int argc, char** argv) {
         fs::copy_file(it->path(), out / rel, fs::copy_options::overwrite_existing);
       }
     }
+    if (fs::is_directory(src / kLibrarySources))
+      zqgen::pack_script_library((src / kLibrarySources).string(), out.string());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zqgen: %s\n", e.what());
     return 1;

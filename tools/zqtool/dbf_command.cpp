@@ -1,6 +1,7 @@
 // zqtool dbf info|dump|check: looks into a table and its index bags.
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 
 int usage() {
   std::cerr << "uso: zqtool dbf info ARCHIVO [--index BOLSA]...\n"
-               "     zqtool dbf dump ARCHIVO [--index BOLSA --tag ETIQUETA]\n"
+               "     zqtool dbf dump ARCHIVO [--index BOLSA --tag ETIQUETA [--cp1252]]\n"
                "     zqtool dbf check ARCHIVO [--index BOLSA]...\n";
   return 2;
 }
@@ -27,9 +28,11 @@ int run(int argc, char** argv) {
   std::string file = xb::utf8_to_cp1252(argv[1]);
   std::vector<std::string> bags;
   std::string tag;
+  bool raw = false;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--index") && i + 1 < argc) bags.push_back(xb::utf8_to_cp1252(argv[++i]));
     else if (!std::strcmp(argv[i], "--tag") && i + 1 < argc) tag = xb::utf8_to_cp1252(argv[++i]);
+    else if (!std::strcmp(argv[i], "--cp1252")) raw = true;
     else return usage();
   }
   xb::init_runtime();
@@ -44,7 +47,11 @@ int run(int argc, char** argv) {
         dbf::dump_records(file, std::cout);
       } else {
         if (tag.empty()) return usage();
-        dbf::dump_order(file, bags.front(), tag, std::cout);
+        // Keys are CP1252 bytes: shown as UTF-8 unless --cp1252 asks for
+        // the bytes themselves.
+        std::ostringstream text;
+        dbf::dump_order(file, bags.front(), tag, text);
+        std::cout << (raw ? text.str() : xb::cp1252_to_utf8(text.str()));
       }
       return 0;
     }

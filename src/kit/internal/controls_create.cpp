@@ -10,15 +10,64 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
+#include "kit/internal/grid_model.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qtext.h"
 #include "kit/internal/widgets.h"
+#include "xbase/dates.h"
 
 namespace kit::detail {
+
+QDate to_qdate(int32_t day) {
+  if (day == 0) return QDate();
+  int y, m, d;
+  xb::day_to_ymd(day, y, m, d);
+  return QDate(y, m, d);
+}
+
+int32_t from_qdate(const QDate& date) {
+  return date.isValid() ? xb::ymd_to_day(date.year(), date.month(), date.day()) : 0;
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows; }
+int GridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(headings.size());
+}
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !c_->cell) return QVariant();
+  std::string text;
+  guarded([&] { text = c_->cell(index.row() + 1, index.column() + 1); });
+  return q(text);
+}
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (role != Qt::DisplayRole || o != Qt::Horizontal || section >= static_cast<int>(headings.size()))
+    return QVariant();
+  return q(headings[section]);
+}
+void GridModel::reset(int new_rows) {
+  beginResetModel();
+  rows = new_rows;
+  endResetModel();
+}
+
+bool EnterFilter::eventFilter(QObject* obj, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && c_->on_activate) {
+      guarded(c_->on_activate);
+      return true;
+    }
+  }
+  return QObject::eventFilter(obj, e);
+}
 
 namespace {
 struct KindName {
@@ -30,7 +79,8 @@ constexpr KindName kKinds[] = {
     {Kind::BmpButton, "bmpbutton"}, {Kind::Check, "check"}, {Kind::Radio, "radio"},
     {Kind::Combo, "combo"}, {Kind::List, "list"}, {Kind::Folder, "folder"},
     {Kind::Bitmap, "bitmap"}, {Kind::Group, "group"}, {Kind::Line, "line"},
-    {Kind::Meter, "meter"}, {Kind::Canvas, "canvas"}};
+    {Kind::Meter, "meter"}, {Kind::Canvas, "canvas"}, {Kind::Grid, "grid"},
+    {Kind::Calendar, "calendar"}};
 
 std::vector<std::string> split_items(const std::string& text) {
   std::vector<std::string> out;
@@ -113,6 +163,53 @@ void set_items(ControlImpl* c, const std::vector<std::string>& items) {
   }
 }
 
+QStringList item_texts(const ControlImpl* c) {
+  QStringList items;
+  switch (c->kind) {
+    case Kind::Radio:
+      for (QAbstractButton* b : c->radio_group->buttons()) items << b->text();
+      break;
+    case Kind::Combo: {
+      auto* cb = static_cast<QComboBox*>(c->widget);
+      for (int i = 0; i < cb->count(); ++i) items << cb->itemText(i);
+      break;
+    }
+    case Kind::List: {
+      auto* lw = static_cast<QListWidget*>(c->widget);
+      for (int i = 0; i < lw->count(); ++i) items << lw->item(i)->text();
+      break;
+    }
+    case Kind::Folder: {
+      auto* tabs = static_cast<QTabWidget*>(c->widget);
+      for (int i = 0; i < tabs->count(); ++i) items << tabs->tabText(i);
+      break;
+    }
+    default:
+      break;
+  }
+  return items;
+}
+
+void select_item(ControlImpl* c, int index) {
+  switch (c->kind) {
+    case Kind::Radio:
+      if (QAbstractButton* b = c->radio_group->button(index + 1)) b->click();
+      break;
+    case Kind::Combo:
+      static_cast<QComboBox*>(c->widget)->setCurrentIndex(index);
+      break;
+    case Kind::List:
+      c->widget->setFocus();
+      static_cast<QListWidget*>(c->widget)->setCurrentRow(index);
+      break;
+    case Kind::Folder:
+      static_cast<QTabWidget*>(c->widget)->setCurrentIndex(index);
+      break;
+    default:
+      break;
+  }
+}
+
 void DialogImpl::create_widget(ControlImpl* c) {
   QWidget* parent = c->parent_widget();
   switch (c->kind) {
@@ -135,7 +232,9 @@ void DialogImpl::create_widget(ControlImpl* c) {
     case Kind::Button:
     case Kind::BmpButton: {
       auto* b = new QPushButton(parent);
-      b->setAutoDefault(false);
+      // Enter presses the focused button, else the default one, as users
+      // of desktop dialogs expect.
+      b->setAutoDefault(true);
       QObject::connect(b, &QPushButton::clicked, b, [this, c] { guarded([&] { press(c); }); });
       c->widget = b;
       break;
@@ -194,9 +293,10 @@ void DialogImpl::create_widget(ControlImpl* c) {
       } else {
         auto* lw = new QListWidget(parent);
         QObject::connect(lw, &QListWidget::currentRowChanged, lw, changed);
-        QObject::connect(lw, &QListWidget::itemActivated, lw, [c](QListWidgetItem*) {
+        QObject::connect(lw, &QListWidget::itemDoubleClicked, lw, [c](QListWidgetItem*) {
           if (c->on_activate) guarded(c->on_activate);
         });
+        lw->installEventFilter(new EnterFilter(lw, c));
         c->widget = lw;
       }
       break;
@@ -228,6 +328,45 @@ void DialogImpl::create_widget(ControlImpl* c) {
     case Kind::Canvas:
       c->widget = new CanvasWidget(parent);
       break;
+    case Kind::Grid: {
+      auto* view = new QTableView(parent);
+      view->setModel(new GridModel(view, c));
+      view->setSelectionBehavior(QAbstractItemView::SelectRows);
+      view->setSelectionMode(QAbstractItemView::SingleSelection);
+      view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      view->verticalHeader()->hide();
+      view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+      view->horizontalHeader()->setStretchLastSection(true);
+      view->horizontalHeader()->setHighlightSections(false);
+      QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                       [c](const QModelIndex&, const QModelIndex&) {
+                         if (c->on_change) guarded(c->on_change);
+                       });
+      QObject::connect(view, &QTableView::doubleClicked, view, [c](const QModelIndex&) {
+        if (c->on_activate) guarded(c->on_activate);
+      });
+      view->installEventFilter(new EnterFilter(view, c));
+      c->widget = view;
+      break;
+    }
+    case Kind::Calendar: {
+      auto* cal = new QCalendarWidget(parent);
+      cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+      cal->setGridVisible(false);
+      cal->setLocale(QLocale(QLocale::Spanish, QLocale::Colombia));
+      cal->setFirstDayOfWeek(Qt::Sunday);
+      QObject::connect(cal, &QCalendarWidget::selectionChanged, cal, [c, cal] {
+        guarded([&] {
+          if (c->binding) c->binding.set(xb::Value::date(from_qdate(cal->selectedDate())));
+          if (c->on_change) c->on_change();
+        });
+      });
+      QObject::connect(cal, &QCalendarWidget::clicked, cal, [c](QDate) {
+        if (c->on_activate) guarded(c->on_activate);
+      });
+      c->widget = cal;
+      break;
+    }
   }
   if (c->kind == Kind::Group) c->widget->lower();  // a frame stays behind what it groups
 }
@@ -264,6 +403,12 @@ void set_caption(ControlImpl* c, const std::string& text) {
     case Kind::Folder:
       set_items(c, split_items(text));
       break;
+    case Kind::Grid: {
+      auto* model = static_cast<GridModel*>(static_cast<QTableView*>(c->widget)->model());
+      model->headings = split_items(text);
+      model->reset(model->rows);
+      break;
+    }
     case Kind::Bitmap: {
       c->file = text;
       QPixmap pm = load_image(text);
@@ -324,6 +469,20 @@ std::string value_text(const ControlImpl* c) {
     }
     case Kind::Folder:
       return std::to_string(static_cast<QTabWidget*>(c->widget)->currentIndex() + 1);
+    case Kind::Grid: {
+      // The row number and its cells: "3: 76001 | Cali".
+      auto* view = static_cast<QTableView*>(c->widget);
+      int row = view->currentIndex().row();
+      if (row < 0) return {};
+      std::string out = std::to_string(row + 1) + ":";
+      for (int col = 0; col < view->model()->columnCount(); ++col)
+        out += (col ? " | " : " ") + from_q(view->model()->data(view->model()->index(row, col)).toString());
+      return out;
+    }
+    case Kind::Calendar: {
+      int32_t day = from_qdate(static_cast<QCalendarWidget*>(c->widget)->selectedDate());
+      return xb::day_to_text(day);
+    }
     case Kind::Meter:
       return std::to_string(meter_percent(static_cast<MeterWidget*>(c->widget)->value,
                                           static_cast<MeterWidget*>(c->widget)->total)) + "%";

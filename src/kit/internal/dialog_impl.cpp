@@ -1,7 +1,9 @@
 #include "kit/internal/dialog_impl.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QPainter>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,10 +20,13 @@
 #include "kit/app.h"
 #include "kit/internal/edit_setup.h"
 #include "kit/internal/fonts.h"
+#include "kit/internal/grid_model.h"
+#include "kit/internal/widgets.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
 #include "kit/keyboard.h"
+#include "xbase/keyboard.h"
 
 namespace kit::detail {
 
@@ -58,6 +63,18 @@ void KitDialog::closeEvent(QCloseEvent* e) {
   if (impl->closable_) guarded([&] { impl->end(0); });
 }
 
+void KitDialog::paintEvent(QPaintEvent* e) {
+  QDialog::paintEvent(e);
+  if (!impl->paint_) return;
+  QtPainter painter(this);
+  guarded([&] { impl->paint_(painter); });
+}
+
+void KitDialog::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  impl->follow_resize();
+}
+
 void KitDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   impl->on_shown();
@@ -75,7 +92,7 @@ bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
     guarded([&] {
       // The handler sees the value being edited, as READVAR's variable.
       if (c_->binding) c_->dlg->settle(c_);
-      handled = keyboard_port().hot_key(key, c_->binding.name);
+      handled = xb::run_set_key(key, c_->binding.name);
       if (handled) c_->dlg->refresh_all();
     });
     return handled;
@@ -205,17 +222,7 @@ void DialogImpl::show_value(ControlImpl* c) {
     case Kind::Combo:
     case Kind::List: {
       int index = -1;
-      const QStringList items = c->kind == Kind::Combo ? [&] {
-        QStringList l;
-        auto* cb = static_cast<QComboBox*>(c->widget);
-        for (int i = 0; i < cb->count(); ++i) l << cb->itemText(i);
-        return l;
-      }() : [&] {
-        QStringList l;
-        auto* lw = static_cast<QListWidget*>(c->widget);
-        for (int i = 0; i < lw->count(); ++i) l << lw->item(i)->text();
-        return l;
-      }();
+      const QStringList items = item_texts(c);
       if (v.is_num()) {
         index = static_cast<int>(v.n()) - 1;
       } else if (v.is_str()) {
@@ -226,6 +233,12 @@ void DialogImpl::show_value(ControlImpl* c) {
       QSignalBlocker block(c->widget);
       if (c->kind == Kind::Combo) static_cast<QComboBox*>(c->widget)->setCurrentIndex(index);
       else static_cast<QListWidget*>(c->widget)->setCurrentRow(index);
+      break;
+    }
+    case Kind::Calendar: {
+      auto* cal = static_cast<QCalendarWidget*>(c->widget);
+      QSignalBlocker block(cal);
+      if (v.is_date() && v.d() != 0) cal->setSelectedDate(to_qdate(v.d()));
       break;
     }
     default:
@@ -287,12 +300,7 @@ void DialogImpl::press(ControlImpl* b) {
   if (!b->cancel && current_get_ && current_get_->widget->isEnabled()) {
     if (refocus_pending_) return;
     if (!settle(current_get_)) {
-      ControlImpl* g = current_get_;
-      refocus_pending_ = true;
-      QTimer::singleShot(0, dialog_, [this, g] {
-        g->widget->setFocus(Qt::OtherFocusReason);
-        refocus_pending_ = false;
-      });
+      refocus(current_get_);
       return;
     }
   }
@@ -304,6 +312,17 @@ void DialogImpl::press(ControlImpl* b) {
   } else if (b->id == 2) {
     end(0);  // the usual Cancel button of a template
   }
+}
+
+void DialogImpl::refocus(ControlImpl* g) {
+  // Posted: the focus change that is under way must finish first. Focus
+  // changes meanwhile settle nothing (no ping-pong between two gets).
+  refocus_pending_ = true;
+  QTimer::singleShot(0, dialog_, [this, g] {
+    dialog_->activateWindow();
+    g->widget->setFocus(Qt::OtherFocusReason);
+    refocus_pending_ = false;
+  });
 }
 
 bool DialogImpl::end(int result) {
@@ -352,6 +371,23 @@ void DialogImpl::prepare() {
   if (prepared_) return;
   prepared_ = true;
   auto_layout();
+  base_size_ = dialog_->size();
+  for (const auto& c : controls_) c->base_geometry = c->widget->geometry();
+}
+
+void DialogImpl::follow_resize() {
+  if (!prepared_ || !resizable_ || !base_size_.isValid()) return;
+  const int dw = dialog_->width() - base_size_.width();
+  const int dh = dialog_->height() - base_size_.height();
+  for (const auto& c : controls_) {
+    if (!(c->grow_w || c->grow_h || c->move_r || c->move_d) || c->folder != 0) continue;
+    QRect g = c->base_geometry;
+    if (c->move_r) g.translate(dw, 0);
+    if (c->move_d) g.translate(0, dh);
+    if (c->grow_w) g.setWidth(std::max(g.width() + dw, 10));
+    if (c->grow_h) g.setHeight(std::max(g.height() + dh, 10));
+    c->widget->setGeometry(g);
+  }
 }
 
 int DialogImpl::activate() {
@@ -369,6 +405,9 @@ int DialogImpl::activate() {
   }
   dialog_->exec();
   open_ = false;
+  // The dialog never stays a child of another window: whoever owned it may
+  // go first, and the dialog's widgets must live as long as this object.
+  if (dialog_->parentWidget()) dialog_->setParent(nullptr, dialog_->windowFlags());
   rethrow_pending();
   return result_;
 }
@@ -423,11 +462,7 @@ void DialogImpl::on_focus_changed(QWidget* old, QWidget* now) {
     if (!now || now->window() != dialog_) return;  // another window took the focus
     const bool to_cancel = to && (to->kind == Kind::Button || to->kind == Kind::BmpButton) && to->cancel;
     if (!to_cancel && !settle(from)) {
-      refocus_pending_ = true;
-      QTimer::singleShot(0, dialog_, [this, from] {
-        from->widget->setFocus(Qt::OtherFocusReason);
-        refocus_pending_ = false;
-      });
+      refocus(from);
       return;
     }
   }

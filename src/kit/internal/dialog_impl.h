@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,12 +17,13 @@
 #include "kit/binding.h"
 #include "kit/dlg_template.h"
 #include "kit/internal/kit_window.h"
+#include "kit/painter.h"
 #include "kit/picture.h"
 
 namespace kit::detail {
 
 enum class Kind { Say, Get, Memo, Button, BmpButton, Check, Radio, Combo, List, Folder, Bitmap,
-                  Group, Line, Meter, Canvas };
+                  Group, Line, Meter, Canvas, Grid, Calendar };
 
 const char* kind_name(Kind k);
 std::optional<Kind> kind_of(const std::string& name);
@@ -49,9 +51,13 @@ struct ControlImpl {
   bool read_only = false;
   std::string refused_text;  // text a valid clause last refused
   bool configured = false;   // the edit field was set up for the value's type
+  // follow_resize: grow width, grow height, move right, move down.
+  bool grow_w = false, grow_h = false, move_r = false, move_d = false;
+  QRect base_geometry;       // its place at the laid-out size
 
   QButtonGroup* radio_group = nullptr;
   std::vector<QWidget*> pages;  // folder pages
+  std::function<std::string(int, int)> cell;  // grid cells
 
   QWidget* parent_widget() const;
 };
@@ -82,6 +88,9 @@ class DialogImpl : public KitWindow {
   void on_shown();
   void on_focus_changed(QWidget* old, QWidget* now);
   void leave_mdi();
+  void refocus(ControlImpl* g);  // gives the focus back to a refused get
+  // The control a scripted user can act on, or nullptr with `error`.
+  ControlImpl* usable_control(int id, std::string& error) const;
 
   // WindowView / KitWindow
   std::string resource() const override { return resource_; }
@@ -106,8 +115,12 @@ class DialogImpl : public KitWindow {
   KitDialog* dialog_ = nullptr;  // owned through QPointer below
   std::vector<std::unique_ptr<ControlImpl>> controls_;
   Action on_init_;
+  std::function<void(Painter&)> paint_;
   Check valid_;
   bool closable_ = true;
+  bool resizable_ = false;
+  QSize base_size_;          // the laid-out size that controls' places refer to
+  void follow_resize();
   bool centered_ = true;
   bool sized_ = false;
   bool prepared_ = false;
@@ -135,6 +148,10 @@ namespace kit::detail {
 void set_caption(ControlImpl* c, const std::string& text);
 void set_bitmap(ControlImpl* c, const std::string& file);
 void set_items(ControlImpl* c, const std::vector<std::string>& items);
+// The options of a radio group, combo box, list box or folder, and choosing
+// one (from 0) as the user would.
+QStringList item_texts(const ControlImpl* c);
+void select_item(ControlImpl* c, int index);
 }  // namespace kit::detail
 
 #include "kit/dialog.h"

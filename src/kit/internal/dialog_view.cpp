@@ -1,7 +1,9 @@
 // What the scripted user and the transcript do with a dialog.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QTableView>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -13,19 +15,17 @@
 
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
+#include "kit/internal/grid_model.h"
+#include "xbase/dates.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
+#include "kit/keyboard.h"
 
 namespace kit::detail {
 
 namespace {
-std::string fold(std::string s) {
-  std::string t;
-  for (char c : strip_accel(s)) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-}
+std::string fold(const std::string& s) { return fold_caption(s); }
 
 bool all_digits(const std::string& s) {
   if (s.empty()) return false;
@@ -55,6 +55,12 @@ std::vector<ControlView> DialogImpl::controls() const {
     switch (c->kind) {
       case Kind::Say: v.text = from_q(static_cast<QLabel*>(c->widget)->text()); break;
       case Kind::Get: case Kind::Memo: break;
+      case Kind::Grid: {
+        auto* model = static_cast<QTableView*>(c->widget)->model();
+        for (int col = 0; col < model->columnCount(); ++col)
+          v.text += (col ? "|" : "") + from_q(model->headerData(col, Qt::Horizontal).toString());
+        break;
+      }
       default: v.text = c->caption; break;
     }
     v.value = value_text(c.get());
@@ -64,22 +70,31 @@ std::vector<ControlView> DialogImpl::controls() const {
 }
 
 int DialogImpl::focused_id() const {
+  // The window's own focus widget: the one that has the focus whenever
+  // this window is the active one.
   QWidget* f = QApplication::focusWidget();
-  if (!f || f->window() != dialog_) return 0;
+  if (!f || f->window() != dialog_) f = dialog_->focusWidget();
+  if (!f) return 0;
   ControlImpl* c = control_of(f);
   return c ? c->id : 0;
 }
 
-bool DialogImpl::focus_control(int id, std::string& error) {
+ControlImpl* DialogImpl::usable_control(int id, std::string& error) const {
   ControlImpl* c = find(id);
   if (!c) {
     error = "no existe el control " + std::to_string(id);
-    return false;
+    return nullptr;
   }
   if (!c->widget->isEnabled()) {
     error = "el control " + std::to_string(id) + " está deshabilitado";
-    return false;
+    return nullptr;
   }
+  return c;
+}
+
+bool DialogImpl::focus_control(int id, std::string& error) {
+  ControlImpl* c = usable_control(id, error);
+  if (!c) return false;
   // After a nested window closed, the dialog may not be the active window
   // again, and then moving the focus is not signalled: settle the get being
   // left here, as the focus change would.
@@ -93,15 +108,8 @@ bool DialogImpl::focus_control(int id, std::string& error) {
 }
 
 bool DialogImpl::set_control(int id, const std::string& text, std::string& error) {
-  ControlImpl* c = find(id);
-  if (!c) {
-    error = "no existe el control " + std::to_string(id);
-    return false;
-  }
-  if (!c->widget->isEnabled()) {
-    error = "el control " + std::to_string(id) + " está deshabilitado";
-    return false;
-  }
+  ControlImpl* c = usable_control(id, error);
+  if (!c) return false;
   switch (c->kind) {
     case Kind::Get:
     case Kind::Memo:
@@ -120,41 +128,46 @@ bool DialogImpl::set_control(int id, const std::string& text, std::string& error
       if (b->isChecked() != on) b->click();
       return true;
     }
-    case Kind::Radio: {
-      QStringList items;
-      for (QAbstractButton* b : c->radio_group->buttons()) items << b->text();
-      int i = pick_index(items, text);
-      QAbstractButton* b = c->radio_group->button(i + 1);
-      if (!b) break;
-      b->click();
-      return true;
-    }
-    case Kind::Combo: {
-      auto* cb = static_cast<QComboBox*>(c->widget);
-      QStringList items;
-      for (int i = 0; i < cb->count(); ++i) items << cb->itemText(i);
-      int i = pick_index(items, text);
-      if (i < 0 || i >= cb->count()) break;
-      cb->setCurrentIndex(i);
-      return true;
-    }
-    case Kind::List: {
-      auto* lw = static_cast<QListWidget*>(c->widget);
-      QStringList items;
-      for (int i = 0; i < lw->count(); ++i) items << lw->item(i)->text();
-      int i = pick_index(items, text);
-      if (i < 0 || i >= lw->count()) break;
-      lw->setFocus();
-      lw->setCurrentRow(i);
-      return true;
-    }
+    case Kind::Radio:
+    case Kind::Combo:
+    case Kind::List:
     case Kind::Folder: {
-      auto* tabs = static_cast<QTabWidget*>(c->widget);
-      QStringList items;
-      for (int i = 0; i < tabs->count(); ++i) items << tabs->tabText(i);
-      int i = pick_index(items, text);
-      if (i < 0 || i >= tabs->count()) break;
-      tabs->setCurrentIndex(i);
+      const QStringList items = item_texts(c);
+      const int i = pick_index(items, text);
+      if (i < 0 || i >= items.size()) break;
+      select_item(c, i);
+      return true;
+    }
+    case Kind::Grid: {
+      auto* view = static_cast<QTableView*>(c->widget);
+      auto* model = view->model();
+      int row = -1;
+      if (all_digits(text)) {
+        row = std::stoi(text) - 1;
+      } else {
+        // The first row whose cells contain the text.
+        for (int r = 0; r < model->rowCount() && row < 0; ++r)
+          for (int col = 0; col < model->columnCount(); ++col)
+            if (fold(from_q(model->data(model->index(r, col)).toString())).find(fold(text)) !=
+                std::string::npos) {
+              row = r;
+              break;
+            }
+      }
+      if (row < 0 || row >= model->rowCount()) break;
+      view->setFocus();
+      view->setCurrentIndex(model->index(row, 0));
+      return true;
+    }
+    case Kind::Calendar: {
+      int32_t day = xb::text_to_day(text);
+      if (day == 0) {
+        error = "fecha no válida: " + text;
+        return false;
+      }
+      auto* cal = static_cast<QCalendarWidget*>(c->widget);
+      cal->setSelectedDate(to_qdate(day));
+      Q_EMIT cal->clicked(cal->selectedDate());
       return true;
     }
     default:
@@ -187,6 +200,7 @@ bool DialogImpl::choose_menu(const std::string& path, std::string& error) {
 }
 
 void DialogImpl::type_key(int key) {
+  if (note_typed_key(key)) return;
   QPointer<QWidget> target = QApplication::focusWidget();
   // Before the window system activates the dialog, its own focus widget is
   // where the key would go.

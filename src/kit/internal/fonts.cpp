@@ -38,16 +38,4 @@ QFont make_font(const std::string& face, int height, bool bold) {
   return font;
 }
 
-std::string strip_accel(std::string_view caption) {
-  std::string out;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&') {
-      if (i + 1 < caption.size() && caption[i + 1] == '&') out += '&', ++i;
-      continue;
-    }
-    out += caption[i];
-  }
-  return out;
-}
-
 }  // namespace kit::detail

@@ -23,6 +23,8 @@ class KitDialog : public QDialog {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 };
 
 // Keys inside a get: Enter and Down move on, Up moves back, F2..F12 go to

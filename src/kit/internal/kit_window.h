@@ -59,6 +59,18 @@ class WindowWatcher {
   virtual void answer(KitWindow* w) = 0;
 };
 
+// Every key the kit delivers or the window system types in a kit window
+// passes here: the runtime hears it (LASTKEY) and a wait_key() may take it.
+// True when a wait took it (the key must not go on to the widget).
+bool note_typed_key(int key);
+
+// Makes the runtime's INKEY wait by pumping the kit's events (once).
+void install_key_wait_hook();
+
+// A scenario run gave up: waits end, windows close as they open.
+void set_aborted(bool on);
+bool aborted();
+
 void add_watcher(WindowWatcher* w);
 void remove_watcher(WindowWatcher* w);
 

@@ -124,9 +124,9 @@ int lay_column(const std::vector<ControlImpl*>& list, int top, int& right, const
         break;
       case Kind::Bitmap:
       case Kind::Canvas: {
-        QSize s = c->widget->size();
+        // A canvas the code did not size gets a fair default; a bitmap its image's size.
+        QSize s(200, 100);
         if (auto* l = qobject_cast<QLabel*>(c->widget); l && !l->pixmap().isNull()) s = l->pixmap().size();
-        if (s.width() < 16 || s.height() < 16) s = QSize(200, 100);
         c->widget->setGeometry(kMargin, y, s.width(), s.height());
         right = std::max(right, kMargin + s.width());
         y += s.height() + kGap;
@@ -201,7 +201,13 @@ void DialogImpl::auto_layout() {
     w = std::max(w, dialog_->width());
     h = std::max(h, dialog_->height());
   }
-  dialog_->setFixedSize(w, h);
+  if (resizable_) {
+    for (ControlImpl* b : buttons) b->move_d = true;
+    dialog_->setMinimumSize(w, h);
+    dialog_->resize(w, h);
+  } else {
+    dialog_->setFixedSize(w, h);
+  }
   sized_ = true;
 }
 

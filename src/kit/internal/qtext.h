@@ -23,4 +23,8 @@ inline std::string from_q(const QString& s) {
 // scenarios and transcripts use to name buttons.
 std::string strip_accel(std::string_view caption);
 
+// A caption as scenarios compare it: no "&", lower case (ASCII), no outer
+// blanks.
+std::string fold_caption(std::string_view caption);
+
 }  // namespace kit::detail

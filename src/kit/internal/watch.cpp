@@ -8,7 +8,10 @@
 
 #include "kit/internal/kit_window.h"
 #include "kit/internal/qt_keys.h"
+#include "kit/app.h"
 #include "kit/keyboard.h"
+#include "kit/scripted_user.h"
+#include "xbase/keyboard.h"
 
 namespace kit::detail {
 
@@ -21,6 +24,24 @@ std::vector<WindowWatcher*>& watchers() {
   static std::vector<WindowWatcher*> v;
   return v;
 }
+struct KeyWait {
+  std::function<bool(int)> accept;
+  std::optional<int> got;
+};
+KeyWait*& key_wait() {
+  static KeyWait* w = nullptr;
+  return w;
+}
+bool& aborted_flag() {
+  static bool a = false;
+  return a;
+}
+
+std::function<void(const std::string&)>& unattended() {
+  static std::function<void(const std::string&)> h;
+  return h;
+}
+
 std::exception_ptr& pending() {
   static std::exception_ptr p;
   return p;
@@ -31,17 +52,19 @@ bool is_open(KitWindow* w) {
   return std::find(v.begin(), v.end(), w) != v.end() && w->is_open();
 }
 
-// Reports every key typed in a kit window to the runtime (LASTKEY). Only the
-// first receiver counts: a key that propagates to parents is one key.
+// Reports every key the window system delivers to a kit window to the
+// runtime (LASTKEY). Only the first receiver counts: a key that propagates
+// to parents is one key. Keys the kit types itself (stuffed keys, the
+// scripted user) are reported by type_key.
 class TypedKeyFilter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && obj->isWidgetType()) {
+    if (e->type() == QEvent::KeyPress && e->spontaneous() && obj->isWidgetType()) {
       auto* w = static_cast<QWidget*>(obj);
       QWidget* focus = QApplication::focusWidget();
       if (w == focus || (!focus && w->isWindow())) {
         int key = xbase_key(*static_cast<QKeyEvent*>(e));
-        if (key != 0 && keyboard_port().typed) keyboard_port().typed(key);
+        if (key != 0 && note_typed_key(key)) return true;
       }
     }
     return false;
@@ -55,33 +78,85 @@ void install_key_filter() {
   qApp->installEventFilter(filter);
 }
 
-void answer_when_idle(KitWindow* w) {
-  QTimer::singleShot(0, w->widget(), [w] {
+// Keys and the scripted user act on an active window, as a user would: on
+// a real display activation comes from the window system a moment after
+// the window shows (focus changes, and so the gets' valid clauses, need
+// it). `tries` bounds the wait (about a second) for window systems that
+// never activate.
+void answer_when_idle(KitWindow* w, int tries = 100) {
+  QTimer::singleShot(0, w->widget(), [w, tries] {
     if (!is_open(w)) return;
     if (w->busy()) {
       // Its own code is running (and pumping events): wait until it returns.
-      QTimer::singleShot(10, w->widget(), [w] { answer_when_idle(w); });
+      QTimer::singleShot(10, w->widget(), [w, tries] { answer_when_idle(w, tries); });
+      return;
+    }
+    if (!w->widget()->isActiveWindow() && tries > 0) {
+      w->widget()->activateWindow();
+      QTimer::singleShot(10, w->widget(), [w, tries] { answer_when_idle(w, tries - 1); });
       return;
     }
     if (deliver_stuffed_keys(w)) return;  // keys first; they re-enter here when done
     auto list = watchers();
     for (WindowWatcher* watcher : list) watcher->answer(w);
+    if (list.empty() && w->modal() && unattended()) {
+      unattended()("ventana sin respuesta: " + w->describe());
+      if (is_open(w)) w->force_close();
+    }
   });
 }
 
 void deliver_next_key(KitWindow* w) {
   QTimer::singleShot(0, w->widget(), [w] {
     if (!is_open(w)) return;
-    std::optional<int> key = keyboard_port().take();
-    if (!key) {
+    int key = 0;
+    if (!xb::take_key(key)) {
       answer_when_idle(w);
       return;
     }
-    w->type_key(*key);
+    w->type_key(key);
     if (is_open(w)) deliver_next_key(w);
   });
 }
 }  // namespace
+
+bool note_typed_key(int key) {
+  xb::set_last_key(key);
+  KeyWait* wait = key_wait();
+  if (!wait || wait->got) return false;
+  if (!wait->accept || wait->accept(key)) wait->got = key;
+  return true;
+}
+
+void set_aborted(bool on) { aborted_flag() = on; }
+
+void install_key_wait_hook() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // INKEY with a wait: pump events until a key is typed in some kit window
+  // (it goes to the buffer, where INKEY takes it), the time is up, or a
+  // scenario run gave up.
+  xb::set_key_wait_hook([](int timeout_ms) {
+    if (aborted_flag()) return false;
+    KeyWait wait{{}, std::nullopt};
+    KeyWait* outer = key_wait();
+    key_wait() = &wait;
+    QTimer wake;
+    bool timed_out = false;
+    if (timeout_ms >= 0) {
+      wake.setSingleShot(true);
+      QObject::connect(&wake, &QTimer::timeout, [&timed_out] { timed_out = true; });
+      wake.start(timeout_ms);
+    }
+    while (!wait.got && !timed_out && !aborted_flag() && xb::keys_waiting() == 0 && !has_pending())
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    key_wait() = outer;
+    if (wait.got) xb::push_key(*wait.got);
+    return !aborted_flag();
+  });
+}
+bool aborted() { return aborted_flag(); }
 
 void window_opened(KitWindow* w) {
   install_key_filter();
@@ -106,9 +181,9 @@ KitWindow* top_window() {
 }
 
 bool deliver_stuffed_keys(KitWindow* w) {
-  std::optional<int> key = keyboard_port().take();
-  if (!key) return false;
-  w->type_key(*key);
+  int key = 0;
+  if (!xb::take_key(key)) return false;
+  w->type_key(key);
   if (is_open(w)) deliver_next_key(w);
   return true;
 }
@@ -144,3 +219,26 @@ void rethrow_pending() {
 bool has_pending() { return static_cast<bool>(pending()); }
 
 }  // namespace kit::detail
+
+namespace kit {
+
+void set_unattended_handler(std::function<void(const std::string&)> handler) {
+  detail::unattended() = std::move(handler);
+}
+
+int wait_key(const std::function<bool(int)>& accept) {
+  ensure_app();
+  int k = 0;
+  while (xb::take_key(k))
+    if (!accept || accept(k)) return k;
+  detail::KeyWait wait{accept, std::nullopt};
+  detail::KeyWait* outer = detail::key_wait();
+  detail::key_wait() = &wait;
+  while (!wait.got && !detail::aborted() && !detail::has_pending())
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  detail::key_wait() = outer;
+  detail::rethrow_pending();
+  return wait.got ? *wait.got : K_ESC;
+}
+
+}  // namespace kit

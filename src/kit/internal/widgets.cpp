@@ -91,8 +91,12 @@ void MeterWidget::paintEvent(QPaintEvent*) {
   if (pct > 0) {
     QLinearGradient g(0, 0, vertical ? all.width() : 0, vertical ? 0 : all.height());
     g.setColorAt(0, qcolor(start));
-    g.setColorAt(0.5, qcolor(end));
-    g.setColorAt(1, qcolor(start));
+    if (gradient_kind == 2) {
+      g.setColorAt(0.5, qcolor(end));
+      g.setColorAt(1, qcolor(start));
+    } else {
+      g.setColorAt(1, qcolor(end));
+    }
     p.fillRect(filled, g);
   }
   p.setPen(palette().color(QPalette::Mid));
@@ -107,49 +111,41 @@ void MeterWidget::paintEvent(QPaintEvent*) {
   }
 }
 
-namespace {
-class QtPainter : public Painter {
- public:
-  QtPainter(QPainter& p, int w, int h) : w_(w), h_(h), p_(p) {}
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-  void fill(int x, int y, int w, int h, Color c) override { p_.fillRect(x, y, w, h, qcolor(c)); }
-  void gradient(int x, int y, int w, int h, Color a, Color b, bool horizontal) override {
-    QLinearGradient g(x, y, horizontal ? x + w : x, horizontal ? y : y + h);
-    g.setColorAt(0, qcolor(a));
-    g.setColorAt(1, qcolor(b));
-    p_.fillRect(x, y, w, h, g);
-  }
-  void line(int x1, int y1, int x2, int y2, Color c, int pen) override {
-    p_.setPen(QPen(qcolor(c), pen));
-    p_.drawLine(x1, y1, x2, y2);
-  }
-  void rect(int x, int y, int w, int h, Color c, int pen) override {
-    p_.setPen(QPen(qcolor(c), pen));
-    p_.setBrush(Qt::NoBrush);
-    p_.drawRect(x, y, w - 1, h - 1);
-  }
-  void set_font(const std::string& face, int height, bool bold) override {
-    p_.setFont(make_font(face, height, bold));
-  }
-  void text(int x, int y, const std::string& t, Color c) override {
-    p_.setPen(qcolor(c));
-    p_.drawText(x, y + p_.fontMetrics().ascent(), q(t));
-  }
-  int text_width(const std::string& t) const override {
-    return p_.fontMetrics().horizontalAdvance(q(t));
-  }
-  int text_height() const override { return p_.fontMetrics().height(); }
-  void image(int x, int y, const std::string& file) override {
-    QPixmap pm = load_image(file);
-    if (!pm.isNull()) p_.drawPixmap(x, y, pm);
-  }
-
- private:
-  int w_, h_;
-  QPainter& p_;
-};
-}  // namespace
+QtPainter::QtPainter(QWidget* w) : own_(std::in_place, w), p_(*own_), w_(w->width()), h_(w->height()) {
+  p_.setFont(w->font());
+}
+QtPainter::QtPainter(QPainter& p, int width, int height) : p_(p), w_(width), h_(height) {}
+int QtPainter::width() const { return w_; }
+int QtPainter::height() const { return h_; }
+void QtPainter::fill(int x, int y, int w, int h, Color c) { p_.fillRect(x, y, w, h, qcolor(c)); }
+void QtPainter::gradient(int x, int y, int w, int h, Color a, Color b, bool horizontal) {
+  QLinearGradient g(x, y, horizontal ? x + w : x, horizontal ? y : y + h);
+  g.setColorAt(0, qcolor(a));
+  g.setColorAt(1, qcolor(b));
+  p_.fillRect(x, y, w, h, g);
+}
+void QtPainter::line(int x1, int y1, int x2, int y2, Color c, int pen) {
+  p_.setPen(QPen(qcolor(c), pen));
+  p_.drawLine(x1, y1, x2, y2);
+}
+void QtPainter::rect(int x, int y, int w, int h, Color c, int pen) {
+  p_.setPen(QPen(qcolor(c), pen));
+  p_.setBrush(Qt::NoBrush);
+  p_.drawRect(x, y, w - 1, h - 1);
+}
+void QtPainter::set_font(const std::string& face, int height, bool bold) {
+  p_.setFont(make_font(face, height, bold));
+}
+void QtPainter::text(int x, int y, const std::string& t, Color c) {
+  p_.setPen(qcolor(c));
+  p_.drawText(x, y + p_.fontMetrics().ascent(), q(t));
+}
+int QtPainter::text_width(const std::string& t) const { return p_.fontMetrics().horizontalAdvance(q(t)); }
+int QtPainter::text_height() const { return p_.fontMetrics().height(); }
+void QtPainter::image(int x, int y, const std::string& file) {
+  QPixmap pm = load_image(file);
+  if (!pm.isNull()) p_.drawPixmap(x, y, pm);
+}
 
 std::unique_ptr<Painter> painter_on(QPainter& p, int width, int height) {
   return std::make_unique<QtPainter>(p, width, height);
@@ -157,9 +153,7 @@ std::unique_ptr<Painter> painter_on(QPainter& p, int width, int height) {
 
 void CanvasWidget::paintEvent(QPaintEvent*) {
   if (!paint) return;
-  QPainter qp(this);
-  qp.setFont(font());
-  QtPainter painter(qp, width(), height());
+  QtPainter painter(this);
   paint(painter);
 }
 

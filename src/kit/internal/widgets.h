@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/color.h"
@@ -20,9 +21,6 @@ QColor qcolor(Color c);
 // Loads an image by file name from the program folder (extension optional:
 // .bmp, .png, .ico, .jpg are tried). A null pixmap when there is none.
 QPixmap load_image(const std::string& file);
-
-// A kit Painter drawing through `p` over an area width x height.
-std::unique_ptr<Painter> painter_on(QPainter& p, int width, int height);
 
 class SayLabel : public QLabel {
  public:
@@ -48,12 +46,41 @@ class MeterWidget : public QWidget {
   bool vertical = false;
   Color start = rgb(0, 0, 128);
   Color end = rgb(0, 255, 255);
+  int gradient_kind = 2;
   int drawn_percent = -1;  // what the last paint showed
   void set_value(double v);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
 };
+
+// A kit Painter over Qt: either on a widget during its paint event (it opens
+// its own QPainter there, in the widget's font), or through a QPainter the
+// caller already holds, over an area width x height (a style painting menus).
+class QtPainter : public Painter {
+ public:
+  explicit QtPainter(QWidget* w);
+  QtPainter(QPainter& p, int width, int height);
+  int width() const override;
+  int height() const override;
+  void fill(int x, int y, int w, int h, Color c) override;
+  void gradient(int x, int y, int w, int h, Color a, Color b, bool horizontal) override;
+  void line(int x1, int y1, int x2, int y2, Color c, int pen) override;
+  void rect(int x, int y, int w, int h, Color c, int pen) override;
+  void set_font(const std::string& face, int height, bool bold) override;
+  void text(int x, int y, const std::string& t, Color c) override;
+  int text_width(const std::string& t) const override;
+  int text_height() const override;
+  void image(int x, int y, const std::string& file) override;
+
+ private:
+  std::optional<QPainter> own_;  // engaged when painting a widget
+  QPainter& p_;
+  int w_, h_;
+};
+
+// A kit Painter drawing through `p` over an area width x height.
+std::unique_ptr<Painter> painter_on(QPainter& p, int width, int height);
 
 class CanvasWidget : public QWidget {
  public:

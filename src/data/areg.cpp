@@ -1,0 +1,121 @@
+#include "data/areg.h"
+
+#include "data/engine_call.h"
+#include "data/net.h"
+#include "dbf/workareas.h"
+#include "xbase/error.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace data {
+
+namespace {
+
+using xb::Args;
+using xb::Value;
+using xb::arg;
+
+// The type letter a field's values carry.
+char value_type_of_field(char field_type) {
+  switch (field_type) {
+    case 'F': case 'I': case 'Y': case 'B': return 'N';
+    default: return field_type;
+  }
+}
+
+bool fits(const Value& v, char field_type) {
+  switch (value_type_of_field(field_type)) {
+    case 'C': case 'M': return v.is_str();
+    case 'N': return v.is_num();
+    case 'D': return v.is_date();
+    case 'L': return v.is_logical();
+    default: return false;
+  }
+}
+
+struct Entry {
+  std::string name;
+  char type;
+  bool used = false;
+};
+
+std::vector<Entry> entries_of(dbf::WorkArea& w) {
+  std::vector<Entry> out;
+  for (const auto& f : w.fields()) out.push_back({f.name, value_type_of_field(f.type)});
+  return out;
+}
+
+// Releases the record lock however the filling ends.
+struct Unlock {
+  dbf::WorkArea* w;
+  ~Unlock() {
+    try {
+      if (dbf::workareas().area(number) == w) w->unlock_all();
+    } catch (...) {
+      // Releasing must not hide the error that is unwinding.
+    }
+  }
+  int number;
+};
+
+}  // namespace
+
+bool AREG(const Value& source, bool no_append) {
+  dbf::WorkArea* target = dbf::workareas().current();
+  if (!target) return false;
+  std::vector<Entry> entries;
+  std::vector<Value> values;
+  std::string prefix;
+  if (source.is_array()) {
+    entries = entries_of(*target);
+    values = source.a()->items;
+  } else if (source.is_str() && source.s().size() > 1) {
+    std::string alias = xb::alltrim_text(source.s());
+    int n = dbf::workareas().find_alias(alias);
+    dbf::WorkArea* from = dbf::workareas().area(n);
+    if (!from) xb::throw_error(xb::EG_NOALIAS, "Alias no existe: " + alias, "AREG", {source}, "DBFCDX");
+    entries = entries_of(*from);
+    engine_call("AREG", [&] {
+      for (size_t i = 0; i < from->fields().size(); ++i) values.push_back(from->get(static_cast<int>(i)));
+    });
+  } else if (source.is_str() && source.s().size() == 1) {
+    prefix = source.s();
+  } else {
+    return false;
+  }
+
+  if (!no_append && !APPENDLOCK()) return false;
+  PROTEGER(0);
+  Unlock unlock{target, target->number()};
+
+  engine_call("AREG", [&] {
+    if (!prefix.empty()) {
+      for (size_t i = 0; i < target->fields().size(); ++i) {
+        const auto& f = target->fields()[i];
+        Value* v = xb::find_var(prefix + f.name);
+        if (v && fits(*v, f.type)) target->put(static_cast<int>(i), *v);
+      }
+      return;
+    }
+    for (const Value& v : values) {
+      const char type = v.type_letter();
+      for (Entry& e : entries) {
+        if (e.used || e.type != type) continue;
+        e.used = true;
+        int field = target->field_index(e.name);
+        if (field >= 0) target->put(field, v);
+        break;
+      }
+    }
+  });
+  return true;
+}
+
+void register_areg_functions() {
+  xb::register_functions({
+      {"AREG", [](Args& a) { return Value::logical(AREG(arg(a, 0), !arg(a, 1).is_nil())); }},
+  });
+}
+
+}  // namespace data

@@ -1,0 +1,192 @@
+#include "data/dbuse.h"
+
+#include <filesystem>
+
+#include "data/engine_call.h"
+#include "data/net.h"
+#include "dbf/workareas.h"
+#include "xbase/error.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace data {
+
+namespace {
+
+using xb::Args;
+using xb::Value;
+using xb::arg;
+
+constexpr const char* kNotDeleted = "!Deleted()";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+std::string text_of(const Value& v) { return v.is_str() ? xb::alltrim_text(v.s()) : std::string(); }
+
+std::vector<std::string> texts_of(const Value& v) {
+  std::vector<std::string> out;
+  if (v.is_array())
+    for (const Value& e : v.a()->items) out.push_back(text_of(e));
+  else if (v.is_str() && !text_of(v).empty())
+    out.push_back(text_of(v));
+  return out;
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+// Opens each bag that exists and builds each missing one on its key.
+void open_bags(const DbUseArgs& a) {
+  dbf::WorkArea* w = W().current();
+  if (!w) return;
+  std::vector<std::string> bags = texts_of(a.bags), keys = texts_of(a.keys);
+  engine_call("DBUSE", [&] {
+    for (size_t i = 0; i < bags.size(); ++i) {
+      if (bags[i].empty()) continue;
+      std::string path = dbf::resolve_file(bags[i], ".cdx");
+      if (exists(path)) {
+        w->order_list_add(path);
+        continue;
+      }
+      if (i >= keys.size() || keys[i].empty())
+        xb::throw_error(xb::EG_ARG, "No hay llave para crear el índice " + bags[i], "DBUSE", {}, "DBFCDX");
+      w->order_create(path, "", keys[i], kNotDeleted, false);
+    }
+    if (w->order_count() > 0) w->set_order(1);
+  });
+}
+
+void declare_args(const Args& a) {
+  static const char* const names[] = {"CFILE", "CALIAS", "ABAGS", "LQUICK", "AKEYS",
+                                      "ASTRUCT", "NMODE", "NCLOSE", "LSHARED", "LNOCANCEL"};
+  for (size_t i = 0; i < std::size(names); ++i) xb::declare_private(names[i], arg(a, i));
+}
+
+Args args_of(const DbUseArgs& a) {
+  return {Value::str(a.file),
+          Value::str(a.alias),
+          a.bags,
+          a.quick ? Value::logical(true) : Value(),
+          a.keys,
+          a.structure,
+          a.mode ? Value::integer(*a.mode) : Value(),
+          a.close ? Value::integer(1) : Value(),
+          a.shared ? Value::logical(*a.shared) : Value(),
+          Value::logical(a.no_cancel)};
+}
+
+bool dbuse_body(const DbUseArgs& in) {
+  DbUseArgs a = in;
+  size_t name_start = a.file.find_last_of("/\\");
+  name_start = name_start == std::string::npos ? 0 : name_start + 1;
+  if (a.file.find('.', name_start) == std::string::npos) a.file += ".dbf";
+  if (!exists(dbf::resolve_file(a.file, ".dbf")) && a.structure.is_array())
+    xb::call_function("DBCREATE", {Value::str(a.file), a.structure});
+
+  NetUseOptions o;
+  o.no_cancel = a.no_cancel;
+  if (a.quick) {
+    o.shared = a.shared.value_or(true);
+    if (!NETUSE(a.file, a.alias, o)) return false;
+    engine_call("DBUSE", [] { W().current()->order_list_clear(); });
+    open_bags(a);
+    return true;
+  }
+
+  if (!NETUSE(a.file, a.alias, o)) return false;
+  int passes = a.mode ? 2 : 1;
+  for (int pass = passes; pass >= 1; --pass) {
+    const bool exclusive_pass = pass == 2;
+    o.new_area = false;
+    o.shared = a.shared.value_or(!exclusive_pass);
+    bool open = NETUSE(a.file, a.alias, o);
+    bool exclusive_work = exclusive_pass && open;
+    if (!open && !o.shared) {
+      // The exclusive reopen failed: go on shared, skipping the pack or zap.
+      o.shared = true;
+      open = NETUSE(a.file, a.alias, o);
+      pass = 1;
+    }
+    if (!open) return false;
+    open_bags(a);
+    dbf::WorkArea* w = W().current();
+    if (exclusive_work && !w->table().shared()) {
+      engine_call("DBUSE", [&] {
+        if (*a.mode == 0) w->pack();
+        else w->zap();
+      });
+    }
+  }
+  if (a.close) W().close(W().selected());
+  return true;
+}
+
+int build_index(const std::string& file, const std::string& bag, const std::string& key, const std::string& tag,
+                bool unique) {
+  int previous = W().selected();
+  NetUseOptions o;
+  o.shared = false;
+  o.new_area = false;
+  if (NETUSE(file, "EL_FILE", o)) {
+    dbf::WorkArea* w = W().current();
+    engine_call("INDEXAU", [&] { w->order_create(dbf::resolve_file(bag, ".cdx"), tag, key, kNotDeleted, unique); });
+    W().close(w->number());
+  }
+  W().select(previous);
+  return 0;
+}
+
+bool log_arg(const Args& a, size_t i, bool dflt) { return arg(a, i).is_logical() ? arg(a, i).l() : dflt; }
+
+}  // namespace
+
+bool DBUSE(const DbUseArgs& a) {
+  xb::PrivateFrame frame("DBUSE");
+  declare_args(args_of(a));
+  return dbuse_body(a);
+}
+
+int INDEXAU(const std::string& file, const std::string& bag, const std::string& key, bool unique) {
+  return build_index(file, bag, key, "", unique);
+}
+
+int INDEXAT(const std::string& file, const std::string& bag, const std::string& key, const std::string& tag,
+            bool unique) {
+  return build_index(file, bag, key, tag, unique);
+}
+
+void register_dbuse_functions() {
+  xb::register_functions({
+      {"DBUSE",
+       [](Args& a) {
+         declare_args(a);
+         DbUseArgs d;
+         d.file = text_of(arg(a, 0));
+         d.alias = text_of(arg(a, 1));
+         d.bags = arg(a, 2);
+         d.quick = !arg(a, 3).is_nil();
+         d.keys = arg(a, 4);
+         d.structure = arg(a, 5);
+         if (arg(a, 6).is_num()) d.mode = static_cast<int>(arg(a, 6).n());
+         d.close = arg(a, 7).is_num();
+         if (arg(a, 8).is_logical()) d.shared = arg(a, 8).l();
+         d.no_cancel = log_arg(a, 9, false);
+         return Value::logical(dbuse_body(d));
+       }},
+      {"INDEXAU",
+       [](Args& a) {
+         return Value::integer(
+             INDEXAU(text_of(arg(a, 0)), text_of(arg(a, 1)), text_of(arg(a, 2)), log_arg(a, 3, false)));
+       }},
+      {"INDEXAT",
+       [](Args& a) {
+         return Value::integer(INDEXAT(text_of(arg(a, 0)), text_of(arg(a, 1)), text_of(arg(a, 2)),
+                                       text_of(arg(a, 3)), log_arg(a, 4, false)));
+       }},
+  });
+}
+
+}  // namespace data

@@ -1,0 +1,66 @@
+// The retry layer over the table engine: opens, appends and locks that wait
+// while another terminal holds the table, then let the user retry or cancel.
+//
+// One retry loop (ACCIONRED) serves every action: it tries for WAITRED()
+// seconds, half a second between tries (a key press cuts the wait), then
+// asks through ALERT with " Reintentar " / " Cancelar ". A cancel sets the
+// public failure flag NETER, which NETERROR() reports and clears; callers
+// test it after DBUSE and stop. The message names the file last given to
+// NETUSE, whatever the action was.
+//
+// PROTEGER modes 0 and 1 never give up: a record or file lock around one
+// write waits, with a message between tries, until the other terminal lets
+// go. DESPROTEGER releases every lock of the current area.
+//
+// Not thread safe: the GUI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace data {
+
+struct NetUseOptions {
+  bool shared = true;
+  bool new_area = true;
+  bool read_only = false;
+  bool no_cancel = false;
+};
+
+// Opens a table through the retry loop ("Archivo Abierto"); true when open.
+// A failure other than a table held elsewhere goes to the error handler:
+// retry tries again, default ends with false and NETER set.
+bool NETUSE(const std::string& file, const std::string& alias, const NetUseOptions& o = {});
+// Appends a blank record (left locked) to the current area through the loop.
+bool APPENDLOCK(bool no_cancel = false);
+// Record lock of the current record / file lock, through the loop.
+bool LOCKR(bool no_cancel = false);
+bool LOCKF(bool no_cancel = false);
+
+// The retry loop: true as soon as `action` succeeds; false after a cancel
+// (NETER is then true). `action_name` completes "No puede Obtener un ...".
+bool ACCIONRED(const std::function<bool()>& action, const std::string& action_name, bool no_cancel = false);
+
+// The retry period in seconds (3 at start); a value >= 0 sets it first.
+// Returns the period in force.
+double WAITRED(double seconds = -1);
+
+// Returns the failure flag and clears it.
+bool NETERROR();
+// The failure flag without clearing it, and setting it (NETER is created as
+// a public when missing).
+bool neter();
+void set_neter(bool on);
+
+// The name last given to NETUSE.
+const std::string& last_net_file();
+
+// Mode 0 record lock, 1 file lock, both waiting until obtained (true at once
+// with no table selected); 2 or more: one file-lock try, true when it holds
+// and NETER is clear.
+bool PROTEGER(int mode = 0);
+void DESPROTEGER();
+
+void register_net_functions();
+
+}  // namespace data

@@ -1,0 +1,11 @@
+// Rect: a window's or control's place in pixels.
+#pragma once
+
+namespace kit {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+}  // namespace kit

@@ -1,0 +1,41 @@
+// The GUI kit layer: everything business code needs to show windows, with
+// no Qt type in sight. Include this header or the one you need:
+//
+//   app.h           the one application object, program folder, beep, text metrics
+//   dialog.h        dialogs by resource name, controls by number, modal loops
+//   binding.h       where a control's value lives; blocks as clauses and actions
+//   picture.h       get pictures: showing and reading values
+//   dlg_template.h  "<NAME>.dlg" layout files
+//   painter.h       drawing in canvas controls and dialog backgrounds
+//   msgbox.h        message boxes
+//   frame.h         the main window: menus, button bar, message bar, MDI children
+//   menu_look.h     menus painted by the program
+//   timer.h         timers and the wait loop
+//   keyboard.h      the runtime keyboard port, stuffed keys, SET KEY, wait_key
+//   scripted_user.h the scripted user of tests and scenarios
+//   scenario_run.h  playing ZQ_SCENARIO in the program
+//   dialog_object.h dialogs held in xBase values
+//   routines.h      the kit's routines by name (MSGINFO, ...)
+//
+// Text is CP1252 everywhere in these interfaces; the kit converts at the
+// Qt edge. Everything runs on the one GUI thread.
+#pragma once
+
+#include "kit/app.h"
+#include "kit/binding.h"
+#include "kit/color.h"
+#include "kit/dialog.h"
+#include "kit/dialog_object.h"
+#include "kit/dlg_template.h"
+#include "kit/frame.h"
+#include "kit/geometry.h"
+#include "kit/keyboard.h"
+#include "kit/menu_look.h"
+#include "kit/msgbox.h"
+#include "kit/painter.h"
+#include "kit/picture.h"
+#include "kit/routines.h"
+#include "kit/scenario_run.h"
+#include "kit/scripted_user.h"
+#include "kit/timer.h"
+#include "kit/window_view.h"

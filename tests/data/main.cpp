@@ -1,0 +1,27 @@
+// The table access layer's tests run on Qt's offscreen platform, with every
+// routine registered by name as the program registers them, and with a
+// second process (OtherTerminal) that holds tables and locks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/common.h"
+#include "data/data.h"
+#include "dbf/engine.h"
+#include "kit/app.h"
+#include "other_terminal.h"
+#include "ui/ui.h"
+#include "xbase/runtime.h"
+
+int main(int argc, char** argv) {
+  datatest::OtherTerminal::start();
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  kit::ensure_app();
+  xb::init_runtime();
+  ui::init_ui();
+  dbf::init_engine();
+  common::init_common();
+  data::init_data();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

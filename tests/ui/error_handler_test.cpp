@@ -1,0 +1,223 @@
+// The error handler's silent answers, its dialog's buttons, the error log,
+// the log viewer and the printed report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "kit/scripted_user.h"
+#include "ui/error_dialog.h"
+#include "ui/error_handler.h"
+#include "ui/error_log.h"
+#include "ui/error_report.h"
+#include "ui/ui_test_support.h"
+#include "xbase/error.h"
+#include "xbase/eval.h"
+#include "xbase/memvars.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+
+const char* const kTitle = "LISTA DE ERRORES PRODUCIDOS POR EL PROGAMA";
+
+class ErrorHandler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dbf::init_engine();
+    ui::init_error_handler();
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("zq_err_" + std::to_string(rd()));
+    fs::create_directories(dir_);
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+    old_handler_ = xb::set_error_handler(ui::ERRORDIALOG);
+    dbf::workareas().neterr = false;
+  }
+  void TearDown() override {
+    xb::set_error_handler(old_handler_);
+    dbf::workareas().close_all();
+    fs::current_path(old_dir_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  size_t log_count() {
+    if (!ui::ABREERROR()) return 0;
+    dbf::WorkArea* a = dbf::workareas().current();
+    size_t n = a->record_count();
+    dbf::workareas().close(a->number());
+    return n;
+  }
+
+  fs::path dir_, old_dir_;
+  xb::ErrorHandler old_handler_;
+};
+
+xb::Error make_error(int gen, int os, bool retry, bool dflt) {
+  xb::Error e;
+  e.gen_code = gen;
+  e.sub_code = gen;
+  e.os_code = os;
+  e.sub_system = "DBFCDX";
+  e.description = "Prueba";
+  e.can_retry = retry;
+  e.can_default = dflt;
+  return e;
+}
+
+TEST(ErrorName, FollowsSeverityCodesAndWhatFailed) {
+  struct Case {
+    xb::Severity severity;
+    int os;
+    std::string sub_system;
+    int sub_code;
+    std::string description, filename, operation, want;
+  } cases[] = {
+      {xb::Severity::Error, 0, "BASE", 1001, "Función no definida", "", "NOEXISTE",
+       "Error BASE/1001  Función no definida: NOEXISTE"},
+      {xb::Severity::Warning, 32, "DBFCDX", 1001, "Abrir", "CLIENTES.DBF", "DBUSEAREA",
+       "(DOS Error 32) DBFCDX/1001  Abrir: CLIENTES.DBF"},
+      {xb::Severity::Warning, 0, "", 0, "", "", "", "Atención ???" "/???"},
+  };
+  for (const auto& c : cases) {
+    xb::Error e;
+    e.severity = c.severity;
+    e.os_code = c.os;
+    e.sub_system = c.sub_system;
+    e.sub_code = c.sub_code;
+    e.description = c.description;
+    e.filename = c.filename;
+    e.operation = c.operation;
+    EXPECT_EQ(ui::ERRORMESSAGE(e), c.want);
+  }
+}
+
+TEST_F(ErrorHandler, SettlesDivisionByZeroAndSharingFailuresSilently) {
+  kit::ScriptedUser user;  // no window may open
+  EXPECT_EQ(xb::eval("10 / 0").n(), 0);
+  struct Case {
+    int gen, os;
+  } cases[] = {{xb::EG_OPEN, 32}, {xb::EG_OPEN, 5}, {xb::EG_APPENDLOCK, 0}};
+  for (const auto& c : cases) {
+    dbf::workareas().neterr = false;
+    xb::Error e = make_error(c.gen, c.os, true, true);
+    EXPECT_EQ(ui::ERRORDIALOG(e), xb::ErrorAction::Default);
+    EXPECT_TRUE(dbf::workareas().neterr) << c.gen << "/" << c.os;
+  }
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_FALSE(fs::exists(dir_ / "Error" / "Error.Dbf"));
+}
+
+TEST_F(ErrorHandler, ShowsOnlyTheAnswersTheErrorAllows) {
+  struct Case {
+    bool retry, dflt;
+    std::string press;
+    xb::ErrorAction want;
+  } cases[] = {
+      // A sharing failure that allows no default is no longer silent.
+      {false, false, "Salir", xb::ErrorAction::Quit},
+      {true, false, "Reintentar", xb::ErrorAction::Retry},
+      {false, true, "Omitir", xb::ErrorAction::Default},
+      {true, true, "Omitir", xb::ErrorAction::Default},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> buttons;
+    kit::ScriptedUser user;
+    user.on_title(kTitle)
+        .call([&](kit::WindowView& v) {
+          for (const auto& ctl : v.controls())
+            if (ctl.kind == "button") buttons.push_back(ctl.text);
+        })
+        .png(uitest::png_path("error_dialog_" + c.press + ".png"))
+        .press(c.press);
+    xb::Error e = make_error(xb::EG_OPEN, c.dflt ? 0 : 32, c.retry, c.dflt);
+    EXPECT_EQ(ui::ERRORDIALOG(e), c.want);
+    EXPECT_TRUE(user.done()) << user.report();
+    std::vector<std::string> want = {"&Imprimir", "&Mas...", "&Salir"};
+    if (c.retry) want.push_back("&Reintentar");
+    if (c.dflt) want.push_back("&Omitir");
+    EXPECT_EQ(buttons, want);
+  }
+  EXPECT_EQ(log_count(), 4u);
+}
+
+TEST_F(ErrorHandler, AnErrorWhileTheDialogShowsEndsTheProgram) {
+  xb::ErrorAction inner = xb::ErrorAction::Default;
+  kit::ScriptedUser user;
+  user.on_title(kTitle)
+      .call([&](kit::WindowView&) {
+        xb::Error again = make_error(xb::EG_ARG, 0, true, true);
+        inner = ui::ERRORDIALOG(again);
+      })
+      .press("Omitir");
+  xb::Error e = make_error(xb::EG_ARG, 0, true, true);
+  EXPECT_EQ(ui::ERRORDIALOG(e), xb::ErrorAction::Default);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(inner, xb::ErrorAction::Quit);
+  EXPECT_EQ(log_count(), 1u);  // the inner error was neither shown nor logged
+}
+
+TEST_F(ErrorHandler, TheViewerListsTheLogAndPrintsTheShownText) {
+  ui::append_error_log("Error BASE/1  primero", "Texto del primero\r\nsegunda línea");
+  ui::append_error_log("Error BASE/2  segundo", "Texto del segundo");
+  std::string printed;
+  ui::ErrorPrinter old = ui::set_error_printer([&](const std::string& doc) { printed += doc; });
+  std::string headings;
+  std::vector<std::string> shown;
+  auto look = [&](kit::WindowView& v) {
+    for (const auto& ctl : v.controls()) {
+      if (ctl.kind == "grid") headings = ctl.text;
+      if (ctl.kind == "memo") shown.push_back(ctl.value);
+    }
+  };
+  kit::ScriptedUser user;
+  user.on_title("Registro de Errores del programa")
+      .call(look)
+      .png(uitest::png_path("error_log_viewer.png"))
+      .set(101, "segundo")
+      .call(look)
+      .press("Imprimir")
+      .press("Salir");
+  ui::_SHOWERROR();
+  ui::set_error_printer(old);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(headings, "Fecha|Hora|Nombre del error");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("Texto del primero"), std::string::npos) << shown[0];  // the first error of today
+  EXPECT_NE(shown[1].find("Texto del segundo"), std::string::npos) << shown[1];  // moving refreshes the text
+  EXPECT_NE(printed.find("Texto del segundo"), std::string::npos);
+  EXPECT_EQ(dbf::workareas().find_alias("ERROR"), 0);  // closed with the viewer
+}
+
+TEST_F(ErrorHandler, PrintsInLinesOfSixtyFiveWithHeadersAndPageNumbers) {
+  std::string printed;
+  ui::ErrorPrinter old = ui::set_error_printer([&](const std::string& doc) { printed += doc; });
+  ui::IMPERROR(std::string(200, 'x'));
+  ui::set_error_printer(old);
+  EXPECT_NE(printed.find("ERROR DEL PROGRAMA "), std::string::npos);
+  EXPECT_NE(printed.find("Registro de Errores"), std::string::npos);
+  EXPECT_NE(printed.find("Página   1"), std::string::npos);
+  EXPECT_NE(printed.find(std::string(65, 'x') + "\r\n"), std::string::npos);
+  EXPECT_EQ(printed.find(std::string(66, 'x')), std::string::npos);
+}
+
+TEST(ErrorReport, MasksSecretsByNameAndByValue) {
+  xb::PrivateFrame frame("PRUEBA");
+  xb::declare_private("CPASSWORD", Value::str("hunter2"));
+  EXPECT_TRUE(ui::is_secret_name("xg_Clave"));
+  EXPECT_TRUE(ui::is_secret_name("cPsw"));
+  EXPECT_FALSE(ui::is_secret_name("cUsuario"));
+  EXPECT_EQ(ui::mask_secrets("clave hunter2 usada"), "clave ******** usada");
+  xb::Error e = make_error(xb::EG_ARG, 0, false, true);
+  e.args = {Value::str("hunter2"), Value::num(2)};
+  const ui::ErrorReport r = ui::build_error_report(e, true);
+  EXPECT_EQ(r.full.find("hunter2"), std::string::npos);
+  EXPECT_NE(r.full.find("     [   1] = C   ********\r\n"), std::string::npos) << r.full;
+  EXPECT_NE(r.full.find("Aplicación:\r\n===========\r\n"), std::string::npos);
+  EXPECT_EQ(r.summary.find("Variables en uso"), std::string::npos);
+}
+
+}  // namespace
