@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
@@ -19,10 +20,12 @@
 #include <cctype>
 
 #include "kit/app.h"
+#include "kit/menu_look.h"
 #include "kit/dialog.h"
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/kit_window.h"
+#include "kit/internal/menu_style.h"
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
 #include "kit/internal/widgets.h"
@@ -126,26 +129,8 @@ class FrameImpl : public KitWindow {
     return false;
   }
   bool choose_menu(const std::string& path, std::string& error) override {
-    MenuNode* node = &bar_node;
-    size_t start = 0;
-    for (;;) {
-      size_t slash = path.find('/', start);
-      const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-      MenuNode* next = nullptr;
-      for (const auto& c : node->children)
-        if (fold(c->text) == fold(part)) next = c.get();
-      if (!next) {
-        error = "no hay una opción \"" + part + "\" en el menú";
-        return false;
-      }
-      if (next->action && !next->action->isEnabled()) {
-        error = "la opción \"" + part + "\" está deshabilitada";
-        return false;
-      }
-      node = next;
-      if (slash == std::string::npos) break;
-      start = slash + 1;
-    }
+    MenuNode* node = find_node(path, &error);
+    if (!node) return false;
     if (node->menu) {
       error = "\"" + path + "\" es un submenú, no una opción";
       return false;
@@ -161,12 +146,54 @@ class FrameImpl : public KitWindow {
   }
   bool save_png(const std::string& file) override {
     QPixmap pm = win->grab();
+    // Open pop-up menus are windows of their own: draw them where they lie.
+    {
+      QPainter p(&pm);
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* m = qobject_cast<QMenu*>(w);
+        if (m && m->isVisible()) p.drawPixmap(win->mapFromGlobal(m->pos()), m->grab());
+      }
+    }
     return !pm.isNull() && pm.save(QString::fromStdString(xb::cp1252_to_utf8(file)), "PNG");
   }
   void force_close() override {
     allow_close = true;
     win->close();
     allow_close = false;
+  }
+
+  // Every menu of the frame gets the look's style (pop-ups do not inherit
+  // their parent's style).
+  void style_menu(QWidget* w) const {
+    if (w) w->setStyle(menu_style ? static_cast<QStyle*>(menu_style.get()) : nullptr);
+  }
+  void style_all(MenuNode* node) const {
+    if (node->menu) style_menu(node->menu);
+    for (const auto& c : node->children) style_all(c.get());
+  }
+  // The node at `path`; with `error`, every step must also be enabled and
+  // a failure is described there.
+  MenuNode* find_node(const std::string& path, std::string* error = nullptr) {
+    MenuNode* node = &bar_node;
+    size_t start = 0;
+    for (;;) {
+      size_t slash = path.find('/', start);
+      const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      MenuNode* next = nullptr;
+      for (const auto& c : node->children)
+        if (fold(c->text) == fold(part)) next = c.get();
+      if (!next) {
+        if (error) *error = "no hay una opción \"" + part + "\" en el menú";
+        return nullptr;
+      }
+      if (error && next->action && !next->action->isEnabled()) {
+        *error = "la opción \"" + part + "\" está deshabilitada";
+        return nullptr;
+      }
+      node = next;
+      if (slash == std::string::npos) return node;
+      start = slash + 1;
+    }
   }
 
   static std::string fold(const std::string& s) { return fold_caption(s); }
@@ -183,6 +210,8 @@ class FrameImpl : public KitWindow {
   QToolBar* toolbar = nullptr;
   QLabel* status_label = nullptr;
   QLabel* bar_label = nullptr;
+  std::unique_ptr<MenuStyle> menu_style;
+  bool menu_colors = false;  // set_menu_colors styled the menus
   std::vector<QToolButton*> message_items;
   MenuNode bar_node;
   std::vector<std::unique_ptr<MenuNode>> popups;
@@ -234,6 +263,7 @@ Menu Menu::popup(const std::string& text) {
   if (n_->bar) node->menu = n_->bar->addMenu(q(text));
   else node->menu = n_->menu->addMenu(q(text));
   node->action = node->menu->menuAction();
+  n_->frame->style_menu(node->menu);
   n_->children.push_back(std::move(node));
   return Menu(n_->children.back().get());
 }
@@ -312,6 +342,7 @@ Menu Frame::new_popup() {
   auto node = std::make_unique<MenuNode>();
   node->frame = impl_.get();
   node->menu = new QMenu(impl_->win);
+  impl_->style_menu(node->menu);
   impl_->popups.push_back(std::move(node));
   return Menu(impl_->popups.back().get());
 }
@@ -319,6 +350,40 @@ Menu Frame::new_popup() {
 void Frame::lock(bool locked) {
   impl_->win->menuBar()->setEnabled(!locked);
   impl_->toolbar->setEnabled(!locked);
+}
+
+void Frame::set_menu_look(std::shared_ptr<MenuLook> look) {
+  detail::FrameImpl* f = impl_.get();
+  // A look replaces the colours of set_menu_colors (the last call wins).
+  if (look && f->menu_colors) {
+    f->win->setStyleSheet({});
+    f->menu_colors = false;
+  }
+  auto old = std::move(f->menu_style);
+  if (look) f->menu_style = std::make_unique<detail::MenuStyle>(std::move(look));
+  f->style_menu(f->win->menuBar());
+  f->style_all(&f->bar_node);
+  for (const auto& p : f->popups) f->style_all(p.get());
+  f->win->menuBar()->update();
+}
+
+bool Frame::open_menu(const std::string& path) {
+  detail::FrameImpl* f = impl_.get();
+  MenuNode* node = f->find_node(path);
+  if (!node || !node->menu) return false;
+  QMenuBar* bar = f->win->menuBar();
+  if (bar->actions().contains(node->action)) {
+    bar->setActiveAction(node->action);
+  } else {
+    node->menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+  }
+  for (QAction* a : node->menu->actions())
+    if (a->isEnabled() && !a->isSeparator()) {
+      node->menu->setActiveAction(a);
+      break;
+    }
+  QApplication::processEvents();
+  return node->menu->isVisible();
 }
 
 namespace {
@@ -329,6 +394,9 @@ QString css(Color c) {
 
 void Frame::set_menu_colors(Color background, Color text, Color selection_start, Color selection_end,
                             Color selected_text, Color border) {
+  // The colours replace a menu look (the last call wins).
+  if (impl_->menu_style) set_menu_look(nullptr);
+  impl_->menu_colors = true;
   impl_->win->setStyleSheet(
       QStringLiteral("QMenu { background: %1; color: %2; }"
                      "QMenu::item:selected { color: %3; border: 1px solid %4;"
@@ -388,6 +456,10 @@ void Frame::set_bar_text(const std::string& text, Color text_color, Color backgr
   pal.setColor(QPalette::Window, detail::qcolor(background));
   impl_->bar_label->setPalette(pal);
   impl_->bar_label->setText(q(text));
+}
+
+std::string Frame::bar_text() const {
+  return impl_->bar_label ? from_q(impl_->bar_label->text()) : std::string();
 }
 
 void Frame::set_background(const std::string& image_file) {

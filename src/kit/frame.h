@@ -19,6 +19,7 @@
 namespace kit {
 
 class Dialog;
+class MenuLook;
 
 namespace detail {
 class FrameImpl;
@@ -71,6 +72,14 @@ class Frame {
   Menu new_popup();  // a pop-up menu not on the bar (button menus)
   // Disables (or enables) the menu bar and the button bar together.
   void lock(bool locked);
+  // The program paints the menus (see menu_look.h); nullptr: the platform.
+  // A look and set_menu_colors are alternatives: the last one set applies.
+  void set_menu_look(std::shared_ptr<MenuLook> look);
+  // Opens the pop-up at `path` ("Archivo" or "Archivo/Informes") without
+  // waiting, its first enabled item highlighted, so that a picture shows it
+  // (save_png draws the open pop-ups over the frame). False when there is
+  // no such pop-up.
+  bool open_menu(const std::string& path);
   // Colours of every pop-up menu: background, text, the selected item's
   // gradient (start to end) and text, and its border.
   void set_menu_colors(Color background, Color text, Color selection_start, Color selection_end,
@@ -85,6 +94,7 @@ class Frame {
   // A text block on the button bar, right of the buttons ("\n" breaks
   // lines, each centred).
   void set_bar_text(const std::string& text, Color text_color, Color background);
+  std::string bar_text() const;
 
   // The MDI area's background image (tiled) and the window's icon, image
   // files of the program folder.

@@ -9,6 +9,7 @@
 //   painter.h       drawing in canvas controls and dialog backgrounds
 //   msgbox.h        message boxes
 //   frame.h         the main window: menus, button bar, message bar, MDI children
+//   menu_look.h     menus painted by the program
 //   timer.h         timers and the wait loop
 //   keyboard.h      the runtime keyboard port, stuffed keys, SET KEY, wait_key
 //   scripted_user.h the scripted user of tests and scenarios
@@ -32,6 +33,7 @@
 #include "kit/frame.h"
 #include "kit/geometry.h"
 #include "kit/keyboard.h"
+#include "kit/menu_look.h"
 #include "kit/msgbox.h"
 #include "kit/painter.h"
 #include "kit/picture.h"

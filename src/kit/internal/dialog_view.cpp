@@ -95,6 +95,13 @@ ControlImpl* DialogImpl::usable_control(int id, std::string& error) const {
 bool DialogImpl::focus_control(int id, std::string& error) {
   ControlImpl* c = usable_control(id, error);
   if (!c) return false;
+  // After a nested window closed, the dialog may not be the active window
+  // again, and then moving the focus is not signalled: settle the get being
+  // left here, as the focus change would.
+  if (current_get_ && current_get_ != c && !dialog_->isActiveWindow() && !settle(current_get_)) {
+    error = "el control " + std::to_string(current_get_->id) + " no acepta su valor";
+    return false;
+  }
   c->widget->setFocus(Qt::TabFocusReason);
   if (c->kind == Kind::Get || c->kind == Kind::Memo) current_get_ = c;
   return true;

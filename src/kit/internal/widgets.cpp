@@ -111,9 +111,12 @@ void MeterWidget::paintEvent(QPaintEvent*) {
   }
 }
 
-QtPainter::QtPainter(QWidget* w) : w_(w), p_(w) { p_.setFont(w->font()); }
-int QtPainter::width() const { return w_->width(); }
-int QtPainter::height() const { return w_->height(); }
+QtPainter::QtPainter(QWidget* w) : own_(std::in_place, w), p_(*own_), w_(w->width()), h_(w->height()) {
+  p_.setFont(w->font());
+}
+QtPainter::QtPainter(QPainter& p, int width, int height) : p_(p), w_(width), h_(height) {}
+int QtPainter::width() const { return w_; }
+int QtPainter::height() const { return h_; }
 void QtPainter::fill(int x, int y, int w, int h, Color c) { p_.fillRect(x, y, w, h, qcolor(c)); }
 void QtPainter::gradient(int x, int y, int w, int h, Color a, Color b, bool horizontal) {
   QLinearGradient g(x, y, horizontal ? x + w : x, horizontal ? y : y + h);
@@ -142,6 +145,10 @@ int QtPainter::text_height() const { return p_.fontMetrics().height(); }
 void QtPainter::image(int x, int y, const std::string& file) {
   QPixmap pm = load_image(file);
   if (!pm.isNull()) p_.drawPixmap(x, y, pm);
+}
+
+std::unique_ptr<Painter> painter_on(QPainter& p, int width, int height) {
+  return std::make_unique<QtPainter>(p, width, height);
 }
 
 void CanvasWidget::paintEvent(QPaintEvent*) {

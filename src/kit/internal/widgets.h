@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/color.h"
@@ -52,10 +54,13 @@ class MeterWidget : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 };
 
-// A Painter drawing on a widget during its paint event.
+// A kit Painter over Qt: either on a widget during its paint event (it opens
+// its own QPainter there, in the widget's font), or through a QPainter the
+// caller already holds, over an area width x height (a style painting menus).
 class QtPainter : public Painter {
  public:
   explicit QtPainter(QWidget* w);
+  QtPainter(QPainter& p, int width, int height);
   int width() const override;
   int height() const override;
   void fill(int x, int y, int w, int h, Color c) override;
@@ -69,9 +74,13 @@ class QtPainter : public Painter {
   void image(int x, int y, const std::string& file) override;
 
  private:
-  QWidget* w_;
-  QPainter p_;
+  std::optional<QPainter> own_;  // engaged when painting a widget
+  QPainter& p_;
+  int w_, h_;
 };
+
+// A kit Painter drawing through `p` over an area width x height.
+std::unique_ptr<Painter> painter_on(QPainter& p, int width, int height);
 
 class CanvasWidget : public QWidget {
  public:

@@ -1,0 +1,137 @@
+#include "shell/login.h"
+
+#include "dbf/workareas.h"
+#include "kit/dialog.h"
+#include "kit/msgbox.h"
+#include "shell/password.h"
+#include "shell/rights.h"
+#include "shell/tpublic.h"
+#include "xbase/error.h"
+#include "xbase/memvars.h"
+
+namespace shell {
+
+namespace {
+
+// A hash of nothing anyone types, checked when the name is unknown so that
+// a wrong name costs the same time as a wrong password.
+const std::string& decoy_hash() {
+  static const std::string h = hash_password("\x01 no es una clave \x01");
+  return h;
+}
+
+[[noreturn]] void end_program() {
+  dbf::workareas().close_all();
+  xb::declare_public("LERRORINIC", xb::Value::logical(true), true);
+  throw xb::QuitRequest{1};
+}
+
+}  // namespace
+
+void log_in(const UserRecord& user) {
+  xb::declare_public("G_PRIOR", rights_value(user_fields(user)), true);
+  auto c = public_container("OPSWUS");
+  if (!c) c = create_public_container("OPSWUS");
+  c->add("cUsuario", xb::Value::str(user.name));
+  c->add("xg_Camino", xb::Value::str(user.camino));
+  c->add("xg_Clave", xb::Value::str(""));
+}
+
+int LGETPASSWORD(const std::vector<UserRecord>& users) {
+  xb::Value name = xb::Value::str(std::string(kUserNameWidth, ' '));
+  xb::Value pass = xb::Value::str(std::string(32, ' '));
+  int attempts = 0, found = -1;
+  kit::Dialog dlg("DLG_PASSWORD", kLoginTitle);
+  dlg.say(10, "Usuario:");
+  dlg.get(11, kit::bind_value(name)).picture("@!");
+  dlg.say(12, "Password:");
+  kit::Get pass_get = dlg.get(13, kit::bind_value(pass)).password();
+  dlg.button(1, "&Ingresar", [&] {
+    ++attempts;
+    SecretText typed = take_secret(pass);
+    const int i = find_user(users, name.s());
+    const bool ok = !typed.empty() && i >= 0 && verify_password(users[i].hash, typed.view());
+    if (i < 0 && !typed.empty()) verify_password(decoy_hash(), typed.view());
+    if (ok) {
+      found = i;
+      dlg.end(1);
+      return;
+    }
+    if (attempts >= kLoginAttempts) {
+      dlg.end(0);
+      return;
+    }
+    kit::msg_alert("Password incorrecto !", "Atención");
+    pass_get.refresh();
+    pass_get.set_focus();
+  }).default_button();
+  dlg.activate();
+  take_secret(pass);
+  return found;
+}
+
+bool ask_first_administrator(UserRecord& out) {
+  xb::Value name = xb::Value::str(std::string(kUserNameWidth, ' '));
+  xb::Value pass = xb::Value::str(std::string(32, ' '));
+  xb::Value again = xb::Value::str(std::string(32, ' '));
+  bool made = false;
+  kit::Dialog dlg("DLG_PRIMERUSUARIO", "Torvinella Vandremoor - Administrador del Sistema");
+  dlg.say(9, "No hay usuarios definidos. Cree el usuario administrador:");
+  dlg.say(10, "Usuario:");
+  dlg.get(11, kit::bind_value(name)).picture("@!");
+  dlg.say(12, "Password:");
+  dlg.get(13, kit::bind_value(pass)).password();
+  dlg.say(14, "Confirme el password:");
+  dlg.get(15, kit::bind_value(again)).password();
+  dlg.button(1, "&Crear", [&] {
+    SecretText p1 = take_secret(pass), p2 = take_secret(again);
+    dlg.refresh();
+    if (user_key(name.s()).empty()) {
+      kit::msg_alert("Escriba el nombre del usuario administrador.", "Atención");
+      return;
+    }
+    if (p1.view().size() < kMinPasswordLength) {
+      kit::msg_alert("El password debe tener al menos 6 caracteres.", "Atención");
+      return;
+    }
+    if (p1.view() != p2.view()) {
+      kit::msg_alert("Los passwords no coinciden.", "Atención");
+      return;
+    }
+    out = new_user(name.s());
+    out.hash = hash_password(p1.view());
+    made = true;
+    dlg.end(1);
+  }).default_button();
+  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel();
+  dlg.activate();
+  take_secret(pass);
+  take_secret(again);
+  return made;
+}
+
+void ZQPAS() {
+  const std::string path = users_table_path();
+  ensure_users_table(path);
+  dbf::workareas().neterr = false;
+  std::vector<UserRecord> users = load_users(path);
+  if (users.empty()) {
+    UserRecord admin;
+    if (!ask_first_administrator(admin)) end_program();
+    // Another terminal may have created its administrator meanwhile: then
+    // that table stands and this user logs in like any other.
+    users = load_users(path);
+    if (users.empty()) {
+      users.push_back(admin);
+      save_users(users, path);
+      log_in(admin);
+      return;
+    }
+    kit::msg_info("Otra terminal ya creó el usuario administrador. Ingrese con su usuario.", "Atención.....");
+  }
+  const int i = LGETPASSWORD(users);
+  if (i < 0) end_program();
+  log_in(users[i]);
+}
+
+}  // namespace shell

@@ -1,0 +1,37 @@
+// The login at start: the user gives a name and a password, checked against
+// the password hashes of the users table; the user's record becomes the
+// rights (G_PRIOR) and OPSWUS names the user.
+//
+// No typed password outlives the check: it is wiped, never stored in a
+// variable, a container or a table (OPSWUS:xg_Clave stays empty). An empty
+// or missing users table grants nothing: the first start asks for the
+// administrator's name and password and creates that user.
+#pragma once
+
+#include <vector>
+
+#include "shell/users_table.h"
+
+namespace shell {
+
+constexpr const char* kLoginTitle = "Torvinella Vandremoor - Ingreso de Usuario";
+constexpr int kLoginAttempts = 3;
+constexpr size_t kMinPasswordLength = 6;
+
+// ZQPAS: logs a user in. When no user logs in (three failures, the dialog
+// closed) it closes every table, sets LERRORINIC and ends the program
+// (xb::QuitRequest).
+void ZQPAS();
+
+// LGETPASSWORD: the password dialog over these users; the index of the user
+// who logged in, or -1.
+int LGETPASSWORD(const std::vector<UserRecord>& users);
+
+// The first start's dialog: asks for the administrator's name and password
+// and returns the new user (hash made), or false when cancelled.
+bool ask_first_administrator(UserRecord& out);
+
+// Makes the user the logged one: G_PRIOR and OPSWUS.
+void log_in(const UserRecord& user);
+
+}  // namespace shell

@@ -1,0 +1,44 @@
+// The main window: the frame in which every option runs, with the menu built
+// from the menu table (menu_table.h) and painted by the program, the button
+// bar of company and period functions, the status bar, the background
+// picture and the closing question.
+//
+// INICIAL builds it and runs it until the user closes it; while it runs,
+// BLOQUEAMENU and TEXTOSAYBAR act on it (and do nothing otherwise).
+#pragma once
+
+#include <string>
+
+#include "kit/frame.h"
+
+namespace shell {
+
+constexpr const char* kProductTitle = "Torvinella Vandremoor";
+constexpr const char* kProductVersion = "v.12.01";
+constexpr const char* kMakerWeb = "www.torvinella.com.co";
+constexpr const char* kCloseQuestion = "Desea terminar su sesión ?";
+
+// Registers the routines of the main window, the login and the users
+// administration by name. Calling again does nothing.
+void init_main_window();
+
+void INICIAL();
+// The running main window, or nullptr.
+kit::Frame* main_window();
+
+void BLOQUEAMENU(bool lock);
+void TEXTOSAYBAR(const std::string& company, const std::string& period);
+// The texts TEXTOSAYBAR writes: the company centred in 45 with "&" doubled,
+// then "[ period ]" centred in 90.
+std::string say_bar_text(const std::string& company, const std::string& period);
+
+// The file named by the background settings file, else the default picture.
+std::string background_picture();
+
+// The closing question; true when the user answers "Si".
+bool ask_end_session();
+
+void LASTERMINLS();
+void CHECKMIMEMORIA();
+
+}  // namespace shell

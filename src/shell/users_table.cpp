@@ -1,0 +1,154 @@
+#include "shell/users_table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "shell/password.h"
+#include "xbase/error.h"
+#include "xbase/std_strings.h"
+#include "xbase/paths.h"
+
+namespace shell {
+
+namespace {
+
+std::string rights_name(int i) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "V%02d", i + 1);
+  return buf;
+}
+
+std::vector<dbf::FieldDesc> users_structure() {
+  std::vector<dbf::FieldDesc> f = {{"NOMBRE", 'C', kUserNameWidth, 0, 0},
+                                   {"CLAVE", 'C', kPasswordHashWidth, 0, 0},
+                                   {"CAMINO", 'C', kUserPathWidth, 0, 0}};
+  for (int i = 0; i < kRightsFields; ++i) f.push_back({rights_name(i), 'C', kRightsWidth, 0, 0});
+  return f;
+}
+
+[[noreturn]] void fail(const std::string& what, const std::string& path) {
+  xb::throw_error(0, what + ": " + path, "USUARIOS");
+}
+
+void sync_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+UserRecord new_user(const std::string& name) {
+  UserRecord u;
+  u.name = user_key(name);
+  for (auto& r : u.rights) r = std::string(kRightsWidth, '1');
+  return u;
+}
+
+std::string user_key(const std::string& name) {
+  std::string t = xb::alltrim_text(name);
+  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return t;
+}
+
+std::string users_table_path() { return xb::resolve_path(kUsersTable); }
+
+void ensure_users_table(const std::string& path) {
+  if (std::filesystem::exists(path)) return;
+  try {
+    dbf::Table::create(path, users_structure());
+  } catch (const std::exception&) {
+    fail("No se pudo crear la tabla de usuarios", path);
+  }
+}
+
+std::vector<UserRecord> load_users(const std::string& path) {
+  std::vector<UserRecord> out;
+  try {
+    dbf::WorkAreas areas;
+    dbf::WorkArea& wa = areas.open(path, "USERS", {false, true, true});
+    const int name = wa.field_index("NOMBRE"), hash = wa.field_index("CLAVE"),
+              camino = wa.field_index("CAMINO");
+    std::array<int, kRightsFields> rights{};
+    for (int i = 0; i < kRightsFields; ++i) rights[i] = wa.field_index(rights_name(i));
+    for (wa.go_top(); !wa.eof(); wa.skip(1)) {
+      if (wa.deleted()) continue;
+      UserRecord u;
+      if (name >= 0) u.name = user_key(wa.get(name).s());
+      // A hash field too narrow for a hash (an older table) holds nothing
+      // that can match a password.
+      if (hash >= 0 && wa.fields()[hash].width >= kPasswordHashWidth) u.hash = xb::alltrim_text(wa.get(hash).s());
+      if (camino >= 0) u.camino = xb::alltrim_text(wa.get(camino).s());
+      for (int i = 0; i < kRightsFields; ++i) {
+        std::string r = rights[i] >= 0 ? wa.get(rights[i]).s() : std::string();
+        r.resize(kRightsWidth, ' ');
+        u.rights[i] = r;
+      }
+      out.push_back(std::move(u));
+    }
+  } catch (const xb::XbError&) {
+    throw;
+  } catch (const std::exception&) {
+    fail("No se pudo leer la tabla de usuarios", path);
+  }
+  return out;
+}
+
+void save_users(const std::vector<UserRecord>& users, const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path work = target.parent_path() / kUsersWorkCopy;
+  std::error_code ec;
+  try {
+    dbf::Table::create(work.string(), users_structure());
+    {
+      dbf::WorkAreas areas;
+      dbf::WorkArea& wa = areas.open(work.string(), "BUFFPSW", {false, false, false});
+      for (const UserRecord& u : users) {
+        if (!wa.append_blank()) fail("No se pudo grabar la tabla de usuarios", work.string());
+        wa.put(0, xb::Value::str(u.name));
+        wa.put(1, xb::Value::str(u.hash));
+        wa.put(2, xb::Value::str(u.camino));
+        for (int i = 0; i < kRightsFields; ++i) wa.put(3 + i, xb::Value::str(u.rights[i]));
+        wa.commit();
+      }
+    }
+    sync_file(work.string());
+  } catch (const xb::XbError&) {
+    fs::remove(work, ec);
+    throw;
+  } catch (const std::exception&) {
+    fs::remove(work, ec);
+    fail("No se pudo grabar la tabla de usuarios", work.string());
+  }
+  fs::rename(work, target, ec);
+  if (ec) {
+    fs::remove(work, ec);
+    fail("No se pudo reemplazar la tabla de usuarios", path);
+  }
+  sync_file(target.parent_path().empty() ? "." : target.parent_path().string());
+}
+
+int find_user(const std::vector<UserRecord>& users, const std::string& name) {
+  const std::string key = user_key(name);
+  if (key.empty()) return -1;
+  for (size_t i = 0; i < users.size(); ++i)
+    if (users[i].name == key) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<std::pair<std::string, std::string>> user_fields(const UserRecord& u) {
+  std::vector<std::pair<std::string, std::string>> out = {
+      {"NOMBRE", u.name}, {"CLAVE", std::string()}, {"CAMINO", u.camino}};
+  for (int i = 0; i < kRightsFields; ++i) out.emplace_back(rights_name(i), u.rights[i]);
+  return out;
+}
+
+}  // namespace shell
