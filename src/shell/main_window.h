@@ -10,12 +10,10 @@
 #include <string>
 
 #include "kit/frame.h"
+#include "shell/product.h"
 
 namespace shell {
 
-constexpr const char* kProductTitle = "Torvinella Vandremoor";
-constexpr const char* kProductVersion = "v.12.01";
-constexpr const char* kMakerWeb = "www.torvinella.com.co";
 constexpr const char* kCloseQuestion = "Desea terminar su sesión ?";
 
 // Registers the routines of the main window, the login and the users

@@ -12,12 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+#include "shell/product.h"
 
-// The one product title: the main window's, the splash's, and the one the
-// search for a running instance looks for. (The main window's module names
-// the same text; one definition of it is to stay when both are built.)
-inline constexpr const char* kProductTitle = "Torvinella Vandremoor";
+namespace shell {
 
 // INICIO, then FINAL$ however INICIO ended; returns the exit status (0, or
 // the status a quit asked for). The program's main() calls this.

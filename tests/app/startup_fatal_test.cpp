@@ -23,7 +23,7 @@ TEST(StartupFatal, MissingFilesStopWithTheirMessage) {
   const FatalCase cases[] = {
       {"QLVDLL1.DLL", "MSGSTOP", "Error grave.....",
        "  text 11 say \"Falta Librería QLVDLL1.DLL\\n\\nEl programa terminará su ejecución\""},
-      {"Saclaves.Org", "ALERT", "Atención...",
+      {"Saclaves.org", "ALERT", "Atención...",
        "  value 11 memo \"Falta archivo controlador de Seguridades.\\nEl sistema ha sido violado.\\n"
        "Por favor contáctese con su Distribuidor. * Err\""},
       {"CODCHAR.DBF", "MSGSTOP", "Atención.....",
