@@ -36,15 +36,6 @@ std::string program_name() {
   return ec ? std::string() : p.filename().string();
 }
 
-std::string now_time() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
-}
-
 // The body lines of the printed report (IMPTEXT).
 std::vector<std::string> IMPTEXT(const std::string& text) {
   std::vector<std::string> out;
@@ -55,7 +46,7 @@ std::vector<std::string> IMPTEXT(const std::string& text) {
 std::string page_head(int page) {
   (void)page;
   return "ERROR DEL PROGRAMA " + program_name() + "\r\n" + "Fecha :" + xb::day_to_text(xb::today()) + "\r\n" +
-         "Hora :" + now_time() + "\r\n" + "Registro de Errores\r\n\r\n" +
+         "Hora :" + xb::time_text() + "\r\n" + "Registro de Errores\r\n\r\n" +
          xb::padr_text("Descripción del error", kPrintWidth) + "\r\n" + std::string(kPrintWidth, '-') + "\r\n";
 }
 

@@ -38,15 +38,6 @@ class HandlerSwap {
   xb::ErrorHandler old_;
 };
 
-std::string now_time() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
-}
-
 void build_index(const std::string& table, const std::string& bag) {
   dbf::OpenOptions opt;
   opt.new_area = true;
@@ -116,7 +107,7 @@ bool append_error_log(const std::string& name, const std::string& text) {
       dbf::WorkArea* a = w.current();
       if (a && a->append_blank()) {
         a->put(a->field_index("FECHA"), Value::date(xb::today()));
-        a->put(a->field_index("HORA"), Value::str(now_time()));
+        a->put(a->field_index("HORA"), Value::str(xb::time_text()));
         a->put(a->field_index("ERROR"), Value::str(name.substr(0, 50)));
         a->put(a->field_index("TEXTO"), Value::memo(text));
         a->commit();

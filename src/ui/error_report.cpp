@@ -169,15 +169,6 @@ std::string now_date() {
   return xb::day_to_text(xb::ymd_to_day(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday));
 }
 
-std::string now_time() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
-}
-
 // A "Key:  value kB" figure of /proc/self/status or /proc/meminfo, in kB.
 long long proc_figure(const char* file, const std::string& key) {
   std::ifstream in(file);
@@ -223,7 +214,7 @@ void section_application(Text& t, const xb::Error& e, const std::string& name,
   t.line("   Path y nombre: " + exe);
   t.line("   Tam.: " + xb::transform_value(Value::num(static_cast<double>(size)), "9,999,999") + " bytes");
   t.line("   Máximo de ficheros abiertos: ( SetHandleCount() ) " + pad3(handles));
-  t.line("   Error ocurrido el día: " + now_date() + ", a la hora: " + now_time());
+  t.line("   Error ocurrido el día: " + now_date() + ", a la hora: " + xb::time_text());
   t.line("   Nombre del error: " + name);
   if (!e.args.empty()) {
     t.line("   Args:");

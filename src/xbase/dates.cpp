@@ -43,6 +43,15 @@ int32_t today() {
   return ymd_to_day(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
+std::string time_text() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
 std::string day_to_dtos(int32_t day) {
   if (day <= 0) return std::string(8, ' ');
   int y, m, d;

@@ -13,6 +13,8 @@ int32_t ymd_to_day(int year, int month, int day);
 // Blank (0) gives 0/0/0.
 void day_to_ymd(int32_t day, int& year, int& month, int& day_of_month);
 int32_t today();
+// The local time of day as TIME() shows it: "hh:mm:ss".
+std::string time_text();
 
 // "YYYYMMDD" (DTOS) and back; blank dates are eight blanks.
 std::string day_to_dtos(int32_t day);

@@ -73,13 +73,7 @@ std::tm local_now(long& usec) {
   return tm;
 }
 
-Value fn_time(Args&) {
-  long usec = 0;
-  std::tm tm = local_now(usec);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return Value::str(buf);
-}
+Value fn_time(Args&) { return Value::str(time_text()); }
 
 // Seconds since midnight, to the hundredth.
 Value fn_seconds(Args&) {
