@@ -4,6 +4,8 @@
 // user ends the session; a later start logs in against the users table.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "app/zq_run.h"
@@ -38,9 +40,20 @@ const std::string kFirstStart =
     "  press \"Crear\"\n" +
     kEnterAndLeave;
 
-// The rows of PRUEBA's terminal registry as "TERMINAL|ACTIVO".
+// The rows of PRUEBA's terminal registry as "TERMINAL|ACTIVO"; its name's
+// case is the program's business, and there must be one such file.
 std::vector<std::string> registry_rows(const ProgramCopy& folder) {
-  auto t = dbf::Table::open(folder.file("PRUEBA/zqUsers.dbf").string(), true, true);
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder.file("PRUEBA"))) {
+    std::string name = e.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "zqusers.dbf") found.push_back(e.path());
+  }
+  if (found.size() != 1) {
+    ADD_FAILURE() << found.size() << " terminal registries in PRUEBA";
+    return {};
+  }
+  auto t = dbf::Table::open(found[0].string(), true, true);
   std::vector<std::string> rows;
   std::string image;
   const int term = t->header().field_index("TERMINAL"), active = t->header().field_index("ACTIVO");
