@@ -363,13 +363,6 @@ void ZQESCOGE() {
     set("XG_EMPRESA", Value::str(""));
     set("ESCAPO", Value::logical(false));
     SELEEMPR();
-    // A picker closed without a choice (only a forced close can: it insists
-    // on one) leaves instead of refusing the previous pick forever.
-    if (!g_picked) {
-      set("ESCAPO", Value::logical(true));
-      set("ESCOGIO_EMPRESA", Value::logical(true));
-      return;
-    }
     set("XG_CAMINO", xb::get_var("G_CAMINO"));
     if (first_pick) load_terminal_printer(xb::get_var("G_CAMINO").s() + xb::get_var("USER").s());
     first_pick = false;
@@ -378,6 +371,13 @@ void ZQESCOGE() {
       kit::stuff_key(kit::K_ESC);
       set("ESCAPO", Value::logical(true));
       set("ESCOGIO_EMPRESA", Value::logical(true));  // nothing to enter: leave the selection
+      return;
+    }
+    // A picker closed without a choice (only a forced close can: it insists
+    // on one) leaves instead of refusing the previous pick forever.
+    if (!g_picked) {
+      set("ESCAPO", Value::logical(true));
+      set("ESCOGIO_EMPRESA", Value::logical(true));
       return;
     }
     Value rights = rights_record(xb::get_var("G_CAMINO").s());

@@ -18,27 +18,30 @@ using app_test::u8;
 
 const char* const kTerminalArg = "0ABCDEFGH001";
 
-// Entering PRUEBA from the main window's first display, then ending the
-// session from the bar's button with the closing question.
-const std::string kEnterAndLeave = u8(
+// Entering PRUEBA from the main window's first display, which then shows
+// the company and its period; ending the session from the bar's button with
+// the closing question.
+const std::string kEnter =
     "window SelecEmpr\n"
     "  set 101 1\n"
     "  press \"Aceptar\"\n"
     "window MAIN\n"
     "  see \"EMPRESA DE PRUEBA\"\n"
-    "  see \"[01]\"\n"
-    "  press \"Cerrar la aplicación\"\n"
+    "  see \"[01]\"\n";
+const std::string kCloseStep = u8("  press \"Cerrar la aplicación\"\n");
+const std::string kQuestion = u8(
     "window ALERT\n"
     "  see \"Desea terminar su sesión ?\"\n"
     "  press \"Si\"\n");
+const std::string kEnterAndLeave = kEnter + kCloseStep + kQuestion;
 
-const std::string kFirstStart =
+const std::string kCreateAdmin =
     "window DLG_PRIMERUSUARIO\n"
     "  set 11 \"admin\"\n"
     "  set 13 \"secreto1\"\n"
     "  set 15 \"secreto1\"\n"
-    "  press \"Crear\"\n" +
-    kEnterAndLeave;
+    "  press \"Crear\"\n";
+const std::string kFirstStart = kCreateAdmin + kEnterAndLeave;
 
 // The rows of PRUEBA's terminal registry as "TERMINAL|ACTIVO"; its name's
 // case is the program's business, and there must be one such file.
@@ -70,7 +73,15 @@ std::vector<std::string> registry_rows(const ProgramCopy& folder) {
 
 TEST(Session, FirstStartCreatesTheAdministratorEntersPruebaAndSignsOff) {
   ProgramCopy folder;
-  auto r = app_test::run_zq(folder, {kFirstStart, {kTerminalArg}});
+  // While the session runs, the terminals' control (a right of the user's
+  // record in the company) lists this terminal as active.
+  const std::string scenario = kCreateAdmin + kEnter + "  menu \"Seguridad/Control de Terminales\"\n" +
+                               kCloseStep +
+                               "window DLG_TERMINALES\n"
+                               "  see \"ABCDEFGH.001    Si\"\n"
+                               "  press \"Salir\"\n" +
+                               kQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   // The bar of the main window shows the company and its period.
   EXPECT_NE(r.transcript.find("EMPRESA DE PRUEBA"), std::string::npos) << r.transcript;
