@@ -16,6 +16,7 @@
 #include "kit/app.h"
 #include "kit/routines.h"
 #include "kit/scenario_run.h"
+#include "shell/main_window.h"
 #include "shell/script_runner.h"
 #include "shell/shell_functions.h"
 #include "shell/startup.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   shell::register_shell_functions();
   shell::init_scripts();
   shell::register_startup_functions();
+  shell::init_main_window();
   // Later subsystems: one init call each, here, in dependency order.
   kit::register_kit_routines();
 

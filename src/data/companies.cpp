@@ -30,6 +30,9 @@ using xb::Value;
 constexpr const char* kCatalogue = "ZQCTL.ORG";
 constexpr const char* kUsersTable = "SACLAVES.ORG";
 
+// Whether the last SELEEMPR picked a company.
+bool g_picked = false;
+
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
@@ -131,29 +134,42 @@ int pick_company(Pick& pick, const std::string& title, int start, bool must_choo
   return pick.chosen;
 }
 
-// The users table's record that lets the logged user into a company folder:
-// 0 when none; -1 when the table is empty or missing (no check).
-long rights_record(const std::string& camino) {
+// The users table's record that lets the logged user into a company folder,
+// as the {field name, value} pairs the rights are read from (CLAVE left
+// empty): NIL when none; an empty array when the table is empty or missing
+// (no check). The login keeps no password to compare, so the record is the
+// logged user's own (NOMBRE = OPSWUS:cUsuario): it lets the user into the
+// folder of its CAMINO, or into every company when CAMINO is blank (the
+// administrator the first start creates).
+Value rights_record(const std::string& camino) {
+  const Value no_check = Value::array(std::vector<Value>{});
   const std::string path = dbf::resolve_file(kUsersTable, ".dbf");
-  if (!exists(path)) return -1;
+  if (!exists(path)) return no_check;
   std::unique_ptr<dbf::Table> t;
   try {
     t = dbf::Table::open(path, true, true);
   } catch (const dbf::DbfError&) {
-    return -1;
+    return no_check;
   }
   const uint32_t n = t->refresh_count();
-  if (n == 0) return -1;
-  std::string clave;
-  if (xb::type_of("OPSWUS:xg_Clave") == "C") clave = upper(trim(xb::eval("OPSWUS:xg_Clave").s()));
+  if (n == 0) return no_check;
+  std::string user;
+  if (xb::type_of("OPSWUS:cUsuario") == "C") user = upper(trim(xb::eval("OPSWUS:cUsuario").s()));
   const std::string want = upper(trim(camino));
   std::string image;
   for (uint32_t r = 1; r <= n; ++r) {
     if (!t->read_record(r, image) || image[0] == '*') continue;
-    if (upper(trim(field_text(*t, image, "CAMINO"))) == want && upper(trim(field_text(*t, image, "CLAVE"))) == clave)
-      return r;
+    const std::string own = upper(trim(field_text(*t, image, "CAMINO")));
+    if (user.empty() || upper(trim(field_text(*t, image, "NOMBRE"))) != user || (!own.empty() && own != want))
+      continue;
+    std::vector<Value> fields;
+    for (const auto& f : t->fields()) {
+      Value v = f.name == "CLAVE" ? Value::str("") : dbf::decode_field(f, image.data(), nullptr);
+      fields.push_back(Value::array({Value::str(f.name), v}));
+    }
+    return Value::array(std::move(fields));
   }
-  return 0;
+  return Value();
 }
 
 bool company_table_exists(const char* var, const char* file) {
@@ -277,6 +293,7 @@ std::string period_caption(const std::string& period, int32_t fecha_ini) {
 }
 
 void SELEEMPR() {
+  g_picked = false;
   set("ESCOGIO_EMPRESA", Value::logical(false));
   Pick pick;
   pick.rows = read_catalogue();
@@ -286,6 +303,7 @@ void SELEEMPR() {
   for (size_t i = 0; i < pick.rows.size(); ++i)
     if (!remembered.empty() && upper(trim(pick.rows[i].camino)) == remembered) start = static_cast<int>(i) + 1;
   if (pick_company(pick, "Seleccione una empresa", start, true) < 1) return;
+  g_picked = true;
   const CompanyRow& r = pick.rows[static_cast<size_t>(pick.chosen - 1)];
   remember_company(r.camino);
   set("G_CAMINO", Value::str(trim(r.camino)));
@@ -355,9 +373,17 @@ void ZQESCOGE() {
       set("ESCOGIO_EMPRESA", Value::logical(true));  // nothing to enter: leave the selection
       return;
     }
-    long rights = rights_record(xb::get_var("G_CAMINO").s());
-    if (rights != 0) {
-      set("G_PRIOR", Value::integer(rights < 0 ? 0 : rights));
+    // A picker closed without a choice (only a forced close can: it insists
+    // on one) leaves instead of refusing the previous pick forever.
+    if (!g_picked) {
+      set("ESCAPO", Value::logical(true));
+      set("ESCOGIO_EMPRESA", Value::logical(true));
+      return;
+    }
+    Value rights = rights_record(xb::get_var("G_CAMINO").s());
+    if (rights.is_array()) {
+      // No users to check against: the rights of the login stand.
+      if (!rights.a()->items.empty()) set("G_PRIOR", rights);
       break;
     }
     kit::msg_alert("Usuario NO autorizado para esta Empresa", "Atención");

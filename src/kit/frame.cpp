@@ -89,6 +89,8 @@ class FrameImpl : public KitWindow {
     out.push_back({1, "say", from_q(status_label->text()), {}, true});
     int n = 2;
     for (QToolButton* b : message_items) out.push_back({n++, "say", from_q(b->text()), {}, true});
+    // The button bar's text (company and period) is read like a say.
+    if (bar_label) out.push_back({n++, "say", from_q(bar_label->text()), {}, true});
     return out;
   }
   int focused_id() const override { return 0; }

@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-// The login and the main window end the start elsewhere once they are there.
-bool start_reaches_splash_only(const app_test::RunResult& r) {
-  return !app_test::dump_has_routine(r.dump, "ZQPAS") && !app_test::dump_has_routine(r.dump, "INICIAL");
-}
-
 void expect_empty_deffac(const ProgramCopy& folder) {
   auto t = dbf::Table::open(folder.file("ZQdeffac.org").string(), true, true);
   ASSERT_EQ(t->fields().size(), 1u);
@@ -29,19 +24,74 @@ void expect_empty_deffac(const ProgramCopy& folder) {
   EXPECT_EQ(t->refresh_count(), 0u);
 }
 
-TEST(StartupState, CleanStartHandlesItsFilesAndEndsAfterTheSplash) {
+// The first start creates the administrator, a later one logs in; both enter
+// the sample company and end the session from the main window.
+const std::string kEnterAndLeave = u8(
+    "window SelecEmpr\n  set 101 1\n  press \"Aceptar\"\n"
+    "window MAIN\n  press \"Cerrar la aplicación\"\n"
+    "window ALERT\n  press \"Si\"\n");
+const std::string kLogin[] = {
+    "window DLG_PRIMERUSUARIO\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  set 15 \"secreto1\"\n"
+    "  press \"Crear\"\n",
+    "window DLG_PASSWORD\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  press \"Ingresar\"\n",
+};
+
+// The transcript's blocks from the splash on: the login, the splash (closed
+// once the user is in), the picker, the box that prepares the company, the
+// closing question and the main window.
+const std::string kSession[] = {
+    "window 2 \"DLG_PRIMERUSUARIO\" title \"Torvinella Vandremoor - Administrador del Sistema\"\n"
+    "  text 9 say \"No hay usuarios definidos. Cree el usuario administrador:\"\n"
+    "  text 10 say \"Usuario:\"\n"
+    "  value 11 get \"ADMIN\"\n"
+    "  text 12 say \"Password:\"\n"
+    "  value 13 get \"\"\n"
+    "  text 14 say \"Confirme el password:\"\n"
+    "  value 15 get \"\"\n"
+    "  pressed \"Crear\"\n"
+    "  result 1\n",
+    "window 2 \"DLG_PASSWORD\" title \"Torvinella Vandremoor - Ingreso de Usuario\"\n"
+    "  text 10 say \"Usuario:\"\n"
+    "  value 11 get \"ADMIN\"\n"
+    "  text 12 say \"Password:\"\n"
+    "  value 13 get \"********\"\n"
+    "  pressed \"Ingresar\"\n"
+    "  result 1\n",
+};
+const std::string kAfterLogin =
+    "window 1 \"DLGMENINI\" title \"Torvinella Vandremoor\"\n"
+    "  text 101 say \"Cargando aplicación.....\"\n"
+    "  result 0\n"
+    "window 4 \"SelecEmpr\" title \"Seleccione una empresa\"\n"
+    "  text 100 say \"EMPRESA                                        PATH\"\n"
+    "  value 101 list \"EMPRESA DE PRUEBA                              PRUEBA\\\"\n"
+    "  pressed \"Aceptar\"\n"
+    "  result 1\n"
+    "window 5 \"DLGMENSAJ\" title \" \"\n"
+    "  text 2 say \"Preparando datos de la empresa seleccionada\"\n"
+    "  result 0\n"
+    "window 6 \"ALERT\" title \"Seleccione su opción\"\n"
+    "  value 11 memo \"Desea terminar su sesión ?\"\n"
+    "  pressed \"   Si   \"\n"
+    "  result 1\n"
+    "window 3 \"MAIN\" title \"Torvinella Vandremoor\"\n"
+    "  text 1 say \"Seleccione su opción\"\n"
+    "  text 2 say \"ABCDEFGH.001\"\n"
+    "  text 3 say \"www.torvinella.com.co\"\n";
+
+TEST(StartupState, CleanStartHandlesItsFilesAndRunsASession) {
   ProgramCopy folder;
   for (const char* stale : {"p.dbf", "Trace.log", "Usuarios.dbf", "Usuarx1.cdx"}) folder.write(stale, "x");
   fs::remove(folder.file("zqTpClie.dbf"));
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     folder.write_table("ZQdeffac.org", "field LINEA C 250\nrow left from the last session\n");
-    auto r = app_test::run_zq(folder, {"", {"012345678ABC"}});
-    if (!start_reaches_splash_only(r)) GTEST_SKIP() << "the login or the main window now follows the splash";
+    auto r = app_test::run_zq(folder, {kLogin[start - 1] + kEnterAndLeave, {"0ABCDEFGH001"}});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.transcript, u8("window 1 \"DLGMENINI\" title \"Torvinella Vandremoor\"\n"
-                               "  text 101 say \"Cargando aplicación.....\"\n"
-                               "  result 0\n"));
+    // The main window's bar (company and period) depends on the day's year.
+    const std::string want = u8(kSession[start - 1] + kAfterLogin);
+    EXPECT_EQ(r.transcript.substr(0, want.size()), want) << r.transcript;
+    EXPECT_NE(r.transcript.find("EMPRESA DE PRUEBA", want.size()), std::string::npos) << r.transcript;
     for (const char* gone : {"p.dbf", "Trace.log", "Usuarios.dbf", "Usuarx1.cdx"})
       EXPECT_FALSE(fs::exists(folder.file(gone))) << gone;
     expect_empty_deffac(folder);
