@@ -174,6 +174,19 @@ std::string FieldNode::alias_text(Env* env, Target* t) {
   return alias_;
 }
 
+// A field the hook would not read or write: an unknown alias, else an
+// unknown field of that area (or of the current one).
+[[noreturn]] static void field_not_found(DatabaseHook* h, const std::string& alias, const std::string& name) {
+  if (!alias.empty()) {
+    if (!h) undefined_alias(alias);
+    int prev = h->select_alias(alias);
+    if (prev < 0) undefined_alias(alias);
+    h->select_area(prev);
+    undefined_variable(alias + "->" + name);
+  }
+  undefined_variable(name);
+}
+
 void FieldNode::prepare(Env* env, Target& t) { t.base = Value::str(alias_text(env, nullptr)); }
 
 Value FieldNode::load(Env* env, Target& t) {
@@ -181,28 +194,14 @@ Value FieldNode::load(Env* env, Target& t) {
   DatabaseHook* h = database_hook();
   Value out;
   if (h && h->get_field(alias, name_, out)) return out;
-  if (!alias.empty()) {
-    if (!h) undefined_alias(alias);
-    int prev = h->select_alias(alias);
-    if (prev < 0) undefined_alias(alias);
-    h->select_area(prev);
-    undefined_variable(alias + "->" + name_);
-  }
-  undefined_variable(name_);
+  field_not_found(h, alias, name_);
 }
 
 void FieldNode::store(Env* env, Target& t, Value v) {
   std::string alias = alias_text(env, &t);
   DatabaseHook* h = database_hook();
   if (h && h->put_field(alias, name_, v)) return;
-  if (!alias.empty()) {
-    if (!h) undefined_alias(alias);
-    int prev = h->select_alias(alias);
-    if (prev < 0) undefined_alias(alias);
-    h->select_area(prev);
-    undefined_variable(alias + "->" + name_);
-  }
-  undefined_variable(name_);
+  field_not_found(h, alias, name_);
 }
 
 Value FieldNode::run(Env* env) {
