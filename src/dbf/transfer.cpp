@@ -52,6 +52,21 @@ struct TempArea {
 
 }  // namespace
 
+// Appends to `dst` every record of `src` in the scope, fields matched by
+// name; returns how many. A refused append raises `refusal`.
+static long append_records(WorkArea& src, WorkArea& dst, const std::vector<std::string>& fields, const Scope& scope,
+                           const std::string& refusal, const char* operation) {
+  auto m = field_map(src, dst, fields);
+  long n = 0;
+  src.for_each(scope, [&] {
+    if (!dst.append_blank()) xb::throw_error(xb::EG_APPENDLOCK, refusal, operation);
+    copy_record(src, dst, m);
+    ++n;
+    return true;
+  });
+  return n;
+}
+
 long copy_to(WorkArea& src, const std::string& path, const std::vector<std::string>& fields, const Scope& scope) {
   WorkAreas& w = workareas();
   std::vector<FieldDesc> rows;
@@ -67,14 +82,7 @@ long copy_to(WorkArea& src, const std::string& path, const std::vector<std::stri
   WorkArea& dst = w.open(file, alias, opt);
   TempArea guard{w, dst.number()};
   w.select(keep);
-  auto m = field_map(src, dst, fields);
-  long n = 0;
-  src.for_each(scope, [&] {
-    if (!dst.append_blank()) xb::throw_error(xb::EG_APPENDLOCK, "No se puede agregar a " + file, "__DBCOPY");
-    copy_record(src, dst, m);
-    ++n;
-    return true;
-  });
+  long n = append_records(src, dst, fields, scope, "No se puede agregar a " + file, "__DBCOPY");
   dst.commit();
   return n;
 }
@@ -90,14 +98,7 @@ long append_from(WorkArea& dst, const std::string& path, const std::vector<std::
   WorkArea& src = w.open(path, alias, opt);
   TempArea guard{w, src.number()};
   w.select(keep);
-  auto m = field_map(src, dst, fields);
-  long n = 0;
-  src.for_each(scope, [&] {
-    if (!dst.append_blank()) xb::throw_error(xb::EG_APPENDLOCK, "No se puede agregar registros a " + dst.alias(), "__DBAPP");
-    copy_record(src, dst, m);
-    ++n;
-    return true;
-  });
+  long n = append_records(src, dst, fields, scope, "No se puede agregar registros a " + dst.alias(), "__DBAPP");
   dst.commit();
   dst.unlock_all();
   return n;
