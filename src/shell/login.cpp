@@ -70,6 +70,18 @@ int LGETPASSWORD(const std::vector<UserRecord>& users) {
   return found;
 }
 
+bool new_password_ok(const SecretText& first, const SecretText& second, bool required) {
+  if ((required || !first.empty()) && first.view().size() < kMinPasswordLength) {
+    kit::msg_alert("El password debe tener al menos 6 caracteres.", "Atención");
+    return false;
+  }
+  if (first.view() != second.view()) {
+    kit::msg_alert("Los passwords no coinciden.", "Atención");
+    return false;
+  }
+  return true;
+}
+
 bool ask_first_administrator(UserRecord& out) {
   xb::Value name = xb::Value::str(std::string(kUserNameWidth, ' '));
   xb::Value pass = xb::Value::str(std::string(32, ' '));
@@ -90,14 +102,7 @@ bool ask_first_administrator(UserRecord& out) {
       kit::msg_alert("Escriba el nombre del usuario administrador.", "Atención");
       return;
     }
-    if (p1.view().size() < kMinPasswordLength) {
-      kit::msg_alert("El password debe tener al menos 6 caracteres.", "Atención");
-      return;
-    }
-    if (p1.view() != p2.view()) {
-      kit::msg_alert("Los passwords no coinciden.", "Atención");
-      return;
-    }
+    if (!new_password_ok(p1, p2, true)) return;
     out = new_user(name.s());
     out.hash = hash_password(p1.view());
     made = true;

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "shell/password.h"
 #include "shell/users_table.h"
 
 namespace shell {
@@ -30,6 +31,10 @@ int LGETPASSWORD(const std::vector<UserRecord>& users);
 // The first start's dialog: asks for the administrator's name and password
 // and returns the new user (hash made), or false when cancelled.
 bool ask_first_administrator(UserRecord& out);
+
+// Checks a new password typed twice, telling the user what is wrong: long
+// enough (when `required`, or when one was typed) and both the same.
+bool new_password_ok(const SecretText& first, const SecretText& second, bool required);
 
 // Makes the user the logged one: G_PRIOR and OPSWUS.
 void log_in(const UserRecord& user);

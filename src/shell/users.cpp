@@ -7,6 +7,7 @@
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
+#include "shell/login.h"
 #include "shell/password.h"
 #include "shell/rights.h"
 #include "shell/tpublic.h"
@@ -73,14 +74,7 @@ bool edit_user(UserRecord& u, bool adding, const std::vector<UserRecord>& users)
       kit::msg_stop(key.empty() ? "Escriba el nombre del usuario." : "Usuario ya existe", "Atención.....");
       return;
     }
-    if ((adding || !p1.empty()) && p1.view().size() < 6) {
-      kit::msg_alert("El password debe tener al menos 6 caracteres.", "Atención");
-      return;
-    }
-    if (p1.view() != p2.view()) {
-      kit::msg_alert("Los passwords no coinciden.", "Atención");
-      return;
-    }
+    if (!new_password_ok(p1, p2, adding)) return;
     if (adding) u = new_user(key);
     if (!p1.empty()) u.hash = hash_password(p1.view());
     u.camino = user_key(camino.s());
