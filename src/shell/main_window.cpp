@@ -142,11 +142,9 @@ class RunningWindow {
  public:
   explicit RunningWindow(kit::Frame& f) {
     running() = &f;
-    ui::set_main_frame(&f);
   }
   ~RunningWindow() {
     running() = nullptr;
-    ui::set_main_frame(nullptr);
   }
   RunningWindow(const RunningWindow&) = delete;
   RunningWindow& operator=(const RunningWindow&) = delete;

@@ -5,21 +5,20 @@
 namespace ui {
 
 namespace {
-kit::Frame* g_frame = nullptr;
 std::string g_status;
 int g_screen_width = 0;
 std::string g_last_menu_id;
 }  // namespace
 
-void set_main_frame(kit::Frame* frame) { g_frame = frame; }
-kit::Frame* main_frame() { return g_frame; }
-
 void set_status_text(const std::string& text) {
   g_status = text;
-  if (g_frame) g_frame->set_message(text);
+  if (kit::Frame* f = kit::main_frame()) f->set_message(text);
 }
 
-std::string status_text() { return g_frame ? g_frame->message() : g_status; }
+std::string status_text() {
+  kit::Frame* f = kit::main_frame();
+  return f ? f->message() : g_status;
+}
 
 void set_last_menu_id(const std::string& id) { g_last_menu_id = id; }
 std::string last_menu_id() { return g_last_menu_id; }

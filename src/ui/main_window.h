@@ -1,19 +1,11 @@
-// The main window as the screen pieces see it: the frame whose message bar
-// shows the status text and relative to which boxes are placed. The
-// start-up installs it; until then (tests, tools) there is none, the status
-// text is only kept and boxes are centred on the screen.
+// The main window as the screen pieces see it: the kit's main frame
+// (kit::main_frame()), whose message bar shows the status text. Without one
+// (tests, tools) the status text is only kept and boxes are centred.
 #pragma once
 
 #include <string>
 
-namespace kit {
-class Frame;
-}
-
 namespace ui {
-
-void set_main_frame(kit::Frame* frame);
-kit::Frame* main_frame();
 
 // Writes the message bar when there is a main window; the text is kept
 // either way (status_text) so callers and tests can read it.
