@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -86,12 +88,28 @@ class FrameImpl : public KitWindow {
   std::string title() const override { return from_q(win->windowTitle()); }
   std::vector<ControlView> controls() const override {
     std::vector<ControlView> out;
-    out.push_back({1, "say", from_q(status_label->text()), {}, true});
+    auto add = [&](int id, const QWidget* w, const QString& text, int room) {
+      if (!shown(w)) return;
+      out.push_back({id, "say", from_q(seen_text(w, text, room)), {}, w->isEnabled()});
+    };
+    add(1, status_label, status_label->text(), status_label->contentsRect().width());
     int n = 2;
-    for (QToolButton* b : message_items) out.push_back({n++, "say", from_q(b->text()), {}, true});
+    // A tool button draws its text with 3 pixels to spare on each side.
+    for (QToolButton* b : message_items) add(n++, b, b->text(), b->contentsRect().width() - 6);
     // The button bar's text (company and period) is read like a say.
-    if (bar_label) out.push_back({n++, "say", from_q(bar_label->text()), {}, true});
+    if (bar_label) add(n++, bar_label, bar_label->text(), bar_label->contentsRect().width());
     return out;
+  }
+  // Shown on the screen: the widget and every parent up to the window.
+  bool shown(const QWidget* w) const { return w && w->isVisibleTo(win) && w->width() > 0 && w->height() > 0; }
+  // The text as a user sees it in `room` pixels: each line cut with "..."
+  // when it does not fit.
+  static QString seen_text(const QWidget* w, const QString& text, int room) {
+    const QFontMetrics fm = w->fontMetrics();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+      if (fm.horizontalAdvance(line) > room) line = fm.elidedText(line, Qt::ElideRight, room);
+    return lines.join(QLatin1Char('\n'));
   }
   int focused_id() const override { return 0; }
   bool is_open() const override { return open_; }
@@ -215,12 +233,47 @@ class FrameImpl : public KitWindow {
   std::unique_ptr<MenuStyle> menu_style;
   bool menu_colors = false;  // set_menu_colors styled the menus
   std::vector<QToolButton*> message_items;
+  QPixmap background, logo;
+  int logo_dx = 0, logo_dy = 0;
+  double logo_opacity = 1;
   MenuNode bar_node;
   std::vector<std::unique_ptr<MenuNode>> popups;
   Check ask_close;
   Action first_show;
   bool open_ = false;
   bool allow_close = false;
+};
+
+// Paints the MDI area's background: the picture tiled, the logo over it.
+void paint_area_background(FrameImpl* f) {
+  const QSize size = f->area->viewport()->size();
+  if (f->logo.isNull() || size.isEmpty()) {
+    if (!f->background.isNull()) f->area->setBackground(QBrush(f->background));
+    return;
+  }
+  QPixmap canvas(size);
+  canvas.fill(f->area->palette().color(QPalette::Dark));
+  QPainter p(&canvas);
+  if (!f->background.isNull()) p.fillRect(canvas.rect(), QBrush(f->background));
+  p.setOpacity(f->logo_opacity);
+  const int x = (size.width() - f->logo.width()) / 2 + f->logo_dx;
+  const int y = (size.height() - f->logo.height()) / 2 + f->logo_dy;
+  p.drawPixmap(x, y, f->logo);
+  p.end();
+  f->area->setBackground(QBrush(canvas));
+}
+
+// Repaints the background whenever the area changes size.
+class AreaResizeFilter : public QObject {
+ public:
+  explicit AreaResizeFilter(FrameImpl* f) : QObject(f->area), frame_(f) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) paint_area_background(frame_);
+    return false;
+  }
+
+ private:
+  FrameImpl* frame_;
 };
 
 void KitMainWindow::closeEvent(QCloseEvent* e) {
@@ -310,7 +363,13 @@ std::vector<MenuItem> Menu::items() const {
 void Menu::pop_up(int x, int y) {
   if (!n_ || !n_->menu) return;
   QPoint at = x < 0 ? QCursor::pos() : n_->frame->win->mapToGlobal(QPoint(x, y));
-  n_->menu->exec(at);
+  n_->menu->popup(at);
+}
+
+Rect Menu::geometry() const {
+  if (!n_ || !n_->menu || !n_->menu->isVisible()) return {};
+  const QPoint at = n_->frame->win->mapFromGlobal(n_->menu->pos());
+  return {at.x(), at.y(), n_->menu->width(), n_->menu->height()};
 }
 
 // ---- Frame --------------------------------------------------------------------
@@ -408,7 +467,8 @@ void Frame::set_menu_colors(Color background, Color text, Color selection_start,
                css(selection_end)));
 }
 
-int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Action action) {
+int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Action action, int width,
+                      int height) {
   QPixmap pm = detail::load_image(bitmap);
   QAction* a = impl_->toolbar->addAction(QIcon(pm), q(tooltip));
   a->setToolTip(q(tooltip));
@@ -416,6 +476,8 @@ int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Act
   QObject::connect(a, &QAction::triggered, a, [action](bool) {
     if (action) detail::guarded(action);
   });
+  if (width > 0 && height > 0)
+    if (QWidget* w = impl_->toolbar->widgetForAction(a)) w->setFixedSize(width, height);
   int n = 0;
   for (QAction* x : impl_->toolbar->actions())
     if (!x->isSeparator()) ++n;
@@ -430,6 +492,15 @@ void Frame::enable_button(int number, bool on) {
     if (a->isSeparator()) continue;
     if (++n == number) a->setEnabled(on);
   }
+}
+
+bool Frame::button_enabled(int number) const {
+  int n = 0;
+  for (QAction* a : impl_->toolbar->actions()) {
+    if (a->isSeparator()) continue;
+    if (++n == number) return a->isEnabled() && impl_->toolbar->isEnabled();
+  }
+  return false;
 }
 
 Rect Frame::button_rect(int number) const {
@@ -451,13 +522,18 @@ void Frame::set_bar_text(const std::string& text, Color text_color, Color backgr
     impl_->bar_label->setAlignment(Qt::AlignCenter);
     impl_->bar_label->setAutoFillBackground(true);
     impl_->bar_label->setContentsMargins(12, 2, 12, 2);
+    impl_->bar_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     impl_->toolbar->addWidget(impl_->bar_label);
   }
   QPalette pal = impl_->bar_label->palette();
   pal.setColor(QPalette::WindowText, detail::qcolor(text_color));
   pal.setColor(QPalette::Window, detail::qcolor(background));
   impl_->bar_label->setPalette(pal);
-  impl_->bar_label->setText(q(text));
+  // Blanks around a line only centred it; the label centres by itself, and
+  // they would only make the label wider than the bar has room for.
+  QStringList lines = q(text).split(QLatin1Char('\n'));
+  for (QString& line : lines) line = line.trimmed();
+  impl_->bar_label->setText(lines.join(QLatin1Char('\n')));
 }
 
 std::string Frame::bar_text() const {
@@ -466,7 +542,23 @@ std::string Frame::bar_text() const {
 
 void Frame::set_background(const std::string& image_file) {
   QPixmap pm = detail::load_image(image_file);
-  if (!pm.isNull()) impl_->area->setBackground(QBrush(pm));
+  if (pm.isNull()) return;
+  impl_->background = pm;
+  detail::paint_area_background(impl_.get());
+}
+
+void Frame::set_logo(const std::string& image_file, int dx, int dy, double opacity) {
+  detail::FrameImpl* f = impl_.get();
+  f->logo = detail::load_image(image_file);
+  f->logo_dx = dx;
+  f->logo_dy = dy;
+  f->logo_opacity = opacity;
+  static const char* const kFiltered = "zqLogoFilter";
+  if (!f->area->viewport()->property(kFiltered).toBool()) {
+    f->area->viewport()->installEventFilter(new detail::AreaResizeFilter(f));
+    f->area->viewport()->setProperty(kFiltered, true);
+  }
+  detail::paint_area_background(f);
 }
 
 void Frame::set_icon(const std::string& image_file) {
@@ -477,7 +569,7 @@ void Frame::set_icon(const std::string& image_file) {
 void Frame::set_message(const std::string& text) { impl_->status_label->setText(q(text)); }
 std::string Frame::message() const { return from_q(impl_->status_label->text()); }
 
-int Frame::add_message_item(const std::string& text, int width, Action on_click) {
+int Frame::add_message_item(const std::string& text, int width, Action on_click, bool leftmost) {
   auto* b = new QToolButton(impl_->win);
   b->setText(q(text));
   b->setAutoRaise(true);
@@ -485,7 +577,8 @@ int Frame::add_message_item(const std::string& text, int width, Action on_click)
   QObject::connect(b, &QToolButton::clicked, b, [on_click](bool) {
     if (on_click) detail::guarded(on_click);
   });
-  impl_->win->statusBar()->addPermanentWidget(b);
+  if (leftmost) impl_->win->statusBar()->insertPermanentWidget(1, b);  // after the message
+  else impl_->win->statusBar()->addPermanentWidget(b);
   impl_->message_items.push_back(b);
   return static_cast<int>(impl_->message_items.size());
 }
@@ -493,6 +586,11 @@ int Frame::add_message_item(const std::string& text, int width, Action on_click)
 void Frame::set_message_item(int number, const std::string& text) {
   if (number >= 1 && number <= static_cast<int>(impl_->message_items.size()))
     impl_->message_items[number - 1]->setText(q(text));
+}
+
+void Frame::enable_message_item(int number, bool on) {
+  if (number >= 1 && number <= static_cast<int>(impl_->message_items.size()))
+    impl_->message_items[number - 1]->setEnabled(on);
 }
 
 void Frame::add_child(Dialog& dialog) {
@@ -523,7 +621,7 @@ void Frame::on_first_show(Action action) { impl_->first_show = std::move(action)
 void Frame::run() {
   detail::FrameImpl* f = impl_.get();
   if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
-    f->win->resize(1024, 700);
+    f->win->resize(1024, 768);
     f->win->show();
   } else {
     f->win->showMaximized();

@@ -1,5 +1,6 @@
 #include "shell/startup_stubs.h"
 
+#include "kit/input_hooks.h"
 #include "shell/fatal_start.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -23,6 +24,16 @@ std::string trim(const std::string& s) {
 }  // namespace
 
 void set_mouse_wheel_block(xb::BlockPtr block) { wheel_block() = std::move(block); }
+xb::BlockPtr mouse_wheel_block() { return wheel_block(); }
+
+void route_mouse_wheel() {
+  kit::set_wheel_handler([](int keys, int delta, int x, int y) {
+    if (!wheel_block() || !xb::function_exists("USETHEWHEEL")) return false;
+    xb::call_function("USETHEWHEEL",
+                      {xb::Value::integer(keys), xb::Value::integer(delta), xb::Value::integer(x), xb::Value::integer(y)});
+    return true;
+  });
+}
 
 xb::Value USETHEWHEEL(xb::Args& args) {
   if (!wheel_block()) return xb::Value();
