@@ -476,7 +476,8 @@ int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Act
   QObject::connect(a, &QAction::triggered, a, [action](bool) {
     if (action) detail::guarded(action);
   });
-  if (width > 0 && height > 0)
+  // A button without its picture shows its tooltip as text, at the text's size.
+  if (width > 0 && height > 0 && !pm.isNull())
     if (QWidget* w = impl_->toolbar->widgetForAction(a)) w->setFixedSize(width, height);
   int n = 0;
   for (QAction* x : impl_->toolbar->actions())

@@ -91,8 +91,8 @@ class Frame {
                        Color selected_text, Color border);
 
   // Button bar. The button number (from 1) is returned for enable_button.
-  // A width and height (pixels) fix the button's size; 0 leaves it to the
-  // bitmap.
+  // A width and height (pixels) fix the size of a button whose bitmap was
+  // found; 0 leaves it to the bitmap.
   int add_button(const std::string& bitmap, const std::string& tooltip, Action action, int width = 0,
                  int height = 0);
   void add_button_separator();

@@ -156,8 +156,12 @@ TEST(MainWindow, ItsPiecesAnswerScriptsThroughTheirPublics) {
   shell::log_in(ana);
   std::map<std::string, std::string> seen;
   std::map<std::string, bool> flags;
+  // The company menu, with its new entries, as the user opens it.
+  const std::string png = std::string(ZQ_BINARY_DIR) + "/main_window_company_menu.png";
+  std::remove(png.c_str());
+  bool opened = false;
   kit::ScriptedUser u;
-  u.on("MAIN").call([&](kit::WindowView&) {
+  u.on("MAIN").call([&](kit::WindowView&) { opened = shell::main_window()->open_menu("Empresa"); }).png(png).call([&](kit::WindowView&) {
     auto text = [](const char* e) { return xb::eval(e).s(); };
     auto logical = [](const char* e) { return xb::eval(e).l(); };
     seen["message"] = text("OWIN:cMsg");
@@ -187,6 +191,8 @@ TEST(MainWindow, ItsPiecesAnswerScriptsThroughTheirPublics) {
   xb::declare_public("WHEELSEEN", xb::Value::num(0), true);
   shell::INICIAL();
   EXPECT_TRUE(u.done()) << u.report();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(std::filesystem::exists(png));
   EXPECT_EQ(seen["message"], "Seleccione su opción");
   EXPECT_EQ(seen["message after"], "Cerrando el mes");
   EXPECT_EQ(seen["tooltip"], "Seleccionar Empresa");
