@@ -158,6 +158,11 @@ class FrameImpl : public KitWindow {
     }
     return !pm.isNull() && pm.save(QString::fromStdString(xb::cp1252_to_utf8(file)), "PNG");
   }
+  bool request_close() override {
+    if (!open_) return true;
+    win->close();  // asks the frame's own closing question
+    return !open_;
+  }
   void force_close() override {
     allow_close = true;
     win->close();
