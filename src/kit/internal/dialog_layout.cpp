@@ -49,9 +49,14 @@ void measure_text(const ControlImpl* c, ControlLayout& v) {
     case Kind::Say: {
       auto* label = static_cast<const QLabel*>(c->widget);
       if (label->text().isEmpty()) break;
-      const QRect box = fm.boundingRect(QRect(0, 0, std::max(c->widget->width(), 1), 100000),
-                                        static_cast<int>(label->alignment()) | Qt::TextWordWrap,
-                                        label->text());
+      const int align = static_cast<int>(label->alignment());
+      const QRect wrapped = fm.boundingRect(QRect(0, 0, std::max(c->widget->width(), 1), 100000),
+                                            align | Qt::TextWordWrap, label->text());
+      // When the wrapped text does not fit either, the lines as written are
+      // what the user needed to see whole.
+      const QRect box = wrapped.width() <= c->widget->width() && wrapped.height() <= c->widget->height()
+                            ? wrapped
+                            : fm.boundingRect(QRect(0, 0, 100000, 100000), align, label->text());
       v.need_w = box.width();
       v.need_h = box.height();
       break;
