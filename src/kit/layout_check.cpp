@@ -1,11 +1,10 @@
 #include "kit/layout_check.h"
 
-#include <cctype>
 #include <map>
 #include <tuple>
 
 #include "kit/internal/dialog_impl.h"
-#include "kit/internal/qtext.h"
+#include "xbase/std_strings.h"
 
 namespace kit {
 
@@ -59,7 +58,8 @@ void check_text(const ControlLayout& c, std::vector<std::string>& out) {
   }
 }
 
-// The letter after a single "&" ("&&" is a literal ampersand), lower case.
+// The letter after a single "&" ("&&" is a literal ampersand), upper case
+// (Alt+ñ and Alt+Ñ are one key).
 char accelerator(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '&') continue;
@@ -67,7 +67,7 @@ char accelerator(const std::string& text) {
       ++i;
       continue;
     }
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+    return xb::cp1252_upper(text[i + 1]);
   }
   return 0;
 }
@@ -97,9 +97,7 @@ void check_accelerators(const std::vector<const ControlLayout*>& shown,
     for (const auto& o : all)
       list += (list.empty() ? "" : ", ") + std::to_string(o.control->id) + " (" +
               o.control->kind + " \"" + o.text + "\")";
-    out.push_back(std::string("la tecla Alt+") +
-                  static_cast<char>(std::toupper(static_cast<unsigned char>(letter))) +
-                  " está en varios controles: " + list);
+    out.push_back(std::string("la tecla Alt+") + letter + " está en varios controles: " + list);
   }
 }
 
