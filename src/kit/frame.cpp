@@ -542,10 +542,7 @@ void Frame::run() {
 }
 
 void Frame::close() { impl_->force_close(); }
-bool Frame::request_close() {
-  impl_->win->close();
-  return !impl_->open_;
-}
+bool Frame::request_close() { return impl_->request_close(); }
 bool Frame::is_open() const { return impl_->open_; }
 bool Frame::save_png(const std::string& file) { return impl_->save_png(file); }
 
