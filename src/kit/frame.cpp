@@ -1,5 +1,7 @@
 #include "kit/frame.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -100,6 +102,40 @@ class FrameImpl : public KitWindow {
     if (bar_label) add(n++, bar_label, bar_label->text(), bar_label->contentsRect().width());
     return out;
   }
+  // The bars' texts for the layout checker: each must fit its widget, and
+  // the widgets must lie inside the window without overlapping.
+  std::vector<ControlLayout> layout() const override {
+    std::vector<ControlLayout> out;
+    auto add = [&](int id, const QWidget* w, const QString& text, int padding) {
+      ControlLayout c;
+      c.id = id;
+      c.kind = "say";
+      c.text = from_q(text);
+      const QPoint at = w->mapTo(win, QPoint(0, 0));
+      c.rect = {at.x(), at.y(), w->width(), w->height()};
+      c.container = {win->width(), win->height()};
+      c.visible = shown(w);
+      const QFontMetrics fm = w->fontMetrics();
+      const QStringList lines = text.split(QLatin1Char('\n'));
+      for (const QString& line : lines) c.need_w = std::max(c.need_w, fm.horizontalAdvance(line) + padding);
+      c.need_h = fm.height() * static_cast<int>(lines.size());
+      out.push_back(std::move(c));
+    };
+    auto margins = [](const QWidget* w) { return w->width() - w->contentsRect().width(); };
+    add(1, status_label, status_label->text(), margins(status_label));
+    int n = 2;
+    for (QToolButton* b : message_items) add(n++, b, b->text(), margins(b) + 6);
+    if (bar_label) {
+      add(n++, bar_label, bar_label->text(), margins(bar_label));
+      // The company and period must be in sight: the bar's overflow hiding
+      // them is a text lying outside the window.
+      if (!out.back().visible) {
+        out.back().visible = true;
+        out.back().rect.x = win->width();
+      }
+    }
+    return out;
+  }
   // Shown on the screen: the widget and every parent up to the window.
   bool shown(const QWidget* w) const { return w && w->isVisibleTo(win) && w->width() > 0 && w->height() > 0; }
   // The text as a user sees it in `room` pixels: each line cut with "..."
@@ -175,6 +211,11 @@ class FrameImpl : public KitWindow {
       }
     }
     return !pm.isNull() && pm.save(QString::fromStdString(xb::cp1252_to_utf8(file)), "PNG");
+  }
+  bool request_close() override {
+    if (!open_) return true;
+    win->close();  // asks the frame's own closing question
+    return !open_;
   }
   void force_close() override {
     allow_close = true;
@@ -636,10 +677,7 @@ void Frame::run() {
 }
 
 void Frame::close() { impl_->force_close(); }
-bool Frame::request_close() {
-  impl_->win->close();
-  return !impl_->open_;
-}
+bool Frame::request_close() { return impl_->request_close(); }
 bool Frame::is_open() const { return impl_->open_; }
 bool Frame::save_png(const std::string& file) { return impl_->save_png(file); }
 

@@ -38,6 +38,7 @@ TEST(MainWindowScenario, CompanyAndPeriodStayInSightAt1024) {
       "window SelecEmpr\n  set 101 1\n  press \"Aceptar\"\n"
       "window MAIN\n"
       "  see \"EMPRESA DE PRUEBA\"\n"
+      "  check-layout\n"
       "  png \"" + main_png + "\"\n"
       "  press \"Cambio de Período\"\n"
       "  png \"" + popup_png + "\"\n"

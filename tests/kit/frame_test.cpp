@@ -8,6 +8,7 @@
 #include "kit/app.h"
 #include "kit/dialog.h"
 #include "kit/frame.h"
+#include "kit/layout_check.h"
 #include "kit/msgbox.h"
 #include "kit/scripted_user.h"
 #include "kit/timer.h"
@@ -158,6 +159,7 @@ TEST(Frame, ItsViewReadsTheTextsAsShown) {
       {std::string(200, 'W') + "\n[ Enero 2026 [01] ]", false},
   };
   std::vector<kit::ControlView> seen[2];
+  std::vector<std::string> faults[2];
   kit::Rect button;
   kit::ScriptedUser user;
   user.on("MAIN").call([&](kit::WindowView& view) {
@@ -166,6 +168,7 @@ TEST(Frame, ItsViewReadsTheTextsAsShown) {
       frame.set_bar_text(cases[i].bar, kit::rgb(0, 0, 118), kit::rgb(245, 245, 245));
       kit::process_events();
       seen[i] = view.controls();
+      faults[i] = kit::layout_faults(view);
     }
     frame.close();
   });
@@ -182,7 +185,29 @@ TEST(Frame, ItsViewReadsTheTextsAsShown) {
     // moved out of sight with the bar's overflow.
     const bool whole = seen[i].size() == 4 && seen[i][3].text == cases[i].bar;
     EXPECT_EQ(whole, cases[i].whole) << (seen[i].size() == 4 ? seen[i][3].text : std::string("(not shown)"));
+    // The layout checker sees the bars' texts too.
+    EXPECT_EQ(faults[i].empty(), cases[i].whole) << ::testing::PrintToString(faults[i]);
   }
+}
+
+// The scripted user's close asks the frame's own closing question, as the
+// close box would: "No" keeps the frame open and the steps go on.
+TEST(Frame, CloseStepAsksTheFramesQuestion) {
+  kit::Frame frame("Contabilidad");
+  frame.set_message("Seleccione su opción");
+  int asked = 0;
+  frame.on_close([&] {
+    ++asked;
+    return kit::msg_yes_no("¿Desea terminar su sesión?");
+  });
+  kit::ScriptedUser user;
+  user.on("MAIN").close().see("Seleccione su opción").close();
+  user.on("MSGYESNO").press("No");
+  user.on("MSGYESNO").press("Sí");
+  frame.run();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(frame.is_open());
 }
 
 }  // namespace
