@@ -35,7 +35,9 @@ void focus_in(QWidget* w) {
   const HookState& s = state();
   if (!s.focus_color) return;
   QPalette pal = w->palette();
-  w->setProperty(kOwnBase, pal.color(QPalette::Base));
+  // A second focus-in without a focus-out between (the window activated
+  // again) must not take the focus colour for the field's own.
+  if (!w->property(kOwnBase).isValid()) w->setProperty(kOwnBase, pal.color(QPalette::Base));
   pal.setColor(QPalette::Base, QColor(s.focus_color->r, s.focus_color->g, s.focus_color->b));
   w->setPalette(pal);
 }
@@ -70,10 +72,12 @@ class InputFilter : public QObject {
         if (is_edit(obj)) focus_out(static_cast<QWidget*>(obj));
         break;
       case QEvent::Wheel:
-        // A turn reaches each parent in turn when unhandled: only the first
-        // (the widget under the mouse) is handed on.
-        if (s.wheel && obj->isWidgetType() && e->spontaneous()) {
+        // An unhandled turn travels up to each parent as the same event:
+        // only its first stop (the widget under the mouse) hands it on.
+        if (s.wheel && obj->isWidgetType() && !(e == last_turn_ && static_cast<QWheelEvent*>(e)->timestamp() == last_time_)) {
           auto* we = static_cast<QWheelEvent*>(e);
+          last_turn_ = e;
+          last_time_ = we->timestamp();
           const QPoint at = we->globalPosition().toPoint();
           if (s.wheel(wheel_keys(*we), we->angleDelta().y(), at.x(), at.y())) return true;
         }
@@ -90,6 +94,10 @@ class InputFilter : public QObject {
     }
     return false;
   }
+
+ private:
+  const QEvent* last_turn_ = nullptr;
+  quint64 last_time_ = 0;
 };
 
 void install_filter() {
