@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "kit/app.h"
+#include "kit/internal/kit_window.h"
 
 namespace kit {
 
@@ -74,12 +75,16 @@ class InputFilter : public QObject {
       case QEvent::Wheel:
         // An unhandled turn travels up to each parent as the same event:
         // only its first stop (the widget under the mouse) hands it on.
-        if (s.wheel && obj->isWidgetType() && !(e == last_turn_ && static_cast<QWheelEvent*>(e)->timestamp() == last_time_)) {
+        if (s.wheel && obj->isWidgetType()) {
           auto* we = static_cast<QWheelEvent*>(e);
+          if (e == last_turn_ && we->timestamp() == last_time_) break;
           last_turn_ = e;
           last_time_ = we->timestamp();
           const QPoint at = we->globalPosition().toPoint();
-          if (s.wheel(wheel_keys(*we), we->angleDelta().y(), at.x(), at.y())) return true;
+          // What the handler raises leaves from the window's own loop.
+          bool handled = false;
+          detail::guarded([&] { handled = s.wheel(wheel_keys(*we), we->angleDelta().y(), at.x(), at.y()); });
+          if (handled) return true;
         }
         break;
       case QEvent::KeyPress:

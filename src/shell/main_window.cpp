@@ -56,7 +56,6 @@ std::string centred(const std::string& s, size_t width) {
   return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
 }
 
-
 // The help settings SETHELPFILE and SETHELPTOPIC keep.
 std::string& help_file() {
   static std::string f;
@@ -130,11 +129,11 @@ void add_toolbar(kit::Frame& frame) {
                      picture_file(folder + "Mn_CambPer"));
   r.period_menu.item("Plan Unico de Cuentas", [] { run_option("Plan Unico de Cuentas", "ARBOLLIBAUX"); }, {},
                      picture_file(folder + "Mn_Transac"));
+  // The support chat and forum run in a script interpreter of their own
+  // that this system does not have: the user is told so.
   r.support_menu = frame.new_popup();
-  r.support_menu.item("Chat", [] { run_option("Chat", "EJECUTAR", {xb::Value::str("Soporte.scr"), xb::Value::integer(1)}); },
-                      {}, picture_file(folder + "Mn_Chat"));
-  r.support_menu.item("Foro", [] { run_option("Foro", "EJECUTAR", {xb::Value::str("Soporte.scr"), xb::Value::integer(2)}); },
-                      {}, picture_file(folder + "Mn_Foro"));
+  r.support_menu.item("Chat", [] { tell_option_unavailable("Chat", {}); }, {}, picture_file(folder + "Mn_Chat"));
+  r.support_menu.item("Foro", [] { tell_option_unavailable("Foro", {}); }, {}, picture_file(folder + "Mn_Foro"));
 }
 
 // Opens a bar pop-up just below its button.

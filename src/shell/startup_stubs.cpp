@@ -2,6 +2,7 @@
 
 #include "kit/input_hooks.h"
 #include "shell/fatal_start.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -29,8 +30,13 @@ xb::BlockPtr mouse_wheel_block() { return wheel_block(); }
 void route_mouse_wheel() {
   kit::set_wheel_handler([](int keys, int delta, int x, int y) {
     if (!wheel_block() || !xb::function_exists("USETHEWHEEL")) return false;
-    xb::call_function("USETHEWHEEL",
-                      {xb::Value::integer(keys), xb::Value::integer(delta), xb::Value::integer(x), xb::Value::integer(y)});
+    xb::Args turn{xb::Value::integer(keys), xb::Value::integer(delta), xb::Value::integer(x), xb::Value::integer(y)};
+    // A failing closure goes to the error handler, as a menu action's does.
+    try {
+      xb::call_function("USETHEWHEEL", turn);
+    } catch (const xb::XbError& e) {
+      xb::raise(*e.error());
+    }
     return true;
   });
 }

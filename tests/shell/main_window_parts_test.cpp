@@ -161,7 +161,10 @@ TEST(MainWindow, ItsPiecesAnswerScriptsThroughTheirPublics) {
   std::remove(png.c_str());
   bool opened = false;
   kit::ScriptedUser u;
-  u.on("MAIN").call([&](kit::WindowView&) { opened = shell::main_window()->open_menu("Empresa"); }).png(png).call([&](kit::WindowView&) {
+  u.on("MAIN")
+      .call([&](kit::WindowView&) { opened = shell::main_window()->open_menu("Empresa"); })
+      .png(png)
+      .call([&](kit::WindowView&) {
     auto text = [](const char* e) { return xb::eval(e).s(); };
     auto logical = [](const char* e) { return xb::eval(e).l(); };
     seen["message"] = text("OWIN:cMsg");
