@@ -138,6 +138,18 @@ bool dump_has_routine(const std::string& dump, const std::string& name) {
   return dump.find("# " + name + " .T.\n") != std::string::npos;
 }
 
+std::vector<std::string> dump_routines(const std::string& dump) {
+  const std::string heading = "[Rutinas registradas]\n";
+  std::vector<std::string> names;
+  const size_t at = dump.find(heading);
+  if (at == std::string::npos) return names;
+  std::istringstream in(dump.substr(at + heading.size()));
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) names.push_back(line);
+  return names;
+}
+
 bool script_runner_present() {
   static const bool present = [] {
     ProgramCopy folder;

@@ -59,6 +59,8 @@ std::string read_file(const std::filesystem::path& file);
 std::string dump_line(const std::string& dump, const std::string& name);
 // Whether the dump says the routine was registered ("# NAME .T.").
 bool dump_has_routine(const std::string& dump, const std::string& name);
+// The names listed after the dump's "[Rutinas registradas]" line, in order.
+std::vector<std::string> dump_routines(const std::string& dump);
 
 // Whether this build runs the start-up script (the script runner is there);
 // found once with a clean start.
