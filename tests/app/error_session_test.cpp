@@ -12,6 +12,7 @@
 
 #include "app/zq_run.h"
 #include "dbf/engine.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "xbase/runtime.h"
 
@@ -138,15 +139,31 @@ TEST(ErrorSession, SalirAndAnEarlyReintentarEndTheProgramWithStatusOne) {
   }
 }
 
-TEST(ErrorSession, ADivisionByZeroAloneShowsNothingAndLogsNothing) {
+TEST(ErrorSession, TheSilentErrorsShowNothingAndLogNothing) {
   ProgramCopy folder;
+  // Another terminal holds a table exclusively while this one starts.
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::Table::create(folder.file("RETENIDA.dbf").string(), {{"CODIGO", 'C', 4, 0, 0}});
+  dbf::OpenOptions exclusive;
+  exclusive.new_area = true;
+  exclusive.shared = false;
+  dbf::WorkArea& held = dbf::workareas().open(folder.file("RETENIDA.dbf").string(), "RETENIDA", exclusive);
   const std::string script = app_test::read_file(folder.file("ZQINICI.ZQ"));
-  folder.write("ZQINICI.ZQ", script + "\r\nPUBLIC NCERO := 10 / 0 + 1\r\n");
+  folder.write("ZQINICI.ZQ", script +
+                                 "\r\nPUBLIC NCERO := 10 / 0 + 1\r\n"
+                                 "DBUSEAREA(.T., NIL, \"RETENIDA.dbf\", \"RET\")\r\n"
+                                 "PUBLIC LRED := NETERR()\r\n");
   auto r = app_test::run_zq(folder, {"", {}, true});
+  dbf::workareas().close(held.number());
   EXPECT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(app_test::dump_line(r.dump, "NCERO"), "NCERO N 1");
-  EXPECT_TRUE(log_entries(folder).empty());
+  EXPECT_EQ(app_test::dump_line(r.dump, "LRED"), "LRED L .T.");
+  EXPECT_EQ(r.dump.find(" RET\n"), std::string::npos) << "no area was opened";
   EXPECT_FALSE(fs::exists(folder.file("Error") / "Error.Dbf"));
+  // Silent, yet traced.
+  const std::string trace = app_test::read_file(folder.file("Trace.log"));
+  EXPECT_NE(trace.find("DBUSEAREA"), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -66,16 +66,6 @@ class ErrorHandler : public ::testing::Test {
   xb::ErrorHandler old_handler_;
 };
 
-// Runs `fn` inside a running main window, as the program's options run.
-void in_main_window(const std::function<void()>& fn) {
-  kit::Frame frame("Prueba");
-  frame.on_first_show([&] {
-    fn();
-    frame.close();
-  });
-  frame.run();
-}
-
 std::string read_text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;
@@ -161,7 +151,7 @@ TEST_F(ErrorHandler, ShowsOnlyTheAnswersTheErrorAllows) {
         .png(uitest::png_path("error_dialog_" + c.press + ".png"))
         .press(c.press);
     xb::Error e = make_error(xb::EG_OPEN, c.dflt ? 0 : 32, c.retry, c.dflt);
-    in_main_window([&] { EXPECT_EQ(ui::ERRORDIALOG(e), c.want); });
+    uitest::in_main_window([&] { EXPECT_EQ(ui::ERRORDIALOG(e), c.want); });
     EXPECT_TRUE(user.done()) << user.report();
     std::vector<std::string> want = {"&Imprimir", "&Mas...", "&Salir"};
     if (c.retry) want.push_back("&Reintentar");
@@ -272,7 +262,7 @@ TEST_F(ErrorHandler, ReintentarBeforeTheMainWindowRunsEndsTheProgramAsSalir) {
     xb::Error e = make_error(xb::EG_OPEN, 0, true, true);
     xb::ErrorAction got = xb::ErrorAction::Default;
     if (c.main_window_runs)
-      in_main_window([&] { got = ui::ERRORDIALOG(e); });
+      uitest::in_main_window([&] { got = ui::ERRORDIALOG(e); });
     else
       got = ui::ERRORDIALOG(e);
     EXPECT_TRUE(user.done()) << user.report();
@@ -351,7 +341,8 @@ TEST_F(ErrorHandler, ByNameTheHandlerAnswersAsTheFailingOperationTakesIt) {
     kit::ScriptedUser user;
     user.on_title(kTitle).press(c.press);
     Value answer;
-    in_main_window([&] { answer = xb::call_function("ERRORDIALOG", {object(make_error(xb::EG_ARG, 0, true, true))}); });
+    uitest::in_main_window(
+        [&] { answer = xb::call_function("ERRORDIALOG", {object(make_error(xb::EG_ARG, 0, true, true))}); });
     EXPECT_TRUE(user.done()) << user.report();
     ASSERT_TRUE(answer.is_logical()) << c.press;
     EXPECT_EQ(answer.l(), c.want) << c.press;
