@@ -109,7 +109,10 @@ ErrorChoice show_error_dialog(const ErrorReport& report, bool can_retry, bool ca
   dlg.button(kPrint, "&Imprimir", [&] { IMPERROR(report.summary); }).default_button();
   dlg.button(kMore, "&Mas...", [] { _SHOWERROR(); });
   dlg.button(kQuit, "&Salir", [&] { dlg.end(kQuit); }).cancel();
-  if (can_retry) answer_place(dlg.button(kRetry, "&Reintentar", [&] { dlg.end(kRetry); }).cancel(), can_default ? 1 : 2);
+  if (can_retry) {
+    kit::Button retry = dlg.button(kRetry, "&Reintentar", [&] { dlg.end(kRetry); }).cancel();
+    answer_place(retry, can_default ? 1 : 2);
+  }
   if (can_default) answer_place(dlg.button(kOmit, "&Omitir", [&] { dlg.end(kOmit); }).cancel(), 2);
   switch (dlg.activate()) {
     case kRetry: return ErrorChoice::Retry;

@@ -35,8 +35,7 @@ const std::string kDialogTitle = "LISTA DE ERRORES PRODUCIDOS POR EL PROGAMA";
 
 void add_failing_lines(const ProgramCopy& folder) {
   const std::string script = app_test::read_file(folder.file("ZQINICI.ZQ"));
-  folder.write("ZQINICI.ZQ", script + (script.size() >= 2 && script.substr(script.size() - 2) == "\r\n" ? "" : "\r\n") +
-                                 kFailingLines);
+  folder.write("ZQINICI.ZQ", script + "\r\n" + kFailingLines);
 }
 
 // The log's records as {Error, Texto}, read with the table engine.
@@ -136,6 +135,55 @@ TEST(ErrorSession, SalirAndAnEarlyReintentarEndTheProgramWithStatusOne) {
     EXPECT_EQ(r.transcript.find("\"DLG_PRIMERUSUARIO\""), std::string::npos) << r.transcript;
     EXPECT_EQ(app_test::dump_line(r.dump, "NDESPUES"), "");
     EXPECT_EQ(log_entries(folder).size(), 1u);
+  }
+}
+
+// Entering a company runs its entry script "CierPto1.ZQ"; here its first
+// line fails from the second entry on, which the user asks for from the
+// main window's bar, so the error comes inside the main window's loop.
+const std::string kEntryScript =
+    "IIF(FILE(\"ENTRADA.TXT\"), RUTINA_INEXISTENTE(), MEMOWRIT(\"ENTRADA.TXT\", \"1\"))\r\n"
+    "PUBLIC NTRAS := 1\r\n";
+const std::string kPick =
+    "window SelecEmpr\n"
+    "  set 101 1\n"
+    "  press \"Aceptar\"\n";
+const std::string kCreateAdminAndEnter =
+    "window DLG_PRIMERUSUARIO\n"
+    "  set 11 \"admin\"\n"
+    "  set 13 \"secreto1\"\n"
+    "  set 15 \"secreto1\"\n"
+    "  press \"Crear\"\n" +
+    kPick +
+    "window MAIN\n"
+    "  press \"Seleccionar Empresa\"\n";
+
+TEST(ErrorSession, InsideTheMainWindowReintentarRepeatsTheStepAndSalirEndsTheProgram) {
+  {
+    SCOPED_TRACE("Reintentar, then Omitir");
+    ProgramCopy folder;
+    folder.write("CierPto1.ZQ", kEntryScript);
+    const std::string scenario = kCreateAdminAndEnter + u8("  press \"Cerrar la aplicación\"\n") + kPick +
+                                 unknown_routine_dialog("Reintentar") + unknown_routine_dialog("Omitir") +
+                                 "window ALERT\n  press \"Si\"\n";
+    auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
+    EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+    EXPECT_EQ(log_entries(folder).size(), 2u);  // the step failed again when retried
+    EXPECT_EQ(app_test::registry_rows(folder), std::vector<std::string>{"ABCDEFGH.001|N"});
+  }
+  {
+    SCOPED_TRACE("Salir");
+    ProgramCopy folder;
+    folder.write("CierPto1.ZQ", kEntryScript);
+    const std::string scenario = kCreateAdminAndEnter + kPick + unknown_routine_dialog("Salir");
+    auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
+    EXPECT_EQ(r.status, 1) << r.err << r.transcript;
+    EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
+    EXPECT_EQ(log_entries(folder).size(), 1u);
+    // No closing question, yet the exit procedure ran: the terminal is
+    // signed off from PRUEBA.
+    EXPECT_EQ(r.transcript.find("\"ALERT\""), std::string::npos) << r.transcript;
+    EXPECT_EQ(app_test::registry_rows(folder), std::vector<std::string>{"ABCDEFGH.001|N"});
   }
 }
 

@@ -62,6 +62,10 @@ bool dump_has_routine(const std::string& dump, const std::string& name);
 // The names listed after the dump's "[Rutinas registradas]" line, in order.
 std::vector<std::string> dump_routines(const std::string& dump);
 
+// The rows of PRUEBA's terminal registry as "TERMINAL|ACTIVO" (a failure
+// is added unless there is exactly one registry file).
+std::vector<std::string> registry_rows(const ProgramCopy& folder);
+
 // Whether this build runs the start-up script (the script runner is there);
 // found once with a clean start.
 bool script_runner_present();
