@@ -4,6 +4,7 @@
 
 #include "dbf/workareas.h"
 #include "kit/frame.h"
+#include "kit/msgbox.h"
 #include "ui/error_dialog.h"
 #include "ui/error_log.h"
 #include "ui/error_object.h"
@@ -31,6 +32,9 @@ class ShowingDialog {
   ShowingDialog(const ShowingDialog&) = delete;
   ShowingDialog& operator=(const ShowingDialog&) = delete;
 };
+
+constexpr const char* kEarlyRetry =
+    "No se puede reintentar antes de que se abra la ventana principal.\r\nEl programa terminará.";
 
 bool settled_by_network_flag(const xb::Error& e) {
   if (!e.can_default) return false;
@@ -99,9 +103,10 @@ xb::ErrorAction ERRORDIALOG(xb::Error& e) {
   append_error_log(report.name, report.full);
   switch (show_error_dialog(report, e.can_retry, e.can_default)) {
     case ErrorChoice::Retry:
-      // Before the main window runs there is no place to go back to: the
-      // step would fail again with nobody able to stop it.
+      // Before the main window runs the program ends instead, as with
+      // Salir; the user, who asked for something else, is told so.
       if (main_loop_running()) return xb::ErrorAction::Retry;
+      kit::msg_stop(kEarlyRetry, "Atención.....");
       break;
     case ErrorChoice::Default: return xb::ErrorAction::Default;
     case ErrorChoice::Quit: break;

@@ -14,7 +14,8 @@
 //   with its default, both with every table still open as it was; only
 //   "Salir" commits and closes every table (_FINAL) and ends the program
 //   (xb::QuitRequest with exit code 1 leaves xb::raise). Before the main
-//   window's event loop runs, "Reintentar" ends the program as "Salir" does.
+//   window's event loop runs, "Reintentar" ends the program as "Salir" does,
+//   after a message (MSGSTOP) that says so.
 // Every error, the silent ones too, first leaves a line in the trace log
 // (see append_trace_line).
 // Not thread safe: GUI thread only.

@@ -122,13 +122,20 @@ TEST(ErrorSession, OmitirGoesOnWithTheStartAndTheLogHoldsEachShownError) {
 }
 
 TEST(ErrorSession, SalirAndAnEarlyReintentarEndTheProgramWithStatusOne) {
-  // Before the main window runs, Reintentar has nothing to go back to: it
-  // ends the program as Salir does.
-  for (const char* answer : {"Salir", "Reintentar"}) {
-    SCOPED_TRACE(answer);
+  // Before the main window runs, Reintentar ends the program as Salir does,
+  // after saying so.
+  const struct {
+    const char* answer;
+    std::string then;
+  } cases[] = {
+      {"Salir", ""},
+      {"Reintentar", u8("window MSGSTOP\n  see \"El programa terminará.\"\n  press \"Aceptar\"\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
     ProgramCopy folder;
     add_failing_lines(folder);
-    auto r = app_test::run_zq(folder, {unknown_routine_dialog(answer), {"0ABCDEFGH001"}});
+    auto r = app_test::run_zq(folder, {unknown_routine_dialog(c.answer) + c.then, {"0ABCDEFGH001"}});
     EXPECT_EQ(r.status, 1) << r.err << r.transcript;
     EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
     // Nothing after the failing line ran: no login, no state written.

@@ -259,6 +259,10 @@ TEST_F(ErrorHandler, ReintentarBeforeTheMainWindowRunsEndsTheProgramAsSalir) {
     open_customers();
     kit::ScriptedUser user;
     user.on_title(kTitle).press("Reintentar");
+    if (!c.main_window_runs) user.on("MSGSTOP")
+          .see("antes de que se abra la ventana principal")
+          .png(uitest::png_path("error_early_retry.png"))
+          .press("Aceptar");
     xb::Error e = make_error(xb::EG_OPEN, 0, true, true);
     xb::ErrorAction got = xb::ErrorAction::Default;
     if (c.main_window_runs)
