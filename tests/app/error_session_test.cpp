@@ -62,7 +62,7 @@ std::string unknown_routine_dialog(const std::string& answer, const std::string&
                   "  see \"" + kDialogTitle + "\"\n"
                   "  see \"RUTINA_INEXISTENTE\"\n"
                   "  see \"Llamado por EJECUTAR\"\n";
-  if (!png.empty()) s += "  png \"" + png + "\"\n";
+  if (!png.empty()) s += "  check-layout\n  png \"" + png + "\"\n";
   return s + "  press \"" + answer + "\"\n";
 }
 

@@ -365,7 +365,7 @@ TEST_F(ErrorHandler, TheInstalledTemplatesPlaceTheDialogsAtTheirDesign) {
                {false, true, "error_dialog_template_omit.png"}};
   for (const auto& c : cases) {
     kit::ScriptedUser user;
-    user.on_title(kTitle).see("Stack List").png(uitest::png_path(c.png)).press("Salir");
+    user.on_title(kTitle).see("Stack List").check_layout().png(uitest::png_path(c.png)).press("Salir");
     xb::Error e = make_error(xb::EG_NOFUNC, 0, c.retry, c.dflt);
     e.sub_system = "BASE";
     e.sub_code = 1001;
@@ -379,6 +379,7 @@ TEST_F(ErrorHandler, TheInstalledTemplatesPlaceTheDialogsAtTheirDesign) {
     ui::set_screen_width(width);
     kit::ScriptedUser user;
     user.on(width < 800 ? "ERRORLOG600" : "ERRORLOG")
+        .check_layout()
         .png(uitest::png_path("error_log_viewer_" + std::to_string(width) + ".png"))
         .press("Salir");
     ui::_SHOWERROR();
