@@ -44,6 +44,7 @@ bool settled_by_network_flag(const xb::Error& e) {
 
 // The operation, the description and the routine and line where it failed.
 void trace(const xb::Error& e) {
+  if (trace_full()) return;  // masking walks every variable: skip it too
   const std::string where = xb::call_depth() > 0 ? xb::proc_name(0) + "(" + std::to_string(xb::proc_line(0)) + ")"
                                                  : std::string("?");
   append_trace_line(mask_secrets(xb::day_to_text(xb::today()) + " " + xb::time_text() + " Operación: " +

@@ -129,10 +129,14 @@ bool append_error_log(const std::string& name, const std::string& text) {
   return ok;
 }
 
-void append_trace_line(const std::string& line) {
+bool trace_full() {
   std::error_code ec;
   const auto size = fs::file_size(kTraceFile, ec);
-  if (!ec && static_cast<long long>(size) >= kTraceLimit) return;
+  return !ec && static_cast<long long>(size) >= kTraceLimit;
+}
+
+void append_trace_line(const std::string& line) {
+  if (trace_full()) return;
   std::ofstream out(kTraceFile, std::ios::binary | std::ios::app);
   out << xb::cp1252_to_utf8(line) << "\r\n";
 }

@@ -34,5 +34,7 @@ bool append_error_log(const std::string& name, const std::string& text);
 constexpr const char* kTraceFile = "Trace.log";
 constexpr long long kTraceLimit = 4LL * 1024 * 1024;
 void append_trace_line(const std::string& line);
+// True once the trace log reached kTraceLimit: callers skip building lines.
+bool trace_full();
 
 }  // namespace ui
