@@ -6,6 +6,7 @@
 
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
+#include "kit/msgbox.h"
 #include "ui/error_log.h"
 #include "ui/main_window.h"
 #include "ui/oem.h"
@@ -126,7 +127,12 @@ void _SHOWERROR() {
   dbf::WorkAreas& w = dbf::workareas();
   const int before = w.selected();
   const bool was_open = w.find_alias("ERROR") != 0;
-  if (!ABREERROR()) return;
+  if (!ABREERROR()) {
+    // A damaged or unreadable log: the user learns why nothing opens.
+    kit::msg_stop("No se pudo abrir el Registro de Errores: " + xb::confine_name(error_log_folder(), "Error.Dbf"),
+                  "Atención.....");
+    return;
+  }
   dbf::WorkArea* log = w.current();
   const int area = log->number();
   struct CloseLog {

@@ -209,6 +209,21 @@ TEST_F(ErrorHandler, TheViewerListsTheLogAndPrintsTheShownText) {
   EXPECT_EQ(dbf::workareas().find_alias("ERROR"), 0);  // closed with the viewer
 }
 
+TEST_F(ErrorHandler, ADamagedLogSaysSoInsteadOfOpeningNothing) {
+  fs::create_directories("Error");
+  { std::ofstream("Error/Error.Dbf", std::ios::binary) << "no es una tabla"; }
+  kit::ScriptedUser user;
+  user.on("MSGSTOP").see("No se pudo abrir el Registro de Errores").press("Aceptar");
+  ui::_SHOWERROR();
+  EXPECT_TRUE(user.done()) << user.report();
+  // The error itself is still shown, though it cannot be logged.
+  kit::ScriptedUser again;
+  again.on_title(kTitle).press("Omitir");
+  xb::Error e = make_error(xb::EG_ARG, 0, false, true);
+  EXPECT_EQ(ui::ERRORDIALOG(e), xb::ErrorAction::Default);
+  EXPECT_TRUE(again.done()) << again.report();
+}
+
 TEST_F(ErrorHandler, PrintsInLinesOfSixtyFiveWithHeadersAndPageNumbers) {
   std::string printed;
   ui::ErrorPrinter old = ui::set_error_printer([&](const std::string& doc) { printed += doc; });
