@@ -378,6 +378,8 @@ TEST_F(ErrorHandler, TheInstalledTemplatesPlaceTheDialogsAtTheirDesign) {
     const char* png;
   } cases[] = {{true, true, "error_dialog_template_both.png"}, {true, false, "error_dialog_template_retry.png"},
                {false, true, "error_dialog_template_omit.png"}};
+  // A name long enough to need the name line's second line.
+  const std::string long_file = "PRUEBA/" + std::string(60, 'X') + "/ZQTRACON.DBF";
   for (const auto& c : cases) {
     kit::ScriptedUser user;
     user.on_title(kTitle).see("Stack List").check_layout().png(uitest::png_path(c.png)).press("Salir");
@@ -386,6 +388,7 @@ TEST_F(ErrorHandler, TheInstalledTemplatesPlaceTheDialogsAtTheirDesign) {
     e.sub_code = 1001;
     e.description = "Función no definida: RUTINA_INEXISTENTE";
     e.operation = "RUTINA_INEXISTENTE";
+    if (!c.retry) e.filename = long_file;
     EXPECT_EQ(ui::ERRORDIALOG(e), xb::ErrorAction::Quit);
     EXPECT_TRUE(user.done()) << user.report();
   }
