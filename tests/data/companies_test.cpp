@@ -276,7 +276,7 @@ TEST_F(Companies, ThePickerClosedWithoutAChoiceOffersToEndTheProgram) {
 // A damaged terminal registry keeps the user out of that company with the
 // engine's reason, and the picker comes back.
 TEST_F(Companies, ADamagedTerminalRegistryIsNamedAndThePickerComesBack) {
-  std::ofstream(folder.file("PRUEBA/zqUsers.dbf"), std::ios::binary) << "no es una tabla";
+  std::ofstream(folder.file("PRUEBA/zqUsers.DBF"), std::ios::binary) << "no es una tabla";
   kit::ScriptedUser user;
   user.on("SelecEmpr").press("Aceptar");
   user.on("MSGSTOP").see("No se puede entrar en la empresa EMPRESA DE PRUEBA").see("DBF").press("Aceptar");
@@ -284,7 +284,7 @@ TEST_F(Companies, ADamagedTerminalRegistryIsNamedAndThePickerComesBack) {
   user.on("MSGYESNO").press("Sí");
   EXPECT_THROW(data::ZQINI31(), xb::QuitRequest);
   EXPECT_TRUE(user.done()) << user.report();
-  EXPECT_EQ(app_bytes(folder.file("PRUEBA/zqUsers.dbf")), "no es una tabla");
+  EXPECT_EQ(app_bytes(folder.file("PRUEBA/zqUsers.DBF")), "no es una tabla");
 }
 
 }  // namespace
