@@ -156,14 +156,15 @@ Value rights_record(const std::string& camino) {
   const uint32_t n = t->refresh_count();
   if (n == 0) return no_check;
   std::string user;
-  if (xb::type_of("OPSWUS:cUsuario") == "C") user = xb::upper_text(xb::alltrim_text(xb::eval("OPSWUS:cUsuario").s()));
+  if (xb::type_of("OPSWUS:cUsuario") == "C")
+    user = xb::upper_text(xb::alltrim_text(xb::eval("OPSWUS:cUsuario").s()));
   const std::string want = xb::upper_text(xb::alltrim_text(camino));
   std::string image;
   for (uint32_t r = 1; r <= n; ++r) {
     if (!t->read_record(r, image) || image[0] == '*') continue;
     const std::string own = xb::upper_text(xb::alltrim_text(field_text(*t, image, "CAMINO")));
-    if (user.empty() || xb::upper_text(xb::alltrim_text(field_text(*t, image, "NOMBRE"))) != user || (!own.empty() && own != want))
-      continue;
+    const std::string name = xb::upper_text(xb::alltrim_text(field_text(*t, image, "NOMBRE")));
+    if (user.empty() || name != user || (!own.empty() && own != want)) continue;
     std::vector<Value> fields;
     for (const auto& f : t->fields()) {
       Value v = f.name == "CLAVE" ? Value::str("") : dbf::decode_field(f, image.data(), nullptr);
@@ -174,11 +175,14 @@ Value rights_record(const std::string& camino) {
   return Value();
 }
 
-bool company_table_exists(const char* var, const char* file) {
-  Value v = xb::get_var(var);
-  std::string name = v.is_str() && !xb::alltrim_text(v.s()).empty() ? xb::alltrim_text(v.s()) : xb::get_var("G_CAMINO").s() + file;
-  return exists(dbf::resolve_file(name, ".dbf"));
+// A company table's file: the path its public holds once the table
+// catalogue ran, else `file` in the company's folder.
+std::string company_table(const char* var, const char* file) {
+  const std::string set_path = xb::alltrim_text(xb::get_var(var).is_str() ? xb::get_var(var).s() : "");
+  return dbf::resolve_file(set_path.empty() ? xb::get_var("G_CAMINO").s() + file : set_path, ".dbf");
 }
+
+bool company_table_exists(const char* var, const char* file) { return exists(company_table(var, file)); }
 
 // Sets the publics of the chosen catalogue row.
 void set_company_publics(const CompanyRow& r) {
@@ -452,7 +456,8 @@ void ZQESCOGE() {
 }
 
 void ZQINI31() {
-  const std::string previous = xb::get_var("LSELEEMPRE").l() ? xb::alltrim_text(xb::get_var("G_CAMINO").s()) : std::string();
+  const std::string previous =
+      xb::get_var("LSELEEMPRE").l() ? xb::alltrim_text(xb::get_var("G_CAMINO").s()) : std::string();
   set("ESCOGIO_EMPRESA", Value::logical(false));
   do {
     ZQESCOGE();
@@ -486,11 +491,6 @@ void MIRAPEND() {
       if (x == a) return;
     areas.push_back(a);
   };
-  auto table_of = [](const char* var, const char* file) {
-    Value v = xb::get_var(var);
-    std::string name = v.is_str() && !xb::alltrim_text(v.s()).empty() ? xb::alltrim_text(v.s()) : xb::get_var("G_CAMINO").s() + file;
-    return dbf::resolve_file(name, ".dbf");
-  };
   auto open = [](const std::string& path) -> std::unique_ptr<dbf::Table> {
     if (!exists(path)) return nullptr;
     try {
@@ -499,7 +499,7 @@ void MIRAPEND() {
       return nullptr;
     }
   };
-  if (auto t = open(table_of("ZQPDTCON", "ZQPDTCON.DBF"))) {
+  if (auto t = open(company_table("ZQPDTCON", "ZQPDTCON.DBF"))) {
     static const std::pair<const char*, const char*> kinds[] = {
         {"CON", "Contabilidad"}, {"COB", "Deudores"}, {"PAG", "Acreedores"}, {"BAN", "Tesorería"}};
     std::string image;
@@ -510,8 +510,8 @@ void MIRAPEND() {
         if (dpto.rfind(k, 0) == 0) note(name);
     }
   }
-  if (auto t = open(table_of("ZQPDTINV", "ZQPDTINV.DBF")); t && t->refresh_count() > 0) note("Inventario");
-  if (auto t = open(table_of("ZQPDTGIN", "ZQPDTGIN.DBF")); t && t->refresh_count() > 0) note("Facturación");
+  if (auto t = open(company_table("ZQPDTINV", "ZQPDTINV.DBF")); t && t->refresh_count() > 0) note("Inventario");
+  if (auto t = open(company_table("ZQPDTGIN", "ZQPDTGIN.DBF")); t && t->refresh_count() > 0) note("Facturación");
   if (areas.empty()) return;
   std::string text = "Hay movimientos sin integrar en: ;;";
   for (const auto& a : areas) text += "  -  " + a + ";";

@@ -50,8 +50,8 @@ void end_start(std::string_view routine, xb::Args args) {
 
 std::string start_fault_message(const StartFileFault& fault) {
   return "No se puede iniciar el programa.\r\n\r\n" + fault.what + " \"" + fault.file + "\" no se puede usar:\r\n" +
-         fault.reason + "\r\n\r\nNo se modificó ningún archivo. Corrija o restaure el archivo y vuelva a intentarlo.\r\n" +
-         kEnding;
+         fault.reason +
+         "\r\n\r\nNo se modificó ningún archivo. Corrija o restaure el archivo y vuelva a intentarlo.\r\n" + kEnding;
 }
 
 void end_start_on_fault(const StartFileFault& fault) {

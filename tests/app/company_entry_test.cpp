@@ -99,11 +99,11 @@ TEST(CompanyEntry, AUserAdmittedToNoCompanyIsToldSoAndTheProgramEnds) {
   ProgramCopy folder;
   create_administrator(folder);
   set_user_company(folder, "OTRA\\");  // not in the catalogue
-  const std::string scenario = kLogin + u8(
-                                            "window MSGSTOP\n"
-                                            "  see \"El usuario ADMIN no tiene acceso a ninguna empresa del catálogo.\"\n"
-                                            "  see \"El programa terminará su ejecución.\"\n"
-                                            "  press \"Aceptar\"\n");
+  const std::string scenario =
+      kLogin + u8("window MSGSTOP\n"
+                  "  see \"El usuario ADMIN no tiene acceso a ninguna empresa del catálogo.\"\n"
+                  "  see \"El programa terminará su ejecución.\"\n"
+                  "  press \"Aceptar\"\n");
   auto r = app_test::run_zq(folder, {scenario, {kTerminalArg}});
   EXPECT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
