@@ -250,6 +250,7 @@ TEST_F(Companies, ThePickerClosedWithoutAChoiceOffersToEndTheProgram) {
   const std::filesystem::path png = std::filesystem::path(ZQ_BINARY_DIR) / "data_png" / "selecempr.png";
   std::filesystem::create_directories(png.parent_path());
   std::filesystem::remove(png);
+  const std::filesystem::path question = png.parent_path() / "salir_sin_empresa.png";
   const char* ways_out[] = {"{Esc}", "Salir"};
   for (const char* way : ways_out) {
     SCOPED_TRACE(way);
@@ -258,7 +259,7 @@ TEST_F(Companies, ThePickerClosedWithoutAChoiceOffersToEndTheProgram) {
     if (way[0] == '{') picker.keys(way).keys(way);
     else picker.press(way).press(way);
     user.on("MSGYESNO").see("Debe seleccionar una empresa para continuar").press("No");
-    user.on("MSGYESNO").see("¿Desea salir del programa?").press("Sí");
+    user.on("MSGYESNO").see("¿Desea salir del programa?").png(question.string()).press("Sí");
     int status = -1;
     try {
       data::ZQINI31();
@@ -271,6 +272,7 @@ TEST_F(Companies, ThePickerClosedWithoutAChoiceOffersToEndTheProgram) {
     EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "");
   }
   EXPECT_TRUE(std::filesystem::exists(png));
+  EXPECT_TRUE(std::filesystem::exists(question));
 }
 
 // A damaged terminal registry keeps the user out of that company with the
