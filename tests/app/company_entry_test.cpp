@@ -110,6 +110,28 @@ TEST(CompanyEntry, AUserAdmittedToNoCompanyIsToldSoAndTheProgramEnds) {
   EXPECT_EQ(r.transcript.find("\"SelecEmpr\""), std::string::npos) << r.transcript;
 }
 
+// A company whose terminal registry is damaged cannot be entered: the user
+// is told which company and why, the picker comes back, and the registry is
+// left as it was.
+TEST(CompanyEntry, ADamagedTerminalRegistryKeepsTheUserOutWithTheReason) {
+  ProgramCopy folder;
+  const std::string damaged(200, 'x');
+  folder.write("PRUEBA/zqUsers.DBF", damaged);
+  const std::string scenario = kCreateAdmin +
+                               u8("window SelecEmpr\n"
+                                  "  press \"Aceptar\"\n"
+                                  "window MSGSTOP\n"
+                                  "  see \"No se puede entrar en la empresa EMPRESA DE PRUEBA:\"\n"
+                                  "  see \"no es una tabla DBF\"\n"
+                                  "  press \"Aceptar\"\n"
+                                  "window SelecEmpr\n") +
+                               kLeave;
+  auto r = app_test::run_zq(folder, {scenario, {kTerminalArg}});
+  EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
+  EXPECT_EQ(app_test::read_file(folder.file("PRUEBA/zqUsers.DBF")), damaged);
+}
+
 // The terminals' list of the status bar, rendered from its layout: the
 // start-up script opens it over a registry of two terminals.
 TEST(CompanyEntry, TheTerminalListShowsTheRegistry) {
