@@ -1,7 +1,8 @@
 // Entering a company in the whole program: the picker's two headed columns,
 // a user whose users-table record names another company is refused and can
-// still leave, a user admitted to no company is told so, and the list of the
-// company's terminals.
+// still leave, a user admitted to no company is told so, a company whose
+// terminal registry is damaged is refused with the reason, and the list of
+// the company's terminals.
 #include <gtest/gtest.h>
 
 #include <filesystem>
