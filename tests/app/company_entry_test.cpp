@@ -50,7 +50,7 @@ fs::path png_path(const std::string& name) {
 // without entering any company, which ends the program.
 void create_administrator(const ProgramCopy& folder) {
   const fs::path png = png_path("selecempr.png");
-  auto r = app_test::run_zq(folder, {kCreateAdmin + "window SelecEmpr\n  see \"EMPRESA DE PRUEBA\"\n  png \"" +
+  auto r = app_test::run_zq(folder, {kCreateAdmin + "window SelecEmpr\n  see \"EMPRESA DE PRUEBA\"\n  check-layout\n  png \"" +
                                          png.string() + "\"\n" + kLeave,
                                      {kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
@@ -143,6 +143,7 @@ TEST(CompanyEntry, TheTerminalListShowsTheRegistry) {
   folder.edit_script("ElCliente", "OAEXT1:ADD(\"ElCliente\", \"\")\r\nG_CAMINO := \"PRUEBA\\\"\r\nLASTERMINLS()");
   const fs::path png = png_path("dlg_termin1.png");
   auto r = app_test::run_zq(folder, {"window Dlg_Termin1\n"
+                                     "  check-layout\n"
                                      "  png \"" + png.string() + "\"\n"
                                      "  press \"Salir\"\n",
                                      {}, true});

@@ -243,23 +243,24 @@ TEST_F(Companies, TheVatTableIsEditedAndSaved) {
 }
 
 // Nothing works without a company, so the entry picker's only way out is
-// to end the program: Esc or "Salir" without a choice ask first, "No" keeps
-// the picker, "Sí" ends the program (a quit request, status 0) with no
-// company entered.
+// to end the program: Esc, the close box or "Salir" without a choice ask
+// first, "No" keeps the picker, "Sí" ends the program (a quit request,
+// status 0) with no company entered. The picker's layout has no faults.
 TEST_F(Companies, ThePickerClosedWithoutAChoiceOffersToEndTheProgram) {
   const std::filesystem::path png = std::filesystem::path(ZQ_BINARY_DIR) / "data_png" / "selecempr.png";
   std::filesystem::create_directories(png.parent_path());
   std::filesystem::remove(png);
   const std::filesystem::path question = png.parent_path() / "salir_sin_empresa.png";
-  const char* ways_out[] = {"{Esc}", "Salir"};
+  const char* ways_out[] = {"{Esc}", "Salir", "close"};
   for (const char* way : ways_out) {
     SCOPED_TRACE(way);
     kit::ScriptedUser user;
-    kit::Expectation& picker = user.on("SelecEmpr").see("EMPRESA DE PRUEBA").png(png.string());
+    kit::Expectation& picker = user.on("SelecEmpr").see("EMPRESA DE PRUEBA").check_layout().png(png.string());
     if (way[0] == '{') picker.keys(way).keys(way);
+    else if (std::string(way) == "close") picker.close().close();
     else picker.press(way).press(way);
     user.on("MSGYESNO").see("Debe seleccionar una empresa para continuar").press("No");
-    user.on("MSGYESNO").see("¿Desea salir del programa?").png(question.string()).press("Sí");
+    user.on("MSGYESNO").see("¿Desea salir del programa?").check_layout().png(question.string()).press("Sí");
     int status = -1;
     try {
       data::ZQINI31();
