@@ -4,12 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "dbf/engine.h"
+#include "dbf/table.h"
 #include "table_source.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
@@ -146,6 +150,46 @@ std::string dump_line(const std::string& dump, const std::string& name) {
 
 bool dump_has_routine(const std::string& dump, const std::string& name) {
   return dump.find("# " + name + " .T.\n") != std::string::npos;
+}
+
+std::vector<std::string> dump_routines(const std::string& dump) {
+  const std::string heading = "[Rutinas registradas]\n";
+  std::vector<std::string> names;
+  const size_t at = dump.find(heading);
+  if (at == std::string::npos) return names;
+  std::istringstream in(dump.substr(at + heading.size()));
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) names.push_back(line);
+  return names;
+}
+
+// The rows of PRUEBA's terminal registry as "TERMINAL|ACTIVO"; its name's
+// case is the program's business, and there must be one such file.
+std::vector<std::string> registry_rows(const ProgramCopy& folder) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder.file("PRUEBA"))) {
+    std::string name = e.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "zqusers.dbf") found.push_back(e.path());
+  }
+  if (found.size() != 1) {
+    ADD_FAILURE() << found.size() << " terminal registries in PRUEBA";
+    return {};
+  }
+  auto t = dbf::Table::open(found[0].string(), true, true);
+  std::vector<std::string> rows;
+  std::string image;
+  const int term = t->header().field_index("TERMINAL"), active = t->header().field_index("ACTIVO");
+  for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    auto text = [&](int i) {
+      std::string s = dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr).s();
+      return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    rows.push_back(text(term) + "|" + text(active));
+  }
+  return rows;
 }
 
 bool script_runner_present() {

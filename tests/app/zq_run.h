@@ -63,6 +63,12 @@ std::string read_file(const std::filesystem::path& file);
 std::string dump_line(const std::string& dump, const std::string& name);
 // Whether the dump says the routine was registered ("# NAME .T.").
 bool dump_has_routine(const std::string& dump, const std::string& name);
+// The names listed after the dump's "[Rutinas registradas]" line, in order.
+std::vector<std::string> dump_routines(const std::string& dump);
+
+// The rows of PRUEBA's terminal registry as "TERMINAL|ACTIVO" (a failure
+// is added unless there is exactly one registry file).
+std::vector<std::string> registry_rows(const ProgramCopy& folder);
 
 // Whether this build runs the start-up script (the script runner is there);
 // found once with a clean start.
