@@ -78,6 +78,7 @@ TEST(Login, ThreeFailuresEndTheProgramWithoutAThirdMessage) {
       .set(11, "ANA").set(13, "").press("Ingresar");
   u.on("MSGALERT").see("Password incorrecto !").press("Aceptar");
   u.on("MSGALERT").see("Password incorrecto !").press("Aceptar");
+  u.on("MSGSTOP").see("La contraseña fue rechazada tres veces.").see("El programa terminará su ejecución.").press("Aceptar");
   EXPECT_THROW(shell::ZQPAS(), xb::QuitRequest);
   EXPECT_TRUE(u.done()) << u.report();
   EXPECT_TRUE(xb::get_var("LERRORINIC").l());
@@ -97,7 +98,7 @@ TEST(Login, FirstStartOnAnEmptyTableCreatesTheAdministrator) {
       .set(13, "clave-admin")
       .set(15, "clave-admin")
       .press("Crear");
-  u.on("MSGALERT").see("Los passwords no coinciden.").press("Aceptar");
+  u.on("MSGALERT").see("Las contraseñas no coinciden.").press("Aceptar");
   shell::ZQPAS();
   EXPECT_TRUE(u.done()) << u.report();
   const auto users = shell::load_users("Saclaves.org");
@@ -118,6 +119,7 @@ TEST(Login, CancellingTheFirstStartGrantsNothing) {
   std::remove("Saclaves.org");  // a missing table is created empty
   kit::ScriptedUser u;
   u.on("DLG_PRIMERUSUARIO").press("Cancelar");
+  u.on("MSGSTOP").see("No se creó el usuario administrador.").see("El programa terminará su ejecución.").press("Aceptar");
   EXPECT_THROW(shell::ZQPAS(), xb::QuitRequest);
   EXPECT_TRUE(u.done()) << u.report();
   EXPECT_TRUE(shell::load_users("Saclaves.org").empty());
