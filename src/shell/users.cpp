@@ -44,10 +44,14 @@ void sort_by_name(std::vector<UserRecord>& users) {
 // The users grid's "Path": the company folder up to its first "\".
 std::string path_column(const UserRecord& u) { return u.camino.substr(0, u.camino.find('\\')); }
 
-// Fits a grid's last column (the short one) whole: the first column takes
-// the width the grid has left.
-std::vector<int> first_column_width(const kit::Grid& grid, int last_column) {
-  return {std::max(60, grid.geometry().w - last_column)};
+// Room a grid's last column (the short one) keeps whole beside the first,
+// with the vertical scroll bar shown: the header's least section width and
+// the bar.
+constexpr int kLastColumnRoom = 120;
+
+// The first column takes what the grid has left after the last one's room.
+std::vector<int> first_column_width(const kit::Grid& grid) {
+  return {std::max(60, grid.geometry().w - kLastColumnRoom)};
 }
 
 void tell_last_administrator(const std::string& what) {
@@ -224,8 +228,8 @@ void USUARIOS() {
   });
   dlg.button(203, "&Salir", [&] { dlg.end(0); }).cancel();
   dlg.on_init([&] {
-    user_grid.columns({"Usuario", "Path"}, first_column_width(user_grid, 110));
-    for (kit::Grid& g : lists) g.columns({"Actividad", "Perm"}, first_column_width(g, 64));
+    user_grid.columns({"Usuario", "Path"}, first_column_width(user_grid));
+    for (kit::Grid& g : lists) g.columns({"Actividad", "Perm"}, first_column_width(g));
     area_box.set_selected(1);
     view_box.set_selected(4);
     fill_users(1);

@@ -86,7 +86,7 @@ void ADMONUSERS() {
   });
   dlg.button(1, "&Salir", [&] { dlg.end(0); }).cancel();
   dlg.on_init([&] {
-    grid.columns({"Terminal", "Activo"}, {std::max(60, grid.geometry().w - 70)});
+    grid.columns({"Terminal", "Activo"}, {std::max(60, grid.geometry().w - 120)});
     show_rows();
     if (!rows.empty()) grid.set_current(1);
   });

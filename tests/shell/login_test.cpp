@@ -1,6 +1,7 @@
 // The login, the first start and the users table on disk.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +10,7 @@
 #include "shell/main_window_support.h"
 #include "shell/password.h"
 #include "shell/rights.h"
+#include "shell/startup.h"
 #include "shell/tpublic.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
@@ -83,6 +85,40 @@ TEST(Login, ThreeFailuresEndTheProgramWithoutAThirdMessage) {
   EXPECT_TRUE(u.done()) << u.report();
   EXPECT_TRUE(xb::get_var("LERRORINIC").l());
   EXPECT_FALSE(shell::user_may("V42", 1));
+}
+
+// The splash is gone before the login shows; leaving the login without a
+// user says that the program ends, and ends it.
+TEST(Login, TheSplashIsGoneAndEscSaysTheProgramEnds) {
+  MainWindowFolder folder;
+  folder.users({{user("ANA"), "secreto-ana"}});
+  shell::DLGMENINI("Cargando aplicación.....");
+  bool splash_shown = true;
+  kit::ScriptedUser u;
+  u.on("DLG_PASSWORD").call([&](kit::WindowView&) { splash_shown = shell::splash_open(); }).keys("{Esc}");
+  u.on("MSGSTOP").see("No ingresó ningún usuario.").see("El programa terminará su ejecución.").press("Aceptar");
+  EXPECT_THROW(shell::ZQPAS(), xb::QuitRequest);
+  EXPECT_TRUE(u.done()) << u.report();
+  EXPECT_FALSE(splash_shown);
+  EXPECT_TRUE(xb::get_var("LERRORINIC").l());
+}
+
+// The login's dialogs as the program folder lays them out.
+TEST(Login, DialogsAreDrawnFromTheirTemplates) {
+  MainWindowFolder folder;
+  const auto program = std::filesystem::path(ZQ_BINARY_DIR) / "program";
+  for (const char* dlg : {"DLG_PASSWORD.dlg", "DLG_PRIMERUSUARIO.dlg"})
+    std::filesystem::copy_file(program / dlg, folder.path() / dlg);
+  const auto dir = std::filesystem::path(ZQ_BINARY_DIR) / "users_png";
+  std::filesystem::create_directories(dir);
+  kit::ScriptedUser u;
+  u.on("DLG_PRIMERUSUARIO").png((dir / "primer_usuario.png").string()).press("Cancelar");
+  u.on("MSGSTOP").press("Aceptar");
+  EXPECT_THROW(shell::ZQPAS(), xb::QuitRequest);
+  folder.users({{user("ANA"), "secreto-ana"}});
+  u.on("DLG_PASSWORD").set(11, "ANA").png((dir / "ingreso.png").string()).set(13, "secreto-ana").press("Ingresar");
+  shell::ZQPAS();
+  EXPECT_TRUE(u.done()) << u.report();
 }
 
 TEST(Login, FirstStartOnAnEmptyTableCreatesTheAdministrator) {
