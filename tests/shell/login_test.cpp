@@ -112,11 +112,16 @@ TEST(Login, DialogsAreDrawnFromTheirTemplates) {
   const auto dir = std::filesystem::path(ZQ_BINARY_DIR) / "users_png";
   std::filesystem::create_directories(dir);
   kit::ScriptedUser u;
-  u.on("DLG_PRIMERUSUARIO").png((dir / "primer_usuario.png").string()).press("Cancelar");
+  u.on("DLG_PRIMERUSUARIO").check_layout().png((dir / "primer_usuario.png").string()).press("Cancelar");
   u.on("MSGSTOP").press("Aceptar");
   EXPECT_THROW(shell::ZQPAS(), xb::QuitRequest);
   folder.users({{user("ANA"), "secreto-ana"}});
-  u.on("DLG_PASSWORD").set(11, "ANA").png((dir / "ingreso.png").string()).set(13, "secreto-ana").press("Ingresar");
+  u.on("DLG_PASSWORD")
+      .set(11, "ANA")
+      .check_layout()
+      .png((dir / "ingreso.png").string())
+      .set(13, "secreto-ana")
+      .press("Ingresar");
   shell::ZQPAS();
   EXPECT_TRUE(u.done()) << u.report();
 }

@@ -324,12 +324,17 @@ TEST(UsersAdministration, DialogsAreDrawnFromTheirTemplatesWithHeadedGrids) {
   u.on("DLG_USUARIOS")
       .set(101, "3")
       .call(keep_headings)
+      .check_layout()
       .png((dir / "usuarios.png").string())
       .press("Modificar")
       .press("Salir");
-  u.on("DLG_DATOSUSUARIO").png((dir / "datos_usuario.png").string()).press("Cancelar");
-  u.on("DLG_TERMINALES").call(keep_headings).png((dir / "terminales.png").string()).press("Salir");
-  u.on("DLG_USUAACTUAL").see("Usuario: ADMINISTRADOR").png((dir / "usuario_actual.png").string()).press("OK");
+  u.on("DLG_DATOSUSUARIO").check_layout().png((dir / "datos_usuario.png").string()).press("Cancelar");
+  u.on("DLG_TERMINALES").call(keep_headings).check_layout().png((dir / "terminales.png").string()).press("Salir");
+  u.on("DLG_USUAACTUAL")
+      .see("Usuario: ADMINISTRADOR")
+      .check_layout()
+      .png((dir / "usuario_actual.png").string())
+      .press("OK");
   shell::USUARIOS();
   xb::call_function("ADMONUSERS");
   xb::call_function("USUAACTUAL");
