@@ -1,14 +1,10 @@
 #include "shell/users.h"
 
 #include <algorithm>
-#include <filesystem>
 
-#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
-#include "shell/login.h"
-#include "shell/password.h"
 #include "shell/product.h"
 #include "shell/rights.h"
 #include "shell/tpublic.h"
