@@ -74,6 +74,18 @@ bool another_process_is_refused() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Names are kept and compared trimmed and upper case, accents and ñ
+// included, so "peña" at the login finds the user the form saved as PEÑA.
+TEST(UsersTable, NamesCompareTrimmedAndUpperCasedWithTheirAccents) {
+  const std::vector<shell::UserRecord> users = {shell::new_user("peña"), shell::new_user(" José ")};
+  struct Case {
+    const char* typed;
+    int found;
+  } cases[] = {{"PEÑA", 0}, {"  peña", 0}, {"JOSÉ", 1}, {"josé ", 1}, {"jose", -1}, {"", -1}};
+  for (const Case& c : cases) EXPECT_EQ(shell::find_user(users, c.typed), c.found) << c.typed;
+  EXPECT_EQ(users[0].name, "PEÑA");
+}
+
 TEST(UsersAdministration, TheLastUserWhoAdministersUsersKeepsTheRight) {
   enum Action { kBaja, kRemoveRight };
   struct Case {
