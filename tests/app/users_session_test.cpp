@@ -58,6 +58,7 @@ TEST(UsersSession, TheAdministratorAddsAUserAndStaysTheLastAdministrator) {
       "  menu \"Seguridad/Usuarios del sistema\"\n" +
       u8("  press \"Cerrar la aplicación\"\n") +
       "window DLG_USUARIOS\n"
+      "  check-layout\n"
       "  see \"ADMIN\"\n"
       "  press \"Nuevo\"\n"
       "  set 150 \"PEDRO\"\n"
@@ -72,6 +73,7 @@ TEST(UsersSession, TheAdministratorAddsAUserAndStaysTheLastAdministrator) {
       "  press \"Baja\"\n"    // refused too
       "  press \"Salir\"\n"
       "window DLG_DATOSUSUARIO\n"
+      "  check-layout\n"
       "  set 11 \"pedro\"\n  set 13 \"secreto2\"\n  set 15 \"secreto2\"\n"
       "  set 17 \"EMPRESA DE PRUEBA\"\n"
       "  press \"Grabar\"\n" +
@@ -90,6 +92,29 @@ TEST(UsersSession, TheAdministratorAddsAUserAndStaysTheLastAdministrator) {
                             u8("  press \"Cerrar la aplicación\"\n") + kLeave;
   r = app_test::run_zq(folder, {later, {kTerminalArg}});
   EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+}
+
+// Leaving the login without a user, as the third wrong password does, tells
+// the user that the program ends before it does; the main window never shows.
+TEST(UsersSession, LeavingTheLoginSaysTheProgramEnds) {
+  ProgramCopy folder;
+  const std::string first = u8(
+      "window DLG_PRIMERUSUARIO\n"
+      "  set 11 \"admin\"\n  set 13 \"secreto1\"\n  set 15 \"secreto1\"\n  press \"Crear\"\n") +
+      kEnterPrueba + "window MAIN\n" + u8("  press \"Cerrar la aplicación\"\n") + kLeave;
+  ASSERT_EQ(app_test::run_zq(folder, {first, {kTerminalArg}}).status, 0);
+  const std::string scenario = u8(
+      "window DLG_PASSWORD\n"
+      "  check-layout\n"
+      "  close\n"
+      "window MSGSTOP\n"
+      "  see \"No ingresó ningún usuario.\"\n"
+      "  see \"El programa terminará su ejecución.\"\n"
+      "  keys \"{Enter}\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {kTerminalArg}});
+  EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
+  EXPECT_NE(r.transcript.find("\"MSGSTOP\""), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("\"MAIN\""), std::string::npos) << r.transcript;
 }
 
 }  // namespace
