@@ -28,11 +28,6 @@ int rights_field_number(const std::string& n_vec) {
   return n >= 1 && n <= kRightsFields ? n : -1;
 }
 
-std::string padded(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
 void sort_by_name(std::vector<UserRecord>& users) {
   std::sort(users.begin(), users.end(), [](const UserRecord& a, const UserRecord& b) { return a.name < b.name; });
 }
@@ -72,7 +67,7 @@ std::array<std::vector<RightRow>, 3> rights_rows(const std::vector<MenuEntry>& e
   char submenu[3];
   std::snprintf(submenu, sizeof submenu, "%02d", area);
   for (const MenuEntry& e : entries) {
-    const std::string code = padded(e.code, 7);
+    const std::string code = xb::padr_text(e.code, 7);
     int list = -1;
     if (view >= 1 && view <= 3) {
       if (code.compare(0, 5, view_prefix[view - 1]) == 0) list = 0;

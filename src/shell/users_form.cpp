@@ -11,15 +11,6 @@
 
 namespace shell {
 
-namespace {
-
-std::string padded(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-}  // namespace
-
 std::vector<CompanyChoice> company_choices(const std::string& current_camino) {
   std::vector<CompanyChoice> out = {{"Todas las empresas", ""}};
   const std::string current = user_key(current_camino);
@@ -35,7 +26,7 @@ std::vector<CompanyChoice> company_choices(const std::string& current_camino) {
 }
 
 bool edit_user(const UserRecord& user, bool adding, const std::vector<UserRecord>& users, UserChange& out) {
-  xb::Value name = xb::Value::str(padded(user.name, kUserNameWidth));
+  xb::Value name = xb::Value::str(xb::padr_text(user.name, kUserNameWidth));
   xb::Value pass = xb::Value::str(std::string(32, ' '));
   xb::Value again = xb::Value::str(std::string(32, ' '));
   const std::vector<CompanyChoice> choices = company_choices(user.camino);
