@@ -64,8 +64,7 @@ const std::string kSession[] = {
 };
 const std::string kAfterLogin =
     "window 4 \"SelecEmpr\" title \"Seleccione una empresa\"\n"
-    "  text 100 say \"EMPRESA                                        PATH\"\n"
-    "  value 101 list \"EMPRESA DE PRUEBA                              PRUEBA\\\"\n"
+    "  text 101 grid \"EMPRESA|PATH\"\n"
     "  pressed \"Aceptar\"\n"
     "  result 1\n"
     "window 5 \"DLGMENSAJ\" title \" \"\n"

@@ -1,5 +1,6 @@
 #include "app/zq_run.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +83,12 @@ pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::
   if (options.stop_after_dump) env.push_back("ZQ_STATE_DUMP_EXIT=1");
   for (const char* keep : {"PATH", "TMPDIR", "LANG"})
     if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+  // A setting given again replaces the usual one (the last one wins).
+  for (const auto& extra : options.env) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    env.push_back(extra);
+  }
   const std::string program = (fs::path(ZQ_BINARY_DIR) / "ZQ").string();
   std::vector<std::string> args = {program};
   args.insert(args.end(), options.args.begin(), options.args.end());
@@ -92,9 +99,12 @@ pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::
   envp.push_back(nullptr);
   const std::string dir = folder.path().string();
   const std::string err = run_file(folder, tag, "err").string();
+  const bool drop_root = options.as_other_user && geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
   pid_t pid = fork();
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
+    if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(127);
     FILE* f = freopen(err.c_str(), "w", stderr);
     (void)f;

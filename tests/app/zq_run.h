@@ -41,6 +41,10 @@ struct RunOptions {
   std::string scenario;       // scenario text (UTF-8); empty: a scenario that expects nothing
   std::vector<std::string> args;
   bool stop_after_dump = false;  // end the start once the state is written
+  // Run as a user who does not own the program folder (when the test runs
+  // as root, whom no permission stops): makes a read-only folder read-only.
+  bool as_other_user = false;
+  std::vector<std::string> env = {};  // more "NAME=value" settings, over the usual ones
 };
 
 // Starts ZQ in `folder` and waits for it to end.
