@@ -3,6 +3,7 @@
 // the printer ports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/zq_run.h"
@@ -36,17 +37,21 @@ const std::string kLogin[] = {
     "window DLG_PASSWORD\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  press \"Ingresar\"\n",
 };
 
-// The transcript's blocks from the splash on: the login, the splash (closed
-// once the user is in), the picker, the box that prepares the company, the
-// closing question and the main window.
+// The transcript's blocks from the splash on: the splash (closed before the
+// login shows), the login, the picker, the box that prepares the company,
+// the closing question and the main window.
+const std::string kSplash =
+    "window 1 \"DLGMENINI\" title \"Torvinella Vandremoor\"\n"
+    "  text 101 say \"Cargando aplicación.....\"\n"
+    "  result 0\n";
 const std::string kSession[] = {
     "window 2 \"DLG_PRIMERUSUARIO\" title \"Torvinella Vandremoor - Administrador del Sistema\"\n"
     "  text 9 say \"No hay usuarios definidos. Cree el usuario administrador:\"\n"
     "  text 10 say \"Usuario:\"\n"
     "  value 11 get \"ADMIN\"\n"
-    "  text 12 say \"Password:\"\n"
+    "  text 12 say \"Contraseña:\"\n"
     "  value 13 get \"\"\n"
-    "  text 14 say \"Confirme el password:\"\n"
+    "  text 14 say \"Confirme la contraseña:\"\n"
     "  value 15 get \"\"\n"
     "  pressed \"Crear\"\n"
     "  result 1\n",
@@ -59,12 +64,8 @@ const std::string kSession[] = {
     "  result 1\n",
 };
 const std::string kAfterLogin =
-    "window 1 \"DLGMENINI\" title \"Torvinella Vandremoor\"\n"
-    "  text 101 say \"Cargando aplicación.....\"\n"
-    "  result 0\n"
     "window 4 \"SelecEmpr\" title \"Seleccione una empresa\"\n"
-    "  text 100 say \"EMPRESA                                        PATH\"\n"
-    "  value 101 list \"EMPRESA DE PRUEBA                              PRUEBA\\\"\n"
+    "  text 101 grid \"EMPRESA|PATH\"\n"
     "  pressed \"Aceptar\"\n"
     "  result 1\n"
     "window 5 \"DLGMENSAJ\" title \" \"\n"
@@ -89,7 +90,7 @@ TEST(StartupState, CleanStartHandlesItsFilesAndRunsASession) {
     auto r = app_test::run_zq(folder, {kLogin[start - 1] + kEnterAndLeave, {"0ABCDEFGH001"}});
     EXPECT_EQ(r.status, 0) << r.err;
     // The main window's bar (company and period) depends on the day's year.
-    const std::string want = u8(kSession[start - 1] + kAfterLogin);
+    const std::string want = u8(kSplash + kSession[start - 1] + kAfterLogin);
     EXPECT_EQ(r.transcript.substr(0, want.size()), want) << r.transcript;
     EXPECT_NE(r.transcript.find("EMPRESA DE PRUEBA", want.size()), std::string::npos) << r.transcript;
     for (const char* gone : {"p.dbf", "Trace.log", "Usuarios.dbf", "Usuarx1.cdx"})
@@ -159,6 +160,22 @@ TEST(StartupState, PublicsAndContainersHoldTheirStartValues) {
     EXPECT_EQ(app_test::dump_line(r.dump, block).rfind(std::string(block) + " B {|", 0), 0u) << block;
   for (const char* per_area : {"INDICES", "ULT_REC", "ULT_IND", "ABIERTA"})
     EXPECT_EQ(app_test::dump_line(r.dump, per_area).rfind(std::string(per_area) + " A {", 0), 0u) << per_area;
+}
+
+TEST(StartupState, TheDumpListsEveryRoutineTheProgramRegistered) {
+  ProgramCopy folder;
+  auto r = app_test::run_zq(folder, {"", {}, true});
+  const std::vector<std::string> names = app_test::dump_routines(r.dump);
+  ASSERT_FALSE(names.empty()) << r.dump;
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a name listed twice";
+  // The error handler, the screen pieces, the table engine, the start-up,
+  // an add-on library's own routine and the kit's.
+  for (const char* name : {"ERRORSYS", "ERRORDIALOG", "ERRORMESSAGE", "ALERT", "DBUSEAREA", "RECNO", "FINAL$",
+                           "VERQLVDLL1", "MSGSTOP"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  // Routine names are no variables: the section stands apart from them.
+  EXPECT_EQ(app_test::dump_line(r.dump, "ERRORSYS"), "");
 }
 
 TEST(StartupState, AStartArgumentThatIsNoIdentityLeavesTheTerminalWithoutFolder) {
