@@ -1,0 +1,47 @@
+#include "common/helper_routines.h"
+
+#include "common/account_lookups.h"
+#include "common/doc_counters.h"
+#include "xbase/functions.h"
+#include "xbase/std_strings.h"
+
+namespace common {
+
+namespace {
+
+using xb::Args;
+using xb::Value;
+using xb::arg;
+
+std::string text_arg(const Args& a, size_t i) { return arg(a, i).is_str() ? arg(a, i).s() : std::string(); }
+int int_arg(const Args& a, size_t i, int dflt) {
+  return arg(a, i).is_num() ? static_cast<int>(arg(a, i).n()) : dflt;
+}
+bool log_arg(const Args& a, size_t i, bool dflt) { return arg(a, i).is_logical() ? arg(a, i).l() : dflt; }
+
+}  // namespace
+
+void register_helper_routines() {
+  xb::register_functions({
+      {"SIG_DOC", [](Args& a) { return Value::str(SIG_DOC(text_arg(a, 0), int_arg(a, 1, 1))); }},
+      {"INICIDOC", [](Args& a) { return Value::str(INICIDOC(int_arg(a, 0, 0), log_arg(a, 1, false))); }},
+      {"ACTUALDOC", [](Args& a) { return Value::logical(ACTUALDOC(int_arg(a, 0, 0), log_arg(a, 1, false))); }},
+      {"ALERTDOC", [](Args&) { return Value::logical(ALERTDOC()); }},
+      {"ZQNIVEL", [](Args& a) { return Value::integer(ZQNIVEL(text_arg(a, 0))); }},
+      {"ZQNIVANT", [](Args& a) { return Value::str(ZQNIVANT(text_arg(a, 0))); }},
+      {"BUSNOM", [](Args& a) { return Value::str(BUSNOM(text_arg(a, 0), text_arg(a, 1))); }},
+      {"BUSNOMDI", [](Args& a) { return Value::str(BUSNOMDI(text_arg(a, 0))); }},
+      {"BUSNOMNIT", [](Args& a) { return Value::str(BUSNOMNIT(text_arg(a, 0))); }},
+      {"BUSNOMIN", [](Args& a) { return Value::str(BUSNOMIN(text_arg(a, 0))); }},
+      {"BUSNOMKEY", [](Args& a) { return Value::str(BUSNOMKEY(text_arg(a, 0))); }},
+      {"CODCXC", [](Args&) { return Value::str(CODCXC()); }},
+      {"RET_DOS", [](Args& a) { return Value::logical(RET_DOS(arg(a, 0))); }},
+      {"HAYMOV", [](Args& a) { return Value::logical(HAYMOV(text_arg(a, 0))); }},
+      {"DUPLICA", [](Args&) { return Value::logical(DUPLICA()); }},
+      {"CHEKDAA", [](Args& a) { return Value::logical(CHEKDAA(text_arg(a, 0))); }},
+      {"ZQPRECIO", [](Args& a) { return Value::num(ZQPRECIO(text_arg(a, 0)), -1, 2); }},
+      {"EL_PVP", [](Args&) { return Value::num(EL_PVP(), -1, 2); }},
+  });
+}
+
+}  // namespace common
