@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/company_table.h"
+#include "common/variables.h"
 #include "common/messages.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
@@ -24,11 +25,6 @@ namespace {
 using xb::Value;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
-
-void set_public(const char* name, const Value& v) {
-  if (xb::var_exists(name)) xb::set_var(name, v);
-  else xb::declare_public(name, v);
-}
 
 // Seeks the whole key in the area's controlling order.
 bool seek_key(dbf::WorkArea& w, const std::string& key) {
@@ -57,7 +53,7 @@ std::string text_of(const std::optional<Value>& v, const std::string& otherwise)
 int ZQNIVEL(const std::string& code) {
   const std::string c = xb::rtrim_text(code);
   const int level = static_cast<int>(std::count(c.begin(), c.end(), '.'));
-  set_public("XNIVEL", Value::integer(level));
+  assign_or_publish("XNIVEL", Value::integer(level));
   return level;
 }
 
@@ -111,7 +107,7 @@ std::string CODCXC() {
 bool RET_DOS(const xb::Value& date) {
   Value d = date;
   if (d.is_str()) d = Value::date(xb::text_to_day(d.s()));
-  set_public("G_FECHA", Value::str(xb::day_to_text(d.d())));
+  assign_or_publish("G_FECHA", Value::str(xb::day_to_text(d.d())));
   const Value rule = xb::get_var("_VALMES");
   bool ok = false;
   if (rule.is_block()) {

@@ -1,6 +1,7 @@
 #include "common/doc_counters.h"
 
 #include "common/company_table.h"
+#include "common/variables.h"
 #include "kit/msgbox.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -35,11 +36,6 @@ std::string kind_name(dbf::WorkArea& w) {
   std::string t = field_value(w, "TEXTO").s();
   const size_t dots = t.find("..");
   return xb::alltrim_text(dots == std::string::npos ? t : t.substr(0, dots));
-}
-
-void set_public(const char* name, const Value& v) {
-  if (xb::var_exists(name)) xb::set_var(name, v);
-  else xb::declare_public(name, v);
 }
 
 }  // namespace
@@ -148,7 +144,7 @@ bool ACTUALDOC(int kind, bool pos) {
   put_field(w, "NUM_INI", Value::str(*next));
   w.commit();
   w.unlock_all();
-  set_public("XNUMERO", Value::str(number));
+  assign_or_publish("XNUMERO", Value::str(number));
   return true;
 }
 
