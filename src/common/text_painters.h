@@ -1,0 +1,32 @@
+// The text-mode painters that older screens and scripts still call: the
+// background fill, titled boxes, gauges, an alert box, a vertical bar chart
+// and the voucher totals row, all drawn on the kit's text screen
+// (kit/text_screen.h). Rows and columns are those of the 80 x 25 screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "xbase/value.h"
+
+namespace common {
+
+void LLENAR();
+void ZQCAJA();
+void ZQMOVER();
+void CUADROGAUG();
+// The gauge bar of a fraction: one "█" per 2 %, the rest "▒", and the
+// percentage; true, so it can serve as an index build's progress action.
+bool METROINDEX();
+bool METROCONTAD(double count, double total);
+// With a row: sets the gauge up and returns 0; without: one step more, the
+// percentage done.
+double DISPGAUGE(const xb::Value& row, const xb::Value& col, const xb::Value& steps, const xb::Value& width);
+void MIALERT(const std::vector<std::string>& lines, int row, int col, const std::string& fill_color,
+             const std::string& text_color);
+// Bars of {value, label} pairs, then a key wait.
+void GRAFV1(const xb::Value& values, bool show_values, const std::string& title1, const std::string& title2,
+            const std::string& title3);
+void ZQTRE();
+
+}  // namespace common

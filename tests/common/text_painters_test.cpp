@@ -1,0 +1,120 @@
+// The text-mode painters on the kit's text screen: titles, gauges, the
+// totals row and the bar chart, checked cell by cell and rendered to PNG
+// for review (build/kit_png/).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/text_painters.h"
+#include "kit/keyboard.h"
+#include "kit/text_screen.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+
+namespace {
+
+using kit::TextColor;
+using xb::Value;
+
+kit::TextScreen& S() { return kit::text_screen(); }
+
+// Box and shade characters, named outside the assertions (whose texts the
+// compiler keeps in the program's code page, which has none of them).
+constexpr char32_t kFull = U'\u2588', kShade = U'\u2592', kDoubleCorner = U'\u2554', kSquare = U'\u25A0', kBottomLeft = U'\u2514';
+const std::string kUtf8Frame = reinterpret_cast<const char*>(u8"╔════════╗");
+const std::string kUtf8Cut = reinterpret_cast<const char*>(u8"ña");
+
+// The screen's text from a cell on, "?" standing for anything beyond ASCII.
+std::string ascii(int row, int col, int n) {
+  std::string out;
+  for (int c = col; c < col + n; ++c) {
+    const char32_t ch = kit::text_screen().cell(row, c).ch;
+    out += ch < 128 ? static_cast<char>(ch) : '?';
+  }
+  return out;
+}
+
+std::string png_path(const std::string& name) {
+  std::filesystem::path dir = std::filesystem::path(ZQ_BINARY_DIR) / "kit_png";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+TEST(TextScreen, ColourPairsAndSavedRegions) {
+  struct Case {
+    const char* spec;
+    int index;
+    TextColor color;
+  } cases[] = {{"N/BG", 0, {0, 3}},  {"W+/B", 0, {15, 1}}, {"gr+/b", 0, {14, 1}}, {"n/bg,gr+/b", 1, {14, 1}},
+               {"G+/B+", 0, {10, 9}}, {"R/W", 0, {4, 7}},  {"basura", 0, {7, 0}}, {"W/N", 3, {7, 0}}};
+  for (const auto& c : cases) EXPECT_EQ(kit::parse_text_color(c.spec, c.index), c.color) << c.spec;
+  S().clear();
+  S().write_text(2, 78, "ñandú", kit::parse_text_color("W/B"));  // clipped at the right edge
+  EXPECT_EQ(S().row_utf8(2).substr(78), kUtf8Cut);
+  const auto saved = S().save(0, 0, 24, 79);
+  S().frame(1, 1, 3, 10, true, {});
+  EXPECT_EQ(S().row_utf8(1).substr(1, kUtf8Frame.size()), kUtf8Frame);
+  S().restore(saved);
+  EXPECT_EQ(S().cell(1, 1).ch, U' ');
+}
+
+TEST(TextPainters, TitleGaugesAndTotalsRowLandWhereTheScreensExpect) {
+  S().clear();
+  xb::declare_public("TITCUENTA", Value::str(" Programas "), true);
+  xb::release_var("TRATIT");
+  xb::call_function("ZQCAJA");
+  EXPECT_EQ(ascii(5, 35, 9), "Programas");
+  EXPECT_EQ(S().cell(5, 0).color, kit::parse_text_color("N/BG"));
+  xb::call_function("CUADROGAUG");
+  EXPECT_TRUE(xb::call_function("METROCONTAD", {Value::integer(25), Value::integer(100)}).l());
+  EXPECT_EQ(S().cell(14, 13).ch, kFull);
+  EXPECT_EQ(S().cell(14, 13 + 11).ch, kFull);
+  EXPECT_EQ(S().cell(14, 13 + 12).ch, kShade);
+  EXPECT_EQ(S().cell(14, 13 + 49).ch, kShade);
+  EXPECT_EQ(ascii(15, 36, 5), " 25 %");
+  EXPECT_EQ(S().cell(13, 12).ch, kDoubleCorner);
+  xb::call_function("DISPGAUGE", {Value::integer(21), Value::integer(41), Value::integer(4), Value::integer(20)});
+  EXPECT_EQ(xb::call_function("DISPGAUGE").n(), 25);
+  EXPECT_EQ(xb::call_function("DISPGAUGE").n(), 50);
+  EXPECT_EQ(S().cell(21, 41 + 9).ch, kSquare);
+  EXPECT_EQ(S().cell(21, 41 + 10).ch, kFull);
+  xb::declare_public("XAPL", Value::str("CON"), true);
+  xb::declare_public("LIN", Value::integer(2), true);
+  xb::declare_public("XDEBITO", Value::num(100), true);
+  xb::declare_public("XCREDITO", Value::num(-40), true);
+  xb::call_function("ZQTRE");
+  EXPECT_EQ(ascii(21, 61, 17), "            60.00");
+}
+
+TEST(TextPainters, BarChartWithABoxTitleRendersReadably) {
+  Value values = xb::eval("{{120, 'Enero'}, {60, 'Febrero'}, {90, 'Marzo'}, {30, 'Abril'}}");
+  kit::clear_keys();
+  kit::stuff_key(kit::K_ENTER);  // the chart waits for a key
+  xb::call_function("GRAFV1", {values, Value::logical(true), Value::str("Ventas por mes"), Value::str("2026"),
+                               Value::str("EMPRESA DE PRUEBA")});
+  // Bars are 15 columns wide from column 6; the largest fills 20 rows.
+  EXPECT_EQ(S().cell(1, 6).ch, U'ð');
+  EXPECT_EQ(S().cell(20, 21).ch, kShade);
+  EXPECT_EQ(S().cell(11, 21).ch, kShade);
+  EXPECT_EQ(S().cell(11, 35).ch, kShade);
+  EXPECT_EQ(S().cell(6, 36).ch, U'\u2593');  // the third bar: 90 of 120 is 15 rows
+  EXPECT_EQ(S().cell(4, 36).ch, U' ');
+  EXPECT_EQ(S().cell(21, 5).ch, kBottomLeft);
+  EXPECT_EQ(ascii(1, 0, 4), " 120");
+  EXPECT_EQ(ascii(5, 0, 4), "  96");
+  EXPECT_EQ(ascii(21, 0, 4), "   0");
+  EXPECT_EQ(ascii(22, 21, 7), "Febrero");
+  EXPECT_EQ(ascii(10, 21, 3), " 60");  // the value above its bar
+  EXPECT_EQ(ascii(0, 31, 17), "EMPRESA DE PRUEBA");
+  xb::declare_public("TITCUENTA", Value::str("Resumen"), true);
+  xb::declare_public("TRATIT", Value::str("Ventas"), true);
+  xb::call_function("ZQCAJA");
+  S().fill(3, 60, 7, 78, U' ', kit::parse_text_color("W/W"));
+  S().frame(3, 60, 7, 78, true, kit::parse_text_color("N/W"));
+  S().write_text(5, 62, "Caja", kit::parse_text_color("N/W"));
+  EXPECT_EQ(ascii(5, 33, 14), "Resumen-Ventas");
+  ASSERT_TRUE(S().save_png(png_path("grafv1_zqcaja.png")));
+}
+
+}  // namespace
