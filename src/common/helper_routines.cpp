@@ -82,6 +82,12 @@ void register_helper_routines() {
       {"ZQTRE", [](Args&) { ZQTRE(); return Value(); }},
       {"LLENAR", [](Args&) { LLENAR(); return Value(); }},
       {"ZQCAJA", [](Args&) { ZQCAJA(); return Value(); }},
+      {"ZQCAJAPV", [](Args&) { ZQCAJAPV(); return Value(); }},
+      {"ZQAXBOX",
+       [](Args& a) {
+         ZQAXBOX(int_arg(a, 0, 0), int_arg(a, 1, 0), int_arg(a, 2, 24), int_arg(a, 3, 79), text_arg(a, 4));
+         return Value();
+       }},
       {"ZQMOVER", [](Args&) { ZQMOVER(); return Value(); }},
       {"CUADROGAUG", [](Args&) { CUADROGAUG(); return Value(); }},
       {"METROINDEX", [](Args&) { return Value::logical(METROINDEX()); }},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "common/account_lookups.h"
 #include "common/company_table.h"
@@ -12,6 +13,7 @@
 #include "kit/keyboard.h"
 #include "kit/msgbox.h"
 #include "kit/text_screen.h"
+#include "ui/objects.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -71,10 +73,30 @@ void LLENAR() {
   }
 }
 
-void ZQCAJA() {
+void ZQAXBOX(int top, int left, int bottom, int right, const std::string& title) {
+  constexpr int kCellW = 8, kCellH = 16;
+  auto box = ui::make_box();
+  box->dialog = std::make_unique<kit::Dialog>("ZQAXBOX", title.empty() ? std::string(" ") : title);
+  kit::Dialog& dlg = *box->dialog;
+  dlg.set_font("MS Sans Serif", 8);
+  dlg.set_position(left * kCellW, top * kCellH);
+  dlg.set_size(std::max(right - left, 1) * kCellW, std::max(bottom - top, 1) * kCellH);
+  dlg.show();
+  xb::declare_public("ODLGAXBOX", ui::box_object(box), true);
+}
+
+std::string screen_title() {
   std::string title = xb::alltrim_text(xb::get_var("TITCUENTA").s());
-  if (xb::var_exists("TRATIT")) title += "-" + xb::alltrim_text(xb::get_var("TRATIT").s());
-  S().write_text(5, 0, centred(title, kit::TextScreen::kCols), color("N/BG"));
+  const Value part = xb::get_var("TRATIT");  // a released variable reads NIL: no part
+  if (part.is_str()) title += "-" + xb::alltrim_text(part.s());
+  return title;
+}
+
+void ZQCAJA() { S().write_text(5, 0, centred(screen_title(), kit::TextScreen::kCols), color("N/BG")); }
+
+void ZQCAJAPV() {
+  ZQAXBOX(5, 0, kLastRow - 15, kit::TextScreen::kCols - 1, "");
+  S().write_text(5, 0, centred(screen_title(), kit::TextScreen::kCols), {});
 }
 
 void ZQMOVER() {

@@ -12,7 +12,16 @@
 namespace common {
 
 void LLENAR();
+// A non-modal box over the text rectangle (8 x 16 pixels a cell) titled
+// `title`, in the system font at size 8; kept in ODLGAXBOX.
+void ZQAXBOX(int top, int left, int bottom, int right, const std::string& title);
+// The title of the running screen: trimmed TITCUENTA, "-" + trimmed TRATIT
+// when that exists.
+std::string screen_title();
 void ZQCAJA();
+// ZQAXBOX from row 5 to the last row - 15 across the screen, with the
+// screen's title.
+void ZQCAJAPV();
 void ZQMOVER();
 void CUADROGAUG();
 // The gauge bar of a fraction: one "█" per 2 %, the rest "▒", and the

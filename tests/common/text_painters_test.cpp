@@ -8,6 +8,7 @@
 #include "common/text_painters.h"
 #include "kit/keyboard.h"
 #include "kit/text_screen.h"
+#include "ui/objects.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -64,7 +65,7 @@ TEST(TextPainters, TitleGaugesAndTotalsRowLandWhereTheScreensExpect) {
   xb::declare_public("TITCUENTA", Value::str(" Programas "), true);
   xb::release_var("TRATIT");
   xb::call_function("ZQCAJA");
-  EXPECT_EQ(ascii(5, 35, 9), "Programas");
+  EXPECT_EQ(ascii(5, 35, 10), "Programas ");
   EXPECT_EQ(S().cell(5, 0).color, kit::parse_text_color("N/BG"));
   xb::call_function("CUADROGAUG");
   EXPECT_TRUE(xb::call_function("METROCONTAD", {Value::integer(25), Value::integer(100)}).l());
@@ -115,6 +116,25 @@ TEST(TextPainters, BarChartWithABoxTitleRendersReadably) {
   S().write_text(5, 62, "Caja", kit::parse_text_color("N/W"));
   EXPECT_EQ(ascii(5, 33, 14), "Resumen-Ventas");
   ASSERT_TRUE(S().save_png(png_path("grafv1_zqcaja.png")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextPainters, AxboxIsANonModalBoxOverTheTextRectangleKeptForItsOwner) {
+  xb::declare_public("TITCUENTA", Value::str(" Clientes "), true);
+  xb::release_var("TRATIT");
+  S().clear();
+  xb::call_function("ZQCAJAPV");
+  EXPECT_EQ(ascii(5, 36, 8), "Clientes");
+  auto box = ui::box_of(xb::get_var("ODLGAXBOX"));
+  ASSERT_TRUE(box && box->is_open());
+  EXPECT_EQ(box->dialog->resource(), "ZQAXBOX");
+  const kit::Rect r = box->dialog->geometry();
+  EXPECT_GT(r.w, r.h);  // 79 columns by 4 rows
+  xb::eval("ODLGAXBOX:End()");
+  EXPECT_FALSE(box->is_open());
 }
 
 }  // namespace
