@@ -82,6 +82,7 @@ void register_helper_routines() {
       {"ZQTRE", [](Args&) { ZQTRE(); return Value(); }},
       {"LLENAR", [](Args&) { LLENAR(); return Value(); }},
       {"ZQCAJA", [](Args&) { ZQCAJA(); return Value(); }},
+      {"GRAFHOR1", [](Args& a) { GRAFHOR1(text_arg(a, 0), text_arg(a, 1)); return Value(); }},
       {"ZQCAJAPV", [](Args&) { ZQCAJAPV(); return Value(); }},
       {"ZQAXBOX",
        [](Args& a) {

@@ -2,19 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "common/account_lookups.h"
 #include "common/company_table.h"
 #include "common/running_totals.h"
 #include "common/variables.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/keyboard.h"
 #include "kit/msgbox.h"
 #include "kit/text_screen.h"
 #include "ui/objects.h"
+#include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/memvars.h"
+#include "xbase/paths.h"
 #include "xbase/std_strings.h"
 
 namespace common {
@@ -195,6 +202,85 @@ void ZQTRE() {
   const std::string apl = xb::alltrim_text(xb::get_var("XAPL").s());
   if (apl != "CON" && apl != "BAN" && apl != "TCO") return;
   S().write_text(kLastRow - 3, 0, totals_row(), {});
+}
+
+std::string bar_work_table() { return "zqwor" + std::to_string(::getpid()) + ".dbf"; }
+
+void GRAFHOR1(const std::string& table, const std::string& title) {
+  const std::string file = xb::alltrim_text(table).empty() ? "GRAFBAR.DBF" : xb::alltrim_text(table);
+  std::error_code ec;
+  if (!std::filesystem::exists(dbf::resolve_file(file, ".dbf"), ec)) {
+    const auto saved = S().save(23, 10, 23, 44);
+    S().write_text(23, 10, "ARCHIVO DE PARAMETROS NO ENCONTRADO", {});
+    S().show();
+    xb::inkey(true, 2);  // a key cuts the notice short
+    S().restore(saved);
+    return;
+  }
+  const auto screen = S().save(0, 0, kLastRow, kit::TextScreen::kCols - 1);
+  std::vector<std::pair<std::string, double>> bars;
+  {
+    OpenedTable params(file, "GRAFBAR");
+    if (!params.ok()) return;
+    dbf::WorkArea& w = params.area();
+    for (w.go_top(); !w.eof(); w.skip(1))
+      bars.emplace_back(field_value(w, "LEGENDA").s(), field_value(w, "VALOR").n());
+  }
+  double low = 0, high = 0;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    low = i ? std::min(low, bars[i].second) : bars[i].second;
+    high = i ? std::max(high, bars[i].second) : bars[i].second;
+  }
+  S().clear();
+  S().frame(0, 0, 19, kit::TextScreen::kCols - 1, false, {});
+  for (int col : {9, 42, 75}) S().write(20, col, U"|", {});
+  char scale[32];
+  std::snprintf(scale, sizeof scale, "%5.0f", low);
+  S().write_text(21, 5, scale, {});
+  std::snprintf(scale, sizeof scale, "%5.0f", high - low);
+  S().write_text(21, 39, scale, {});
+  std::snprintf(scale, sizeof scale, "%5.0f", high);
+  S().write_text(21, 70, scale, {});
+  S().frame(22, 0, 24, kit::TextScreen::kCols - 1, true, {});
+  const std::string heading = title.empty() ? "PULSE LAS TECLAS CURSOR DEL CURSOR VER OTRA ZONA " : title;
+  S().write_text(23, 1, centred(heading, kit::TextScreen::kCols - 2), {});
+
+  // One line a bar: the legend, the bar (the shade the table keeps as its
+  // byte 0xB0) and the value.
+  const std::string work = bar_work_table();
+  dbf::Table::create(dbf::resolve_file(work, ".dbf"), {{"LINEA", 'C', 77, 0, 0}});
+  {
+    OpenedTable lines(work, "ZQWOR");
+    if (lines.ok()) {
+      dbf::WorkArea& w = lines.area();
+      int row = 1;
+      for (const auto& [legend, value] : bars) {
+        const int length = high == low ? 1 : static_cast<int>((value - low) / (high - low) * 65 + 1);
+        const std::string label = (legend + std::string(7, ' ')).substr(0, 7) + " ";
+        const std::string amount = number(value, 4);
+        w.append_blank();
+        put_field(w, "LINEA", Value::str(label + std::string(static_cast<size_t>(length), '\xB0') + amount));
+        if (row <= kLastRow - 6) {
+          S().write_text(row, 1, label, {});
+          S().write(row, 9, repeat(U'░', length), {});
+          S().write_text(row++, 9 + length, amount, {});
+        }
+      }
+      w.unlock_all();
+      w.go_top();
+      S().show();
+      if (xb::function_exists("EDITOR")) {
+        const Value column =
+            Value::array({Value::str(""), Value::str("LINEA"), Value(), Value(), Value::integer(77)});
+        xb::call_function("EDITOR", {Value::integer(1), Value::integer(1), Value::integer(kLastRow - 6),
+                                     Value::integer(78), Value(), Value(), Value(), Value::array({column})});
+      } else {
+        kit::wait_key();
+      }
+    }
+  }
+  std::filesystem::remove(xb::resolve_path(work), ec);
+  S().restore(screen);
 }
 
 }  // namespace common

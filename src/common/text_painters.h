@@ -37,5 +37,11 @@ void MIALERT(const std::vector<std::string>& lines, int row, int col, const std:
 void GRAFV1(const xb::Value& values, bool show_values, const std::string& title1, const std::string& title2,
             const std::string& title3);
 void ZQTRE();
+// Horizontal bars of the parameter table's LEGENDA/VALOR records (default
+// "GRAFBAR.DBF"), listed through a work table of this process's own; the
+// screen and the caller's work area are as before afterwards.
+void GRAFHOR1(const std::string& table, const std::string& title);
+// The work table GRAFHOR1 lists its lines through: "zqwor" + process id.
+std::string bar_work_table();
 
 }  // namespace common

@@ -6,12 +6,15 @@
 #include <filesystem>
 
 #include "common/text_painters.h"
+#include "company_folder.h"
+#include "dbf/table.h"
 #include "kit/keyboard.h"
 #include "kit/text_screen.h"
 #include "ui/objects.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/std_strings.h"
 
 namespace {
 
@@ -135,6 +138,75 @@ TEST(TextPainters, AxboxIsANonModalBoxOverTheTextRectangleKeptForItsOwner) {
   EXPECT_GT(r.w, r.h);  // 79 columns by 4 rows
   xb::eval("ODLGAXBOX:End()");
   EXPECT_FALSE(box->is_open());
+}
+
+}  // namespace
+
+namespace {
+
+// The list of a chart as the table browse would show it; the browse here
+// only notes the work table's lines and the screen behind them.
+struct BrowseSeen {
+  static inline std::vector<std::string> lines;
+  static inline std::string scale_row, title_row, first_bar_row;
+  BrowseSeen() {
+    lines.clear();
+    xb::register_function("EDITOR", [](xb::Args&) {
+      dbf::WorkArea* w = dbf::workareas().current();
+      for (w->go_top(); !w->eof(); w->skip(1)) lines.push_back(xb::rtrim_text(w->get(0).s()));
+      scale_row = ascii(21, 0, 80);
+      title_row = ascii(23, 0, 80);
+      first_bar_row = ascii(1, 0, 80);
+      return Value();
+    });
+  }
+};
+
+class HorizontalBars : public companytest::CompanyTest {};
+
+TEST_F(HorizontalBars, BarsScaleFromTheSmallestToTheLargestAndLeaveNothingBehind) {
+  dbf::Table::create("GRAFBAR.DBF", {{"LEGENDA", 'C', 20, 0, 0}, {"VALOR", 'N', 10, 0, 0}});
+  {
+    auto t = dbf::Table::open("GRAFBAR.DBF", false, false);
+    for (auto [legend, value] : {std::pair{"Bogotá Norte", 100.0}, {"Cali", 35.0}, {"Medellín", 230.0}}) {
+      std::string rec = t->blank_record();
+      dbf::encode_field(t->fields()[0], rec.data(), Value::str(legend));
+      dbf::encode_field(t->fields()[1], rec.data(), Value::num(value));
+      t->append(rec);
+    }
+  }
+  S().clear();
+  S().write_text(10, 10, "antes", {});
+  const int mine = dbf::workareas().selected();
+  BrowseSeen seen;
+  xb::call_function("GRAFHOR1", {Value(), Value::str("Ventas por sede")});
+  const std::string shade(1, '\xB0');
+  auto bar = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += shade;
+    return s;
+  };
+  // (value - 35) / 195 * 65 + 1 shades.
+  EXPECT_EQ(BrowseSeen::lines, (std::vector<std::string>{"Bogotá  " + bar(22) + " 100", "Cali    " + bar(1) + "  35",
+                                                         ("Medellí " + bar(66) + " 230").substr(0, 77)}));
+  EXPECT_EQ(BrowseSeen::scale_row.substr(5, 5), "   35");
+  EXPECT_EQ(BrowseSeen::scale_row.substr(39, 5), "  195");
+  EXPECT_EQ(BrowseSeen::scale_row.substr(70, 5), "  230");
+  EXPECT_NE(BrowseSeen::title_row.find("Ventas por sede"), std::string::npos);
+  EXPECT_EQ(BrowseSeen::first_bar_row.substr(1, 8), "Bogot?  ");
+  // The screen, the work areas and the folder are as before.
+  EXPECT_EQ(ascii(10, 10, 5), "antes");
+  EXPECT_EQ(dbf::workareas().selected(), mine);
+  EXPECT_TRUE(dbf::workareas().used_areas().empty());
+  EXPECT_FALSE(std::filesystem::exists(common::bar_work_table()));
+}
+
+TEST_F(HorizontalBars, AMissingParameterTableIsSaidAndNothingDrawn) {
+  S().clear();
+  kit::stuff_key(kit::K_ENTER);  // cuts the notice short
+  common::GRAFHOR1("NOHAY.DBF", "");
+  EXPECT_EQ(ascii(23, 10, 5), "     ");
+  EXPECT_EQ(ascii(0, 0, 1), " ");
 }
 
 }  // namespace
