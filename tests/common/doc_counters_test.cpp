@@ -236,13 +236,17 @@ pid_t take_numbers_elsewhere(const std::string& folder, int count, const std::st
 }
 
 TEST_F(DocCounters, TwoTerminalsTakeSuccessiveNumbersWithNoRepeat) {
-  constexpr int kEach = 200;
+  constexpr int kEach = 300;
   set_counter(1, "00000001");
   const std::string a = folder.file("a.txt"), b = folder.file("b.txt");
   pid_t pa = take_numbers_elsewhere(folder.path(), kEach, a);
   pid_t pb = take_numbers_elsewhere(folder.path(), kEach, b);
   ASSERT_GT(pa, 0);
   ASSERT_GT(pb, 0);
+  // Both ready before either takes a number.
+  for (pid_t p : {pa, pb})
+    while (!std::filesystem::exists(folder.file("ready." + std::to_string(p)))) ::usleep(1000);
+  std::ofstream(folder.file("go")).put('\n');
   int sa = -1, sb = -1;
   waitpid(pa, &sa, 0);
   waitpid(pb, &sb, 0);
@@ -261,8 +265,8 @@ TEST_F(DocCounters, TwoTerminalsTakeSuccessiveNumbersWithNoRepeat) {
   EXPECT_EQ(taken.size(), lines);  // no number given twice
   ASSERT_EQ(taken.size(), 2u * kEach);
   EXPECT_EQ(*taken.begin(), "00000001");
-  EXPECT_EQ(*taken.rbegin(), "00000400");  // none skipped either
-  EXPECT_EQ(counter(1), "00000401");
+  EXPECT_EQ(*taken.rbegin(), "00000600");  // none skipped either
+  EXPECT_EQ(counter(1), "00000601");
 }
 
 }  // namespace

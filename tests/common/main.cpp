@@ -4,7 +4,8 @@
 // Started as `test_common --take-numbers FOLDER KIND COUNT`, the program is
 // instead a second terminal for the counters test: in FOLDER (a program
 // folder) it takes COUNT numbers of document KIND and prints each one on a
-// line of its own.
+// line of its own. Ready, it creates FOLDER/ready.<pid> and waits for
+// FOLDER/go, so that both terminals start numbering together.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,6 +28,9 @@ namespace {
 
 int take_numbers(const char* folder, int kind, int count) {
   if (::chdir(folder) != 0) return 2;
+  std::FILE* ready = std::fopen(("ready." + std::to_string(::getpid())).c_str(), "w");
+  if (ready) std::fclose(ready);
+  while (::access("go", F_OK) != 0) ::usleep(1000);
   xb::declare_public("G_CAMINO", xb::Value::str("PRUEBA\\"), true);
   // Never ask: another terminal only ever holds the counter for a moment.
   xb::call_function("WAITRED", {xb::Value::integer(600)});
