@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "common/script_helpers.h"
+#include "company_folder.h"
+#include "dbf/table.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -61,6 +63,37 @@ TEST(ScriptHelpers, ChekpasRunsTheCheckScriptOnlyForFalseAndNeverEvaluatesTheTex
     EXPECT_FALSE(common::CHEKPAS(other)) << other;
   }
   EXPECT_EQ(CheckScript::runs, 2);
+}
+
+TEST(ScriptHelpers, TheDirectoryHookRunsItsScriptAfresh) {
+  CheckScript script;
+  xb::declare_public("cDecide", Value::str("NIL"), true);
+  xb::declare_public("VZQDT", Value::str("líneas de la vez anterior"), true);
+  xb::call_function("ZQDIR41");
+  EXPECT_EQ(CheckScript::runs, 1);
+  EXPECT_EQ(CheckScript::last, "ZQdir41.ZQ");
+  EXPECT_TRUE(xb::get_var("VZQDT").is_nil());
+}
+
+class ReadCur : public companytest::CompanyTest {};
+
+TEST_F(ReadCur, WaitsForTheRecordAndLeavesItUnlocked) {
+  dbf::Table::create("cuentas.dbf", {{"CODIGO", 'C', 5, 0, 0}});
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& w = dbf::workareas().open("cuentas.dbf", "CUENTAS", o);
+  w.append_blank();
+  w.put(0, Value::str("1105"));
+  w.unlock_all();
+  w.go_top();
+  xb::call_function("READCUR");
+  // Another terminal can take the record at once: nothing was left locked.
+  auto other = dbf::Table::open("cuentas.dbf", true, false);
+  EXPECT_TRUE(other->lock_record(1));
+  other.reset();
+  w.skip(1);  // at the end nothing is locked or waited for
+  xb::call_function("READCUR");
+  EXPECT_TRUE(w.eof());
 }
 
 }  // namespace
