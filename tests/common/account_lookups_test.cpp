@@ -1,6 +1,7 @@
 // Account levels and the name lookups, over the sample company's core
 // tables as the program ships them.
 #include <filesystem>
+#include <fstream>
 
 #include "common/account_lookups.h"
 #include "company_folder.h"
@@ -163,6 +164,31 @@ TEST_F(Lookups, TransactionDateInTheOpenPeriodOnly) {
   EXPECT_FALSE(common::RET_DOS(Value::date(xb::ymd_to_day(2026, 4, 1))));
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("G_FECHA").s(), "01-04-2026");  // set even when refused
+}
+
+TEST_F(Lookups, TheInstallationsOpenPeriodRuleDecidesTheDate) {
+  // The rule as the start-up script of the program folder defines it.
+  std::ifstream in("ZQINICI.ZQ", std::ios::binary);
+  std::string line, rule;
+  while (std::getline(in, line))
+    if (line.rfind("PUBLIC _VALMES", 0) == 0) rule = line.substr(0, line.find_last_not_of("\r") + 1);
+  ASSERT_FALSE(rule.empty());
+  xb::eval(rule);
+  xb::declare_public("G_FECHAINI", Value::date(xb::ymd_to_day(2026, 1, 1)), true);
+  struct Case {
+    const char* period;
+    int y, m, d;
+    bool open;
+  } cases[] = {{"03", 2026, 3, 15, true},  {"03", 2026, 4, 1, false}, {"03", 2025, 3, 15, false},
+               {"13", 2026, 11, 30, true}, {"00", 2026, 1, 1, true},  {"13", 2027, 1, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.period) + " " + std::to_string(c.m));
+    xb::declare_public("G_PERIODO", Value::str(c.period), true);
+    kit::ScriptedUser user;
+    if (!c.open) user.on_title("Error.....").press("&Aceptar");
+    EXPECT_EQ(xb::call_function("RET_DOS", {Value::date(xb::ymd_to_day(c.y, c.m, c.d))}).l(), c.open);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
 }
 
 TEST_F(Lookups, MovementsAreFoundInAnyPeriodOfTheArea) {
