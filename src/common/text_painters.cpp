@@ -102,7 +102,7 @@ std::string screen_title() {
 void ZQCAJA() { S().write_text(5, 0, centred(screen_title(), kit::TextScreen::kCols), color("N/BG")); }
 
 void ZQCAJAPV() {
-  ZQAXBOX(5, 0, kLastRow - 15, kit::TextScreen::kCols - 1, "");
+  ZQAXBOX(5, 0, kLastRow - 15, kit::TextScreen::kCols - 1, screen_title());
   S().write_text(5, 0, centred(screen_title(), kit::TextScreen::kCols), {});
 }
 

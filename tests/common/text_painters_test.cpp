@@ -134,8 +134,10 @@ TEST(TextPainters, AxboxIsANonModalBoxOverTheTextRectangleKeptForItsOwner) {
   auto box = ui::box_of(xb::get_var("ODLGAXBOX"));
   ASSERT_TRUE(box && box->is_open());
   EXPECT_EQ(box->dialog->resource(), "ZQAXBOX");
+  EXPECT_EQ(box->dialog->title(), "Clientes");
   const kit::Rect r = box->dialog->geometry();
   EXPECT_GT(r.w, r.h);  // 79 columns by 4 rows
+  EXPECT_TRUE(box->dialog->save_png(png_path("zqaxbox.png")));
   xb::eval("ODLGAXBOX:End()");
   EXPECT_FALSE(box->is_open());
 }
