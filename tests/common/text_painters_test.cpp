@@ -9,6 +9,7 @@
 #include "company_folder.h"
 #include "dbf/table.h"
 #include "kit/keyboard.h"
+#include "kit/scripted_user.h"
 #include "kit/text_screen.h"
 #include "ui/objects.h"
 #include "xbase/eval.h"
@@ -209,6 +210,81 @@ TEST_F(HorizontalBars, AMissingParameterTableIsSaidAndNothingDrawn) {
   common::GRAFHOR1("NOHAY.DBF", "");
   EXPECT_EQ(ascii(23, 10, 5), "     ");
   EXPECT_EQ(ascii(0, 0, 1), " ");
+}
+
+}  // namespace
+
+namespace {
+
+class OlderScreens : public companytest::CompanyTest {};
+
+TEST_F(OlderScreens, BackgroundCursorLineProgressAndAlertBox) {
+  S().clear();
+  xb::declare_public("G_CARFON", Value::str("\xB1"), true);
+  xb::declare_public("G_COLFRE", Value::str("W"), true);
+  xb::declare_public("G_COLFON", Value::str("B"), true);
+  xb::call_function("LLENAR");
+  EXPECT_EQ(ascii(4, 0, 1), " ");
+  EXPECT_EQ(S().cell(5, 0).color, kit::parse_text_color("W/B"));
+  EXPECT_EQ(S().cell(22, 79).color, kit::parse_text_color("W/B"));
+  EXPECT_EQ(S().cell(23, 0).color, kit::parse_text_color("W/N"));
+
+  // The cursor line moves with the command; outside banks the item's name shows.
+  dbf::Table::create("items.dbf", {{"CODIGO", 'C', 10, 0, 0}, {"NOMBRE", 'C', 40, 0, 0}});
+  dbf::Table::create("linea.dbf", {{"NO_PARTE", 'C', 10, 0, 0}});
+  dbf::OpenOptions o;
+  o.new_area = true;
+  o.shared = false;
+  dbf::WorkArea& items = dbf::workareas().open("items.dbf", "DFAINV", o);
+  items.append_blank();
+  items.put(0, Value::str("A-1"));
+  items.put(1, Value::str("TORNILLO HEXAGONAL GALVANIZADO DE 3/8"));
+  items.commit();
+  items.order_create("items.cdx", "CODIGO", "CODIGO", "", false);
+  items.set_order(1);
+  dbf::WorkArea& line = dbf::workareas().open("linea.dbf", "LINEA", o);
+  line.append_blank();
+  line.put(0, Value::str("A-1"));
+  line.commit();
+  struct Case {
+    int menu;
+    const char* area;
+    int line_after;
+    const char* shown;
+  } cases[] = {{1, "INV", 11, "TORNILLO HEXAGONAL GALV"}, {6, "INV", 9, "TORNILLO HEXAGONAL GALV"},
+               {5, "BAN", 11, "                       "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    S().clear();
+    xb::declare_public("CONTLIN", Value::integer(10), true);
+    xb::declare_public("MENUH", Value::integer(c.menu), true);
+    xb::declare_public("G_APL", Value::str(c.area), true);
+    xb::call_function("ZQMOVER");
+    EXPECT_EQ(xb::get_var("CONTLIN").n(), c.line_after);
+    EXPECT_EQ(ascii(21, 12, 23), c.shown);
+  }
+
+  // The index gauge follows the record pointer of the current table.
+  dbf::workareas().select(items.number());
+  items.go_top();
+  EXPECT_TRUE(xb::call_function("METROINDEX").l());
+  EXPECT_EQ(ascii(15, 36, 5), "100 %");
+
+  // An alert box too wide for the screen is said first (the first Enter
+  // answers that message, the second ends the box); afterwards the screen
+  // is as it was.
+  S().clear();
+  S().write_text(10, 10, "debajo", {});
+  kit::ScriptedUser user;
+  kit::stuff_key(kit::K_ENTER);
+  kit::stuff_key(kit::K_ENTER);
+  xb::call_function("MIALERT", {xb::eval("{'Línea corta', REPLICATE('x', 60)}"), Value(), Value::integer(8),
+                                Value::integer(30)});
+  EXPECT_NE(user.transcript().find("Texto excede los 70 caracteres; o las coordenadas no corresponden."),
+            std::string::npos)
+      << user.transcript();
+  EXPECT_EQ(ascii(10, 10, 6), "debajo");
+  EXPECT_EQ(ascii(8, 30, 1), " ");
 }
 
 }  // namespace
