@@ -17,8 +17,12 @@ std::string company_table(const char* var, const char* file) {
 
 OpenedTable::OpenedTable(const std::string& path, const std::string& alias, bool shared)
     : previous_(dbf::workareas().selected()) {
+  // The caller may hold the same table under the same alias (a counters
+  // dialog taking a number): this open then takes an alias of its own.
+  dbf::WorkAreas& w = dbf::workareas();
+  const std::string name = w.find_alias(alias) == 0 ? alias : alias + "_" + std::to_string(w.lowest_free());
   const Value opened =
-      xb::call_function("NETUSE", {Value::str(path), Value::str(alias), Value::logical(shared), Value::logical(true)});
+      xb::call_function("NETUSE", {Value::str(path), Value::str(name), Value::logical(shared), Value::logical(true)});
   if (opened.l()) area_ = dbf::workareas().selected();
   else dbf::workareas().select(previous_);
 }

@@ -21,7 +21,8 @@ std::string company_table(const char* var, const char* file);
 
 class OpenedTable {
  public:
-  // Opens shared (or exclusively) under `alias`; ok() tells whether it opened.
+  // Opens shared (or exclusively) under `alias` (or a variant of it while
+  // the caller holds that alias); ok() tells whether it opened.
   OpenedTable(const std::string& path, const std::string& alias, bool shared = true);
   ~OpenedTable();
   OpenedTable(const OpenedTable&) = delete;

@@ -162,14 +162,16 @@ TEST_F(DocCounters, ModificaIsCreatedFalseWhenMissing) {
   EXPECT_EQ(counter(3), "00000002");
 }
 
-TEST_F(DocCounters, TheCallersAreaStaysSelected) {
+TEST_F(DocCounters, TheCallersAreaStaysSelectedEvenWhenItHoldsTheCounters) {
   dbf::OpenOptions opt;
   opt.new_area = true;
   int mine = dbf::workareas().open("PRUEBA/ZQMAE.DBF", "MAESTRO", opt).number();
+  int counters = dbf::workareas().open(table(), "ZQdoc", opt).number();  // the counters dialog's
+  dbf::workareas().select(mine);
   EXPECT_TRUE(common::ACTUALDOC(4));
   EXPECT_EQ(common::INICIDOC(4), "00000002");
   EXPECT_EQ(dbf::workareas().selected(), mine);
-  EXPECT_EQ(dbf::workareas().used_areas(), std::vector<int>{mine});
+  EXPECT_EQ(dbf::workareas().used_areas(), (std::vector<int>{mine, counters}));
 }
 
 TEST_F(DocCounters, RefusalsLeaveTheCounterAndNeverGiveANumber) {
