@@ -34,7 +34,7 @@ using xb::Value;
 kit::TextScreen& S() { return kit::text_screen(); }
 constexpr int kLastRow = kit::TextScreen::kRows - 1;
 
-TextColor color(const std::string& spec) { return kit::parse_text_color(spec); }
+TextColor color(const std::string& colours) { return kit::parse_text_color(colours); }
 
 std::u32string repeat(char32_t c, int n) { return std::u32string(static_cast<size_t>(std::max(n, 0)), c); }
 

@@ -66,15 +66,15 @@ void paint_cells(QPainter& p, const std::vector<TextCell>& cells, int cw, int ch
 
 }  // namespace
 
-TextColor parse_text_color(std::string_view spec, int index) {
+TextColor parse_text_color(std::string_view colours, int index) {
   size_t start = 0;
   for (int i = 0; i < index && start != std::string_view::npos; ++i) {
-    start = spec.find(',', start);
+    start = colours.find(',', start);
     if (start != std::string_view::npos) ++start;
   }
   TextColor c;
   if (start == std::string_view::npos) return c;
-  std::string_view pair = spec.substr(start, spec.find(',', start) - start);
+  std::string_view pair = colours.substr(start, colours.find(',', start) - start);
   const size_t slash = pair.find('/');
   uint8_t fore = 7, back = 0;
   if (!parse_one(pair.substr(0, slash), fore)) return c;

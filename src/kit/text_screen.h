@@ -4,7 +4,7 @@
 //
 // Colours are given as xBase colour pairs: "W/B", "N/BG", "GR+/B", "n/bg"
 // (fore/back; letters N B G BG R RB GR W, "+" bright, case ignored); a
-// colour spec "n/bg,gr+/b" holds several pairs, the first being the
+// colour setting "n/bg,gr+/b" holds several pairs, the first being the
 // standard one. Characters are Unicode code points, so box and shade
 // characters ("═", "█", "▒") are drawn as such; CP1252 texts are converted
 // by the one converter. Writes outside the screen are clipped.
@@ -24,8 +24,8 @@ struct TextColor {
   bool operator==(const TextColor&) const = default;
 };
 
-// Pair `index` of a colour spec; a missing or unreadable pair is "W/N".
-TextColor parse_text_color(std::string_view spec, int index = 0);
+// Pair `index` of a colour setting; a missing or unreadable pair is "W/N".
+TextColor parse_text_color(std::string_view colours, int index = 0);
 
 struct TextCell {
   char32_t ch = U' ';

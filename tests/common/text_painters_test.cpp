@@ -48,12 +48,12 @@ std::string png_path(const std::string& name) {
 
 TEST(TextScreen, ColourPairsAndSavedRegions) {
   struct Case {
-    const char* spec;
+    const char* colours;
     int index;
     TextColor color;
   } cases[] = {{"N/BG", 0, {0, 3}},  {"W+/B", 0, {15, 1}}, {"gr+/b", 0, {14, 1}}, {"n/bg,gr+/b", 1, {14, 1}},
                {"G+/B+", 0, {10, 9}}, {"R/W", 0, {4, 7}},  {"basura", 0, {7, 0}}, {"W/N", 3, {7, 0}}};
-  for (const auto& c : cases) EXPECT_EQ(kit::parse_text_color(c.spec, c.index), c.color) << c.spec;
+  for (const auto& c : cases) EXPECT_EQ(kit::parse_text_color(c.colours, c.index), c.color) << c.colours;
   S().clear();
   S().write_text(2, 78, "ñandú", kit::parse_text_color("W/B"));  // clipped at the right edge
   EXPECT_EQ(S().row_utf8(2).substr(78), kUtf8Cut);
