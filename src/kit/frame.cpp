@@ -49,6 +49,10 @@ struct MenuNode {
   std::vector<std::unique_ptr<MenuNode>> children;
 };
 
+// A message item is text, not a caption with an accelerator: each "&"
+// shows as itself.
+QString item_caption(const std::string& text) { return q(text).replace(QStringLiteral("&"), QStringLiteral("&&")); }
+
 class KitMainWindow : public QMainWindow {
  public:
   explicit KitMainWindow(FrameImpl* f) : frame(f) {}
@@ -97,7 +101,7 @@ class FrameImpl : public KitWindow {
     add(1, status_label, status_label->text(), status_label->contentsRect().width());
     int n = 2;
     // A tool button draws its text with 3 pixels to spare on each side.
-    for (QToolButton* b : message_items) add(n++, b, b->text(), b->contentsRect().width() - 6);
+    for (QToolButton* b : message_items) add(n++, b, item_text(b), b->contentsRect().width() - 6);
     // The button bar's text (company and period) is read like a say.
     if (bar_label) add(n++, bar_label, bar_label->text(), bar_label->contentsRect().width());
     return out;
@@ -124,7 +128,7 @@ class FrameImpl : public KitWindow {
     auto margins = [](const QWidget* w) { return w->width() - w->contentsRect().width(); };
     add(1, status_label, status_label->text(), margins(status_label));
     int n = 2;
-    for (QToolButton* b : message_items) add(n++, b, b->text(), margins(b) + 6);
+    for (QToolButton* b : message_items) add(n++, b, item_text(b), margins(b) + 6);
     if (bar_label) {
       add(n++, bar_label, bar_label->text(), margins(bar_label));
       // The company and period must be in sight: the bar's overflow hiding
@@ -135,6 +139,11 @@ class FrameImpl : public KitWindow {
       }
     }
     return out;
+  }
+  // A message item's text as written ("&&" on the button is one "&").
+  static QString item_text(const QToolButton* b) {
+    QString t = b->text();
+    return t.replace(QStringLiteral("&&"), QStringLiteral("&"));
   }
   // Shown on the screen: the widget and every parent up to the window.
   bool shown(const QWidget* w) const { return w && w->isVisibleTo(win) && w->width() > 0 && w->height() > 0; }
@@ -177,7 +186,7 @@ class FrameImpl : public KitWindow {
       }
     }
     for (QToolButton* b : message_items)
-      if (fold(from_q(b->text())) == fold(button)) {
+      if (fold(from_q(item_text(b))) == fold(button)) {
         b->click();
         return true;
       }
@@ -613,7 +622,7 @@ std::string Frame::message() const { return from_q(impl_->status_label->text());
 
 int Frame::add_message_item(const std::string& text, int width, Action on_click, bool leftmost) {
   auto* b = new QToolButton(impl_->win);
-  b->setText(q(text));
+  b->setText(detail::item_caption(text));
   b->setAutoRaise(true);
   if (width > 0) b->setMinimumWidth(width);
   QObject::connect(b, &QToolButton::clicked, b, [on_click](bool) {
@@ -627,7 +636,7 @@ int Frame::add_message_item(const std::string& text, int width, Action on_click,
 
 void Frame::set_message_item(int number, const std::string& text) {
   if (number >= 1 && number <= static_cast<int>(impl_->message_items.size()))
-    impl_->message_items[number - 1]->setText(q(text));
+    impl_->message_items[number - 1]->setText(detail::item_caption(text));
 }
 
 void Frame::enable_message_item(int number, bool on) {

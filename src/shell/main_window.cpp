@@ -286,7 +286,14 @@ std::string picture_file(const std::string& name) {
 }
 
 std::string status_company_text(const std::string& company, const std::string& period) {
-  return xb::alltrim_text(company) + "   [ " + xb::alltrim_text(period) + " ]";
+  // The status bar has little room: blanks that align columns elsewhere go.
+  auto compact = [](const std::string& s) {
+    std::string out;
+    for (char c : xb::alltrim_text(s))
+      if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+  };
+  return compact(company) + "   [ " + compact(period) + " ]";
 }
 
 std::string background_picture() {

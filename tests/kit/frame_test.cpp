@@ -150,7 +150,8 @@ TEST(Frame, ItsViewReadsTheTextsAsShown) {
   for (int i = 0; i < 9; ++i) frame.add_button(picture, "Botón " + std::to_string(i + 1), [] {}, 51, 60);
   const int caps = frame.add_message_item("Mayús", 48);
   frame.enable_message_item(caps, false);
-  frame.add_message_item("ABCDEFGH.001", 105);
+  const int user_item = frame.add_message_item("ABCDEFGH.001", 105);
+  std::string ampersand;
   struct Case {
     std::string bar;
     bool whole;
@@ -170,10 +171,14 @@ TEST(Frame, ItsViewReadsTheTextsAsShown) {
       seen[i] = view.controls();
       faults[i] = kit::layout_faults(view);
     }
+    // An item's "&" is text, not an accelerator mark.
+    frame.set_message_item(user_item, "PEÑA & CÍA");
+    ampersand = view.controls()[2].text;
     frame.close();
   });
   frame.run();
   EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(ampersand, "PEÑA & CÍA");
   EXPECT_EQ(button.w, 51);
   EXPECT_EQ(button.h, 60);
   for (int i = 0; i < 2; ++i) {

@@ -118,6 +118,18 @@ TEST(MissingOption, TheUserReadsTheOptionAndWhereItComesFrom) {
   }
 }
 
+TEST(MainWindow, TheStatusBarShowsCompanyAndPeriodCompactly) {
+  struct Case {
+    const char* company;
+    const char* period;
+    const char* want;
+  } cases[] = {
+      {" EMPRESA DE PRUEBA", "Enero      2026 [01]", "EMPRESA DE PRUEBA   [ Enero 2026 [01] ]"},
+      {"PEÑA  &  CÍA", "Saldos Iniciales 2026 [00]", "PEÑA & CÍA   [ Saldos Iniciales 2026 [00] ]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell::status_company_text(c.company, c.period), c.want);
+}
+
 // The period option from the menu and from the bar's pop-up, with no
 // periods area in this build: the user is told so, and the pop-up opens
 // right below its button.
