@@ -1,8 +1,12 @@
 #include "kit/frame.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -45,6 +49,10 @@ struct MenuNode {
   std::vector<std::unique_ptr<MenuNode>> children;
 };
 
+// A message item is text, not a caption with an accelerator: each "&"
+// shows as itself.
+QString item_caption(const std::string& text) { return q(text).replace(QStringLiteral("&"), QStringLiteral("&&")); }
+
 class KitMainWindow : public QMainWindow {
  public:
   explicit KitMainWindow(FrameImpl* f) : frame(f) {}
@@ -86,12 +94,67 @@ class FrameImpl : public KitWindow {
   std::string title() const override { return from_q(win->windowTitle()); }
   std::vector<ControlView> controls() const override {
     std::vector<ControlView> out;
-    out.push_back({1, "say", from_q(status_label->text()), {}, true});
+    auto add = [&](int id, const QWidget* w, const QString& text, int room) {
+      if (!shown(w)) return;
+      out.push_back({id, "say", from_q(seen_text(w, text, room)), {}, w->isEnabled()});
+    };
+    add(1, status_label, status_label->text(), status_label->contentsRect().width());
     int n = 2;
-    for (QToolButton* b : message_items) out.push_back({n++, "say", from_q(b->text()), {}, true});
+    // A tool button draws its text with 3 pixels to spare on each side.
+    for (QToolButton* b : message_items) add(n++, b, item_text(b), b->contentsRect().width() - 6);
     // The button bar's text (company and period) is read like a say.
-    if (bar_label) out.push_back({n++, "say", from_q(bar_label->text()), {}, true});
+    if (bar_label) add(n++, bar_label, bar_label->text(), bar_label->contentsRect().width());
     return out;
+  }
+  // The bars' texts for the layout checker: each must fit its widget, and
+  // the widgets must lie inside the window without overlapping.
+  std::vector<ControlLayout> layout() const override {
+    std::vector<ControlLayout> out;
+    auto add = [&](int id, const QWidget* w, const QString& text, int padding) {
+      ControlLayout c;
+      c.id = id;
+      c.kind = "say";
+      c.text = from_q(text);
+      const QPoint at = w->mapTo(win, QPoint(0, 0));
+      c.rect = {at.x(), at.y(), w->width(), w->height()};
+      c.container = {win->width(), win->height()};
+      c.visible = shown(w);
+      const QFontMetrics fm = w->fontMetrics();
+      const QStringList lines = text.split(QLatin1Char('\n'));
+      for (const QString& line : lines) c.need_w = std::max(c.need_w, fm.horizontalAdvance(line) + padding);
+      c.need_h = fm.height() * static_cast<int>(lines.size());
+      out.push_back(std::move(c));
+    };
+    auto margins = [](const QWidget* w) { return w->width() - w->contentsRect().width(); };
+    add(1, status_label, status_label->text(), margins(status_label));
+    int n = 2;
+    for (QToolButton* b : message_items) add(n++, b, item_text(b), margins(b) + 6);
+    if (bar_label) {
+      add(n++, bar_label, bar_label->text(), margins(bar_label));
+      // The company and period must be in sight: the bar's overflow hiding
+      // them is a text lying outside the window.
+      if (!out.back().visible) {
+        out.back().visible = true;
+        out.back().rect.x = win->width();
+      }
+    }
+    return out;
+  }
+  // A message item's text as written ("&&" on the button is one "&").
+  static QString item_text(const QToolButton* b) {
+    QString t = b->text();
+    return t.replace(QStringLiteral("&&"), QStringLiteral("&"));
+  }
+  // Shown on the screen: the widget and every parent up to the window.
+  bool shown(const QWidget* w) const { return w && w->isVisibleTo(win) && w->width() > 0 && w->height() > 0; }
+  // The text as a user sees it in `room` pixels: each line cut with "..."
+  // when it does not fit.
+  static QString seen_text(const QWidget* w, const QString& text, int room) {
+    const QFontMetrics fm = w->fontMetrics();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+      if (fm.horizontalAdvance(line) > room) line = fm.elidedText(line, Qt::ElideRight, room);
+    return lines.join(QLatin1Char('\n'));
   }
   int focused_id() const override { return 0; }
   bool is_open() const override { return open_; }
@@ -123,7 +186,7 @@ class FrameImpl : public KitWindow {
       }
     }
     for (QToolButton* b : message_items)
-      if (fold(from_q(b->text())) == fold(button)) {
+      if (fold(from_q(item_text(b))) == fold(button)) {
         b->click();
         return true;
       }
@@ -220,12 +283,47 @@ class FrameImpl : public KitWindow {
   std::unique_ptr<MenuStyle> menu_style;
   bool menu_colors = false;  // set_menu_colors styled the menus
   std::vector<QToolButton*> message_items;
+  QPixmap background, logo;
+  int logo_dx = 0, logo_dy = 0;
+  double logo_opacity = 1;
   MenuNode bar_node;
   std::vector<std::unique_ptr<MenuNode>> popups;
   Check ask_close;
   Action first_show;
   bool open_ = false;
   bool allow_close = false;
+};
+
+// Paints the MDI area's background: the picture tiled, the logo over it.
+void paint_area_background(FrameImpl* f) {
+  const QSize size = f->area->viewport()->size();
+  if (f->logo.isNull() || size.isEmpty()) {
+    if (!f->background.isNull()) f->area->setBackground(QBrush(f->background));
+    return;
+  }
+  QPixmap canvas(size);
+  canvas.fill(f->area->palette().color(QPalette::Dark));
+  QPainter p(&canvas);
+  if (!f->background.isNull()) p.fillRect(canvas.rect(), QBrush(f->background));
+  p.setOpacity(f->logo_opacity);
+  const int x = (size.width() - f->logo.width()) / 2 + f->logo_dx;
+  const int y = (size.height() - f->logo.height()) / 2 + f->logo_dy;
+  p.drawPixmap(x, y, f->logo);
+  p.end();
+  f->area->setBackground(QBrush(canvas));
+}
+
+// Repaints the background whenever the area changes size.
+class AreaResizeFilter : public QObject {
+ public:
+  explicit AreaResizeFilter(FrameImpl* f) : QObject(f->area), frame_(f) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) paint_area_background(frame_);
+    return false;
+  }
+
+ private:
+  FrameImpl* frame_;
 };
 
 void KitMainWindow::closeEvent(QCloseEvent* e) {
@@ -315,7 +413,13 @@ std::vector<MenuItem> Menu::items() const {
 void Menu::pop_up(int x, int y) {
   if (!n_ || !n_->menu) return;
   QPoint at = x < 0 ? QCursor::pos() : n_->frame->win->mapToGlobal(QPoint(x, y));
-  n_->menu->exec(at);
+  n_->menu->popup(at);
+}
+
+Rect Menu::geometry() const {
+  if (!n_ || !n_->menu || !n_->menu->isVisible()) return {};
+  const QPoint at = n_->frame->win->mapFromGlobal(n_->menu->pos());
+  return {at.x(), at.y(), n_->menu->width(), n_->menu->height()};
 }
 
 // ---- Frame --------------------------------------------------------------------
@@ -413,7 +517,8 @@ void Frame::set_menu_colors(Color background, Color text, Color selection_start,
                css(selection_end)));
 }
 
-int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Action action) {
+int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Action action, int width,
+                      int height) {
   QPixmap pm = detail::load_image(bitmap);
   QAction* a = impl_->toolbar->addAction(QIcon(pm), q(tooltip));
   a->setToolTip(q(tooltip));
@@ -421,6 +526,9 @@ int Frame::add_button(const std::string& bitmap, const std::string& tooltip, Act
   QObject::connect(a, &QAction::triggered, a, [action](bool) {
     if (action) detail::guarded(action);
   });
+  // A button without its picture shows its tooltip as text, at the text's size.
+  if (width > 0 && height > 0 && !pm.isNull())
+    if (QWidget* w = impl_->toolbar->widgetForAction(a)) w->setFixedSize(width, height);
   int n = 0;
   for (QAction* x : impl_->toolbar->actions())
     if (!x->isSeparator()) ++n;
@@ -435,6 +543,15 @@ void Frame::enable_button(int number, bool on) {
     if (a->isSeparator()) continue;
     if (++n == number) a->setEnabled(on);
   }
+}
+
+bool Frame::button_enabled(int number) const {
+  int n = 0;
+  for (QAction* a : impl_->toolbar->actions()) {
+    if (a->isSeparator()) continue;
+    if (++n == number) return a->isEnabled() && impl_->toolbar->isEnabled();
+  }
+  return false;
 }
 
 Rect Frame::button_rect(int number) const {
@@ -456,13 +573,18 @@ void Frame::set_bar_text(const std::string& text, Color text_color, Color backgr
     impl_->bar_label->setAlignment(Qt::AlignCenter);
     impl_->bar_label->setAutoFillBackground(true);
     impl_->bar_label->setContentsMargins(12, 2, 12, 2);
+    impl_->bar_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     impl_->toolbar->addWidget(impl_->bar_label);
   }
   QPalette pal = impl_->bar_label->palette();
   pal.setColor(QPalette::WindowText, detail::qcolor(text_color));
   pal.setColor(QPalette::Window, detail::qcolor(background));
   impl_->bar_label->setPalette(pal);
-  impl_->bar_label->setText(q(text));
+  // Blanks around a line only centred it; the label centres by itself, and
+  // they would only make the label wider than the bar has room for.
+  QStringList lines = q(text).split(QLatin1Char('\n'));
+  for (QString& line : lines) line = line.trimmed();
+  impl_->bar_label->setText(lines.join(QLatin1Char('\n')));
 }
 
 std::string Frame::bar_text() const {
@@ -471,7 +593,23 @@ std::string Frame::bar_text() const {
 
 void Frame::set_background(const std::string& image_file) {
   QPixmap pm = detail::load_image(image_file);
-  if (!pm.isNull()) impl_->area->setBackground(QBrush(pm));
+  if (pm.isNull()) return;
+  impl_->background = pm;
+  detail::paint_area_background(impl_.get());
+}
+
+void Frame::set_logo(const std::string& image_file, int dx, int dy, double opacity) {
+  detail::FrameImpl* f = impl_.get();
+  f->logo = detail::load_image(image_file);
+  f->logo_dx = dx;
+  f->logo_dy = dy;
+  f->logo_opacity = opacity;
+  static const char* const kFiltered = "zqLogoFilter";
+  if (!f->area->viewport()->property(kFiltered).toBool()) {
+    f->area->viewport()->installEventFilter(new detail::AreaResizeFilter(f));
+    f->area->viewport()->setProperty(kFiltered, true);
+  }
+  detail::paint_area_background(f);
 }
 
 void Frame::set_icon(const std::string& image_file) {
@@ -482,22 +620,28 @@ void Frame::set_icon(const std::string& image_file) {
 void Frame::set_message(const std::string& text) { impl_->status_label->setText(q(text)); }
 std::string Frame::message() const { return from_q(impl_->status_label->text()); }
 
-int Frame::add_message_item(const std::string& text, int width, Action on_click) {
+int Frame::add_message_item(const std::string& text, int width, Action on_click, bool leftmost) {
   auto* b = new QToolButton(impl_->win);
-  b->setText(q(text));
+  b->setText(detail::item_caption(text));
   b->setAutoRaise(true);
   if (width > 0) b->setMinimumWidth(width);
   QObject::connect(b, &QToolButton::clicked, b, [on_click](bool) {
     if (on_click) detail::guarded(on_click);
   });
-  impl_->win->statusBar()->addPermanentWidget(b);
+  if (leftmost) impl_->win->statusBar()->insertPermanentWidget(1, b);  // after the message
+  else impl_->win->statusBar()->addPermanentWidget(b);
   impl_->message_items.push_back(b);
   return static_cast<int>(impl_->message_items.size());
 }
 
 void Frame::set_message_item(int number, const std::string& text) {
   if (number >= 1 && number <= static_cast<int>(impl_->message_items.size()))
-    impl_->message_items[number - 1]->setText(q(text));
+    impl_->message_items[number - 1]->setText(detail::item_caption(text));
+}
+
+void Frame::enable_message_item(int number, bool on) {
+  if (number >= 1 && number <= static_cast<int>(impl_->message_items.size()))
+    impl_->message_items[number - 1]->setEnabled(on);
 }
 
 void Frame::add_child(Dialog& dialog) {
@@ -528,7 +672,7 @@ void Frame::on_first_show(Action action) { impl_->first_show = std::move(action)
 void Frame::run() {
   detail::FrameImpl* f = impl_.get();
   if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
-    f->win->resize(1024, 700);
+    f->win->resize(1024, 768);
     f->win->show();
   } else {
     f->win->showMaximized();

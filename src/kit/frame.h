@@ -52,8 +52,13 @@ class Menu {
   void separator();
   void enable(bool on = true);
   std::vector<MenuItem> items() const;
-  // Shows a stand-alone pop-up menu under the mouse or at (x, y) of the frame.
+  // Shows a stand-alone pop-up menu under the mouse or at (x, y) of the
+  // frame, without waiting: a chosen item runs its action after the menu
+  // closes, as menu-bar items do.
   void pop_up(int x = -1, int y = -1);
+  // Where the pop-up lies in frame coordinates while it is shown; empty
+  // otherwise.
+  Rect geometry() const;
 
  private:
   explicit Menu(detail::MenuNode* n) : n_(n) {}
@@ -86,13 +91,18 @@ class Frame {
                        Color selected_text, Color border);
 
   // Button bar. The button number (from 1) is returned for enable_button.
-  int add_button(const std::string& bitmap, const std::string& tooltip, Action action);
+  // A width and height (pixels) fix the size of a button whose bitmap was
+  // found; 0 leaves it to the bitmap.
+  int add_button(const std::string& bitmap, const std::string& tooltip, Action action, int width = 0,
+                 int height = 0);
   void add_button_separator();
   void enable_button(int number, bool on);
+  bool button_enabled(int number) const;
   // Where a bar button is, in frame coordinates (a pop-up opens below it).
   Rect button_rect(int number) const;
   // A text block on the button bar, right of the buttons ("\n" breaks
-  // lines, each centred).
+  // lines, each centred; blanks around a line only centre it). It takes
+  // the bar's remaining width.
   void set_bar_text(const std::string& text, Color text_color, Color background);
   std::string bar_text() const;
 
@@ -100,12 +110,19 @@ class Frame {
   // files of the program folder.
   void set_background(const std::string& image_file);
   void set_icon(const std::string& image_file);
+  // A picture drawn over the background, centred and moved by (dx, dy)
+  // pixels, at `opacity` (0 to 1), wherever the MDI area is repainted.
+  void set_logo(const std::string& image_file, int dx, int dy, double opacity);
 
-  // Message bar: the main text and extra items at its right.
+  // Message bar: the main text and extra items at its right, in the order
+  // added unless `leftmost` puts one before the others. Items are numbered
+  // from 1 in the order added.
   void set_message(const std::string& text);
   std::string message() const;
-  int add_message_item(const std::string& text, int width, Action on_click = {});
+  int add_message_item(const std::string& text, int width, Action on_click = {}, bool leftmost = false);
   void set_message_item(int number, const std::string& text);
+  // A disabled item shows its text greyed (an indicator that is off).
+  void enable_message_item(int number, bool on);
 
   // MDI children: a kit dialog shown (non-modal) inside the frame.
   void add_child(Dialog& dialog);
@@ -130,6 +147,11 @@ class Frame {
  private:
   std::unique_ptr<detail::FrameImpl> impl_;
 };
+
+// What the scripted user and the transcript read of the frame (its
+// WindowView) is what a user sees: the message bar, its items and the
+// button bar's text, each only while its widget is shown, and a text too
+// wide for its widget cut with "..." as the screen shows it.
 
 // The frame created last and still alive (the program's main window), or
 // nullptr: helpers that write on the message bar reach it here.

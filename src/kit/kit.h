@@ -11,6 +11,7 @@
 //   frame.h         the main window: menus, button bar, message bar, MDI children
 //   menu_look.h     menus painted by the program
 //   timer.h         timers and the wait loop
+//   input_hooks.h   focused-edit colour, mouse-wheel handler, lock keys
 //   keyboard.h      the runtime keyboard port, stuffed keys, SET KEY, wait_key
 //   scripted_user.h the scripted user of tests and scenarios
 //   scenario_run.h  playing ZQ_SCENARIO in the program
@@ -32,6 +33,7 @@
 #include "kit/dlg_template.h"
 #include "kit/frame.h"
 #include "kit/geometry.h"
+#include "kit/input_hooks.h"
 #include "kit/keyboard.h"
 #include "kit/menu_look.h"
 #include "kit/msgbox.h"

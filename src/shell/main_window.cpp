@@ -7,10 +7,16 @@
 #include "kit/app.h"
 #include "kit/dialog.h"
 #include "kit/keyboard.h"
+#include "kit/input_hooks.h"
 #include "kit/msgbox.h"
+#include "kit/timer.h"
 #include "shell/login.h"
 #include "shell/menu_table.h"
+#include "shell/missing_option.h"
+#include "shell/runtime_listing.h"
+#include "shell/state_dump.h"
 #include "shell/users.h"
+#include "shell/window_objects.h"
 #include "ui/alert.h"
 #include "ui/main_window.h"
 #include "ui/owner_menu.h"
@@ -20,34 +26,34 @@
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/settings.h"
+#include "xbase/std_set.h"
 #include "xbase/std_strings.h"
 
 namespace shell {
 
 namespace {
 
-kit::Frame*& running() {
-  static kit::Frame* frame = nullptr;
-  return frame;
+// The running main window and the pieces its routines reach.
+struct Running {
+  kit::Frame* frame = nullptr;
+  kit::Menu period_menu, support_menu;  // the bar's pop-ups
+  int company_item = 0;                 // the status bar's company item
+};
+
+Running& running() {
+  static Running r;
+  return r;
 }
+
+// The bar buttons that open pop-ups.
+constexpr int kPeriodButton = 4;
+constexpr int kSupportButton = 8;
+const char* const kPictures = "PRUEBA\\_QLVFONDOS\\";
 
 std::string centred(const std::string& s, size_t width) {
   if (s.size() >= width) return s.substr(0, width);
   const size_t left = (width - s.size()) / 2;
   return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
-}
-
-// Calls a routine of another part of the program by name; one that is not
-// there yet tells the user instead of failing.
-void call_option(const std::string& name, xb::Args args = {}) {
-  if (!xb::function_exists(name)) {
-    kit::msg_info("Opción no disponible en esta versión: " + name, "Atención.....");
-    return;
-  }
-  run_handled([&] {
-    xb::Args a = args;
-    xb::call_function(name, a);
-  });
 }
 
 // The help settings SETHELPFILE and SETHELPTOPIC keep.
@@ -64,55 +70,107 @@ std::string& help_topic() {
   return t;
 }
 
-void MENUPOP() {
-  kit::Frame* f = main_window();
-  if (!f) return;
-  kit::Menu m = f->new_popup();
-  kit::MenuItem change = m.item("Cambio de Período", [] { call_option("ZQINI11"); }, {}, "Mn_CambPer");
-  if (xb::get_var("LDISABLPUCP").l()) change.enable(false);
-  m.item("Plan Unico de Cuentas", [] { call_option("ARBOLLIBAUX"); }, {}, "Mn_Transac");
-  m.pop_up();
-}
-
-void MENUPOP2() {
-  kit::Frame* f = main_window();
-  if (!f) return;
-  kit::Menu m = f->new_popup();
-  m.item("Chat", [] { call_option("EJECUTAR", {xb::Value::str("Soporte.scr"), xb::Value::integer(1)}); }, {},
-         "Mn_Chat");
-  m.item("Foro", [] { call_option("EJECUTAR", {xb::Value::str("Soporte.scr"), xb::Value::integer(2)}); }, {},
-         "Mn_Foro");
-  m.pop_up();
-}
-
 void ACERCADE(const std::string& title, const std::string& version) {
   kit::Dialog dlg("ACERCADE", "Acerca de " + title);
-  dlg.bitmap(10, "PRUEBA\\_QLVFONDOS\\Logo.png");
+  dlg.bitmap(10, picture_file(std::string(kPictures) + "Logo"));
   dlg.say(11, title);
   dlg.say(12, "Versión " + version);
   dlg.say(13, "Todos los derechos reservados.");
   dlg.say(14, kMakerWeb);
-  dlg.button(1, "OK", [&] { dlg.end(1); }).default_button();
+  dlg.button(1, "&Aceptar", [&] { dlg.end(1); }).default_button();
   dlg.activate();
 }
 
-void add_toolbar(kit::Frame& frame) {
-  frame.add_button("PRUEBA\\_QLVFONDOS\\CALC2", "Calculadora", [] { call_option("CALCULADORA"); });
-  frame.add_button("PRUEBA\\_QLVFONDOS\\CALEND2", "Calendario", [] { call_option("MICALENDAR"); });
-  frame.add_button("PRUEBA\\_QLVFONDOS\\Empres2", "Seleccionar Empresa", [] { call_option("ZQINI31"); });
-  frame.add_button("PRUEBA\\_QLVFONDOS\\CambFech2", "Cambio de Período", [] { MENUPOP(); });
-  frame.add_button("PRUEBA\\_QLVFONDOS\\Automant2", "Automantenimiento general", [] { call_option("ZQINI36"); });
-  frame.add_button("PRUEBA\\_QLVFONDOS\\Backup1", "Respaldar/Restaurar - Backup general",
-                   [] { call_option("SELEBACRES"); });
-  frame.add_button("PRUEBA\\_QLVFONDOS\\Help2", "Ayuda en línea",
-                   [] { call_option("HELPINDEX", {xb::Value::str("QlvVsl32.chm"), xb::Value::str("HTMLHelp")}); });
-  frame.add_button("PRUEBA\\_QLVFONDOS\\Soporte01", "Soporte en Línea", [] { MENUPOP2(); });
-  frame.add_button("PRUEBA\\_QLVFONDOS\\Salir2", "Cerrar la aplicación", [] {
-    if (kit::Frame* f = main_window()) {
-      if (ask_end_session()) f->close();
-    }
-  });
+// One bar button: its picture (a name of the pictures folder), its tooltip
+// (also what a missing routine's message calls it) and what it does.
+struct BarButton {
+  const char* picture;
+  const char* tooltip;
+  kit::Action action;
+  int width = 51;
+};
+
+std::vector<BarButton> bar_buttons() {
+  auto option = [](const char* text, const char* routine, xb::Args args = {}) {
+    return [=] { run_option(text, routine, args); };
+  };
+  return {
+      {"CALC2", "Calculadora", option("Calculadora", "CALCULADORA")},
+      {"CALEND2", "Calendario", option("Calendario", "MICALENDAR")},
+      {"Empres2", "Seleccionar Empresa", option("Seleccionar Empresa", "ZQINI31")},
+      {"CambFech2", "Cambio de Período", [] { MENUPOP(); }},
+      {"Automant2", "Automantenimiento general", option("Automantenimiento general", "ZQINI36")},
+      {"Backup1", "Respaldar/Restaurar - Backup general",
+       option("Respaldar/Restaurar - Backup general", "SELEBACRES")},
+      {"Help2", "Ayuda en línea",
+       option("Ayuda en línea", "HELPINDEX", {xb::Value::str("QlvVsl32.chm"), xb::Value::str("HTMLHelp")})},
+      {"Soporte01", "Soporte en Línea", [] { MENUPOP2(); }, 54},
+      {"Salir2", "Cerrar la aplicación",
+       [] {
+         if (kit::Frame* f = main_window())
+           if (ask_end_session()) f->close();
+       }},
+  };
 }
+
+// The bar's buttons, their pop-up menus and the publics OBARWIN and
+// OBTNB1.. that reach them.
+void add_toolbar(kit::Frame& frame) {
+  const std::string folder = kPictures;
+  int number = 0;
+  for (BarButton& b : bar_buttons()) {
+    number = frame.add_button(picture_file(folder + b.picture), b.tooltip, b.action, b.width, 60);
+    xb::declare_public("OBTNB" + std::to_string(number), button_object(number, b.tooltip, b.action), true);
+  }
+  xb::declare_public("OBARWIN", button_bar_object(), true);
+  Running& r = running();
+  r.period_menu = frame.new_popup();
+  r.period_menu.item("Cambio de Período", [] { run_option("Cambio de Período", "ZQINI11"); }, {},
+                     picture_file(folder + "Mn_CambPer"));
+  r.period_menu.item("Plan Unico de Cuentas", [] { run_option("Plan Unico de Cuentas", "ARBOLLIBAUX"); }, {},
+                     picture_file(folder + "Mn_Transac"));
+  // The support chat and forum run in a script interpreter of their own
+  // that this system does not have: the user is told so.
+  r.support_menu = frame.new_popup();
+  r.support_menu.item("Chat", [] { tell_option_unavailable("Chat", {}); }, {}, picture_file(folder + "Mn_Chat"));
+  r.support_menu.item("Foro", [] { tell_option_unavailable("Foro", {}); }, {}, picture_file(folder + "Mn_Foro"));
+}
+
+// Opens a bar pop-up just below its button.
+void pop_up_below(kit::Menu& menu, int button) {
+  kit::Frame* f = main_window();
+  if (!f) return;
+  const kit::Rect r = f->button_rect(button);
+  menu.pop_up(r.x, r.y + r.h);
+}
+
+// The status bar's keyboard-state and date indicators, kept current by a
+// timer while the window runs.
+class StatusIndicators {
+ public:
+  explicit StatusIndicators(kit::Frame& frame)
+      : frame_(frame),
+        caps_(frame.add_message_item("Mayús", 48)),
+        num_(frame.add_message_item("Num", 40)),
+        ins_(frame.add_message_item("Ins", 36)),
+        date_(frame.add_message_item(xb::day_to_text(xb::today()), 80)),
+        timer_(500, [this] { update(); }) {
+    update();
+    timer_.start();
+  }
+  void update() {
+    const kit::LockKeys locks = kit::lock_keys();
+    frame_.enable_message_item(caps_, locks.caps);
+    frame_.enable_message_item(num_, locks.num);
+    frame_.enable_message_item(ins_, xb::get_set(xb::_SET_INSERT).l());
+    frame_.set_message_item(date_, xb::day_to_text(xb::today()));
+  }
+
+ private:
+  kit::Frame& frame_;
+  int caps_, num_, ins_, date_;
+  kit::Timer timer_;
+};
 
 void add_status_bar(kit::Frame& frame) {
   frame.set_message("Seleccione su opción");
@@ -133,19 +191,22 @@ void set_window_defaults() {
   s.epoch = 1950;
   s.exclusive = false;
   s.deleted = true;
+  xb::change_set(xb::_SET_WRAP, xb::Value::logical(true));
   help_file() = "QlvVsl32.chm";
   help_title() = "Ayuda Torvinella";
 }
 
-// Puts the main window in place for INICIAL's run and takes it away after.
+// Puts the main window in place for INICIAL's run and takes it away after;
+// OWIN and OMENUWIN reach it meanwhile (and do nothing after).
 class RunningWindow {
  public:
   explicit RunningWindow(kit::Frame& f) {
-    running() = &f;
+    running() = Running{};
+    running().frame = &f;
+    xb::declare_public("OWIN", frame_object(), true);
+    xb::declare_public("OMENUWIN", menu_bar_object(), true);
   }
-  ~RunningWindow() {
-    running() = nullptr;
-  }
+  ~RunningWindow() { running() = Running{}; }
   RunningWindow(const RunningWindow&) = delete;
   RunningWindow& operator=(const RunningWindow&) = delete;
 };
@@ -171,7 +232,7 @@ class FunctionKeys {
  public:
   FunctionKeys() {
     xb::set_key(xb::K_F5, key_block([] { CHECKMIMEMORIA(); }));
-    xb::set_key(kCtrlF5, key_block([] { call_option("CHECKALIAS"); }));
+    xb::set_key(kCtrlF5, key_block([] { run_option("Alias actual", "CHECKALIAS"); }));
     xb::set_key(xb::K_F3, xb::Value());
   }
   ~FunctionKeys() {
@@ -192,26 +253,70 @@ xb::Value nil_of(const std::function<void()>& fn) {
 
 }  // namespace
 
-kit::Frame* main_window() { return running(); }
+kit::Frame* main_window() { return running().frame; }
+
+void MENUPOP() {
+  Running& r = running();
+  if (!r.frame) return;
+  // An item the user has no right to keeps the first entry disabled.
+  for (kit::MenuItem& it : r.period_menu.items())
+    if (it.text() == "Cambio de Período") it.enable(!xb::get_var("LDISABLPUCP").l());
+  pop_up_below(r.period_menu, kPeriodButton);
+}
+
+void MENUPOP2() {
+  Running& r = running();
+  if (r.frame) pop_up_below(r.support_menu, kSupportButton);
+}
+
+kit::Rect shown_bar_popup() {
+  const Running& r = running();
+  const kit::Rect period = r.period_menu.geometry();
+  return period.w > 0 ? period : r.support_menu.geometry();
+}
+
+std::string picture_file(const std::string& name) {
+  for (const char* ext : {"", ".png", ".bmp", ".xpm", ".ico", ".jpg"})
+    if (auto found = xb::find_file(name + ext)) {
+      std::error_code ec;
+      const std::filesystem::path full = std::filesystem::absolute(*found, ec);
+      return ec ? *found : full.string();
+    }
+  return {};
+}
+
+std::string status_company_text(const std::string& company, const std::string& period) {
+  // The status bar has little room: blanks that align columns elsewhere go.
+  auto compact = [](const std::string& s) {
+    std::string out;
+    for (char c : xb::alltrim_text(s))
+      if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+  };
+  return compact(company) + "   [ " + compact(period) + " ]";
+}
 
 std::string background_picture() {
-  const std::string folder = "PRUEBA\\_QLVFONDOS\\";
+  const std::string folder = kPictures;
   if (auto ini = xb::find_file(folder + "Fondo.ini")) {
     std::ifstream in(*ini, std::ios::binary);
     std::string head(512, '\0');
     in.read(head.data(), 512);
     head.resize(static_cast<size_t>(in.gcount()));
     const std::string name = xb::alltrim_text(head.substr(0, head.find_first_of(std::string("\r\n\0", 3))));
-    if (!name.empty() && xb::is_plain_file_name(name) && xb::find_file(folder + name)) return folder + name;
+    if (!name.empty() && xb::is_plain_file_name(name)) {
+      const std::string named = picture_file(folder + name);
+      if (!named.empty()) return named;
+    }
   }
-  return folder + "Fondo.bmp";
+  return picture_file(folder + "Fondo");
 }
 
 bool ask_end_session() {
   kit::beep();
   ui::AlertOptions o;
   o.message = kCloseQuestion;
-  o.buttons = {"   &Si   ", "   &No   "};
+  o.buttons = {"   &Sí   ", "   &No   "};
   o.title = "Seleccione su opción";
   return ui::ALERT(o) == 1;
 }
@@ -234,8 +339,11 @@ std::string say_bar_text(const std::string& company, const std::string& period) 
 }
 
 void TEXTOSAYBAR(const std::string& company, const std::string& period) {
-  if (kit::Frame* f = main_window())
-    f->set_bar_text(say_bar_text(company, period), kit::rgb(0, 0, 118), kit::rgb(245, 245, 245));
+  Running& r = running();
+  if (!r.frame) return;
+  r.frame->set_bar_text(say_bar_text(company, period), kSayBarText, kSayBarBack);
+  // The status bar repeats them, so they stay in sight under open windows.
+  r.frame->set_message_item(r.company_item, status_company_text(company, period));
 }
 
 void LASTERMINLS() {
@@ -260,7 +368,7 @@ void LASTERMINLS() {
   dlg.list(11, lines);
   dlg.button(1, "&Chat", [&] {
     dlg.end(1);
-    call_option("CHATTERM");
+    run_option("Chat", "CHATTERM");
   }).set_tooltip("Iniciar Chat entre Terminales");
   dlg.button(2, "&Salir", [&] { dlg.end(0); }).cancel();
   dlg.activate();
@@ -281,12 +389,20 @@ void INICIAL() {
   kit::Frame frame(kProductTitle, "MAIN");
   RunningWindow in_place(frame);
   FunctionKeys keys;
+  frame.set_icon(picture_file("Torvinel"));
   frame.set_background(background_picture());
+  // The logo, half blended into the background, a little right of the
+  // centre and above it.
+  frame.set_logo(picture_file(std::string(kPictures) + "Logo"), 13, -60, 0.5);
   ACTIVAMENU(frame);
   // Menus in the program's colours, the bar's empty part white.
   ui::apply_owner_menus(frame, ui::main_menu_colors(), kit::rgb(255, 255, 255));
   add_toolbar(frame);
   add_status_bar(frame);
+  StatusIndicators indicators(frame);
+  // The company and period, at the left of the status bar's items.
+  running().company_item = frame.add_message_item("", 0, {}, true);
+  xb::declare_public("OSAYBAR", say_bar_object(), true);
   frame.on_close([] { return ask_end_session(); });
   frame.on_first_show([] {
     xb::declare_public("ESCOGIO_EMPRESA", xb::Value::logical(false), true);
@@ -296,6 +412,8 @@ void INICIAL() {
         run_handled([name] { xb::call_function(name); });
         break;
       }
+    // Support and tests read the state as the main window left it.
+    dump_state_if_asked(runtime_listing());
   });
   frame.run();
 }

@@ -14,7 +14,10 @@
 
 namespace shell {
 
-constexpr const char* kCloseQuestion = "Desea terminar su sesión ?";
+constexpr const char* kCloseQuestion = "¿Desea terminar su sesión?";
+// The colours of the bar's company and period text.
+constexpr kit::Color kSayBarText = kit::rgb(0, 0, 118);
+constexpr kit::Color kSayBarBack = kit::rgb(245, 245, 245);
 
 // Registers the routines of the main window, the login and the users
 // administration by name. Calling again does nothing.
@@ -32,11 +35,23 @@ std::string say_bar_text(const std::string& company, const std::string& period);
 
 // The file named by the background settings file, else the default picture.
 std::string background_picture();
+// The picture file of a name given without extension ("PRUEBA\\_QLVFONDOS\\CALC2"),
+// found in the program folder with any picture extension; empty when there
+// is none.
+std::string picture_file(const std::string& name);
+// The text of the status bar's company item: the company and the period.
+std::string status_company_text(const std::string& company, const std::string& period);
 
-// The closing question; true when the user answers "Si".
+// The closing question; true when the user answers "Sí".
 bool ask_end_session();
 
 void LASTERMINLS();
 void CHECKMIMEMORIA();
+// The bar's pop-up menus, opened just below their buttons.
+void MENUPOP();
+void MENUPOP2();
+// Where the bar pop-up shown now lies, in frame coordinates; empty when
+// none is shown.
+kit::Rect shown_bar_popup();
 
 }  // namespace shell

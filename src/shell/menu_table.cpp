@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbf/workareas.h"
+#include "shell/missing_option.h"
 #include "shell/rights.h"
 #include "ui/main_window.h"
 #include "xbase/error.h"
@@ -176,11 +177,16 @@ std::vector<BuiltItem>& ACTIVAMENU(kit::Frame& frame) {
       case '1': {
         if (items.size() >= static_cast<size_t>(kMaxMenuItems)) break;
         xb::BlockPtr action = compile_action(r.action);
-        const std::string mnu = r.mnu;
+        const std::string mnu = r.mnu, text = r.text, routine = called_routine(r.action);
         kit::MenuItem mi = stack.back().menu.item(
             r.text,
-            [action, mnu] {
+            [action, mnu, text, routine] {
               ui::set_last_menu_id(mnu);
+              // An option of an area still to come says so in the user's words.
+              if (!routine.empty() && !xb::function_exists(routine)) {
+                tell_option_unavailable(text, routine);
+                return;
+              }
               if (action) run_handled([&] {
                   xb::Args none;
                   action->call(none);

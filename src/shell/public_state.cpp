@@ -17,7 +17,9 @@
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/settings.h"
+#include "shell/window_objects.h"
 #include "xbase/std_files.h"
+#include "xbase/std_set.h"
 #include "xbase/std_strings.h"
 
 namespace shell {
@@ -109,9 +111,7 @@ std::vector<Var> publicwin_vars() {
       {"ODLGMSG2", {}}, {"OINI", {}}, {"OMETEREXT", {}}, {"OTEXTEXT", {}}, {"ODLGEXT", {}},
       {"AMENUS", A()}, {"OITEM", Value::array(std::move(slots))}, {"OMENUWIN", {}}, {"AELMENU", A()},
       {"ODLGEDC", {}}, {"ODLGAXBOX", {}},
-      // The list-box font ("Ms Sans Serif", height -8) is a kit object; it
-      // stays NIL until the kit creates it at start-up.
-      {"OFONTLBX", Value()},
+      {"OFONTLBX", font_object("Ms Sans Serif", -8)},
       {"LSELEPESQ", T()}, {"LEDCTRAVS", F()}, {"LCANCSELE", F()}, {"OBRWEDCTR3", {}},
       {"BACCSLEDT3", Value()}, {"AFLBUSEDT3", A()}, {"ATFLBSEDT3", A()}, {"LCOMPATIBIL", F()},
       {"LFROMCONTAB", F()}, {"LYAMANAUTO", F()}, {"LNOWAITINF", F()}, {"MINFEXBOD", make_minfexbod()},
@@ -317,15 +317,25 @@ std::vector<std::pair<std::string, Value>>& estatica_store() {
 
 }  // namespace
 
-void set_program_defaults(bool escape) {
+void set_program_defaults(bool publics_made) {
   xb::Settings& s = xb::settings();
   s.exclusive = false;
   s.bell = false;
   s.deleted = true;
   s.century = true;
   s.date_format = "dd-mm-yyyy";
-  s.epoch = 1980;
-  s.escape = escape;
+  s.escape = publics_made;
+  if (publics_made) s.epoch = 1980;
+  auto set = [](int n, bool on) { xb::change_set(n, Value::logical(on)); };
+  set(xb::_SET_PRINTER, false);
+  set(xb::_SET_CONSOLE, false);
+  set(xb::_SET_SCOREBOARD, publics_made);
+  set(xb::_SET_WRAP, true);
+  // The up and down arrows may leave an edit.
+  set(xb::_SET_EXIT, true);
+  set(xb::_SET_INSERT, false);
+  // The break key does nothing.
+  set(xb::_SET_CANCEL, false);
 }
 
 void PUBLICWIN() {

@@ -4,9 +4,9 @@
 //
 // Each routine declares its names with their start values (a name listed
 // without one starts as .F. when new and keeps its value when it exists);
-// calling a routine again puts those start values back. Objects that belong
-// to the GUI kit (windows, dialogs, fonts) start as NIL or .F. until the
-// kit creates them. Not thread safe: GUI thread only.
+// calling a routine again puts those start values back. Windows and dialogs
+// of the GUI kit start as NIL or .F. until the kit creates them (the main
+// window's pieces: window_objects.h). Not thread safe: GUI thread only.
 #pragma once
 
 #include <optional>
@@ -28,9 +28,12 @@ void VARIABPUBL();
 // settings of the scale and the scanner and LPARMACBTP.
 void INICIPARAM();
 
-// The table, date and input SETs the program runs with. `escape` is off at
-// the very start and on once the publics exist.
-void set_program_defaults(bool escape);
+// The table, date and input SETs the program runs with: shared opens,
+// deleted records hidden, four-digit "dd-mm-yyyy" dates, printer, console
+// and bell off, wrap and read exit on, insert off, the break key ignored.
+// Escape and the scoreboard are off at the very start and on (with epoch
+// 1980) once the publics exist.
+void set_program_defaults(bool publics_made);
 
 // ESTATICA(name [, value]): a process-wide keyed store. The name is upper
 // cased. A new name is added holding `value` (NIL when none) and NIL is

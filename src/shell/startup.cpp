@@ -7,10 +7,12 @@
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/desktop.h"
+#include "kit/input_hooks.h"
 #include "kit/single_instance.h"
 #include "shell/addons.h"
 #include "shell/fatal_start.h"
 #include "shell/public_state.h"
+#include "shell/runtime_listing.h"
 #include "shell/special_customer.h"
 #include "shell/startup_files.h"
 #include "shell/startup_stubs.h"
@@ -138,6 +140,8 @@ void INICIO(std::string_view argument) {
   xb::ferase_file("Trace.log");
   // QLVDLL1.DLL (missing: the start ends here) and QLVDLL2.DLL.
   load_companion_addons();
+  // The edit field being typed in stands out in every window.
+  kit::set_focused_edit_color(kit::from_number(16770790));
   recreate_deffac();
   // The users table must be there.
   xb::declare_public("CLAVPASS", Value::num(0), true);
@@ -175,10 +179,11 @@ void INICIO(std::string_view argument) {
     SHOWAPPLICATION();
     return;
   }
-  // The kit's controls scroll with the wheel themselves; USETHEWHEEL serves
-  // the windows that ask for a closure of their own (see startup_stubs.cpp).
+  // Every wheel turn over a window reaches USETHEWHEEL by name; without a
+  // closure of the window's own the control under the mouse scrolls.
+  route_mouse_wheel();
   CHECKCLIESP();
-  if (dump_state_if_asked(call_point_listing())) return;
+  if (dump_state_if_asked(call_point_listing() + runtime_listing())) return;
   // The splash, the login and the main window, whose loop the program lives in.
   DLGMENINI("Cargando aplicación.....");
   kit::process_events();

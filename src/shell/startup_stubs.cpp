@@ -1,6 +1,8 @@
 #include "shell/startup_stubs.h"
 
+#include "kit/input_hooks.h"
 #include "shell/fatal_start.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -23,6 +25,21 @@ std::string trim(const std::string& s) {
 }  // namespace
 
 void set_mouse_wheel_block(xb::BlockPtr block) { wheel_block() = std::move(block); }
+xb::BlockPtr mouse_wheel_block() { return wheel_block(); }
+
+void route_mouse_wheel() {
+  kit::set_wheel_handler([](int keys, int delta, int x, int y) {
+    if (!wheel_block() || !xb::function_exists("USETHEWHEEL")) return false;
+    xb::Args turn{xb::Value::integer(keys), xb::Value::integer(delta), xb::Value::integer(x), xb::Value::integer(y)};
+    // A failing closure goes to the error handler, as a menu action's does.
+    try {
+      xb::call_function("USETHEWHEEL", turn);
+    } catch (const xb::XbError& e) {
+      xb::raise(*e.error());
+    }
+    return true;
+  });
+}
 
 xb::Value USETHEWHEEL(xb::Args& args) {
   if (!wheel_block()) return xb::Value();

@@ -12,6 +12,11 @@ namespace shell {
 // set_mouse_wheel_block with the four values; nothing when none is set.
 xb::Value USETHEWHEEL(xb::Args& args);
 void set_mouse_wheel_block(xb::BlockPtr block);
+xb::BlockPtr mouse_wheel_block();
+// Hands every wheel turn over a kit window to the routine USETHEWHEEL (by
+// name, so a replacement registered first is the one reached) while a
+// closure is set; the turn then does not scroll the control under it.
+void route_mouse_wheel();
 
 // GETN(row, column, variable name, picture, valid, when): the text a
 // text-mode get of the variable would show (TRANSFORM with the picture). The

@@ -77,7 +77,27 @@ ProgressAction action_of_block(const xb::Value& block) {
 
 std::string text_or(const xb::Value& v, const char* def) { return v.is_str() ? v.s() : def; }
 
-void set_maintenance_end(bool v) { g_end_dlg_gau = v; }
+// The boxes' state is also published in the members of the OAP1
+// container, for the scripts and options that read it there; nothing when
+// the container is not there (tools, tests of the boxes alone).
+void publish(const char* member, const xb::Value& v) {
+  if (!xb::public_exists("OAP1")) return;
+  xb::Value box = xb::get_var("OAP1");
+  if (!box.is_object()) return;
+  xb::Args args{v};
+  xb::Value ignored;
+  box.o()->send(std::string("_") + member, args, ignored);
+}
+
+void set_maintenance_end(bool v) {
+  g_end_dlg_gau = v;
+  publish("LENDDLGGAU", xb::Value::logical(v));
+}
+
+void set_end_gauge(bool v) {
+  g_end_gauge = v;
+  publish("LENDGAUGE", xb::Value::logical(v));
+}
 
 }  // namespace
 
@@ -94,7 +114,7 @@ void set_script_runner(std::function<void(const std::string&)> runner) { g_scrip
 bool end_gauge() { return g_end_gauge; }
 
 std::shared_ptr<TVMeter> MSGMETER3(const std::string& script) {
-  g_end_gauge = false;
+  set_end_gauge(false);
   if (!script.empty()) {
     kit::Dialog dlg("MSGMETER3", "Por favor espere.....");
     Body body = build_body(dlg, "Procesando.....", kit::rgb(0, 0, 128), kit::rgb(0, 255, 255), 355);
@@ -106,7 +126,7 @@ std::shared_ptr<TVMeter> MSGMETER3(const std::string& script) {
       if (!g_script_runner)
         xb::throw_error(xb::EG_NOFUNC, "No hay intérprete de guiones para ejecutar " + script, "MSGMETER3");
       g_script_runner(script);
-      g_end_gauge = true;
+      set_end_gauge(true);
       dlg.end(1);
     });
     struct Release {  // the publics must not outlive the box they name
@@ -116,7 +136,7 @@ std::shared_ptr<TVMeter> MSGMETER3(const std::string& script) {
       }
     } release;
     dlg.activate();
-    g_end_gauge = true;
+    set_end_gauge(true);
     return body.meter;
   }
   if (auto open = g_shared.lock(); open && open->is_open()) return g_shared_meter;
@@ -136,7 +156,7 @@ std::shared_ptr<TVMeter> MSGMETER3(const std::string& script) {
 }
 
 void FINMETER3() {
-  g_end_gauge = true;
+  set_end_gauge(true);
   if (auto box = g_shared.lock()) box->close();
   g_shared.reset();
   g_shared_meter.reset();
@@ -146,7 +166,7 @@ void FINMETER3() {
 
 void HACEDLGMET1() {
   if (maintenance_box_open()) return;
-  g_end_dlg_gau = false;
+  set_maintenance_end(false);
   auto box = make_box();
   box->dialog = std::make_unique<kit::Dialog>("HACEDLGMET1", " ");
   kit::Dialog& dlg = *box->dialog;
@@ -165,14 +185,16 @@ void HACEDLGMET1() {
   line.move(14, 52, 472, 22);
   dlg.show();
   g_maintenance = box;
+  publish("ODLGGAUGE", box_object(box));
   kit::process_events();
 }
 
 void FINDLGMET1() {
-  g_end_gauge = true;
+  set_end_gauge(true);
   set_maintenance_end(true);
   if (auto box = g_maintenance.lock()) box->close();
   g_maintenance.reset();
+  publish("ODLGGAUGE", xb::Value());
 }
 
 bool maintenance_box_open() {

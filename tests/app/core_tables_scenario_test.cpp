@@ -36,8 +36,8 @@ TEST(CoreTablesScenario, EnteringPruebaOpensTheCoreSetAndShowsCompanyAndPeriod) 
       "  see \"Enero      2026 [01]\"\n"
       "  press \"Cerrar la aplicación\"\n"
       "window ALERT\n"
-      "  see \"Desea terminar su sesión ?\"\n"
-      "  press \"Si\"\n");
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
   auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   // Checked as the developers' tool checks them: every key where it belongs.

@@ -77,8 +77,8 @@ const std::string kFirstStart =
     "  press \"Aceptar\"\n"
     "window MAIN\n" +
     u8("  press \"Cerrar la aplicación\"\n") +
-    "window ALERT\n"
-    "  press \"Si\"\n";
+    "window ALERT\n" +
+    u8("  press \"Sí\"\n");
 
 std::string png_file(const std::string& name) {
   const fs::path dir = fs::path(ZQ_BINARY_DIR) / "app_png";
@@ -172,7 +172,7 @@ TEST(ErrorSession, InsideTheMainWindowReintentarRepeatsTheStepAndSalirEndsThePro
     folder.write("CierPto1.ZQ", kEntryScript);
     const std::string scenario = kCreateAdminAndEnter + u8("  press \"Cerrar la aplicación\"\n") + kPick +
                                  unknown_routine_dialog("Reintentar") + unknown_routine_dialog("Omitir") +
-                                 "window ALERT\n  press \"Si\"\n";
+                                 u8("window ALERT\n  press \"Sí\"\n");
     auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
     EXPECT_EQ(r.status, 0) << r.err << r.transcript;
     EXPECT_EQ(log_entries(folder).size(), 2u);  // the step failed again when retried

@@ -29,8 +29,8 @@ const std::string kEnter =
 const std::string kCloseStep = u8("  press \"Cerrar la aplicación\"\n");
 const std::string kQuestion = u8(
     "window ALERT\n"
-    "  see \"Desea terminar su sesión ?\"\n"
-    "  press \"Si\"\n");
+    "  see \"¿Desea terminar su sesión?\"\n"
+    "  press \"Sí\"\n");
 const std::string kEnterAndLeave = kEnter + kCloseStep + kQuestion;
 
 const std::string kCreateAdmin =

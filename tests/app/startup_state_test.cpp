@@ -30,7 +30,7 @@ void expect_empty_deffac(const ProgramCopy& folder) {
 const std::string kEnterAndLeave = u8(
     "window SelecEmpr\n  set 101 1\n  press \"Aceptar\"\n"
     "window MAIN\n  press \"Cerrar la aplicación\"\n"
-    "window ALERT\n  press \"Si\"\n");
+    "window ALERT\n  press \"Sí\"\n");
 const std::string kLogin[] = {
     "window DLG_PRIMERUSUARIO\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  set 15 \"secreto1\"\n"
     "  press \"Crear\"\n",
@@ -72,8 +72,8 @@ const std::string kAfterLogin =
     "  text 2 say \"Preparando datos de la empresa seleccionada\"\n"
     "  result 0\n"
     "window 6 \"ALERT\" title \"Seleccione su opción\"\n"
-    "  value 11 memo \"Desea terminar su sesión ?\"\n"
-    "  pressed \"   Si   \"\n"
+    "  value 11 memo \"¿Desea terminar su sesión?\"\n"
+    "  pressed \"   Sí   \"\n"
     "  result 1\n"
     "window 3 \"MAIN\" title \"Torvinella Vandremoor\"\n"
     "  text 1 say \"Seleccione su opción\"\n"

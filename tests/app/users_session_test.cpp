@@ -24,8 +24,8 @@ const std::string kEnterPrueba =
     "  press \"Aceptar\"\n";
 const std::string kLeave = u8(
     "window ALERT\n"
-    "  see \"Desea terminar su sesión ?\"\n"
-    "  press \"Si\"\n");
+    "  see \"¿Desea terminar su sesión?\"\n"
+    "  press \"Sí\"\n");
 
 // The users table read with the engine: "NOMBRE|CAMINO|first place of V42".
 std::vector<std::string> users_rows(const ProgramCopy& folder) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "kit/app.h"
 #include "kit/dialog.h"
 #include "kit/frame.h"
+#include "kit/layout_check.h"
 #include "kit/msgbox.h"
 #include "kit/scripted_user.h"
 #include "kit/timer.h"
@@ -135,6 +138,62 @@ TEST(Frame, RendersWithBarTextMessagesAndAChild) {
 }  // namespace
 
 namespace {
+
+// What the frame's view reads is what a user sees: a text that fits is
+// whole, one wider than the room left on the bar is cut as the screen cuts
+// it, a greyed item reads as disabled, and a button's size is its own.
+TEST(Frame, ItsViewReadsTheTextsAsShown) {
+  // A two-pixel picture for the buttons (XPM is text).
+  const std::string picture = (std::filesystem::temp_directory_path() / "zq_frame_button.xpm").string();
+  std::ofstream(picture) << "/* XPM */\nstatic const char* b[] = {\"2 2 1 1\", \"a c #000080\", \"aa\", \"aa\"};\n";
+  kit::Frame frame("Contabilidad");
+  for (int i = 0; i < 9; ++i) frame.add_button(picture, "Botón " + std::to_string(i + 1), [] {}, 51, 60);
+  const int caps = frame.add_message_item("Mayús", 48);
+  frame.enable_message_item(caps, false);
+  const int user_item = frame.add_message_item("ABCDEFGH.001", 105);
+  std::string ampersand;
+  struct Case {
+    std::string bar;
+    bool whole;
+  } cases[] = {
+      {"EMPRESA DE PRUEBA\n[ Enero 2026 [01] ]", true},
+      {std::string(200, 'W') + "\n[ Enero 2026 [01] ]", false},
+  };
+  std::vector<kit::ControlView> seen[2];
+  std::vector<std::string> faults[2];
+  kit::Rect button;
+  kit::ScriptedUser user;
+  user.on("MAIN").call([&](kit::WindowView& view) {
+    button = frame.button_rect(1);
+    for (int i = 0; i < 2; ++i) {
+      frame.set_bar_text(cases[i].bar, kit::rgb(0, 0, 118), kit::rgb(245, 245, 245));
+      kit::process_events();
+      seen[i] = view.controls();
+      faults[i] = kit::layout_faults(view);
+    }
+    // An item's "&" is text, not an accelerator mark.
+    frame.set_message_item(user_item, "PEÑA & CÍA");
+    ampersand = view.controls()[2].text;
+    frame.close();
+  });
+  frame.run();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(ampersand, "PEÑA & CÍA");
+  EXPECT_EQ(button.w, 51);
+  EXPECT_EQ(button.h, 60);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_GE(seen[i].size(), 3u);
+    EXPECT_EQ(seen[i][1].text, "Mayús");
+    EXPECT_FALSE(seen[i][1].enabled);
+    EXPECT_EQ(seen[i][2].text, "ABCDEFGH.001");
+    // A bar text too wide for the room left is not there whole: cut, or
+    // moved out of sight with the bar's overflow.
+    const bool whole = seen[i].size() == 4 && seen[i][3].text == cases[i].bar;
+    EXPECT_EQ(whole, cases[i].whole) << (seen[i].size() == 4 ? seen[i][3].text : std::string("(not shown)"));
+    // The layout checker sees the bars' texts too.
+    EXPECT_EQ(faults[i].empty(), cases[i].whole) << ::testing::PrintToString(faults[i]);
+  }
+}
 
 // The scripted user's close asks the frame's own closing question, as the
 // close box would: "No" keeps the frame open and the steps go on.

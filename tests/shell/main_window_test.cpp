@@ -120,8 +120,8 @@ TEST(MainWindow, SessionFromLoginToTheClosingQuestion) {
       .menu("Empresa/Salir");
   u.on("DLG_USUAACTUAL").see("Usuario: ANA").press("OK");
   u.on("DLG_USUARIOS").see("ANA").press("Salir");
-  u.on("ALERT").see("Desea terminar su sesión ?").see("Seleccione su opción").press("No");
-  u.on("ALERT").see("Desea terminar su sesión ?").press("Si");
+  u.on("ALERT").see("¿Desea terminar su sesión?").see("Seleccione su opción").press("No");
+  u.on("ALERT").see("¿Desea terminar su sesión?").press("Sí");
   shell::INICIAL();
   EXPECT_TRUE(u.done()) << u.report();
   EXPECT_TRUE(enabled["Control de &Terminales"] == false);

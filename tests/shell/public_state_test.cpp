@@ -10,9 +10,11 @@
 #include "shell/tpublic.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
+#include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
+#include "xbase/std_set.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ TEST_F(PublicState, PublicsStartWithTheirValues) {
   const std::string cmd = "CHR(87)        ";
   expect_vars({
       // user interface and flags; a name declared without a value is .F.
-      {"OWIN", F()}, {"AITEMMEN", Value::array(std::vector<Value>{})}, {"USERTERMIN", F()}, {"OFONTLBX", Value()},
+      {"OWIN", F()}, {"AITEMMEN", Value::array(std::vector<Value>{})}, {"USERTERMIN", F()},
       {"BACCSLEDT3", Value()}, {"LSELEPESQ", T()}, {"LSLTRNGFAC", T()}, {"G_REDONDEO", N(0)},
       {"MODOREV", N(0)}, {"ANCHO", N(0)}, {"LDISABLPUCP", F()}, {"ARECMLTPOS", Value::array(std::vector<Value>{})},
       // OBJPUBLICO's flags
@@ -133,6 +135,34 @@ TEST_F(PublicState, PublicsStartWithTheirValues) {
   });
   EXPECT_EQ(xb::get_var("OITEM").a()->items.size(), 500u);
   EXPECT_TRUE(same_value(xb::get_var("_FORM"), Value::array({S("EXT")})));
+  // The list-box font answers as a font does.
+  ASSERT_TRUE(xb::get_var("OFONTLBX").is_object());
+  EXPECT_EQ(xb::eval("OFONTLBX:cFaceName").s(), "Ms Sans Serif");
+  EXPECT_EQ(xb::eval("OFONTLBX:nHeight").n(), -8);
+}
+
+// The SET switches before the publics exist and after VARIABPUBL.
+TEST_F(PublicState, TheProgramDefaultsSetTheSwitchesOfEachStage) {
+  struct Case {
+    int set;
+    Value at_start, with_publics;
+  } cases[] = {
+      {xb::_SET_CONSOLE, F(), F()}, {xb::_SET_PRINTER, F(), F()},   {xb::_SET_BELL, F(), F()},
+      {xb::_SET_WRAP, T(), T()},    {xb::_SET_EXIT, T(), T()},      {xb::_SET_INSERT, F(), F()},
+      {xb::_SET_CANCEL, F(), F()},  {xb::_SET_SCOREBOARD, F(), T()}, {xb::_SET_ESCAPE, F(), T()},
+      {xb::_SET_EXCLUSIVE, F(), F()}, {xb::_SET_DELETED, T(), T()},
+  };
+  // Switches a previous run left the other way.
+  for (const Case& c : cases)
+    if (c.at_start.is_logical()) xb::change_set(c.set, Value::logical(!c.at_start.l()));
+  xb::change_set(xb::_SET_EPOCH, N(1900));
+  shell::set_program_defaults(false);
+  for (const Case& c : cases) EXPECT_TRUE(same_value(xb::get_set(c.set), c.at_start)) << "SET " << c.set;
+  shell::PUBLICWIN();
+  shell::VARIABPUBL();
+  for (const Case& c : cases) EXPECT_TRUE(same_value(xb::get_set(c.set), c.with_publics)) << "SET " << c.set;
+  EXPECT_EQ(xb::get_set(xb::_SET_EPOCH).n(), 1980);
+  EXPECT_EQ(xb::get_set(xb::_SET_DATEFORMAT).s(), "dd-mm-yyyy");
 }
 
 TEST_F(PublicState, ThePortFileOfTheTerminalsFolderIsRestoredOverTheDefaults) {
