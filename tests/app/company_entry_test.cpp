@@ -49,7 +49,9 @@ fs::path png_path(const std::string& name) {
 // The first start: the administrator is created, and the picker is left
 // without entering any company, which ends the program.
 void create_administrator(const ProgramCopy& folder) {
-  const fs::path png = png_path("selecempr.png");
+  // Tests run in parallel: each writes a picture of its own.
+  const fs::path png =
+      png_path(std::string("selecempr_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
   auto r = app_test::run_zq(folder, {kCreateAdmin + "window SelecEmpr\n  see \"EMPRESA DE PRUEBA\"\n  check-layout\n  png \"" +
                                          png.string() + "\"\n" + kLeave,
                                      {kTerminalArg}});
