@@ -66,7 +66,10 @@ class OwnerMenuLook : public kit::MenuLook {
 void apply_owner_menus(kit::Frame& frame, const MenuColors& colors,
                        kit::Color bar_background = kit::rgb(255, 255, 255));
 
-// LIGHTCOLOR by name.
+// The menu routines by name: LIGHTCOLOR, _COLORMENU, MENUBEGIN,
+// MENUADDITEM, MENUEND, LASTMENU, LASTITEMPOS, the TMenu and TMenuItem
+// classes, the owner-draw entry points and the thin menu wrappers
+// (owner_menu_routines.cpp). Calling again registers nothing new.
 void register_owner_menu_functions();
 
 }  // namespace ui
