@@ -84,7 +84,14 @@ std::shared_ptr<TVMeter> TVMeter::New(kit::Controls& where, int id, const Spec& 
   s.height = spec.height;
   m->value_ = spec.value;
   m->canvas_ = where.canvas(id);
-  m->canvas_.move(spec.x, spec.y, spec.width, spec.height);
+  m->canvas_.place(spec.x, spec.y, spec.width, spec.height);
+  // A designed layout may give the meter another size: the bar fills what
+  // is shown.
+  const kit::Rect at = m->canvas_.geometry();
+  if (at.w > 0 && at.h > 0) {
+    s.width = at.w;
+    s.height = at.h;
+  }
   TVMeter* raw = m.get();  // the canvas lives no longer than the dialog, the meter as long
   m->canvas_.on_paint([weak = std::weak_ptr<TVMeter>(m), raw](kit::Painter& p) {
     if (auto alive = weak.lock()) raw->paint(p);
