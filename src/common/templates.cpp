@@ -10,6 +10,7 @@
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/std_strings.h"
 
 namespace common {
 
@@ -48,11 +49,6 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 struct TemplateInfo {
   Structure fields;
   bool from_dictionary = false;
@@ -76,7 +72,7 @@ bool dictionary_text(const std::string& name, std::string& text) {
   for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
     if (!t->read_record(r, image)) break;
     if (image[0] == '*') continue;  // a removed row describes nothing
-    if (upper(rtrim(dbf::decode_field(fa, image.data(), nullptr).s())) != name) continue;
+    if (xb::upper_text(rtrim(dbf::decode_field(fa, image.data(), nullptr).s())) != name) continue;
     text = rtrim(dbf::decode_field(fe, image.data(), t->memo()).s());
     return true;
   }
@@ -141,7 +137,7 @@ Structure normalise(const Structure& s) {
 bool same_structure(const Structure& a, const Structure& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i].name) != upper(b[i].name) || a[i].type != b[i].type || a[i].width != b[i].width ||
+    if (xb::upper_text(a[i].name) != xb::upper_text(b[i].name) || a[i].type != b[i].type || a[i].width != b[i].width ||
         a[i].dec != b[i].dec)
       return false;
   }
@@ -149,7 +145,7 @@ bool same_structure(const Structure& a, const Structure& b) {
 }
 
 Structure CREARDBF(const std::string& template_name, bool refresh_template) {
-  const std::string name = upper(rtrim(template_name));
+  const std::string name = xb::upper_text(rtrim(template_name));
   std::string text;
   if (dictionary_text(name, text)) {
     Structure s = normalise(parse_structure_text(text));

@@ -158,6 +158,11 @@ class FrameImpl : public KitWindow {
     }
     return !pm.isNull() && pm.save(QString::fromStdString(xb::cp1252_to_utf8(file)), "PNG");
   }
+  bool request_close() override {
+    if (!open_) return true;
+    win->close();  // asks the frame's own closing question
+    return !open_;
+  }
   void force_close() override {
     allow_close = true;
     win->close();
@@ -537,10 +542,7 @@ void Frame::run() {
 }
 
 void Frame::close() { impl_->force_close(); }
-bool Frame::request_close() {
-  impl_->win->close();
-  return !impl_->open_;
-}
+bool Frame::request_close() { return impl_->request_close(); }
 bool Frame::is_open() const { return impl_->open_; }
 bool Frame::save_png(const std::string& file) { return impl_->save_png(file); }
 

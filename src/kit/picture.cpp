@@ -6,34 +6,11 @@
 #include <cstdlib>
 
 #include "xbase/dates.h"
+#include "xbase/std_strings.h"
 
 namespace kit {
 
 namespace {
-std::string trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-char upper_byte(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  if (u < 128) return static_cast<char>(std::toupper(u));
-  // CP1252 lower-case letters à..þ (except ÷) map 32 below; š, œ, ž, ÿ are apart.
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
-  if (u == 0x9A) return static_cast<char>(0x8A);
-  if (u == 0x9C) return static_cast<char>(0x8C);
-  if (u == 0x9E) return static_cast<char>(0x8E);
-  if (u == 0xFF) return static_cast<char>(0x9F);
-  return c;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = upper_byte(c);
-  return s;
-}
-
 // Count of digit slots before and after the decimal point of a numeric mask.
 void numeric_shape(const std::string& mask, int& int_digits, int& decimals, bool& has_point) {
   int_digits = decimals = 0;
@@ -102,7 +79,7 @@ std::string apply_char_mask(const std::string& value, const Picture& p) {
     if (Picture::is_slot(m, xb::Type::Char)) {
       char c = vi < value.size() ? value[vi] : ' ';
       ++vi;
-      out += (m == '!' || p.upper) ? upper_byte(c) : c;
+      out += (m == '!' || p.upper) ? xb::cp1252_upper(c) : c;
     } else {
       out += m;
       if (!p.remove_literals) ++vi;
@@ -154,7 +131,7 @@ std::string format_value(const xb::Value& v, const Picture& p) {
     case xb::Type::Memo: {
       std::string s = v.s();
       if (!p.mask.empty() && v.type() == xb::Type::Char) return apply_char_mask(s, p);
-      if (p.upper) s = upper(s);
+      if (p.upper) s = xb::upper_text(s);
       return s;
     }
     default:
@@ -183,7 +160,7 @@ bool parse_value(std::string_view text, const xb::Value& like, const Picture& p,
       return true;
     }
     case xb::Type::Date: {
-      std::string t = trim(text);
+      std::string t = xb::alltrim_text(text);
       bool blank = true;
       for (char c : t)
         if (std::isdigit(static_cast<unsigned char>(c))) blank = false;
@@ -197,7 +174,7 @@ bool parse_value(std::string_view text, const xb::Value& like, const Picture& p,
       return true;
     }
     case xb::Type::Logical: {
-      std::string t = trim(text);
+      std::string t = xb::alltrim_text(text);
       char c = t.empty() ? 'F' : static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
       out = xb::Value::logical(c == 'T' || c == 'Y' || c == 'S');
       return true;
@@ -211,7 +188,7 @@ bool parse_value(std::string_view text, const xb::Value& like, const Picture& p,
       } else {
         s = std::string(text);
       }
-      if (p.upper) s = upper(s);
+      if (p.upper) s = xb::upper_text(s);
       if (like.type() == xb::Type::Char) {
         // A get edits a fixed-width buffer: the value keeps its length.
         size_t width = like.s().size();

@@ -12,6 +12,7 @@
 #include "kit/internal/fields.h"
 #include "kit/internal/kit_window.h"
 #include "kit/keyboard.h"
+#include "kit/layout_check.h"
 #include "xbase/codepage.h"
 
 namespace kit {
@@ -19,7 +20,7 @@ namespace kit {
 using detail::KitWindow;
 
 struct Expectation::Step {
-  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, Close } kind;
+  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, CheckLayout, Close } kind;
   int id = 0;
   std::string text;
   std::function<void(WindowView&)> fn;
@@ -34,6 +35,7 @@ struct Expectation::Step {
       case See: return "see \"" + text + "\"";
       case ExpectFocus: return "expect-focus " + std::to_string(id);
       case Call: return "call";
+      case CheckLayout: return "check-layout";
       case Close: return "close";
     }
     return {};
@@ -118,6 +120,10 @@ Expectation& Expectation::call(std::function<void(WindowView&)> fn) {
   auto s = make_step(Step::Call);
   s->fn = std::move(fn);
   steps_.push_back(s);
+  return *this;
+}
+Expectation& Expectation::check_layout() {
+  steps_.push_back(make_step(Step::CheckLayout));
   return *this;
 }
 Expectation& Expectation::close() {
@@ -276,8 +282,8 @@ struct ScriptedUser::State : detail::WindowWatcher {
       case S::See: {
         const std::string want = lower(s.text);
         for (const auto& c : w->controls())
-          if (lower(c.text).find(want) != std::string::npos ||
-              lower(c.value).find(want) != std::string::npos)
+          if (c.visible && (lower(c.text).find(want) != std::string::npos ||
+              lower(c.value).find(want) != std::string::npos))
             return true;
         if (lower(w->title()).find(want) != std::string::npos) return true;
         error = "no se ve el texto \"" + s.text + "\" en " + w->describe();
@@ -293,8 +299,16 @@ struct ScriptedUser::State : detail::WindowWatcher {
       case S::Call:
         if (s.fn) s.fn(*w);
         return true;
+      case S::CheckLayout: {
+        const auto faults = layout_faults(*w);
+        if (faults.empty()) return true;
+        error = "la disposición tiene " + std::to_string(faults.size()) + " defecto(s)";
+        for (const auto& f : faults) error += "\n  " + f;
+        return false;
+      }
       case S::Close:
-        w->force_close();
+        // A refusal keeps the window open; what follows goes on.
+        w->request_close();
         return true;
     }
     return false;
@@ -409,6 +423,7 @@ bool ScriptedUser::load_scenario_text(const std::string& utf8_text, std::string&
     else if (cmd == "menu" && f.size() == 2) current->menu(f[1]);
     else if (cmd == "png" && f.size() == 2) current->png(f[1]);
     else if (cmd == "see" && f.size() == 2) current->see(f[1]);
+    else if (cmd == "check-layout" && f.size() == 1) current->check_layout();
     else if (cmd == "close" && f.size() == 1) current->close();
     else return fail("paso no reconocido: " + line);
   }

@@ -49,11 +49,17 @@ class Expectation {
   Expectation& focus(int id);
   Expectation& menu(const std::string& path);  // "Archivo/Salir"
   Expectation& png(const std::string& file);
-  Expectation& see(const std::string& text);  // some control shows this text
+  // Some control a user can see (shown, on the folder page shown) shows
+  // this text, or the title does.
+  Expectation& see(const std::string& text);
   // Fails the run unless the focused control is `id`.
   Expectation& expect_focus(int id);
   Expectation& call(std::function<void(WindowView&)> fn);
-  Expectation& close();  // as Esc / the close box
+  // Fails the run listing the window's layout faults (layout_check.h).
+  Expectation& check_layout();
+  // As Esc or the close box: the window's own validation runs and may keep
+  // it open; the following steps then act on it still.
+  Expectation& close();
 
   struct Step;  // one recorded action (the user's implementation detail)
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/geometry.h"
+
 namespace kit {
 
 struct ControlView {
@@ -13,6 +15,30 @@ struct ControlView {
   std::string text;   // caption or shown text (CP1252)
   std::string value;  // the value as text for value-holding controls
   bool enabled = true;
+  // A user can see it: not hidden, and on the folder page shown.
+  bool visible = true;
+};
+
+// A grid column: its heading, the width the heading needs, the column's width.
+struct ColumnLayout {
+  std::string heading;
+  int need = 0;
+  int width = 0;
+};
+
+// Where a control lies and what its text needs, for the layout checker
+// (layout_check.h). Pixels.
+struct ControlLayout {
+  int id = 0;
+  std::string kind;
+  std::string text;        // caption as declared (with its "&" marks)
+  Rect rect;               // relative to its container (the window or its page)
+  Size container;          // the container's inner size
+  bool visible = true;     // not hidden (a control on a page not shown counts)
+  int folder = 0, page = 0;  // the folder page it sits on, 0 = the window
+  int need_w = 0, need_h = 0;  // size its text needs at its font; 0 = unchecked
+  std::vector<std::string> accelerated;  // texts whose "&" answers Alt+key
+  std::vector<ColumnLayout> columns;     // grids
 };
 
 class WindowView {
@@ -37,8 +63,16 @@ class WindowView {
   virtual bool focus_control(int id, std::string& error) = 0;
   virtual void type_key(int xbase_key) = 0;
   virtual bool save_png(const std::string& file) = 0;
-  // Closes the window as Esc/close box would, whatever its state.
+  // Closes the window as Esc or its close box would: the window's own
+  // validation runs first and may keep it open (a window that cannot be
+  // closed by the user stays open too). False when it stays open.
+  virtual bool request_close() = 0;
+  // Closes the window whatever its state and its validation say.
   virtual void force_close() = 0;
+
+  // Places and text needs of the controls; empty for windows without
+  // controls of their own (the main frame).
+  virtual std::vector<ControlLayout> layout() const { return {}; }
 
   // Summary for messages: resource, title and the texts of its controls.
   std::string describe() const;

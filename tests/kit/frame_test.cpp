@@ -133,3 +133,27 @@ TEST(Frame, RendersWithBarTextMessagesAndAChild) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scripted user's close asks the frame's own closing question, as the
+// close box would: "No" keeps the frame open and the steps go on.
+TEST(Frame, CloseStepAsksTheFramesQuestion) {
+  kit::Frame frame("Contabilidad");
+  frame.set_message("Seleccione su opción");
+  int asked = 0;
+  frame.on_close([&] {
+    ++asked;
+    return kit::msg_yes_no("¿Desea terminar su sesión?");
+  });
+  kit::ScriptedUser user;
+  user.on("MAIN").close().see("Seleccione su opción").close();
+  user.on("MSGYESNO").press("No");
+  user.on("MSGYESNO").press("Sí");
+  frame.run();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(frame.is_open());
+}
+
+}  // namespace

@@ -48,6 +48,7 @@ TEST_F(TemplateTest, TemplateGivesPlacesTextsAndUndeclaredControls) {
   kit::ScriptedUser user;
   user.on("EMPRESA")
       .see("Elija la empresa")
+      .set(300, "Dos")  // the page's text shows once its tab is chosen
       .see("En la página dos")
       .set(102, "e01")
       .png((dir_ / "empresa.png").string())

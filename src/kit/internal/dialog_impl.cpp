@@ -355,6 +355,12 @@ void DialogImpl::leave_mdi() {
   }
 }
 
+bool DialogImpl::request_close() {
+  if (!open_) return true;
+  dialog_->reject();  // the path of Esc and of the close box
+  return !open_;
+}
+
 void DialogImpl::force_close() {
   if (!open_) return;
   result_ = 0;

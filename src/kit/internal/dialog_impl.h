@@ -96,6 +96,7 @@ class DialogImpl : public KitWindow {
   std::string resource() const override { return resource_; }
   std::string title() const override;
   std::vector<ControlView> controls() const override;
+  std::vector<ControlLayout> layout() const override;
   int focused_id() const override;
   bool is_open() const override { return open_; }
   bool set_control(int id, const std::string& text, std::string& error) override;
@@ -104,6 +105,7 @@ class DialogImpl : public KitWindow {
   bool focus_control(int id, std::string& error) override;
   void type_key(int xbase_key) override;
   bool save_png(const std::string& file) override;
+  bool request_close() override;
   void force_close() override;
   QWidget* widget() const override;
   bool busy() const override { return busy_ > 0; }

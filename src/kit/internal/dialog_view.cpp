@@ -52,6 +52,8 @@ std::vector<ControlView> DialogImpl::controls() const {
     v.id = c->id;
     v.kind = kind_name(c->kind);
     v.enabled = c->widget->isEnabled();
+    // Hidden by code, or on a folder page not shown.
+    v.visible = c->widget->isVisibleTo(dialog_);
     switch (c->kind) {
       case Kind::Say: v.text = from_q(static_cast<QLabel*>(c->widget)->text()); break;
       case Kind::Get: case Kind::Memo: break;

@@ -1,0 +1,144 @@
+// What the layout checker sees of a dialog: places, containers and the room
+// each text needs at the control's own font.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <algorithm>
+
+#include "kit/internal/dialog_impl.h"
+#include "kit/internal/kit_dialog.h"
+#include "kit/internal/qtext.h"
+
+namespace kit::detail {
+
+namespace {
+
+// Room a push button's frame and margins take around its caption.
+constexpr int kButtonPadding = 8;
+// Room a group box's title leaves to the frame's corner on each side.
+constexpr int kGroupTitlePadding = 16;
+
+Size size_of(const QSize& s) { return {s.width(), s.height()}; }
+
+// The inner area of a folder's pages. A folder not shown yet has not laid
+// its pages out: their area is what the tab bar and the frame leave.
+Size page_area(const ControlImpl* folder) {
+  auto* tabs = static_cast<QTabWidget*>(folder->widget);
+  if (tabs->isVisible() && tabs->currentWidget()) return size_of(tabs->currentWidget()->size());
+  const int frame = tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+  return {tabs->width() - 2 * frame, tabs->height() - tabs->tabBar()->sizeHint().height() - 2 * frame};
+}
+
+std::vector<std::string> strings(const QStringList& list) {
+  std::vector<std::string> out;
+  for (const auto& s : list) out.push_back(from_q(s));
+  return out;
+}
+
+void measure_text(const ControlImpl* c, ControlLayout& v) {
+  const QFontMetrics fm(c->widget->font());
+  switch (c->kind) {
+    case Kind::Say: {
+      auto* label = static_cast<const QLabel*>(c->widget);
+      if (label->text().isEmpty()) break;
+      const int align = static_cast<int>(label->alignment());
+      const QRect wrapped = fm.boundingRect(QRect(0, 0, std::max(c->widget->width(), 1), 100000),
+                                            align | Qt::TextWordWrap, label->text());
+      // When the wrapped text does not fit either, the lines as written are
+      // what the user needed to see whole.
+      const QRect box = wrapped.width() <= c->widget->width() && wrapped.height() <= c->widget->height()
+                            ? wrapped
+                            : fm.boundingRect(QRect(0, 0, 100000, 100000), align, label->text());
+      v.need_w = box.width();
+      v.need_h = box.height();
+      break;
+    }
+    case Kind::Button:
+      if (c->caption.empty()) break;
+      v.need_w = fm.horizontalAdvance(q(strip_accel(c->caption))) + kButtonPadding;
+      v.need_h = fm.height();
+      break;
+    case Kind::Check:
+      if (c->caption.empty()) break;
+      v.need_w = c->widget->sizeHint().width();
+      v.need_h = fm.height();
+      break;
+    case Kind::Radio: {
+      const auto buttons = c->radio_group->buttons();
+      if (buttons.isEmpty()) break;
+      const int spacing = c->widget->layout() ? c->widget->layout()->spacing() : 0;
+      for (QAbstractButton* b : buttons) v.need_w = std::max(v.need_w, b->sizeHint().width());
+      v.need_h = static_cast<int>(buttons.size()) * (fm.height() + spacing) - spacing;
+      break;
+    }
+    case Kind::Group:
+      if (c->caption.empty()) break;
+      v.need_w = fm.horizontalAdvance(q(strip_accel(c->caption))) + kGroupTitlePadding;
+      v.need_h = fm.height();
+      break;
+    case Kind::Grid: {
+      auto* view = static_cast<const QTableView*>(c->widget);
+      QHeaderView* header = view->horizontalHeader();
+      if (header->isHidden()) break;
+      const QFontMetrics hm(header->font());
+      const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+      auto* model = view->model();
+      for (int col = 0; col < model->columnCount(); ++col) {
+        if (view->isColumnHidden(col)) continue;
+        const QString heading = model->headerData(col, Qt::Horizontal).toString();
+        if (heading.isEmpty()) continue;
+        v.columns.push_back({from_q(heading), hm.horizontalAdvance(heading) + 2 * margin,
+                             view->columnWidth(col)});
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::vector<ControlLayout> DialogImpl::layout() const {
+  std::vector<ControlLayout> out;
+  for (const auto& c : controls_) {
+    ControlLayout v;
+    v.id = c->id;
+    v.kind = kind_name(c->kind);
+    v.text = c->caption;
+    const QRect g = c->widget->geometry();
+    v.rect = {g.x(), g.y(), g.width(), g.height()};
+    v.visible = !c->widget->isHidden();
+    v.folder = c->folder;
+    v.page = c->page;
+    const ControlImpl* folder = c->folder ? find(c->folder) : nullptr;
+    v.container = folder ? page_area(folder) : size_of(dialog_->size());
+    measure_text(c.get(), v);
+    switch (c->kind) {
+      case Kind::Button:
+      case Kind::BmpButton:
+      case Kind::Check:
+      case Kind::Group:
+        v.accelerated.push_back(c->caption);
+        break;
+      case Kind::Radio:
+      case Kind::Folder:
+        v.accelerated = strings(item_texts(c.get()));
+        break;
+      default:
+        break;
+    }
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,31 @@
+// The layout checker: what a user would see wrong in a kit window's layout.
+//
+//   for (const auto& f : kit::layout_faults(dlg)) ...   // laid out, open or not
+//   user.on("EMPRESA").check_layout()                   // on an open window
+//
+// Each fault is one Spanish sentence naming the controls (id, kind, text):
+// - a shown control lying wholly or partly outside its window (or page);
+// - two shown controls overlapping (a group box or folder that contains a
+//   control is not an overlap; controls of different pages never meet);
+// - a text wider or taller than its control at its font (says, buttons,
+//   check boxes, radio options, group titles, grid headings vs columns);
+// - the same Alt+letter ("&" mark, case ignored) on two controls that can
+//   answer it together: the same page, or the window's own controls.
+// Hidden controls are not checked. Empty: nothing to fix.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/window_view.h"
+
+namespace kit {
+
+class Dialog;
+
+std::vector<std::string> layout_faults(const std::vector<ControlLayout>& controls);
+std::vector<std::string> layout_faults(const WindowView& window);
+// Lays the dialog out first when it was not shown yet.
+std::vector<std::string> layout_faults(Dialog& dialog);
+
+}  // namespace kit
