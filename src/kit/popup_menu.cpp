@@ -140,6 +140,11 @@ class PopupMenuImpl : public KitWindow {
     QPixmap pm = menu_->grab();
     return !pm.isNull() && pm.save(QString::fromStdString(xb::cp1252_to_utf8(file)), "PNG");
   }
+  // Esc and the close box both close a menu with nothing chosen.
+  bool request_close() override {
+    menu_->hide();
+    return true;
+  }
   void force_close() override { menu_->hide(); }
 
   QMenu* menu_ = nullptr;

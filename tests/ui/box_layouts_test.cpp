@@ -7,6 +7,7 @@
 
 #include "kit/app.h"
 #include "kit/dialog.h"
+#include "kit/layout_check.h"
 #include "kit/scripted_user.h"
 #include "kit/timer.h"
 #include "ui/boxes.h"
@@ -43,6 +44,7 @@ void expect_tidy(kit::Dialog& d, const std::vector<int>& ids, const std::string&
           << name << " control " << id << " covers another";
     seen.push_back(r);
   }
+  for (const std::string& fault : kit::layout_faults(d)) ADD_FAILURE() << name << ": " << fault;
 }
 
 TEST_F(BoxLayouts, WaitingBoxesFollowTheirTemplates) {
@@ -93,7 +95,7 @@ TEST_F(BoxLayouts, ProgressBoxesFollowTheirTemplates) {
   const std::string picture = uitest::png_path("plantilla_mantenimiento.png");
   std::filesystem::remove(picture);
   kit::ScriptedUser user;
-  user.on("HACEDLGMET1").see("Reindexando ZQDAACON.05").png(picture);
+  user.on("HACEDLGMET1").see("Reindexando ZQDAACON.05").check_layout().png(picture);
   ui::HACEDLGMET1();
   // The user acts once the box is idle: until the picture is written, or
   // the box closed on a failed step.
