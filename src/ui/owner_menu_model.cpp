@@ -190,7 +190,7 @@ void run_item(const ItemPtr& item) {
   item->action.b()->call(args);
 }
 
-bool command(MenuData& m, int id) {
+bool command(MenuData& m, int id, bool keep_in_popup) {
   ItemPtr it = find_item(m, id);
   if (!it) return false;
   if (!it->action.is_block()) return true;
@@ -200,7 +200,7 @@ bool command(MenuData& m, int id) {
     if (v.is_logical() && !v.l()) return true;
   }
   reg().last_item = it;
-  if (m.popup) m.kept = it;
+  if (m.popup && keep_in_popup) m.kept = it;
   else run_item(it);
   return true;
 }

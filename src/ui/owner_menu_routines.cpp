@@ -94,7 +94,8 @@ void realize(const MenuData& m, kit::Menu target) {
       const int id = it->id;
       const long handle = m.handle;
       kit::MenuItem item = target.item(it->prompt, [handle, id] {
-        if (MenuPtr owner = menu_by_handle(handle)) command(*owner, id);
+        // The window's menu has closed by the time its action runs.
+        if (MenuPtr owner = menu_by_handle(handle)) command(*owner, id, false);
       }, it->msg, it->bitmap);
       item.enable(it->active);
     }

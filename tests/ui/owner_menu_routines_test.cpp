@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/dialog.h"
+#include "kit/frame.h"
 #include "kit/painter.h"
 #include "kit/scripted_user.h"
 #include "ui/drawing.h"
@@ -169,11 +170,12 @@ TEST_F(MenuScript, WrappersWorkOnHandlesLikeTheWindowSystemsMenus) {
 }
 
 TEST_F(MenuScript, MeasureItemGivesSeparatorsSixPixelsAndLaterBarsPopUpSizes) {
+  ev("TMenu():New(.T.)");  // whatever ran before, the bar below is not the first menu
   ev("OMENU := MENUBEGIN(.F., , , , , , , , , , , .T.)");  // built as a bar
   ev("MENUADDITEM('&Archivo')");
   ev("MENUADDITEM('')");
   ev("MENUEND()");
-  ASSERT_GT(ev("OMENU:nLevel").n(), 1);  // the process's first menu was made before
+  ASSERT_GT(ev("OMENU:nLevel").n(), 1);
   ev("ASTRUCT := {0, 0, OMENU:aItems[1]:nId, 0, 0, 0}");
   EXPECT_TRUE(ev("MENUMEASUREITEM(ASTRUCT, 140)").l());
   EXPECT_EQ(ev("ASTRUCT[4]").n(), 140);
@@ -246,4 +248,67 @@ TEST_F(MenuScript, AMenuShowsAgainAfterAChoice) {
     EXPECT_EQ(xb::get_var("CELEGIDO").s(), "&Nuevo");
   }
 }
+}  // namespace
+
+namespace {
+
+TEST_F(MenuScript, TrackPopupShowsAHandlesMenuAndReturnsTheChoice) {
+  ev("HMENU := CREATEPOPUPMENU()");
+  ev("APPENDMENU(HMENU, 0, 101, '&Primero')");
+  ev("APPENDMENU(HMENU, 0, 102, '&Segundo')");
+  kit::ScriptedUser user;
+  user.on("MENU").see("&Segundo").menu("Segundo");
+  EXPECT_EQ(ev("TRACKPOPUP(HMENU, 0, 10, 10, 0, NIL)").n(), 102);
+  EXPECT_TRUE(user.done()) << user.report();
+  kit::ScriptedUser esc;
+  esc.on("MENU").close();
+  EXPECT_EQ(ev("TRACKPOPUP(HMENU, 0, 10, 10, 0, NIL)").n(), 0);
+  EXPECT_TRUE(esc.done()) << esc.report();
+  EXPECT_EQ(ev("TRACKPOPUP(12345, 0, 10, 10, 0, NIL)").n(), 0);
+}
+
+TEST_F(MenuScript, SetMenuPutsAScriptsMenuOnTheMainWindow) {
+  EXPECT_FALSE(ev("SETMENU(NIL, CREATEMENU())").l());  // no main window yet
+  kit::Frame frame("Prueba de menús");
+  ev("OMENU := MENUBEGIN(.F.)");
+  ev("MENUADDITEM('&Archivo')");
+  ev("MENUBEGIN(.T.)");
+  ev("MENUADDITEM('&Abrir', , , , {|| CELEGIDO := 'abrir'})");
+  ev("MENUEND()");
+  ev("MENUEND()");
+  ASSERT_TRUE(ev("SETMENU(NIL, OMENU:hMenu)").l());
+  kit::ScriptedUser user;
+  user.on("MAIN").menu("Archivo/Abrir").close();
+  frame.run();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("CELEGIDO").s(), "abrir");
+}
+
+TEST_F(MenuScript, StandardSubmenusListTheirItemsAndActOnTheOwnerWindow) {
+  struct Case {
+    const char* method;
+    const char* title;
+    int items;
+    const char* first;
+  } cases[] = {
+      {"AddMdi", "&Window", 8, "&Tile Vertical"},
+      {"AddHelp", "&Help", 5, "&Contents"},
+      {"AddEdit", "&Edit", 14, "&Undo\tCtrl+Z"},
+      {"AddFile", "&File", 10, "&New...\tCtrl+N"},
+  };
+  for (const Case& c : cases) {
+    ev("OMENU := TMenu():New(.F.)");
+    ev(std::string("OMENU:") + c.method + "()");
+    EXPECT_EQ(ev("OMENU:aItems[1]:cPrompt").s(), c.title) << c.method;
+    EXPECT_EQ(ev("LEN(OMENU:aItems[1]:bAction:aItems)").n(), c.items) << c.method;
+    EXPECT_EQ(ev("OMENU:aItems[1]:bAction:aItems[1]:cPrompt").s(), c.first) << c.method;
+  }
+  // Without child windows the window list's items are disabled.
+  ev("OMENU := TMenu():New(.F.)");
+  ev("OMENU:AddMdi()");
+  ev("OSUB := OMENU:aItems[1]:bAction");
+  ev("OSUB:Initiate()");
+  EXPECT_FALSE(ev("OSUB:aItems[1]:lActive").l());
+}
+
 }  // namespace
