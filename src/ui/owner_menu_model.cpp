@@ -200,8 +200,8 @@ bool command(MenuData& m, int id, bool keep_in_popup) {
     if (v.is_logical() && !v.l()) return true;
   }
   reg().last_item = it;
-  if (m.popup && keep_in_popup) m.kept = it;
-  else run_item(it);
+  if (m.popup) m.kept = it;  // oMenuItemPopup
+  if (!m.popup || !keep_in_popup) run_item(it);
   return true;
 }
 
@@ -235,15 +235,8 @@ int activate(MenuData& m, int x, int y) {
     kit::PopupMenu menu(popup_items(m), std::make_shared<OwnerMenuLook>(m.colors, m.colors.menu));
     chosen = menu.exec(x, y);
   }
-  if (chosen != 0) {
-    // The item may lie in a sub-menu: the command goes to the menu shown.
-    const bool was_popup = m.popup;
-    m.popup = true;
-    command(m, chosen);
-    m.popup = was_popup;
-  }
-  ItemPtr kept = std::move(m.kept);
-  run_item(kept);
+  // The menu has closed: the chosen item (perhaps of a sub-menu) runs now.
+  if (chosen != 0) command(m, chosen, false);
   return chosen;
 }
 

@@ -93,9 +93,10 @@ int last_item_pos();
 
 // Before a menu opens: each item's when-closure enables or disables it.
 void initiate(MenuData& m);
-// Command: the item's action runs (a pop-up keeps it for after it closes,
-// unless `keep_in_popup` is false) when its when-closure allows it. False
-// when there is no such item.
+// Command: when the item's when-closure allows it, a pop-up keeps the item
+// (oMenuItemPopup) and runs it once it has closed (at once when
+// `keep_in_popup` is false, the caller knowing it closed); another menu
+// runs it at once. False when there is no such item.
 bool command(MenuData& m, int id, bool keep_in_popup = true);
 // The item last commanded in any menu (oLastItem).
 ItemPtr last_commanded();

@@ -283,10 +283,7 @@ bool MenuObject::send(const std::string& msg, Args& a, Value& r) {
     const Value window = xb::arg(a, 2).is_nil() ? m.window : xb::arg(a, 2);
     int x = 0, y = 0;
     screen_point(window, static_cast<int>(a0.n()), static_cast<int>(xb::arg(a, 1).n()), x, y);
-    const bool was_popup = m.popup;
-    m.popup = true;  // activated menus keep the chosen item until they close
     activate(m, x, y);
-    m.popup = was_popup;
     if (flag(xb::arg(a, 3), false)) end_menu(m);
   } else if (msg == "DELITEMS") {
     m.items.clear();
