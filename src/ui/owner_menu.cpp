@@ -63,6 +63,11 @@ int prompt_width(kit::Painter& p, const std::string& prompt) {
 
 }  // namespace
 
+std::string menu_prompt_text(const std::string& prompt) {
+  int underline = -1;
+  return plain_prompt(prompt, underline);
+}
+
 kit::Color light_color(int amount, kit::Color c) {
   auto up = [amount](int v) {
     return static_cast<int>(std::lround(v + (255.0 - v) * amount / 255.0));

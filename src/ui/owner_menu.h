@@ -45,6 +45,9 @@ kit::Color light_color(int amount, kit::Color color);
 // strip moves every channel one step towards `end`, kept within 0..255.
 std::vector<kit::Color> gradient_strips(kit::Color start, kit::Color end, int extent);
 
+// A prompt as it shows: without its "&" marks ("&&" shows one "&").
+std::string menu_prompt_text(const std::string& prompt);
+
 // The colours the main window passes to its menus.
 MenuColors main_menu_colors();
 

@@ -44,15 +44,6 @@ bool image_exists(const std::string& name) {
   return false;
 }
 
-std::string prompt_without_amp(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '&' && i + 1 < s.size()) ++i;
-    out += s[i];
-  }
-  return out;
-}
-
 bool is_bar_menu(const MenuData& m) { return m.level == 1 && (m.menubar || !m.popup); }
 
 }  // namespace
@@ -245,7 +236,7 @@ std::optional<ItemSize> measure_item(int id, int default_width) {
   if (!it) return std::nullopt;
   MenuPtr m = it->menu.lock();
   if (m && is_bar_menu(*m) && !it->separator)
-    return ItemSize{kit::text_width(prompt_without_amp(it->prompt)) - 10, kMenuBarHeight};
+    return ItemSize{kit::text_width(menu_prompt_text(it->prompt)) - 10, kMenuBarHeight};
   return ItemSize{default_width, it->separator ? 6 : 22};
 }
 
