@@ -20,6 +20,7 @@
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
+#include "xbase/std_strings.h"
 
 namespace data {
 
@@ -29,20 +30,6 @@ using xb::Value;
 
 constexpr const char* kCatalogue = "ZQCTL.ORG";
 constexpr const char* kUsersTable = "SACLAVES.ORG";
-
-// Whether the last SELEEMPR picked a company.
-bool g_picked = false;
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool exists(const std::string& path) {
   std::error_code ec;
@@ -80,7 +67,7 @@ std::string remembered_company() {
   const std::string path = xb::resolve_path(remembered_file());
   if (!exists(path)) return {};
   for (const auto& v : xb::read_mem_file(path))
-    if (upper(v.name) == "MEMCAM") return trim(v.value.s());
+    if (xb::upper_text(v.name) == "MEMCAM") return xb::alltrim_text(v.value.s());
   return {};
 }
 
@@ -94,45 +81,60 @@ void remember_company(const std::string& camino) {
 const char* kMonths[] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
                          "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 
-std::string row_text(const CompanyRow& r) {
-  std::string name = r.empresa;
-  name.resize(45, ' ');
-  return name + "  " + trim(r.camino);
-}
-
 // The rows the picker shows, and the one chosen (0: none).
 struct Pick {
   std::vector<CompanyRow> rows;
   int chosen = 0;
+  bool leave = false;  // the user chose to end the program instead
 };
 
-// The company picker's dialog: a list of "EMPRESA  PATH" rows; a double
-// click, Enter or "&Aceptar" chooses. `must_choose` keeps it open until a
-// company is chosen.
-int pick_company(Pick& pick, const std::string& title, int start, bool must_choose) {
-  std::vector<std::string> items;
-  for (const auto& r : pick.rows) items.push_back(row_text(r));
+// Column widths of the picker's grid, in pixels: the name column holds the
+// catalogue's 45 characters, the folder column CAMINO's 30.
+constexpr int kNameColumn = 400;
+constexpr int kFolderColumn = 230;
+
+// Asked when the company-entry picker is closed without a choice: nothing
+// works without a company, so the way out is to end the program.
+bool confirm_leaving() {
+  return kit::msg_yes_no("Debe seleccionar una empresa para continuar.\r\n\r\n"
+                         "¿Desea salir del programa?",
+                         "Atención...!!!");
+}
+
+// The company picker's dialog: a grid with the columns EMPRESA and PATH; a
+// double click, Enter or "&Aceptar" chooses. With `must_choose` (company
+// entry) closing it without a choice asks whether to end the program, and
+// `leave` says the user wants to; otherwise closing just chooses nothing.
+void pick_company(Pick& pick, const std::string& title, int start, bool must_choose) {
   kit::Dialog dlg("SelecEmpr", title);
-  dlg.say(100, "EMPRESA                                        PATH");
-  Value row = Value::integer(start);
-  kit::ListBox list = dlg.list(101, items, kit::bind_value(row));
+  kit::Grid grid = dlg.grid(101);
+  grid.columns({"EMPRESA", "PATH"}, {kNameColumn, kFolderColumn});
+  grid.source(static_cast<int>(pick.rows.size()), [&pick](int row, int col) {
+    const CompanyRow& r = pick.rows[static_cast<size_t>(row - 1)];
+    return col == 1 ? r.empresa : xb::alltrim_text(r.camino);
+  });
+  grid.set_current(start);
   auto choose = [&] {
-    if (list.selected() < 1) return;
-    pick.chosen = list.selected();
+    if (grid.current() < 1) return;
+    pick.chosen = grid.current();
     dlg.end(1);
   };
-  list.on_activate(choose);
+  grid.on_activate(choose);
   dlg.button(1, "&Aceptar", choose).default_button();
+  dlg.button(2, "&Salir", [&] { dlg.end(0); }).cancel();
   if (must_choose) {
     dlg.valid([&] {
       if (pick.chosen > 0) return true;
-      kit::msg_info("Debe seleccionar una empresa para continuar", "Atención...!!!");
-      return false;
+      pick.leave = confirm_leaving();
+      return pick.leave;
     });
   }
   dlg.activate();
-  return pick.chosen;
 }
+
+// Ends the program at the user's request, from inside company entry: the
+// exit procedure still runs (the entry procedure catches the request).
+[[noreturn]] void leave_program() { throw xb::QuitRequest{0}; }
 
 // The users table's record that lets the logged user into a company folder,
 // as the {field name, value} pairs the rights are read from (CLAVE left
@@ -154,14 +156,15 @@ Value rights_record(const std::string& camino) {
   const uint32_t n = t->refresh_count();
   if (n == 0) return no_check;
   std::string user;
-  if (xb::type_of("OPSWUS:cUsuario") == "C") user = upper(trim(xb::eval("OPSWUS:cUsuario").s()));
-  const std::string want = upper(trim(camino));
+  if (xb::type_of("OPSWUS:cUsuario") == "C")
+    user = xb::upper_text(xb::alltrim_text(xb::eval("OPSWUS:cUsuario").s()));
+  const std::string want = xb::upper_text(xb::alltrim_text(camino));
   std::string image;
   for (uint32_t r = 1; r <= n; ++r) {
     if (!t->read_record(r, image) || image[0] == '*') continue;
-    const std::string own = upper(trim(field_text(*t, image, "CAMINO")));
-    if (user.empty() || upper(trim(field_text(*t, image, "NOMBRE"))) != user || (!own.empty() && own != want))
-      continue;
+    const std::string own = xb::upper_text(xb::alltrim_text(field_text(*t, image, "CAMINO")));
+    const std::string name = xb::upper_text(xb::alltrim_text(field_text(*t, image, "NOMBRE")));
+    if (user.empty() || name != user || (!own.empty() && own != want)) continue;
     std::vector<Value> fields;
     for (const auto& f : t->fields()) {
       Value v = f.name == "CLAVE" ? Value::str("") : dbf::decode_field(f, image.data(), nullptr);
@@ -172,15 +175,18 @@ Value rights_record(const std::string& camino) {
   return Value();
 }
 
-bool company_table_exists(const char* var, const char* file) {
-  Value v = xb::get_var(var);
-  std::string name = v.is_str() && !trim(v.s()).empty() ? trim(v.s()) : xb::get_var("G_CAMINO").s() + file;
-  return exists(dbf::resolve_file(name, ".dbf"));
+// A company table's file: the path its public holds once the table
+// catalogue ran, else `file` in the company's folder.
+std::string company_table(const char* var, const char* file) {
+  const std::string set_path = xb::alltrim_text(xb::get_var(var).is_str() ? xb::get_var(var).s() : "");
+  return dbf::resolve_file(set_path.empty() ? xb::get_var("G_CAMINO").s() + file : set_path, ".dbf");
 }
 
-// Sets the publics of the chosen catalogue row (company entry, step 6).
+bool company_table_exists(const char* var, const char* file) { return exists(company_table(var, file)); }
+
+// Sets the publics of the chosen catalogue row.
 void set_company_publics(const CompanyRow& r) {
-  const std::string camino = trim(r.camino);
+  const std::string camino = xb::alltrim_text(r.camino);
   set("G_NUMEMP", Value::integer(r.recno));
   set("G_EMPRESA", Value::str(r.empresa));
   set("G_CAMINO", Value::str(camino));
@@ -194,8 +200,8 @@ void set_company_publics(const CompanyRow& r) {
 // open shared for reading; nullptr when it is not there.
 std::unique_ptr<dbf::Table> open_by_var(const char* var) {
   Value v = xb::get_var(var);
-  if (!v.is_str() || trim(v.s()).empty()) return nullptr;
-  const std::string path = dbf::resolve_file(trim(v.s()), ".dbf");
+  if (!v.is_str() || xb::alltrim_text(v.s()).empty()) return nullptr;
+  const std::string path = dbf::resolve_file(xb::alltrim_text(v.s()), ".dbf");
   if (!exists(path)) return nullptr;
   try {
     return dbf::Table::open(path, true, true);
@@ -209,8 +215,8 @@ bool logical_field(const dbf::Table& t, const std::string& image, const char* na
   return i >= 0 && dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), nullptr).l();
 }
 
-// The invoice series lists of multi-origin invoicing (company entry, steps
-// 10 and 11).
+// The invoice series lists of multi-origin invoicing and the point-of-sale
+// counters, rebuilt at each company entry from that company's tables.
 void multi_origin_lists() {
   const bool sales = xb::get_var("LPARMMLFAC").l(), pos = xb::get_var("LPARMMLFAP").l();
   std::string image;
@@ -219,7 +225,7 @@ void multi_origin_lists() {
     if (auto t = open_by_var("MULTIFAC")) {
       for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
         if (!t->read_record(r, image) || image[0] == '*') continue;
-        const std::string text = trim(field_text(*t, image, "TEXTO"));
+        const std::string text = xb::alltrim_text(field_text(*t, image, "TEXTO"));
         if (logical_field(*t, image, "USO_POS")) pos_series.push_back(Value::str("POS - " + text));
         else series.push_back(Value::str(text));
       }
@@ -271,7 +277,7 @@ std::vector<CompanyRow> read_catalogue() {
     if (!t->read_record(r, image) || image[0] == '*') continue;
     CompanyRow row;
     row.recno = r;
-    row.empresa = trim(field_text(*t, image, "EMPRESA"));
+    row.empresa = xb::alltrim_text(field_text(*t, image, "EMPRESA"));
     row.camino = field_text(*t, image, "CAMINO");
     row.tip_inv = field_text(*t, image, "TIP_INV");
     row.ult_per = field_text(*t, image, "ULT_PER");
@@ -292,21 +298,28 @@ std::string period_caption(const std::string& period, int32_t fecha_ini) {
   return name + " " + std::to_string(y) + " [" + period + "]";
 }
 
-void SELEEMPR() {
-  g_picked = false;
+namespace {
+
+enum class Picked { Company, None, Leave };
+
+// The company-entry picker and the publics of the company chosen. None only
+// when the catalogue is empty or the picker was closed by force.
+Picked select_company() {
   set("ESCOGIO_EMPRESA", Value::logical(false));
   Pick pick;
   pick.rows = read_catalogue();
-  if (pick.rows.empty()) return;
+  if (pick.rows.empty()) return Picked::None;
   int start = 1;
-  const std::string remembered = upper(remembered_company());
+  const std::string remembered = xb::upper_text(remembered_company());
   for (size_t i = 0; i < pick.rows.size(); ++i)
-    if (!remembered.empty() && upper(trim(pick.rows[i].camino)) == remembered) start = static_cast<int>(i) + 1;
-  if (pick_company(pick, "Seleccione una empresa", start, true) < 1) return;
-  g_picked = true;
+    if (!remembered.empty() && xb::upper_text(xb::alltrim_text(pick.rows[i].camino)) == remembered)
+      start = static_cast<int>(i) + 1;
+  pick_company(pick, "Seleccione una empresa", start, true);
+  if (pick.leave) return Picked::Leave;
+  if (pick.chosen < 1) return Picked::None;
   const CompanyRow& r = pick.rows[static_cast<size_t>(pick.chosen - 1)];
   remember_company(r.camino);
-  set("G_CAMINO", Value::str(trim(r.camino)));
+  set("G_CAMINO", Value::str(xb::alltrim_text(r.camino)));
   set("XG_CAMINO", Value::str(r.camino));
   set("XG_NUMEMP", Value::integer(r.recno));
   set("XG_EMPRESA", Value::str(r.empresa));
@@ -316,7 +329,7 @@ void SELEEMPR() {
   set("G_FECHAINI", Value::date(r.fecha_ini ? r.fecha_ini : xb::today()));
   call_if_there("TEXTOSAYBAR", {Value::str(" " + r.empresa), Value::str(period_caption(r.ult_per, r.fecha_ini))});
   // The terminal's parameters in this company.
-  const std::string folder = trim(r.camino) + xb::get_var("USER").s();
+  const std::string folder = xb::alltrim_text(r.camino) + xb::get_var("USER").s();
   const std::string params = xb::resolve_path(folder + "QlvParam.mem");
   if (exists(params)) {
     // Into the process-wide variables themselves: a RESTORE would make
@@ -327,6 +340,25 @@ void SELEEMPR() {
   }
   run_script("CierPto1.ZQ");
   run_script("CierPto2.ZQ");
+  return Picked::Company;
+}
+
+// Whether the logged user may enter at least one company of the catalogue
+// (always, when there are no users to check against).
+bool admitted_somewhere(const std::vector<CompanyRow>& rows) {
+  for (const auto& r : rows)
+    if (!rights_record(r.camino).is_nil()) return true;
+  return false;
+}
+
+std::string logged_user() {
+  return xb::type_of("OPSWUS:cUsuario") == "C" ? xb::alltrim_text(xb::eval("OPSWUS:cUsuario").s()) : std::string();
+}
+
+}  // namespace
+
+void SELEEMPR() {
+  if (select_company() == Picked::Leave) leave_program();
 }
 
 void SELEEMPR2(const std::string& title) {
@@ -334,10 +366,11 @@ void SELEEMPR2(const std::string& title) {
   Pick pick;
   pick.rows = read_catalogue();
   if (pick.rows.empty()) return;
-  if (pick_company(pick, title + " - Seleccione una empresa", 1, false) < 1) return;
+  pick_company(pick, title + " - Seleccione una empresa", 1, false);
+  if (pick.chosen < 1) return;
   const CompanyRow& r = pick.rows[static_cast<size_t>(pick.chosen - 1)];
   set("ESCAPO", Value::logical(false));
-  set("CCAMINONEW", Value::str(trim(r.camino)));
+  set("CCAMINONEW", Value::str(xb::alltrim_text(r.camino)));
   set("NG_NUMEMP", Value::integer(r.recno));
   set("CMEMPRESA", Value::str(r.empresa));
   set("MCAMINO", Value::str(r.camino));
@@ -346,12 +379,21 @@ void SELEEMPR2(const std::string& title) {
 
 void ZQESCOGE() {
   dbf::workareas().close_all();
-  if (read_catalogue().empty()) {
+  const std::vector<CompanyRow> catalogue = read_catalogue();
+  if (catalogue.empty()) {
     // Nothing to enter: leave the selection instead of asking forever.
     status("No hay empresas en el catálogo");
     set("ESCAPO", Value::logical(true));
     set("ESCOGIO_EMPRESA", Value::logical(true));
     return;
+  }
+  if (!admitted_somewhere(catalogue)) {
+    // Nothing can be done without a company: say so and end.
+    kit::msg_stop("El usuario " + logged_user() + " no tiene acceso a ninguna empresa del catálogo.\r\n"
+                  "Solicite al administrador del sistema que le asigne una empresa.\r\n\r\n"
+                  "El programa terminará su ejecución.",
+                  "Atención");
+    leave_program();
   }
   bool first_pick = true;  // a company picked again after a refusal keeps the first one's printer
   for (;;) {
@@ -362,11 +404,12 @@ void ZQESCOGE() {
     set("XG_NUMEMP", Value::integer(1));
     set("XG_EMPRESA", Value::str(""));
     set("ESCAPO", Value::logical(false));
-    SELEEMPR();
+    const Picked picked = select_company();
+    if (picked == Picked::Leave) leave_program();
     set("XG_CAMINO", xb::get_var("G_CAMINO"));
     if (first_pick) load_terminal_printer(xb::get_var("G_CAMINO").s() + xb::get_var("USER").s());
     first_pick = false;
-    if (trim(xb::get_var("G_CAMINO").s()).empty()) {
+    if (xb::alltrim_text(xb::get_var("G_CAMINO").s()).empty()) {
       kit::stuff_key(kit::K_ESC);
       kit::stuff_key(kit::K_ESC);
       set("ESCAPO", Value::logical(true));
@@ -375,7 +418,7 @@ void ZQESCOGE() {
     }
     // A picker closed without a choice (only a forced close can: it insists
     // on one) leaves instead of refusing the previous pick forever.
-    if (!g_picked) {
+    if (picked != Picked::Company) {
       set("ESCAPO", Value::logical(true));
       set("ESCOGIO_EMPRESA", Value::logical(true));
       return;
@@ -401,21 +444,27 @@ void ZQESCOGE() {
   }
   set("LMANT", Value::logical(true));
   const std::string user = xb::get_var("USER").s();
-  if (!trim(user).empty() && !set_terminal_active(trim(r.camino), user, true)) return;
+  std::string why;
+  if (!xb::alltrim_text(user).empty() && !set_terminal_active(xb::alltrim_text(r.camino), user, true, &why)) {
+    // The picker comes back: another company, or the way out.
+    kit::msg_stop("No se puede entrar en la empresa " + r.empresa + ":\r\n" + why, "Atención");
+    return;
+  }
   set("LSELEEMPRE", Value::logical(true));
   set("ESCOGIO_EMPRESA", Value::logical(true));
   multi_origin_lists();
 }
 
 void ZQINI31() {
-  const std::string previous = xb::get_var("LSELEEMPRE").l() ? trim(xb::get_var("G_CAMINO").s()) : std::string();
+  const std::string previous =
+      xb::get_var("LSELEEMPRE").l() ? xb::alltrim_text(xb::get_var("G_CAMINO").s()) : std::string();
   set("ESCOGIO_EMPRESA", Value::logical(false));
   do {
     ZQESCOGE();
   } while (!xb::get_var("ESCOGIO_EMPRESA").l());
-  const std::string camino = trim(xb::get_var("G_CAMINO").s());
+  const std::string camino = xb::alltrim_text(xb::get_var("G_CAMINO").s());
   if (!xb::get_var("ESCAPO").l()) {
-    if (!previous.empty() && upper(previous) != upper(camino))
+    if (!previous.empty() && xb::upper_text(previous) != xb::upper_text(camino))
       set_terminal_active(previous, xb::get_var("USER").s(), false);
     if (!company_table_exists("ZQTRAPED", "ZQTRAPED.DBF")) {
       status("Datos no compatibles. Ir a Trabajar con Empresa, Verificar");
@@ -442,11 +491,6 @@ void MIRAPEND() {
       if (x == a) return;
     areas.push_back(a);
   };
-  auto table_of = [](const char* var, const char* file) {
-    Value v = xb::get_var(var);
-    std::string name = v.is_str() && !trim(v.s()).empty() ? trim(v.s()) : xb::get_var("G_CAMINO").s() + file;
-    return dbf::resolve_file(name, ".dbf");
-  };
   auto open = [](const std::string& path) -> std::unique_ptr<dbf::Table> {
     if (!exists(path)) return nullptr;
     try {
@@ -455,7 +499,7 @@ void MIRAPEND() {
       return nullptr;
     }
   };
-  if (auto t = open(table_of("ZQPDTCON", "ZQPDTCON.DBF"))) {
+  if (auto t = open(company_table("ZQPDTCON", "ZQPDTCON.DBF"))) {
     static const std::pair<const char*, const char*> kinds[] = {
         {"CON", "Contabilidad"}, {"COB", "Deudores"}, {"PAG", "Acreedores"}, {"BAN", "Tesorería"}};
     std::string image;
@@ -466,8 +510,8 @@ void MIRAPEND() {
         if (dpto.rfind(k, 0) == 0) note(name);
     }
   }
-  if (auto t = open(table_of("ZQPDTINV", "ZQPDTINV.DBF")); t && t->refresh_count() > 0) note("Inventario");
-  if (auto t = open(table_of("ZQPDTGIN", "ZQPDTGIN.DBF")); t && t->refresh_count() > 0) note("Facturación");
+  if (auto t = open(company_table("ZQPDTINV", "ZQPDTINV.DBF")); t && t->refresh_count() > 0) note("Inventario");
+  if (auto t = open(company_table("ZQPDTGIN", "ZQPDTGIN.DBF")); t && t->refresh_count() > 0) note("Facturación");
   if (areas.empty()) return;
   std::string text = "Hay movimientos sin integrar en: ;;";
   for (const auto& a : areas) text += "  -  " + a + ";";
@@ -517,7 +561,7 @@ void register_company_functions() {
          SELEEMPR2(xb::arg(a, 0).s());
          return Value();
        }},
-      {"EMPTY_EMPR", [](xb::Args& a) { return Value::logical(!trim(xb::arg(a, 0).s()).empty()); }},
+      {"EMPTY_EMPR", [](xb::Args& a) { return Value::logical(!xb::alltrim_text(xb::arg(a, 0).s()).empty()); }},
       {"MIRAPEND", none(MIRAPEND)},
       {"ZQINI54", none(ZQINI54)},
   });

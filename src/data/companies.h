@@ -39,10 +39,16 @@ std::vector<CompanyRow> read_catalogue();
 std::string period_caption(const std::string& period, int32_t fecha_ini);
 
 // ZQINI31: "Seleccionar Empresa", repeats ZQESCOGE until a company is in.
+// Nothing works without a company, so the only other way out is ending the
+// program: the user who closes the picker without a choice and confirms, or
+// who is admitted to no company of the catalogue (after being told so),
+// ends it with xb::QuitRequest (status 0), which the entry procedure takes.
 void ZQINI31();
-// ZQESCOGE: enters one company.
+// ZQESCOGE: enters one company; a company whose terminal registry cannot be
+// written is refused with the reason, and the picker comes back.
 void ZQESCOGE();
-// SELEEMPR: the company picker of company entry.
+// SELEEMPR: the company picker of company entry ("SelecEmpr": a grid with
+// the columns EMPRESA and PATH, "&Aceptar" and "&Salir").
 void SELEEMPR();
 // SELEEMPR2: the picker of the company administration options.
 void SELEEMPR2(const std::string& title);

@@ -15,6 +15,7 @@
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
+#include "xbase/std_strings.h"
 
 namespace data {
 
@@ -24,13 +25,7 @@ using xb::Value;
 
 constexpr int kRegistryLockTries = 200;
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string key_of(const std::string& terminal) { return trim(terminal.substr(0, 12)); }
+std::string key_of(const std::string& terminal) { return xb::alltrim_text(terminal.substr(0, 12)); }
 
 std::string registry_path(const std::string& camino) { return dbf::resolve_file(camino + "zqUsers", ".dbf"); }
 
@@ -43,6 +38,7 @@ bool exists(const std::string& path) {
 struct Registry {
   std::unique_ptr<dbf::Table> t;
   int terminal = -1, activo = -1;
+  std::string error;  // why it is not open (Spanish), when it is not
 
   explicit Registry(const std::string& camino, bool create) {
     if (!exists(registry_path(camino))) {
@@ -52,17 +48,21 @@ struct Registry {
     const std::string path = registry_path(camino);  // resolved again: it may have just been made
     try {
       t = dbf::Table::open(path, true, false);
-    } catch (const dbf::DbfError&) {
+    } catch (const dbf::DbfError& e) {
       t.reset();
+      error = e.what();
       return;
     }
     terminal = t->header().field_index("TERMINAL");
     activo = t->header().field_index("ACTIVO");
-    if (terminal < 0 || activo < 0) t.reset();
+    if (terminal < 0 || activo < 0) {
+      t.reset();
+      error = "El registro de terminales " + path + " no tiene los campos TERMINAL y ACTIVO";
+    }
   }
   bool ok() const { return t != nullptr; }
   std::string get(const std::string& image, int field) const {
-    return trim(dbf::decode_field(t->fields()[static_cast<size_t>(field)], image.data(), nullptr).s());
+    return xb::alltrim_text(dbf::decode_field(t->fields()[static_cast<size_t>(field)], image.data(), nullptr).s());
   }
   uint32_t find(const std::string& key, std::string& image) const {
     for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
@@ -84,10 +84,13 @@ std::string semaphore_path() { return xb::resolve_path(xb::get_var("G_CAMINO").s
 
 }  // namespace
 
-bool set_terminal_active(const std::string& camino, const std::string& terminal, bool active) {
+bool set_terminal_active(const std::string& camino, const std::string& terminal, bool active, std::string* why) {
   const std::string key = key_of(terminal);
   Registry reg(camino, active);
-  if (!reg.ok()) return false;
+  if (!reg.ok()) {
+    if (why) *why = reg.error;
+    return false;
+  }
   std::string image;
   uint32_t r = reg.find(key, image);
   if (r == 0) {
@@ -96,11 +99,17 @@ bool set_terminal_active(const std::string& camino, const std::string& terminal,
     dbf::encode_field(reg.t->fields()[static_cast<size_t>(reg.terminal)], image.data(), Value::str(key));
     dbf::encode_field(reg.t->fields()[static_cast<size_t>(reg.activo)], image.data(), Value::str("S"));
     r = reg.t->append(image);  // appended locked
-    if (r == 0) return false;
+    if (r == 0) {
+      if (why) *why = "No se pudo agregar la terminal al registro " + registry_path(camino);
+      return false;
+    }
     reg.t->unlock_record(r);
     return true;
   }
-  if (!reg.lock(r)) return false;
+  if (!reg.lock(r)) {
+    if (why) *why = "El registro de la terminal está bloqueado por otra terminal";
+    return false;
+  }
   reg.t->read_record(r, image);  // re-read under the lock
   dbf::encode_field(reg.t->fields()[static_cast<size_t>(reg.activo)], image.data(), Value::str(active ? "S" : "N"));
   reg.t->write_record(r, image);

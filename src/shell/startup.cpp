@@ -17,6 +17,7 @@
 #include "shell/state_dump.h"
 #include "shell/tpublic.h"
 #include "ui/main_window.h"
+#include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -95,6 +96,17 @@ void fill_screen_container() {
   ui::set_screen_width(area.right);
 }
 
+// Shows a fatal message of an error nobody handled; the status to end with.
+int end_unhandled(const std::string& text) {
+  try {
+    end_start("MSGSTOP", {Value::str(text), Value::str("Error grave.....")});
+  } catch (const xb::QuitRequest& q) {
+    return q.exit_code;
+  } catch (...) {  // the message box itself failed: standard error has it
+  }
+  return 1;
+}
+
 [[noreturn]] void stop_without(const char* routine, std::string text, xb::Args more = {}) {
   release_addon("QLVDLL1.DLL");
   xb::Args args{Value::str(std::move(text))};
@@ -110,6 +122,9 @@ void INICIO(std::string_view argument) {
   frame.declare("CPROGRAM", Value::str(std::string(argument)));
   // Dialog templates and bitmaps come from the program folder.
   kit::set_program_folder(fs::current_path().string());
+  // What the start cannot run without, checked before anything is written:
+  // a start that ends here leaves every file as it was.
+  if (auto fault = check_program_folder()) end_start_on_fault(*fault);
   xb::declare_public("ODLGMSGINI");
   create_public_container("OAPEJEC")->add("nLinEjec", Value::num(0));
   // Texts are already Spanish and CP1252; shared files need no system
@@ -150,6 +165,13 @@ void INICIO(std::string_view argument) {
   // One program per program folder: a later start hands over and ends.
   fill_screen_container();
   if (another_instance_running()) {
+    // The user started it again, most likely because the first window is
+    // hidden behind others: say where it runs, then bring it forward.
+    std::error_code ec;
+    show_by_name("MSGINFO", {Value::str("El programa ya se está ejecutando en este equipo con la carpeta\r\n" +
+                                        xb::utf8_to_cp1252(fs::canonical(fs::current_path(), ec).string()) +
+                                        "\r\n\r\nSe mostrará la ventana del programa que ya está abierto."),
+                             Value::str("Atención")});
     SHOWAPPLICATION();
     return;
   }
@@ -186,12 +208,13 @@ int run_program(std::string_view argument) {
     status = q.exit_code;
   } catch (const xb::XbError& e) {
     // Nothing should leave INICIO this way (routines called by name hand
-    // their errors to the handler); if one does, the user still sees it.
-    try {
-      xb::raise(*e.error());
-    } catch (const xb::QuitRequest&) {
-    }
-    status = 1;
+    // their errors to the handler); if one does, the program still says why
+    // it ends instead of vanishing.
+    status = end_unhandled(unhandled_error_message(*e.error()));
+  } catch (const std::exception& e) {  // an engine fault no routine caught
+    xb::Error err;
+    err.description = e.what();
+    status = end_unhandled(unhandled_error_message(err));
   } catch (const xb::BreakSignal&) {
     status = 1;
   }

@@ -69,6 +69,9 @@ std::string state_listing() {
     if (auto box = public_container(name))
       for (const std::string& member : box->names()) out += line(name + ":" + member, box->get(member));
   }
+  out += kRoutinesHeading;
+  out += "\n";
+  for (const std::string& name : xb::function_names()) out += name + "\n";
   return out;
 }
 

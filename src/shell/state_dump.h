@@ -5,12 +5,17 @@
 // ("NAME:MEMBER T value"). T is the type letter; texts are quoted (so
 // trailing blanks show), numbers as STR() trims them, dates as DTOS,
 // logicals .T./.F., arrays as their elements in braces, blocks as their
-// source text, other objects as their class. The text is CP1252.
+// source text, other objects as their class. Last, under the line
+// kRoutinesHeading, every routine registered by name in the process (the
+// program's, the add-ons' and the kit's), one name a line in name order, so
+// support can see what an installation offers. The text is CP1252.
 #pragma once
 
 #include <string>
 
 namespace shell {
+
+constexpr const char* kRoutinesHeading = "[Rutinas registradas]";
 
 std::string state_listing();
 

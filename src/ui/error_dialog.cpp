@@ -6,6 +6,7 @@
 
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
+#include "kit/msgbox.h"
 #include "ui/error_log.h"
 #include "ui/main_window.h"
 #include "ui/oem.h"
@@ -87,26 +88,33 @@ void IMPERROR(const std::string& text, const std::function<void()>& refresh) {
 }
 
 ErrorChoice show_error_dialog(const ErrorReport& report, bool can_retry, bool can_default) {
+  // The layout comes from the template "ERRORDLG.dlg": the name line, the
+  // two labels, the call list and the row of Imprimir, Mas... and Salir.
+  // The answers the error allows go on in that row, one step apart:
+  // Reintentar on the left place when Omitir shows too, Omitir (or a lone
+  // Reintentar) on the right one. Without the template the kit lays them
+  // out in this order.
   kit::Dialog dlg("ERRORDLG", "LISTA DE ERRORES PRODUCIDOS POR EL PROGAMA");
-  dlg.set_font("Ms Sans Serif", 10);
-  dlg.set_size(560, 400);
-  dlg.say(kName, "   Nombre del error: " + report.name).center().move(10, 10, 540, 20);
-  dlg.say(kStackLabel, "&Stack List").move(10, 40, 200, 18);
-  dlg.say(kMoreLabel, "\"&Mas...\" visualiza el Registro de Errores").move(230, 40, 320, 18);
+  const bool designed = dlg.item(kQuit).exists() && dlg.item(kMore).exists();
+  dlg.say(kName, "   Nombre del error: " + report.name).center();
+  // The labels show their texts without accelerator marks: a label's "&"
+  // would show as itself, and Alt+S and Alt+M belong to Salir and Mas...
+  dlg.say(kStackLabel, "Stack List");
+  dlg.say(kMoreLabel, "\"Mas...\" visualiza el Registro de Errores");
   kit::ListBox stack = dlg.list(kStack, report.call_lines);
-  stack.move(10, 62, 540, 270);
   if (!report.call_lines.empty()) stack.set_selected(1);
-  // Reintentar sits left of Omitir when both show, rightmost otherwise.
-  int x = 10;
-  auto place = [&x](kit::Button b) {
-    b.move(x, 350, 100, 30);
-    x += 110;
+  const kit::Rect more = dlg.item(kMore).geometry(), quit = dlg.item(kQuit).geometry();
+  auto answer_place = [&](kit::Button b, int place) {
+    if (designed) b.move(quit.x + place * (quit.x - more.x), quit.y, quit.w, quit.h);
   };
-  place(dlg.button(kPrint, "&Imprimir", [&] { IMPERROR(report.summary); }).default_button());
-  place(dlg.button(kMore, "&Mas...", [] { _SHOWERROR(); }));
-  place(dlg.button(kQuit, "&Salir", [&] { dlg.end(kQuit); }).cancel());
-  if (can_retry) place(dlg.button(kRetry, "&Reintentar", [&] { dlg.end(kRetry); }).cancel());
-  if (can_default) place(dlg.button(kOmit, "&Omitir", [&] { dlg.end(kOmit); }).cancel());
+  dlg.button(kPrint, "&Imprimir", [&] { IMPERROR(report.summary); }).default_button();
+  dlg.button(kMore, "&Mas...", [] { _SHOWERROR(); });
+  dlg.button(kQuit, "&Salir", [&] { dlg.end(kQuit); }).cancel();
+  if (can_retry) {
+    kit::Button retry = dlg.button(kRetry, "&Reintentar", [&] { dlg.end(kRetry); }).cancel();
+    answer_place(retry, can_default ? 1 : 2);
+  }
+  if (can_default) answer_place(dlg.button(kOmit, "&Omitir", [&] { dlg.end(kOmit); }).cancel(), 2);
   switch (dlg.activate()) {
     case kRetry: return ErrorChoice::Retry;
     case kOmit: return ErrorChoice::Default;
@@ -119,7 +127,12 @@ void _SHOWERROR() {
   dbf::WorkAreas& w = dbf::workareas();
   const int before = w.selected();
   const bool was_open = w.find_alias("ERROR") != 0;
-  if (!ABREERROR()) return;
+  if (!ABREERROR()) {
+    // A damaged or unreadable log: the user learns why nothing opens.
+    kit::msg_stop("No se pudo abrir el Registro de Errores: " + xb::confine_name(error_log_folder(), "Error.Dbf"),
+                  "Atención.....");
+    return;
+  }
   dbf::WorkArea* log = w.current();
   const int area = log->number();
   struct CloseLog {
@@ -144,11 +157,11 @@ void _SHOWERROR() {
     for (size_t i = 0; i < rows.size(); ++i)
       if (rows[i].recno == log->recno()) start = i + 1;
 
+  // Two layouts: "ERRORLOG600.dlg" for screens narrower than 800 pixels,
+  // "ERRORLOG.dlg" for the others (a larger text box).
   const bool narrow = screen_width() < 800;
-  kit::Dialog dlg("ERRORLOG", narrow ? "Registro de Errores del Programa" : "Registro de Errores del programa");
-  dlg.set_font("Arial", 12);
-  dlg.set_size(narrow ? 600 : 750, narrow ? 440 : 500);
-  const int width = narrow ? 580 : 730;
+  kit::Dialog dlg(narrow ? "ERRORLOG600" : "ERRORLOG",
+                  narrow ? "Registro de Errores del Programa" : "Registro de Errores del programa");
   Value text;
   auto show_row = [&](int n) {
     text = Value::str("");
@@ -158,15 +171,13 @@ void _SHOWERROR() {
   };
   kit::Grid grid = dlg.grid(101);
   grid.columns({"Fecha", "Hora", narrow ? "Descripcion del error" : "Nombre del error"},
-               {90, 90, narrow ? 380 : 530});
+               {90, 90, narrow ? 370 : 520});
   grid.source(static_cast<int>(rows.size()), [&rows](int row, int col) {
     if (row < 1 || static_cast<size_t>(row) > rows.size()) return std::string();
     const LogRow& r = rows[static_cast<size_t>(row) - 1];
     return col == 1 ? r.date : col == 2 ? r.time : r.name;
   });
-  grid.move(10, 10, width, narrow ? 188 : 218);
   kit::Get box = dlg.memo(102, kit::bind_value(text));
-  box.move(10, narrow ? 206 : 236, width, narrow ? 180 : 210);
   box.read_only();
   box.set_colors(kit::Color{0, 0, 0}, kit::Color{255, 255, 255});
   grid.on_change([&] {
@@ -175,11 +186,8 @@ void _SHOWERROR() {
   });
   show_row(static_cast<int>(start));
   if (start > 0) grid.set_current(static_cast<int>(start));
-  const int buttons_y = narrow ? 396 : 456;
-  dlg.button(1, narrow ? "&Ver" : "&Imprimir", [&] {
-       IMPERROR(text.s(), [&] { grid.set_focus(); });
-     }).move(width - 210, buttons_y, 100, 30);
-  dlg.button(2, "&Salir", [&] { dlg.end(0); }).cancel().move(width - 100, buttons_y, 100, 30);
+  dlg.button(1, narrow ? "&Ver" : "&Imprimir", [&] { IMPERROR(text.s(), [&] { grid.set_focus(); }); });
+  dlg.button(2, "&Salir", [&] { dlg.end(0); }).cancel();
   dlg.activate();
 }
 

@@ -6,7 +6,9 @@
 // selected, and the buttons "&Imprimir" (prints the summary), "&Mas..." (the
 // log viewer), "&Salir", and "&Reintentar" / "&Omitir" only when the error
 // allows them. Closing it otherwise (Esc, the close box) counts as Omitir
-// when a default is allowed, else as Salir.
+// when a default is allowed, else as Salir. Its layout is the template
+// "ERRORDLG.dlg" of the program folder; the log viewer's are "ERRORLOG.dlg"
+// and, on screens narrower than 800 pixels, "ERRORLOG600.dlg".
 #pragma once
 
 #include <functional>

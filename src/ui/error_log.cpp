@@ -2,11 +2,13 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "dbf/index_bag.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "xbase/codepage.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -125,6 +127,18 @@ bool append_error_log(const std::string& name, const std::string& text) {
   } catch (...) {
   }
   return ok;
+}
+
+bool trace_full() {
+  std::error_code ec;
+  const auto size = fs::file_size(kTraceFile, ec);
+  return !ec && static_cast<long long>(size) >= kTraceLimit;
+}
+
+void append_trace_line(const std::string& line) {
+  if (trace_full()) return;
+  std::ofstream out(kTraceFile, std::ios::binary | std::ios::app);
+  out << xb::cp1252_to_utf8(line) << "\r\n";
 }
 
 }  // namespace ui

@@ -24,4 +24,17 @@ bool ABREERROR();
 // errors raised meanwhile abandon the write instead of reaching the handler.
 bool append_error_log(const std::string& name, const std::string& text);
 
+// The runtime's trace log: "Trace.log" in the current folder (the program
+// folder for the whole run), which every start of the program erases, so it
+// holds this run's errors only. The handler writes one line per run-time
+// error before it settles anything, the silent ones included; the file is
+// UTF-8 text with CR LF line ends, read by people at a terminal. The file stops
+// growing at kTraceLimit bytes: an expression that divides by zero on every
+// record of a large table must not fill the disk. Failures are ignored.
+constexpr const char* kTraceFile = "Trace.log";
+constexpr long long kTraceLimit = 4LL * 1024 * 1024;
+void append_trace_line(const std::string& line);
+// True once the trace log reached kTraceLimit: callers skip building lines.
+bool trace_full();
+
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "kit/routines.h"
 #include "ui/alert.h"
+#include "ui/error_handler.h"
 #include "ui/oem.h"
 #include "ui/owner_menu.h"
 #include "ui/registration.h"
@@ -13,7 +14,9 @@ void init_ui() {
   static bool done = false;
   if (done) return;
   done = true;
-  // First: these two replace every other routine of their names.
+  // First: the error handler and these two replace every other routine of
+  // their names.
+  init_error_handler();
   register_alert_functions();
   register_oem_functions();
   // The kit's message boxes by name, early enough that start-up failures

@@ -2,6 +2,7 @@
 // drawing helpers, message and progress boxes, pick lists and the file
 // copier. init_ui registers every routine of the library by name.
 //
+// The error handler's routines (ERRORSYS and its companions, error_handler.h),
 // ALERT and OEMTOANSI replace any other routine of those names for the whole
 // process, the GUI kit's users included; since the first registration of a
 // name wins, call init_ui right after xb::init_runtime and before anything

@@ -1,5 +1,6 @@
 #include "xbase/functions.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "xbase/error.h"
@@ -31,6 +32,14 @@ const Native* find_function(std::string_view name) {
 }
 
 bool function_exists(std::string_view name) { return find_function(name) != nullptr; }
+
+std::vector<std::string> function_names() {
+  std::vector<std::string> names;
+  names.reserve(table().size());
+  for (const auto& entry : table()) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 Value call_function(std::string_view name, Args& args) {
   const Native* fn = find_function(name);

@@ -34,6 +34,9 @@ int register_functions(const std::vector<FunctionEntry>& table);
 const Native* find_function(std::string_view name);
 bool function_exists(std::string_view name);
 
+// Every registered name, upper case, in name order.
+std::vector<std::string> function_names();
+
 // Calls a routine by name inside its own frame.
 Value call_function(std::string_view name, Args& args);
 Value call_function(std::string_view name, Args&& args = {});

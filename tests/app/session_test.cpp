@@ -4,12 +4,10 @@
 // user ends the session; a later start logs in against the users table.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "app/zq_run.h"
-#include "dbf/table.h"
 
 namespace {
 
@@ -43,34 +41,6 @@ const std::string kCreateAdmin =
     "  press \"Crear\"\n";
 const std::string kFirstStart = kCreateAdmin + kEnterAndLeave;
 
-// The rows of PRUEBA's terminal registry as "TERMINAL|ACTIVO"; its name's
-// case is the program's business, and there must be one such file.
-std::vector<std::string> registry_rows(const ProgramCopy& folder) {
-  std::vector<std::filesystem::path> found;
-  for (const auto& e : std::filesystem::directory_iterator(folder.file("PRUEBA"))) {
-    std::string name = e.path().filename().string();
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "zqusers.dbf") found.push_back(e.path());
-  }
-  if (found.size() != 1) {
-    ADD_FAILURE() << found.size() << " terminal registries in PRUEBA";
-    return {};
-  }
-  auto t = dbf::Table::open(found[0].string(), true, true);
-  std::vector<std::string> rows;
-  std::string image;
-  const int term = t->header().field_index("TERMINAL"), active = t->header().field_index("ACTIVO");
-  for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
-    if (!t->read_record(r, image) || image[0] == '*') continue;
-    auto text = [&](int i) {
-      std::string s = dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr).s();
-      return s.substr(0, s.find_last_not_of(' ') + 1);
-    };
-    rows.push_back(text(term) + "|" + text(active));
-  }
-  return rows;
-}
-
 TEST(Session, FirstStartCreatesTheAdministratorEntersPruebaAndSignsOff) {
   ProgramCopy folder;
   // While the session runs, the terminals' control (a right of the user's
@@ -89,7 +59,7 @@ TEST(Session, FirstStartCreatesTheAdministratorEntersPruebaAndSignsOff) {
   // Password gets never show what was typed.
   EXPECT_EQ(r.transcript.find("secreto1"), std::string::npos);
   // The terminal was registered in PRUEBA and is inactive after the session.
-  EXPECT_EQ(registry_rows(folder), std::vector<std::string>{"ABCDEFGH.001|N"});
+  EXPECT_EQ(app_test::registry_rows(folder), std::vector<std::string>{"ABCDEFGH.001|N"});
   // The users table holds the administrator with a hash, never the password.
   const std::string users = app_test::read_file(folder.file("Saclaves.org"));
   EXPECT_NE(users.find("ADMIN"), std::string::npos);
@@ -117,7 +87,7 @@ TEST(Session, ALaterStartRefusesAWrongPasswordAndTakesTheRightOne) {
                               "\"\n  text 10 say \"Usuario:\"\n  value 11 get \"ADMIN"),
             std::string::npos)
       << r.transcript;
-  EXPECT_EQ(registry_rows(folder), std::vector<std::string>{"ABCDEFGH.001|N"});
+  EXPECT_EQ(app_test::registry_rows(folder), std::vector<std::string>{"ABCDEFGH.001|N"});
 }
 
 TEST(Session, ThreeWrongPasswordsEndTheProgramBeforeTheMainWindow) {

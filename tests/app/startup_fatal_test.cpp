@@ -1,9 +1,11 @@
-// The start paths that end the program: a missing file of the program folder
-// and each disagreement about the special customer. Each shows its message
-// and nothing after it (no splash), and the program ends with status 1.
+// The start paths that end the program: a missing or damaged file of the
+// program folder, a program folder that takes no changes, and each
+// disagreement about the special customer. Each shows its message and
+// nothing after it (no splash), and the program ends with status 1.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app/zq_run.h"
 
@@ -91,6 +93,82 @@ TEST(StartupFatal, SpecialCustomerErrorsStopWithTheirMessage) {
     EXPECT_EQ(r.transcript.find("DLGMENINI"), std::string::npos);
   }
   if (skipped) GTEST_SKIP() << "cases naming a customer need the script runner (EJECUTAR)";
+}
+
+// Every file of the folder and its bytes: a failed start changes none.
+std::map<std::string, std::string> snapshot(const ProgramCopy& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder.path()))
+    if (e.is_regular_file())
+      files[std::filesystem::relative(e.path(), folder.path()).string()] = app_test::read_file(e.path());
+  return files;
+}
+
+struct Damage {
+  const char* file;
+  const char* how;
+  std::string (*damage)(const std::string& bytes);
+  const char* what;    // how the message names the file (CP1252)
+  const char* reason;  // part of the engine's reason (CP1252)
+};
+
+TEST(StartupFatal, DamagedFilesStopWithOneMessageNamingFileAndReasonAndChangeNothing) {
+  const Damage cases[] = {
+      {"Saclaves.org", "header cut short", [](const std::string& b) { return b.substr(0, 100); },
+       "La tabla de usuarios \"\"Saclaves.org\"\"", "Archivo DBF dañado"},
+      {"ZQCTL.ORG", "last record cut short", [](const std::string& b) { return b.substr(0, b.size() - 20); },
+       "El catálogo de empresas \"\"ZQCTL.ORG\"\"", "Archivo DBF truncado"},
+      {"zqMenu.ini", "half of it lost", [](const std::string& b) { return b.substr(0, b.size() / 2); },
+       "La tabla del menú \"\"zqMenu.ini\"\"", "Archivo DBF truncado"},
+      {"CODCHAR.DBF", "not a table at all", [](const std::string&) { return std::string(200, 'x'); },
+       "La tabla de códigos de impresora \"\"CODCHAR.DBF\"\"", "no es una tabla DBF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.how);
+    ProgramCopy folder;
+    folder.write(c.file, c.damage(app_test::read_file(folder.file(c.file))));
+    const auto before = snapshot(folder);
+    auto r = app_test::run_zq(folder, {"window MSGSTOP\n  press \"Aceptar\"\n", {}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.transcript.starts_with(u8("window 1 \"MSGSTOP\" title \"Error grave.....\"\n"
+                                            "  text 11 say \"No se puede iniciar el programa.\\n\\n") +
+                                         u8(c.what) + " no se puede usar:"))
+        << r.transcript;
+    EXPECT_NE(r.transcript.find(u8(c.reason)), std::string::npos) << r.transcript;
+    EXPECT_EQ(r.transcript.find("DLGMENINI"), std::string::npos) << r.transcript;
+    // Standard error says the same, for a start without anyone at the screen.
+    EXPECT_NE(r.err.find("No se puede iniciar el programa."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(u8(c.reason)), std::string::npos) << r.err;
+    EXPECT_TRUE(snapshot(folder) == before) << "the failed start changed the program folder";
+  }
+}
+
+// A program folder that takes no new file ends the start with that reason,
+// not with a word about tables in use at other terminals.
+TEST(StartupFatal, AReadOnlyProgramFolderStopsWithItsReason) {
+  namespace fs = std::filesystem;
+  ProgramCopy folder;
+  const auto before = snapshot(folder);
+  auto set_writable = [&](bool on) {
+    const auto perms = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const auto how = on ? fs::perm_options::add : fs::perm_options::remove;
+    fs::permissions(folder.path(), on ? perms | fs::perms::owner_all : perms, how);
+    for (const auto& e : fs::recursive_directory_iterator(folder.path())) fs::permissions(e.path(), perms, how);
+  };
+  set_writable(false);
+  app_test::RunOptions options{"window MSGSTOP\n  press \"Aceptar\"\n", {}};
+  options.as_other_user = true;
+  auto r = app_test::run_zq(folder, options);
+  set_writable(true);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(r.transcript.starts_with(u8("window 1 \"MSGSTOP\" title \"Error grave.....\"\n"
+                                          "  text 11 say \"No se puede iniciar el programa.\\n\\n"
+                                          "La carpeta del programa \"\"")))
+      << r.transcript;
+  EXPECT_NE(r.transcript.find(u8("no hay permiso para escribir en la carpeta")), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find(u8("en uso en otra terminal")), std::string::npos) << r.transcript;
+  EXPECT_NE(r.err.find(u8("no hay permiso para escribir en la carpeta")), std::string::npos) << r.err;
+  EXPECT_TRUE(snapshot(folder) == before);
 }
 
 }  // namespace

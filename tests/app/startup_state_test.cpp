@@ -3,6 +3,7 @@
 // the printer ports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/zq_run.h"
@@ -63,8 +64,7 @@ const std::string kAfterLogin =
     "  text 101 say \"Cargando aplicación.....\"\n"
     "  result 0\n"
     "window 4 \"SelecEmpr\" title \"Seleccione una empresa\"\n"
-    "  text 100 say \"EMPRESA                                        PATH\"\n"
-    "  value 101 list \"EMPRESA DE PRUEBA                              PRUEBA\\\"\n"
+    "  text 101 grid \"EMPRESA|PATH\"\n"
     "  pressed \"Aceptar\"\n"
     "  result 1\n"
     "window 5 \"DLGMENSAJ\" title \" \"\n"
@@ -159,6 +159,22 @@ TEST(StartupState, PublicsAndContainersHoldTheirStartValues) {
     EXPECT_EQ(app_test::dump_line(r.dump, block).rfind(std::string(block) + " B {|", 0), 0u) << block;
   for (const char* per_area : {"INDICES", "ULT_REC", "ULT_IND", "ABIERTA"})
     EXPECT_EQ(app_test::dump_line(r.dump, per_area).rfind(std::string(per_area) + " A {", 0), 0u) << per_area;
+}
+
+TEST(StartupState, TheDumpListsEveryRoutineTheProgramRegistered) {
+  ProgramCopy folder;
+  auto r = app_test::run_zq(folder, {"", {}, true});
+  const std::vector<std::string> names = app_test::dump_routines(r.dump);
+  ASSERT_FALSE(names.empty()) << r.dump;
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a name listed twice";
+  // The error handler, the screen pieces, the table engine, the start-up,
+  // an add-on library's own routine and the kit's.
+  for (const char* name : {"ERRORSYS", "ERRORDIALOG", "ERRORMESSAGE", "ALERT", "DBUSEAREA", "RECNO", "FINAL$",
+                           "VERQLVDLL1", "MSGSTOP"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  // Routine names are no variables: the section stands apart from them.
+  EXPECT_EQ(app_test::dump_line(r.dump, "ERRORSYS"), "");
 }
 
 TEST(StartupState, AStartArgumentThatIsNoIdentityLeavesTheTerminalWithoutFolder) {

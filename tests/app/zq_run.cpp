@@ -1,14 +1,19 @@
 #include "app/zq_run.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "dbf/engine.h"
+#include "dbf/table.h"
 #include "table_source.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
@@ -82,6 +87,12 @@ pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::
   if (options.stop_after_dump) env.push_back("ZQ_STATE_DUMP_EXIT=1");
   for (const char* keep : {"PATH", "TMPDIR", "LANG"})
     if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+  // A setting given again replaces the usual one (the last one wins).
+  for (const auto& extra : options.env) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    env.push_back(extra);
+  }
   const std::string program = (fs::path(ZQ_BINARY_DIR) / "ZQ").string();
   std::vector<std::string> args = {program};
   args.insert(args.end(), options.args.begin(), options.args.end());
@@ -92,9 +103,12 @@ pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::
   envp.push_back(nullptr);
   const std::string dir = folder.path().string();
   const std::string err = run_file(folder, tag, "err").string();
+  const bool drop_root = options.as_other_user && geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
   pid_t pid = fork();
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
+    if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(127);
     FILE* f = freopen(err.c_str(), "w", stderr);
     (void)f;
@@ -136,6 +150,46 @@ std::string dump_line(const std::string& dump, const std::string& name) {
 
 bool dump_has_routine(const std::string& dump, const std::string& name) {
   return dump.find("# " + name + " .T.\n") != std::string::npos;
+}
+
+std::vector<std::string> dump_routines(const std::string& dump) {
+  const std::string heading = "[Rutinas registradas]\n";
+  std::vector<std::string> names;
+  const size_t at = dump.find(heading);
+  if (at == std::string::npos) return names;
+  std::istringstream in(dump.substr(at + heading.size()));
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) names.push_back(line);
+  return names;
+}
+
+// The rows of PRUEBA's terminal registry as "TERMINAL|ACTIVO"; its name's
+// case is the program's business, and there must be one such file.
+std::vector<std::string> registry_rows(const ProgramCopy& folder) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder.file("PRUEBA"))) {
+    std::string name = e.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "zqusers.dbf") found.push_back(e.path());
+  }
+  if (found.size() != 1) {
+    ADD_FAILURE() << found.size() << " terminal registries in PRUEBA";
+    return {};
+  }
+  auto t = dbf::Table::open(found[0].string(), true, true);
+  std::vector<std::string> rows;
+  std::string image;
+  const int term = t->header().field_index("TERMINAL"), active = t->header().field_index("ACTIVO");
+  for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    auto text = [&](int i) {
+      std::string s = dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr).s();
+      return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    rows.push_back(text(term) + "|" + text(active));
+  }
+  return rows;
 }
 
 bool script_runner_present() {

@@ -41,6 +41,10 @@ struct RunOptions {
   std::string scenario;       // scenario text (UTF-8); empty: a scenario that expects nothing
   std::vector<std::string> args;
   bool stop_after_dump = false;  // end the start once the state is written
+  // Run as a user who does not own the program folder (when the test runs
+  // as root, whom no permission stops): makes a read-only folder read-only.
+  bool as_other_user = false;
+  std::vector<std::string> env = {};  // more "NAME=value" settings, over the usual ones
 };
 
 // Starts ZQ in `folder` and waits for it to end.
@@ -59,6 +63,12 @@ std::string read_file(const std::filesystem::path& file);
 std::string dump_line(const std::string& dump, const std::string& name);
 // Whether the dump says the routine was registered ("# NAME .T.").
 bool dump_has_routine(const std::string& dump, const std::string& name);
+// The names listed after the dump's "[Rutinas registradas]" line, in order.
+std::vector<std::string> dump_routines(const std::string& dump);
+
+// The rows of PRUEBA's terminal registry as "TERMINAL|ACTIVO" (a failure
+// is added unless there is exactly one registry file).
+std::vector<std::string> registry_rows(const ProgramCopy& folder);
 
 // Whether this build runs the start-up script (the script runner is there);
 // found once with a clean start.

@@ -2,6 +2,7 @@
 // company sets the company and period publics and registers the terminal as
 // active; leaving marks it inactive; a company under maintenance is refused.
 #include <filesystem>
+#include <fstream>
 
 #include "../common/company_folder.h"
 #include "data/companies.h"
@@ -10,6 +11,7 @@
 #include "dbf/table.h"
 #include "kit/scripted_user.h"
 #include "xbase/dates.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
@@ -17,6 +19,11 @@
 namespace {
 
 using xb::Value;
+
+std::string app_bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class Companies : public companytest::CompanyTest {
  protected:
@@ -233,6 +240,54 @@ TEST_F(Companies, TheVatTableIsEditedAndSaved) {
   bool found = false;
   for (const auto& v : saved) found = found || (v.name == "IVA_B" && v.value.n() == 19);
   EXPECT_TRUE(found);
+}
+
+// Nothing works without a company, so the entry picker's only way out is
+// to end the program: Esc, the close box or "Salir" without a choice ask
+// first, "No" keeps the picker, "Sí" ends the program (a quit request,
+// status 0) with no company entered. The picker's layout has no faults.
+TEST_F(Companies, ThePickerClosedWithoutAChoiceOffersToEndTheProgram) {
+  const std::filesystem::path png = std::filesystem::path(ZQ_BINARY_DIR) / "data_png" / "selecempr.png";
+  std::filesystem::create_directories(png.parent_path());
+  std::filesystem::remove(png);
+  const std::filesystem::path question = png.parent_path() / "salir_sin_empresa.png";
+  const char* ways_out[] = {"{Esc}", "Salir", "close"};
+  for (const char* way : ways_out) {
+    SCOPED_TRACE(way);
+    kit::ScriptedUser user;
+    kit::Expectation& picker = user.on("SelecEmpr").see("EMPRESA DE PRUEBA").check_layout().png(png.string());
+    if (way[0] == '{') picker.keys(way).keys(way);
+    else if (std::string(way) == "close") picker.close().close();
+    else picker.press(way).press(way);
+    user.on("MSGYESNO").see("Debe seleccionar una empresa para continuar").press("No");
+    user.on("MSGYESNO").see("¿Desea salir del programa?").check_layout().png(question.string()).press("Sí");
+    int status = -1;
+    try {
+      data::ZQINI31();
+    } catch (const xb::QuitRequest& q) {
+      status = q.exit_code;
+    }
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(xb::get_var("LSELEEMPRE").l());
+    EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000001.001"), "");
+  }
+  EXPECT_TRUE(std::filesystem::exists(png));
+  EXPECT_TRUE(std::filesystem::exists(question));
+}
+
+// A damaged terminal registry keeps the user out of that company with the
+// engine's reason, and the picker comes back.
+TEST_F(Companies, ADamagedTerminalRegistryIsNamedAndThePickerComesBack) {
+  std::ofstream(folder.file("PRUEBA/zqUsers.DBF"), std::ios::binary) << "no es una tabla";
+  kit::ScriptedUser user;
+  user.on("SelecEmpr").press("Aceptar");
+  user.on("MSGSTOP").see("No se puede entrar en la empresa EMPRESA DE PRUEBA").see("DBF").press("Aceptar");
+  user.on("SelecEmpr").press("Salir");
+  user.on("MSGYESNO").press("Sí");
+  EXPECT_THROW(data::ZQINI31(), xb::QuitRequest);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(app_bytes(folder.file("PRUEBA/zqUsers.DBF")), "no es una tabla");
 }
 
 }  // namespace

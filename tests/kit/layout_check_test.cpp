@@ -79,6 +79,11 @@ TEST_F(LayoutCheckTest, EachSmallDialogShowsItsOneFault) {
        "101 say 10 10 70 16 \"Código:\"\n"
        "1 button 80 76 80 26 \"&ñandú\"\n2 button 170 76 80 26 \"&Ñame\"\n",
        {"Alt+Ñ", "1 (button \"&ñandú\")", "2 (button \"&Ñame\")"}},
+      // A label's letter moves the focus to the next control, so it counts.
+      {"ETIQUETA",
+       std::string("101 say 10 10 70 16 \"&Código:\"\n102 get 90 8 100 22\n") +
+           "1 button 80 76 80 26 \"&Aceptar\"\n2 button 170 76 80 26 \"&Cancelar\"\n",
+       {"Alt+C", "101 (say \"&Código:\")", "2 (button \"&Cancelar\")"}},
       // A say whose text wraps into the lines it has room for fits.
       {"DOSLINEAS", std::string("101 say 10 10 80 34 \"Código del cliente:\"\n") + kButtons, {}},
       // A group box holding controls is no overlap; "&&" is no accelerator.

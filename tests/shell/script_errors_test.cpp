@@ -100,7 +100,8 @@ TEST_F(ScriptErrors, ReintentarRepeatsTheFailingStepWithTheTablesOpen) {
           if (c.kind == "list") calls.push_back(c.text + "|" + c.value);
       })
       .press("Reintentar");
-  shell::EJECUTAR("ZQfalla");
+  // Reintentar goes back to the step once the main window runs.
+  shell_test::in_main_window([] { shell::EJECUTAR("ZQfalla"); });
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("NA").n(), 7);  // the call ran again and succeeded
   EXPECT_EQ(xb::get_var("NB").n(), 2);

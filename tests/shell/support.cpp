@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 
+#include "kit/frame.h"
 #include "xbase/functions.h"
 
 namespace shell_test {
@@ -86,6 +87,15 @@ std::string show(const xb::Value& v) {
   }
   if (same) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got " << show(got) << ", want " << show(want);
+}
+
+void in_main_window(const std::function<void()>& fn) {
+  kit::Frame frame("Prueba");
+  frame.on_first_show([&] {
+    fn();
+    frame.close();
+  });
+  frame.run();
 }
 
 }  // namespace shell_test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct Shown {
 void capture_messages();
 // What was shown since.
 std::vector<Shown>& shown();
+
+// Runs `fn` inside a running main window (a kit frame's event loop), as the
+// program's options run, then closes the window.
+void in_main_window(const std::function<void()>& fn);
 
 }  // namespace shell_test
 

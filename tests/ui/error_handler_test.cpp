@@ -3,18 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <random>
 
 #include "dbf/engine.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "kit/app.h"
+#include "kit/frame.h"
 #include "kit/scripted_user.h"
 #include "ui/error_dialog.h"
 #include "ui/error_handler.h"
 #include "ui/error_log.h"
+#include "ui/error_object.h"
+#include "ui/main_window.h"
 #include "ui/error_report.h"
 #include "ui/ui_test_support.h"
+#include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
+#include "xbase/functions.h"
 #include "xbase/memvars.h"
 
 namespace {
@@ -55,6 +65,13 @@ class ErrorHandler : public ::testing::Test {
   fs::path dir_, old_dir_;
   xb::ErrorHandler old_handler_;
 };
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 xb::Error make_error(int gen, int os, bool retry, bool dflt) {
   xb::Error e;
@@ -134,7 +151,7 @@ TEST_F(ErrorHandler, ShowsOnlyTheAnswersTheErrorAllows) {
         .png(uitest::png_path("error_dialog_" + c.press + ".png"))
         .press(c.press);
     xb::Error e = make_error(xb::EG_OPEN, c.dflt ? 0 : 32, c.retry, c.dflt);
-    EXPECT_EQ(ui::ERRORDIALOG(e), c.want);
+    uitest::in_main_window([&] { EXPECT_EQ(ui::ERRORDIALOG(e), c.want); });
     EXPECT_TRUE(user.done()) << user.report();
     std::vector<std::string> want = {"&Imprimir", "&Mas...", "&Salir"};
     if (c.retry) want.push_back("&Reintentar");
@@ -192,6 +209,21 @@ TEST_F(ErrorHandler, TheViewerListsTheLogAndPrintsTheShownText) {
   EXPECT_EQ(dbf::workareas().find_alias("ERROR"), 0);  // closed with the viewer
 }
 
+TEST_F(ErrorHandler, ADamagedLogSaysSoInsteadOfOpeningNothing) {
+  fs::create_directories("Error");
+  { std::ofstream("Error/Error.Dbf", std::ios::binary) << "no es una tabla"; }
+  kit::ScriptedUser user;
+  user.on("MSGSTOP").see("No se pudo abrir el Registro de Errores").press("Aceptar");
+  ui::_SHOWERROR();
+  EXPECT_TRUE(user.done()) << user.report();
+  // The error itself is still shown, though it cannot be logged.
+  kit::ScriptedUser again;
+  again.on_title(kTitle).press("Omitir");
+  xb::Error e = make_error(xb::EG_ARG, 0, false, true);
+  EXPECT_EQ(ui::ERRORDIALOG(e), xb::ErrorAction::Default);
+  EXPECT_TRUE(again.done()) << again.report();
+}
+
 TEST_F(ErrorHandler, PrintsInLinesOfSixtyFiveWithHeadersAndPageNumbers) {
   std::string printed;
   ui::ErrorPrinter old = ui::set_error_printer([&](const std::string& doc) { printed += doc; });
@@ -218,6 +250,161 @@ TEST(ErrorReport, MasksSecretsByNameAndByValue) {
   EXPECT_NE(r.full.find("     [   1] = C   ********\r\n"), std::string::npos) << r.full;
   EXPECT_NE(r.full.find("Aplicación:\r\n===========\r\n"), std::string::npos);
   EXPECT_EQ(r.summary.find("Variables en uso"), std::string::npos);
+}
+
+// A table the failing operation had open.
+void open_customers() {
+  dbf::Table::create("CLIENTES.dbf", {{"CODIGO", 'C', 4, 0, 0}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::workareas().open("CLIENTES.dbf", "CLIENTES", opt);
+}
+
+TEST_F(ErrorHandler, ReintentarBeforeTheMainWindowRunsEndsTheProgramAsSalir) {
+  struct Case {
+    bool main_window_runs;
+    xb::ErrorAction want;
+    bool tables_stay_open;
+  } cases[] = {
+      {true, xb::ErrorAction::Retry, true},
+      {false, xb::ErrorAction::Quit, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.main_window_runs ? "main window running" : "before the main window");
+    open_customers();
+    kit::ScriptedUser user;
+    user.on_title(kTitle).press("Reintentar");
+    if (!c.main_window_runs) user.on("MSGSTOP")
+          .see("antes de que se abra la ventana principal")
+          .png(uitest::png_path("error_early_retry.png"))
+          .press("Aceptar");
+    xb::Error e = make_error(xb::EG_OPEN, 0, true, true);
+    xb::ErrorAction got = xb::ErrorAction::Default;
+    if (c.main_window_runs)
+      uitest::in_main_window([&] { got = ui::ERRORDIALOG(e); });
+    else
+      got = ui::ERRORDIALOG(e);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(dbf::workareas().find_alias("CLIENTES") != 0, c.tables_stay_open);
+    dbf::workareas().close_all();
+    fs::remove("CLIENTES.dbf");
+  }
+}
+
+TEST_F(ErrorHandler, TheNestedErrorSaysWhyBeforeTheProgramEnds) {
+  kit::ScriptedUser user;
+  xb::ErrorAction inner = xb::ErrorAction::Default;
+  user.on_title(kTitle)
+      .call([&](kit::WindowView&) {
+        xb::Error again = make_error(xb::EG_ARG, 0, true, true);
+        again.description = "Fallo interior";
+        testing::internal::CaptureStderr();
+        inner = ui::ERRORDIALOG(again);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Fallo interior"), std::string::npos) << said;
+        EXPECT_NE(said.find("El programa termina."), std::string::npos) << said;
+      })
+      .press("Omitir");
+  xb::Error e = make_error(xb::EG_ARG, 0, true, true);
+  ui::ERRORDIALOG(e);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(inner, xb::ErrorAction::Quit);
+  const std::string trace = xb::utf8_to_cp1252(read_text(ui::kTraceFile));
+  EXPECT_NE(trace.find("Error mientras se mostraba la lista de errores"), std::string::npos) << trace;
+}
+
+TEST_F(ErrorHandler, EveryErrorLeavesOneTraceLineWithoutSecrets) {
+  xb::PrivateFrame frame("ZQTRAZA");
+  xb::declare_private("CCLAVE", Value::str("hunter2"));
+  xb::Error silent = make_error(xb::EG_ZERODIV, 0, false, true);
+  silent.operation = "/";
+  silent.description = "División por cero";
+  xb::Error shared = make_error(xb::EG_OPEN, 32, true, true);
+  shared.operation = "DBUSEAREA";
+  shared.description = "No se puede abrir hunter2";
+  ui::ERRORDIALOG(silent);
+  ui::ERRORDIALOG(shared);
+  const std::string trace = xb::utf8_to_cp1252(read_text(ui::kTraceFile));
+  EXPECT_NE(trace.find(" Operación: /; Descripción: División por cero; Línea: ZQTRAZA(0)\r\n"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find(" Operación: DBUSEAREA; Descripción: No se puede abrir ********; Línea: ZQTRAZA(0)\r\n"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("hunter2"), std::string::npos);
+
+  // A trace at its limit grows no more.
+  { std::ofstream(ui::kTraceFile, std::ios::binary) << std::string(static_cast<size_t>(ui::kTraceLimit), 'x'); }
+  ui::ERRORDIALOG(silent);
+  EXPECT_EQ(static_cast<long long>(fs::file_size(ui::kTraceFile)), ui::kTraceLimit);
+}
+
+TEST_F(ErrorHandler, ByNameTheHandlerAnswersAsTheFailingOperationTakesIt) {
+  auto object = [](const xb::Error& e) { return ui::error_object(std::make_shared<xb::Error>(e)); };
+  xb::Error zero = make_error(xb::EG_ZERODIV, 0, false, true);
+  xb::Error busy = make_error(xb::EG_OPEN, 32, true, true);
+  {
+    kit::ScriptedUser user;  // the silent cases show nothing
+    EXPECT_EQ(xb::call_function("ERRORDIALOG", {object(zero)}).n(), 0);
+    Value answer = xb::call_function("ERRORDIALOG", {object(busy)});
+    ASSERT_TRUE(answer.is_logical());
+    EXPECT_FALSE(answer.l());
+    EXPECT_TRUE(dbf::workareas().neterr);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  struct Case {
+    const char* press;
+    bool want;
+  } cases[] = {{"Omitir", false}, {"Reintentar", true}};
+  for (const auto& c : cases) {
+    kit::ScriptedUser user;
+    user.on_title(kTitle).press(c.press);
+    Value answer;
+    uitest::in_main_window(
+        [&] { answer = xb::call_function("ERRORDIALOG", {object(make_error(xb::EG_ARG, 0, true, true))}); });
+    EXPECT_TRUE(user.done()) << user.report();
+    ASSERT_TRUE(answer.is_logical()) << c.press;
+    EXPECT_EQ(answer.l(), c.want) << c.press;
+  }
+  EXPECT_EQ(xb::call_function("ERRORMESSAGE", {object(busy)}).s(), ui::ERRORMESSAGE(busy));
+  EXPECT_THROW(xb::call_function("ERRORMESSAGE", {Value::num(1)}), xb::XbError);
+}
+
+TEST_F(ErrorHandler, TheInstalledTemplatesPlaceTheDialogsAtTheirDesign) {
+  // The templates as the program folder gets them.
+  kit::set_program_folder(std::string(ZQ_SOURCE_DIR) + "/install");
+  struct Case {
+    bool retry, dflt;
+    const char* png;
+  } cases[] = {{true, true, "error_dialog_template_both.png"}, {true, false, "error_dialog_template_retry.png"},
+               {false, true, "error_dialog_template_omit.png"}};
+  // A name long enough to need the name line's second line.
+  const std::string long_file = "PRUEBA/" + std::string(60, 'X') + "/ZQTRACON.DBF";
+  for (const auto& c : cases) {
+    kit::ScriptedUser user;
+    user.on_title(kTitle).see("Stack List").check_layout().png(uitest::png_path(c.png)).press("Salir");
+    xb::Error e = make_error(xb::EG_NOFUNC, 0, c.retry, c.dflt);
+    e.sub_system = "BASE";
+    e.sub_code = 1001;
+    e.description = "Función no definida: RUTINA_INEXISTENTE";
+    e.operation = "RUTINA_INEXISTENTE";
+    if (!c.retry) e.filename = long_file;
+    EXPECT_EQ(ui::ERRORDIALOG(e), xb::ErrorAction::Quit);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  ui::append_error_log("Error BASE/1001  Función no definida: RUTINA_INEXISTENTE: RUTINA_INEXISTENTE", "Texto");
+  for (int width : {1024, 640}) {
+    ui::set_screen_width(width);
+    kit::ScriptedUser user;
+    user.on(width < 800 ? "ERRORLOG600" : "ERRORLOG")
+        .check_layout()
+        .png(uitest::png_path("error_log_viewer_" + std::to_string(width) + ".png"))
+        .press("Salir");
+    ui::_SHOWERROR();
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  ui::set_screen_width(1024);
+  kit::set_program_folder({});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/frame.h"
 #include "xbase/error.h"
 #include "xbase/value.h"
 
@@ -16,6 +17,17 @@ inline std::string png_path(const std::string& name) {
   auto dir = std::filesystem::path(ZQ_BINARY_DIR) / "ui_png";
   std::filesystem::create_directories(dir);
   return (dir / name).string();
+}
+
+// Runs `fn` inside a running main window (a kit frame's event loop), as the
+// program's options run, then closes the window.
+inline void in_main_window(const std::function<void()>& fn) {
+  kit::Frame frame("Prueba");
+  frame.on_first_show([&] {
+    fn();
+    frame.close();
+  });
+  frame.run();
 }
 
 // A code block made of a C++ function, standing in for a compiled one.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,15 +19,22 @@ struct ToolRun {
   int code = -1;
 };
 
-ToolRun zqtool(const std::string& args) {
+ToolRun run_shell(const std::string& command) {
   ToolRun r;
-  FILE* p = popen((kTool + " " + args + " 2>&1").c_str(), "r");
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[512];
   while (std::fgets(buf, sizeof buf, p)) r.out += buf;
   int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+ToolRun zqtool(const std::string& args) { return run_shell(kTool + " " + args); }
+
+// The tool run with `dir` as its current folder.
+ToolRun zqtool_in(const std::filesystem::path& dir, const std::string& args) {
+  return run_shell("cd '" + dir.string() + "' && " + kTool + " " + args);
 }
 
 class ZqtoolTest : public ::testing::Test {
@@ -80,6 +88,36 @@ TEST_F(ZqtoolTest, RunExecutesLinesInOrder) {
   EXPECT_EQ(r.out, "N 20\nN 6\nERROR l\xC3\xADnea 7: Variable no definida: NO_VAR_RUN\n");
   EXPECT_EQ(r.code, 1);
   std::filesystem::remove(file);
+}
+
+TEST_F(ZqtoolTest, TheTableEngineFunctionsAreThere) {
+  // Without a table open the database functions answer as in the program,
+  // not "Función no definida".
+  EXPECT_EQ(zqtool("eval 'RECNO()'").out, "N 0\n");
+  EXPECT_EQ(zqtool("eval 'USED()'").out, "L F\n");
+
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zqtool_db_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream f(dir / "tabla.zq");
+    f << "DBCREATE(\"CLIENTES\", {{\"CODIGO\", \"C\", 4, 0}})\n"
+         "DBUSEAREA(.T., NIL, \"CLIENTES\", \"CLI\")\n"
+         "DBAPPEND()\n"
+         "FIELDPUT(1, \"A1\")\n"
+         "DBAPPEND()\n"
+         "FIELDPUT(1, \"B2\")\n"
+         "DBGOTOP()\n"
+         "? RECNO()\n"
+         "? CLI->CODIGO\n"
+         "? RECCOUNT()\n"
+         "DBCLOSEAREA()\n";
+  }
+  ToolRun r = zqtool_in(dir, "run tabla.zq");
+  EXPECT_EQ(r.out, "N 1\nC A1  \nN 2\n");  // the field keeps its width
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "CLIENTES.dbf") || std::filesystem::exists(dir / "CLIENTES.DBF"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

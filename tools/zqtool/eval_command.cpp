@@ -1,9 +1,12 @@
 // zqtool eval EXPR: evaluates one expression under the program's defaults and
 // prints one line (see value_text.h), or "ERROR <description>" and exit code 1.
+// The table engine's functions are there as in the program (DBUSEAREA,
+// RECNO, fields by name), working on the current folder.
 #include <cstdio>
 #include <string>
 
 #include "command.h"
+#include "dbf/engine.h"
 #include "value_text.h"
 #include "xbase/eval.h"
 #include "xbase/runtime.h"
@@ -13,6 +16,7 @@ namespace zqtool {
 
 void apply_program_defaults() {
   xb::init_runtime();
+  dbf::init_engine();
   xb::Settings& s = xb::settings();
   s.date_format = "dd-mm-yyyy";
   s.century = true;

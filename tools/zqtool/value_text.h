@@ -56,7 +56,8 @@ inline std::string value_line(const xb::Value& v) {
   return xb::cp1252_to_utf8(out);
 }
 
-// The program's defaults for dates, decimals and comparisons.
+// The program's defaults for dates, decimals and comparisons, and the table
+// engine's functions registered beside the runtime's.
 void apply_program_defaults();
 
 }  // namespace zqtool

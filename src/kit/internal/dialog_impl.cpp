@@ -377,8 +377,26 @@ void DialogImpl::prepare() {
   if (prepared_) return;
   prepared_ = true;
   auto_layout();
+  link_mnemonic_labels();
   base_size_ = dialog_->size();
   for (const auto& c : controls_) c->base_geometry = c->widget->geometry();
+}
+
+// A label's "&" letter moves the focus to the control declared after it, as
+// a static text's mnemonic does: QLabel shows the letter underlined only
+// when it has such a buddy (without one it would print the "&").
+void DialogImpl::link_mnemonic_labels() {
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    ControlImpl* say = controls_[i].get();
+    if (say->kind != Kind::Say || say->caption.find('&') == std::string::npos) continue;
+    for (size_t j = i + 1; j < controls_.size(); ++j) {
+      QWidget* next = controls_[j]->widget;
+      if (next && next->focusPolicy() != Qt::NoFocus) {
+        static_cast<QLabel*>(say->widget)->setBuddy(next);
+        break;
+      }
+    }
+  }
 }
 
 void DialogImpl::follow_resize() {

@@ -85,6 +85,7 @@ class DialogImpl : public KitWindow {
   int activate();
   void show_modeless();
   void prepare();  // lays out once before the first show or grab
+  void link_mnemonic_labels();
   void on_shown();
   void on_focus_changed(QWidget* old, QWidget* now);
   void leave_mdi();

@@ -123,6 +123,10 @@ std::vector<ControlLayout> DialogImpl::layout() const {
     v.container = folder ? page_area(folder) : size_of(dialog_->size());
     measure_text(c.get(), v);
     switch (c->kind) {
+      case Kind::Say:
+        // Only a label that moves the focus somewhere answers its letter.
+        if (static_cast<const QLabel*>(c->widget)->buddy()) v.accelerated.push_back(c->caption);
+        break;
       case Kind::Button:
       case Kind::BmpButton:
       case Kind::Check:
