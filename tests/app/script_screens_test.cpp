@@ -3,6 +3,8 @@
 // user's choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/zq_run.h"
 
 namespace {
@@ -32,6 +34,12 @@ TEST(ScriptScreens, AStartUpScriptShowsItsOwnMenuAndRunsTheChosenItem) {
   EXPECT_EQ(app_test::dump_line(r.dump, "CMENUELEGIDO"), "CMENUELEGIDO C \"&Ver saldos\"") << r.transcript << r.err;
   EXPECT_NE(app_test::dump_line(r.dump, "NNIVELMENU"), "") << r.dump.substr(0, 400);
   EXPECT_NE(r.transcript.find("\"MENU\""), std::string::npos) << r.transcript;
+  // The program offers the rest of the screen routines to scripts too.
+  const std::vector<std::string> routines = app_test::dump_routines(r.dump);
+  for (const char* name : {"MENUBEGIN", "MENUADDITEM", "MENUEND", "LASTMENU", "LASTITEMPOS", "TMENU", "TRACKPOPUP",
+                           "MENUDRAWITEM", "PAINTDEGRADE", "DRAWALPHA", "LINEA", "CAJARECT", "CAJAROUND",
+                           "PICTLISTB", "TVMETER", "TRSAY"})
+    EXPECT_NE(std::find(routines.begin(), routines.end(), name), routines.end()) << name;
 }
 
 }  // namespace
