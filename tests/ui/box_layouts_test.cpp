@@ -7,6 +7,7 @@
 
 #include "kit/app.h"
 #include "kit/dialog.h"
+#include "kit/frame.h"
 #include "kit/layout_check.h"
 #include "kit/scripted_user.h"
 #include "kit/timer.h"
@@ -102,6 +103,35 @@ TEST_F(BoxLayouts, ProgressBoxesFollowTheirTemplates) {
   kit::wait_until([&] { return std::filesystem::exists(picture) || !ui::maintenance_box_open(); });
   ui::FINDLGMET1();
   EXPECT_TRUE(user.done()) << user.report();
+}
+
+}  // namespace
+
+namespace {
+
+// The boxes that follow the main window stand above its bottom edge: the
+// processing box at its left, the shared progress and maintenance boxes
+// centred on it.
+TEST_F(BoxLayouts, BoxesStandAboveTheMainWindowsBottom) {
+  uitest::in_main_window([&] {
+    const kit::Rect main = kit::main_frame()->geometry();
+    auto gau = ui::DLGMENGAU();
+    const kit::Rect g = gau->dialog->geometry();
+    // Boxes are placed by their outer frame, geometry() gives their client
+    // area: the window system's border lies between.
+    constexpr int kBorder = 4;
+    EXPECT_NEAR(g.x, main.x + 15, kBorder);
+    EXPECT_NEAR(g.y, main.y + main.h - 106, kBorder);
+    ui::close_processing_box();
+
+    ui::MSGMETER3();
+    auto shared = ui::box_of(xb::get_var("ODLGEXT"));
+    ASSERT_TRUE(shared && shared->dialog);
+    const kit::Rect m = shared->dialog->geometry();
+    EXPECT_NEAR(m.y, main.y + main.h - 134, kBorder);
+    EXPECT_NEAR(m.x + m.w / 2, main.x + main.w / 2, kBorder);
+    ui::FINMETER3();
+  });
 }
 
 }  // namespace
