@@ -108,13 +108,22 @@ ItemPtr find_item(const MenuData& m, int id) {
   return nullptr;
 }
 
-void add_item(MenuData& m, const ItemPtr& item) { insert_item(m, item, m.items.size()); }
+bool would_cycle(const MenuData& into, const MenuData& sub) {
+  if (&into == &sub) return true;
+  for (const ItemPtr& it : sub.items)
+    if (it->submenu && would_cycle(into, *it->submenu)) return true;
+  return false;
+}
 
-void insert_item(MenuData& m, const ItemPtr& item, size_t position) {
+bool add_item(MenuData& m, const ItemPtr& item) { return insert_item(m, item, m.items.size()); }
+
+bool insert_item(MenuData& m, const ItemPtr& item, size_t position) {
+  if (item->submenu && would_cycle(m, *item->submenu)) return false;
   if (position > m.items.size()) position = m.items.size();
   m.items.insert(m.items.begin() + static_cast<long>(position), item);
   for (const MenuPtr& self : reg().menus)
     if (self.get() == &m) item->menu = self;
+  return true;
 }
 
 void end_menu(MenuData& m) {

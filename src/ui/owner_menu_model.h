@@ -77,8 +77,11 @@ ItemPtr item_by_id(int id);                    // in any live menu
 ItemPtr find_item(const MenuData& m, int id);  // in `m` and its sub-menus
 bool is_menu_handle(long handle);
 
-void add_item(MenuData& m, const ItemPtr& item);
-void insert_item(MenuData& m, const ItemPtr& item, size_t position);  // appends when past the end
+// Menus never contain themselves: an item whose sub-menu is `m` or holds
+// `m` is refused (false), so every walk down the sub-menus ends.
+bool would_cycle(const MenuData& into, const MenuData& sub);
+bool add_item(MenuData& m, const ItemPtr& item);
+bool insert_item(MenuData& m, const ItemPtr& item, size_t position);  // appends when past the end
 // End: the menu's items and handle go; the handle is no longer a menu.
 void end_menu(MenuData& m);
 

@@ -248,14 +248,11 @@ bool MenuObject::send(const std::string& msg, Args& a, Value& r) {
     r = text_array(kMenuProperties);
   } else if (msg == "OLASTITEM" || msg == "LASTITEM") {
     if (ItemPtr it = last_commanded()) r = item_object(it);
-  } else if (msg == "ADD") {
-    if (ItemPtr it = item_of(a0)) add_item(m, it);
-    r = self();
-  } else if (msg == "INSERT") {
-    if (ItemPtr it = item_of(a0)) {
-      const int pos = xb::arg(a, 1).is_num() ? static_cast<int>(xb::arg(a, 1).n()) : 0;
-      insert_item(m, it, pos >= 1 ? static_cast<size_t>(pos - 1) : m.items.size());
-    }
+  } else if (msg == "ADD" || msg == "INSERT") {
+    ItemPtr it = item_of(a0);
+    const int pos = msg == "INSERT" && xb::arg(a, 1).is_num() ? static_cast<int>(xb::arg(a, 1).n()) : 0;
+    if (it && !insert_item(m, it, pos >= 1 ? static_cast<size_t>(pos - 1) : m.items.size()))
+      xb::throw_error(xb::EG_ARG, "Un menú no puede abrirse dentro de sí mismo", msg);
     r = self();
   } else if (msg == "ADDMDI") {
     add_mdi(m);
@@ -354,8 +351,14 @@ bool ItemObject::send(const std::string& msg, Args& a, Value& r) {
   } else if (msg == "BACTION") {
     r = it.submenu ? menu_object(it.submenu) : it.action;
   } else if (msg == "_BACTION") {
-    if (MenuPtr sub = a0.is_object() ? menu_of(a0) : nullptr) it.submenu = sub;
-    else it.action = a0;
+    if (MenuPtr sub = a0.is_object() ? menu_of(a0) : nullptr) {
+      MenuPtr owner = it.menu.lock();
+      if (owner && would_cycle(*owner, *sub))
+        xb::throw_error(xb::EG_ARG, "Un menú no puede abrirse dentro de sí mismo", msg);
+      it.submenu = sub;
+    } else {
+      it.action = a0;
+    }
   } else if (msg == "BWHEN") {
     r = it.when;
   } else if (msg == "_BWHEN") {

@@ -44,15 +44,20 @@ ItemPtr item_at(const MenuData& m, int id_or_pos, int flags) {
   return find_item(m, id_or_pos);
 }
 
-void apply_flags(MenuItemData& it, int flags, const Value& id_or_sub, const std::string& prompt) {
+// False when the sub-menu named would hold the menu itself.
+bool apply_flags(const MenuData& m, MenuItemData& it, int flags, const Value& id_or_sub, const std::string& prompt) {
+  MenuPtr sub = flags & MF_POPUP ? menu_by_handle(static_cast<long>(id_or_sub.n())) : nullptr;
+  const MenuPtr owner = it.menu.lock();  // an item modified in a sub-menu
+  if (sub && (would_cycle(m, *sub) || (owner && would_cycle(*owner, *sub)))) return false;
   it.separator = (flags & MF_SEPARATOR) != 0;
   it.active = (flags & (MF_GRAYED | MF_DISABLED)) == 0;
   it.checked = (flags & MF_CHECKED) != 0;
   it.brk = (flags & MF_MENUBREAK) != 0;
   it.help = (flags & MF_HELP) != 0;
   it.prompt = it.separator ? std::string() : prompt;
-  if (flags & MF_POPUP) it.submenu = menu_by_handle(static_cast<long>(id_or_sub.n()));
+  if (flags & MF_POPUP) it.submenu = sub;
   else if (id_or_sub.is_num() && id_or_sub.n() != 0) it.id = static_cast<int>(id_or_sub.n());
+  return true;
 }
 
 int state_of(const MenuItemData& it) {
@@ -227,9 +232,7 @@ Value APPENDMENU(Args& a) {
   MenuPtr m = menu_by_handle(int_arg(a, 0));
   if (!m) return Value::logical(false);
   ItemPtr it = new_item(text_arg(a, 3));
-  apply_flags(*it, int_arg(a, 1), xb::arg(a, 2), text_arg(a, 3));
-  add_item(*m, it);
-  return Value::logical(true);
+  return Value::logical(apply_flags(*m, *it, int_arg(a, 1), xb::arg(a, 2), text_arg(a, 3)) && add_item(*m, it));
 }
 
 Value INSERTMENU(Args& a) {
@@ -237,17 +240,15 @@ Value INSERTMENU(Args& a) {
   if (!m) return Value::logical(false);
   const int i = index_of(*m, int_arg(a, 1), int_arg(a, 2));
   ItemPtr it = new_item(text_arg(a, 4));
-  apply_flags(*it, int_arg(a, 2), xb::arg(a, 3), text_arg(a, 4));
-  insert_item(*m, it, i < 0 ? m->items.size() : static_cast<size_t>(i));
-  return Value::logical(true);
+  return Value::logical(apply_flags(*m, *it, int_arg(a, 2), xb::arg(a, 3), text_arg(a, 4)) &&
+                        insert_item(*m, it, i < 0 ? m->items.size() : static_cast<size_t>(i)));
 }
 
 Value MODIFYMENU(Args& a) {
   MenuPtr m = menu_by_handle(int_arg(a, 0));
   ItemPtr it = m ? item_at(*m, int_arg(a, 1), int_arg(a, 2)) : nullptr;
   if (!it) return Value::logical(false);
-  apply_flags(*it, int_arg(a, 2), xb::arg(a, 3), text_arg(a, 4));
-  return Value::logical(true);
+  return Value::logical(apply_flags(*m, *it, int_arg(a, 2), xb::arg(a, 3), text_arg(a, 4)));
 }
 
 Value REMOVEMENU(Args& a) {

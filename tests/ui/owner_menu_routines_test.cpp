@@ -312,3 +312,35 @@ TEST_F(MenuScript, StandardSubmenusListTheirItemsAndActOnTheOwnerWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A menu never opens inside itself: every way of making it so is refused,
+// so showing, searching or ending the menu always ends.
+TEST_F(MenuScript, AMenuCannotBeMadeToContainItself) {
+  ev("HMENU := CREATEPOPUPMENU()");
+  ev("HSUB := CREATEPOPUPMENU()");
+  ev("APPENDMENU(HSUB, 0, 201, '&Hoja')");
+  ASSERT_TRUE(ev("APPENDMENU(HMENU, 16, HSUB, '&Sub')").l());
+  EXPECT_FALSE(ev("APPENDMENU(HMENU, 16, HMENU, '&Yo')").l());
+  EXPECT_FALSE(ev("APPENDMENU(HSUB, 16, HMENU, '&Arriba')").l());
+  EXPECT_FALSE(ev("MODIFYMENU(HSUB, 201, 16, HSUB, '&Hoja')").l());
+  EXPECT_EQ(ev("GETMITEMCOUNT(HMENU) + GETMITEMCOUNT(HSUB)").n(), 2);
+
+  uitest::ErrorRecorder recorder;
+  ev("OMENU := TMenu():New(.T.)");
+  ev("OITEM := TMenuItem():New('&Bucle')");
+  ev("OMENU:Add(OITEM)");
+  ev("OITEM:bAction := OMENU");           // refused: the item lies in OMENU
+  ev("OSUB := TMenu():New(.T.)");
+  ev("OITEM := TMenuItem():New('&Otro')");
+  ev("OITEM:bAction := OMENU");           // a loose item may open OMENU
+  ev("OMENU:aItems[1]:bAction := OSUB");  // OMENU now opens OSUB
+  ev("OSUB:Add(OITEM)");                  // refused: OSUB would open OMENU, which opens OSUB
+  EXPECT_EQ(recorder.errors.size(), 2u);
+  for (const std::string& e : recorder.errors) EXPECT_EQ(e, "Un menú no puede abrirse dentro de sí mismo");
+  EXPECT_EQ(ev("LEN(OSUB:aItems)").n(), 0);
+  ev("OMENU:End()");
+}
+
+}  // namespace
