@@ -24,6 +24,7 @@ class PrintDocumentImpl {
   int width = 0, height = 0;
   int pages = 0;
   bool page_open = false;
+  bool done = false;
   std::optional<QPainter> painter;
   std::unique_ptr<Painter> kit_painter;
 
@@ -103,7 +104,7 @@ QPen pen_of(Color c, int width) {
 PrintDocument::PrintDocument(std::unique_ptr<detail::PrintDocumentImpl> impl) : impl_(std::move(impl)) {}
 
 PrintDocument::~PrintDocument() {
-  if (impl_) impl_->finish();
+  if (impl_ && !impl_->done) impl_->finish();
 }
 
 std::unique_ptr<PrintDocument> PrintDocument::pdf(const std::string& file, int dpi) {
@@ -126,30 +127,40 @@ int PrintDocument::pages() const { return impl_->pages; }
 void PrintDocument::end_page() { impl_->page_open = false; }
 
 bool PrintDocument::finish() {
+  if (impl_->done) return true;
   impl_->page_open = false;
+  impl_->done = true;
   return impl_->finish();
 }
 
-void PrintDocument::line(int x1, int y1, int x2, int y2, Color c, int pen_width) {
+bool PrintDocument::finished() const { return impl_->done; }
+
+bool PrintDocument::line(int x1, int y1, int x2, int y2, Color c, int pen_width) {
+  if (impl_->done) return false;
   QPainter& p = impl_->current();
   p.setPen(detail::pen_of(c, pen_width));
   p.drawLine(x1, y1, x2, y2);
+  return true;
 }
 
-void PrintDocument::rect(int x, int y, int w, int h, Color c, int pen_width) {
+bool PrintDocument::rect(int x, int y, int w, int h, Color c, int pen_width) {
+  if (impl_->done) return false;
   QPainter& p = impl_->current();
   p.setPen(detail::pen_of(c, pen_width));
   p.setBrush(Qt::NoBrush);
   p.drawRect(x, y, w, h);
+  return true;
 }
 
-void PrintDocument::round_rect(int x, int y, int w, int h, int corner_w, int corner_h, Color c, int pen_width) {
+bool PrintDocument::round_rect(int x, int y, int w, int h, int corner_w, int corner_h, Color c, int pen_width) {
+  if (impl_->done) return false;
   QPainter& p = impl_->current();
   p.setPen(detail::pen_of(c, pen_width));
   p.setBrush(Qt::NoBrush);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.drawRoundedRect(QRectF(x, y, w, h), corner_w / 2.0, corner_h / 2.0);
   p.setRenderHint(QPainter::Antialiasing, false);
+  return true;
 }
 
 Painter& PrintDocument::painter() {

@@ -41,11 +41,14 @@ class PrintDocument {
   int pages() const;         // pages begun so far
 
   // Drawing on the current page. Pens are `pen_width` dots wide (at least 1).
-  void line(int x1, int y1, int x2, int y2, Color c, int pen_width = 1);
-  void rect(int x, int y, int w, int h, Color c, int pen_width = 1);
+  // A finished document takes no more drawing (false): its file is whole.
+  bool line(int x1, int y1, int x2, int y2, Color c, int pen_width = 1);
+  bool rect(int x, int y, int w, int h, Color c, int pen_width = 1);
   // A rectangle with rounded corners whose ellipses are corner_w x corner_h.
-  void round_rect(int x, int y, int w, int h, int corner_w, int corner_h, Color c, int pen_width = 1);
-  // Everything else a Painter offers (texts, fills, images).
+  bool round_rect(int x, int y, int w, int h, int corner_w, int corner_h, Color c, int pen_width = 1);
+  bool finished() const;
+  // Everything else a Painter offers (texts, fills, images); not to be
+  // used once the document is finished.
   Painter& painter();
 
   // Image documents: page n (from 1) as a PNG file; the colour of a dot.

@@ -83,18 +83,16 @@ DotBox dots_of(const kit::PrintDocument& doc, double top, double left, double bo
 }
 
 bool LINEA(kit::PrintDocument& doc, const DotBox& b, const Pen& pen) {
-  doc.line(b.left, b.top, b.right, b.bottom, pen.color, pen.width);
-  return true;
+  return doc.line(b.left, b.top, b.right, b.bottom, pen.color, pen.width);
 }
 
 bool CAJARECT(kit::PrintDocument& doc, const DotBox& b, const Pen& pen) {
-  doc.rect(b.left, b.top, b.right - b.left, b.bottom - b.top, pen.color, pen.width);
-  return true;
+  return doc.rect(b.left, b.top, b.right - b.left, b.bottom - b.top, pen.color, pen.width);
 }
 
 bool CAJAROUND(kit::PrintDocument& doc, const DotBox& b, const Pen& pen, int corner_w, int corner_h) {
-  doc.round_rect(b.left, b.top, b.right - b.left, b.bottom - b.top, corner_w, corner_h, pen.color, pen.width);
-  return true;
+  return doc.round_rect(b.left, b.top, b.right - b.left, b.bottom - b.top, corner_w, corner_h, pen.color,
+                        pen.width);
 }
 
 void register_printing_functions() {

@@ -7,7 +7,8 @@
 // nVertRes, nHorzRes, nLogPixelX and nLogPixelY. Mode 1 takes centimetres
 // (dots = cm * dpi / 2.54), mode 2 device units. A pen is a width in dots,
 // an object answering nWidth (and nColor), or NIL for one dot in black.
-// A helper given no printer draws nothing and answers .F.
+// A helper given no printer, or a printer already ended, draws nothing and
+// answers .F. (an ended PDF is complete and is not written again).
 #pragma once
 
 #include <memory>

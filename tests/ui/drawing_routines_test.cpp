@@ -6,6 +6,7 @@
 #include <QImage>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "kit/dialog.h"
@@ -142,12 +143,19 @@ TEST(PrintFormsPdf, APdfPrinterWritesADocumentWithItsPages) {
     EXPECT_TRUE(ev("CAJAROUND(1, 1, 5, 10, OPRN, 4, 80, 80)").l());
     EXPECT_TRUE(ev("OPRN:End()").l());
     EXPECT_EQ(doc->pages(), 2);
+    // An ended document is whole: drawing on it is refused, not a new file.
+    EXPECT_FALSE(ev("LINEA(1, 1, 1, 5, OPRN)").l());
+    EXPECT_EQ(doc->pages(), 2);
     xb::set_var("OPRN", Value());
   }
   std::ifstream in(file, std::ios::binary);
-  std::string head(5, '\0');
-  in.read(head.data(), 5);
-  EXPECT_EQ(head, "%PDF-");
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  // Two page objects, besides the page tree.
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_EQ(pages, 2u);
 }
 
 }  // namespace
