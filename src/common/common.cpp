@@ -1,6 +1,7 @@
 #include "common/common.h"
 
 #include "common/carry_forward.h"
+#include "common/helper_routines.h"
 #include "common/messages.h"
 #include "common/migration.h"
 #include "common/templates.h"
@@ -15,6 +16,7 @@ void init_common() {
   register_template_functions();
   register_migration_functions();
   register_carry_forward_functions();
+  register_helper_routines();
 }
 
 }  // namespace common

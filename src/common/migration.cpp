@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/messages.h"
+#include "dbf/engine_error.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
@@ -41,24 +42,8 @@ bool exists(const std::string& path) {
 // Retry runs it again and whose Default gives up (false).
 bool with_retry(const std::function<void()>& step, int gen_code, const std::string& description,
                 const std::string& file) {
-  for (int tries = 1;; ++tries) {
-    try {
-      step();
-      return true;
-    } catch (const dbf::DbfError& e) {
-      xb::Error err;
-      err.gen_code = gen_code;
-      err.sub_system = "DBFCDX";
-      err.description = description;
-      err.operation = "CREA_FIC";
-      err.filename = file;
-      err.os_code = e.os_code();
-      err.can_retry = true;
-      err.can_default = true;
-      err.tries = tries;
-      if (xb::raise(err) != xb::ErrorAction::Retry) return false;
-    }
-  }
+  return dbf::retry_with_handler(step, gen_code, "CREA_FIC", file,
+                                 [&](const dbf::DbfError&) { return description; });
 }
 
 // The company's migration guard, held for the whole call: the file names the

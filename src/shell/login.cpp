@@ -5,6 +5,7 @@
 #include "kit/msgbox.h"
 #include "shell/password.h"
 #include "shell/rights.h"
+#include "shell/startup.h"
 #include "shell/tpublic.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
@@ -20,7 +21,9 @@ const std::string& decoy_hash() {
   return h;
 }
 
-[[noreturn]] void end_program() {
+// Nobody logged in: the user is told why the program ends, then it ends.
+[[noreturn]] void end_program(const std::string& why) {
+  kit::msg_stop(why + "\r\nEl programa terminará su ejecución.", "Atención.....");
   dbf::workareas().close_all();
   xb::declare_public("LERRORINIC", xb::Value::logical(true), true);
   throw xb::QuitRequest{1};
@@ -37,7 +40,7 @@ void log_in(const UserRecord& user) {
   c->add("xg_Clave", xb::Value::str(""));
 }
 
-int LGETPASSWORD(const std::vector<UserRecord>& users) {
+LoginOutcome ask_password(const std::vector<UserRecord>& users) {
   xb::Value name = xb::Value::str(std::string(kUserNameWidth, ' '));
   xb::Value pass = xb::Value::str(std::string(32, ' '));
   int attempts = 0, found = -1;
@@ -67,16 +70,18 @@ int LGETPASSWORD(const std::vector<UserRecord>& users) {
   }).default_button();
   dlg.activate();
   take_secret(pass);
-  return found;
+  return {found, found < 0 && attempts >= kLoginAttempts};
 }
+
+int LGETPASSWORD(const std::vector<UserRecord>& users) { return ask_password(users).user; }
 
 bool new_password_ok(const SecretText& first, const SecretText& second, bool required) {
   if ((required || !first.empty()) && first.view().size() < kMinPasswordLength) {
-    kit::msg_alert("El password debe tener al menos 6 caracteres.", "Atención");
+    kit::msg_alert("La contraseña debe tener al menos 6 caracteres.", "Atención");
     return false;
   }
   if (first.view() != second.view()) {
-    kit::msg_alert("Los passwords no coinciden.", "Atención");
+    kit::msg_alert("Las contraseñas no coinciden.", "Atención");
     return false;
   }
   return true;
@@ -91,11 +96,11 @@ bool ask_first_administrator(UserRecord& out) {
   dlg.say(9, "No hay usuarios definidos. Cree el usuario administrador:");
   dlg.say(10, "Usuario:");
   dlg.get(11, kit::bind_value(name)).picture("@!");
-  dlg.say(12, "Password:");
+  dlg.say(12, "Contraseña:");
   dlg.get(13, kit::bind_value(pass)).password();
-  dlg.say(14, "Confirme el password:");
+  dlg.say(14, "Confirme la contraseña:");
   dlg.get(15, kit::bind_value(again)).password();
-  dlg.button(1, "&Crear", [&] {
+  dlg.button(1, "C&rear", [&] {
     SecretText p1 = take_secret(pass), p2 = take_secret(again);
     dlg.refresh();
     if (user_key(name.s()).empty()) {
@@ -116,13 +121,15 @@ bool ask_first_administrator(UserRecord& out) {
 }
 
 void ZQPAS() {
+  // Nothing stays over the login: the splash has said its word.
+  close_splash();
   const std::string path = users_table_path();
   ensure_users_table(path);
   dbf::workareas().neterr = false;
   std::vector<UserRecord> users = load_users(path);
   if (users.empty()) {
     UserRecord admin;
-    if (!ask_first_administrator(admin)) end_program();
+    if (!ask_first_administrator(admin)) end_program("No se creó el usuario administrador.");
     // Another terminal may have created its administrator meanwhile: then
     // that table stands and this user logs in like any other.
     users = load_users(path);
@@ -134,9 +141,10 @@ void ZQPAS() {
     }
     kit::msg_info("Otra terminal ya creó el usuario administrador. Ingrese con su usuario.", "Atención.....");
   }
-  const int i = LGETPASSWORD(users);
-  if (i < 0) end_program();
-  log_in(users[i]);
+  const LoginOutcome got = ask_password(users);
+  if (got.user < 0)
+    end_program(got.attempts_used ? "La contraseña fue rechazada tres veces." : "No ingresó ningún usuario.");
+  log_in(users[static_cast<size_t>(got.user)]);
 }
 
 }  // namespace shell

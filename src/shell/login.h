@@ -19,10 +19,19 @@ constexpr const char* kLoginTitle = "Torvinella Vandremoor - Ingreso de Usuario"
 constexpr int kLoginAttempts = 3;
 constexpr size_t kMinPasswordLength = 6;
 
-// ZQPAS: logs a user in. When no user logs in (three failures, the dialog
-// closed) it closes every table, sets LERRORINIC and ends the program
-// (xb::QuitRequest).
+// ZQPAS: logs a user in, once the splash is gone. When no user logs in
+// (three failures, the dialog closed, the first start cancelled) it tells
+// the user why the program ends, closes every table, sets LERRORINIC and
+// ends the program (xb::QuitRequest).
 void ZQPAS();
+
+// How the password dialog ended: the index of the user who logged in (-1:
+// nobody), and whether the attempts ran out (else it was closed).
+struct LoginOutcome {
+  int user = -1;
+  bool attempts_used = false;
+};
+LoginOutcome ask_password(const std::vector<UserRecord>& users);
 
 // LGETPASSWORD: the password dialog over these users; the index of the user
 // who logged in, or -1.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dbf/engine_error.h"
 #include "dbf/index_bag.h"
 #include "dbf/workareas.h"
 #include "shell/open_table.h"
@@ -294,7 +295,7 @@ void printer_codes(const std::string& folder) {
   try {
     read_printer_codes(*file);
   } catch (const dbf::DbfError& e) {
-    xb::throw_error(xb::EG_CORRUPTION, e.what(), "VARIABPUBL", {}, "DBFCDX");
+    dbf::throw_runtime_error(e, xb::EG_CORRUPTION, "VARIABPUBL");
   }
 }
 

@@ -9,7 +9,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "shell/users_table.h"
 #include "xbase/value.h"
 
 namespace shell {
@@ -41,5 +43,12 @@ bool check_right(const RightRef& right);
 
 // The rights array of a record's {field, value} pairs.
 xb::Value rights_value(const std::vector<std::pair<std::string, std::string>>& fields);
+
+// Whether the user's record allows administering the users.
+bool administers_users(const UserRecord& user);
+
+// True when `after` leaves nobody who may administer the users while
+// `before` had someone: the change would lock every administrator out.
+bool leaves_no_users_administrator(const std::vector<UserRecord>& before, const std::vector<UserRecord>& after);
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <new>
 
+#include "dbf/engine_error.h"
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
@@ -228,10 +229,7 @@ std::string library_text_guarded(const std::string& base) {
     try {
       return library_text(base);
     } catch (const dbf::DbfError& e) {
-      err.gen_code = e.os_code() == dbf::kSharingViolation ? xb::EG_SHARED : xb::EG_CORRUPTION;
-      err.sub_system = "DBFCDX";
-      err.description = e.what();
-      err.os_code = e.os_code();
+      err = dbf::runtime_error(e, e.os_code() == dbf::kSharingViolation ? xb::EG_SHARED : xb::EG_CORRUPTION, "");
     } catch (const xb::XbError& x) {
       if (x.error()) err = *x.error();
     }

@@ -1,5 +1,6 @@
 #include "shell/special_customer.h"
 
+#include "dbf/engine_error.h"
 #include "dbf/index_bag.h"
 #include "dbf/table.h"
 #include "shell/addons.h"
@@ -39,7 +40,7 @@ std::vector<ClienteRow> read_cliente_table() {
       rows.push_back(ClienteRow{cliente >= 0 ? area->get(cliente).s() : std::string(),
                                 activo >= 0 && area->get(activo).l(), ladll >= 0 ? area->get(ladll).s() : std::string()});
   } catch (const dbf::DbfError& e) {
-    xb::throw_error(xb::EG_CORRUPTION, e.what(), "CHECKCLIESP", {}, "DBFCDX");
+    dbf::throw_runtime_error(e, xb::EG_CORRUPTION, "CHECKCLIESP");
   }
   return rows;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/engine_error.h"
 #include "dbf/index_bag.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -93,13 +94,7 @@ void recreate_deffac() {
   try {
     dbf::Table::create(path, {{"LINEA", 'C', 250, 0}});
   } catch (const dbf::DbfError& e) {
-    xb::Error err;
-    err.gen_code = xb::EG_CREATE;
-    err.sub_system = "DBFCDX";
-    err.description = e.what();
-    err.operation = "INICIO";
-    err.filename = "ZQdeffac.org";
-    err.os_code = e.os_code();
+    xb::Error err = dbf::runtime_error(e, xb::EG_CREATE, "INICIO", "ZQdeffac.org");
     err.can_default = true;
     xb::raise(err);
   }
@@ -116,7 +111,7 @@ Value load_printer_codes() {
     for (area->go_top(); !area->eof(); area->skip(1))
       codes.push_back(Value::array({Value::str(field_text(*area, "CODCHAR")), Value::str(field_text(*area, "TYPE"))}));
   } catch (const dbf::DbfError& e) {
-    xb::throw_error(xb::EG_CORRUPTION, e.what(), "INICIO", {}, "DBFCDX");
+    dbf::throw_runtime_error(e, xb::EG_CORRUPTION, "INICIO");
   }
   return Value::array(std::move(codes));
 }

@@ -1,8 +1,11 @@
-// The administration of users and terminals: USUARIOS edits a copy of the
-// users table (names, passwords, company, rights per menu item) and replaces
-// the table on request; ADMONUSERS switches the active state of the
-// company's terminals; USUAACTUAL shows who is logged in. Each checks the
-// logged user's right itself, since scripts and menus reach them by name.
+// The administration of users and terminals: USUARIOS edits the users table
+// (names, passwords, company, rights per menu item) under an exclusive hold
+// on it: "Datos del Usuario" saves a user at once, changes of rights and
+// "Baja"s are saved on leaving when the user says so, and no change may take
+// the right to administer users from the last user who holds it.
+// ADMONUSERS switches the active state of the company's terminals;
+// USUAACTUAL shows who is logged in. Each checks the logged user's right
+// itself, since scripts and menus reach them by name.
 #pragma once
 
 #include <array>

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -52,11 +51,7 @@ UserRecord new_user(const std::string& name) {
   return u;
 }
 
-std::string user_key(const std::string& name) {
-  std::string t = xb::alltrim_text(name);
-  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return t;
-}
+std::string user_key(const std::string& name) { return xb::upper_text(xb::alltrim_text(name)); }
 
 std::string users_table_path() { return xb::resolve_path(kUsersTable); }
 
@@ -69,71 +64,135 @@ void ensure_users_table(const std::string& path) {
   }
 }
 
-std::vector<UserRecord> load_users(const std::string& path) {
+std::string users_work_copy(const std::string& path) {
+  const std::filesystem::path target(path);
+  return (target.parent_path() / ("BuffPsw" + std::to_string(::getpid()) + ".dbf")).string();
+}
+
+namespace {
+
+std::vector<UserRecord> read_users(dbf::WorkArea& wa) {
   std::vector<UserRecord> out;
+  const int name = wa.field_index("NOMBRE"), hash = wa.field_index("CLAVE"), camino = wa.field_index("CAMINO");
+  std::array<int, kRightsFields> rights{};
+  for (int i = 0; i < kRightsFields; ++i) rights[i] = wa.field_index(rights_name(i));
+  for (wa.go_top(); !wa.eof(); wa.skip(1)) {
+    if (wa.deleted()) continue;
+    UserRecord u;
+    if (name >= 0) u.name = user_key(wa.get(name).s());
+    // A hash field too narrow for a hash (an older table) holds nothing
+    // that can match a password.
+    if (hash >= 0 && wa.fields()[hash].width >= kPasswordHashWidth) u.hash = xb::alltrim_text(wa.get(hash).s());
+    if (camino >= 0) u.camino = xb::alltrim_text(wa.get(camino).s());
+    for (int i = 0; i < kRightsFields; ++i) {
+      std::string r = rights[i] >= 0 ? wa.get(rights[i]).s() : std::string();
+      r.resize(kRightsWidth, ' ');
+      u.rights[i] = r;
+    }
+    out.push_back(std::move(u));
+  }
+  return out;
+}
+
+// Writes the users into a new work copy at `work`, synced to disk, and
+// returns it still open exclusively (area 1). On failure the work copy is
+// gone and an xb::XbError says why.
+std::unique_ptr<dbf::WorkAreas> write_work_copy(const std::vector<UserRecord>& users, const std::string& work) {
+  std::error_code ec;
+  auto areas = std::make_unique<dbf::WorkAreas>();
+  try {
+    std::filesystem::remove(work, ec);  // left by a process that died mid-save
+    dbf::Table::create(work, users_structure());
+    dbf::WorkArea& wa = areas->open(work, "BUFFPSW", {false, false, false});
+    for (const UserRecord& u : users) {
+      if (!wa.append_blank()) fail("No se pudo grabar la tabla de usuarios", work);
+      wa.put(0, xb::Value::str(u.name));
+      wa.put(1, xb::Value::str(u.hash));
+      wa.put(2, xb::Value::str(u.camino));
+      for (int i = 0; i < kRightsFields; ++i) wa.put(3 + i, xb::Value::str(u.rights[i]));
+      wa.commit();
+    }
+    sync_file(work);
+  } catch (const xb::XbError&) {
+    areas.reset();
+    std::filesystem::remove(work, ec);
+    throw;
+  } catch (const std::exception&) {
+    areas.reset();
+    std::filesystem::remove(work, ec);
+    fail("No se pudo grabar la tabla de usuarios", work);
+  }
+  return areas;
+}
+
+// Renames the work copy over the table; on failure the work copy is gone,
+// the table untouched, and an xb::XbError says so.
+void replace_table(const std::string& work, const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::rename(work, path, ec);
+  if (ec) {
+    fs::remove(work, ec);
+    fail("No se pudo reemplazar la tabla de usuarios", path);
+  }
+  const fs::path folder = fs::path(path).parent_path();
+  sync_file(folder.empty() ? "." : folder.string());
+}
+
+}  // namespace
+
+std::vector<UserRecord> load_users(const std::string& path) {
   try {
     dbf::WorkAreas areas;
-    dbf::WorkArea& wa = areas.open(path, "USERS", {false, true, true});
-    const int name = wa.field_index("NOMBRE"), hash = wa.field_index("CLAVE"),
-              camino = wa.field_index("CAMINO");
-    std::array<int, kRightsFields> rights{};
-    for (int i = 0; i < kRightsFields; ++i) rights[i] = wa.field_index(rights_name(i));
-    for (wa.go_top(); !wa.eof(); wa.skip(1)) {
-      if (wa.deleted()) continue;
-      UserRecord u;
-      if (name >= 0) u.name = user_key(wa.get(name).s());
-      // A hash field too narrow for a hash (an older table) holds nothing
-      // that can match a password.
-      if (hash >= 0 && wa.fields()[hash].width >= kPasswordHashWidth) u.hash = xb::alltrim_text(wa.get(hash).s());
-      if (camino >= 0) u.camino = xb::alltrim_text(wa.get(camino).s());
-      for (int i = 0; i < kRightsFields; ++i) {
-        std::string r = rights[i] >= 0 ? wa.get(rights[i]).s() : std::string();
-        r.resize(kRightsWidth, ' ');
-        u.rights[i] = r;
-      }
-      out.push_back(std::move(u));
-    }
+    return read_users(areas.open(path, "USERS", {false, true, true}));
   } catch (const xb::XbError&) {
     throw;
   } catch (const std::exception&) {
     fail("No se pudo leer la tabla de usuarios", path);
   }
-  return out;
 }
 
 void save_users(const std::vector<UserRecord>& users, const std::string& path) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path work = target.parent_path() / kUsersWorkCopy;
-  std::error_code ec;
+  const std::string work = users_work_copy(path);
+  auto written = write_work_copy(users, work);
+  written.reset();
+  replace_table(work, path);
+}
+
+UsersTableHold::UsersTableHold(std::string path, std::unique_ptr<dbf::WorkAreas> held)
+    : path_(std::move(path)), held_(std::move(held)) {}
+
+UsersTableHold::~UsersTableHold() = default;
+
+std::unique_ptr<UsersTableHold> UsersTableHold::take(const std::string& path) {
+  ensure_users_table(path);
+  auto areas = std::make_unique<dbf::WorkAreas>();
   try {
-    dbf::Table::create(work.string(), users_structure());
-    {
-      dbf::WorkAreas areas;
-      dbf::WorkArea& wa = areas.open(work.string(), "BUFFPSW", {false, false, false});
-      for (const UserRecord& u : users) {
-        if (!wa.append_blank()) fail("No se pudo grabar la tabla de usuarios", work.string());
-        wa.put(0, xb::Value::str(u.name));
-        wa.put(1, xb::Value::str(u.hash));
-        wa.put(2, xb::Value::str(u.camino));
-        for (int i = 0; i < kRightsFields; ++i) wa.put(3 + i, xb::Value::str(u.rights[i]));
-        wa.commit();
-      }
-    }
-    sync_file(work.string());
+    areas->open(path, "SACLAVES", {false, false, false});
+  } catch (const dbf::DbfError& e) {
+    if (e.os_code() == dbf::kSharingViolation) return nullptr;
+    fail("No se pudo abrir la tabla de usuarios", path);
+  }
+  return std::unique_ptr<UsersTableHold>(new UsersTableHold(path, std::move(areas)));
+}
+
+std::vector<UserRecord> UsersTableHold::load() const {
+  try {
+    return read_users(*held_->area(1));
   } catch (const xb::XbError&) {
-    fs::remove(work, ec);
     throw;
   } catch (const std::exception&) {
-    fs::remove(work, ec);
-    fail("No se pudo grabar la tabla de usuarios", work.string());
+    fail("No se pudo leer la tabla de usuarios", path_);
   }
-  fs::rename(work, target, ec);
-  if (ec) {
-    fs::remove(work, ec);
-    fail("No se pudo reemplazar la tabla de usuarios", path);
-  }
-  sync_file(target.parent_path().empty() ? "." : target.parent_path().string());
+}
+
+void UsersTableHold::save(const std::vector<UserRecord>& users) {
+  const std::string work = users_work_copy(path_);
+  auto written = write_work_copy(users, work);
+  // Renamed while open exclusively: the hold is on the new table from the
+  // moment it bears the name. The old table's handle then goes.
+  replace_table(work, path_);
+  held_ = std::move(written);
 }
 
 int find_user(const std::vector<UserRecord>& users, const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dbf/engine_error.h"
 #include "dbf/index_bag.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
@@ -18,7 +19,7 @@ auto table_errors(F&& f) -> decltype(f()) {
   try {
     return f();
   } catch (const dbf::DbfError& e) {
-    xb::throw_error(xb::EG_CORRUPTION, e.what(), "BROWSAUX1", {}, "DBFCDX");
+    dbf::throw_runtime_error(e, xb::EG_CORRUPTION, "BROWSAUX1");
   }
 }
 

@@ -48,7 +48,7 @@ TEST(Session, FirstStartCreatesTheAdministratorEntersPruebaAndSignsOff) {
   const std::string scenario = kCreateAdmin + kEnter + "  menu \"Seguridad/Control de Terminales\"\n" +
                                kCloseStep +
                                "window DLG_TERMINALES\n"
-                               "  see \"ABCDEFGH.001    Si\"\n"
+                               "  see \"ABCDEFGH.001 | Si\"\n"
                                "  press \"Salir\"\n" +
                                kQuestion;
   auto r = app_test::run_zq(folder, {scenario, {kTerminalArg}});
@@ -97,6 +97,9 @@ TEST(Session, ThreeWrongPasswordsEndTheProgramBeforeTheMainWindow) {
   for (const char* wrong : {"uno1234", "dos1234", "tres123"})
     scenario += std::string("  set 13 \"") + wrong + "\"\n  press \"Ingresar\"\n";
   scenario += "window MSGALERT\n  keys \"{Enter}\"\nwindow MSGALERT\n  keys \"{Enter}\"\n";
+  // The user is told why the program ends.
+  scenario += u8("window MSGSTOP\n  see \"La contraseña fue rechazada tres veces.\"\n"
+                 "  see \"El programa terminará su ejecución.\"\n  keys \"{Enter}\"\n");
   auto r = app_test::run_zq(folder, {scenario, {kTerminalArg}});
   EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
   EXPECT_EQ(r.transcript.find("\"MAIN\""), std::string::npos) << r.transcript;

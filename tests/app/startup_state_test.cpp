@@ -37,17 +37,21 @@ const std::string kLogin[] = {
     "window DLG_PASSWORD\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  press \"Ingresar\"\n",
 };
 
-// The transcript's blocks from the splash on: the login, the splash (closed
-// once the user is in), the picker, the box that prepares the company, the
-// closing question and the main window.
+// The transcript's blocks from the splash on: the splash (closed before the
+// login shows), the login, the picker, the box that prepares the company,
+// the closing question and the main window.
+const std::string kSplash =
+    "window 1 \"DLGMENINI\" title \"Torvinella Vandremoor\"\n"
+    "  text 101 say \"Cargando aplicación.....\"\n"
+    "  result 0\n";
 const std::string kSession[] = {
     "window 2 \"DLG_PRIMERUSUARIO\" title \"Torvinella Vandremoor - Administrador del Sistema\"\n"
     "  text 9 say \"No hay usuarios definidos. Cree el usuario administrador:\"\n"
     "  text 10 say \"Usuario:\"\n"
     "  value 11 get \"ADMIN\"\n"
-    "  text 12 say \"Password:\"\n"
+    "  text 12 say \"Contraseña:\"\n"
     "  value 13 get \"\"\n"
-    "  text 14 say \"Confirme el password:\"\n"
+    "  text 14 say \"Confirme la contraseña:\"\n"
     "  value 15 get \"\"\n"
     "  pressed \"Crear\"\n"
     "  result 1\n",
@@ -60,9 +64,6 @@ const std::string kSession[] = {
     "  result 1\n",
 };
 const std::string kAfterLogin =
-    "window 1 \"DLGMENINI\" title \"Torvinella Vandremoor\"\n"
-    "  text 101 say \"Cargando aplicación.....\"\n"
-    "  result 0\n"
     "window 4 \"SelecEmpr\" title \"Seleccione una empresa\"\n"
     "  text 101 grid \"EMPRESA|PATH\"\n"
     "  pressed \"Aceptar\"\n"
@@ -89,7 +90,7 @@ TEST(StartupState, CleanStartHandlesItsFilesAndRunsASession) {
     auto r = app_test::run_zq(folder, {kLogin[start - 1] + kEnterAndLeave, {"0ABCDEFGH001"}});
     EXPECT_EQ(r.status, 0) << r.err;
     // The main window's bar (company and period) depends on the day's year.
-    const std::string want = u8(kSession[start - 1] + kAfterLogin);
+    const std::string want = u8(kSplash + kSession[start - 1] + kAfterLogin);
     EXPECT_EQ(r.transcript.substr(0, want.size()), want) << r.transcript;
     EXPECT_NE(r.transcript.find("EMPRESA DE PRUEBA", want.size()), std::string::npos) << r.transcript;
     for (const char* gone : {"p.dbf", "Trace.log", "Usuarios.dbf", "Usuarx1.cdx"})

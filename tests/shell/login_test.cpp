@@ -1,6 +1,7 @@
 // The login, the first start and the users table on disk.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +10,7 @@
 #include "shell/main_window_support.h"
 #include "shell/password.h"
 #include "shell/rights.h"
+#include "shell/startup.h"
 #include "shell/tpublic.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
@@ -78,10 +80,50 @@ TEST(Login, ThreeFailuresEndTheProgramWithoutAThirdMessage) {
       .set(11, "ANA").set(13, "").press("Ingresar");
   u.on("MSGALERT").see("Password incorrecto !").press("Aceptar");
   u.on("MSGALERT").see("Password incorrecto !").press("Aceptar");
+  u.on("MSGSTOP").see("La contraseña fue rechazada tres veces.").see("El programa terminará su ejecución.").press("Aceptar");
   EXPECT_THROW(shell::ZQPAS(), xb::QuitRequest);
   EXPECT_TRUE(u.done()) << u.report();
   EXPECT_TRUE(xb::get_var("LERRORINIC").l());
   EXPECT_FALSE(shell::user_may("V42", 1));
+}
+
+// The splash is gone before the login shows; leaving the login without a
+// user says that the program ends, and ends it.
+TEST(Login, TheSplashIsGoneAndEscSaysTheProgramEnds) {
+  MainWindowFolder folder;
+  folder.users({{user("ANA"), "secreto-ana"}});
+  shell::DLGMENINI("Cargando aplicación.....");
+  bool splash_shown = true;
+  kit::ScriptedUser u;
+  u.on("DLG_PASSWORD").call([&](kit::WindowView&) { splash_shown = shell::splash_open(); }).keys("{Esc}");
+  u.on("MSGSTOP").see("No ingresó ningún usuario.").see("El programa terminará su ejecución.").press("Aceptar");
+  EXPECT_THROW(shell::ZQPAS(), xb::QuitRequest);
+  EXPECT_TRUE(u.done()) << u.report();
+  EXPECT_FALSE(splash_shown);
+  EXPECT_TRUE(xb::get_var("LERRORINIC").l());
+}
+
+// The login's dialogs as the program folder lays them out.
+TEST(Login, DialogsAreDrawnFromTheirTemplates) {
+  MainWindowFolder folder;
+  const auto program = std::filesystem::path(ZQ_BINARY_DIR) / "program";
+  for (const char* dlg : {"DLG_PASSWORD.dlg", "DLG_PRIMERUSUARIO.dlg"})
+    std::filesystem::copy_file(program / dlg, folder.path() / dlg);
+  const auto dir = std::filesystem::path(ZQ_BINARY_DIR) / "users_png";
+  std::filesystem::create_directories(dir);
+  kit::ScriptedUser u;
+  u.on("DLG_PRIMERUSUARIO").check_layout().png((dir / "primer_usuario.png").string()).press("Cancelar");
+  u.on("MSGSTOP").press("Aceptar");
+  EXPECT_THROW(shell::ZQPAS(), xb::QuitRequest);
+  folder.users({{user("ANA"), "secreto-ana"}});
+  u.on("DLG_PASSWORD")
+      .set(11, "ANA")
+      .check_layout()
+      .png((dir / "ingreso.png").string())
+      .set(13, "secreto-ana")
+      .press("Ingresar");
+  shell::ZQPAS();
+  EXPECT_TRUE(u.done()) << u.report();
 }
 
 TEST(Login, FirstStartOnAnEmptyTableCreatesTheAdministrator) {
@@ -97,7 +139,7 @@ TEST(Login, FirstStartOnAnEmptyTableCreatesTheAdministrator) {
       .set(13, "clave-admin")
       .set(15, "clave-admin")
       .press("Crear");
-  u.on("MSGALERT").see("Los passwords no coinciden.").press("Aceptar");
+  u.on("MSGALERT").see("Las contraseñas no coinciden.").press("Aceptar");
   shell::ZQPAS();
   EXPECT_TRUE(u.done()) << u.report();
   const auto users = shell::load_users("Saclaves.org");
@@ -118,6 +160,7 @@ TEST(Login, CancellingTheFirstStartGrantsNothing) {
   std::remove("Saclaves.org");  // a missing table is created empty
   kit::ScriptedUser u;
   u.on("DLG_PRIMERUSUARIO").press("Cancelar");
+  u.on("MSGSTOP").see("No se creó el usuario administrador.").see("El programa terminará su ejecución.").press("Aceptar");
   EXPECT_THROW(shell::ZQPAS(), xb::QuitRequest);
   EXPECT_TRUE(u.done()) << u.report();
   EXPECT_TRUE(shell::load_users("Saclaves.org").empty());

@@ -55,6 +55,31 @@ TEST_F(SchemaSourceTest, WritesTemplateDictionaryRowAndSampleTable) {
   EXPECT_TRUE(fs::exists(dir / "ZQorg.cdx"));
 }
 
+TEST_F(SchemaSourceTest, SampleTablesGetTheRowsAndTheirBags) {
+  auto s = zqgen::parse_schema_source(
+      "table ZQMAE.DBF\n"
+      "field aplica C 1\n"
+      "field codigo C 20\n"
+      "index ZQMAEX1.CDX APLICA APLICA+CODIGO\n"
+      "index ZQMAEX9.?? OTRA CODIGO\n"
+      "sample ZQMAE.DBF\n"
+      "row  | 1.1.05.\n"
+      "row B | 1.1.10.05\n",
+      "ZQmae.org.schema");
+  zqgen::write_schemas({s}, dir.string());
+  // The template itself stays empty; the sample holds the rows, found by key.
+  EXPECT_EQ(dbf::Table::open((dir / "ZQmae.org").string(), true, true)->record_count(), 0u);
+  dbf::OpenOptions opt;
+  dbf::WorkArea& wa = dbf::workareas().open((dir / "PRUEBA/ZQMAE.DBF").string(), "M", opt);
+  EXPECT_EQ(wa.record_count(), 2u);
+  wa.order_list_add((dir / "PRUEBA/ZQMAEX1.CDX").string());
+  wa.set_order(1);
+  EXPECT_TRUE(wa.seek(xb::Value::str("B1.1.10.05"), false));
+  EXPECT_EQ(wa.recno(), 2u);
+  // A period bag has no meaning for a sample without a period extension.
+  EXPECT_FALSE(fs::exists(dir / "PRUEBA/ZQMAEX9.DB"));
+}
+
 TEST_F(SchemaSourceTest, ErrorsNameTheFileAndLine) {
   struct Case {
     const char* text;

@@ -26,6 +26,27 @@ std::string trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
+// A sample table as a table source: the template's fields, the schema's
+// rows and its bags, a period bag ("ZQDAACOX.??") taking the sample's own
+// extension.
+TableSource sample_source(const SchemaSource& s, const std::string& file) {
+  std::string text;
+  for (const auto& f : s.fields)
+    text += "field " + f.name + " " + std::string(1, f.type) + " " + std::to_string(f.width) + " " +
+            std::to_string(f.dec) + "\n";
+  for (const auto& r : s.rows) text += "row " + r + "\n";
+  const std::string ext = fs::path(file).extension().string();
+  for (std::string ix : s.indexes) {
+    size_t q = ix.find("??");
+    if (q != std::string::npos && q < ix.find(' ')) {
+      if (ext.size() != 3) continue;
+      ix.replace(q, 2, ext.substr(1));
+    }
+    text += "index " + xb::cp1252_to_utf8(ix) + "\n";
+  }
+  return parse_table_source(text, s.template_name + ".schema (" + file + ")");
+}
+
 }  // namespace
 
 SchemaSource parse_schema_source(const std::string& text, const std::string& file_name) {
@@ -45,6 +66,10 @@ SchemaSource parse_schema_source(const std::string& text, const std::string& fil
     words >> word;
     std::string rest;
     std::getline(words, rest);
+    if (word == "row") {
+      s.rows.push_back(trim(rest));  // converted when the sample is written
+      continue;
+    }
     rest = xb::utf8_to_cp1252(trim(rest));
     if (word == "field") {
       std::istringstream f(rest);
@@ -98,11 +123,7 @@ void write_schemas(const std::vector<SchemaSource>& schemas, const std::string& 
     for (const auto& t : s.tables) tables += (tables.empty() ? "" : " ") + t;
     for (const auto& i : s.indexes) indexes += i + "\n";
     dict.rows.push_back({upper(s.template_name), structure_literal(s.fields), tables, indexes});
-    for (const auto& f : s.samples) {
-      fs::path target = fs::path(out) / "PRUEBA" / f;
-      fs::create_directories(target.parent_path());
-      dbf::Table::create(target.string(), s.fields);
-    }
+    for (const auto& f : s.samples) write_table(sample_source(s, f), (fs::path(out) / "PRUEBA" / f).string());
   }
   std::sort(dict.rows.begin(), dict.rows.end());
   write_table(dict, (fs::path(out) / "ZQorg.ini").string());

@@ -10,7 +10,11 @@
 //   field NAME TYPE WIDTH [DEC]     one per field, in table order
 //   index BAG TAG KEY [for COND]    an order its tables carry ("??" as above)
 //   sample FILE                     a table of the sample company PRUEBA
-//                                   created empty from the template
+//                                   made from the template, with the rows
+//                                   below and the index bags above ("??"
+//                                   in a bag name becomes FILE's extension)
+//   row v1 | v2 | ...               one record of every sample table, values
+//                                   as in table sources (table_source.h)
 //
 // From all of them zqgen writes, in the program folder: every template as an
 // empty table, the structure dictionary ZQorg.ini (ARCHIVO, ESTRUCTURA,
@@ -31,6 +35,7 @@ struct SchemaSource {
   std::vector<dbf::FieldDesc> fields;
   std::vector<std::string> indexes;  // "BAG TAG KEY [for COND]"
   std::vector<std::string> samples;
+  std::vector<std::string> rows;  // raw "row" texts (UTF-8), for the samples
 };
 
 SchemaSource parse_schema_source(const std::string& text, const std::string& file_name);

@@ -1,0 +1,49 @@
+#include "common/company_table.h"
+
+#include "dbf/workareas.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace common {
+
+using xb::Value;
+
+std::string company_table(const char* var, const char* file) {
+  const Value v = xb::get_var(var);
+  if (v.is_str() && !xb::alltrim_text(v.s()).empty()) return xb::alltrim_text(v.s());
+  return xb::alltrim_text(xb::get_var("G_CAMINO").s()) + file;
+}
+
+OpenedTable::OpenedTable(const std::string& path, const std::string& alias, bool shared)
+    : previous_(dbf::workareas().selected()) {
+  // The caller may hold the same table under the same alias (a counters
+  // dialog taking a number): this open then takes an alias of its own.
+  dbf::WorkAreas& w = dbf::workareas();
+  const std::string name = w.find_alias(alias) == 0 ? alias : alias + "_" + std::to_string(w.lowest_free());
+  const Value opened =
+      xb::call_function("NETUSE", {Value::str(path), Value::str(name), Value::logical(shared), Value::logical(true)});
+  if (opened.l()) area_ = dbf::workareas().selected();
+  else dbf::workareas().select(previous_);
+}
+
+OpenedTable::~OpenedTable() {
+  if (area_) dbf::workareas().close(area_);
+  dbf::workareas().select(previous_);
+}
+
+dbf::WorkArea& OpenedTable::area() const { return *dbf::workareas().area(area_); }
+
+Value field_value(dbf::WorkArea& w, const char* name) {
+  const int i = w.field_index(name);
+  return i < 0 ? Value() : w.get(i);
+}
+
+bool put_field(dbf::WorkArea& w, const char* name, const Value& v) {
+  const int i = w.field_index(name);
+  if (i < 0) return false;
+  w.put(i, v);
+  return true;
+}
+
+}  // namespace common

@@ -1,0 +1,116 @@
+#include "common/core_tables.h"
+
+#include <cstdlib>
+
+#include "common/company_table.h"
+#include "common/date_text.h"
+#include "common/messages.h"
+#include "common/variables.h"
+#include "dbf/workareas.h"
+#include "kit/app.h"
+#include "xbase/dates.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace common {
+
+namespace {
+
+using xb::Value;
+
+struct CoreTable {
+  const char* path_var;
+  const char* file;
+  const char* alias;
+  struct Bag {
+    const char* var;
+    const char* file;
+    const char* key;
+  } bags[2];
+};
+
+const CoreTable kCoreSet[] = {
+    {"ZQMAE", "ZQMAE.DBF", "MAESTRO", {{"ZQMAEX1", "ZQMAEX1.CDX", "APLICA+CODIGO"}, {}}},
+    {"ZQNOM", "ZQNOM.DBF", "NOMBRE", {{"ZQNOMX1", "ZQNOMX1.CDX", "STR(RECNO(),5,0)"}, {}}},
+    {"ZQDIR", "ZQDIR.DBF", "DIREC",
+     {{"ZQDIRX1", "ZQDIRX1.CDX", "CLAVE"}, {"ZQDIRX2", "ZQDIRX2.CDX", "SUBSTR(NOMBRE,1,15)"}}},
+};
+
+bool open_core(const std::string& file, const char* alias, std::vector<Value> bags, std::vector<Value> keys) {
+  // DBUSE(file, alias, bags, quick, keys)
+  return xb::call_function("DBUSE", {Value::str(file), Value::str(alias), Value::array(std::move(bags)), Value(),
+                                     Value::array(std::move(keys))})
+      .l();
+}
+
+}  // namespace
+
+bool ZQABRE() {
+  const Value form = xb::get_var("_FORM");
+  if (form.is_array())
+    for (const Value& key : form.a()->items)
+      if (key.is_str()) assign_or_publish("V" + xb::upper_text(xb::alltrim_text(key.s())), Value());
+  dbf::workareas().close_all();
+  bool all = true;
+  for (const auto& t : kCoreSet) {
+    std::vector<Value> bags, keys;
+    for (const auto& b : t.bags) {
+      if (!b.var) continue;
+      bags.push_back(Value::str(company_table(b.var, b.file)));
+      keys.push_back(Value::str(b.key));
+    }
+    all = open_core(company_table(t.path_var, t.file), t.alias, std::move(bags), std::move(keys)) && all;
+  }
+  // The abbreviations live in the program folder, beside the templates.
+  const Value bag = xb::get_var("ZQWO09X1");
+  all = open_core("ZQWOR09.ORG", "DICDAT", {Value::str(bag.is_str() && !bag.s().empty() ? bag.s() : "ZQWO09X1")},
+                  {Value::str("KEY")}) &&
+        all;
+  xb::call_function("NETERROR");
+  return all;
+}
+
+bool ZQRENTX(bool skip) {
+  const std::string question = xb::get_var("MEN4").s();
+  ZQMENSAJ(question);
+  ZQDECIS(question, skip);
+  if (xb::get_var("CONFORME").s() != "S") return false;
+  ZQMENSAJ("Reindexando archivos. Por favor espere ...");
+  dbf::workareas().close_all();
+  dbf::workareas().select(1);
+  const std::string reindex = "ZQNTX" + xb::alltrim_text(xb::get_var("G_APL").s());
+  if (xb::function_exists(reindex)) xb::call_function(reindex);
+  return ZQABRE();
+}
+
+bool ZQDIR61(bool skip) { return ZQRENTX(skip); }
+
+void ZQDIR41() {
+  assign_or_publish("VZQDT", Value());
+  xb::call_function("EJECUTAR", {Value::str("ZQdir41.ZQ")});
+}
+
+void PANTALLINI() {
+  if (!xb::get_var("G_FECHAINI").is_date()) assign_or_publish("G_FECHAINI", Value::date(xb::today()));
+}
+
+std::string period_text() {
+  PANTALLINI();
+  const std::string period = xb::get_var("G_PERIODO").s();
+  const int p = std::atoi(period.c_str());
+  const std::string name = period == "00" ? "Saldos Iniciales" : p >= 13 ? "Cierre Ejercicio" : month_name(p);
+  int y = 0, m = 0, d = 0;
+  xb::day_to_ymd(xb::get_var("G_FECHAINI").d(), y, m, d);
+  return name + " " + std::to_string(y) + " [" + period + "]";
+}
+
+void ZQBOX() {
+  const std::string caption = period_text();
+  if (xb::function_exists("TEXTOSAYBAR"))
+    xb::call_function("TEXTOSAYBAR",
+                      {Value::str(" " + xb::alltrim_text(xb::get_var("G_EMPRESA").s())), Value::str(caption)});
+  kit::process_events();
+}
+
+}  // namespace common

@@ -1,0 +1,36 @@
+// The core set of company tables and the company caption.
+//
+// The core set is what every option expects open under fixed aliases: the
+// chart and cards (ZQMAE as MAESTRO), the names (ZQNOM as NOMBRE), the
+// directory (ZQDIR as DIREC) and the program folder's abbreviations
+// dictionary (ZQWOR09.ORG as DICDAT), each with its index bags. Paths come
+// from the table-path publics of the catalogue (G_CAMINO + the file name
+// until it has run). Opening goes through DBUSE, so a missing bag is built
+// from its key instead of failing.
+#pragma once
+
+#include <string>
+
+namespace common {
+
+// Clears the script line caches, closes every table and opens the core set;
+// true when all four opened. Clears the table layer's failure flag.
+bool ZQABRE();
+// The reindex entry of the running area (G_APL): asks (unless `skip`),
+// closes everything, runs "ZQNTX" + G_APL and reopens the core set. False
+// when the user declined: then every table stays as it was.
+bool ZQRENTX(bool skip = true);
+// ZQRENTX for the directory area.
+bool ZQDIR61(bool skip = true);
+// Runs the installation's script "ZQdir41.ZQ" afresh (VZQDT cleared).
+void ZQDIR41();
+// Company and period on the main window's toolbar.
+void ZQBOX();
+// The period as the toolbar shows it: "Saldos Iniciales", "Cierre
+// Ejercicio" or the month name (10 characters), then " " + the year of
+// G_FECHAINI + " [" + G_PERIODO + "]".
+std::string period_text();
+// Makes sure G_FECHAINI holds a date (today otherwise).
+void PANTALLINI();
+
+}  // namespace common

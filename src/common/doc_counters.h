@@ -1,0 +1,48 @@
+// Document counters: every numbered document of a company takes its number
+// from the counters table (public ZQDOCUM, alias ZQdoc), whose record n is
+// the counter of document kind n. NUM_INI holds the next number to give;
+// kinds with a letter prefix keep only the part after the prefix.
+//
+// Promises:
+// - A number is read and advanced under the counter's record lock, so two
+//   terminals saving documents of one kind take successive numbers and
+//   never the same one. INICIDOC only previews, without a lock.
+// - When the lock cannot be had (the user cancels the retry) or the counter
+//   cannot advance (no such counter, or its digits are used up), nothing
+//   changes and ACTUALDOC returns false: the caller must not save.
+// - The routines open the table themselves, close it before returning and
+//   leave the caller's work area selected.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace common {
+
+// The successor of a number text, padded with blanks to the length of the
+// text as given: "" gives "00000000"; a trailing digit run grows by `step`
+// keeping its width ("A-0009" -> "A-0010"); otherwise the last character
+// moves on by `step` ("00012B" -> "00012C"). Nothing when the digit run no
+// longer fits its width ("99") or the character code would pass 255: the
+// width never grows and numbers never wrap.
+std::optional<std::string> next_number(const std::string& text, int step = 1);
+
+// The letters a kind's numbers begin with ("P", "I", "T", "D", "OP", "PR",
+// "AJP", or "P" for any other kind called as a point-of-sale series).
+std::string kind_prefix(int kind, bool pos);
+
+// SIG_DOC by name raises a numeric overflow error when next_number has no
+// successor.
+std::string SIG_DOC(const std::string& text, int step = 1);
+// The proposed number of the kind, prefix included ("" without a counter).
+std::string INICIDOC(int kind, bool pos = false);
+// Takes the number for good: sets XNUMERO and advances the counter by the
+// kind's rules (see doc_counters.cpp). True when the document may be saved.
+bool ACTUALDOC(int kind, bool pos = false);
+// True when every counter holds a number; otherwise says
+// "Debe inicializar su consecutivo de Documentos." and returns false.
+bool ALERTDOC();
+
+inline constexpr const char* kInitCounters = "Debe inicializar su consecutivo de Documentos.";
+
+}  // namespace common
