@@ -42,6 +42,7 @@ struct MenuItemData {
   int vk_state = 0, virt_key = 0;
   std::shared_ptr<MenuData> submenu;  // the pop-up the item opens
   std::weak_ptr<MenuData> menu;       // the menu holding the item
+  std::weak_ptr<xb::Object> object;   // the script's object for it, while one lives
 };
 
 struct MenuData {
@@ -56,6 +57,7 @@ struct MenuData {
   bool accelerators_attached = false;
   std::shared_ptr<MenuItemData> kept;  // chosen in a pop-up, run after it closes
   bool ended = false;
+  std::weak_ptr<xb::Object> object;    // the script's object for it, while one lives
 };
 
 using MenuPtr = std::shared_ptr<MenuData>;

@@ -184,18 +184,14 @@ class MenuObject : public xb::Object, public std::enable_shared_from_this<MenuOb
 
 bool MenuObject::send(const std::string& msg, Args& a, Value& r) {
   const Value& a0 = xb::arg(a, 0);
-  if (msg == "NEW") {
-    m_ = new_menu(flag(a0, false), flag(xb::arg(a, 10), false), colors_from_args(a, 2), xb::arg(a, 1));
-    r = self();
-    return true;
-  }
-  if (msg == "NEWSYS") {
-    m_ = new_menu(true, false, default_menu_colors(), a0, true);
-    r = self();
-    return true;
-  }
-  if (msg == "REDEFINE") {  // menus come from scripts, never from resources: an empty pop-up
-    m_ = new_menu(flag(xb::arg(a, 1), true), false, default_menu_colors());
+  if (msg == "NEW" || msg == "NEWSYS" || msg == "REDEFINE") {
+    if (msg == "NEW")
+      m_ = new_menu(flag(a0, false), flag(xb::arg(a, 10), false), colors_from_args(a, 2), xb::arg(a, 1));
+    else if (msg == "NEWSYS")
+      m_ = new_menu(true, false, default_menu_colors(), a0, true);
+    else  // menus come from scripts, never from resources: an empty pop-up
+      m_ = new_menu(flag(xb::arg(a, 1), true), false, default_menu_colors());
+    m_->object = shared_from_this();
     r = self();
     return true;
   }
@@ -325,6 +321,7 @@ bool ItemObject::send(const std::string& msg, Args& a, Value& r) {
   const Value& a0 = xb::arg(a, 0);
   if (msg == "NEW" || msg == "REDEFINE") {
     it_ = item_from_args(a);
+    it_->object = shared_from_this();
     r = Value::object(shared_from_this());
     return true;
   }
@@ -425,8 +422,22 @@ bool ItemObject::send(const std::string& msg, Args& a, Value& r) {
 
 }  // namespace
 
-xb::Value menu_object(const MenuPtr& menu) { return Value::object(std::make_shared<MenuObject>(menu)); }
-xb::Value item_object(const ItemPtr& item) { return Value::object(std::make_shared<ItemObject>(item)); }
+// One object per menu and per item, so scripts compare them with ==.
+xb::Value menu_object(const MenuPtr& menu) {
+  if (menu)
+    if (auto o = menu->object.lock()) return Value::object(o);
+  auto o = std::make_shared<MenuObject>(menu);
+  if (menu) menu->object = o;
+  return Value::object(o);
+}
+
+xb::Value item_object(const ItemPtr& item) {
+  if (item)
+    if (auto o = item->object.lock()) return Value::object(o);
+  auto o = std::make_shared<ItemObject>(item);
+  if (item) item->object = o;
+  return Value::object(o);
+}
 
 MenuPtr menu_of(const xb::Value& v) {
   if (v.is_num()) return menu_by_handle(static_cast<long>(v.n()));

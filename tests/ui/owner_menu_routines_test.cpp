@@ -50,6 +50,7 @@ TEST_F(MenuScript, BuildingRoutinesNestMenusAndMarkTheBandItems) {
   build_sample_menu();
   EXPECT_EQ(xb::get_var("NPOS").n(), 1);  // the inner menu's pending items
   EXPECT_TRUE(ev("LASTMENU()").is_nil());  // nothing is being built any more
+  EXPECT_TRUE(ev("OMENU:aItems[2]:oMenu == OMENU").l());
   EXPECT_EQ(ev("LASTITEMPOS()").n(), 0);
   EXPECT_EQ(ev("LEN(OMENU:aItems)").n(), 4);
   EXPECT_EQ(ev("OSUB:nLevel").n(), ev("OMENU:nLevel").n() + 1);
@@ -78,7 +79,7 @@ TEST_F(MenuScript, ActivateShowsThePopUpAndRunsTheChosenItemAfterItCloses) {
   ev("OMENU:Activate(10, 10)");
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("CELEGIDO").s(), "mensual " + ev("STR(OSUB:aItems[1]:nId, 5)").s());
-  EXPECT_TRUE(ev("OMENU:oLastItem:cPrompt = '&Mensual'").l());
+  EXPECT_TRUE(ev("OMENU:oLastItem == OSUB:aItems[1]").l());  // the very item, not a copy
 
   // The picture: the band from its left colour, then the item background.
   const QImage im = uitest::load_png(file);
