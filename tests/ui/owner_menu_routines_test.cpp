@@ -4,6 +4,7 @@
 // entry points painting on a device context.
 #include <gtest/gtest.h>
 
+#include "kit/app.h"
 #include "kit/dialog.h"
 #include "kit/frame.h"
 #include "kit/painter.h"
@@ -342,6 +343,38 @@ TEST_F(MenuScript, AMenuCannotBeMadeToContainItself) {
   for (const std::string& e : recorder.errors) EXPECT_EQ(e, "Un menú no puede abrirse dentro de sí mismo");
   EXPECT_EQ(ev("LEN(OSUB:aItems)").n(), 0);
   ev("OMENU:End()");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuScript, KeysGoToTheAcceleratorTableAndWindowsKeepOneSystemMenu) {
+  ev("OMENU := MENUBEGIN(.T.)");
+  ev("MENUADDITEM('&Guardar' + CHR(9) + 'Ctrl+S', , , , , , , , , 8, 83)");
+  ev("MENUADDITEM('&Otro')");
+  EXPECT_TRUE(ev("OMENU:oAccTable == NIL").l());  // attached when the menu ends
+  ev("MENUEND()");
+  EXPECT_EQ(ev("LEN(OMENU:oAccTable)").n(), 1);
+  EXPECT_EQ(ev("OMENU:oAccTable[1]:nVirtKey").n(), 83);
+  EXPECT_EQ(ev("OMENU:oAccTable[1]:nVKState").n(), 8);
+
+  ev("HMENU := GETSYSTEMMENU(NIL, .F.)");
+  EXPECT_TRUE(ev("ISMENU(HMENU)").l());
+  EXPECT_TRUE(ev("GETSYSTEMMENU(NIL, .F.) == HMENU").l());
+}
+
+TEST_F(MenuScript, ColorMenuPaintsTheMainWindowsBarBackground) {
+  const std::string file = uitest::png_path("barra_menu.png");
+  uitest::in_main_window([&] {
+    kit::main_frame()->menu_bar().popup("&Archivo").item("&Salir", [] {});
+    ev("_COLORMENU(NIL, 255 + 200 * 256, .T.)");  // rgb(255, 200, 0)
+    kit::process_events();
+    ASSERT_TRUE(kit::main_frame()->save_png(file));
+  });
+  const QImage im = uitest::load_png(file);
+  ASSERT_FALSE(im.isNull());
+  EXPECT_EQ(uitest::pixel(im, im.width() - 4, 6), kit::rgb(255, 200, 0));
 }
 
 }  // namespace
