@@ -90,6 +90,13 @@ void Control::move(int x, int y, int w, int h) {
   c_->widget->setGeometry(x, y, w, h);
 }
 
+void Control::place(int x, int y, int w, int h) {
+  if (!c_) return;
+  const auto& t = c_->dlg->tmpl_;
+  if (t && t->find(c_->id)) return;
+  move(x, y, w, h);
+}
+
 void Control::follow_resize(bool grow_width, bool grow_height, bool move_right, bool move_down) {
   if (!c_) return;
   c_->grow_w = grow_width;

@@ -161,6 +161,10 @@ void Dialog::set_size(int width, int height) {
   impl_->dialog_->resize(width, height);
   impl_->sized_ = true;
 }
+void Dialog::default_size(int width, int height) {
+  if (impl_->tmpl_ && impl_->tmpl_->width > 0 && impl_->tmpl_->height > 0) return;
+  set_size(width, height);
+}
 void Dialog::set_font(const std::string& face, int height) {
   impl_->dialog_->setFont(detail::make_font(face, height));
 }

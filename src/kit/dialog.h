@@ -73,6 +73,9 @@ class Control {
   void set_tooltip(const std::string& tip);
   // Places the control (pixels, relative to its dialog or page).
   void move(int x, int y, int w, int h);
+  // The code's own place for the control, used only when the dialog's
+  // template does not place it: a designed layout wins over the fallback.
+  void place(int x, int y, int w, int h);
   Rect geometry() const;
   // Re-reads the binding (and the when clause) into the widget.
   void refresh();
@@ -276,6 +279,8 @@ class Dialog : public Controls {
   std::string title() const;
   void set_title(const std::string& title);
   void set_size(int width, int height);
+  // The size used only when the dialog's template gives none.
+  void default_size(int width, int height);
   void set_font(const std::string& face, int height);
   void set_position(int x, int y);  // instead of centring
   void set_colors(Color text, Color background);

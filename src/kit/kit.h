@@ -10,6 +10,8 @@
 //   msgbox.h        message boxes
 //   frame.h         the main window: menus, button bar, message bar, MDI children
 //   menu_look.h     menus painted by the program
+//   popup_menu.h    pop-up menus of their own, built from item data
+//   print_document.h pages drawn in dots, to PDF or images
 //   timer.h         timers and the wait loop
 //   input_hooks.h   focused-edit colour, mouse-wheel handler, lock keys
 //   keyboard.h      the runtime keyboard port, stuffed keys, SET KEY, wait_key
@@ -39,6 +41,8 @@
 #include "kit/msgbox.h"
 #include "kit/painter.h"
 #include "kit/picture.h"
+#include "kit/popup_menu.h"
+#include "kit/print_document.h"
 #include "kit/routines.h"
 #include "kit/scenario_run.h"
 #include "kit/scripted_user.h"

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "kit/app.h"
+#include "kit/frame.h"
 #include "kit/painter.h"
 #include "ui/main_window.h"
 #include "ui/oem.h"
@@ -58,22 +59,31 @@ std::pair<int, int> mimensaj_position(int row, int column, int screen_width) {
   return {column, row};
 }
 
+void place_above_main_bottom(kit::Dialog& box, int from_bottom, int from_left) {
+  const kit::Frame* f = kit::main_frame();
+  if (!f) return;
+  const kit::Rect main = f->geometry();
+  const int width = box.geometry().w;
+  const int x = from_left >= 0 ? main.x + from_left : main.x + (main.w - width) / 2;
+  box.set_position(x, main.y + main.h - from_bottom);
+}
+
 std::shared_ptr<Box> DLGMENSAJ(const std::string& text, std::optional<int> row,
                                std::optional<int> column, bool animation) {
   auto box = make_box();
   box->dialog = std::make_unique<kit::Dialog>(animation ? "DLGMENSAJ2" : "DLGMENSAJ", " ");
   kit::Dialog& dlg = *box->dialog;
-  dlg.set_size(499, 69);
+  dlg.default_size(499, 69);
   dlg.set_colors(kDarkBlue, animation ? kit::from_number(14215660) : kFace);
-  dlg.group(1).move(4, 2, 491, 63);
+  dlg.group(1).place(4, 2, 491, 63);
   kit::Say say = dlg.say(2, trim(OEMTOANSI(std::string_view(text)))).center();
   say.set_colors(kDarkBlue, animation ? kit::from_number(14215660) : kFace);
   say.set_font("Ms Sans Serif", 13, true);
-  say.move(60, 14, 379, 40);
+  say.place(60, 14, 379, 40);
   auto frames = std::make_shared<Frames>();
   for (int i = 0; i < 2; ++i) {
     kit::Canvas c = dlg.canvas(3 + i);
-    c.move(i == 0 ? 14 : 449, 16, 36, 38);
+    c.place(i == 0 ? 14 : 449, 16, 36, 38);
     frames->canvases.push_back(c);
     frames->frame.push_back(1);
     const size_t k = frames->frame.size() - 1;
@@ -119,22 +129,23 @@ std::shared_ptr<Box> DLGMENGAU() {
   box->dialog = std::make_unique<kit::Dialog>("DLGMENGAU", " ");
   kit::Dialog& dlg = *box->dialog;
   const kit::Color back = kit::from_number(10084576);
-  dlg.set_size(295, 55);
+  dlg.default_size(295, 55);
   dlg.set_colors(kit::rgb(0, 0, 0), back);
   kit::Say say = dlg.say(1, "Procesando. Por favor espere...");
   say.set_font("Ms Sans Serif", 13, true);
   say.set_colors(kit::rgb(0, 0, 0), back);
-  say.move(10, 6, 275, 18);
+  say.place(10, 6, 275, 18);
   auto frames = std::make_shared<Frames>();
   for (int i = 0; i < 5; ++i) {
     kit::Canvas c = dlg.canvas(2 + i);
-    c.move(60 + i * 36, 26, 22, 24);
+    c.place(60 + i * 36, 26, 22, 24);
     frames->canvases.push_back(c);
     frames->frame.push_back(i == 0 ? 2 : 1);
     const size_t k = frames->frame.size() - 1;
     c.on_paint([f = frames.get(), k](kit::Painter& p) { paint_frame(p, f->frame[k]); });
   }
   box->keep.push_back(frames);
+  place_above_main_bottom(dlg, 106, 15);
   box->timers.push_back(std::make_unique<kit::Timer>(50, [f = frames.get()] {
     f->frame[f->lit] = 1;
     f->canvases[f->lit].repaint();

@@ -23,6 +23,11 @@ namespace ui {
 // columns. Returns {x, y}.
 std::pair<int, int> mimensaj_position(int row, int column, int screen_width);
 
+// Puts a box `from_bottom` pixels above the bottom of the main window,
+// `from_left` pixels from its left edge (negative: centred on it). Without
+// a main window the box stays centred on the screen.
+void place_above_main_bottom(kit::Dialog& box, int from_bottom, int from_left = -1);
+
 std::shared_ptr<Box> DLGMENSAJ(const std::string& text, std::optional<int> row = {},
                                std::optional<int> column = {}, bool animation = false);
 // Opens the box, keeps it in ODLGMSG1 and lets the window system repaint.

@@ -5,6 +5,9 @@
 
 #include "kit/app.h"
 #include "kit/painter.h"
+#include "ui/objects.h"
+#include "ui/registration.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 
 namespace ui {
@@ -81,7 +84,14 @@ std::shared_ptr<TVMeter> TVMeter::New(kit::Controls& where, int id, const Spec& 
   s.height = spec.height;
   m->value_ = spec.value;
   m->canvas_ = where.canvas(id);
-  m->canvas_.move(spec.x, spec.y, spec.width, spec.height);
+  m->canvas_.place(spec.x, spec.y, spec.width, spec.height);
+  // A designed layout may give the meter another size: the bar fills what
+  // is shown.
+  const kit::Rect at = m->canvas_.geometry();
+  if (at.w > 0 && at.h > 0) {
+    s.width = at.w;
+    s.height = at.h;
+  }
   TVMeter* raw = m.get();  // the canvas lives no longer than the dialog, the meter as long
   m->canvas_.on_paint([weak = std::weak_ptr<TVMeter>(m), raw](kit::Painter& p) {
     if (auto alive = weak.lock()) raw->paint(p);
@@ -152,11 +162,79 @@ void TVMeter::paint(kit::Painter& p) const {
 
 namespace {
 
-class MeterObject : public xb::Object {
+// TVMeter():New(row, column, value closure, total, window, width, height,
+// update, pixels, font, text, no percentage, background, text colour,
+// {bar start, bar end}, design, gradient kind, vertical) and
+// TVMeter():ReDefine(control, value closure, total, window, update, font,
+// text, no percentage, background, text colour, bar colours, gradient
+// kind, vertical) build the meter on a dialog the script holds; rows are
+// 14 and columns 8 pixels unless `pixels` says the numbers are pixels.
+TVMeter::Spec spec_defaults(const xb::Args& a, size_t closure, size_t total, size_t text, size_t no_pct,
+                            size_t bars, size_t kind, size_t vertical, int default_kind) {
+  TVMeter::Spec s;
+  const xb::Value& block = xb::arg(a, closure);
+  if (block.is_block())
+    s.value = [b = block.b()] {
+      xb::Args none;
+      return b->call(none);
+    };
+  if (xb::arg(a, total).is_num()) s.total = xb::arg(a, total).n();
+  if (xb::arg(a, text).is_str()) s.text = xb::arg(a, text).s();
+  s.no_percentage = xb::arg(a, no_pct).l();
+  const xb::Value& colors = xb::arg(a, bars);
+  if (colors.is_array() && colors.a()->items.size() >= 2) {
+    s.bar1 = kit::from_number(static_cast<long>(colors.a()->items[0].n()));
+    s.bar2 = kit::from_number(static_cast<long>(colors.a()->items[1].n()));
+  }
+  s.kind = xb::arg(a, kind).is_num() ? static_cast<int>(xb::arg(a, kind).n()) : default_kind;
+  s.vertical = xb::arg(a, vertical).l();
+  return s;
+}
+
+[[noreturn]] void no_window(const char* method) {
+  xb::throw_error(xb::EG_ARG, "TVMeter necesita una ventana abierta donde dibujarse", method);
+}
+
+std::shared_ptr<TVMeter> meter_new(const xb::Args& a) {
+  kit::Dialog* d = dialog_in(xb::arg(a, 4));
+  if (!d) no_window("NEW");
+  TVMeter::Spec s = spec_defaults(a, 2, 3, 10, 11, 14, 16, 17, 2);
+  const bool pixels = xb::arg(a, 8).l();
+  const int row = static_cast<int>(xb::arg(a, 0).n()), col = static_cast<int>(xb::arg(a, 1).n());
+  s.y = pixels ? row : row * 14;
+  s.x = pixels ? col : col * 8;
+  if (xb::arg(a, 5).is_num()) s.width = static_cast<int>(xb::arg(a, 5).n());
+  if (xb::arg(a, 6).is_num()) s.height = static_cast<int>(xb::arg(a, 6).n());
+  auto m = TVMeter::New(*d, next_control_id(), s);
+  m->canvas().show();
+  return m;
+}
+
+std::shared_ptr<TVMeter> meter_redefine(const xb::Args& a) {
+  kit::Dialog* d = dialog_in(xb::arg(a, 3));
+  if (!d) no_window("REDEFINE");
+  TVMeter::Spec s = spec_defaults(a, 1, 2, 6, 7, 10, 11, 12, 3);
+  const int id = static_cast<int>(xb::arg(a, 0).n());
+  const kit::Rect at = d->item(id).geometry();
+  s.x = at.x;
+  s.y = at.y;
+  if (at.w > 0) s.width = at.w;
+  if (at.h > 0) s.height = at.h;
+  return TVMeter::New(*d, id, s);
+}
+
+class MeterObject : public xb::Object, public std::enable_shared_from_this<MeterObject> {
  public:
   explicit MeterObject(std::shared_ptr<TVMeter> m) : m_(std::move(m)) {}
   std::string class_name() const override { return "TVMETER"; }
   bool send(const std::string& msg, xb::Args& a, xb::Value& r) override {
+    if (msg == "NEW" || msg == "REDEFINE") {
+      m_ = msg == "NEW" ? meter_new(a) : meter_redefine(a);
+      m_->Set();
+      r = xb::Value::object(shared_from_this());
+      return true;
+    }
+    if (!m_) xb::throw_error(xb::EG_NOMETHOD, "El medidor no ha sido creado (falta New)", msg);
     MeterState& s = m_->state();
     const xb::Value& v = xb::arg(a, 0);
     if (msg == "SET") {
@@ -164,7 +242,7 @@ class MeterObject : public xb::Object {
       else m_->Set();
     } else if (msg == "SETTOTAL") {
       m_->SetTotal(v.n());
-    } else if (msg == "REFRESH") {
+    } else if (msg == "REFRESH" || msg == "DISPLAY" || msg == "PAINT" || msg == "INITIATE" || msg == "DEFAULT") {
       m_->Refresh();
     } else if (msg == "NTOTAL") {
       r = xb::Value::num(s.total);
@@ -181,6 +259,14 @@ class MeterObject : public xb::Object {
       s.percentage = v.l();
     } else if (msg == "NPERANT") {
       r = xb::Value::num(s.per_ant);
+    } else if (msg == "NCLRBAR1") {
+      r = xb::Value::num(static_cast<double>(kit::to_number(s.bar1)));
+    } else if (msg == "NCLRBAR2") {
+      r = xb::Value::num(static_cast<double>(kit::to_number(s.bar2)));
+    } else if (msg == "NTIPO") {
+      r = xb::Value::num(s.kind);
+    } else if (msg == "LVERTICAL") {
+      r = xb::Value::logical(s.vertical);
     } else if (msg == "END") {
       // The canvas ends with its dialog.
     } else {
@@ -195,6 +281,12 @@ class MeterObject : public xb::Object {
 
 xb::Value meter_object(std::shared_ptr<TVMeter> meter) {
   return xb::Value::object(std::make_shared<MeterObject>(std::move(meter)));
+}
+
+void register_meter_functions() {
+  xb::register_functions({
+      {"TVMETER", [](xb::Args&) { return meter_object(nullptr); }},
+  });
 }
 
 std::shared_ptr<TVMeter> meter_of(const xb::Value& v) {

@@ -1,6 +1,7 @@
 #include "ui/objects.h"
 
 #include "kit/color.h"
+#include "kit/dialog_object.h"
 #include "xbase/functions.h"
 
 namespace ui {
@@ -106,6 +107,72 @@ class BoxObject : public xb::Object {
 
 }  // namespace
 
+namespace {
+class NativeBlock : public xb::Block {
+ public:
+  explicit NativeBlock(std::function<xb::Value(xb::Args&)> fn) : fn_(std::move(fn)) {}
+  xb::Value call(xb::Args& args) override { return fn_(args); }
+
+ private:
+  std::function<xb::Value(xb::Args&)> fn_;
+};
+
+class FontObject : public xb::Object {
+ public:
+  FontObject(std::string f, int h, bool b) : face(std::move(f)), height(h), bold(b) {}
+  std::string class_name() const override { return "TFONT"; }
+  bool send(const std::string& msg, xb::Args&, xb::Value& r) override {
+    if (msg == "CFACENAME") r = xb::Value::str(face);
+    else if (msg == "NHEIGHT") r = xb::Value::integer(height);
+    else if (msg == "LBOLD") r = xb::Value::logical(bold);
+    else if (msg == "END" || msg == "RELEASE") r = xb::Value();
+    else return false;
+    return true;
+  }
+  std::string face;
+  int height;
+  bool bold;
+};
+
+class GridObject : public xb::Object {
+ public:
+  explicit GridObject(kit::Grid g) : grid(g) {}
+  std::string class_name() const override { return "TSBROWSE"; }
+  bool send(const std::string& msg, xb::Args&, xb::Value& r) override {
+    if (!grid.exists()) return msg == "END";
+    if (msg == "REFRESH") grid.refresh();
+    else if (msg == "NAT") r = xb::Value::integer(grid.current());
+    else if (msg == "GOTOP") grid.set_current(1);
+    else if (msg == "GOBOTTOM") grid.set_current(1 << 30);
+    else if (msg == "END") r = xb::Value();
+    else return false;
+    return true;
+  }
+  kit::Grid grid;
+};
+}  // namespace
+
+xb::Value font_object(const std::string& face, int height, bool bold) {
+  return xb::Value::object(std::make_shared<FontObject>(face, height, bold));
+}
+
+xb::Value grid_object(kit::Grid grid) { return xb::Value::object(std::make_shared<GridObject>(grid)); }
+
+kit::Grid grid_of(const xb::Value& v) {
+  if (!v.is_object()) return {};
+  auto* g = dynamic_cast<GridObject*>(v.o().get());
+  return g ? g->grid : kit::Grid();
+}
+
+int next_control_id() {
+  static int id = 30000;
+  return ++id;
+}
+
+xb::Value native_block(std::function<xb::Value(xb::Args&)> fn) {
+  return xb::Value::block(std::make_shared<NativeBlock>(std::move(fn)));
+}
+
 xb::Value say_object(kit::Say say) { return xb::Value::object(std::make_shared<SayObject>(say)); }
 
 kit::Say say_of(const xb::Value& v) {
@@ -120,6 +187,15 @@ xb::Value box_object(const std::shared_ptr<Box>& box) {
 
 xb::Value dialog_object(kit::Dialog& dialog) {
   return xb::Value::object(std::make_shared<BoxObject>(std::weak_ptr<Box>(), &dialog));
+}
+
+kit::Dialog* dialog_in(const xb::Value& v) {
+  if (!v.is_object()) return nullptr;
+  if (auto d = kit::dialog_of(v)) return d.get();
+  auto* b = dynamic_cast<BoxObject*>(v.o().get());
+  if (!b) return nullptr;
+  if (auto box = b->weak.lock()) return box->dialog.get();
+  return b->dlg;
 }
 
 std::shared_ptr<Box> box_of(const xb::Value& v) {

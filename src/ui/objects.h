@@ -5,6 +5,7 @@
 // dialog has gone do nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "kit/dialog.h"
@@ -12,6 +13,22 @@
 #include "xbase/value.h"
 
 namespace ui {
+
+// A code block made of a C++ function (closures the program builds for
+// scripts: standard menu items, a separator's when-clause).
+xb::Value native_block(std::function<xb::Value(xb::Args&)> fn);
+
+// A control number no template uses, for controls scripts add to a
+// dialog with New.
+int next_control_id();
+
+// A font as scripts hold one (cFaceName, nHeight, lBold; End does nothing:
+// the kit makes fonts as it needs them).
+xb::Value font_object(const std::string& face, int height, bool bold = false);
+// A grid (browse) as scripts hold one: Refresh, nAt, GoTop, GoBottom.
+xb::Value grid_object(kit::Grid grid);
+// The grid behind an object made by grid_object (an empty handle if none).
+kit::Grid grid_of(const xb::Value& v);
 
 xb::Value say_object(kit::Say say);
 // The label behind an object made by say_object (an empty handle if none).
@@ -42,5 +59,8 @@ xb::Value box_object(const std::shared_ptr<Box>& box);
 xb::Value dialog_object(kit::Dialog& dialog);
 // The box an object refers to, while it lives.
 std::shared_ptr<Box> box_of(const xb::Value& v);
+// The open or laid-out dialog behind any window value scripts hold (a box,
+// a box's dialog, a kit dialog object); nullptr for anything else.
+kit::Dialog* dialog_in(const xb::Value& v);
 
 }  // namespace ui

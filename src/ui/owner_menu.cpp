@@ -5,7 +5,6 @@
 
 #include "kit/frame.h"
 #include "kit/painter.h"
-#include "xbase/functions.h"
 
 namespace ui {
 
@@ -63,6 +62,11 @@ int prompt_width(kit::Painter& p, const std::string& prompt) {
 }
 
 }  // namespace
+
+std::string menu_prompt_text(const std::string& prompt) {
+  int underline = -1;
+  return plain_prompt(prompt, underline);
+}
 
 kit::Color light_color(int amount, kit::Color c) {
   auto up = [amount](int v) {
@@ -168,17 +172,6 @@ void OwnerMenuLook::paint(kit::Painter& p, const kit::MenuItemState& it) {
 
 void apply_owner_menus(kit::Frame& frame, const MenuColors& colors, kit::Color bar_background) {
   frame.set_menu_look(std::make_shared<OwnerMenuLook>(colors, bar_background));
-}
-
-void register_owner_menu_functions() {
-  xb::register_functions({
-      {"LIGHTCOLOR",
-       [](xb::Args& a) {
-         const kit::Color c = light_color(static_cast<int>(xb::arg(a, 0).n()),
-                                          kit::from_number(static_cast<long>(xb::arg(a, 1).n())));
-         return xb::Value::num(static_cast<double>(kit::to_number(c)));
-       }},
-  });
 }
 
 }  // namespace ui

@@ -45,6 +45,9 @@ kit::Color light_color(int amount, kit::Color color);
 // strip moves every channel one step towards `end`, kept within 0..255.
 std::vector<kit::Color> gradient_strips(kit::Color start, kit::Color end, int extent);
 
+// A prompt as it shows: without its "&" marks ("&&" shows one "&").
+std::string menu_prompt_text(const std::string& prompt);
+
 // The colours the main window passes to its menus.
 MenuColors main_menu_colors();
 
@@ -66,7 +69,10 @@ class OwnerMenuLook : public kit::MenuLook {
 void apply_owner_menus(kit::Frame& frame, const MenuColors& colors,
                        kit::Color bar_background = kit::rgb(255, 255, 255));
 
-// LIGHTCOLOR by name.
+// The menu routines by name: LIGHTCOLOR, _COLORMENU, MENUBEGIN,
+// MENUADDITEM, MENUEND, LASTMENU, LASTITEMPOS, the TMenu and TMenuItem
+// classes, the owner-draw entry points and the thin menu wrappers
+// (owner_menu_routines.cpp). Calling again registers nothing new.
 void register_owner_menu_functions();
 
 }  // namespace ui

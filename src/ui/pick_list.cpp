@@ -5,10 +5,12 @@
 #include "kit/app.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
+#include "ui/objects.h"
 #include "ui/registration.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
+#include "xbase/memvars.h"
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 
@@ -100,6 +102,14 @@ bool search_matches(const xb::Value& v, const std::string& text) {
     case xb::Type::Num: return shown_text(v).find(text) != std::string::npos;
     default: return false;
   }
+}
+
+void set_list_font() { xb::declare_public("OFONTLBX", font_object("Ms Sans Serif", 5), true); }
+
+void PICTLISTB(kit::Grid& grid) {
+  grid.colors(kit::rgb(0, 0, 0), kit::from_number(kListFocusBack), kit::rgb(255, 255, 255),
+              kit::from_number(kListHeadingBack));
+  set_list_font();
 }
 
 bool BUSCA2(PickSource& src, size_t col, const std::string& given) {
@@ -261,8 +271,13 @@ void register_pick_list_functions() {
          if (xb::arg(a, 6).is_str()) o.close_text = xb::arg(a, 6).s();
          return Value::integer(MSGLIST(xb::arg(a, 0), o));
        }},
-      // The list style is the pick list's own; kept for callers.
-      {"PICTLISTB", [](Args&) { return Value(); }},
+      {"PICTLISTB",
+       [](Args& a) {
+         kit::Grid g = grid_of(xb::arg(a, 0));
+         if (g.exists()) PICTLISTB(g);
+         else set_list_font();
+         return Value();
+       }},
   });
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/dialog.h"
 #include "xbase/value.h"
 
 namespace ui {
@@ -69,6 +70,15 @@ bool BUSCA1(PickSource& src, const std::vector<std::string>& headings);
 // the user cancels.
 xb::Value BROWSAUX1(PickSource& src, const xb::Value& value, const std::vector<std::string>& headings,
                     const std::string& title, int extra_width = 0, int extra_height = 0);
+
+// PICTLISTB: the program's list style on a grid: the focused row black on
+// green (58368), headings white on navy (8388608); OFONTLBX becomes the
+// lists' font, "Ms Sans Serif" of size 5. By name it takes a grid object
+// (an object of another kind only sets the font).
+constexpr long kListFocusBack = 58368;
+constexpr long kListHeadingBack = 8388608;
+void PICTLISTB(kit::Grid& grid);
+void set_list_font();
 
 struct MsgListOptions {
   std::string title = "Array list";

@@ -1,6 +1,7 @@
 #include "ui/progress.h"
 
 #include "kit/app.h"
+#include "ui/boxes.h"
 #include "ui/main_window.h"
 #include "ui/raised_say.h"
 #include "ui/registration.h"
@@ -28,13 +29,13 @@ struct Body {
 };
 
 Body build_body(kit::Dialog& dlg, const std::string& text, kit::Color bar1, kit::Color bar2, int width) {
-  dlg.set_size(width, 100);
+  dlg.default_size(width, 100);
   dlg.set_colors(kit::rgb(0, 0, 0), kFace);
-  dlg.group(1).move(8, 4, width - 16, 88);
+  dlg.group(1).place(8, 4, width - 16, 88);
   Body b;
   b.text = dlg.say(2, text).center();
   b.text.set_colors(kit::rgb(0, 0, 0), kFace);
-  b.text.move(20, 14, width - 40, 34);
+  b.text.place(20, 14, width - 40, 34);
   TVMeter::Spec spec;
   spec.x = 20;
   spec.y = 56;
@@ -119,6 +120,7 @@ std::shared_ptr<TVMeter> MSGMETER3(const std::string& script) {
     kit::Dialog dlg("MSGMETER3", "Por favor espere.....");
     Body body = build_body(dlg, "Procesando.....", kit::rgb(0, 0, 128), kit::rgb(0, 255, 255), 355);
     dlg.set_closable(false);
+    place_above_main_bottom(dlg, 134);
     xb::declare_public("OTEXTEXT", say_object(body.text), true);
     xb::declare_public("OMETEREXT", meter_object(body.meter), true);
     xb::declare_public("ODLGEXT", dialog_object(dlg), true);
@@ -144,6 +146,7 @@ std::shared_ptr<TVMeter> MSGMETER3(const std::string& script) {
   box->dialog = std::make_unique<kit::Dialog>("MSGMETER3", "Por favor espere.....");
   Body body = build_body(*box->dialog, "Procesando.....", kit::rgb(0, 0, 128), kit::rgb(0, 255, 255), 355);
   box->dialog->set_closable(false);
+  place_above_main_bottom(*box->dialog, 134);
   box->dialog->show();
   body.meter->Set(0);
   g_shared = box;
@@ -170,19 +173,20 @@ void HACEDLGMET1() {
   auto box = make_box();
   box->dialog = std::make_unique<kit::Dialog>("HACEDLGMET1", " ");
   kit::Dialog& dlg = *box->dialog;
-  dlg.set_size(500, 96);
+  dlg.default_size(500, 170);
   dlg.set_colors(kit::rgb(0, 0, 0), kFace);
   dlg.set_closable(false);
-  dlg.group(1).move(6, 4, 488, 86);
-  std::string title = "Procesando Automantenimiento General. Por favor espere........";
-  const size_t pad = title.size() < 76 ? (76 - title.size()) / 2 : 0;
-  title = std::string(pad, ' ') + title + std::string(title.size() < 76 ? 76 - title.size() - pad : 0, ' ');
+  dlg.group(1).place(6, 4, 488, 160);
+  // Centred by the label itself: blanks padding it to 76 characters would
+  // push a proportional font past the label's width.
+  const std::string title = "Procesando Automantenimiento General. Por favor espere........";
   kit::Say head = TRSay(dlg, 2, title, false, true).center();
   head.set_font("Ms Sans Serif", 13, true);
-  head.move(14, 18, 472, 22);
+  head.place(14, 40, 472, 24);
   kit::Say line = dlg.say(3, status_text()).center();
   line.set_colors(kit::from_number(7077888), kFace);
-  line.move(14, 52, 472, 22);
+  line.place(14, 100, 472, 22);
+  place_above_main_bottom(dlg, 210);
   dlg.show();
   g_maintenance = box;
   publish("ODLGGAUGE", box_object(box));

@@ -4,7 +4,11 @@
 
 namespace ui {
 
-void register_calendar_functions();  // calendar, dates and drawing helpers
+void register_calendar_functions();  // calendar and dates
+void register_drawing_functions();   // PAINTDEGRADE, DRAWALPHA
+void register_printing_functions();  // LINEA, CAJARECT, CAJAROUND
+void register_raised_say_functions(); // TRSAY
+void register_meter_functions();     // TVMETER
 void register_box_functions();       // waiting boxes and their animations
 void register_progress_functions();  // progress and maintenance boxes
 void register_pick_list_functions(); // BROWSAUX1, MSGLIST

@@ -4,6 +4,7 @@
 #include "ui/alert.h"
 #include "ui/error_handler.h"
 #include "ui/oem.h"
+#include "ui/owner_menu.h"
 #include "ui/registration.h"
 #include "ui/table_pick_source.h"
 
@@ -22,6 +23,11 @@ void init_ui() {
   // reported through MSGSTOP are shown.
   kit::register_kit_routines();
   register_calendar_functions();
+  register_drawing_functions();
+  register_printing_functions();
+  register_owner_menu_functions();
+  register_raised_say_functions();
+  register_meter_functions();
   register_box_functions();
   register_progress_functions();
   register_pick_list_functions();

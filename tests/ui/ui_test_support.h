@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kit/frame.h"
+#include "xbase/error.h"
 #include "xbase/value.h"
 
 namespace uitest {
@@ -41,5 +43,22 @@ class FnBlock : public xb::Block {
 inline xb::Value block(std::function<xb::Value(xb::Args&)> fn) {
   return xb::Value::block(std::make_shared<FnBlock>(std::move(fn)));
 }
+
+// While alive, run-time errors raised under evaluated text are recorded
+// (and answered with Default) instead of passing silently.
+class ErrorRecorder {
+ public:
+  ErrorRecorder() {
+    old_ = xb::set_error_handler([this](xb::Error& e) {
+      errors.push_back(e.description);
+      return xb::ErrorAction::Default;
+    });
+  }
+  ~ErrorRecorder() { xb::set_error_handler(old_); }
+  std::vector<std::string> errors;
+
+ private:
+  xb::ErrorHandler old_;
+};
 
 }  // namespace uitest
