@@ -7,6 +7,7 @@
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
 #include "xbase/settings.h"
+#include "xbase/std_strings.h"
 
 namespace dbf {
 
@@ -22,6 +23,15 @@ std::string stem_of(const std::string& path) {
 
 int prefix_cmp(const std::string& key, const std::string& prefix) {
   return key.compare(0, prefix.size(), prefix);
+}
+
+// True for a FOR condition that is exactly "not deleted" (as the program's
+// table layer writes it), in any case and spacing.
+bool excludes_deleted(const std::string& for_text) {
+  std::string t;
+  for (char c : xb::upper_text(for_text))
+    if (c != ' ') t += c;
+  return t == "!DELETED()" || t == ".NOT.DELETED()";
 }
 
 }  // namespace
@@ -496,22 +506,66 @@ xb::Value WorkArea::scope(int which) const {
   return which == 0 ? o.top_value : o.bottom_value;
 }
 
+// A tag's own entries answer counts and positions when every key in it is
+// a record the area shows: no filter, and deleted records either shown or
+// kept out of the tag by its FOR condition.
+bool WorkArea::keys_all_visible(const Order* o) const {
+  if (filter_) return false;
+  if (!xb::settings().deleted) return true;
+  return o && o->cond && excludes_deleted(o->tag->info().for_expr);
+}
+
+// Walks the area's order (the controlling order within its scopes, or record
+// order) counting the records visible() admits, up to and including record
+// `upto` when it is non-zero (0 when the walk does not reach it). The area
+// is left on the record it was on.
+uint32_t WorkArea::count_visible(uint32_t upto) {
+  flush();
+  const uint32_t keep = recno_;
+  const bool keep_eof = eof_;
+  uint32_t n = 0;
+  bool reached = false;
+  if (order_ == 0) {
+    uint32_t last = table_->refresh_count();
+    for (uint32_t r = 1; r <= last; ++r) {
+      load(r);
+      if (eof_) break;
+      if (visible()) ++n;
+      if ((reached = r == upto)) break;
+    }
+  } else {
+    Order& o = orders_[static_cast<size_t>(order_ - 1)];
+    // One read hold keeps the walk on one state of the bag.
+    std::unique_ptr<BagHold> hold = o.bag->hold(false);
+    std::optional<Entry> e = o.top.empty() ? o.tag->first() : o.tag->seek(o.top);
+    for (; e && in_scope(o, e->key); e = o.tag->after(*e)) {
+      load(e->recno);
+      if (!eof_ && visible()) ++n;
+      if ((reached = e->recno == upto)) break;
+    }
+  }
+  if (keep_eof) load_phantom(); else load(keep);
+  return upto == 0 || reached ? n : 0;
+}
+
 uint32_t WorkArea::key_count() {
   flush();
-  if (order_ == 0) return record_count();
-  Order& o = orders_[static_cast<size_t>(order_ - 1)];
-  auto [lo, hi] = scope_bounds(o);
-  return o.tag->count(lo, hi);
+  Order* o = order_ == 0 ? nullptr : &orders_[static_cast<size_t>(order_ - 1)];
+  if (!keys_all_visible(o)) return count_visible(0);
+  if (!o) return record_count();
+  auto [lo, hi] = scope_bounds(*o);
+  return o->tag->count(lo, hi);
 }
 
 uint32_t WorkArea::key_no() {
   flush();
   if (eof_) return 0;
-  if (order_ == 0) return recno_;
-  Order& o = orders_[static_cast<size_t>(order_ - 1)];
-  if (!for_of(o)) return 0;
-  auto [lo, hi] = scope_bounds(o);
-  return o.tag->position(Entry{key_of(o), recno_}, lo, hi);
+  Order* o = order_ == 0 ? nullptr : &orders_[static_cast<size_t>(order_ - 1)];
+  if (o && !for_of(*o)) return 0;
+  if (!keys_all_visible(o)) return visible() ? count_visible(recno_) : 0;
+  if (!o) return recno_;
+  auto [lo, hi] = scope_bounds(*o);
+  return o->tag->position(Entry{key_of(*o), recno_}, lo, hi);
 }
 
 // ---------------------------------------------------------------- navigation

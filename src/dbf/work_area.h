@@ -112,6 +112,10 @@ class WorkArea {
   std::string order_bag(int n) const;
   void set_scope(int which, const xb::Value& v);  // 0 top, 1 bottom; NIL clears
   xb::Value scope(int which) const;
+  // Keys of the controlling order within its scopes (records in natural
+  // order), counting only the records navigation shows: SET DELETED and the
+  // filter leave theirs out. key_no() is the current record's 1-based place
+  // among them, 0 when it is not one of them.
   uint32_t key_count();
   uint32_t key_no();
 
@@ -152,6 +156,8 @@ class WorkArea {
   bool passes_filter();
   std::string key_of(Order& o);
   bool for_of(Order& o);
+  bool keys_all_visible(const Order* o) const;
+  uint32_t count_visible(uint32_t upto);
   std::string encode_prefix(const Order& o, const xb::Value& v) const;
   bool in_scope(const Order& o, const std::string& key) const;
   std::pair<std::string, std::string> scope_bounds(const Order& o) const;  // (low, high)
