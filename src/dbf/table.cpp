@@ -78,6 +78,7 @@ void Table::take_presence(OsFile& f, bool shared) {
 }
 
 std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool read_only) {
+  finish_interrupted_pack(path);
   std::unique_ptr<Table> t(new Table());
   t->path_ = path;
   t->shared_ = shared;
@@ -247,17 +248,59 @@ void Table::zap() {
   dirty_date_ = true;
 }
 
+namespace {
+
+bool memo_field(const FieldDesc& f) { return f.type == 'M' || f.type == 'G' || f.type == 'P'; }
+
+// Removes PACK's work files unless the pack got as far as replacing the
+// table.
+struct WorkFiles {
+  std::vector<std::string> paths;
+  bool done = false;
+  ~WorkFiles() {
+    if (!done)
+      for (auto& p : paths) ::unlink(p.c_str());
+  }
+};
+
+void rename_over(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    int e = errno;
+    throw DbfError("No se puede reemplazar " + to + ": " + std::strerror(e), e);
+  }
+}
+
+}  // namespace
+
+std::string pack_work_path(const std::string& path) { return path + ".pack.tmp"; }
+
 void Table::pack() {
   if (shared_ || read_only_) throw DbfError("PACK requiere la tabla abierta en modo exclusivo: " + path_);
   refresh_count();
-  // The kept records go to a new file that replaces the table by rename, so
-  // a process killed in the middle leaves the old table intact.
-  std::string tmp = path_ + ".pack.tmp";
+  // The kept records go to a new table file, and their memos to a new memo
+  // file, that replace the old ones by rename. The memo file is renamed
+  // first: from that moment the new table file, complete and synced, is the
+  // only one that matches it, and an open that finds it left behind finishes
+  // the rename (finish_interrupted_pack). A crash before leaves the old pair
+  // whole.
+  std::string tmp = pack_work_path(path_);
+  WorkFiles work;
+  std::unique_ptr<MemoFile> new_memo;
+  std::string memo_tmp, memo_path;
+  if (memo_) {
+    memo_path = memo_->file().path();
+    memo_tmp = pack_work_path(memo_path);
+    work.paths.push_back(memo_tmp);
+    new_memo = header_.memo_kind() == MemoKind::Dbt ? create_dbt(memo_tmp) : create_fpt(memo_tmp, memo_->block_size());
+    take_presence(new_memo->file(), false);
+  }
   OsFile out;
-  if (!out.create(tmp)) throw DbfError("No se puede crear " + tmp);
-  if (!xb::try_lock_range(out.fd(), xb::kPresenceLockOffset, 1, true))
-    throw DbfError("No se puede bloquear " + tmp);
-  Header h = header_;
+  work.paths.push_back(tmp);
+  if (!out.create(tmp)) {
+    int e = errno;
+    throw DbfError("No se puede crear " + tmp + ": " + std::strerror(e), e);
+  }
+  take_presence(out, false);
   std::string hb = file_.read_at(0, header_.header_length);
   uint32_t kept = 0;
   std::string rec;
@@ -267,6 +310,13 @@ void Table::pack() {
   for (uint32_t r = 1; r <= count_; ++r) {
     if (!read_record(r, rec)) break;
     if (rec[0] == '*') continue;
+    if (new_memo) {
+      for (const FieldDesc& f : header_.fields) {
+        if (!memo_field(f)) continue;
+        uint32_t block = memo_block_of(f, rec.data());
+        if (block != 0) set_memo_block(f, rec.data(), new_memo->write(memo_->read(block), 0));
+      }
+    }
     buf += rec;
     ++kept;
     if (buf.size() >= batch * header_.record_length) {
@@ -279,18 +329,54 @@ void Table::pack() {
   out.write_at(out_pos, buf);
   put_le32(hb.data() + kRecordCountOffset, kept);
   out.write_at(0, hb);
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    throw DbfError("No se puede reemplazar " + path_ + ": " + std::strerror(e), e);
+  out.sync();
+  if (new_memo) {
+    new_memo->file().sync();
+    rename_over(memo_tmp, memo_path);
+    work.paths.erase(work.paths.begin());  // the old memo file is gone: the table must follow
   }
-  // The new file's descriptor already holds the exclusive presence lock.
+  rename_over(tmp, path_);
+  work.done = true;
+  // The new files' descriptors already hold the exclusive presence locks.
   out.set_path(path_);
   file_ = std::move(out);
+  if (new_memo) {
+    new_memo->file().set_path(memo_path);
+    memo_ = std::move(new_memo);
+  }
   count_ = kept;
   locks_.clear();
   file_locked_ = false;
   dirty_date_ = true;
+}
+
+void finish_interrupted_pack(const std::string& path) {
+  std::string tmp = pack_work_path(path);
+  struct stat st {};
+  if (::stat(tmp.c_str(), &st) != 0) return;
+  // A pack still running holds its work file; anyone else's is a leftover.
+  if (xb::file_in_use(tmp) || xb::file_in_use(path)) return;
+  MemoKind kind = MemoKind::None;
+  {
+    OsFile f;
+    if (f.open(tmp, true)) {
+      std::string first = f.read_at(0, kMinHeader);
+      try {
+        std::string hb = f.read_at(0, header_length_of(first));
+        kind = parse_header(hb, f.size()).memo_kind();
+      } catch (const DbfError&) {
+        kind = MemoKind::None;  // unfinished: it never got its header
+      }
+    }
+  }
+  std::string memo_tmp = kind == MemoKind::None ? std::string() : pack_work_path(memo_path_for(path, kind));
+  bool memo_replaced = kind != MemoKind::None && ::stat(memo_tmp.c_str(), &st) != 0;
+  if (memo_replaced) {
+    rename_over(tmp, path);
+  } else {
+    ::unlink(tmp.c_str());
+    if (!memo_tmp.empty()) ::unlink(memo_tmp.c_str());
+  }
 }
 
 }  // namespace dbf

@@ -75,8 +75,10 @@ class Table {
   std::vector<uint32_t> locked_records() const { return {locks_.begin(), locks_.end()}; }
 
   // Exclusive only. pack() writes the records not marked deleted to a new
-  // file that replaces the table by rename (a crash leaves the old table
-  // whole); zap() empties the table and its memo file.
+  // file, and their memos to a new memo file, that replace the table and
+  // its memo file by rename (a crash leaves the old pair whole or the new
+  // pair for the next open to finish); zap() empties the table and its memo
+  // file.
   void pack();
   void zap();
 
@@ -104,6 +106,12 @@ class Table {
   bool file_locked_ = false;
   std::set<uint32_t> locks_;
 };
+
+// PACK's work file for a table or memo file.
+std::string pack_work_path(const std::string& path);
+// Completes or undoes a PACK that a crash interrupted at `path` (nothing to
+// do in the usual case); leaves files that someone holds alone.
+void finish_interrupted_pack(const std::string& path);
 
 // The memo file name that belongs to a table path (same stem, .fpt or .dbt,
 // keeping the case style of the extension).
