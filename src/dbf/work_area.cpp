@@ -61,6 +61,7 @@ xb::Value WorkArea::eval_here(const xb::BlockPtr& b) {
 
 void WorkArea::load(uint32_t r) {
   flush();
+  placed_.reset();
   if (r == 0 || r > table_->record_count()) {
     if (r == 0 || r > table_->refresh_count()) {
       load_phantom();
@@ -77,6 +78,7 @@ void WorkArea::load(uint32_t r) {
 }
 
 void WorkArea::load_phantom() {
+  placed_.reset();
   recno_ = table_->record_count() + 1;
   image_ = orig_ = table_->blank_record();
   eof_ = true;
@@ -147,6 +149,7 @@ void WorkArea::flush() {
       if (in) o.tag->insert(Entry{k, recno_});
     }
     commit_holds(holds);
+    placed_.reset();  // the record may sit elsewhere in the order now
   }
   orig_ = image_;
 }
@@ -313,6 +316,7 @@ bool WorkArea::set_order(int n) {
   if (n < 0 || n > order_count()) return false;
   flush();
   order_ = n;
+  placed_.reset();
   return true;
 }
 
@@ -320,7 +324,11 @@ void WorkArea::order_list_add(const std::string& bag_path) {
   flush();
   for (auto& b : bags_)
     if (b->path() == bag_path) return;
-  bags_.push_back(open_index_bag(bag_path, table_->read_only(), false));
+  auto bag = open_index_bag(bag_path, table_->read_only(), false);
+  // Every bag the engine writes holds a tag from the moment it exists on
+  // disk: a bag without any has lost its tag directory.
+  if (bag->tag_count() == 0) throw DbfError("Archivo de índice dañado: " + bag_path + " no tiene etiquetas");
+  bags_.push_back(std::move(bag));
   refresh_order_list();
   // The first bag added gives the controlling order, as xBase does.
   if (order_ == 0 && !orders_.empty()) order_ = 1;
@@ -332,11 +340,13 @@ void WorkArea::order_list_clear() {
   orders_.clear();
   bags_.clear();
   order_ = 0;
+  placed_.reset();
 }
 
 void WorkArea::refresh_order_list() {
   // Tags may have been replaced (create_tag) since the list was built; the
   // scopes of orders that are still there are kept by name.
+  placed_.reset();
   std::map<std::string, Order> old;
   for (auto& o : orders_) old.emplace(o.name, o);
   orders_.clear();
@@ -575,7 +585,10 @@ bool WorkArea::place_on(std::optional<Entry> e, bool forward) {
   while (e) {
     if (!in_scope(o, e->key)) break;
     load(e->recno);
-    if (!eof_ && visible()) return true;
+    if (!eof_ && visible()) {
+      placed_ = Placed{order_, *e};
+      return true;
+    }
     e = forward ? o.tag->after(*e) : o.tag->before(*e);
   }
   load_phantom();
@@ -683,7 +696,11 @@ void WorkArea::skip_one(bool forward) {
     }
   }
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
-  Entry cur{key_of(o), recno_};
+  // Steps go from the entry the area landed on while it is still the
+  // record's place: each step then moves strictly along the tag, so even a
+  // tag out of step with its table cannot send a walk round in a circle.
+  Entry cur = placed_ && placed_->order == order_ && placed_->entry.recno == recno_ ? placed_->entry
+                                                                                     : Entry{key_of(o), recno_};
   std::optional<Entry> e = forward ? o.tag->after(cur) : o.tag->before(cur);
   place_on(e, forward);
 }

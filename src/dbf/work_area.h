@@ -86,7 +86,8 @@ class WorkArea {
   bool append_blank(bool release_locks = true);
   void delete_record();
   void recall();
-  void commit();  // writes the buffered record
+  void commit();  // writes the buffered record, the header date and the bags
+  void flush_record() { flush(); }  // writes the buffered record and its keys only
   bool lock_record(uint32_t recno = 0);  // 0: the current record
   void unlock_record(uint32_t recno);
   bool lock_file();
@@ -190,6 +191,12 @@ class WorkArea {
   std::string filter_text_;
   std::vector<Relation> relations_;
   Scope locate_;
+  // The tag entry the area last landed on in an order walk (place_on).
+  struct Placed {
+    int order;
+    Entry entry;
+  };
+  std::optional<Placed> placed_;
 };
 
 }  // namespace dbf

@@ -249,6 +249,21 @@ TEST_F(WorkAreaTest, KeyCountAndPositionCountOnlyTheRowsNavigationShows) {
   }
 }
 
+TEST_F(WorkAreaTest, ClosingWritesTheBufferedChangeWithItsKeys) {
+  // Closed by the engine (as a scope guard does) and by name.
+  for (bool by_name : {false, true}) {
+    SCOPED_TRACE(by_name ? "DBCLOSEAREA" : "close");
+    dbf::workareas().close_all();
+    dbf::WorkArea& a = items();
+    a.order_create(dir.file("items.cdx"), "COD", "COD", "", false);
+    add(a, "B1", 1, "X");
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str("A9"));  // left buffered
+    if (by_name) xb::call_function("DBCLOSEAREA"); else dbf::workareas().close(a.number());
+    EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+  }
+}
+
 TEST_F(WorkAreaTest, RelationMovesChildAndAliasFieldsReachOtherAreas) {
   dbf::WorkArea& a = items();
   add(a, "A1", 1, "uno");
