@@ -44,6 +44,8 @@ class HeaderLock {
 
 }  // namespace
 
+std::function<void(const std::string&)> open_race_hook;
+
 std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
   size_t slash = dbf_path.find_last_of('/');
   size_t dot = dbf_path.find_last_of('.');
@@ -83,13 +85,24 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
   t->path_ = path;
   t->shared_ = shared;
   t->read_only_ = read_only;
-  if (!t->file_.open(path, read_only)) {
-    int e = errno;
-    throw DbfError("No se puede abrir " + path + ": " + std::strerror(e), e);
+  // PACK replaces the file by rename while it holds the table exclusively.
+  // An open that got the old file just before, and its presence lock just
+  // after, would read and write a file nobody else sees: once the lock is
+  // held (no PACK can start), the name must still lead to the descriptor's
+  // file, else the open starts again on the new one.
+  for (int attempt = 0;; ++attempt) {
+    if (!t->file_.open(path, read_only)) {
+      int e = errno;
+      throw DbfError("No se puede abrir " + path + ": " + std::strerror(e), e);
+    }
+    if (open_race_hook) open_race_hook(path);
+    // A read-only descriptor can only hold a shared presence lock, so a
+    // read-only open is always a shared one as far as other processes see.
+    t->take_presence(t->file_, shared);
+    if (t->file_.same_file_as(path)) break;
+    if (attempt >= 100) throw DbfError("La tabla " + path + " se reemplaza una y otra vez mientras se abre");
+    t->file_.close();
   }
-  // A read-only descriptor can only hold a shared presence lock, so a
-  // read-only open is always a shared one as far as other processes see.
-  t->take_presence(t->file_, shared);
   // The size is taken after the header: another process appends the record
   // before the count, so a count read first never exceeds a size read later.
   std::string first = t->file_.read_at(0, kMinHeader);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -106,6 +107,10 @@ class Table {
   bool file_locked_ = false;
   std::set<uint32_t> locks_;
 };
+
+// Called by Table::open between opening a table's file and locking it;
+// tests set it to run a PACK in that gap.
+extern std::function<void(const std::string&)> open_race_hook;
 
 // PACK's work file for a table or memo file.
 std::string pack_work_path(const std::string& path);

@@ -203,4 +203,21 @@ TEST_F(DamagedFiles, DateTimeFieldsReadTheirDayOrRefuseGarbage) {
   EXPECT_THROW(a.get(2), dbf::DbfError);
 }
 
+TEST_F(DamagedFiles, APackThatFailsMidwayLeavesTheTableAsItWas) {
+  // Record 700's memo pointer is damaged: the pack meets it after copying
+  // many records and memos into its work files.
+  write_bad("dbf", [](std::string& s) { s.replace(kHeaderLength + 699 * kRecordLength + kNotaOffset, 10, "  xx      "); });
+  auto before = snapshot();
+  {
+    dbf::OpenOptions opt;
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+    EXPECT_THROW(a.pack(), dbf::DbfError);
+    dbf::workareas().close_all();
+  }
+  EXPECT_TRUE(snapshot() == before);
+  for (const char* left : {"bad.dbf.pack.tmp", "bad.fpt.pack.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(dir.file(left))) << left;
+}
+
 }  // namespace

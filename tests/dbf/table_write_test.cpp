@@ -314,4 +314,37 @@ TEST_F(TableWrite, AnInterruptedPackIsFinishedOrUndoneByTheNextOpen) {
   }
 }
 
+TEST_F(TableWrite, AnOpenOvertakenByPackReopensTheNewFileAndLosesNothing) {
+  dbf::WorkArea& a = make("t.dbf");
+  for (int i = 1; i <= 6; ++i) {
+    ASSERT_TRUE(a.append_blank());
+    fill(a, i);
+    if (i == 2 || i == 5) a.delete_record();
+  }
+  dbf::workareas().close_all();
+  // Another terminal packs between this open's open() and its lock.
+  bool packed = false;
+  dbf::open_race_hook = [&](const std::string& path) {
+    if (packed) return;
+    packed = true;
+    dbf::Table::open(path, false, false)->pack();
+  };
+  dbf::OpenOptions opt;
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("t.dbf"), "", opt);
+  dbf::open_race_hook = nullptr;
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(b.record_count(), 4u);
+  ASSERT_TRUE(b.append_blank());
+  fill(b, 7);
+  b.commit();
+  dbf::workareas().close_all();
+  dbf::WorkArea& c = make_exclusive("t.dbf");
+  ASSERT_EQ(c.record_count(), 5u);
+  c.go_to(5);
+  EXPECT_EQ(c.get(0).s().substr(0, 2), "C7");
+  EXPECT_EQ(c.get(5).s().substr(0, 13), "Memo número 7");
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("t.dbf"), {}), std::vector<std::string>{});
+}
+
 }  // namespace
