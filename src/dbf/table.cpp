@@ -110,6 +110,10 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
   std::string hb = t->file_.read_at(0, hl);
   uint64_t size = t->file_.size();
   t->header_ = parse_header(hb, size);
+  for (const FieldDesc& f : t->header_.fields)
+    if ((f.type == 'M' || f.type == 'G' || f.type == 'P') && t->header_.memo_kind() == MemoKind::None)
+      // Opened without its memo file, every memo would read as empty.
+      throw DbfError("Archivo DBF dañado: " + path + " tiene campos memo pero su cabecera no declara archivo de memos");
   t->count_ = t->header_.record_count;
   uint64_t need = t->header_.header_length + static_cast<uint64_t>(t->count_) * t->header_.record_length;
   if (need > size)

@@ -2,6 +2,7 @@
 // bad disk or a foreign writer leaves: every one is a clear error in
 // bounded time (never a loop, never "nothing there"), the checker names
 // it, and neither reading nor checking changes a byte of the files.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,6 +121,7 @@ TEST_F(DamagedFiles, EachDamageIsNamedByTheCheckAndChangesNothing) {
   const std::vector<Case> cases = {
       {"header length cutting the descriptors", "dbf", [](std::string& s) { s[8] = 64; s[9] = 0; }, true},
       {"unknown version byte", "dbf", [](std::string& s) { s[0] = '\x77'; }, true},
+      {"version byte without a memo file", "dbf", [](std::string& s) { s[0] = '\x03'; }, true},
       {"table cut inside the records", "dbf", [&](std::string& s) { s.resize(record(100) + 5); }, true},
       {"descriptor width past the record", "dbf", [](std::string& s) { s[32 + 16] = '\xC8'; }, true},
       {"garbage memo pointer", "dbf", [&](std::string& s) { s.replace(record(3) + kNotaOffset, 10, "   12ab   "); }, true},
@@ -143,6 +145,9 @@ TEST_F(DamagedFiles, EachDamageIsNamedByTheCheckAndChangesNothing) {
     auto before = snapshot();
     std::vector<std::string> problems = dbf::check_table(dir.file("bad.dbf"), {dir.file("bad.cdx")});
     EXPECT_FALSE(problems.empty());
+    // The table check reports everything the index checker finds.
+    for (auto& p : dbf::check_index_file(dir.file("bad.cdx")).problems)
+      EXPECT_NE(std::find(problems.begin(), problems.end(), "índice " + dir.file("bad.cdx") + ": " + p), problems.end()) << p;
     std::string error = use_all();
     if (c.reading_fails) EXPECT_NE(error, ""); else EXPECT_EQ(error, "");
     std::ostringstream sink;
