@@ -536,12 +536,21 @@ uint32_t WorkArea::count_visible(uint32_t upto) {
   uint32_t n = 0;
   bool reached = false;
   if (order_ == 0) {
-    uint32_t last = table_->refresh_count();
-    for (uint32_t r = 1; r <= last; ++r) {
-      load(r);
-      if (eof_) break;
-      if (visible()) ++n;
-      if ((reached = r == upto)) break;
+    // Records in batches, each visited in place as scan_forward does.
+    const uint32_t last = table_->refresh_count();
+    const size_t len = table_->header().record_length;
+    std::string buf;
+    for (uint32_t r = 1; r <= last && !reached;) {
+      uint32_t got = table_->read_records(r, std::min<uint32_t>(256, last - r + 1), buf);
+      if (got == 0) break;
+      for (uint32_t i = 0; i < got && !reached; ++i, ++r) {
+        image_.assign(buf, i * len, len);
+        orig_ = image_;
+        recno_ = r;
+        eof_ = false;
+        if (visible()) ++n;
+        reached = r == upto;
+      }
     }
   } else {
     Order& o = orders_[static_cast<size_t>(order_ - 1)];
