@@ -23,6 +23,10 @@ bool file_exists(const std::string& p) {
 void put_le32(char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
+uint32_t le32_of(const std::string& s) {
+  const auto* u = reinterpret_cast<const unsigned char*>(s.data());
+  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+}
 
 // Holds the header lock for a scope (blocking: it is only ever held for a
 // few writes).
@@ -45,6 +49,7 @@ class HeaderLock {
 }  // namespace
 
 std::function<void(const std::string&)> open_race_hook;
+std::function<void()> append_keys_hook;
 
 std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
   size_t slash = dbf_path.find_last_of('/');
@@ -194,13 +199,23 @@ void Table::write_record(uint32_t recno, const std::string& image) {
   dirty_date_ = true;
 }
 
-uint32_t Table::append(const std::string& image) {
+uint32_t Table::append(const std::string& image, const AppendIndexing* indexing) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length) throw DbfError("Imagen de registro inválida en " + path_);
   HeaderLock hl(file_, true);
   uint32_t n = refresh_count() + 1;
+  if (indexing) {
+    std::string mark = file_.read_at(kAppendMarkOffset, 4);
+    uint32_t unfinished = mark.size() == 4 ? le32_of(mark) : 0;
+    if (unfinished != 0) {
+      if (unfinished < n) indexing->repair(unfinished);
+      write_append_mark(0);
+    }
+  }
   if (!lock_record(n)) return 0;
-  // Record first, then the count that makes it visible.
+  // Mark, record, count, keys, unmark: a writer killed after the mark
+  // leaves it for the next appender, who adds the keys it did not.
+  if (indexing) write_append_mark(n);
   std::string bytes = image;
   bytes += '\x1A';
   file_.write_at(record_offset(n), bytes);
@@ -209,7 +224,18 @@ uint32_t Table::append(const std::string& image) {
   file_.write_at(kRecordCountOffset, c, 4);
   count_ = n;
   dirty_date_ = true;
+  if (indexing) {
+    if (append_keys_hook) append_keys_hook();
+    indexing->index(n);
+    write_append_mark(0);
+  }
   return n;
+}
+
+void Table::write_append_mark(uint32_t recno) {
+  char c[4];
+  put_le32(c, recno);
+  file_.write_at(kAppendMarkOffset, c, 4);
 }
 
 bool Table::lock_record(uint32_t recno) {
@@ -345,6 +371,7 @@ void Table::pack() {
   buf += '\x1A';
   out.write_at(out_pos, buf);
   put_le32(hb.data() + kRecordCountOffset, kept);
+  put_le32(hb.data() + kAppendMarkOffset, 0);  // the tags are rebuilt after a pack
   out.write_at(0, hb);
   out.sync();
   if (new_memo) {

@@ -26,6 +26,9 @@
 namespace dbf {
 
 constexpr int kSharingViolation = 32;
+// Header bytes 16-19 (reserved in the published layouts): the record an
+// unfinished append was indexing, 0 when none.
+constexpr uint64_t kAppendMarkOffset = 16;
 
 class Table {
  public:
@@ -61,10 +64,21 @@ class Table {
   // returns how many whole records were there.
   uint32_t read_records(uint32_t first, uint32_t count, std::string& images);
   void write_record(uint32_t recno, const std::string& image);
+  // What an append does to the table's indexes, inside its header lock.
+  struct AppendIndexing {
+    // Adds the keys of record n (appended, counted and locked).
+    std::function<void(uint32_t)> index;
+    // Adds whatever keys of record n are missing: an appender died after
+    // counting n and before finishing its keys.
+    std::function<void(uint32_t)> repair;
+  };
   // Appends `image` under the header lock and locks the new record. Returns
   // the new record number, or 0 when the lock could not be had (another
-  // process holds the file lock).
-  uint32_t append(const std::string& image);
+  // process holds the file lock). With `indexing`, the keys are added under
+  // the same lock, behind an in-flight mark in the header (bytes 16-19, kept
+  // zero by other writers) that the next appender finds and repairs when
+  // the writer dies in between.
+  uint32_t append(const std::string& image, const AppendIndexing* indexing = nullptr);
 
   // Locks: each a non-blocking try. See lock_scheme.h.
   bool lock_record(uint32_t recno);
@@ -94,6 +108,7 @@ class Table {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   }
   void open_memo(bool shared, bool read_only);
+  void write_append_mark(uint32_t recno);
   void take_presence(OsFile& f, bool shared);
 
   std::string path_;
@@ -111,6 +126,10 @@ class Table {
 // Called by Table::open between opening a table's file and locking it;
 // tests set it to run a PACK in that gap.
 extern std::function<void(const std::string&)> open_race_hook;
+
+// Called by Table::append between counting a new record and adding its
+// keys; tests set it to kill a writer there.
+extern std::function<void()> append_keys_hook;
 
 // PACK's work file for a table or memo file.
 std::string pack_work_path(const std::string& path);

@@ -166,19 +166,44 @@ bool WorkArea::append_blank(bool release_locks) {
   flush();
   if (release_locks) unlock_all();
   std::string blank = table_->blank_record();
-  uint32_t r = table_->append(blank);
+  uint32_t r = 0;
+  if (orders_.empty()) {
+    r = table_->append(blank);
+  } else {
+    Table::AppendIndexing indexing{[&](uint32_t n) { index_record(n, blank); },
+                                   [&](uint32_t n) { repair_keys(n); }};
+    r = table_->append(blank, &indexing);
+  }
   if (r == 0) return false;
   recno_ = r;
   image_ = orig_ = blank;
   eof_ = bof_ = found_ = false;
-  if (!orders_.empty()) {
-    BagHolds holds = hold_bags();
-    for (auto& o : orders_)
-      if (for_of(o)) o.tag->insert(Entry{key_of(o), r});
-    commit_holds(holds);
-  }
   sync_children();
   return true;
+}
+
+// Inserts record n's keys (its image given) into every tag whose FOR
+// admits it, all bags under one write hold. Inserting a key already there
+// changes nothing, so this also completes a record's keys.
+void WorkArea::index_record(uint32_t n, const std::string& image) {
+  const uint32_t keep_recno = recno_;
+  const bool keep_eof = eof_;
+  std::string keep_image = image_;
+  recno_ = n;
+  image_ = image;
+  eof_ = false;
+  BagHolds holds = hold_bags();
+  for (auto& o : orders_)
+    if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+  commit_holds(holds);
+  recno_ = keep_recno;
+  image_ = keep_image;
+  eof_ = keep_eof;
+}
+
+void WorkArea::repair_keys(uint32_t n) {
+  std::string image;
+  if (table_->read_record(n, image)) index_record(n, image);
 }
 
 void WorkArea::delete_record() {

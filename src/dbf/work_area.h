@@ -158,6 +158,8 @@ class WorkArea {
   std::string key_of(Order& o);
   bool for_of(Order& o);
   bool keys_all_visible(const Order* o) const;
+  void index_record(uint32_t n, const std::string& image);
+  void repair_keys(uint32_t n);
   uint32_t count_visible(uint32_t upto);
   std::string encode_prefix(const Order& o, const xb::Value& v) const;
   bool in_scope(const Order& o, const std::string& key) const;
