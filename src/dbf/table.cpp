@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "dbf/lock_scheme.h"
 #include "xbase/dates.h"
@@ -49,7 +50,7 @@ class HeaderLock {
 }  // namespace
 
 std::function<void(const std::string&)> open_race_hook;
-std::function<void()> append_keys_hook;
+std::function<void()> keys_hook;
 
 std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
   size_t slash = dbf_path.find_last_of('/');
@@ -199,23 +200,44 @@ void Table::write_record(uint32_t recno, const std::string& image) {
   dirty_date_ = true;
 }
 
-uint32_t Table::append(const std::string& image, const AppendIndexing* indexing) {
+Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
+  if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
+    throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+  try {
+    std::string m = t_.file_.read_at(kKeysMarkOffset, 4);
+    uint32_t left = m.size() == 4 ? le32_of(m) : 0;
+    if (left != 0) {
+      if (left <= t_.refresh_count()) repair(left);
+      t_.write_keys_mark(0);
+    }
+  } catch (...) {
+    xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+    throw;
+  }
+}
+
+Table::KeysMark::~KeysMark() { xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1); }
+
+void Table::KeysMark::mark(uint32_t recno) { t_.write_keys_mark(recno); }
+
+void Table::KeysMark::done() { t_.write_keys_mark(0); }
+
+void Table::write_keys_mark(uint32_t recno) {
+  char c[4];
+  put_le32(c, recno);
+  file_.write_at(kKeysMarkOffset, c, 4);
+}
+
+uint32_t Table::append(const std::string& image, const std::function<void(uint32_t)>& index, const KeyRepair& repair) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length) throw DbfError("Imagen de registro inválida en " + path_);
-  HeaderLock hl(file_, true);
+  std::optional<KeysMark> keyed;
+  std::optional<HeaderLock> plain;
+  if (index) keyed.emplace(*this, repair); else plain.emplace(file_, true);
   uint32_t n = refresh_count() + 1;
-  if (indexing) {
-    std::string mark = file_.read_at(kAppendMarkOffset, 4);
-    uint32_t unfinished = mark.size() == 4 ? le32_of(mark) : 0;
-    if (unfinished != 0) {
-      if (unfinished < n) indexing->repair(unfinished);
-      write_append_mark(0);
-    }
-  }
   if (!lock_record(n)) return 0;
-  // Mark, record, count, keys, unmark: a writer killed after the mark
-  // leaves it for the next appender, who adds the keys it did not.
-  if (indexing) write_append_mark(n);
+  // Mark, record, count, keys, unmark.
+  if (keyed) keyed->mark(n);
   std::string bytes = image;
   bytes += '\x1A';
   file_.write_at(record_offset(n), bytes);
@@ -224,18 +246,12 @@ uint32_t Table::append(const std::string& image, const AppendIndexing* indexing)
   file_.write_at(kRecordCountOffset, c, 4);
   count_ = n;
   dirty_date_ = true;
-  if (indexing) {
-    if (append_keys_hook) append_keys_hook();
-    indexing->index(n);
-    write_append_mark(0);
+  if (keyed) {
+    if (keys_hook) keys_hook();
+    index(n);
+    keyed->done();
   }
   return n;
-}
-
-void Table::write_append_mark(uint32_t recno) {
-  char c[4];
-  put_le32(c, recno);
-  file_.write_at(kAppendMarkOffset, c, 4);
 }
 
 bool Table::lock_record(uint32_t recno) {
@@ -371,7 +387,7 @@ void Table::pack() {
   buf += '\x1A';
   out.write_at(out_pos, buf);
   put_le32(hb.data() + kRecordCountOffset, kept);
-  put_le32(hb.data() + kAppendMarkOffset, 0);  // the tags are rebuilt after a pack
+  put_le32(hb.data() + kKeysMarkOffset, 0);  // the tags are rebuilt after a pack
   out.write_at(0, hb);
   out.sync();
   if (new_memo) {

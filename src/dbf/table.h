@@ -26,9 +26,10 @@
 namespace dbf {
 
 constexpr int kSharingViolation = 32;
-// Header bytes 16-19 (reserved in the published layouts): the record an
-// unfinished append was indexing, 0 when none.
-constexpr uint64_t kAppendMarkOffset = 16;
+// Header bytes 16-19 (reserved in the published layouts, zero in files
+// other programs write): the record whose keys a writer is changing, 0
+// when none.
+constexpr uint64_t kKeysMarkOffset = 16;
 
 class Table {
  public:
@@ -64,21 +65,31 @@ class Table {
   // returns how many whole records were there.
   uint32_t read_records(uint32_t first, uint32_t count, std::string& images);
   void write_record(uint32_t recno, const std::string& image);
-  // What an append does to the table's indexes, inside its header lock.
-  struct AppendIndexing {
-    // Adds the keys of record n (appended, counted and locked).
-    std::function<void(uint32_t)> index;
-    // Adds whatever keys of record n are missing: an appender died after
-    // counting n and before finishing its keys.
-    std::function<void(uint32_t)> repair;
+  // Keyed writes: a record write together with its index keys runs under
+  // the header lock behind a mark naming the record (KeysMark); a writer
+  // that dies or fails in between leaves the mark, and the next keyed
+  // writer first sets that record's keys right with `repair` (given the
+  // record number; it finds and fixes whatever keys the record has).
+  using KeyRepair = std::function<void(uint32_t)>;
+  class KeysMark {
+   public:
+    // Takes the header lock and repairs a record a dead writer left marked.
+    KeysMark(Table& t, const KeyRepair& repair);
+    ~KeysMark();
+    KeysMark(const KeysMark&) = delete;
+    KeysMark& operator=(const KeysMark&) = delete;
+    void mark(uint32_t recno);  // before the record is written
+    void done();                // after its keys are written
+   private:
+    Table& t_;
   };
+
   // Appends `image` under the header lock and locks the new record. Returns
   // the new record number, or 0 when the lock could not be had (another
-  // process holds the file lock). With `indexing`, the keys are added under
-  // the same lock, behind an in-flight mark in the header (bytes 16-19, kept
-  // zero by other writers) that the next appender finds and repairs when
-  // the writer dies in between.
-  uint32_t append(const std::string& image, const AppendIndexing* indexing = nullptr);
+  // process holds the file lock). With `index`, the new record's keys are
+  // added (index(n)) as a keyed write inside the same lock.
+  uint32_t append(const std::string& image, const std::function<void(uint32_t)>& index = {},
+                  const KeyRepair& repair = {});
 
   // Locks: each a non-blocking try. See lock_scheme.h.
   bool lock_record(uint32_t recno);
@@ -108,7 +119,7 @@ class Table {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   }
   void open_memo(bool shared, bool read_only);
-  void write_append_mark(uint32_t recno);
+  void write_keys_mark(uint32_t recno);
   void take_presence(OsFile& f, bool shared);
 
   std::string path_;
@@ -127,9 +138,9 @@ class Table {
 // tests set it to run a PACK in that gap.
 extern std::function<void(const std::string&)> open_race_hook;
 
-// Called by Table::append between counting a new record and adding its
-// keys; tests set it to kill a writer there.
-extern std::function<void()> append_keys_hook;
+// Called between a record reaching the table and its keys (appends and
+// updates); tests set it to kill a writer there.
+extern std::function<void()> keys_hook;
 
 // PACK's work file for a table or memo file.
 std::string pack_work_path(const std::string& path);

@@ -129,8 +129,18 @@ void WorkArea::flush() {
     set_memo_block(f, image_.data(), table_->memo()->write(text, old));
   }
   pending_memos_.clear();
-  table_->write_record(recno_, image_);
-  if (!orders_.empty() && image_ != orig_) {
+  if (orders_.empty() || image_ == orig_) {
+    table_->write_record(recno_, image_);
+    orig_ = image_;
+    return;
+  }
+  {
+    // The record and its keys change as one keyed write (table.h): a
+    // writer that dies in between leaves the record marked for the next.
+    Table::KeysMark keyed(*table_, [&](uint32_t n) { repair_keys(n); });
+    keyed.mark(recno_);
+    table_->write_record(recno_, image_);
+    if (keys_hook) keys_hook();
     // Every tag of a bag changes under one write hold, reaching the disk
     // together.
     BagHolds holds = hold_bags();
@@ -149,6 +159,7 @@ void WorkArea::flush() {
       if (in) o.tag->insert(Entry{k, recno_});
     }
     commit_holds(holds);
+    keyed.done();
     placed_.reset();  // the record may sit elsewhere in the order now
   }
   orig_ = image_;
@@ -167,13 +178,10 @@ bool WorkArea::append_blank(bool release_locks) {
   if (release_locks) unlock_all();
   std::string blank = table_->blank_record();
   uint32_t r = 0;
-  if (orders_.empty()) {
+  if (orders_.empty())
     r = table_->append(blank);
-  } else {
-    Table::AppendIndexing indexing{[&](uint32_t n) { index_record(n, blank); },
-                                   [&](uint32_t n) { repair_keys(n); }};
-    r = table_->append(blank, &indexing);
-  }
+  else
+    r = table_->append(blank, [&](uint32_t n) { index_record(n, blank); }, [&](uint32_t n) { repair_keys(n); });
   if (r == 0) return false;
   recno_ = r;
   image_ = orig_ = blank;
@@ -183,27 +191,56 @@ bool WorkArea::append_blank(bool release_locks) {
 }
 
 // Inserts record n's keys (its image given) into every tag whose FOR
-// admits it, all bags under one write hold. Inserting a key already there
-// changes nothing, so this also completes a record's keys.
+// admits it, all bags under one write hold.
 void WorkArea::index_record(uint32_t n, const std::string& image) {
-  const uint32_t keep_recno = recno_;
-  const bool keep_eof = eof_;
-  std::string keep_image = image_;
-  recno_ = n;
-  image_ = image;
-  eof_ = false;
-  BagHolds holds = hold_bags();
-  for (auto& o : orders_)
-    if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
-  commit_holds(holds);
-  recno_ = keep_recno;
-  image_ = keep_image;
-  eof_ = keep_eof;
+  with_record(n, image, [&] {
+    BagHolds holds = hold_bags();
+    for (auto& o : orders_)
+      if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+    commit_holds(holds);
+  });
 }
 
+// Sets record n's keys right in every tag: entries of n under any other key
+// go, the right one goes in when the FOR admits it. The old keys are not
+// known (their writer died), so each tag is walked whole: this runs only
+// after a crash.
 void WorkArea::repair_keys(uint32_t n) {
   std::string image;
-  if (table_->read_record(n, image)) index_record(n, image);
+  if (!table_->read_record(n, image)) return;
+  with_record(n, image, [&] {
+    BagHolds holds = hold_bags();
+    for (auto& o : orders_) {
+      std::string right = key_of(o);
+      bool in = for_of(o);
+      std::vector<Entry> stale;
+      for (auto e = o.tag->first(); e; e = o.tag->after(*e))
+        if (e->recno == n && !(in && e->key == right)) stale.push_back(*e);
+      for (auto& e : stale) o.tag->remove(e);
+      if (in) o.tag->insert(Entry{right, n});
+    }
+    commit_holds(holds);
+  });
+}
+
+// Runs fn with record n's image as the current record (for key and FOR
+// evaluation) and puts the area's own record back afterwards.
+void WorkArea::with_record(uint32_t n, const std::string& image, const std::function<void()>& fn) {
+  struct Restore {
+    WorkArea& a;
+    uint32_t recno;
+    bool eof;
+    std::string image;
+    ~Restore() {
+      a.recno_ = recno;
+      a.eof_ = eof;
+      a.image_.swap(image);
+    }
+  } restore{*this, recno_, eof_, image_};
+  recno_ = n;
+  eof_ = false;
+  image_ = image;
+  fn();
 }
 
 void WorkArea::delete_record() {
