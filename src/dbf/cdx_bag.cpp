@@ -137,7 +137,16 @@ std::optional<Entry> CdxTag::navigate(Nav how, std::string_view key, uint32_t re
       c = desc ? first_ge() : last_le();
       break;
   }
-  return t.at(c);
+  std::optional<Entry> out = t.at(c);
+  if (out && (how == Nav::After || how == Nav::Before)) {
+    // A step must move strictly along the stored order; a damaged page that
+    // breaks the order would otherwise send a walk round in a circle.
+    Entry from{fit(key), recno};
+    bool forward_in_file = (how == Nav::After) != desc;
+    if (!(forward_in_file ? entry_less(from, *out) : entry_less(*out, from)))
+      throw DbfError("Archivo de índice dañado: la etiqueta " + info_.name + " está fuera de orden en " + bag_.path());
+  }
+  return out;
 }
 
 std::optional<Entry> CdxTag::first() { return navigate(Nav::First, {}, 0); }

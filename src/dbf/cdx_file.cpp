@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -180,13 +181,19 @@ uint32_t CdxFile::alloc_page() {
     if (head % kPageSize == 0 && head >= kHeaderSize && head + kPageSize <= end_) {
       Page p = read_page(head);
       uint32_t next = get32(p.data());
-      bool next_ok = is_empty_link(next) ||
-                     (next % kPageSize == 0 && next >= kHeaderSize && next + kPageSize <= end_ && next != head);
+      // A freed page holds its successor and zeros (free_page); anything
+      // else is a live page a damaged list points at, and must not be
+      // handed out again.
+      bool looks_free = std::all_of(p.begin() + 4, p.end(), [](uint8_t b) { return b == 0; });
+      bool next_ok = looks_free && (is_empty_link(next) || (next % kPageSize == 0 && next >= kHeaderSize &&
+                                                            next + kPageSize <= end_ && next != head));
       bag_.free_head = next_ok ? next : 0;
       header_dirty_ = true;
-      dirty_pages_.erase(head);
-      nodes_.erase(head);
-      return head;
+      if (looks_free) {
+        dirty_pages_.erase(head);
+        nodes_.erase(head);
+        return head;
+      }
     }
     bag_.free_head = 0;  // a broken list is abandoned, never followed
     header_dirty_ = true;

@@ -450,9 +450,16 @@ const std::vector<xb::FunctionEntry>& table() {
            return Value::nil();
          });
        }},
-      {"DBCLOSEAREA", [](Args&) { return guarded("DBCLOSEAREA", [&] { W().close(W().selected()); return Value::nil(); }); }},
+      {"DBCLOSEAREA", [](Args&) {
+         return guarded("DBCLOSEAREA", [&] {
+           if (cur()) cur()->flush_record();  // a failed write reaches the handler before the area goes
+           W().close(W().selected());
+           return Value::nil();
+         });
+       }},
       {"DBCLOSEALL", [](Args&) {
          return guarded("DBCLOSEALL", [&] {
+           for (int n : W().used_areas()) W().area(n)->flush_record();
            W().close_all();
            return Value::nil();
          });

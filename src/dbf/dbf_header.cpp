@@ -46,7 +46,14 @@ xb::Value number_from_text(std::string_view text, int width, int dec) {
   return xb::Value::num(d, width, dec);
 }
 
-int32_t day_from_julian(int32_t jd) { return jd; }
+// A stored day number checked against the calendar (years 1 to 9999): a
+// date field holding anything else is damage, not a date to compute with.
+int32_t checked_day(double jd, const FieldDesc& f) {
+  static const int32_t first = xb::ymd_to_day(1, 1, 1), last = xb::ymd_to_day(9999, 12, 31);
+  if (jd == 0) return 0;
+  if (!(jd >= first && jd <= last)) throw DbfError("Archivo DBF dañado: fecha inválida en el campo " + f.name);
+  return static_cast<int32_t>(jd);
+}
 
 }  // namespace
 
@@ -146,8 +153,9 @@ Header parse_header(std::string_view b, uint64_t file_size) {
     pos += desc_size;
     if (h.fields.size() > 2048) throw DbfError("Archivo DBF dañado: demasiados campos");
   }
-  if (pos >= h.header_length && !(pos == h.header_length && h.fields.size() > 0))
-    throw DbfError("Archivo DBF dañado: falta el terminador de la cabecera");
+  // The descriptors end with their terminator inside the header: a header
+  // length that cuts them short would make records out of descriptor bytes.
+  if (pos >= h.header_length) throw DbfError("Archivo DBF dañado: falta el terminador de la cabecera");
   if (h.fields.empty()) throw DbfError("Archivo DBF dañado: la tabla no tiene campos");
   if (offset > h.record_length) throw DbfError("Archivo DBF dañado: los campos exceden la longitud del registro");
   return h;
@@ -240,12 +248,16 @@ uint32_t memo_block_of(const FieldDesc& f, const char* record) {
   if (f.width == 4) return le32(p);  // Visual FoxPro keeps a binary block number
   std::string t = trim(std::string_view(p, f.width));
   if (t.empty()) return 0;
-  uint32_t v = 0;
+  uint64_t v = 0;
   for (char c : t) {
-    if (c < '0' || c > '9') return 0;
+    // Anything but a block number is damage: reading it as "no memo" would
+    // hide the text that was there.
+    if (c < '0' || c > '9' || v > 0xFFFFFFFFull / 10)
+      throw DbfError("Archivo DBF dañado: referencia de memo inválida en el campo " + f.name);
     v = v * 10 + static_cast<uint32_t>(c - '0');
   }
-  return v;
+  if (v > 0xFFFFFFFFull) throw DbfError("Archivo DBF dañado: referencia de memo inválida en el campo " + f.name);
+  return static_cast<uint32_t>(v);
 }
 
 void set_memo_block(const FieldDesc& f, char* record, uint32_t block) {
@@ -331,7 +343,7 @@ xb::Value decode_field(const FieldDesc& f, const char* rec, MemoFile* memo) {
     }
     case 'T': {
       if (f.width < 8) break;
-      return xb::Value::date(day_from_julian(static_cast<int32_t>(le32(p))));
+      return xb::Value::date(checked_day(static_cast<int32_t>(le32(p)), f));
     }
     case '@': {  // big-endian milliseconds since the Julian epoch
       if (f.width < 8) break;
@@ -341,7 +353,7 @@ xb::Value decode_field(const FieldDesc& f, const char* rec, MemoFile* memo) {
       if (u & 0x8000000000000000ULL) u &= ~0x8000000000000000ULL; else u = ~u;
       double ms;
       std::memcpy(&ms, &u, 8);
-      return xb::Value::date(static_cast<int32_t>(ms / 86400000.0));
+      return xb::Value::date(checked_day(std::floor(ms / 86400000.0), f));
     }
     default:
       break;

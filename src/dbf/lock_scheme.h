@@ -7,7 +7,9 @@
 //                 exclusive while open exclusive (or being packed/zapped).
 //   header        kLockBase, 1 byte, exclusive: held only for the moment of
 //                 an append (read the count, write the record, write the
-//                 count) and of a header update, so record counts never race.
+//                 count, add its keys), of a record write that changes its
+//                 keys, and of a header update, so record counts never race
+//                 and one keys mark (table.h) is enough.
 //   record n      kLockBase + n, 1 byte, exclusive (n >= 1).
 //   file          kLockBase + 1 .. kLockBase + kMaxRecords, exclusive: it
 //                 conflicts with every other description's record locks and
@@ -23,7 +25,10 @@
 // header count that makes it visible, and a memo is written before the
 // next-free pointer that covers it and before the record that refers to it,
 // so a process killed at any point leaves files that open and read (at worst
-// with an unreachable memo block or an unused record past the count).
+// with an unreachable memo block or an unused record past the count). A
+// record whose keys change is marked in the header before it is written and
+// unmarked after its keys are; the next writer to take the header lock sets
+// a marked record's keys right before anything else.
 // Nothing read from a file is trusted across a lock boundary: taking a
 // record lock re-reads the record, appending re-reads the count.
 #pragma once

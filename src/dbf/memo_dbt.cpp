@@ -3,6 +3,8 @@
 // bits, at 20). A dBASE III memo is its bytes ended by 0x1A 0x1A; a dBASE IV
 // memo starts with FF FF 08 00 and its length (little-endian 32 bits,
 // counting those 8 bytes). We write the dBASE III form, always at the end.
+#include <algorithm>
+
 #include "dbf/index_bag.h"
 #include "dbf/lock_scheme.h"
 #include "dbf/memo_file.h"
@@ -69,6 +71,16 @@ class DbtFile : public MemoFile {
     return {};
   }
 
+  std::string check_header() override {
+    std::string hdr = file_.read_at(0, 4);
+    if (hdr.size() < 4) return "cabecera de memos truncada";
+    uint32_t next = le32(hdr, 0);
+    const uint64_t end_blocks = (file_.size() + block_size_ - 1) / block_size_;
+    if (next < 1 || next > std::max<uint64_t>(end_blocks, 1))
+      return "el siguiente bloque libre (" + std::to_string(next) + ") está fuera del archivo";
+    return {};
+  }
+
   uint32_t write(const std::string& text, uint32_t /*old_block*/) override {
     if (text.empty()) return 0;
     std::string rec = text + "\x1A\x1A";
@@ -80,11 +92,12 @@ class DbtFile : public MemoFile {
       int fd;
       ~Unlock() { xb::unlock_range(fd, kLockBase, 1); }
     } unlock{file_.fd()};
-    std::string hdr = file_.read_at(0, 4);
-    uint32_t next = hdr.size() == 4 ? le32(hdr, 0) : 1;
+    if (std::string why = check_header(); !why.empty())
+      throw DbfError("Archivo de memos dañado: " + why + " en " + file_.path());
+    uint32_t next = le32(file_.read_at(0, 4), 0);
     uint64_t end_blocks = (file_.size() + block_size_ - 1) / block_size_;
-    if (next < 1) next = 1;
     if (next < end_blocks) next = static_cast<uint32_t>(end_blocks);
+    if (end_blocks + need > 0xFFFFFFFFull) throw DbfError("Archivo de memos lleno: " + file_.path());
     file_.write_at(static_cast<uint64_t>(next) * block_size_, rec);
     char nb[4];
     put_le32(nb, static_cast<uint32_t>(next + need));

@@ -25,6 +25,9 @@ class MemoFile {
   virtual uint32_t block_size() const = 0;
   // Empty string when the block holds a well-formed memo, else the reason.
   virtual std::string check(uint32_t block) = 0;
+  // Empty string when the header (next-free block, block size) makes sense
+  // for the file's size, else the reason. write() refuses with that reason.
+  virtual std::string check_header() = 0;
   // Drops every memo (zap): the file keeps only its header.
   virtual void clear() = 0;
 

@@ -77,6 +77,19 @@ class FptFile : public MemoFile {
     }
   }
 
+  std::string check_header() override {
+    std::string hdr = file_.read_at(0, 4);
+    if (hdr.size() < 4 || file_.size() < kFptHeader) return "cabecera de memos truncada";
+    uint32_t next = be32(hdr, 0);
+    const uint32_t first = (kFptHeader + block_size_ - 1) / block_size_;
+    const uint64_t end_blocks = (file_.size() + block_size_ - 1) / block_size_;
+    // A next-free block inside the header or past the end of the file would
+    // send the next memo over the header or far beyond the data.
+    if (next < first || next > end_blocks)
+      return "el siguiente bloque libre (" + std::to_string(next) + ") está fuera del archivo";
+    return {};
+  }
+
   uint32_t write(const std::string& text, uint32_t old_block) override {
     if (text.empty()) return 0;
     const uint64_t need = blocks_for(text.size());
@@ -95,14 +108,14 @@ class FptFile : public MemoFile {
       }
     }
     AllocLock lock(file_);
-    std::string hdr = file_.read_at(0, 4);
-    uint32_t next = hdr.size() == 4 ? be32(hdr, 0) : 0;
-    const uint32_t first = (kFptHeader + block_size_ - 1) / block_size_;
-    // Never trust a next-free pointer that lies inside the header or behind
-    // the end of what is really there.
+    if (std::string why = check_header(); !why.empty())
+      throw DbfError("Archivo de memos dañado: " + why + " en " + file_.path());
+    // New memos go at the end of what is really there, even when the
+    // next-free block lags behind it (a writer died before advancing it).
+    uint32_t next = be32(file_.read_at(0, 4), 0);
     uint64_t end_blocks = (file_.size() + block_size_ - 1) / block_size_;
-    if (next < first) next = first;
     if (next < end_blocks) next = static_cast<uint32_t>(end_blocks);
+    if (end_blocks + need > 0xFFFFFFFFull) throw DbfError("Archivo de memos lleno: " + file_.path());
     uint64_t total = need * block_size_;
     rec.resize(total, '\0');
     file_.write_at(static_cast<uint64_t>(next) * block_size_, rec);

@@ -71,6 +71,12 @@ void OsFile::write_at(uint64_t offset, const void* data, size_t len) {
   }
 }
 
+bool OsFile::same_file_as(const std::string& path) const {
+  struct stat mine {}, named {};
+  if (::fstat(fd_, &mine) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
 uint64_t OsFile::size() const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) throw DbfError("No se puede consultar " + path_, errno);

@@ -35,6 +35,9 @@ class OsFile {
   void write_at(uint64_t offset, const void* data, size_t len);
   void write_at(uint64_t offset, const std::string& s) { write_at(offset, s.data(), s.size()); }
   uint64_t size() const;
+  // True while `path` still names the file this descriptor has open (not
+  // unlinked, not replaced by a rename over it).
+  bool same_file_as(const std::string& path) const;
   void truncate(uint64_t size);
   void sync();
 

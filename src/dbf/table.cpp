@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "dbf/lock_scheme.h"
 #include "xbase/dates.h"
@@ -22,6 +23,10 @@ bool file_exists(const std::string& p) {
 
 void put_le32(char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint32_t le32_of(const std::string& s) {
+  const auto* u = reinterpret_cast<const unsigned char*>(s.data());
+  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
 }
 
 // Holds the header lock for a scope (blocking: it is only ever held for a
@@ -43,6 +48,9 @@ class HeaderLock {
 };
 
 }  // namespace
+
+std::function<void(const std::string&)> open_race_hook;
+std::function<void()> keys_hook;
 
 std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
   size_t slash = dbf_path.find_last_of('/');
@@ -78,17 +86,29 @@ void Table::take_presence(OsFile& f, bool shared) {
 }
 
 std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool read_only) {
+  finish_interrupted_pack(path);
   std::unique_ptr<Table> t(new Table());
   t->path_ = path;
   t->shared_ = shared;
   t->read_only_ = read_only;
-  if (!t->file_.open(path, read_only)) {
-    int e = errno;
-    throw DbfError("No se puede abrir " + path + ": " + std::strerror(e), e);
+  // PACK replaces the file by rename while it holds the table exclusively.
+  // An open that got the old file just before, and its presence lock just
+  // after, would read and write a file nobody else sees: once the lock is
+  // held (no PACK can start), the name must still lead to the descriptor's
+  // file, else the open starts again on the new one.
+  for (int attempt = 0;; ++attempt) {
+    if (!t->file_.open(path, read_only)) {
+      int e = errno;
+      throw DbfError("No se puede abrir " + path + ": " + std::strerror(e), e);
+    }
+    if (open_race_hook) open_race_hook(path);
+    // A read-only descriptor can only hold a shared presence lock, so a
+    // read-only open is always a shared one as far as other processes see.
+    t->take_presence(t->file_, shared);
+    if (t->file_.same_file_as(path)) break;
+    if (attempt >= 100) throw DbfError("La tabla " + path + " se reemplaza una y otra vez mientras se abre");
+    t->file_.close();
   }
-  // A read-only descriptor can only hold a shared presence lock, so a
-  // read-only open is always a shared one as far as other processes see.
-  t->take_presence(t->file_, shared);
   // The size is taken after the header: another process appends the record
   // before the count, so a count read first never exceeds a size read later.
   std::string first = t->file_.read_at(0, kMinHeader);
@@ -96,6 +116,10 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
   std::string hb = t->file_.read_at(0, hl);
   uint64_t size = t->file_.size();
   t->header_ = parse_header(hb, size);
+  for (const FieldDesc& f : t->header_.fields)
+    if ((f.type == 'M' || f.type == 'G' || f.type == 'P') && t->header_.memo_kind() == MemoKind::None)
+      // Opened without its memo file, every memo would read as empty.
+      throw DbfError("Archivo DBF dañado: " + path + " tiene campos memo pero su cabecera no declara archivo de memos");
   t->count_ = t->header_.record_count;
   uint64_t need = t->header_.header_length + static_cast<uint64_t>(t->count_) * t->header_.record_length;
   if (need > size)
@@ -176,13 +200,44 @@ void Table::write_record(uint32_t recno, const std::string& image) {
   dirty_date_ = true;
 }
 
-uint32_t Table::append(const std::string& image) {
+Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
+  if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
+    throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+  try {
+    std::string m = t_.file_.read_at(kKeysMarkOffset, 4);
+    uint32_t left = m.size() == 4 ? le32_of(m) : 0;
+    if (left != 0) {
+      if (left <= t_.refresh_count()) repair(left);
+      t_.write_keys_mark(0);
+    }
+  } catch (...) {
+    xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+    throw;
+  }
+}
+
+Table::KeysMark::~KeysMark() { xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1); }
+
+void Table::KeysMark::mark(uint32_t recno) { t_.write_keys_mark(recno); }
+
+void Table::KeysMark::done() { t_.write_keys_mark(0); }
+
+void Table::write_keys_mark(uint32_t recno) {
+  char c[4];
+  put_le32(c, recno);
+  file_.write_at(kKeysMarkOffset, c, 4);
+}
+
+uint32_t Table::append(const std::string& image, const std::function<void(uint32_t)>& index, const KeyRepair& repair) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length) throw DbfError("Imagen de registro inválida en " + path_);
-  HeaderLock hl(file_, true);
+  std::optional<KeysMark> keyed;
+  std::optional<HeaderLock> plain;
+  if (index) keyed.emplace(*this, repair); else plain.emplace(file_, true);
   uint32_t n = refresh_count() + 1;
   if (!lock_record(n)) return 0;
-  // Record first, then the count that makes it visible.
+  // Mark, record, count, keys, unmark.
+  if (keyed) keyed->mark(n);
   std::string bytes = image;
   bytes += '\x1A';
   file_.write_at(record_offset(n), bytes);
@@ -191,6 +246,11 @@ uint32_t Table::append(const std::string& image) {
   file_.write_at(kRecordCountOffset, c, 4);
   count_ = n;
   dirty_date_ = true;
+  if (keyed) {
+    if (keys_hook) keys_hook();
+    index(n);
+    keyed->done();
+  }
   return n;
 }
 
@@ -247,17 +307,59 @@ void Table::zap() {
   dirty_date_ = true;
 }
 
+namespace {
+
+bool memo_field(const FieldDesc& f) { return f.type == 'M' || f.type == 'G' || f.type == 'P'; }
+
+// Removes PACK's work files unless the pack got as far as replacing the
+// table.
+struct WorkFiles {
+  std::vector<std::string> paths;
+  bool done = false;
+  ~WorkFiles() {
+    if (!done)
+      for (auto& p : paths) ::unlink(p.c_str());
+  }
+};
+
+void rename_over(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    int e = errno;
+    throw DbfError("No se puede reemplazar " + to + ": " + std::strerror(e), e);
+  }
+}
+
+}  // namespace
+
+std::string pack_work_path(const std::string& path) { return path + ".pack.tmp"; }
+
 void Table::pack() {
   if (shared_ || read_only_) throw DbfError("PACK requiere la tabla abierta en modo exclusivo: " + path_);
   refresh_count();
-  // The kept records go to a new file that replaces the table by rename, so
-  // a process killed in the middle leaves the old table intact.
-  std::string tmp = path_ + ".pack.tmp";
+  // The kept records go to a new table file, and their memos to a new memo
+  // file, that replace the old ones by rename. The memo file is renamed
+  // first: from that moment the new table file, complete and synced, is the
+  // only one that matches it, and an open that finds it left behind finishes
+  // the rename (finish_interrupted_pack). A crash before leaves the old pair
+  // whole.
+  std::string tmp = pack_work_path(path_);
+  WorkFiles work;
+  std::unique_ptr<MemoFile> new_memo;
+  std::string memo_tmp, memo_path;
+  if (memo_) {
+    memo_path = memo_->file().path();
+    memo_tmp = pack_work_path(memo_path);
+    work.paths.push_back(memo_tmp);
+    new_memo = header_.memo_kind() == MemoKind::Dbt ? create_dbt(memo_tmp) : create_fpt(memo_tmp, memo_->block_size());
+    take_presence(new_memo->file(), false);
+  }
   OsFile out;
-  if (!out.create(tmp)) throw DbfError("No se puede crear " + tmp);
-  if (!xb::try_lock_range(out.fd(), xb::kPresenceLockOffset, 1, true))
-    throw DbfError("No se puede bloquear " + tmp);
-  Header h = header_;
+  work.paths.push_back(tmp);
+  if (!out.create(tmp)) {
+    int e = errno;
+    throw DbfError("No se puede crear " + tmp + ": " + std::strerror(e), e);
+  }
+  take_presence(out, false);
   std::string hb = file_.read_at(0, header_.header_length);
   uint32_t kept = 0;
   std::string rec;
@@ -267,6 +369,13 @@ void Table::pack() {
   for (uint32_t r = 1; r <= count_; ++r) {
     if (!read_record(r, rec)) break;
     if (rec[0] == '*') continue;
+    if (new_memo) {
+      for (const FieldDesc& f : header_.fields) {
+        if (!memo_field(f)) continue;
+        uint32_t block = memo_block_of(f, rec.data());
+        if (block != 0) set_memo_block(f, rec.data(), new_memo->write(memo_->read(block), 0));
+      }
+    }
     buf += rec;
     ++kept;
     if (buf.size() >= batch * header_.record_length) {
@@ -278,19 +387,56 @@ void Table::pack() {
   buf += '\x1A';
   out.write_at(out_pos, buf);
   put_le32(hb.data() + kRecordCountOffset, kept);
+  put_le32(hb.data() + kKeysMarkOffset, 0);  // the tags are rebuilt after a pack
   out.write_at(0, hb);
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    throw DbfError("No se puede reemplazar " + path_ + ": " + std::strerror(e), e);
+  out.sync();
+  if (new_memo) {
+    new_memo->file().sync();
+    rename_over(memo_tmp, memo_path);
+    work.paths.erase(work.paths.begin());  // the old memo file is gone: the table must follow
   }
-  // The new file's descriptor already holds the exclusive presence lock.
+  rename_over(tmp, path_);
+  work.done = true;
+  // The new files' descriptors already hold the exclusive presence locks.
   out.set_path(path_);
   file_ = std::move(out);
+  if (new_memo) {
+    new_memo->file().set_path(memo_path);
+    memo_ = std::move(new_memo);
+  }
   count_ = kept;
   locks_.clear();
   file_locked_ = false;
   dirty_date_ = true;
+}
+
+void finish_interrupted_pack(const std::string& path) {
+  std::string tmp = pack_work_path(path);
+  struct stat st {};
+  if (::stat(tmp.c_str(), &st) != 0) return;
+  // A pack still running holds its work file; anyone else's is a leftover.
+  if (xb::file_in_use(tmp) || xb::file_in_use(path)) return;
+  MemoKind kind = MemoKind::None;
+  {
+    OsFile f;
+    if (f.open(tmp, true)) {
+      std::string first = f.read_at(0, kMinHeader);
+      try {
+        std::string hb = f.read_at(0, header_length_of(first));
+        kind = parse_header(hb, f.size()).memo_kind();
+      } catch (const DbfError&) {
+        kind = MemoKind::None;  // unfinished: it never got its header
+      }
+    }
+  }
+  std::string memo_tmp = kind == MemoKind::None ? std::string() : pack_work_path(memo_path_for(path, kind));
+  bool memo_replaced = kind != MemoKind::None && ::stat(memo_tmp.c_str(), &st) != 0;
+  if (memo_replaced) {
+    rename_over(tmp, path);
+  } else {
+    ::unlink(tmp.c_str());
+    if (!memo_tmp.empty()) ::unlink(memo_tmp.c_str());
+  }
 }
 
 }  // namespace dbf

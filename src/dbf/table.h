@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,10 @@
 namespace dbf {
 
 constexpr int kSharingViolation = 32;
+// Header bytes 16-19 (reserved in the published layouts, zero in files
+// other programs write): the record whose keys a writer is changing, 0
+// when none.
+constexpr uint64_t kKeysMarkOffset = 16;
 
 class Table {
  public:
@@ -60,10 +65,31 @@ class Table {
   // returns how many whole records were there.
   uint32_t read_records(uint32_t first, uint32_t count, std::string& images);
   void write_record(uint32_t recno, const std::string& image);
+  // Keyed writes: a record write together with its index keys runs under
+  // the header lock behind a mark naming the record (KeysMark); a writer
+  // that dies or fails in between leaves the mark, and the next keyed
+  // writer first sets that record's keys right with `repair` (given the
+  // record number; it finds and fixes whatever keys the record has).
+  using KeyRepair = std::function<void(uint32_t)>;
+  class KeysMark {
+   public:
+    // Takes the header lock and repairs a record a dead writer left marked.
+    KeysMark(Table& t, const KeyRepair& repair);
+    ~KeysMark();
+    KeysMark(const KeysMark&) = delete;
+    KeysMark& operator=(const KeysMark&) = delete;
+    void mark(uint32_t recno);  // before the record is written
+    void done();                // after its keys are written
+   private:
+    Table& t_;
+  };
+
   // Appends `image` under the header lock and locks the new record. Returns
   // the new record number, or 0 when the lock could not be had (another
-  // process holds the file lock).
-  uint32_t append(const std::string& image);
+  // process holds the file lock). With `index`, the new record's keys are
+  // added (index(n)) as a keyed write inside the same lock.
+  uint32_t append(const std::string& image, const std::function<void(uint32_t)>& index = {},
+                  const KeyRepair& repair = {});
 
   // Locks: each a non-blocking try. See lock_scheme.h.
   bool lock_record(uint32_t recno);
@@ -75,8 +101,10 @@ class Table {
   std::vector<uint32_t> locked_records() const { return {locks_.begin(), locks_.end()}; }
 
   // Exclusive only. pack() writes the records not marked deleted to a new
-  // file that replaces the table by rename (a crash leaves the old table
-  // whole); zap() empties the table and its memo file.
+  // file, and their memos to a new memo file, that replace the table and
+  // its memo file by rename (a crash leaves the old pair whole or the new
+  // pair for the next open to finish); zap() empties the table and its memo
+  // file.
   void pack();
   void zap();
 
@@ -91,6 +119,7 @@ class Table {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   }
   void open_memo(bool shared, bool read_only);
+  void write_keys_mark(uint32_t recno);
   void take_presence(OsFile& f, bool shared);
 
   std::string path_;
@@ -104,6 +133,20 @@ class Table {
   bool file_locked_ = false;
   std::set<uint32_t> locks_;
 };
+
+// Called by Table::open between opening a table's file and locking it;
+// tests set it to run a PACK in that gap.
+extern std::function<void(const std::string&)> open_race_hook;
+
+// Called between a record reaching the table and its keys (appends and
+// updates); tests set it to kill a writer there.
+extern std::function<void()> keys_hook;
+
+// PACK's work file for a table or memo file.
+std::string pack_work_path(const std::string& path);
+// Completes or undoes a PACK that a crash interrupted at `path` (nothing to
+// do in the usual case); leaves files that someone holds alone.
+void finish_interrupted_pack(const std::string& path);
 
 // The memo file name that belongs to a table path (same stem, .fpt or .dbt,
 // keeping the case style of the extension).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dbf/cdx_check.h"
 #include "dbf/key_text.h"
 #include "dbf/workareas.h"
 #include "xbase/codepage.h"
@@ -92,11 +93,35 @@ void dump_records(const std::string& table, std::ostream& out) {
 
 std::vector<std::string> check_table(const std::string& table, const std::vector<std::string>& bags) {
   std::vector<std::string> problems;
+  // Each bag's own structure first, as the index checker sees it; a bag
+  // that is not well formed is not walked for its contents.
+  for (auto& b : bags) {
+    IndexCheck c = check_index_file(resolve_file(b, ".cdx"));
+    for (auto& p : c.problems) problems.push_back("índice " + b + ": " + p);
+  }
+  if (!problems.empty()) return problems;
   try {
     Inspect in(table, bags);
     WorkArea& a = in.area();
+    // Every field of every record decodes (a date that is no date, say).
+    {
+      std::string rec;
+      uint32_t n = a.table().refresh_count();
+      for (uint32_t r = 1; r <= n && problems.size() < 50; ++r) {
+        if (!a.table().read_record(r, rec)) break;
+        for (auto& f : a.fields()) {
+          if (f.type == 'M' || f.type == 'G' || f.type == 'P') continue;
+          try {
+            decode_field(f, rec.data(), nullptr);
+          } catch (const DbfError& e) {
+            problems.push_back("registro " + std::to_string(r) + ": " + e.what());
+          }
+        }
+      }
+    }
     // Memo references.
     if (MemoFile* m = a.table().memo()) {
+      if (std::string why = m->check_header(); !why.empty()) problems.push_back("archivo de memos: " + why);
       std::string rec;
       uint32_t n = a.table().refresh_count();
       for (uint32_t r = 1; r <= n; ++r) {
@@ -106,9 +131,15 @@ std::vector<std::string> check_table(const std::string& table, const std::vector
         }
         for (auto& f : a.fields()) {
           if (f.type != 'M' && f.type != 'G' && f.type != 'P') continue;
-          uint32_t b = memo_block_of(f, rec.data());
-          if (b == 0) continue;
-          std::string why = m->check(b);
+          uint32_t b = 0;
+          std::string why;
+          try {
+            b = memo_block_of(f, rec.data());
+            if (b == 0) continue;
+            why = m->check(b);
+          } catch (const DbfError& e) {
+            why = e.what();
+          }
           if (!why.empty()) problems.push_back("registro " + std::to_string(r) + " campo " + f.name + ": " + why);
         }
       }

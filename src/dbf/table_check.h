@@ -4,9 +4,11 @@
 // dump_order() writes one line per entry of a tag in the tag's order: the
 // record number, a blank and the key as text (key_text.h), between a heading
 // "# tag NAME key EXPR for EXPR" and a closing "# count N". check_table()
-// verifies that each tag walks in strictly increasing (key, record) order
-// (reversed for DESCENDING), holds exactly the entries its key and FOR texts
-// give for the records, and that every memo reference is valid. Both open
+// reports every problem the index checker (cdx_check.h) finds in each bag
+// and, when the bags are well formed, verifies that each tag walks in
+// strictly increasing (key, record) order (reversed for DESCENDING), holds
+// exactly the entries its key and FOR texts give for the records, that the
+// memo file's header makes sense and that every memo reference is valid. Both open
 // the table shared and read-only in a work area of workareas() and close it.
 #pragma once
 

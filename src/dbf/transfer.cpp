@@ -41,6 +41,9 @@ void copy_record(WorkArea& src, WorkArea& dst, const std::vector<std::pair<int, 
     if (t.type == 'M' && v.type() == xb::Type::Char) v = xb::Value::memo(v.s());
     dst.put(j, v);
   }
+  // A deleted record stays deleted in the copy: only SET DELETED ON keeps it
+  // out, by hiding it from the source's walk.
+  if (src.deleted()) dst.delete_record();
 }
 
 // Closes a temporary area on every way out.

@@ -1,6 +1,7 @@
 // COPY TO and APPEND FROM: records travel between a work area and another
 // table file, field by field of the same name (memo text included), over a
-// Scope of the source. Deleted records stay behind while SET DELETED is on.
+// Scope of the source. Deleted records stay behind while SET DELETED is on;
+// with it off they travel with their deletion mark.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
 #include "xbase/settings.h"
+#include "xbase/std_strings.h"
 
 namespace dbf {
 
@@ -22,6 +23,15 @@ std::string stem_of(const std::string& path) {
 
 int prefix_cmp(const std::string& key, const std::string& prefix) {
   return key.compare(0, prefix.size(), prefix);
+}
+
+// True for a FOR condition that is exactly "not deleted" (as the program's
+// table layer writes it), in any case and spacing.
+bool excludes_deleted(const std::string& for_text) {
+  std::string t;
+  for (char c : xb::upper_text(for_text))
+    if (c != ' ') t += c;
+  return t == "!DELETED()" || t == ".NOT.DELETED()";
 }
 
 }  // namespace
@@ -51,6 +61,7 @@ xb::Value WorkArea::eval_here(const xb::BlockPtr& b) {
 
 void WorkArea::load(uint32_t r) {
   flush();
+  placed_.reset();
   if (r == 0 || r > table_->record_count()) {
     if (r == 0 || r > table_->refresh_count()) {
       load_phantom();
@@ -67,6 +78,7 @@ void WorkArea::load(uint32_t r) {
 }
 
 void WorkArea::load_phantom() {
+  placed_.reset();
   recno_ = table_->record_count() + 1;
   image_ = orig_ = table_->blank_record();
   eof_ = true;
@@ -117,8 +129,18 @@ void WorkArea::flush() {
     set_memo_block(f, image_.data(), table_->memo()->write(text, old));
   }
   pending_memos_.clear();
-  table_->write_record(recno_, image_);
-  if (!orders_.empty() && image_ != orig_) {
+  if (orders_.empty() || image_ == orig_) {
+    table_->write_record(recno_, image_);
+    orig_ = image_;
+    return;
+  }
+  {
+    // The record and its keys change as one keyed write (table.h): a
+    // writer that dies in between leaves the record marked for the next.
+    Table::KeysMark keyed(*table_, [&](uint32_t n) { repair_keys(n); });
+    keyed.mark(recno_);
+    table_->write_record(recno_, image_);
+    if (keys_hook) keys_hook();
     // Every tag of a bag changes under one write hold, reaching the disk
     // together.
     BagHolds holds = hold_bags();
@@ -137,6 +159,8 @@ void WorkArea::flush() {
       if (in) o.tag->insert(Entry{k, recno_});
     }
     commit_holds(holds);
+    keyed.done();
+    placed_.reset();  // the record may sit elsewhere in the order now
   }
   orig_ = image_;
 }
@@ -153,19 +177,70 @@ bool WorkArea::append_blank(bool release_locks) {
   flush();
   if (release_locks) unlock_all();
   std::string blank = table_->blank_record();
-  uint32_t r = table_->append(blank);
+  uint32_t r = 0;
+  if (orders_.empty())
+    r = table_->append(blank);
+  else
+    r = table_->append(blank, [&](uint32_t n) { index_record(n, blank); }, [&](uint32_t n) { repair_keys(n); });
   if (r == 0) return false;
   recno_ = r;
   image_ = orig_ = blank;
   eof_ = bof_ = found_ = false;
-  if (!orders_.empty()) {
-    BagHolds holds = hold_bags();
-    for (auto& o : orders_)
-      if (for_of(o)) o.tag->insert(Entry{key_of(o), r});
-    commit_holds(holds);
-  }
   sync_children();
   return true;
+}
+
+// Inserts record n's keys (its image given) into every tag whose FOR
+// admits it, all bags under one write hold.
+void WorkArea::index_record(uint32_t n, const std::string& image) {
+  with_record(n, image, [&] {
+    BagHolds holds = hold_bags();
+    for (auto& o : orders_)
+      if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+    commit_holds(holds);
+  });
+}
+
+// Sets record n's keys right in every tag: entries of n under any other key
+// go, the right one goes in when the FOR admits it. The old keys are not
+// known (their writer died), so each tag is walked whole: this runs only
+// after a crash.
+void WorkArea::repair_keys(uint32_t n) {
+  std::string image;
+  if (!table_->read_record(n, image)) return;
+  with_record(n, image, [&] {
+    BagHolds holds = hold_bags();
+    for (auto& o : orders_) {
+      std::string right = key_of(o);
+      bool in = for_of(o);
+      std::vector<Entry> stale;
+      for (auto e = o.tag->first(); e; e = o.tag->after(*e))
+        if (e->recno == n && !(in && e->key == right)) stale.push_back(*e);
+      for (auto& e : stale) o.tag->remove(e);
+      if (in) o.tag->insert(Entry{right, n});
+    }
+    commit_holds(holds);
+  });
+}
+
+// Runs fn with record n's image as the current record (for key and FOR
+// evaluation) and puts the area's own record back afterwards.
+void WorkArea::with_record(uint32_t n, const std::string& image, const std::function<void()>& fn) {
+  struct Restore {
+    WorkArea& a;
+    uint32_t recno;
+    bool eof;
+    std::string image;
+    ~Restore() {
+      a.recno_ = recno;
+      a.eof_ = eof;
+      a.image_.swap(image);
+    }
+  } restore{*this, recno_, eof_, image_};
+  recno_ = n;
+  eof_ = false;
+  image_ = image;
+  fn();
 }
 
 void WorkArea::delete_record() {
@@ -303,6 +378,7 @@ bool WorkArea::set_order(int n) {
   if (n < 0 || n > order_count()) return false;
   flush();
   order_ = n;
+  placed_.reset();
   return true;
 }
 
@@ -310,7 +386,11 @@ void WorkArea::order_list_add(const std::string& bag_path) {
   flush();
   for (auto& b : bags_)
     if (b->path() == bag_path) return;
-  bags_.push_back(open_index_bag(bag_path, table_->read_only(), false));
+  auto bag = open_index_bag(bag_path, table_->read_only(), false);
+  // Every bag the engine writes holds a tag from the moment it exists on
+  // disk: a bag without any has lost its tag directory.
+  if (bag->tag_count() == 0) throw DbfError("Archivo de índice dañado: " + bag_path + " no tiene etiquetas");
+  bags_.push_back(std::move(bag));
   refresh_order_list();
   // The first bag added gives the controlling order, as xBase does.
   if (order_ == 0 && !orders_.empty()) order_ = 1;
@@ -322,11 +402,13 @@ void WorkArea::order_list_clear() {
   orders_.clear();
   bags_.clear();
   order_ = 0;
+  placed_.reset();
 }
 
 void WorkArea::refresh_order_list() {
   // Tags may have been replaced (create_tag) since the list was built; the
   // scopes of orders that are still there are kept by name.
+  placed_.reset();
   std::map<std::string, Order> old;
   for (auto& o : orders_) old.emplace(o.name, o);
   orders_.clear();
@@ -496,22 +578,75 @@ xb::Value WorkArea::scope(int which) const {
   return which == 0 ? o.top_value : o.bottom_value;
 }
 
+// A tag's own entries answer counts and positions when every key in it is
+// a record the area shows: no filter, and deleted records either shown or
+// kept out of the tag by its FOR condition.
+bool WorkArea::keys_all_visible(const Order* o) const {
+  if (filter_) return false;
+  if (!xb::settings().deleted) return true;
+  return o && o->cond && excludes_deleted(o->tag->info().for_expr);
+}
+
+// Walks the area's order (the controlling order within its scopes, or record
+// order) counting the records visible() admits, up to and including record
+// `upto` when it is non-zero (0 when the walk does not reach it). The area
+// is left on the record it was on.
+uint32_t WorkArea::count_visible(uint32_t upto) {
+  flush();
+  const uint32_t keep = recno_;
+  const bool keep_eof = eof_;
+  uint32_t n = 0;
+  bool reached = false;
+  if (order_ == 0) {
+    // Records in batches, each visited in place as scan_forward does.
+    const uint32_t last = table_->refresh_count();
+    const size_t len = table_->header().record_length;
+    std::string buf;
+    for (uint32_t r = 1; r <= last && !reached;) {
+      uint32_t got = table_->read_records(r, std::min<uint32_t>(256, last - r + 1), buf);
+      if (got == 0) break;
+      for (uint32_t i = 0; i < got && !reached; ++i, ++r) {
+        image_.assign(buf, i * len, len);
+        orig_ = image_;
+        recno_ = r;
+        eof_ = false;
+        if (visible()) ++n;
+        reached = r == upto;
+      }
+    }
+  } else {
+    Order& o = orders_[static_cast<size_t>(order_ - 1)];
+    // One read hold keeps the walk on one state of the bag.
+    std::unique_ptr<BagHold> hold = o.bag->hold(false);
+    std::optional<Entry> e = o.top.empty() ? o.tag->first() : o.tag->seek(o.top);
+    for (; e && in_scope(o, e->key); e = o.tag->after(*e)) {
+      load(e->recno);
+      if (!eof_ && visible()) ++n;
+      if ((reached = e->recno == upto)) break;
+    }
+  }
+  if (keep_eof) load_phantom(); else load(keep);
+  return upto == 0 || reached ? n : 0;
+}
+
 uint32_t WorkArea::key_count() {
   flush();
-  if (order_ == 0) return record_count();
-  Order& o = orders_[static_cast<size_t>(order_ - 1)];
-  auto [lo, hi] = scope_bounds(o);
-  return o.tag->count(lo, hi);
+  Order* o = order_ == 0 ? nullptr : &orders_[static_cast<size_t>(order_ - 1)];
+  if (!keys_all_visible(o)) return count_visible(0);
+  if (!o) return record_count();
+  auto [lo, hi] = scope_bounds(*o);
+  return o->tag->count(lo, hi);
 }
 
 uint32_t WorkArea::key_no() {
   flush();
   if (eof_) return 0;
-  if (order_ == 0) return recno_;
-  Order& o = orders_[static_cast<size_t>(order_ - 1)];
-  if (!for_of(o)) return 0;
-  auto [lo, hi] = scope_bounds(o);
-  return o.tag->position(Entry{key_of(o), recno_}, lo, hi);
+  Order* o = order_ == 0 ? nullptr : &orders_[static_cast<size_t>(order_ - 1)];
+  if (o && !for_of(*o)) return 0;
+  if (!keys_all_visible(o)) return visible() ? count_visible(recno_) : 0;
+  if (!o) return recno_;
+  auto [lo, hi] = scope_bounds(*o);
+  return o->tag->position(Entry{key_of(*o), recno_}, lo, hi);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -521,7 +656,10 @@ bool WorkArea::place_on(std::optional<Entry> e, bool forward) {
   while (e) {
     if (!in_scope(o, e->key)) break;
     load(e->recno);
-    if (!eof_ && visible()) return true;
+    if (!eof_ && visible()) {
+      placed_ = Placed{order_, *e};
+      return true;
+    }
     e = forward ? o.tag->after(*e) : o.tag->before(*e);
   }
   load_phantom();
@@ -629,7 +767,11 @@ void WorkArea::skip_one(bool forward) {
     }
   }
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
-  Entry cur{key_of(o), recno_};
+  // Steps go from the entry the area landed on while it is still the
+  // record's place: each step then moves strictly along the tag, so even a
+  // tag out of step with its table cannot send a walk round in a circle.
+  Entry cur = placed_ && placed_->order == order_ && placed_->entry.recno == recno_ ? placed_->entry
+                                                                                     : Entry{key_of(o), recno_};
   std::optional<Entry> e = forward ? o.tag->after(cur) : o.tag->before(cur);
   place_on(e, forward);
 }

@@ -86,7 +86,8 @@ class WorkArea {
   bool append_blank(bool release_locks = true);
   void delete_record();
   void recall();
-  void commit();  // writes the buffered record
+  void commit();  // writes the buffered record, the header date and the bags
+  void flush_record() { flush(); }  // writes the buffered record and its keys only
   bool lock_record(uint32_t recno = 0);  // 0: the current record
   void unlock_record(uint32_t recno);
   bool lock_file();
@@ -112,6 +113,10 @@ class WorkArea {
   std::string order_bag(int n) const;
   void set_scope(int which, const xb::Value& v);  // 0 top, 1 bottom; NIL clears
   xb::Value scope(int which) const;
+  // Keys of the controlling order within its scopes (records in natural
+  // order), counting only the records navigation shows: SET DELETED and the
+  // filter leave theirs out. key_no() is the current record's 1-based place
+  // among them, 0 when it is not one of them.
   uint32_t key_count();
   uint32_t key_no();
 
@@ -152,6 +157,11 @@ class WorkArea {
   bool passes_filter();
   std::string key_of(Order& o);
   bool for_of(Order& o);
+  bool keys_all_visible(const Order* o) const;
+  void index_record(uint32_t n, const std::string& image);
+  void repair_keys(uint32_t n);
+  void with_record(uint32_t n, const std::string& image, const std::function<void()>& fn);
+  uint32_t count_visible(uint32_t upto);
   std::string encode_prefix(const Order& o, const xb::Value& v) const;
   bool in_scope(const Order& o, const std::string& key) const;
   std::pair<std::string, std::string> scope_bounds(const Order& o) const;  // (low, high)
@@ -184,6 +194,12 @@ class WorkArea {
   std::string filter_text_;
   std::vector<Relation> relations_;
   Scope locate_;
+  // The tag entry the area last landed on in an order walk (place_on).
+  struct Placed {
+    int order;
+    Entry entry;
+  };
+  std::optional<Placed> placed_;
 };
 
 }  // namespace dbf

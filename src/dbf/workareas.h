@@ -34,6 +34,9 @@ class WorkAreas {
   // Throws DbfError (os_code kSharingViolation when the file is held in a
   // conflicting mode) or xb::XbError for a duplicate alias.
   WorkArea& open(const std::string& path, std::string alias, const OpenOptions& opt);
+  // Write the area's buffered change (record and index keys) and close it;
+  // they never raise: a caller that must hear of a failed write calls
+  // WorkArea::flush_record() first.
   void close(int area);
   void close_all();
 

@@ -190,4 +190,52 @@ TEST_F(MultiProcess, ProcessKilledWhileWritingLeavesReadableFiles) {
   EXPECT_TRUE(a.append_blank());
 }
 
+TEST_F(MultiProcess, AWriterKilledBetweenARecordAndItsKeysIsRepairedByTheNextWriter) {
+  // Killed after appending record 6 and before its keys; killed after
+  // writing record 3's new SEQ and before moving its key. The next writer
+  // appends or updates, and the tags match the table again.
+  for (bool append : {true, false}) {
+    SCOPED_TRACE(append ? "alta" : "cambio");
+    dbf::workareas().close_all();
+    make();
+    {
+      dbf::WorkArea& a = open_shared();
+      a.order_create(dir.file("mov.cdx"), "SEQ", "SEQ", "", false);
+      a.order_create(dir.file("mov.cdx"), "VIVOS", "PROC", "!DELETED()", false);
+      dbf::workareas().close_all();
+    }
+    const std::vector<std::string> bag = {dir.file("mov.cdx")};
+    pid_t kid = spawn([&] {
+      dbf::WorkArea& a = open_shared();
+      a.order_list_add(dir.file("mov.cdx"));
+      for (int i = 1; i <= 5; ++i) {
+        if (!a.append_blank()) return 2;
+        a.put(1, Value::num(i, 6, 0));
+        a.commit();
+      }
+      a.unlock_all();
+      dbf::keys_hook = [] { ::raise(SIGKILL); };
+      if (append) {
+        a.append_blank();
+      } else {
+        a.go_to(3);
+        if (!a.lock_record()) return 2;
+        a.put(1, Value::num(33, 6, 0));
+        a.delete_record();
+      }
+      return 0;
+    });
+    EXPECT_EQ(wait_for(kid), -1);
+    EXPECT_NE(dbf::check_table(dir.file("mov.dbf"), bag), std::vector<std::string>{});
+    dbf::WorkArea& a = open_shared();
+    a.order_list_add(dir.file("mov.cdx"));
+    a.go_to(1);
+    ASSERT_TRUE(a.lock_record());
+    a.put(1, Value::num(11, 6, 0));
+    a.commit();
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dir.file("mov.dbf"), bag), std::vector<std::string>{});
+  }
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
 // Tables we create and write: read back by us and by an independent reader
 // (python3-dbf), pack and zap, and locks between two opens.
+#include <filesystem>
+#include <map>
+
 #include "dbf/table.h"
+#include "dbf/table_check.h"
 #include "dbf_test_util.h"
 #include "xbase/codepage.h"
 #include "xbase/dates.h"
@@ -204,6 +208,143 @@ TEST_F(TableWrite, PackAndZapNeedExclusiveUse) {
   b.go_top();
   EXPECT_TRUE(b.eof());
   EXPECT_TRUE(b.bof());
+}
+
+TEST_F(TableWrite, PackCompactsTheMemoFileAndEveryReaderSeesTheSameMemos) {
+  struct Case {
+    const char* table;
+    const char* memo;
+    const char* python_type;  // the table is made by python3-dbf in this form, or by us when empty
+  };
+  const Case cases[] = {{"notas.dbf", "notas.fpt", ""}, {"notas3.dbf", "notas3.dbt", "db3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    if (*c.python_type)
+      dbftest::run_python("import dbf\n"
+                          "t = dbf.Table('" + dir.file(c.table) + "', 'cod C(4); nota M', dbf_type='" + c.python_type +
+                              "', codepage='cp1252')\n"
+                          "t.open(dbf.READ_WRITE)\nt.close()\n",
+                          dir);
+    else
+      dbf::Table::create(dir.file(c.table), {{"COD", 'C', 4, 0, 0}, {"NOTA", 'M', 10, 0, 0}});
+    dbf::WorkArea& a = make_exclusive(c.table);
+    // Every memo is written, then replaced by a longer one (the first
+    // one's blocks become dead space); every third record is deleted.
+    std::map<int, std::string> live;
+    for (int i = 1; i <= 30; ++i) {
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, xb::Value::str(std::to_string(i)));
+      a.put(1, xb::Value::memo("Nota " + std::to_string(i)));
+      a.commit();
+      std::string text = i % 7 ? "Acción ñ " + std::to_string(i) + std::string(static_cast<size_t>(600 + i * 13), 'z') : "";
+      a.put(1, xb::Value::memo(text));
+      if (i % 3 == 0) a.delete_record(); else live[i] = text;
+    }
+    a.commit();
+    const auto before = std::filesystem::file_size(dir.file(c.memo));
+    a.pack();
+    EXPECT_EQ(a.record_count(), live.size());
+    xb::settings().deleted = false;
+    std::string python_expect;
+    size_t live_bytes = 0;
+    uint32_t r = 0;
+    for (auto& [i, text] : live) {
+      a.go_to(++r);
+      EXPECT_EQ(a.get(0).s().substr(0, std::to_string(i).size()), std::to_string(i));
+      EXPECT_EQ(a.get(1).s(), text) << "registro " << r;
+      python_expect += std::to_string(i) + "|" + std::to_string(text.size()) + "|" + xb::cp1252_to_utf8(text.substr(0, 9)) + "\n";
+      live_bytes += text.size();
+    }
+    dbf::workareas().close_all();
+    const auto after = std::filesystem::file_size(dir.file(c.memo));
+    EXPECT_LT(after, before);
+    // The live memos plus at most one block of slack each, and the header.
+    EXPECT_LE(after, live_bytes + 512 * (live.size() + 1));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(c.table) + ".pack.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(c.memo) + ".pack.tmp"));
+    EXPECT_EQ(dbf::check_table(dir.file(c.table), {}), std::vector<std::string>{});
+    std::string out = dbftest::run_python(
+        "import dbf\n"
+        "t = dbf.Table('" + dir.file(c.table) + "', codepage='cp1252')\n"
+        "t.open()\n"
+        "for r in t:\n"
+        "    memo = r.nota if r.nota else ''\n"
+        "    print('%s|%d|%s' % (r.cod.strip(), len(memo), memo[:9]))\n",
+        dir);
+    EXPECT_EQ(out, python_expect);
+  }
+}
+
+TEST_F(TableWrite, AnInterruptedPackIsFinishedOrUndoneByTheNextOpen) {
+  // The work files a pack leaves when killed: before the memo file was
+  // replaced (undone) and after (finished: the new table matches the memo
+  // file already in place).
+  for (bool memo_replaced : {false, true}) {
+    SCOPED_TRACE(memo_replaced ? "memo ya reemplazado" : "memo sin reemplazar");
+    dbf::workareas().close_all();
+    dbf::WorkArea& a = make("t.dbf", false);
+    for (int i = 1; i <= 4; ++i) {
+      ASSERT_TRUE(a.append_blank());
+      fill(a, i);
+      if (i == 2) a.delete_record();
+    }
+    dbf::workareas().close_all();
+    std::filesystem::copy_file(dir.file("t.dbf"), dir.file("old.dbf"), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(dir.file("t.fpt"), dir.file("old.fpt"), std::filesystem::copy_options::overwrite_existing);
+    make_exclusive("t.dbf").pack();
+    dbf::workareas().close_all();
+    // Put the pair back as the crash left it.
+    std::filesystem::rename(dir.file("t.dbf"), dir.file("t.dbf.pack.tmp"));
+    std::filesystem::rename(dir.file("old.dbf"), dir.file("t.dbf"));
+    if (memo_replaced) {
+      std::filesystem::remove(dir.file("old.fpt"));
+    } else {
+      std::filesystem::rename(dir.file("t.fpt"), dir.file("t.fpt.pack.tmp"));
+      std::filesystem::rename(dir.file("old.fpt"), dir.file("t.fpt"));
+    }
+    dbf::OpenOptions opt;
+    dbf::WorkArea& b = dbf::workareas().open(dir.file("t.dbf"), "", opt);
+    EXPECT_EQ(b.record_count(), memo_replaced ? 3u : 4u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.dbf.pack.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.fpt.pack.tmp")));
+    b.go_to(3);
+    EXPECT_EQ(b.get(5).s().substr(0, 13), memo_replaced ? "Memo número 4" : "Memo número 3");
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dir.file("t.dbf"), {}), std::vector<std::string>{});
+  }
+}
+
+TEST_F(TableWrite, AnOpenOvertakenByPackReopensTheNewFileAndLosesNothing) {
+  dbf::WorkArea& a = make("t.dbf");
+  for (int i = 1; i <= 6; ++i) {
+    ASSERT_TRUE(a.append_blank());
+    fill(a, i);
+    if (i == 2 || i == 5) a.delete_record();
+  }
+  dbf::workareas().close_all();
+  // Another terminal packs between this open's open() and its lock.
+  bool packed = false;
+  dbf::open_race_hook = [&](const std::string& path) {
+    if (packed) return;
+    packed = true;
+    dbf::Table::open(path, false, false)->pack();
+  };
+  dbf::OpenOptions opt;
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("t.dbf"), "", opt);
+  dbf::open_race_hook = nullptr;
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(b.record_count(), 4u);
+  ASSERT_TRUE(b.append_blank());
+  fill(b, 7);
+  b.commit();
+  dbf::workareas().close_all();
+  dbf::WorkArea& c = make_exclusive("t.dbf");
+  ASSERT_EQ(c.record_count(), 5u);
+  c.go_to(5);
+  EXPECT_EQ(c.get(0).s().substr(0, 2), "C7");
+  EXPECT_EQ(c.get(5).s().substr(0, 13), "Memo número 7");
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("t.dbf"), {}), std::vector<std::string>{});
 }
 
 }  // namespace

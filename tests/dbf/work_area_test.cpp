@@ -1,6 +1,7 @@
 // Work areas over tables we create: orders kept against an in-memory model,
 // seeks, scopes, filters, relations, LOCATE, COPY TO / APPEND FROM and the
 // functions registered by name.
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -188,6 +189,79 @@ TEST_F(WorkAreaTest, FilterAndDeletedAffectNavigationAndLocate) {
   xb::settings().deleted = false;
   EXPECT_TRUE(a.locate(s));
   EXPECT_EQ(a.recno(), 2u);
+}
+
+TEST_F(WorkAreaTest, KeyCountAndPositionCountOnlyTheRowsNavigationShows) {
+  dbf::WorkArea& a = items();
+  // C1..C9, GRUPO = i % 3; C2, C3 and C7 deleted.
+  for (int i = 1; i <= 9; ++i) add(a, "C" + std::to_string(i), i % 3, "X");
+  for (uint32_t r : {2u, 3u, 7u}) {
+    a.go_to(r);
+    ASSERT_TRUE(a.lock_record());
+    a.delete_record();
+  }
+  a.unlock_all();
+  a.order_create(dir.file("items.cdx"), "COD", "COD", "", false);
+  a.order_create(dir.file("items.cdx"), "VIVOS", "COD", "!Deleted()", false);
+  a.order_create(dir.file("items.cdx"), "GRUPOD", "GRUPO", "", false, true);
+  struct Case {
+    const char* order;  // "" for natural order
+    bool deleted;       // SET DELETED
+    const char* filter;
+    const char* scope;  // top and bottom scope, "" for none
+    uint32_t count;
+  };
+  const Case cases[] = {
+      {"", false, "", "", 9},          {"", true, "", "", 6},
+      {"", true, "GRUPO = 1", "", 2},  {"", false, "GRUPO = 0", "", 3},
+      {"COD", false, "", "", 9},       {"COD", true, "", "", 6},
+      {"COD", true, "GRUPO <> 2", "", 4},
+      {"VIVOS", true, "", "", 6},      {"VIVOS", false, "", "", 6},
+      {"VIVOS", false, "GRUPO = 1", "", 2},
+      {"GRUPOD", true, "", "", 6},     {"GRUPOD", true, "", "0", 2},
+      {"GRUPOD", false, "", "0", 3},   {"GRUPOD", true, "COD >= 'C4'", "1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("orden ") + c.order + (c.deleted ? " deleted on" : " deleted off") + " filtro " + c.filter +
+                 " ámbito " + c.scope);
+    xb::settings().deleted = c.deleted;
+    a.set_order(a.order_number(c.order));
+    a.set_scope(0, *c.scope ? Value::num(std::atoi(c.scope)) : Value());
+    a.set_scope(1, *c.scope ? Value::num(std::atoi(c.scope)) : Value());
+    if (*c.filter) a.set_filter(xb::compile_block(c.filter), c.filter); else a.clear_filter();
+    EXPECT_EQ(a.key_count(), c.count);
+    // Positions number the rows a walk visits 1, 2, 3...; a row the walk
+    // skips has none, and asking leaves the area where it was.
+    std::vector<uint32_t> shown = walk(a);
+    EXPECT_EQ(shown.size(), c.count);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      a.go_to(shown[i]);
+      EXPECT_EQ(a.key_no(), i + 1) << "registro " << shown[i];
+      EXPECT_EQ(a.recno(), shown[i]);
+    }
+    for (uint32_t r = 1; r <= 9; ++r) {
+      if (std::find(shown.begin(), shown.end(), r) != shown.end()) continue;
+      a.go_to(r);
+      EXPECT_EQ(a.key_no(), 0u) << "registro " << r;
+    }
+    a.set_scope(0, Value());
+    a.set_scope(1, Value());
+  }
+}
+
+TEST_F(WorkAreaTest, ClosingWritesTheBufferedChangeWithItsKeys) {
+  // Closed by the engine (as a scope guard does) and by name.
+  for (bool by_name : {false, true}) {
+    SCOPED_TRACE(by_name ? "DBCLOSEAREA" : "close");
+    dbf::workareas().close_all();
+    dbf::WorkArea& a = items();
+    a.order_create(dir.file("items.cdx"), "COD", "COD", "", false);
+    add(a, "B1", 1, "X");
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str("A9"));  // left buffered
+    if (by_name) xb::call_function("DBCLOSEAREA"); else dbf::workareas().close(a.number());
+    EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+  }
 }
 
 TEST_F(WorkAreaTest, RelationMovesChildAndAliasFieldsReachOtherAreas) {

@@ -1,0 +1,228 @@
+// Damaged tables, memo files and index bags, each of the kind a crash, a
+// bad disk or a foreign writer leaves: every one is a clear error in
+// bounded time (never a loop, never "nothing there"), the checker names
+// it, and neither reading nor checking changes a byte of the files.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "dbf/cdx_check.h"
+#include "dbf/table.h"
+#include "dbf/table_check.h"
+#include "dbf_test_util.h"
+#include "xbase/error.h"
+
+namespace {
+
+using xb::Value;
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void spit(const std::string& p, const std::string& s) { std::ofstream(p, std::ios::binary | std::ios::trunc) << s; }
+uint32_t le32(const std::string& s, size_t at) {
+  const auto* u = reinterpret_cast<const unsigned char*>(s.data() + at);
+  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+}
+void put_le32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The fields: COD C(6), VALOR N(8,2), HORA C(8), NOTA M; record length 33.
+constexpr size_t kHeaderLength = 32 + 4 * 32 + 1;
+constexpr size_t kRecordLength = 33;
+constexpr size_t kHoraDescriptor = 32 + 2 * 32;
+constexpr size_t kHoraOffset = 15, kNotaOffset = 23;
+
+class DamagedFiles : public dbftest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dbf::Table::create(dir.file("base.dbf"),
+                       {{"COD", 'C', 6, 0, 0}, {"VALOR", 'N', 8, 2, 0}, {"HORA", 'C', 8, 0, 0}, {"NOTA", 'M', 10, 0, 0}});
+    dbf::OpenOptions opt;
+    dbf::WorkArea& a = dbf::workareas().open(dir.file("base.dbf"), "", opt);
+    a.order_create(dir.file("base.cdx"), "COD", "COD", "", false);
+    a.order_create(dir.file("base.cdx"), "VALOR", "VALOR", "", false);
+    for (int i = 1; i <= 1500; ++i) {
+      EXPECT_TRUE(a.append_blank());
+      a.put(0, Value::str("C" + std::to_string(100000 + i).substr(1)));
+      a.put(1, Value::num((i * 37) % 1000, 8, 2));
+      a.put(2, Value::str("ZZZZZZZZ"));
+      a.put(3, Value::memo("nota " + std::to_string(i)));
+    }
+    dbf::workareas().close_all();
+    for (const char* ext : {"dbf", "fpt", "cdx"}) base_[ext] = slurp(dir.file(std::string("base.") + ext));
+    ASSERT_EQ(le32(base_["dbf"], 8) & 0xFFFF, kHeaderLength);
+    ASSERT_EQ(dbf::check_table(dir.file("base.dbf"), {dir.file("base.cdx")}), std::vector<std::string>{});
+  }
+  // The offset of the first leaf of a tag (a leaf that is not a root and
+  // has no left sibling).
+  uint32_t first_leaf() {
+    const std::string& c = base_["cdx"];
+    for (uint32_t off = 1024; off + 512 <= c.size(); off += 512)
+      if (c[off] == 2 && c[off + 1] == 0 && le32(c, off + 4) == 0xFFFFFFFF && le32(c, off + 8) != 0xFFFFFFFF) return off;
+    ADD_FAILURE() << "no leaf found";
+    return 0;
+  }
+  // Writes bad.dbf/fpt/cdx: the base files with `ext`'s one damaged.
+  void write_bad(const std::string& ext, const std::function<void(std::string&)>& damage) {
+    for (auto& [e, bytes] : base_) {
+      std::string b = bytes;
+      if (e == ext) damage(b);
+      spit(dir.file("bad." + e), b);
+    }
+  }
+  std::map<std::string, std::string> snapshot() {
+    std::map<std::string, std::string> m;
+    for (const char* ext : {"dbf", "fpt", "cdx"}) m[ext] = slurp(dir.file(std::string("bad.") + ext));
+    return m;
+  }
+  // Reads everything a user could reach, in natural order and through each
+  // tag; returns the first error's text ("" when all of it read).
+  std::string use_all() {
+    try {
+      dbf::OpenOptions opt;
+      dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+      for (a.go_top(); !a.eof(); a.skip(1))
+        for (size_t f = 0; f < a.fields().size(); ++f) a.get(static_cast<int>(f));
+      a.order_list_add(dir.file("bad.cdx"));
+      for (int o = 1; o <= a.order_count(); ++o) {
+        a.set_order(o);
+        for (a.go_top(); !a.eof(); a.skip(1)) {}
+        for (a.go_bottom(); !a.bof(); a.skip(-1)) {}
+        a.key_count();
+      }
+      dbf::workareas().close_all();
+      return {};
+    } catch (const dbf::DbfError& e) {
+      dbf::workareas().close_all();
+      return e.what();
+    } catch (const xb::XbError& e) {
+      dbf::workareas().close_all();
+      return e.error()->description;
+    }
+  }
+  std::map<std::string, std::string> base_;
+};
+
+TEST_F(DamagedFiles, EachDamageIsNamedByTheCheckAndChangesNothing) {
+  const uint32_t leaf = first_leaf();
+  const uint32_t dir_root = le32(base_["cdx"], 0);
+  auto record = [](int r) { return kHeaderLength + static_cast<size_t>(r - 1) * kRecordLength; };
+  struct Case {
+    const char* what;
+    const char* ext;
+    std::function<void(std::string&)> damage;
+    bool reading_fails;  // reading (not only the check) meets the damage
+  };
+  const std::vector<Case> cases = {
+      {"header length cutting the descriptors", "dbf", [](std::string& s) { s[8] = 64; s[9] = 0; }, true},
+      {"unknown version byte", "dbf", [](std::string& s) { s[0] = '\x77'; }, true},
+      {"version byte without a memo file", "dbf", [](std::string& s) { s[0] = '\x03'; }, true},
+      {"table cut inside the records", "dbf", [&](std::string& s) { s.resize(record(100) + 5); }, true},
+      {"descriptor width past the record", "dbf", [](std::string& s) { s[32 + 16] = '\xC8'; }, true},
+      {"garbage memo pointer", "dbf", [&](std::string& s) { s.replace(record(3) + kNotaOffset, 10, "   12ab   "); }, true},
+      {"date-time field holding no date", "dbf", [](std::string& s) { s[kHoraDescriptor + 11] = 'T'; }, true},
+      {"memo next-free block 0xFFFFFFFF", "fpt", [](std::string& s) { put_le32(s, 0, 0xFFFFFFFF); }, false},
+      {"memo next-free block inside the header", "fpt", [](std::string& s) { s[0] = s[1] = s[2] = 0; s[3] = 1; }, false},
+      {"memo block size changed", "fpt", [](std::string& s) { s[6] = 0x40; s[7] = 0; }, true},
+      {"memo file cut after its header", "fpt", [](std::string& s) { s.resize(600); }, true},
+      {"index cut in the middle", "cdx", [](std::string& s) { s.resize(s.size() / 2 + 100); }, true},
+      // Walks step from entry to entry strictly along the tag: they end,
+      // though only the check names these two.
+      {"leaf key byte flipped", "cdx", [&](std::string& s) { s[leaf + 511] = static_cast<char>(s[leaf + 511] ^ 0x80); }, false},
+      {"leaf linked to itself", "cdx", [&](std::string& s) { put_le32(s, leaf + 8, leaf); }, false},
+      {"tag directory root past the end", "cdx", [](std::string& s) { put_le32(s, 0, 0x7FFFFE00); }, true},
+      {"empty tag directory", "cdx", [&](std::string& s) { s[dir_root + 2] = s[dir_root + 3] = 0; }, true},
+      {"free list into a live leaf", "cdx", [&](std::string& s) { put_le32(s, 4, leaf); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bad(c.ext, c.damage);
+    auto before = snapshot();
+    std::vector<std::string> problems = dbf::check_table(dir.file("bad.dbf"), {dir.file("bad.cdx")});
+    EXPECT_FALSE(problems.empty());
+    // The table check reports everything the index checker finds.
+    for (auto& p : dbf::check_index_file(dir.file("bad.cdx")).problems)
+      EXPECT_NE(std::find(problems.begin(), problems.end(), "índice " + dir.file("bad.cdx") + ": " + p), problems.end()) << p;
+    std::string error = use_all();
+    if (c.reading_fails) EXPECT_NE(error, ""); else EXPECT_EQ(error, "");
+    std::ostringstream sink;
+    try {
+      dbf::dump_order(dir.file("bad.dbf"), dir.file("bad.cdx"), "COD", sink);
+    } catch (const dbf::DbfError&) {
+    }
+    EXPECT_TRUE(snapshot() == before) << "the files changed";
+  }
+}
+
+TEST_F(DamagedFiles, WritesRefuseADamagedMemoHeaderAndSkipADamagedFreeList) {
+  for (uint32_t next : {0xFFFFFFFFu, 1u}) {
+    SCOPED_TRACE(next);
+    write_bad("fpt", [&](std::string& s) {
+      for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(next >> (24 - 8 * i));
+    });
+    auto before = snapshot();
+    dbf::OpenOptions opt;
+    dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+    ASSERT_TRUE(a.append_blank());
+    a.put(3, Value::memo("texto nuevo"));
+    EXPECT_THROW(a.commit(), dbf::DbfError);
+    dbf::workareas().close_all();
+    EXPECT_EQ(slurp(dir.file("bad.fpt")), before["fpt"]) << "the memo header was overwritten";
+  }
+  // A free list pointing at a live page is left, not followed: the appends
+  // take new pages and every tag stays whole.
+  write_bad("cdx", [&](std::string& s) { put_le32(s, 4, first_leaf()); });
+  dbf::OpenOptions opt;
+  dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+  a.order_list_add(dir.file("bad.cdx"));
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str("A" + std::to_string(i)));
+    a.put(1, Value::num(i, 8, 2));
+  }
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("bad.dbf"), {dir.file("bad.cdx")}), std::vector<std::string>{});
+}
+
+TEST_F(DamagedFiles, DateTimeFieldsReadTheirDayOrRefuseGarbage) {
+  write_bad("dbf", [](std::string& s) {
+    s[kHoraDescriptor + 11] = 'T';
+    size_t first = kHeaderLength + kHoraOffset;
+    put_le32(s, first, 2460000);  // a day of the year 2023
+    put_le32(s, first + 4, 0);
+    s.replace(first + kRecordLength, 8, std::string(8, '\0'));
+  });
+  dbf::OpenOptions opt;
+  opt.read_only = true;
+  dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+  a.go_to(1);
+  EXPECT_EQ(a.get(2).d(), 2460000);
+  a.go_to(2);
+  EXPECT_EQ(a.get(2).d(), 0);  // an empty date-time
+  a.go_to(3);
+  EXPECT_THROW(a.get(2), dbf::DbfError);
+}
+
+TEST_F(DamagedFiles, APackThatFailsMidwayLeavesTheTableAsItWas) {
+  // Record 700's memo pointer is damaged: the pack meets it after copying
+  // many records and memos into its work files.
+  write_bad("dbf", [](std::string& s) { s.replace(kHeaderLength + 699 * kRecordLength + kNotaOffset, 10, "  xx      "); });
+  auto before = snapshot();
+  {
+    dbf::OpenOptions opt;
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+    EXPECT_THROW(a.pack(), dbf::DbfError);
+    dbf::workareas().close_all();
+  }
+  EXPECT_TRUE(snapshot() == before);
+  for (const char* left : {"bad.dbf.pack.tmp", "bad.fpt.pack.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(dir.file(left))) << left;
+}
+
+}  // namespace
