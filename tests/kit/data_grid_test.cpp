@@ -3,6 +3,10 @@
 // and the rows in view in the transcript.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScrollBar>
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 
@@ -235,6 +239,42 @@ TEST_F(DataGridTest, ATextFileShowsItsLinesAsRows) {
   dlg.data_grid(101).bind(src).column(text);
   dlg.button(402, "&Salir", [&] { dlg.end(0); }).cancel();
   dlg.activate();
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+}  // namespace
+
+namespace {
+
+// The scroll bar shows the key position within the key count, and moving
+// its thumb brings that key's row into view.
+TEST_F(DataGridTest, TheScrollBarMapsTheKeyPosition) {
+  std::vector<std::tuple<std::string, std::string, std::string, double>> rows;
+  for (int i = 1; i <= 300; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%05d", 301 - i);  // the order reverses the records
+    rows.emplace_back(code, "Cliente " + std::to_string(i), "Cali", i);
+  }
+  dbf::WorkArea& a = clients(rows);
+  auto bar = [](kit::WindowView&) {
+    QWidget* w = QApplication::activeModalWidget();
+    return w ? w->findChild<QScrollBar*>() : nullptr;
+  };
+  kit::ScriptedUser user;
+  user.on("CLIENTES")
+      .call([&](kit::WindowView& w) {
+        QScrollBar* b = bar(w);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->maximum(), 300);
+        EXPECT_EQ(b->value(), 1);
+      })
+      .grid_end(101)
+      .call([&](kit::WindowView& w) { EXPECT_EQ(bar(w)->value(), 300); })
+      .call([&](kit::WindowView& w) { bar(w)->setValue(150); })
+      .see("> 00150")
+      .press("Salir");
+  Heard heard;
+  browse_clients(a, heard);
   EXPECT_TRUE(user.done()) << user.report();
 }
 

@@ -278,3 +278,30 @@ TEST_F(GridRowsTest, TextFileLinesAreRowsAndAMissingFileSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record another terminal holds is not written: the edit fails with the
+// message the user sees, and the field keeps its value.
+TEST_F(GridRowsTest, EditOfARecordHeldElsewhereWritesNothing) {
+  dbf::WorkArea& a = open(3);
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& other = dbf::workareas().open(dir.file("nums.dbf"), "OTRA", opt);
+  other.go_to(2);
+  ASSERT_TRUE(other.lock_record());
+  kit::WorkAreaSource src(a.number());
+  kit::GridRows rows(src, columns);
+  rows.set_capacity(3);
+  rows.top();
+  rows.down();
+  std::string error;
+  EXPECT_EQ(rows.edit(1, "Pisado", error), kit::GridRows::Edit::Failed);
+  EXPECT_EQ(error, "Fichero no disponible");
+  other.unlock_all();
+  other.go_to(2);
+  EXPECT_EQ(other.get(1).s(), "Nombre 2      ");
+  EXPECT_EQ(rows.rows()[1].cells[1], "Nombre 2      ");
+}
+
+}  // namespace
