@@ -1,6 +1,5 @@
 #include "kit/work_area_source.h"
 
-#include "dbf/key_position.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
 #include "xbase/settings.h"
@@ -109,7 +108,7 @@ void WorkAreaSource::go_position(uint32_t position) {
       go_bookmark(position);
       return;
     }
-    dbf::go_key_position(a, position);
+    a.go_key_position(position);
     count_read();
   });
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "dbf/engine.h"
-#include "dbf/key_position.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/grid_rows.h"
@@ -250,6 +249,16 @@ TEST_F(GridRowsTest, MovesOnALargeTableReadOnlyAScreenful) {
     c.move();
     EXPECT_EQ(rows.rows().back().cells[0], c.last_shown) << c.what;
     EXPECT_LE(src.rows_read() - before, 3u * 20 + 4) << c.what;
+  }
+  // In a tag's order the thumb lands on its key position the same way.
+  a.order_create(dir.file("nums.cdx"), "NOMBRE", "NOMBRE", "", false);
+  rows.top();
+  for (uint32_t at : {n / 2, n / 3, n - 5}) {
+    const uint64_t before = src.rows_read();
+    rows.go_position(at);
+    EXPECT_LE(src.rows_read() - before, 3u * 20 + 4) << at;
+    EXPECT_EQ(rows.position(), at);
+    EXPECT_EQ(rows.rows().size(), 20u);
   }
 }
 
