@@ -279,3 +279,41 @@ TEST_F(DataGridTest, TheScrollBarMapsTheKeyPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid narrower than its columns: the frozen code stays while End and
+// Left pan the others; grid lines off and own colours.
+TEST_F(DataGridTest, FrozenColumnsStayWhilePanning) {
+  dbf::WorkArea& a = clients({{"00010", "Ana Gómez", "Medellín", 10}, {"00020", "Beto", "Cali", 20}});
+  kit::WorkAreaSource src(a.number());
+  kit::ScriptedUser user;
+  kit::Dialog dlg("ESTRECHA", "Clientes");
+  kit::DataGrid g = dlg.data_grid(101);
+  g.move(10, 10, 260, 120);
+  kit::GridLook look;
+  look.vertical_lines = false;
+  look.header = {kit::rgb(0, 0, 58), kit::rgb(200, 200, 255)};
+  g.bind(src)
+      .column(kit::field_column("CODIGO", "Código"))
+      .column(kit::field_column("NOMBRE", "Nombre"))
+      .column(kit::field_column("CIUDAD", "Ciudad"))
+      .column(kit::field_column("SALDO", "Saldo"))
+      .freeze(1)
+      .look(look);
+  int focused_after_end = -1;
+  user.on("ESTRECHA")
+      .focus(101)
+      .keys("{End}")
+      .call([&](kit::WindowView&) { focused_after_end = g.focused_column(); })
+      .png(png("rejilla_congelada.png"))
+      .keys("{Home}")
+      .press("Salir");
+  dlg.button(402, "&Salir", [&] { dlg.end(0); }).cancel();
+  dlg.activate();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(focused_after_end, 3);
+  EXPECT_EQ(g.focused_column(), 0);
+}
+
+}  // namespace
