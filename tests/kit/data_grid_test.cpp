@@ -210,6 +210,11 @@ TEST_F(DataGridTest, ScenarioWordsDriveTheGridAndAnEmptyTableShowsNoRows) {
       "  top 101\n"
       "  end 101\n"
       "  click-header 101 1\n"
+      "  keys {Ins}\n"
+      "  see \"> 99999\"\n"
+      "  edit-cell 101 2 \"Escrito en escenario\"\n"
+      "  double-click 101\n"
+      "  right-click 101\n"
       "  press Salir\n",
       error))
       << error;
@@ -217,6 +222,11 @@ TEST_F(DataGridTest, ScenarioWordsDriveTheGridAndAnEmptyTableShowsNoRows) {
   browse_clients(a, heard);
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(heard.headers, std::vector<int>{0});
+  EXPECT_EQ(heard.doubles, 1);
+  EXPECT_EQ(heard.rights, std::vector<int>{1});
+  a.go_bottom();
+  EXPECT_EQ(a.get(1).s().substr(0, 20), "Escrito en escenario");
+  EXPECT_NE(user.transcript().find("\"> 99999 | Escrito en escenario"), std::string::npos) << user.transcript();
   kit::ScriptedUser bad;
   EXPECT_FALSE(bad.load_scenario_text("window CLIENTES\n  edit-cell 101 x \"a\"\n", error));
 }
@@ -314,6 +324,30 @@ TEST_F(DataGridTest, FrozenColumnsStayWhilePanning) {
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(focused_after_end, 3);
   EXPECT_EQ(g.focused_column(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The key handler sees keys before the grid: what it keeps does not move
+// the grid; what it leaves does.
+TEST_F(DataGridTest, TheKeyHandlerSeesKeysFirst) {
+  dbf::WorkArea& a = clients({{"00010", "Ana", "Cali", 1}, {"00020", "Beto", "Cali", 2}, {"00030", "Ciro", "Cali", 3}});
+  kit::WorkAreaSource src(a.number());
+  kit::ScriptedUser user;
+  kit::Dialog dlg("TECLAS", "Clientes");
+  std::vector<int> seen;
+  kit::DataGrid g = dlg.data_grid(101);
+  g.bind(src).column(kit::field_column("CODIGO", "Código")).on_key([&](int key) {
+    seen.push_back(key);
+    return key == xb::K_PGDN || key == xb::K_F5;
+  });
+  user.on("TECLAS").focus(101).keys("{PgDn}{F5}{Down}").see("> 00020").press("Salir");
+  dlg.button(402, "&Salir", [&] { dlg.end(0); }).cancel();
+  dlg.activate();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(seen, (std::vector<int>{xb::K_PGDN, xb::K_F5, xb::K_DOWN}));
 }
 
 }  // namespace

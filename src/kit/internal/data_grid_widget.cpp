@@ -331,8 +331,13 @@ void DataGridWidget::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);  // the dialog's own keys
     return;
   }
-  if (is_function_key(key) && key != xb::K_F4 && !on_key) {
-    QWidget::keyPressEvent(e);
+  if (is_function_key(key) && key != xb::K_F4) {
+    // The grid's key handler first; what it leaves goes to the dialog's
+    // SET KEY handlers.
+    bool handled = false;
+    if (on_key) guarded([&] { handled = on_key(key); });
+    if (!handled) QWidget::keyPressEvent(e);
+    update();
     return;
   }
   handle_key(key);
