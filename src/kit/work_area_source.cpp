@@ -2,6 +2,7 @@
 
 #include "dbf/workareas.h"
 #include "xbase/error.h"
+#include "xbase/eval.h"
 #include "xbase/settings.h"
 
 namespace kit {
@@ -14,6 +15,17 @@ dbf::WorkArea& WorkAreaSource::area() {
   if (!a) xb::throw_error(xb::EG_NOTABLE, "El área de trabajo " + std::to_string(area_) + " no está en uso");
   return *a;
 }
+
+namespace {
+// The area's filter, when it has a text, asked of the record it stands on
+// (the area is selected). A filter given only as a block cannot be asked
+// from here; its rows are checked again when the view moves over them.
+bool passes_filter(dbf::WorkArea& a) {
+  if (a.filter_text().empty()) return true;
+  const xb::Value v = xb::eval(a.filter_text());
+  return v.type() != xb::Type::Logical || v.l();
+}
+}  // namespace
 
 void WorkAreaSource::here(const std::function<void()>& fn) {
   dbf::AreaSelect sel(dbf::workareas(), area_);
@@ -76,7 +88,7 @@ bool WorkAreaSource::go_bookmark(uint64_t mark) {
       // A row that left the view (deleted, out of scope) is not a place to
       // stand on.
       ok = !a.eof() && (a.order() == 0 || a.key_no() != 0) &&
-           !(a.deleted() && xb::settings().deleted);
+           !(a.deleted() && xb::settings().deleted) && passes_filter(a);
     }
     if (!ok) {
       a.go_top();

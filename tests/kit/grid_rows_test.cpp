@@ -13,6 +13,7 @@
 #include "kit/grid_rows.h"
 #include "kit/text_lines_source.h"
 #include "kit/work_area_source.h"
+#include "xbase/eval.h"
 #include "xbase/runtime.h"
 #include "xbase/settings.h"
 
@@ -169,6 +170,17 @@ TEST_F(GridRowsTest, RefreshKeepsTheCurrentRowAndAFilteredRowGivesWay) {
   EXPECT_EQ(codes(rows), range(5, 8));
   EXPECT_EQ(rows.cursor(), 2);
   EXPECT_EQ(rows.rows()[2].cells[0], "000007");
+  // A filter the current row no longer passes: the view starts again from
+  // the top, without the rows the filter hides.
+  a.set_filter(xb::compile_block("CODIGO <> \"000001\""), "CODIGO <> \"000001\"");
+  rows.refresh();
+  EXPECT_EQ(rows.rows()[2].cells[0], "000007");  // record 1 hidden: the current row stays
+  a.set_filter(xb::compile_block("CODIGO <> \"000007\""), "CODIGO <> \"000007\"");
+  rows.refresh();
+  EXPECT_EQ(codes(rows), (std::vector<std::string>{"000001", "000003", "000004", "000005"}));
+  a.clear_filter();
+  ASSERT_TRUE(rows.go_to_mark(7));
+  ASSERT_EQ(rows.rows()[static_cast<size_t>(rows.cursor())].cells[0], "000007");
   // The current row itself deleted: the view starts again from the top.
   a.go_to(7);
   ASSERT_TRUE(a.lock_record());
