@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dbf/engine.h"
+#include "dbf/dbf_test_util.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/data_grid.h"
@@ -26,24 +26,11 @@ namespace {
 
 using xb::Value;
 
-class DataGridTest : public ::testing::Test {
+class DataGridTest : public dbftest::EngineTest {
  protected:
-  void SetUp() override {
-    xb::init_runtime();
-    dbf::init_engine();
-    dbf::workareas().close_all();
-    xb::settings() = xb::Settings();
-    char tmpl[] = "/tmp/zqdgrid-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override {
-    dbf::workareas().close_all();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   // Clients: CODIGO, NOMBRE, CIUDAD, SALDO; rows as given.
   dbf::WorkArea& clients(const std::vector<std::tuple<std::string, std::string, std::string, double>>& rows) {
-    const std::string path = dir_ + "/clientes.dbf";
+    const std::string path = dir.path() + "/clientes.dbf";
     dbf::Table::create(path, {{"CODIGO", 'C', 5, 0, 0}, {"NOMBRE", 'C', 24, 0, 0},
                               {"CIUDAD", 'C', 14, 0, 0}, {"SALDO", 'N', 12, 2, 0}});
     dbf::OpenOptions opt;
@@ -58,7 +45,7 @@ class DataGridTest : public ::testing::Test {
       a.commit();
     }
     a.unlock_all();
-    a.order_create(dir_ + "/clientes.cdx", "CODIGO", "CODIGO", "", false);
+    a.order_create(dir.path() + "/clientes.cdx", "CODIGO", "CODIGO", "", false);
     return a;
   }
   std::string png(const std::string& name) {
@@ -66,7 +53,6 @@ class DataGridTest : public ::testing::Test {
     std::filesystem::create_directories(d);
     return (d / name).string();
   }
-  std::string dir_;
 };
 
 // What the handlers heard, for the checks.
@@ -232,7 +218,7 @@ TEST_F(DataGridTest, ScenarioWordsDriveTheGridAndAnEmptyTableShowsNoRows) {
 }
 
 TEST_F(DataGridTest, ATextFileShowsItsLinesAsRows) {
-  const std::string path = dir_ + "/informe.txt";
+  const std::string path = dir.path() + "/informe.txt";
   {
     std::ofstream out(path, std::ios::binary);
     for (int i = 1; i <= 500; ++i) out << "Línea de informe número " << i << "\n";

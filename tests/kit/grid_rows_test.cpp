@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dbf/engine.h"
+#include "dbf/dbf_test_util.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/grid_rows.h"
@@ -20,22 +20,6 @@
 namespace {
 
 using xb::Value;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/zqgrid-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // Writes `count` records (CODIGO "000001".., NOMBRE "Nombre <n reversed>")
 // straight into a new table file: a large table in a blink.
@@ -61,16 +45,8 @@ void write_table(const std::string& path, uint32_t count) {
   f.write(reinterpret_cast<const char*>(n), 4);
 }
 
-class GridRowsTest : public ::testing::Test {
+class GridRowsTest : public dbftest::EngineTest {
  protected:
-  void SetUp() override {
-    xb::init_runtime();
-    dbf::init_engine();
-    dbf::workareas().close_all();
-    xb::settings() = xb::Settings();
-  }
-  void TearDown() override { dbf::workareas().close_all(); }
-
   dbf::WorkArea& open(uint32_t count) {
     write_table(dir.file("nums.dbf"), count);
     dbf::OpenOptions opt;
@@ -91,7 +67,6 @@ class GridRowsTest : public ::testing::Test {
     }
     return out;
   }
-  ScratchDir dir;
   std::vector<kit::GridColumn> columns{kit::field_column("CODIGO"), kit::field_column("NOMBRE")};
 };
 
