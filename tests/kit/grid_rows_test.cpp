@@ -127,6 +127,22 @@ TEST_F(GridRowsTest, LengthAndPositionFollowTheOrderAndItsScope) {
   EXPECT_EQ(rows.position(), 11u);
 }
 
+// A source that maps the scroll bar to record numbers: the position is the
+// current record's number, and going to a position goes to that record even
+// in a tag's order.
+TEST_F(GridRowsTest, ByRecordNumberThePositionIsTheRecord) {
+  dbf::WorkArea& a = open(30);
+  a.order_create(dir.file("nums.cdx"), "NOMBRE", "NOMBRE", "", false);
+  kit::WorkAreaSource src(a.number(), true);
+  kit::GridRows rows(src, columns);
+  rows.set_capacity(4);
+  rows.top();
+  EXPECT_EQ(rows.position(), 30u);  // "Nombre 1" is record 30
+  rows.go_position(12);
+  EXPECT_EQ(rows.position(), 12u);
+  EXPECT_EQ(rows.rows()[static_cast<size_t>(rows.cursor())].cells[0], "000012");
+}
+
 TEST_F(GridRowsTest, RefreshKeepsTheCurrentRowAndAFilteredRowGivesWay) {
   dbf::WorkArea& a = open(12);
   kit::WorkAreaSource src(a.number());
