@@ -210,6 +210,19 @@ uint32_t CdxTag::position(const Entry& e, std::string_view lo, std::string_view 
   return static_cast<uint32_t>(t.distance(from, at) + 1);
 }
 
+std::optional<Entry> CdxTag::nth(std::string_view lo, std::string_view hi, uint32_t n) {
+  FileLock lk(bag_.file(), false);
+  bag_.sync_tags();
+  if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
+  CdxTree t = tree();
+  auto from = lo.empty() ? t.begin() : t.first_prefix_not_less(lo);
+  auto to = hi.empty() ? t.end() : t.first_prefix_greater(hi);
+  const uint64_t total = t.distance(from, to);
+  if (n < 1 || n > total) return std::nullopt;
+  // Stored order is ascending; a DESCENDING tag counts from the high end.
+  return t.at(t.advance(from, hdr_.descending ? total - n : n - 1));
+}
+
 void CdxTag::set_key_type(char key_type) {
   if (key_type != 'C' && key_type != 'N' && key_type != 'D') return;
   if (key_type == info_.key_type) return;

@@ -155,6 +155,23 @@ uint64_t CdxTree::distance(Cursor from, const Cursor& to) {
   return count;
 }
 
+CdxTree::Cursor CdxTree::advance(Cursor from, uint64_t n) {
+  uint32_t guard = f_.file_end() / kPageSize + 1;
+  while (!from.end()) {
+    const uint64_t here = from.leaf->size() - from.idx;
+    if (n < here) {
+      from.idx += static_cast<size_t>(n);
+      return from;
+    }
+    n -= here;
+    if (from.leaf->right == kNoPage || guard-- == 0) return {};
+    from.leaf = load(from.leaf->right);
+    if (!from.leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
+    from.idx = 0;
+  }
+  return from;
+}
+
 CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
   Path path;
   uint32_t off = root_;

@@ -49,6 +49,9 @@ class CdxTree {
   std::optional<Entry> at(const Cursor& c) const;
   // Entries from `from` up to but not including `to`.
   uint64_t distance(Cursor from, const Cursor& to);
+  // The entry `n` places after `from` (end() past the last), stepping over
+  // whole leaves.
+  Cursor advance(Cursor from, uint64_t n);
 
   // False when (key, recno) was already present.
   bool insert(std::string_view key, uint32_t recno);

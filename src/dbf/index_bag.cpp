@@ -26,4 +26,9 @@ std::unique_ptr<IndexBag> open_index_bag(const std::string& path, bool read_only
   return std::make_unique<cdx::CdxBag>(path, read_only, create);
 }
 
+std::optional<Entry> Tag::nth(std::string_view, std::string_view, uint32_t) {
+  // Bags that cannot count by pages leave the walk to the work area.
+  return std::nullopt;
+}
+
 }  // namespace dbf

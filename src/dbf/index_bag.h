@@ -85,6 +85,10 @@ class Tag {
   // position of an entry within that range (0 when absent).
   virtual uint32_t count(std::string_view lo, std::string_view hi) = 0;
   virtual uint32_t position(const Entry& e, std::string_view lo, std::string_view hi) = 0;
+  // The entry at 1-based position `n` within that range in the tag's
+  // order; nullopt when there is none, or when the bag cannot find it
+  // without walking (the default), and the caller walks instead.
+  virtual std::optional<Entry> nth(std::string_view lo, std::string_view hi, uint32_t n);
 
   // Corrects the key type the bag guessed for a tag of a file that does not
   // record it (only the key's expression, evaluated by the work area, tells

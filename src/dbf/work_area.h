@@ -119,6 +119,11 @@ class WorkArea {
   // among them, 0 when it is not one of them.
   uint32_t key_count();
   uint32_t key_no();
+  // Goes to the n-th row of the logical order: the n-th key of the
+  // controlling order within its scopes, or record n in natural order; a
+  // hidden row gives way to the next visible one, a position past the end
+  // goes to the last row (key_position.cpp).
+  void go_key_position(uint32_t n);
 
   // Filter and relations.
   void set_filter(xb::BlockPtr cond, std::string text);

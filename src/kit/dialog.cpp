@@ -19,6 +19,7 @@
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
 #include "kit/internal/fonts.h"
+#include "kit/data_grid.h"
 #include "kit/internal/grid_model.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qtext.h"
@@ -137,6 +138,8 @@ Meter Controls::meter(int id, double total) {
 Canvas Controls::canvas(int id) { return Canvas(declare(d_, id, Kind::Canvas, folder_, page_)); }
 
 Grid Controls::grid(int id) { return Grid(declare(d_, id, Kind::Grid, folder_, page_)); }
+
+DataGrid Controls::data_grid(int id) { return DataGrid(declare(d_, id, Kind::DataGrid, folder_, page_)); }
 
 Calendar Controls::calendar(int id) {
   ControlImpl* c = declare(d_, id, Kind::Calendar, folder_, page_);

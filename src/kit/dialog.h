@@ -52,6 +52,7 @@ struct Access;  // the kit's own files reach the Qt side through it
 }  // namespace detail
 
 class Painter;
+class DataGrid;
 
 // What every control offers.
 class Control {
@@ -252,6 +253,7 @@ class Controls {
   Meter meter(int id, double total = 10);
   Canvas canvas(int id);
   Grid grid(int id);
+  DataGrid data_grid(int id);  // kit/data_grid.h
   Calendar calendar(int id);
 
   // Any control of the dialog by number (declared or from the template);

@@ -5,6 +5,10 @@
 //   dialog.h        dialogs by resource name, controls by number, modal loops
 //   binding.h       where a control's value lives; blocks as clauses and actions
 //   picture.h       get pictures: showing and reading values
+//   data_grid.h     the data grid control over a GridSource
+//   grid_source.h   rows reached by moving a cursor (work_area_source.h,
+//                   text_lines_source.h); grid_rows.h the rows in view;
+//                   grid_column.h columns as closures, field_column()
 //   dlg_template.h  "<NAME>.dlg" layout files
 //   painter.h       drawing in canvas controls and dialog backgrounds
 //   msgbox.h        message boxes
@@ -29,11 +33,15 @@
 #include "kit/app.h"
 #include "kit/binding.h"
 #include "kit/color.h"
+#include "kit/data_grid.h"
 #include "kit/dialog.h"
 #include "kit/desktop.h"
 #include "kit/dialog_object.h"
 #include "kit/dlg_template.h"
 #include "kit/frame.h"
+#include "kit/grid_column.h"
+#include "kit/grid_rows.h"
+#include "kit/grid_source.h"
 #include "kit/geometry.h"
 #include "kit/input_hooks.h"
 #include "kit/keyboard.h"
@@ -47,5 +55,7 @@
 #include "kit/scenario_run.h"
 #include "kit/scripted_user.h"
 #include "kit/single_instance.h"
+#include "kit/text_lines_source.h"
 #include "kit/timer.h"
 #include "kit/window_view.h"
+#include "kit/work_area_source.h"

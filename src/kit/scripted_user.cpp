@@ -20,8 +20,10 @@ namespace kit {
 using detail::KitWindow;
 
 struct Expectation::Step {
-  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, CheckLayout, Close } kind;
+  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, CheckLayout, Close, Grid } kind;
   int id = 0;
+  GridAct act = GridAct::Top;  // Grid steps
+  int column = 0;
   std::string text;
   std::function<void(WindowView&)> fn;
   std::string describe() const {
@@ -37,6 +39,13 @@ struct Expectation::Step {
       case Call: return "call";
       case CheckLayout: return "check-layout";
       case Close: return "close";
+      case Grid: {
+        static const char* names[] = {"edit-cell", "click-header", "double-click", "right-click", "top", "end"};
+        std::string out = std::string(names[static_cast<int>(act)]) + " " + std::to_string(id);
+        if (column) out += " " + std::to_string(column);
+        if (act == GridAct::EditCell) out += " \"" + text + "\"";
+        return out;
+      }
     }
     return {};
   }
@@ -108,6 +117,40 @@ Expectation& Expectation::png(const std::string& file) {
   steps_.push_back(make_step(Step::Png, 0, file));
   return *this;
 }
+namespace {
+StepPtr grid_step(GridAct act, int id, int column = 0, std::string text = {}) {
+  StepPtr s = make_step(Expectation::Step::Grid, id, std::move(text));
+  s->act = act;
+  s->column = column;
+  return s;
+}
+}  // namespace
+
+Expectation& Expectation::edit_cell(int id, int column, const std::string& text) {
+  steps_.push_back(grid_step(GridAct::EditCell, id, column, text));
+  return *this;
+}
+Expectation& Expectation::click_header(int id, int column) {
+  steps_.push_back(grid_step(GridAct::ClickHeader, id, column));
+  return *this;
+}
+Expectation& Expectation::double_click(int id) {
+  steps_.push_back(grid_step(GridAct::DoubleClick, id));
+  return *this;
+}
+Expectation& Expectation::right_click(int id) {
+  steps_.push_back(grid_step(GridAct::RightClick, id));
+  return *this;
+}
+Expectation& Expectation::grid_top(int id) {
+  steps_.push_back(grid_step(GridAct::Top, id));
+  return *this;
+}
+Expectation& Expectation::grid_end(int id) {
+  steps_.push_back(grid_step(GridAct::End, id));
+  return *this;
+}
+
 Expectation& Expectation::see(const std::string& text) {
   steps_.push_back(make_step(Step::See, 0, text));
   return *this;
@@ -178,6 +221,11 @@ struct ScriptedUser::State : detail::WindowWatcher {
       if (c.kind == "get" || c.kind == "memo" || c.kind == "check" || c.kind == "radio" ||
           c.kind == "combo" || c.kind == "list" || c.kind == "folder" || c.kind == "meter") {
         block += "  value " + std::to_string(c.id) + " " + c.kind + " " + qtext(c.value) + "\n";
+      } else if (c.kind == "browse") {
+        // The rows in view, one a line; ">" marks the current one.
+        block += "  rows " + std::to_string(c.id) + " browse " + qtext(c.text) + "\n";
+        std::istringstream rows(c.value);
+        for (std::string row; std::getline(rows, row);) block += "   " + qtext(row) + "\n";
       } else if (!c.text.empty() && c.kind != "bitmap" && c.kind != "bmpbutton" &&
                  c.kind != "button") {
         block += "  text " + std::to_string(c.id) + " " + c.kind + " " + qtext(c.text) + "\n";
@@ -310,6 +358,7 @@ struct ScriptedUser::State : detail::WindowWatcher {
         // A refusal keeps the window open; what follows goes on.
         w->request_close();
         return true;
+      case S::Grid: return w->grid_act(s.id, s.act, s.column, s.text, error);
     }
     return false;
   }
@@ -412,7 +461,7 @@ bool ScriptedUser::load_scenario_text(const std::string& utf8_text, std::string&
       continue;
     }
     if (!current) return fail("un paso antes de la primera línea window");
-    int id = 0;
+    int id = 0, col = 0;
     if (cmd == "set" && f.size() == 3 && number(f[1], id)) current->set(id, f[2]);
     else if (cmd == "press" && f.size() == 2) current->press(f[1]);
     else if (cmd == "keys" && f.size() == 2) {
@@ -425,6 +474,14 @@ bool ScriptedUser::load_scenario_text(const std::string& utf8_text, std::string&
     else if (cmd == "see" && f.size() == 2) current->see(f[1]);
     else if (cmd == "check-layout" && f.size() == 1) current->check_layout();
     else if (cmd == "close" && f.size() == 1) current->close();
+    else if (cmd == "edit-cell" && f.size() == 4 && number(f[1], id) && number(f[2], col))
+      current->edit_cell(id, col, f[3]);
+    else if (cmd == "click-header" && f.size() == 3 && number(f[1], id) && number(f[2], col))
+      current->click_header(id, col);
+    else if (cmd == "double-click" && f.size() == 2 && number(f[1], id)) current->double_click(id);
+    else if (cmd == "right-click" && f.size() == 2 && number(f[1], id)) current->right_click(id);
+    else if (cmd == "top" && f.size() == 2 && number(f[1], id)) current->grid_top(id);
+    else if (cmd == "end" && f.size() == 2 && number(f[1], id)) current->grid_end(id);
     else return fail("paso no reconocido: " + line);
   }
   return true;

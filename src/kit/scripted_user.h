@@ -60,6 +60,15 @@ class Expectation {
   // As Esc or the close box: the window's own validation runs and may keep
   // it open; the following steps then act on it still.
   Expectation& close();
+  // Data grids (kit/data_grid.h). set(id, text) chooses a row: digits go
+  // to that key position, other text picks the first row in view showing
+  // it. Columns count from 1.
+  Expectation& edit_cell(int id, int column, const std::string& text);
+  Expectation& click_header(int id, int column);
+  Expectation& double_click(int id);
+  Expectation& right_click(int id);
+  Expectation& grid_top(int id);
+  Expectation& grid_end(int id);
 
   struct Step;  // one recorded action (the user's implementation detail)
 

@@ -41,6 +41,9 @@ struct ControlLayout {
   std::vector<ColumnLayout> columns;     // grids
 };
 
+// What a user does to a data grid besides choosing a row (set_control).
+enum class GridAct { EditCell, ClickHeader, DoubleClick, RightClick, Top, End };
+
 class WindowView {
  public:
   virtual ~WindowView() = default;
@@ -61,6 +64,15 @@ class WindowView {
   // Chooses a menu item by its path "Archivo/Salir" (frames only).
   virtual bool choose_menu(const std::string& path, std::string& error) = 0;
   virtual bool focus_control(int id, std::string& error) = 0;
+  // Acts on data grid `id`: EditCell types `text` into `column` (from 1)
+  // of the current row and confirms it; ClickHeader clicks the heading of
+  // `column`; DoubleClick and RightClick click the current row's focused
+  // cell; Top and End go to the first and the last row.
+  virtual bool grid_act(int id, GridAct act, int column, const std::string& text, std::string& error) {
+    (void)id, (void)act, (void)column, (void)text;
+    error = "esta ventana no tiene rejillas";
+    return false;
+  }
   virtual void type_key(int xbase_key) = 0;
   virtual bool save_png(const std::string& file) = 0;
   // Closes the window as Esc or its close box would: the window's own

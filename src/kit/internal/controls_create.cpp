@@ -18,6 +18,7 @@
 
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
+#include "kit/internal/data_grid_widget.h"
 #include "kit/internal/grid_model.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qtext.h"
@@ -79,7 +80,7 @@ constexpr KindName kKinds[] = {
     {Kind::BmpButton, "bmpbutton"}, {Kind::Check, "check"}, {Kind::Radio, "radio"},
     {Kind::Combo, "combo"}, {Kind::List, "list"}, {Kind::Folder, "folder"},
     {Kind::Bitmap, "bitmap"}, {Kind::Group, "group"}, {Kind::Line, "line"},
-    {Kind::Meter, "meter"}, {Kind::Canvas, "canvas"}, {Kind::Grid, "grid"},
+    {Kind::Meter, "meter"}, {Kind::Canvas, "canvas"}, {Kind::Grid, "grid"}, {Kind::DataGrid, "browse"},
     {Kind::Calendar, "calendar"}};
 
 std::vector<std::string> split_items(const std::string& text) {
@@ -349,6 +350,9 @@ void DialogImpl::create_widget(ControlImpl* c) {
       c->widget = view;
       break;
     }
+    case Kind::DataGrid:
+      c->widget = new DataGridWidget(parent);
+      break;
     case Kind::Calendar: {
       auto* cal = new QCalendarWidget(parent);
       cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -469,6 +473,19 @@ std::string value_text(const ControlImpl* c) {
     }
     case Kind::Folder:
       return std::to_string(static_cast<QTabWidget*>(c->widget)->currentIndex() + 1);
+    case Kind::DataGrid: {
+      // The rows in view, one a line, the current one marked ">".
+      const auto* g = static_cast<const DataGridWidget*>(c->widget);
+      if (!g->rows) return {};
+      std::string out;
+      const auto& rows = g->rows->rows();
+      for (size_t r = 0; r < rows.size(); ++r) {
+        out += (r ? "\n" : "");
+        out += static_cast<int>(r) == g->rows->cursor() ? ">" : " ";
+        for (size_t col = 0; col < rows[r].cells.size(); ++col) out += (col ? " | " : " ") + rows[r].cells[col];
+      }
+      return out;
+    }
     case Kind::Grid: {
       // The row number and its cells: "3: 76001 | Cali".
       auto* view = static_cast<QTableView*>(c->widget);

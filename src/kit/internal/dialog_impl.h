@@ -23,7 +23,7 @@
 namespace kit::detail {
 
 enum class Kind { Say, Get, Memo, Button, BmpButton, Check, Radio, Combo, List, Folder, Bitmap,
-                  Group, Line, Meter, Canvas, Grid, Calendar };
+                  Group, Line, Meter, Canvas, Grid, Calendar, DataGrid };
 
 const char* kind_name(Kind k);
 std::optional<Kind> kind_of(const std::string& name);
@@ -104,6 +104,7 @@ class DialogImpl : public KitWindow {
   bool press(const std::string& button, std::string& error) override;
   bool choose_menu(const std::string& path, std::string& error) override;
   bool focus_control(int id, std::string& error) override;
+  bool grid_act(int id, GridAct act, int column, const std::string& text, std::string& error) override;
   void type_key(int xbase_key) override;
   bool save_png(const std::string& file) override;
   bool request_close() override;

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "kit/internal/data_grid_widget.h"
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qtext.h"
@@ -84,6 +85,15 @@ void measure_text(const ControlImpl* c, ControlLayout& v) {
       v.need_w = fm.horizontalAdvance(q(strip_accel(c->caption))) + kGroupTitlePadding;
       v.need_h = fm.height();
       break;
+    case Kind::DataGrid: {
+      const auto* g = static_cast<const DataGridWidget*>(c->widget);
+      const QFontMetrics gm(g->font());
+      for (int col = 0; col < static_cast<int>(g->columns.size()); ++col) {
+        const QString heading = q(g->columns[static_cast<size_t>(col)].heading);
+        v.columns.push_back({from_q(heading), gm.horizontalAdvance(heading) + 8, g->column_width(col)});
+      }
+      break;
+    }
     case Kind::Grid: {
       auto* view = static_cast<const QTableView*>(c->widget);
       QHeaderView* header = view->horizontalHeader();

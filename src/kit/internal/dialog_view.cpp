@@ -15,6 +15,7 @@
 
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
+#include "kit/internal/data_grid_widget.h"
 #include "kit/internal/grid_model.h"
 #include "xbase/dates.h"
 #include "kit/internal/kit_dialog.h"
@@ -57,6 +58,12 @@ std::vector<ControlView> DialogImpl::controls() const {
     switch (c->kind) {
       case Kind::Say: v.text = from_q(static_cast<QLabel*>(c->widget)->text()); break;
       case Kind::Get: case Kind::Memo: break;
+      case Kind::DataGrid: {
+        const auto* g = static_cast<const DataGridWidget*>(c->widget);
+        for (size_t col = 0; col < g->columns.size(); ++col)
+          v.text += (col ? "|" : "") + g->columns[col].heading;
+        break;
+      }
       case Kind::Grid: {
         auto* model = static_cast<QTableView*>(c->widget)->model();
         for (int col = 0; col < model->columnCount(); ++col)
@@ -139,6 +146,27 @@ bool DialogImpl::set_control(int id, const std::string& text, std::string& error
       if (i < 0 || i >= items.size()) break;
       select_item(c, i);
       return true;
+    }
+    case Kind::DataGrid: {
+      // Digits: the key position; else the first row in view showing the text.
+      auto* g = static_cast<DataGridWidget*>(c->widget);
+      if (!g->rows) break;
+      g->setFocus();
+      if (all_digits(text)) {
+        g->rows->go_position(static_cast<uint32_t>(std::stoul(text)));
+        g->moved();
+        return true;
+      }
+      const auto& rows = g->rows->rows();
+      for (size_t r = 0; r < rows.size(); ++r)
+        for (const auto& cell : rows[r].cells)
+          if (fold(cell).find(fold(text)) != std::string::npos) {
+            g->rows->set_cursor(static_cast<int>(r));
+            g->moved();
+            return true;
+          }
+      error = "ninguna fila a la vista muestra \"" + text + "\"";
+      return false;
     }
     case Kind::Grid: {
       auto* view = static_cast<QTableView*>(c->widget);

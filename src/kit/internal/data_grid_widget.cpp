@@ -1,0 +1,378 @@
+#include "kit/internal/data_grid_widget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "kit/app.h"
+#include "kit/internal/kit_window.h"
+#include "kit/internal/qt_keys.h"
+#include "kit/internal/qtext.h"
+#include "kit/internal/widgets.h"
+#include "kit/msgbox.h"
+#include "kit/picture.h"
+#include "xbase/keys.h"
+
+namespace kit::detail {
+
+namespace {
+constexpr int kCellPad = 4;
+}
+
+DataGridWidget::DataGridWidget(QWidget* parent) : QWidget(parent), bar_(new QScrollBar(Qt::Vertical, this)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  bar_->setRange(0, 0);
+  QObject::connect(bar_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (syncing_ || !rows) return;
+    guarded([&] {
+      rows->go_position(static_cast<uint32_t>(v));
+      moved();
+    });
+  });
+}
+
+void DataGridWidget::bind(GridSource& s) {
+  source = &s;
+  columns_changed();
+}
+
+void DataGridWidget::columns_changed() {
+  if (!source) return;
+  rows = std::make_unique<GridRows>(*source, columns);
+  if (row_colors) rows->set_row_colors(row_colors);
+  fit_rows();
+  rows->top();
+  moved();
+}
+
+int DataGridWidget::header_height() const { return fontMetrics().height() + 10; }
+int DataGridWidget::row_height() const { return fontMetrics().height() + 6; }
+
+int DataGridWidget::column_width(int col) const {
+  const GridColumn& c = columns[static_cast<size_t>(col)];
+  const QFontMetrics fm = fontMetrics();
+  int chars = c.width;
+  int px = 0;
+  if (chars <= 0 && rows && !rows->empty()) px = fm.horizontalAdvance(q(rows->rows()[0].cells[static_cast<size_t>(col)]));
+  // A picture's template is as wide as any value it shows.
+  if (chars <= 0) chars = static_cast<int>(Picture::parse(c.picture).mask.size());
+  if (chars <= 0) chars = 4;
+  px = std::max(px, chars * fm.averageCharWidth());
+  return std::max(px, fm.horizontalAdvance(q(c.heading))) + 2 * kCellPad;
+}
+
+std::vector<std::pair<int, int>> DataGridWidget::shown_columns() const {
+  std::vector<std::pair<int, int>> out;
+  const int limit = width() - bar_->width();
+  int x = 0;
+  const int n = static_cast<int>(columns.size());
+  for (int col = 0; col < std::min(frozen, n); ++col) {
+    out.emplace_back(col, x);
+    x += column_width(col);
+  }
+  for (int col = std::max(first_col, frozen); col < n && x < limit; ++col) {
+    out.emplace_back(col, x);
+    x += column_width(col);
+  }
+  return out;
+}
+
+int DataGridWidget::column_at(int x) const {
+  for (const auto& [col, cx] : shown_columns())
+    if (x >= cx && x < cx + column_width(col)) return col;
+  return -1;
+}
+
+int DataGridWidget::row_at(int y) const {
+  if (!rows || y < header_height()) return -1;
+  const int r = (y - header_height()) / row_height();
+  return r < static_cast<int>(rows->rows().size()) ? r : -1;
+}
+
+void DataGridWidget::fit_rows() {
+  if (!rows) return;
+  rows->set_capacity(std::max(1, (height() - header_height()) / row_height()));
+}
+
+void DataGridWidget::moved() {
+  if (!rows) return;
+  syncing_ = true;
+  const uint32_t length = rows->length();
+  bar_->setRange(length ? 1 : 0, static_cast<int>(length));
+  bar_->setPageStep(std::max(1, rows->capacity()));
+  bar_->setValue(static_cast<int>(rows->position()));
+  syncing_ = false;
+  update();
+  if (on_change) guarded(on_change);
+}
+
+void DataGridWidget::reload() {
+  if (!rows) return;
+  rows->refresh();
+  moved();
+}
+
+void DataGridWidget::set_focus_col(int col) {
+  const int n = static_cast<int>(columns.size());
+  if (n == 0) return;
+  focus_col = std::clamp(col, 0, n - 1);
+  // Pan so the focused column shows beside the frozen ones.
+  if (focus_col >= frozen) {
+    if (focus_col < first_col) first_col = focus_col;
+    while (first_col < focus_col) {
+      bool shown = false;
+      for (const auto& [c, x] : shown_columns())
+        if (c == focus_col && x + column_width(c) <= width() - bar_->width()) shown = true;
+      if (shown) break;
+      ++first_col;
+    }
+  }
+  update();
+}
+
+void DataGridWidget::resizeEvent(QResizeEvent*) {
+  const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  bar_->setGeometry(width() - w, 0, w, height());
+  if (!rows) return;
+  fit_rows();
+  moved();
+}
+
+void DataGridWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), qcolor(look.cell.back));
+  const int hh = header_height(), rh = row_height();
+  const int right = width() - bar_->width();
+  const auto shown = shown_columns();
+  // Heading row.
+  for (const auto& [col, x] : shown) {
+    const int w = column_width(col);
+    const QRect r(x, 0, w, hh);
+    p.fillRect(r, qcolor(look.header.back));
+    p.setPen(qcolor(look.lines));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(qcolor(look.header.text));
+    p.drawText(r.adjusted(kCellPad, 0, -kCellPad, 0), Qt::AlignVCenter | Qt::AlignLeft, q(columns[static_cast<size_t>(col)].heading));
+  }
+  if (!rows) return;
+  const auto& in_view = rows->rows();
+  for (int i = 0; i < static_cast<int>(in_view.size()); ++i) {
+    const GridRow& row = in_view[static_cast<size_t>(i)];
+    const int y = hh + i * rh;
+    for (const auto& [col, x] : shown) {
+      const size_t c = static_cast<size_t>(col);
+      const int w = column_width(col);
+      CellColors colours = row.colors[c] ? *row.colors[c] : look.cell;
+      if (i == rows->cursor()) colours = col == focus_col ? look.focused : look.selected;
+      const QRect r(x, y, w, rh);
+      p.fillRect(r, qcolor(colours.back));
+      p.setPen(qcolor(colours.text));
+      Align a = columns[c].align;
+      if (a == Align::Auto) {
+        a = Align::Left;
+        const std::string& t = row.cells[c];
+        if (!t.empty() && t.find_first_not_of(" 0123456789.,-") == std::string::npos) a = Align::Right;
+      }
+      const int flags = Qt::AlignVCenter |
+                        (a == Align::Right ? Qt::AlignRight : a == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+      p.drawText(r.adjusted(kCellPad, 0, -kCellPad, 0), flags, q(row.cells[c]));
+      p.setPen(qcolor(look.lines));
+      if (look.vertical_lines) p.drawLine(x + w - 1, y, x + w - 1, y + rh - 1);
+      if (look.horizontal_lines) p.drawLine(x, y + rh - 1, std::min(x + w, right) - 1, y + rh - 1);
+    }
+  }
+  if (hasFocus() && !editing()) {
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -bar_->width() - 1, -1));
+  }
+}
+
+bool DataGridWidget::start_edit(int col, const QString& text, bool replace) {
+  if (!rows || rows->empty() || col < 0 || col >= static_cast<int>(columns.size())) return false;
+  const GridColumn& c = columns[static_cast<size_t>(col)];
+  if (!c.editable || !c.assign) {
+    beep();
+    return false;
+  }
+  set_focus_col(col);
+  int x = -1;
+  for (const auto& [sc, sx] : shown_columns())
+    if (sc == col) x = sx;
+  if (x < 0) return false;
+  cancel_edit();
+  edit_col_ = col;
+  editor_ = new QLineEdit(this);
+  editor_->setFrame(false);
+  editor_->setGeometry(x, header_height() + rows->cursor() * row_height(), column_width(col), row_height());
+  QString shown = q(rows->rows()[static_cast<size_t>(rows->cursor())].cells[static_cast<size_t>(col)]);
+  while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
+  editor_->setText(replace ? text : shown);
+  editor_->installEventFilter(this);
+  editor_->show();
+  editor_->setFocus();
+  return true;
+}
+
+bool DataGridWidget::commit_edit() {
+  if (!editor_) return true;
+  std::string error;
+  GridRows::Edit result = GridRows::Edit::Failed;
+  guarded([&] { result = rows->edit(edit_col_, from_q(editor_->text()), error); });
+  if (result == GridRows::Edit::Refused) {
+    beep();
+    editor_->setFocus();
+    return false;
+  }
+  cancel_edit();
+  moved();
+  if (result == GridRows::Edit::Failed) msg_alert(error);
+  return true;
+}
+
+void DataGridWidget::cancel_edit() {
+  if (!editor_) return;
+  QLineEdit* e = editor_;
+  editor_ = nullptr;
+  e->removeEventFilter(this);
+  e->hide();
+  e->deleteLater();
+  setFocus();
+  update();
+}
+
+bool DataGridWidget::eventFilter(QObject* obj, QEvent* e) {
+  if (obj == editor_ && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      commit_edit();
+      return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+      cancel_edit();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(obj, e);
+}
+
+void DataGridWidget::delete_row() {
+  if (!on_delete || !rows || rows->empty()) return;
+  beep();
+  MessageBoxSpec spec;
+  spec.resource = "MSGYESNO";
+  spec.title = "Por favor confirme";
+  spec.text = "Desea eliminar este registro ?";
+  spec.buttons = {"&Si", "&No"};
+  spec.icon = MsgIcon::Question;
+  if (message_box(spec) != 1) return;
+  guarded([&] {
+    if (!rows->to_current()) return;
+    source->here(on_delete);
+    rows->refresh();
+  });
+  moved();
+}
+
+void DataGridWidget::append_row() {
+  if (!on_append || !rows) return;
+  guarded([&] {
+    const uint64_t mark = on_append();
+    if (mark != 0) rows->go_to_mark(mark);
+    else rows->refresh();
+  });
+  moved();
+}
+
+void DataGridWidget::handle_key(int key) {
+  if (!rows) return;
+  if (on_key) {
+    bool handled = false;
+    guarded([&] { handled = on_key(key); });
+    if (handled) {
+      update();
+      return;
+    }
+  }
+  const int last_col = static_cast<int>(columns.size()) - 1;
+  switch (key) {
+    case xb::K_DOWN: rows->down(); break;
+    case xb::K_UP: rows->up(); break;
+    case xb::K_PGDN: rows->page_down(); break;
+    case xb::K_PGUP: rows->page_up(); break;
+    case xb::K_CTRL_HOME:
+    case xb::K_CTRL_PGUP: rows->top(); break;
+    case xb::K_CTRL_END:
+    case xb::K_CTRL_PGDN: rows->bottom(); break;
+    case xb::K_LEFT: set_focus_col(focus_col - 1); return;
+    case xb::K_RIGHT: set_focus_col(focus_col + 1); return;
+    case xb::K_HOME: set_focus_col(0); return;
+    case xb::K_END: set_focus_col(last_col); return;
+    case xb::K_ENTER:
+      if (on_enter) guarded(on_enter);
+      return;
+    case xb::K_F4: start_edit(focus_col, {}, false); return;
+    case xb::K_INS: append_row(); return;
+    case xb::K_DEL: delete_row(); return;
+    default:
+      if (key >= 32 && key < 256) start_edit(focus_col, q(std::string(1, static_cast<char>(key))), true);
+      return;
+  }
+  moved();
+}
+
+void DataGridWidget::keyPressEvent(QKeyEvent* e) {
+  const int key = xbase_key(*e);
+  if (key == 0 || key == xb::K_ESC || key == xb::K_TAB || key == xb::K_SH_TAB) {
+    QWidget::keyPressEvent(e);  // the dialog's own keys
+    return;
+  }
+  if (is_function_key(key) && key != xb::K_F4) {
+    // The grid's key handler first; what it leaves goes to the dialog's
+    // SET KEY handlers.
+    bool handled = false;
+    if (on_key) guarded([&] { handled = on_key(key); });
+    if (!handled) QWidget::keyPressEvent(e);
+    update();
+    return;
+  }
+  handle_key(key);
+}
+
+void DataGridWidget::mousePressEvent(QMouseEvent* e) {
+  setFocus();
+  const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
+  const int col = column_at(x);
+  if (y < header_height()) {
+    if (col >= 0 && e->button() == Qt::LeftButton && on_header_click) guarded([&] { on_header_click(col); });
+    update();
+    return;
+  }
+  const int row = row_at(y);
+  if (row < 0 || !rows) return;
+  commit_edit();
+  rows->set_cursor(row);
+  if (col >= 0) set_focus_col(col);
+  moved();
+  if (e->button() == Qt::RightButton && on_right_click) guarded([&] { on_right_click(focus_col); });
+}
+
+void DataGridWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  const int row = row_at(static_cast<int>(e->position().y()));
+  if (row < 0) return;
+  if (on_double_click) guarded(on_double_click);
+  else start_edit(focus_col, {}, false);
+}
+
+void DataGridWidget::wheelEvent(QWheelEvent* e) {
+  if (!rows) return;
+  const int steps = e->angleDelta().y() / 120;
+  for (int i = 0; i < std::abs(steps); ++i) steps > 0 ? rows->up() : rows->down();
+  moved();
+}
+
+}  // namespace kit::detail
