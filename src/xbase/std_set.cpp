@@ -4,6 +4,7 @@
 #include <map>
 
 #include "xbase/functions.h"
+#include "xbase/output_streams.h"
 #include "xbase/settings.h"
 
 namespace xb {
@@ -15,11 +16,8 @@ std::map<int, Value>& kept() {
   static std::map<int, Value> m{
       {_SET_CANCEL, Value::logical(true)},       {_SET_DEBUG, Value::logical(false)},
       {_SET_TYPEAHEAD, Value::integer(50)},       {_SET_COLOR, Value::str("W/N,N/W,N,N,N/W")},
-      {_SET_CURSOR, Value::integer(1)},           {_SET_CONSOLE, Value::logical(true)},
-      {_SET_ALTERNATE, Value::logical(false)},    {_SET_ALTFILE, Value::str("")},
-      {_SET_DEVICE, Value::str("SCREEN")},        {_SET_EXTRA, Value::logical(false)},
-      {_SET_EXTRAFILE, Value::str("")},           {_SET_PRINTER, Value::logical(false)},
-      {_SET_PRINTFILE, Value::str("")},           {_SET_MARGIN, Value::integer(0)},
+      {_SET_CURSOR, Value::integer(1)},           {_SET_EXTRA, Value::logical(false)},
+      {_SET_EXTRAFILE, Value::str("")},           {_SET_MARGIN, Value::integer(0)},
       {_SET_INSERT, Value::logical(false)},       {_SET_EXIT, Value::logical(false)},
       {_SET_INTENSITY, Value::logical(true)},     {_SET_SCOREBOARD, Value::logical(true)},
       {_SET_DELIMITERS, Value::logical(false)},   {_SET_DELIMCHARS, Value::str("::")},
@@ -88,6 +86,7 @@ std::string shown_date_format() {
 }  // namespace
 
 Value get_set(int n) {
+  if (is_stream_set(n)) return stream_set(n);
   if (bool* b = logical_slot(n)) return Value::logical(*b);
   if (std::string* t = text_slot(n)) return Value::str(*t);
   switch (n) {
@@ -100,7 +99,8 @@ Value get_set(int n) {
   return it == kept().end() ? Value() : it->second;
 }
 
-Value change_set(int n, const Value& v) {
+Value change_set(int n, const Value& v, const Value& additive) {
+  if (is_stream_set(n)) return change_stream_set(n, v, additive);
   Value old = get_set(n);
   if (bool* b = logical_slot(n)) {
     to_logical(v, *b);
@@ -142,7 +142,7 @@ Value fn_set(Args& a) {
   if (!arg(a, 0).is_num()) return Value();
   int n = static_cast<int>(arg(a, 0).n());
   if (a.size() < 2) return get_set(n);
-  return change_set(n, a[1]);
+  return change_set(n, a[1], arg(a, 2));
 }
 
 // SETCENTURY([on]): the previous state; changes it when given .T./.F. or
