@@ -57,8 +57,8 @@ void to_printer(std::string_view bytes) {
     p.file->write(bytes);
     return;
   }
-  if (!p.port) p.port = open_port(p.port_name);
-  if (!p.port) return;  // not ready: ISPRINTER() says so
+  if (!p.port && !p.port_name.empty()) p.port = open_port(p.port_name);
+  if (!p.port) return;  // not ready (or a file that did not open): ISPRINTER() says so
   while (!p.port->write(bytes)) {
     Error e;
     e.gen_code = EG_PRINT;

@@ -177,8 +177,18 @@ TEST_F(OutputStreams, PortsResolveThroughTheHookAndAreNotReadyWithoutIt) {
 }
 
 TEST_F(OutputStreams, AFileThatCannotBeCreatedGoesToTheErrorHandler) {
+  int opened = 0;
+  xb::set_port_resolver({[](const std::string&) { return true; },
+                         [&](const std::string&) -> std::unique_ptr<xb::PortSink> {
+                           ++opened;
+                           return nullptr;
+                         }});
   set(xb::_SET_PRINTFILE, Value::str(dir_ / "no/existe/listado.prn"));
   EXPECT_EQ(errors_, std::vector<int>{xb::EG_CREATE});
+  set(xb::_SET_PRINTER, Value::logical(true));
+  call("QOUT", {Value::str("x")});  // not sent to a port instead of the file
+  EXPECT_EQ(opened, 0);
+  EXPECT_FALSE(call("ISPRINTER").l());
   set(xb::_SET_ALTFILE, Value::str(dir_ / "no/existe/alt"));
   EXPECT_EQ(errors_, (std::vector<int>{xb::EG_CREATE, xb::EG_CREATE}));
   set(xb::_SET_ALTERNATE, Value::logical(true));
