@@ -113,19 +113,6 @@ void open_alternate(const std::string& name, bool additive) {
   if (!trimmed.empty()) s.alt = OutputFile::open(trimmed, ".txt", additive);
 }
 
-// .T./.F., or "ON"/"OFF" in any case.
-bool logical_of(const Value& v, bool& out) {
-  if (v.is_logical()) {
-    out = v.l();
-    return true;
-  }
-  if (!v.is_str()) return false;
-  const std::string t = upper_text(alltrim_text(v.s()));
-  if (t != "ON" && t != "OFF") return false;
-  out = t == "ON";
-  return true;
-}
-
 void write_text(std::string_view text, bool new_line) {
   Streams& s = streams();
   if (s.console) {
@@ -243,9 +230,9 @@ Value change_stream_set(int n, const Value& v, const Value& additive) {
   Streams& s = streams();
   const bool append = additive.is_logical() && additive.l();
   switch (n) {
-    case _SET_CONSOLE: logical_of(v, s.console); break;
-    case _SET_PRINTER: logical_of(v, s.printer_on); break;
-    case _SET_ALTERNATE: logical_of(v, s.alternate_on); break;
+    case _SET_CONSOLE: logical_switch_value(v, s.console); break;
+    case _SET_PRINTER: logical_switch_value(v, s.printer_on); break;
+    case _SET_ALTERNATE: logical_switch_value(v, s.alternate_on); break;
     case _SET_DEVICE:
       if (v.is_str()) s.device = upper_text(alltrim_text(v.s())).rfind("PRIN", 0) == 0 ? "PRINTER" : "SCREEN";
       break;

@@ -53,8 +53,21 @@ std::string* text_slot(int n) {
   }
 }
 
-// A logical switch value: .T./.F., or "ON"/"OFF" in any case.
-bool to_logical(const Value& v, bool& out) {
+// The date format as dates show it: the run of "y" is four long under
+// CENTURY ON and two under OFF.
+std::string shown_date_format() {
+  std::string f = settings().date_format;
+  size_t y = f.find_first_of("yY");
+  if (y == std::string::npos) return f;
+  size_t e = y;
+  while (e < f.size() && (f[e] == 'y' || f[e] == 'Y')) ++e;
+  f.replace(y, e - y, settings().century ? 4 : 2, f[y]);
+  return f;
+}
+
+}  // namespace
+
+bool logical_switch_value(const Value& v, bool& out) {
   if (v.is_logical()) {
     out = v.l();
     return true;
@@ -70,20 +83,6 @@ bool to_logical(const Value& v, bool& out) {
   }
   return false;
 }
-
-// The date format as dates show it: the run of "y" is four long under
-// CENTURY ON and two under OFF.
-std::string shown_date_format() {
-  std::string f = settings().date_format;
-  size_t y = f.find_first_of("yY");
-  if (y == std::string::npos) return f;
-  size_t e = y;
-  while (e < f.size() && (f[e] == 'y' || f[e] == 'Y')) ++e;
-  f.replace(y, e - y, settings().century ? 4 : 2, f[y]);
-  return f;
-}
-
-}  // namespace
 
 Value get_set(int n) {
   if (is_stream_set(n)) return stream_set(n);
@@ -103,7 +102,7 @@ Value change_set(int n, const Value& v, const Value& additive) {
   if (is_stream_set(n)) return change_stream_set(n, v, additive);
   Value old = get_set(n);
   if (bool* b = logical_slot(n)) {
-    to_logical(v, *b);
+    logical_switch_value(v, *b);
   } else if (std::string* t = text_slot(n)) {
     if (v.is_str()) *t = v.s();
   } else if (n == _SET_DECIMALS) {
@@ -121,7 +120,7 @@ Value change_set(int n, const Value& v, const Value& additive) {
     auto it = kept().find(n);
     if (it != kept().end()) {
       bool l = false;
-      if (it->second.is_logical() && to_logical(v, l))
+      if (it->second.is_logical() && logical_switch_value(v, l))
         it->second = Value::logical(l);
       else if (v.type() == it->second.type())
         it->second = v;
@@ -149,7 +148,7 @@ Value fn_set(Args& a) {
 // "ON"/"OFF".
 Value fn_setcentury(Args& a) {
   bool on = settings().century;
-  if (!a.empty() && to_logical(a[0], on)) return Value::logical(set_century(on));
+  if (!a.empty() && logical_switch_value(a[0], on)) return Value::logical(set_century(on));
   return Value::logical(settings().century);
 }
 

@@ -61,6 +61,10 @@ Value get_set(int n);
 // one; `additive` .T. appends to the file of PRINTFILE or ALTFILE.
 Value change_set(int n, const Value& value, const Value& additive = {});
 
+// A logical switch value: .T./.F., or "ON"/"OFF" in any case (blanks
+// ignored); false, leaving `out` alone, for anything else.
+bool logical_switch_value(const Value& v, bool& out);
+
 // SET CENTURY: returns the previous state.
 bool set_century(bool on);
 

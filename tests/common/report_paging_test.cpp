@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "company_folder.h"
+#include "dbf/table.h"
 #include "kit/keyboard.h"
 #include "kit/text_screen.h"
 #include "ui/main_window.h"
@@ -129,6 +131,38 @@ TEST_F(ReportPaging, StartingAScreenPageClearsTheScreenOrTheTextArea) {
   EXPECT_EQ(xb::get_var("PAG").n(), 2);
   EXPECT_EQ(xb::get_var("CONTLIN").n(), 1);
   EXPECT_EQ(headers, 2);
+}
+
+// When printing, a page ends with a form feed only while the report goes
+// on and records remain: no empty page after the last one.
+class PrintedPageEnd : public companytest::CompanyTest {};
+
+TEST_F(PrintedPageEnd, FormFeedOnlyWhileTheReportGoesOnAndRecordsRemain) {
+  dbf::Table::create("listado.dbf", {{"N", 'N', 3}});
+  dbf::OpenOptions o;
+  o.new_area = true;
+  o.shared = false;
+  dbf::WorkArea& w = dbf::workareas().open("listado.dbf", "LISTADO", o);
+  w.append_blank();
+  w.commit();
+  xb::declare_public("IMPRE", Value::logical(true), true);
+  xb::declare_public("NO_SALIR", Value::logical(true), true);
+  std::string out;
+  auto old = xb::set_console_writer([&](std::string_view b) { out.append(b); });
+  struct Case {
+    bool goes_on, at_end;
+    const char* written;
+  } cases[] = {{true, false, "\x0C"}, {false, false, ""}, {true, true, ""}};
+  for (const auto& c : cases) {
+    out.clear();
+    w.go_to(1);
+    if (c.at_end) w.skip(1);
+    ASSERT_EQ(w.eof(), c.at_end);
+    xb::set_var("NO_SALIR", Value::logical(c.goes_on));
+    xb::call_function("SALTAR_PAG");
+    EXPECT_EQ(out, c.written) << c.goes_on << c.at_end;
+  }
+  xb::set_console_writer(old);
 }
 
 }  // namespace
