@@ -1,9 +1,12 @@
 #include "common/common.h"
 
+#include "common/amount_words.h"
 #include "common/carry_forward.h"
 #include "common/helper_routines.h"
 #include "common/messages.h"
 #include "common/migration.h"
+#include "common/report_paging.h"
+#include "common/report_text_helpers.h"
 #include "common/templates.h"
 
 namespace common {
@@ -17,6 +20,9 @@ void init_common() {
   register_migration_functions();
   register_carry_forward_functions();
   register_helper_routines();
+  register_amount_words_functions();
+  register_report_paging_functions();
+  register_report_text_helpers();
 }
 
 }  // namespace common

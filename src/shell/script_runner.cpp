@@ -16,6 +16,7 @@
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/output_streams.h"
 #include "xbase/paths.h"
 #include "xbase/sequence.h"
 #include "xbase/std_files.h"
@@ -48,32 +49,20 @@ bool output_on() {
          xb::get_set(xb::_SET_ALTERNATE).l();
 }
 
+// A printed line goes to the output streams (each takes it while it is on)
+// and to the observing sink while any of them is on.
 void write_line(const std::string& line) {
-  if (sink_slot()) sink_slot()(line);
-}
-
-std::string shown(const Value& v) {
-  switch (v.type()) {
-    case xb::Type::Char:
-    case xb::Type::Memo: return v.s();
-    case xb::Type::Num: return xb::transform_value(v, "");
-    case xb::Type::Date: return xb::day_to_text(v.d());
-    case xb::Type::Logical: return v.l() ? ".T." : ".F.";
-    case xb::Type::Nil: return "NIL";
-    case xb::Type::Array: return "{...}";
-    case xb::Type::Block: return "{||...}";
-    case xb::Type::Object: return v.o() ? v.o()->class_name() : std::string("NIL");
-  }
-  return {};
+  xb::qout(line);
+  if (sink_slot() && output_on()) sink_slot()(line);
 }
 
 void write_value(const Value& v) {
   if (v.is_nil() || v.is_logical()) return;
   if (v.is_array()) {
-    for (const Value& e : v.a()->items) write_line(shown(e));
+    for (const Value& e : v.a()->items) write_line(xb::printed_text(e));
     return;
   }
-  write_line(shown(v));
+  write_line(xb::printed_text(v));
 }
 
 // The script name as EJECUTAR uses it: trimmed, upper case, with a "." at
@@ -267,7 +256,7 @@ void run_line(const std::string& line) {
     run_closure_over_records(v.b());
     return;
   }
-  if (output_on()) write_value(v);
+  write_value(v);
 }
 
 xb::ErrorPtr error_from(const std::exception& e, int gen_code) {

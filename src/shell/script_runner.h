@@ -29,8 +29,10 @@
 // variable to NIL forces a fresh read.
 //
 // Output: text lines ("[" lines) and the values of other lines, except NIL
-// and logicals, go to the script sink while SET PRINTER, CONSOLE or
-// ALTERNATE is on; an array value gives one line per element. A closure
+// and logicals, are printed as QOUT prints them, to the console, printer
+// and alternate file that are on (xbase/output_streams.h); an array value
+// gives one line per element. A sink, when set, also sees each line while
+// any of the three is on. A closure
 // value runs over every record of the selected table whatever the output
 // state. Not thread safe: GUI thread only.
 #pragma once
@@ -54,9 +56,8 @@ std::vector<std::string> split_script_lines(const std::string& text);
 // "ZQT", "ZQINICI.ZQ" -> "ZQIZ").
 std::string script_cache_key(const std::string& name);
 
-// Where script output goes (the console, the printer or the alternate file
-// that the running report chose). Returns the previous sink. With no sink
-// output is dropped.
+// An observer of the lines a script prints (tests, transcripts). Returns
+// the previous sink.
 using ScriptSink = std::function<void(const std::string& line)>;
 ScriptSink set_script_sink(ScriptSink sink);
 

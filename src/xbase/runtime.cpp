@@ -3,6 +3,7 @@
 #include "xbase/core_functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/mem_file.h"
+#include "xbase/std_output.h"
 #include "xbase/std_set.h"
 #include "xbase/std_files.h"
 #include "xbase/std_arrays.h"
@@ -25,6 +26,7 @@ void init_runtime() {
   register_memvar_functions();
   register_keyboard_functions();
   register_set_functions();
+  register_output_functions();
   register_std_strings();
   register_std_numbers();
   register_std_dates();

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "xbase/functions.h"
+#include "xbase/output_streams.h"
 #include "xbase/settings.h"
 
 namespace xb {
@@ -15,11 +16,8 @@ std::map<int, Value>& kept() {
   static std::map<int, Value> m{
       {_SET_CANCEL, Value::logical(true)},       {_SET_DEBUG, Value::logical(false)},
       {_SET_TYPEAHEAD, Value::integer(50)},       {_SET_COLOR, Value::str("W/N,N/W,N,N,N/W")},
-      {_SET_CURSOR, Value::integer(1)},           {_SET_CONSOLE, Value::logical(true)},
-      {_SET_ALTERNATE, Value::logical(false)},    {_SET_ALTFILE, Value::str("")},
-      {_SET_DEVICE, Value::str("SCREEN")},        {_SET_EXTRA, Value::logical(false)},
-      {_SET_EXTRAFILE, Value::str("")},           {_SET_PRINTER, Value::logical(false)},
-      {_SET_PRINTFILE, Value::str("")},           {_SET_MARGIN, Value::integer(0)},
+      {_SET_CURSOR, Value::integer(1)},           {_SET_EXTRA, Value::logical(false)},
+      {_SET_EXTRAFILE, Value::str("")},           {_SET_MARGIN, Value::integer(0)},
       {_SET_INSERT, Value::logical(false)},       {_SET_EXIT, Value::logical(false)},
       {_SET_INTENSITY, Value::logical(true)},     {_SET_SCOREBOARD, Value::logical(true)},
       {_SET_DELIMITERS, Value::logical(false)},   {_SET_DELIMCHARS, Value::str("::")},
@@ -55,8 +53,21 @@ std::string* text_slot(int n) {
   }
 }
 
-// A logical switch value: .T./.F., or "ON"/"OFF" in any case.
-bool to_logical(const Value& v, bool& out) {
+// The date format as dates show it: the run of "y" is four long under
+// CENTURY ON and two under OFF.
+std::string shown_date_format() {
+  std::string f = settings().date_format;
+  size_t y = f.find_first_of("yY");
+  if (y == std::string::npos) return f;
+  size_t e = y;
+  while (e < f.size() && (f[e] == 'y' || f[e] == 'Y')) ++e;
+  f.replace(y, e - y, settings().century ? 4 : 2, f[y]);
+  return f;
+}
+
+}  // namespace
+
+bool logical_switch_value(const Value& v, bool& out) {
   if (v.is_logical()) {
     out = v.l();
     return true;
@@ -73,21 +84,8 @@ bool to_logical(const Value& v, bool& out) {
   return false;
 }
 
-// The date format as dates show it: the run of "y" is four long under
-// CENTURY ON and two under OFF.
-std::string shown_date_format() {
-  std::string f = settings().date_format;
-  size_t y = f.find_first_of("yY");
-  if (y == std::string::npos) return f;
-  size_t e = y;
-  while (e < f.size() && (f[e] == 'y' || f[e] == 'Y')) ++e;
-  f.replace(y, e - y, settings().century ? 4 : 2, f[y]);
-  return f;
-}
-
-}  // namespace
-
 Value get_set(int n) {
+  if (is_stream_set(n)) return stream_set(n);
   if (bool* b = logical_slot(n)) return Value::logical(*b);
   if (std::string* t = text_slot(n)) return Value::str(*t);
   switch (n) {
@@ -100,10 +98,11 @@ Value get_set(int n) {
   return it == kept().end() ? Value() : it->second;
 }
 
-Value change_set(int n, const Value& v) {
+Value change_set(int n, const Value& v, const Value& additive) {
+  if (is_stream_set(n)) return change_stream_set(n, v, additive);
   Value old = get_set(n);
   if (bool* b = logical_slot(n)) {
-    to_logical(v, *b);
+    logical_switch_value(v, *b);
   } else if (std::string* t = text_slot(n)) {
     if (v.is_str()) *t = v.s();
   } else if (n == _SET_DECIMALS) {
@@ -121,7 +120,7 @@ Value change_set(int n, const Value& v) {
     auto it = kept().find(n);
     if (it != kept().end()) {
       bool l = false;
-      if (it->second.is_logical() && to_logical(v, l))
+      if (it->second.is_logical() && logical_switch_value(v, l))
         it->second = Value::logical(l);
       else if (v.type() == it->second.type())
         it->second = v;
@@ -142,14 +141,14 @@ Value fn_set(Args& a) {
   if (!arg(a, 0).is_num()) return Value();
   int n = static_cast<int>(arg(a, 0).n());
   if (a.size() < 2) return get_set(n);
-  return change_set(n, a[1]);
+  return change_set(n, a[1], arg(a, 2));
 }
 
 // SETCENTURY([on]): the previous state; changes it when given .T./.F. or
 // "ON"/"OFF".
 Value fn_setcentury(Args& a) {
   bool on = settings().century;
-  if (!a.empty() && to_logical(a[0], on)) return Value::logical(set_century(on));
+  if (!a.empty() && logical_switch_value(a[0], on)) return Value::logical(set_century(on));
   return Value::logical(settings().century);
 }
 

@@ -1,7 +1,9 @@
 // SET(n [, value]): the xBase SET switches by number, over the one Settings
 // record (settings.h). Numbers are the usual _SET_* values. Switches the
 // runtime does not act on (colours, console, printer, ...) are kept and
-// returned, so a program that saves and restores them works.
+// returned, so a program that saves and restores them works. The output
+// switches (CONSOLE, PRINTER, ALTERNATE, DEVICE, PRINTFILE, ALTFILE) belong
+// to the output streams (output_streams.h).
 //
 // A new value of the wrong type leaves the switch as it was; logical
 // switches also take "ON" and "OFF". The date format carries the century:
@@ -55,8 +57,13 @@ constexpr int _SET_OPTIMIZE = 44;
 
 // SET(n): the current value (NIL for an unknown number).
 Value get_set(int n);
-// SET(n, value): installs the value and returns the previous one.
-Value change_set(int n, const Value& value);
+// SET(n, value [, additive]): installs the value and returns the previous
+// one; `additive` .T. appends to the file of PRINTFILE or ALTFILE.
+Value change_set(int n, const Value& value, const Value& additive = {});
+
+// A logical switch value: .T./.F., or "ON"/"OFF" in any case (blanks
+// ignored); false, leaving `out` alone, for anything else.
+bool logical_switch_value(const Value& v, bool& out);
 
 // SET CENTURY: returns the previous state.
 bool set_century(bool on);

@@ -169,6 +169,30 @@ TEST_F(ScriptRunner, WritesTextLinesAndValuesOnlyWhileOutputIsOn) {
   xb::change_set(xb::_SET_CONSOLE, console);
 }
 
+// What a script prints goes into the streams: here a printer file and an
+// additive alternate file at once, with the console off.
+TEST_F(ScriptRunner, PrintedLinesGoToThePrinterAndAlternateFiles) {
+  folder_.write("PRUEBA/LISTA", "[Cuentas]\r\n\"1.1\"\r\n.F.\r\n{'a','b'}");
+  folder_.write("ALT.TXT", "antes");
+  const Value console = xb::change_set(xb::_SET_CONSOLE, Value::logical(false));
+  xb::change_set(xb::_SET_PRINTFILE, Value::str("LISTA.PRN"));
+  xb::change_set(xb::_SET_ALTFILE, Value::str("ALT.TXT"), Value::logical(true));
+  xb::change_set(xb::_SET_PRINTER, Value::logical(true));
+  xb::change_set(xb::_SET_ALTERNATE, Value::logical(true));
+  shell::EJECUTAR("LISTA");
+  xb::change_set(xb::_SET_PRINTER, Value::logical(false));
+  xb::change_set(xb::_SET_ALTERNATE, Value::logical(false));
+  xb::change_set(xb::_SET_PRINTFILE, Value::str(""));
+  xb::change_set(xb::_SET_ALTFILE, Value::str(""));
+  xb::change_set(xb::_SET_CONSOLE, console);
+  auto read = [&](const char* name) {
+    std::ifstream in(folder_.path() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read("LISTA.PRN"), "\r\n[Cuentas]\r\n1.1\r\na\r\nb");
+  EXPECT_EQ(read("ALT.TXT"), "antes\r\n[Cuentas]\r\n1.1\r\na\r\nb");
+}
+
 TEST_F(ScriptRunner, ExitEndsTheRunAfterItsLine) {
   folder_.write("PRUEBA/FIN", "nA := 1\r\n_Exit := .T.\r\nnA := 2");
   shell::EJECUTAR("FIN");
