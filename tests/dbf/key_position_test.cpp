@@ -1,6 +1,7 @@
 // Going to a key position: every position of ascending and descending tags,
-// with and without scopes, against the order a plain walk gives; hidden
-// (deleted) rows give way to the next visible one.
+// with and without scopes, against the order a plain walk gives, with the
+// deleted rows shown (the tag counts its way there) and hidden (positions
+// count only the rows navigation shows, as the key count does).
 #include <gtest/gtest.h>
 
 #include "dbf_test_util.h"
@@ -28,19 +29,15 @@ class KeyPositionTest : public dbftest::EngineTest {
     a.unlock_all();
     return a;
   }
-  // The rows of the order within its scope, deleted ones included (as the
-  // key count counts them): walked with SET DELETED off.
+  // The rows of the order within its scope, as navigation shows them.
   static std::vector<uint32_t> entries(dbf::WorkArea& a) {
-    const bool hidden = xb::settings().deleted;
-    xb::settings().deleted = false;
     std::vector<uint32_t> out;
     for (a.go_top(); !a.eof(); a.skip(1)) out.push_back(a.recno());
-    xb::settings().deleted = hidden;
     return out;
   }
 };
 
-TEST_F(KeyPositionTest, EveryPositionLandsOnItsRowOrTheNextVisibleOne) {
+TEST_F(KeyPositionTest, EveryPositionLandsOnTheRowNavigationShowsThere) {
   dbf::WorkArea& a = table();
   a.order_create(dir.file("pos.cdx"), "NOMBRE", "NOMBRE", "", false);
   a.order_create(dir.file("pos.cdx"), "DESC", "NOMBRE", "", false, true);
@@ -54,36 +51,33 @@ TEST_F(KeyPositionTest, EveryPositionLandsOnItsRowOrTheNextVisibleOne) {
     const char* tag;
     Value top, bottom;
   };
-  const std::vector<Case> cases = {{"NOMBRE", Value(), Value()},
+  const std::vector<Case> cases = {{"", Value(), Value()},  // natural order
+                                   {"NOMBRE", Value(), Value()},
                                    {"DESC", Value(), Value()},
                                    {"NOMBRE", Value::str("N2"), Value::str("N4")},
                                    {"DESC", Value::str("N5"), Value::str("N1")}};
-  for (const auto& c : cases) {
-    a.set_order(a.order_number(c.tag));
-    a.set_scope(0, c.top);
-    a.set_scope(1, c.bottom);
-    const std::vector<uint32_t> order = entries(a);
-    ASSERT_EQ(a.key_count(), order.size()) << c.tag;
-    for (uint32_t n = 1; n <= order.size(); ++n) {
-      // Expected: the n-th entry, or the first visible one after it, or the
-      // last visible row.
-      uint32_t want = 0;
-      for (size_t i = n - 1; i < order.size() && !want; ++i) {
-        a.go_to(order[i]);
-        if (!a.deleted()) want = order[i];
+  const bool hidden = xb::settings().deleted;
+  for (bool hide_deleted : {false, true}) {
+    xb::settings().deleted = hide_deleted;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.tag) + (hide_deleted ? " SET DELETED ON" : " SET DELETED OFF"));
+      a.set_order(*c.tag ? a.order_number(c.tag) : 0);
+      a.set_scope(0, c.top);
+      a.set_scope(1, c.bottom);
+      const std::vector<uint32_t> order = entries(a);
+      ASSERT_EQ(a.key_count(), order.size());
+      for (uint32_t n = 1; n <= order.size(); ++n) {
+        a.go_key_position(n);
+        EXPECT_EQ(a.recno(), order[n - 1]) << n;
+        EXPECT_EQ(a.key_no(), n);
       }
-      if (!want) {
-        a.go_bottom();
-        want = a.recno();
-      }
-      a.go_key_position(n);
-      EXPECT_EQ(a.recno(), want) << c.tag << " " << n;
-      EXPECT_FALSE(a.eof());
+      a.go_key_position(100000);
+      EXPECT_EQ(a.recno(), order.back()) << "past the end: the last row";
+      a.skip(1);
+      EXPECT_TRUE(a.eof());
     }
-    a.go_key_position(100000);
-    a.skip(1);
-    EXPECT_TRUE(a.eof()) << "past the end: the last row";
   }
+  xb::settings().deleted = hidden;
 }
 
 }  // namespace
