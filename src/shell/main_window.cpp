@@ -351,21 +351,25 @@ void LASTERMINLS() {
   if (folder.empty()) return;
   const std::string path = xb::resolve_path(folder + "\\ZQusers.dbf");
   if (!std::filesystem::exists(path)) return;
-  std::vector<std::string> lines;
+  std::vector<std::pair<std::string, std::string>> rows;  // terminal, state
   try {
     dbf::WorkAreas areas;
     dbf::WorkArea& wa = areas.open(path, "USUARIOS", {false, true, true});
     const int term = wa.field_index("TERMINAL"), active = wa.field_index("ACTIVO");
     if (term < 0 || active < 0) return;
     for (wa.go_top(); !wa.eof(); wa.skip(1))
-      lines.push_back(xb::alltrim_text(wa.get(term).s()) + "    " + xb::alltrim_text(wa.get(active).s()));
+      rows.emplace_back(xb::alltrim_text(wa.get(term).s()), xb::alltrim_text(wa.get(active).s()));
   } catch (const std::exception&) {
     return;
   }
   kit::Dialog dlg("Dlg_Termin1", "Terminales");
   dlg.set_position(220, 380);
-  dlg.say(10, "TERMINAL          ESTADO");
-  dlg.list(11, lines);
+  kit::Grid grid = dlg.grid(11);
+  grid.columns({"TERMINAL", "ESTADO"}, {170, 90});
+  grid.source(static_cast<int>(rows.size()), [&rows](int row, int col) {
+    const auto& r = rows[static_cast<size_t>(row - 1)];
+    return col == 1 ? r.first : r.second;
+  });
   dlg.button(1, "&Chat", [&] {
     dlg.end(1);
     run_option("Chat", "CHATTERM");

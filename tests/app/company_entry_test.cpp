@@ -145,12 +145,13 @@ TEST(CompanyEntry, TheTerminalListShowsTheRegistry) {
   folder.edit_script("ElCliente", "OAEXT1:ADD(\"ElCliente\", \"\")\r\nG_CAMINO := \"PRUEBA\\\"\r\nLASTERMINLS()");
   const fs::path png = png_path("dlg_termin1.png");
   auto r = app_test::run_zq(folder, {"window Dlg_Termin1\n"
+                                     "  see \"ABCDEFGH.001 | S\"\n"
                                      "  check-layout\n"
                                      "  png \"" + png.string() + "\"\n"
                                      "  press \"Salir\"\n",
                                      {}, true});
   EXPECT_EQ(r.status, 0) << r.err << r.transcript;
-  EXPECT_NE(r.transcript.find("value 11 list \"ABCDEFGH.001    S\""), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("text 11 grid \"TERMINAL|ESTADO\""), std::string::npos) << r.transcript;
   EXPECT_TRUE(fs::exists(png));
 }
 
