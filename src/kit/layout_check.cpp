@@ -58,20 +58,6 @@ void check_text(const ControlLayout& c, std::vector<std::string>& out) {
   }
 }
 
-// The letter after a single "&" ("&&" is a literal ampersand), upper case
-// (Alt+ñ and Alt+Ñ are one key).
-char accelerator(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return xb::cp1252_upper(text[i + 1]);
-  }
-  return 0;
-}
-
 void check_accelerators(const std::vector<const ControlLayout*>& shown,
                         std::vector<std::string>& out) {
   struct Owner {
@@ -102,6 +88,20 @@ void check_accelerators(const std::vector<const ControlLayout*>& shown,
 }
 
 }  // namespace
+
+// The letter after a single "&" ("&&" is a literal ampersand), upper case
+// (Alt+ñ and Alt+Ñ are one key).
+char accelerator(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return xb::cp1252_upper(text[i + 1]);
+  }
+  return 0;
+}
 
 std::vector<std::string> layout_faults(const std::vector<ControlLayout>& controls) {
   std::vector<std::string> out;

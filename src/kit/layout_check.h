@@ -23,6 +23,11 @@ namespace kit {
 
 class Dialog;
 
+// The Alt+letter a caption answers: the letter after a single "&" ("&&" is
+// a plain ampersand), upper case through the runtime's CP1252 rule, so
+// Alt+ñ and Alt+Ñ are one key; 0 when the caption has none.
+char accelerator(const std::string& caption);
+
 std::vector<std::string> layout_faults(const std::vector<ControlLayout>& controls);
 std::vector<std::string> layout_faults(const WindowView& window);
 // Lays the dialog out first when it was not shown yet.

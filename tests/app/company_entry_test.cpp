@@ -15,17 +15,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::kCreateAdmin;
+using app_test::kTerminalArg;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-const char* const kTerminalArg = "0ABCDEFGH001";
-
-const std::string kCreateAdmin =
-    "window DLG_PRIMERUSUARIO\n"
-    "  set 11 \"admin\"\n"
-    "  set 13 \"secreto1\"\n"
-    "  set 15 \"secreto1\"\n"
-    "  press \"Crear\"\n";
 const std::string kLogin =
     "window DLG_PASSWORD\n"
     "  set 11 \"admin\"\n"

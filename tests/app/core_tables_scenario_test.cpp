@@ -22,15 +22,7 @@ TEST(CoreTablesScenario, EnteringPruebaOpensTheCoreSetAndShowsCompanyAndPeriod) 
   // The directory's bags lost: entering the company builds them again.
   std::filesystem::remove(folder.file("PRUEBA/ZQDIRX1.CDX"));
   std::filesystem::remove(folder.file("PRUEBA/ZQDIRX2.CDX"));
-  const std::string scenario = u8(
-      "window DLG_PRIMERUSUARIO\n"
-      "  set 11 \"admin\"\n"
-      "  set 13 \"secreto1\"\n"
-      "  set 15 \"secreto1\"\n"
-      "  press \"Crear\"\n"
-      "window SelecEmpr\n"
-      "  set 101 1\n"
-      "  press \"Aceptar\"\n"
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
       "window MAIN\n"
       "  see \"EMPRESA DE PRUEBA\"\n"
       "  see \"Enero      2026 [01]\"\n"

@@ -66,15 +66,7 @@ std::string unknown_routine_dialog(const std::string& answer, const std::string&
   return s + "  press \"" + answer + "\"\n";
 }
 
-const std::string kFirstStart =
-    "window DLG_PRIMERUSUARIO\n"
-    "  set 11 \"admin\"\n"
-    "  set 13 \"secreto1\"\n"
-    "  set 15 \"secreto1\"\n"
-    "  press \"Crear\"\n"
-    "window SelecEmpr\n"
-    "  set 101 1\n"
-    "  press \"Aceptar\"\n"
+const std::string kFirstStart = app_test::kCreateAdmin + app_test::kEnterPrueba +
     "window MAIN\n" +
     u8("  press \"Cerrar la aplicación\"\n") +
     "window ALERT\n" +
@@ -156,12 +148,7 @@ const std::string kPick =
     "  set 101 1\n"
     "  press \"Aceptar\"\n";
 const std::string kCreateAdminAndEnter =
-    "window DLG_PRIMERUSUARIO\n"
-    "  set 11 \"admin\"\n"
-    "  set 13 \"secreto1\"\n"
-    "  set 15 \"secreto1\"\n"
-    "  press \"Crear\"\n" +
-    kPick +
+    app_test::kCreateAdmin + kPick +
     "window MAIN\n"
     "  press \"Seleccionar Empresa\"\n";
 

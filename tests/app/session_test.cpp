@@ -11,10 +11,10 @@
 
 namespace {
 
+using app_test::kCreateAdmin;
+using app_test::kTerminalArg;
 using app_test::ProgramCopy;
 using app_test::u8;
-
-const char* const kTerminalArg = "0ABCDEFGH001";
 
 // Entering PRUEBA from the main window's first display, which then shows
 // the company and its period; ending the session from the bar's button with
@@ -33,12 +33,6 @@ const std::string kQuestion = u8(
     "  press \"Sí\"\n");
 const std::string kEnterAndLeave = kEnter + kCloseStep + kQuestion;
 
-const std::string kCreateAdmin =
-    "window DLG_PRIMERUSUARIO\n"
-    "  set 11 \"admin\"\n"
-    "  set 13 \"secreto1\"\n"
-    "  set 15 \"secreto1\"\n"
-    "  press \"Crear\"\n";
 const std::string kFirstStart = kCreateAdmin + kEnterAndLeave;
 
 TEST(Session, FirstStartCreatesTheAdministratorEntersPruebaAndSignsOff) {

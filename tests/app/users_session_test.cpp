@@ -13,15 +13,12 @@
 
 namespace {
 
+using app_test::kCreateAdmin;
+using app_test::kEnterPrueba;
+using app_test::kTerminalArg;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-const char* const kTerminalArg = "0ABCDEFGH001";
-
-const std::string kEnterPrueba =
-    "window SelecEmpr\n"
-    "  set 101 1\n"
-    "  press \"Aceptar\"\n";
 const std::string kLeave = u8(
     "window ALERT\n"
     "  see \"¿Desea terminar su sesión?\"\n"
@@ -50,9 +47,7 @@ TEST(UsersSession, TheAdministratorAddsAUserAndStaysTheLastAdministrator) {
       "window MSGSTOP\n"
       "  see \"es el único usuario que puede administrar los usuarios del sistema.\"\n"
       "  keys \"{Enter}\"\n");
-  const std::string first = u8(
-      "window DLG_PRIMERUSUARIO\n"
-      "  set 11 \"admin\"\n  set 13 \"secreto1\"\n  set 15 \"secreto1\"\n  press \"Crear\"\n") +
+  const std::string first = kCreateAdmin +
       kEnterPrueba +
       "window MAIN\n"
       "  menu \"Seguridad/Usuarios del sistema\"\n" +
@@ -98,9 +93,7 @@ TEST(UsersSession, TheAdministratorAddsAUserAndStaysTheLastAdministrator) {
 // the user that the program ends before it does; the main window never shows.
 TEST(UsersSession, LeavingTheLoginSaysTheProgramEnds) {
   ProgramCopy folder;
-  const std::string first = u8(
-      "window DLG_PRIMERUSUARIO\n"
-      "  set 11 \"admin\"\n  set 13 \"secreto1\"\n  set 15 \"secreto1\"\n  press \"Crear\"\n") +
+  const std::string first = kCreateAdmin +
       kEnterPrueba + "window MAIN\n" + u8("  press \"Cerrar la aplicación\"\n") + kLeave;
   ASSERT_EQ(app_test::run_zq(folder, {first, {kTerminalArg}}).status, 0);
   const std::string scenario = u8(

@@ -55,6 +55,22 @@ RunResult run_zq(const ProgramCopy& folder, const RunOptions& options = {});
 pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::string& tag);
 RunResult collect_zq(const ProgramCopy& folder, const std::string& tag, int status);
 
+// The terminal identity the scenarios start with.
+inline constexpr const char* kTerminalArg = "0ABCDEFGH001";
+// Scenario steps of a first start: the first-user dialog answered with the
+// administrator "admin" and the password "secreto1".
+inline const std::string kCreateAdmin =
+    "window DLG_PRIMERUSUARIO\n"
+    "  set 11 \"admin\"\n"
+    "  set 13 \"secreto1\"\n"
+    "  set 15 \"secreto1\"\n"
+    "  press \"Crear\"\n";
+// Entering PRUEBA, the catalogue's first row, from the company picker.
+inline const std::string kEnterPrueba =
+    "window SelecEmpr\n"
+    "  set 101 1\n"
+    "  press \"Aceptar\"\n";
+
 // CP1252 test literals as the UTF-8 the program's files hold.
 std::string u8(const std::string& cp1252);
 std::string read_file(const std::filesystem::path& file);

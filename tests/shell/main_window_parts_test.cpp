@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "kit/layout_check.h"
 #include "kit/scripted_user.h"
 #include "shell/login.h"
 #include "shell/main_window.h"
@@ -28,19 +29,7 @@ namespace {
 
 using shell_test::MainWindowFolder;
 
-// The accelerator letter of a menu text ("&&" is a plain "&"), upper case;
-// 0 when it has none.
-char accelerator(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return xb::upper_text(text.substr(i + 1, 1))[0];
-  }
-  return 0;
-}
+using kit::accelerator;
 
 TEST(MenuTable, AcceleratorsAreUniqueWithinEachMenu) {
   MainWindowFolder folder;
