@@ -87,12 +87,6 @@ class MigrationGuard {
   int fd_ = -1;
 };
 
-// Selects back the area that was current on entry.
-struct KeepArea {
-  int area = dbf::workareas().selected();
-  ~KeepArea() { dbf::workareas().select(area); }
-};
-
 bool compatible(char a, char b) {
   auto norm = [](char t) { return t == 'M' ? 'C' : (t == 'F' ? 'N' : t); };
   return norm(a) == norm(b);
@@ -180,7 +174,7 @@ std::string migration_work_path(const std::string& target_path) {
 }
 
 void CREA_FIC(const Value& templ, const std::string& target) {
-  KeepArea keep;
+  dbf::AreaSelect keep(dbf::workareas(), dbf::workareas().selected());
   const std::string tname = templ.is_array() ? std::string("{...}") : trim(templ.s());
   const std::string line = "ORI: " + tname + " ; DES: " + target + " ; TERMINAL: " + trim(xb::get_var("USER").s());
   MigrationGuard guard(line, "Por favor espere - " + tname + " ; DES: " + target);

@@ -9,6 +9,7 @@
 #include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "shell/open_table.h"
 #include "shell/tpublic.h"
 #include "xbase/compare.h"
 #include "xbase/dates.h"
@@ -116,18 +117,6 @@ class LineNumberScope {
   Value saved_;
 };
 
-class AreaClose {
- public:
-  explicit AreaClose(int area) : area_(area) {}
-  ~AreaClose() {
-    if (area_ > 0) dbf::workareas().close(area_);
-  }
-  AreaClose(const AreaClose&) = delete;
-  AreaClose& operator=(const AreaClose&) = delete;
-
- private:
-  int area_;
-};
 
 std::string free_alias() {
   std::string alias = "ZQFUENTE";
@@ -148,7 +137,7 @@ void build_library_index(const std::string& table, const std::string& bag) {
   } catch (const dbf::DbfError&) {
     return;
   }
-  AreaClose closer(wa->number());
+  AreaCloser closer(wa->number());
   wa->order_create(bag, "NOMBRE", "NOMBRE", "", false);
 }
 
@@ -178,7 +167,7 @@ std::pair<double, double> library_row(const std::string& base) {
 
   dbf::AreaSelect keep(dbf::workareas(), dbf::workareas().selected());
   dbf::WorkArea& wa = open_library_shared(table);
-  AreaClose closer(wa.number());
+  AreaCloser closer(wa.number());
   const int f_name = wa.field_index("NOMBRE"), f_begin = wa.field_index("BEGIN"),
             f_length = wa.field_index("LENGTH");
   if (f_name < 0 || f_begin < 0 || f_length < 0) return {0, 0};
