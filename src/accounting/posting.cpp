@@ -1,0 +1,386 @@
+#include "accounting/posting.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounting/account_levels.h"
+#include "accounting/cents.h"
+#include "accounting/journal_line.h"
+#include "accounting/posting_intent.h"
+#include "accounting/voucher_gate.h"
+#include "common/company_table.h"
+#include "common/messages.h"
+#include "common/variables.h"
+#include "data/areg.h"
+#include "data/dbuse.h"
+#include "data/engine_call.h"
+#include "data/net.h"
+#include "dbf/workareas.h"
+#include "kit/msgbox.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace accounting {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kPending = "PENDIENTE";
+constexpr const char* kJournal = "TRACON";
+constexpr const char* kBalances = "DAACON";
+constexpr const char* kTitle = "Atención.....";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+dbf::WorkArea& area(const char* alias) { return *W().area(W().find_alias(alias)); }
+void select(const char* alias) { W().select(W().find_alias(alias)); }
+
+void close_alias(const char* alias) {
+  if (const int n = W().find_alias(alias)) W().close(n);
+}
+
+// Runs an installation hook afresh (its cached lines dropped first).
+void run_hook(const char* name) {
+  if (!xb::function_exists("EJECUTAR")) return;
+  common::assign_or_publish("VZQI", Value());
+  xb::call_function("EJECUTAR", {Value::str(name)});
+}
+
+bool open_table(const std::string& file, const char* alias, std::vector<Value> bags, std::vector<Value> keys,
+                bool shared) {
+  close_alias(alias);
+  W().select(0);
+  data::DbUseArgs a;
+  a.file = file;
+  a.alias = alias;
+  a.bags = Value::array(std::move(bags));
+  a.keys = Value::array(std::move(keys));
+  a.quick = true;
+  a.structure = journal_structure();
+  a.shared = shared;
+  return data::DBUSE(a);
+}
+
+bool open_balances() {
+  close_alias(kBalances);
+  W().select(0);
+  data::DbUseArgs a;
+  a.file = balance_file_path();
+  a.alias = kBalances;
+  a.bags = Value::array({Value::str(balance_index_path())});
+  a.keys = Value::array({Value::str("STR(RECNO(),5,0)")});
+  a.quick = true;
+  return data::DBUSE(a);
+}
+
+int number_var(const char* name) {
+  const Value v = xb::get_var(name);
+  return v.is_num() ? static_cast<int>(v.n()) : 0;
+}
+
+void set_opening_flag(bool on) {
+  const Value o = xb::get_var("OAP99");
+  if (o.is_object()) xb::eval(on ? "OAP99:lEsCierrEjr := .T." : "OAP99:lEsCierrEjr := .F.");
+}
+
+// The opening voucher: "ININICIO" in the voucher and document keys, TF "00".
+bool opening_line(dbf::WorkArea& p) {
+  auto f = [&](const char* n) { return common::field_value(p, n).s(); };
+  return (f("TIPO_COMP") + f("COMPROBA")).find("ININICIO") != std::string::npos &&
+         (f("TIPO") + f("NUMERO")).find("ININICIO") != std::string::npos && f("TF") == "00";
+}
+
+// The payments applied to the voucher's document, for the hooks.
+double payments_total(const std::string& key) {
+  const std::string file = common::company_table("ZQTRAABF", "ZQTRAABF.DBF");
+  if (!std::filesystem::exists(dbf::resolve_file(file, ".dbf"))) return 0.0;
+  data::NetUseOptions o;
+  o.no_cancel = true;
+  const int previous = W().selected();
+  W().select(0);
+  Cents total = 0;
+  if (data::NETUSE(file, "TRABONFAC", o)) {
+    dbf::WorkArea& t = *W().current();
+    for (t.go_top(); !t.eof(); t.skip(1)) {
+      if (t.deleted()) continue;
+      if (common::field_value(t, "TIPO").s() + common::field_value(t, "NUMERO").s() != key) continue;
+      if (const auto c = to_cents(common::field_value(t, "VALOR_PAGO"))) total = add_cents(total, *c).value_or(total);
+    }
+    W().close(t.number());
+  }
+  W().select(previous);
+  return static_cast<double>(total) / 100.0;
+}
+
+// The after-images of the balance records a checked voucher changes.
+std::optional<std::vector<BalanceImage>> balance_images(const VoucherCheck& v) {
+  std::map<uint32_t, BalanceImage> images;
+  dbf::WorkArea& b = area(kBalances);
+  for (const auto& l : v.lines) {
+    if (!l.to_journal) continue;
+    for (uint32_t r : l.balances) {
+      auto [it, fresh] = images.try_emplace(r);
+      BalanceImage& img = it->second;
+      if (fresh) {
+        b.go_to(r);
+        const auto d = to_cents(common::field_value(b, "DEBITOS"));
+        const auto c = to_cents(common::field_value(b, "CREDITOS"));
+        if (!d || !c) return std::nullopt;
+        img = {r, *d, *c, 0};
+      }
+      const auto sum = l.amount > 0 ? add_cents(img.debits, l.amount) : add_cents(img.credits, -l.amount);
+      if (!sum) return std::nullopt;
+      (l.amount > 0 ? img.debits : img.credits) = *sum;
+      img.last_date = l.date;
+    }
+  }
+  std::vector<BalanceImage> out;
+  for (auto& [r, img] : images) out.push_back(img);
+  return out;
+}
+
+// Steps 2 to 5 of the intent, from line `from` on (posting_intent.h).
+// False when an append was cancelled: the intent record stays for the next
+// run.
+bool carry_out(const PostingIntent& intent, size_t from, const std::string& path) {
+  dbf::WorkArea& p = area(kPending);
+  const bool hooks = xb::function_exists("EJECUTAR");
+  common::assign_or_publish("XCOMPROBA", Value::str(intent.key));
+  for (size_t i = from; i < intent.lines.size(); ++i) {
+    const IntentLine& l = intent.lines[i];
+    select(kPending);
+    p.go_to(l.recno);
+    if (opening_line(p)) set_opening_flag(true);
+    const std::string aplica = common::field_value(p, "APLICA").s();
+    if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
+      run_hook("ZQintei");
+      select(kPending);
+      p.go_to(l.recno);
+    }
+    if (!l.to_journal) continue;
+    select(kJournal);
+    if (!data::AREG(Value::str(kPending))) return false;
+  }
+  dbf::WorkArea& b = area(kBalances);
+  select(kBalances);
+  for (const auto& img : intent.balances) {
+    b.go_to(img.recno);
+    data::PROTEGER(0);
+    common::put_field(b, "DEBITOS", cents_value(img.debits));
+    common::put_field(b, "CREDITOS", cents_value(img.credits));
+    common::put_field(b, "FECHA_AL", Value::date(img.last_date));
+    b.commit();
+    data::DESPROTEGER();
+  }
+  select(kPending);
+  for (const auto& l : intent.lines) {
+    p.go_to(l.recno);
+    if (!p.deleted()) p.delete_record();
+  }
+  p.commit();
+  remove_intent(path);
+  return true;
+}
+
+// The journal lines of the key already in the period journal.
+size_t journal_count(const std::string& key) {
+  dbf::WorkArea& j = area(kJournal);
+  dbf::AreaSelect here(W(), j.number());
+  size_t n = 0;
+  if (!j.seek(Value::str(key), false)) return 0;
+  for (; !j.eof(); j.skip(1)) {
+    if (common::field_value(j, "TIPO_COMP").s() + common::field_value(j, "COMPROBA").s() != key) break;
+    if (!j.deleted()) ++n;
+  }
+  return n;
+}
+
+bool journal_has(const std::string& key) {
+  dbf::WorkArea& j = area(kJournal);
+  dbf::AreaSelect here(W(), j.number());
+  return j.seek(Value::str(key), false);
+}
+
+// Completes the voucher an interrupted run left half posted. False when the
+// record cannot be honoured: then nothing more may be posted or packed.
+bool finish_interrupted(const std::string& path) {
+  bool damaged = false;
+  const auto intent = read_intent(path, damaged);
+  if (damaged) {
+    kit::msg_stop("El registro del asiento interrumpido (" + path + ") está dañado.\nNo se contabiliza nada; revise el diario.", kTitle);
+    return false;
+  }
+  if (!intent) return true;
+  dbf::WorkArea& p = area(kPending);
+  select(kPending);
+  for (const auto& l : intent->lines) {
+    if (l.recno < 1 || l.recno > p.record_count()) return false;
+    p.go_to(l.recno);
+    const auto amount = to_cents(common::field_value(p, "MONTO"));
+    if (common::field_value(p, "TIPO_COMP").s() + common::field_value(p, "COMPROBA").s() != intent->key ||
+        xb::rtrim_text(common::field_value(p, "CODIGO").s()) != l.code || !amount || *amount != l.amount) {
+      kit::msg_stop("Las líneas pendientes del asiento " + intent->key +
+                        " cambiaron después de una interrupción.\nNo se contabiliza nada; revise el diario.",
+                    kTitle);
+      return false;
+    }
+  }
+  // The journal already holds the first `done` lines that reach it.
+  const size_t done = journal_count(intent->key);
+  size_t from = 0, seen = 0;
+  while (from < intent->lines.size() && seen < done) {
+    if (intent->lines[from].to_journal) ++seen;
+    ++from;
+  }
+  if (!carry_out(*intent, from, path)) return false;
+  kit::msg_alert("El asiento " + xb::rtrim_text(intent->key) +
+                     " había quedado a medio archivar por una interrupción; se terminó de archivar.",
+                 kTitle);
+  return true;
+}
+
+std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
+  std::vector<std::string> keys;
+  if (modo == 2) {
+    const std::string list = xb::get_var("LA_LISTA").s();
+    const int n = number_var("N_OBJ");
+    for (int i = 0; i < n && static_cast<size_t>(i + 1) * kVoucherKeyLength <= list.size(); ++i)
+      keys.push_back(list.substr(static_cast<size_t>(i) * kVoucherKeyLength, kVoucherKeyLength));
+    return keys;
+  }
+  dbf::WorkArea& p = area(kPending);
+  select(kPending);
+  for (p.go_top(); !p.eof(); p.skip(1)) {
+    if (!pending_line_of(area_code)) continue;
+    const std::string k = common::field_value(p, "TIPO_COMP").s() + common::field_value(p, "COMPROBA").s();
+    if (keys.empty() || keys.back() != k) keys.push_back(k);
+  }
+  return keys;
+}
+
+// Checks and posts each chosen voucher; false when one stayed pending.
+bool post_vouchers(const std::vector<std::string>& keys, const std::string& area_code, const std::string& path) {
+  bool complete = true;
+  AccountLevels levels(area(kBalances).record_count());
+  for (const std::string& key : keys) {
+    common::ZQMENSAJ("Verificando asiento " + xb::alltrim_text(key));
+    const bool posted_before = journal_has(key);
+    select(kPending);
+    VoucherCheck v = check_voucher(key, area_code, posted_before, levels);
+    if (v.verdict == VoucherCheck::Verdict::NoLines) continue;
+    if (v.verdict == VoucherCheck::Verdict::AlreadyPosted) {
+      kit::msg_alert("Asiento " + key + " ya existe.", kTitle);
+      complete = false;
+      continue;
+    }
+    std::optional<std::vector<BalanceImage>> images;
+    if (v.verdict == VoucherCheck::Verdict::Post) {
+      images = balance_images(v);
+      if (!images) v.message = "Asiento " + key + ": los saldos resultantes exceden la capacidad de sus campos.";
+    }
+    if (!v.message.empty()) kit::msg_alert(v.message, kTitle);
+    if (v.verdict != VoucherCheck::Verdict::Post || !images) {
+      complete = false;
+      continue;
+    }
+    common::ZQMENSAJ("Archivando asiento " + xb::alltrim_text(key));
+    common::assign_or_publish("NTOTABON", Value::num(payments_total(key), 18, 2));
+    PostingIntent intent{key, {}, std::move(*images)};
+    for (const auto& l : v.lines) intent.lines.push_back({l.recno, l.code, l.amount, l.to_journal});
+    if (!write_intent(path, intent)) {
+      kit::msg_stop("No se pudo escribir el registro de contabilización " + path + ".", kTitle);
+      return false;
+    }
+    if (!carry_out(intent, 0, path)) return false;
+  }
+  return complete;
+}
+
+void run() {
+  const Value saved_area = xb::get_var("G_APL");
+  const std::string area_code = posting_area(saved_area.s());
+  if (!W().find_alias("MAESTRO")) xb::call_function("ZQABRE");
+  set_opening_flag(false);
+
+  const std::string pending = pending_journal_path();
+  if (!open_table(pending, kPending, {Value::str(pending_index_path())}, {Value::str(kPendingKey)}, false)) {
+    data::NETERROR();
+    return;
+  }
+  dbf::WorkArea& p = area(kPending);
+  const std::string filter = "SUBSTR(DPTO,1,3)==\"" + area_code + "\"";
+  p.set_filter(xb::compile_block(filter), filter);
+  p.go_top();
+
+  data::set_neter(false);
+  run_hook("ZQintec");
+  select(kPending);
+  if (data::neter()) {
+    close_alias(kPending);
+    return;
+  }
+  p.go_top();
+  if (p.eof() && !std::filesystem::exists(intent_path(pending))) {
+    kit::msg_alert("<<< Archivo sin registros >>>", "Atención......");
+    close_alias(kPending);
+    return;
+  }
+  if (!xb::get_var("LYAMANAUTO").l()) {
+    common::assign_or_publish("LA_LISTA", Value::str(""));
+    common::assign_or_publish("N_OBJ", Value::integer(0));
+    common::assign_or_publish("MODO", Value::integer(1));
+    common::assign_or_publish("G_APL", Value::str("CON"));
+    common::assign_or_publish("LFROMCONTAB", Value::logical(true));
+    if (xb::function_exists("MANAUTO")) xb::call_function("MANAUTO");
+  }
+  const int modo = number_var("MODO");
+  if (modo == 0 || (modo == 2 && number_var("N_OBJ") == 0)) {
+    close_alias(kPending);
+    common::assign_or_publish("G_APL", saved_area);
+    return;
+  }
+
+  close_alias(kJournal);
+  W().select(0);
+  const bool opened = open_balances() &&
+                      open_table(period_journal_path(), kJournal,
+                                 {Value::str(period_journal_index_path(1)), Value::str(period_journal_index_path(2))},
+                                 {Value::str(kJournalByCodeKey), Value::str(journal_by_voucher_key())}, true);
+  common::assign_or_publish("LFROMCONTAB", Value::logical(true));
+  bool complete = false;
+  if (opened) {
+    area(kJournal).set_order(2);
+    common::ZQMENSAJ("Contabilizando");
+    const std::string marker = intent_path(pending);
+    if (finish_interrupted(marker)) {
+      complete = post_vouchers(keys_to_post(modo, area_code), area_code, marker);
+      select(kPending);
+      // Packing renumbers the pending lines: never while an intent record
+      // still names them.
+      if (!std::filesystem::exists(marker)) area(kPending).pack();
+    }
+  }
+  close_alias(kJournal);
+  close_alias(kBalances);
+  close_alias(kPending);
+  if (!complete) kit::msg_alert("Existen asientos sin archivar", kTitle);
+  run_hook("ZQinte");
+  common::assign_or_publish("LFROMCONTAB", Value::logical(false));
+  common::assign_or_publish("G_APL", saved_area);
+  W().close_all();
+  const Value idle = xb::get_var("MEN1");
+  common::ZQMENSAJ(idle.is_str() && !idle.s().empty() ? idle.s() : common::kIdleText);
+}
+
+}  // namespace
+
+void ZQCON43() {
+  data::engine_call("ZQCON43", [] { run(); });
+}
+
+}  // namespace accounting
