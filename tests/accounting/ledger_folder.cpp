@@ -23,10 +23,11 @@ namespace fs = std::filesystem;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-// Opens a table exclusively in a free area with the bags that exist.
-dbf::WorkArea& open_table(const std::string& file, const std::vector<std::string>& bags = {}) {
+// Opens a table in a free area with the bags that exist: exclusively to
+// write, shared and read only to look.
+dbf::WorkArea& open_table(const std::string& file, const std::vector<std::string>& bags = {}, bool write = true) {
   W().select(0);
-  dbf::WorkArea& w = W().open(file, "FIXTURE" + std::to_string(W().selected()), {true, false, false});
+  dbf::WorkArea& w = W().open(file, "FIXTURE" + std::to_string(W().selected()), {true, !write, !write});
   for (const auto& b : bags)
     if (fs::exists(b)) w.order_list_add(b);
   if (w.order_count()) w.set_order(1);
@@ -170,7 +171,7 @@ void LedgerFolder::post_here(int modo, const std::vector<std::string>& keys, con
 }
 
 uint32_t LedgerFolder::balance_record(const std::string& code) {
-  dbf::WorkArea& m = open_table("EMP/ZQMAE.DBF", {"EMP/ZQMAEX1.CDX"});
+  dbf::WorkArea& m = open_table("EMP/ZQMAE.DBF", {"EMP/ZQMAEX1.CDX"}, false);
   const bool found = m.seek(Value::str(" " + padded(code, 20)), false);
   const uint32_t r = found ? static_cast<uint32_t>(m.get(m.field_index("APU_DAA")).n()) : 0;
   W().close(m.number());
@@ -179,7 +180,7 @@ uint32_t LedgerFolder::balance_record(const std::string& code) {
 
 Value LedgerFolder::balance_field(const std::string& code, const char* field) {
   const uint32_t r = balance_record(code);
-  dbf::WorkArea& b = open_table("EMP/ZQDAACON.01");
+  dbf::WorkArea& b = open_table("EMP/ZQDAACON.01", {}, false);
   b.go_to(r);
   const Value v = b.get(b.field_index(field));
   W().close(b.number());
@@ -197,7 +198,7 @@ Value LedgerFolder::last_date(const std::string& code) { return balance_field(co
 std::vector<std::string> LedgerFolder::codes_in(const std::string& file, const char* field) {
   std::vector<std::string> out;
   if (!fs::exists(file)) return out;
-  dbf::WorkArea& t = open_table(file);
+  dbf::WorkArea& t = open_table(file, {}, false);
   for (t.go_top(); !t.eof(); t.skip(1))
     if (!t.deleted()) {
       std::string c = t.get(t.field_index(field)).s();
