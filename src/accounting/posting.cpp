@@ -66,14 +66,14 @@ bool open_table(const std::string& file, const char* alias, std::vector<Value> b
   return data::DBUSE(a);
 }
 
+// The balance file is opened without its index: its key is the record
+// number, which an update never changes, and posting never appends to it.
 bool open_balances() {
   close_alias(kBalances);
   W().select(0);
   data::DbUseArgs a;
   a.file = balance_file_path();
   a.alias = kBalances;
-  a.bags = Value::array({Value::str(balance_index_path())});
-  a.keys = Value::array({Value::str("STR(RECNO(),5,0)")});
   a.quick = true;
   return data::DBUSE(a);
 }
