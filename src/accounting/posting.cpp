@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,9 +118,20 @@ double payments_total(const std::string& key) {
   return static_cast<double>(total) / 100.0;
 }
 
-// The after-images of the balance records a checked voucher changes.
-std::optional<std::vector<BalanceImage>> balance_images(const VoucherCheck& v) {
+// Vouchers checked and waiting to be written together: one intent record,
+// one write per balance record they change.
+constexpr size_t kBatchVouchers = 500;
+
+struct Batch {
+  std::vector<IntentLine> lines;
   std::map<uint32_t, BalanceImage> images;
+  std::set<std::string> keys;
+};
+
+// Adds a checked voucher's amounts to the batch's balance after-images;
+// false (the batch unchanged) when a sum would pass kMaxCents.
+bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batch_images) {
+  std::map<uint32_t, BalanceImage> images = batch_images;
   dbf::WorkArea& b = area(kBalances);
   for (const auto& l : v.lines) {
     if (!l.to_journal) continue;
@@ -130,34 +142,41 @@ std::optional<std::vector<BalanceImage>> balance_images(const VoucherCheck& v) {
         b.go_to(r);
         const auto d = to_cents(common::field_value(b, "DEBITOS"));
         const auto c = to_cents(common::field_value(b, "CREDITOS"));
-        if (!d || !c) return std::nullopt;
+        if (!d || !c) return false;
         img = {r, *d, *c, 0};
       }
       const auto sum = l.amount > 0 ? add_cents(img.debits, l.amount) : add_cents(img.credits, -l.amount);
-      if (!sum) return std::nullopt;
+      if (!sum) return false;
       (l.amount > 0 ? img.debits : img.credits) = *sum;
       img.last_date = l.date;
     }
   }
-  std::vector<BalanceImage> out;
-  for (auto& [r, img] : images) out.push_back(img);
-  return out;
+  batch_images = std::move(images);
+  return true;
 }
 
-// Steps 2 to 5 of the intent, from line `from` on (posting_intent.h).
+// Steps 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
 // False when an append was cancelled: the intent record stays for the next
 // run.
-bool carry_out(const PostingIntent& intent, size_t from, const std::string& path) {
+bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const std::string& path) {
   dbf::WorkArea& p = area(kPending);
   const bool hooks = xb::function_exists("EJECUTAR");
-  common::assign_or_publish("XCOMPROBA", Value::str(intent.key));
-  for (size_t i = from; i < intent.lines.size(); ++i) {
+  std::string key;
+  for (size_t i = 0; i < intent.lines.size(); ++i) {
+    if (done[i]) continue;
     const IntentLine& l = intent.lines[i];
     select(kPending);
     p.go_to(l.recno);
     if (opening_line(p)) set_opening_flag(true);
     const std::string aplica = common::field_value(p, "APLICA").s();
     if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
+      if (l.key != key) {
+        key = l.key;
+        common::assign_or_publish("XCOMPROBA", Value::str(key));
+        common::assign_or_publish("NTOTABON", Value::num(payments_total(key), 18, 2));
+        select(kPending);
+        p.go_to(l.recno);
+      }
       run_hook("ZQintei");
       select(kPending);
       p.go_to(l.recno);
@@ -206,42 +225,69 @@ bool journal_has(const std::string& key) {
   return j.seek(Value::str(key), false);
 }
 
-// Completes the voucher an interrupted run left half posted. False when the
+// Completes the batch an interrupted run left half posted. False when the
 // record cannot be honoured: then nothing more may be posted or packed.
 bool finish_interrupted(const std::string& path) {
   bool damaged = false;
   const auto intent = read_intent(path, damaged);
   if (damaged) {
-    kit::msg_stop("El registro del asiento interrumpido (" + path + ") está dañado.\nNo se contabiliza nada; revise el diario.", kTitle);
+    kit::msg_stop("El registro de contabilización interrumpida (" + path +
+                      ") está dañado.\nNo se contabiliza nada; revise el diario.",
+                  kTitle);
     return false;
   }
   if (!intent) return true;
   dbf::WorkArea& p = area(kPending);
   select(kPending);
   for (const auto& l : intent->lines) {
-    if (l.recno < 1 || l.recno > p.record_count()) return false;
-    p.go_to(l.recno);
-    const auto amount = to_cents(common::field_value(p, "MONTO"));
-    if (common::field_value(p, "TIPO_COMP").s() + common::field_value(p, "COMPROBA").s() != intent->key ||
-        xb::rtrim_text(common::field_value(p, "CODIGO").s()) != l.code || !amount || *amount != l.amount) {
-      kit::msg_stop("Las líneas pendientes del asiento " + intent->key +
+    bool same = l.recno >= 1 && l.recno <= p.record_count();
+    if (same) {
+      p.go_to(l.recno);
+      const auto amount = to_cents(common::field_value(p, "MONTO"));
+      same = common::field_value(p, "TIPO_COMP").s() + common::field_value(p, "COMPROBA").s() == l.key &&
+             xb::rtrim_text(common::field_value(p, "CODIGO").s()) == l.code && amount && *amount == l.amount;
+    }
+    if (!same) {
+      kit::msg_stop("Las líneas pendientes del asiento " + l.key +
                         " cambiaron después de una interrupción.\nNo se contabiliza nada; revise el diario.",
                     kTitle);
       return false;
     }
   }
-  // The journal already holds the first `done` lines that reach it.
-  const size_t done = journal_count(intent->key);
-  size_t from = 0, seen = 0;
-  while (from < intent->lines.size() && seen < done) {
-    if (intent->lines[from].to_journal) ++seen;
-    ++from;
+  // Of each voucher the journal already holds its first lines.
+  std::map<std::string, size_t> in_journal, seen;
+  std::vector<bool> done(intent->lines.size(), false);
+  std::set<std::string> unfinished;
+  for (size_t i = 0; i < intent->lines.size(); ++i) {
+    const IntentLine& l = intent->lines[i];
+    if (!in_journal.count(l.key)) in_journal[l.key] = journal_count(l.key);
+    done[i] = seen[l.key] < in_journal[l.key];
+    if (l.to_journal && done[i]) ++seen[l.key];
   }
-  if (!carry_out(*intent, from, path)) return false;
-  kit::msg_alert("El asiento " + xb::rtrim_text(intent->key) +
-                     " había quedado a medio archivar por una interrupción; se terminó de archivar.",
+  for (size_t i = 0; i < intent->lines.size(); ++i)
+    if (!done[i]) unfinished.insert(intent->lines[i].key);
+  if (!carry_out(*intent, done, path)) return false;
+  std::string keys;
+  for (const auto& k : unfinished) keys += (keys.empty() ? "" : ", ") + xb::rtrim_text(k);
+  kit::msg_alert("Una contabilización interrumpida había dejado a medio archivar: " + keys +
+                     ". Se terminó de archivar.",
                  kTitle);
   return true;
+}
+
+// Writes the batch (posting_intent.h) and empties it; false when it could
+// not be written whole.
+bool write_batch(Batch& batch, const std::string& path) {
+  if (batch.lines.empty()) return true;
+  PostingIntent intent;
+  intent.lines = std::move(batch.lines);
+  for (auto& [r, img] : batch.images) intent.balances.push_back(img);
+  batch = Batch{};
+  if (!write_intent(path, intent)) {
+    kit::msg_stop("No se pudo escribir el registro de contabilización " + path + ".", kTitle);
+    return false;
+  }
+  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), path);
 }
 
 std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
@@ -263,11 +309,14 @@ std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
   return keys;
 }
 
-// Checks and posts each chosen voucher; false when one stayed pending.
+// Checks and posts each chosen voucher; false when one stayed pending or
+// the run had to stop.
 bool post_vouchers(const std::vector<std::string>& keys, const std::string& area_code, const std::string& path) {
   bool complete = true;
   AccountLevels levels(area(kBalances).record_count());
+  Batch batch;
   for (const std::string& key : keys) {
+    if (batch.keys.count(key)) continue;  // listed twice: its lines are already taken
     common::ZQMENSAJ("Verificando asiento " + xb::alltrim_text(key));
     const bool posted_before = journal_has(key);
     select(kPending);
@@ -278,27 +327,19 @@ bool post_vouchers(const std::vector<std::string>& keys, const std::string& area
       complete = false;
       continue;
     }
-    std::optional<std::vector<BalanceImage>> images;
-    if (v.verdict == VoucherCheck::Verdict::Post) {
-      images = balance_images(v);
-      if (!images) v.message = "Asiento " + key + ": los saldos resultantes exceden la capacidad de sus campos.";
-    }
+    if (v.verdict == VoucherCheck::Verdict::Post && !add_to_images(v, batch.images))
+      v.message = "Asiento " + key + ": los saldos resultantes exceden la capacidad de sus campos.";
     if (!v.message.empty()) kit::msg_alert(v.message, kTitle);
-    if (v.verdict != VoucherCheck::Verdict::Post || !images) {
+    if (v.verdict != VoucherCheck::Verdict::Post || !v.message.empty()) {
       complete = false;
       continue;
     }
     common::ZQMENSAJ("Archivando asiento " + xb::alltrim_text(key));
-    common::assign_or_publish("NTOTABON", Value::num(payments_total(key), 18, 2));
-    PostingIntent intent{key, {}, std::move(*images)};
-    for (const auto& l : v.lines) intent.lines.push_back({l.recno, l.code, l.amount, l.to_journal});
-    if (!write_intent(path, intent)) {
-      kit::msg_stop("No se pudo escribir el registro de contabilización " + path + ".", kTitle);
-      return false;
-    }
-    if (!carry_out(intent, 0, path)) return false;
+    batch.keys.insert(key);
+    for (const auto& l : v.lines) batch.lines.push_back({l.recno, key, l.code, l.amount, l.to_journal});
+    if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, path)) return false;
   }
-  return complete;
+  return write_batch(batch, path) && complete;
 }
 
 void run() {

@@ -49,9 +49,9 @@ bool write_intent(const std::string& path, const PostingIntent& intent) {
   const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << "ZQPST1 " << hex(intent.key) << ' ' << intent.lines.size() << ' ' << intent.balances.size() << '\n';
+    out << "ZQPST2 " << intent.lines.size() << ' ' << intent.balances.size() << '\n';
     for (const auto& l : intent.lines)
-      out << "L " << l.recno << ' ' << hex(l.code) << ' ' << l.amount << ' ' << (l.to_journal ? 1 : 0) << '\n';
+      out << "L " << l.recno << ' ' << hex(l.key) << ' ' << hex(l.code) << ' ' << l.amount << ' ' << (l.to_journal ? 1 : 0) << '\n';
     for (const auto& b : intent.balances)
       out << "B " << b.recno << ' ' << b.debits << ' ' << b.credits << ' ' << b.last_date << '\n';
     out << "END\n";
@@ -68,21 +68,20 @@ std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged)
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
-  std::string magic, key, end;
+  std::string magic, end;
   size_t nl = 0, nb = 0;
   PostingIntent r;
   damaged = true;
-  if (!(in >> magic >> key >> nl >> nb) || magic != "ZQPST1") return std::nullopt;
-  const auto k = unhex(key);
-  if (!k || nl > 10'000'000 || nb > 10'000'000) return std::nullopt;
-  r.key = *k;
+  if (!(in >> magic >> nl >> nb) || magic != "ZQPST2" || nl > 10'000'000 || nb > 10'000'000) return std::nullopt;
   for (size_t i = 0; i < nl; ++i) {
-    std::string tag, code;
+    std::string tag, key, code;
     IntentLine l;
     int to_journal = 0;
-    if (!(in >> tag >> l.recno >> code >> l.amount >> to_journal) || tag != "L") return std::nullopt;
+    if (!(in >> tag >> l.recno >> key >> code >> l.amount >> to_journal) || tag != "L") return std::nullopt;
+    const auto k = unhex(key);
     const auto c = unhex(code);
-    if (!c) return std::nullopt;
+    if (!k || !c) return std::nullopt;
+    l.key = *k;
     l.code = *c;
     l.to_journal = to_journal != 0;
     r.lines.push_back(l);

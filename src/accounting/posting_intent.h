@@ -1,13 +1,14 @@
-// The intent record of a voucher being posted, and the order of its writes.
+// The intent record of a batch of checked vouchers being posted, and the
+// order of its writes.
 //
-// Invariant: a voucher is posted by these steps, in this order, and the
+// Invariant: a batch is posted by these steps, in this order, and the
 // intent record exists exactly while steps 2 to 4 may be incomplete:
 //   1. the intent record is written whole (a temporary file renamed over the
-//      record's name): the voucher key, its pending lines in posting order
-//      (record number, code, amount in cents, and whether the line reaches
-//      the journal or is a dropped sub-ledger line) and the after-image of
-//      every balance record the voucher changes (debits and credits in cents
-//      and the date of the last line);
+//      record's name): the pending lines of the batch's vouchers in posting
+//      order (record number, voucher key, code, amount in cents, and whether
+//      the line reaches the journal or is a dropped sub-ledger line) and the
+//      after-image of every balance record the batch changes (debits and
+//      credits in cents and the date of the last line);
 //   2. for each line in order: the sub-ledger hook, then the append of the
 //      line to the period journal (lines that reach it);
 //   3. the after-images are written to the balance records;
@@ -17,9 +18,9 @@
 // is only packed when no intent record exists, so the record numbers stay
 // valid. A run killed at any instant therefore leaves either no intent
 // record (the voucher untouched, or wholly posted) or one the next run
-// completes: the journal lines of the key already present are the first
-// lines of the voucher (before step 1 the key was not in the journal), the
-// rest are appended, and steps 3 to 5 are idempotent (absolute after-images,
+// completes: the journal lines of a key already present are the first
+// lines of that voucher (before step 1 no key of the batch was in the
+// journal, and a key is in a batch once), the rest are appended, and steps 3 to 5 are idempotent (absolute after-images,
 // deleted marks). The sub-ledger hook of the one line in flight at the kill
 // may run twice; no other step repeats.
 //
@@ -38,6 +39,7 @@ namespace accounting {
 
 struct IntentLine {
   uint32_t recno = 0;
+  std::string key;
   std::string code;
   Cents amount = 0;
   bool to_journal = true;
@@ -51,7 +53,6 @@ struct BalanceImage {
 };
 
 struct PostingIntent {
-  std::string key;
   std::vector<IntentLine> lines;
   std::vector<BalanceImage> balances;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "accounting/hooks.h"
@@ -230,6 +231,22 @@ TEST(PostingSelection, AnEmptyPendingJournalIsSaidSo) {
   chart(f);
   f.post();
   EXPECT_TRUE(told(f, "<<< Archivo sin registros >>>")) << all_messages(f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostingInterrupted, ADamagedIntentRecordStopsTheRunWithNothingPosted) {
+  LedgerFolder f;
+  chart(f);
+  f.add_voucher({line("1.1.05.05", 1), line("4.1.35.05", -1)});
+  { std::FILE* pst = std::fopen("EMP/ZQPDTCON.PST", "w"); std::fputs("ZQPST2 3 1\nL 1 4E\n", pst); std::fclose(pst); }
+  f.post();
+  EXPECT_TRUE(told(f, "está dañado")) << all_messages(f);
+  EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 2u);
+  EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 0u);
+  EXPECT_EQ(f.debits("1.1.05.05"), 0);
 }
 
 }  // namespace
