@@ -12,6 +12,7 @@
 #include "accounting/posting_intent.h"
 #include "accounting/voucher_gate.h"
 #include "common/company_table.h"
+#include "common/core_tables.h"
 #include "common/messages.h"
 #include "common/variables.h"
 #include "data/areg.h"
@@ -345,7 +346,7 @@ bool post_vouchers(const std::vector<std::string>& keys, const std::string& area
 void run() {
   const Value saved_area = xb::get_var("G_APL");
   const std::string area_code = posting_area(saved_area.s());
-  if (!W().find_alias("MAESTRO")) xb::call_function("ZQABRE");
+  if (!W().find_alias("MAESTRO")) common::ZQABRE();
   set_opening_flag(false);
 
   const std::string pending = pending_journal_path();
@@ -383,6 +384,7 @@ void run() {
   if (modo == 0 || (modo == 2 && number_var("N_OBJ") == 0)) {
     close_alias(kPending);
     common::assign_or_publish("G_APL", saved_area);
+    common::assign_or_publish("LFROMCONTAB", Value::logical(false));
     return;
   }
 
