@@ -9,6 +9,7 @@
 #include "accounting/account_levels.h"
 #include "accounting/cents.h"
 #include "accounting/journal_line.h"
+#include "accounting/opening_purge.h"
 #include "accounting/posting_intent.h"
 #include "accounting/voucher_gate.h"
 #include "common/company_table.h"
@@ -159,7 +160,7 @@ bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batc
 // Steps 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
 // False when an append was cancelled: the intent record stays for the next
 // run.
-bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const std::string& path) {
+bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const std::string& path, bool& opening) {
   dbf::WorkArea& p = area(kPending);
   const bool hooks = xb::function_exists("EJECUTAR");
   std::string key;
@@ -168,7 +169,7 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const
     const IntentLine& l = intent.lines[i];
     select(kPending);
     p.go_to(l.recno);
-    if (opening_line(p)) set_opening_flag(true);
+    if (opening_line(p)) opening = true;
     const std::string aplica = common::field_value(p, "APLICA").s();
     if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
       if (l.key != key) {
@@ -228,7 +229,7 @@ bool journal_has(const std::string& key) {
 
 // Completes the batch an interrupted run left half posted. False when the
 // record cannot be honoured: then nothing more may be posted or packed.
-bool finish_interrupted(const std::string& path) {
+bool finish_interrupted(const std::string& path, bool& opening) {
   bool damaged = false;
   const auto intent = read_intent(path, damaged);
   if (damaged) {
@@ -267,7 +268,7 @@ bool finish_interrupted(const std::string& path) {
   }
   for (size_t i = 0; i < intent->lines.size(); ++i)
     if (!done[i]) unfinished.insert(intent->lines[i].key);
-  if (!carry_out(*intent, done, path)) return false;
+  if (!carry_out(*intent, done, path, opening)) return false;
   std::string keys;
   for (const auto& k : unfinished) keys += (keys.empty() ? "" : ", ") + xb::rtrim_text(k);
   kit::msg_alert("Una contabilización interrumpida había dejado a medio archivar: " + keys +
@@ -278,7 +279,7 @@ bool finish_interrupted(const std::string& path) {
 
 // Writes the batch (posting_intent.h) and empties it; false when it could
 // not be written whole.
-bool write_batch(Batch& batch, const std::string& path) {
+bool write_batch(Batch& batch, const std::string& path, bool& opening) {
   if (batch.lines.empty()) return true;
   PostingIntent intent;
   intent.lines = std::move(batch.lines);
@@ -288,7 +289,7 @@ bool write_batch(Batch& batch, const std::string& path) {
     kit::msg_stop("No se pudo escribir el registro de contabilización " + path + ".", kTitle);
     return false;
   }
-  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), path);
+  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), path, opening);
 }
 
 std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
@@ -312,7 +313,8 @@ std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
 
 // Checks and posts each chosen voucher; false when one stayed pending or
 // the run had to stop.
-bool post_vouchers(const std::vector<std::string>& keys, const std::string& area_code, const std::string& path) {
+bool post_vouchers(const std::vector<std::string>& keys, const std::string& area_code, const std::string& path,
+                   bool& opening) {
   bool complete = true;
   AccountLevels levels(area(kBalances).record_count());
   Batch batch;
@@ -338,9 +340,9 @@ bool post_vouchers(const std::vector<std::string>& keys, const std::string& area
     common::ZQMENSAJ("Archivando asiento " + xb::alltrim_text(key));
     batch.keys.insert(key);
     for (const auto& l : v.lines) batch.lines.push_back({l.recno, key, l.code, l.amount, l.to_journal});
-    if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, path)) return false;
+    if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, path, opening)) return false;
   }
-  return write_batch(batch, path) && complete;
+  return write_batch(batch, path, opening) && complete;
 }
 
 void run() {
@@ -396,12 +398,13 @@ void run() {
                                  {Value::str(kJournalByCodeKey), Value::str(journal_by_voucher_key())}, true);
   common::assign_or_publish("LFROMCONTAB", Value::logical(true));
   bool complete = false;
+  bool opening = false;  // an opening line was posted in this run
   if (opened) {
     area(kJournal).set_order(2);
     common::ZQMENSAJ("Contabilizando");
     const std::string marker = intent_path(pending);
-    if (finish_interrupted(marker)) {
-      complete = post_vouchers(keys_to_post(modo, area_code), area_code, marker);
+    if (finish_interrupted(marker, opening)) {
+      complete = post_vouchers(keys_to_post(modo, area_code), area_code, marker, opening);
       select(kPending);
       // Packing renumbers the pending lines: never while an intent record
       // still names them.
@@ -416,6 +419,10 @@ void run() {
   common::assign_or_publish("LFROMCONTAB", Value::logical(false));
   common::assign_or_publish("G_APL", saved_area);
   W().close_all();
+  // The flag is the run's own finding: a stale flag from an earlier run
+  // would purge newly archived opening documents.
+  set_opening_flag(opening);
+  if (opening) purge_opening_documents();
   const Value idle = xb::get_var("MEN1");
   common::ZQMENSAJ(idle.is_str() && !idle.s().empty() ? idle.s() : common::kIdleText);
 }

@@ -150,6 +150,9 @@ void LedgerFolder::add_line(const Line& l) {
   put(p, "MONTO", Value::num(l.amount, 18, 2));
   put(p, "APLICA", Value::str(l.aplica));
   put(p, "DPTO", Value::str(l.dpto));
+  put(p, "TIPO", Value::str(l.tipo));
+  put(p, "NUMERO", Value::str(l.numero));
+  put(p, "TF", Value::str(l.tf));
   p.commit();
   W().close(p.number());
 }

@@ -26,6 +26,9 @@ struct Line {
   std::string dpto = "CON";
   std::string detalle = "";
   int month = 1;
+  std::string tipo = "";    // the underlying document
+  std::string numero = "";
+  std::string tf = "";
 };
 
 class LedgerFolder {

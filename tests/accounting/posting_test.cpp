@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "accounting/hooks.h"
+#include "dbf/table.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
 #include "xbase/dates.h"
@@ -247,6 +248,45 @@ TEST(PostingInterrupted, ADamagedIntentRecordStopsTheRunWithNothingPosted) {
   EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 2u);
   EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 0u);
   EXPECT_EQ(f.debits("1.1.05.05"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostingOpening, OnlyARunThatPostsTheOpeningVoucherPurgesArchivedOpeningDocuments) {
+  struct Case {
+    const char* name;
+    bool opening;
+    size_t archive_left;
+  };
+  for (const Case c : {Case{"ordinary voucher", false, 4}, Case{"opening voucher", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    LedgerFolder f;
+    chart(f);
+    dbf::Table::create("EMP/ZQTRACOB.DBF", {{"TIPO", 'C', 2, 0, 0}, {"NUMERO", 'C', 8, 0, 0},
+                                            {"REFEREN", 'C', 8, 0, 0}, {"COMPROBA", 'C', 8, 0, 0},
+                                            {"CODIGO", 'C', 20, 0, 0}});
+    {
+      auto t = dbf::Table::open("EMP/ZQTRACOB.DBF", false, false);
+      const char* rows[][4] = {{"IN", "INICIO", "INICIO", "INICIO"},    // purged
+                               {"IN", "INICIO01", "INICIO", "INICIO"},  // purged
+                               {"IN", "INICIO", "FC000001", "INICIO"},
+                               {"FC", "INICIO", "INICIO", "INICIO"}};
+      for (const auto& r : rows) {
+        std::string rec = t->blank_record();
+        for (int i = 0; i < 4; ++i) dbf::encode_field(t->fields()[static_cast<size_t>(i)], rec.data(), xb::Value::str(r[i]));
+        t->append(rec);
+      }
+    }
+    std::vector<Line> voucher = {line("1.1.05.05", 10), line("4.1.35.05", -10)};
+    if (c.opening)
+      for (auto& l : voucher) l.tipo_comp = l.tipo = "IN", l.comproba = l.numero = "INICIO", l.tf = "00";
+    f.add_voucher(voucher);
+    f.post();
+    EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+    EXPECT_EQ(f.live_records("EMP/ZQTRACOB.DBF"), c.archive_left);
+  }
 }
 
 }  // namespace
