@@ -157,7 +157,8 @@ void LedgerFolder::add_line(const Line& l) {
   W().close(p.number());
 }
 
-void LedgerFolder::post_here(int modo, const std::vector<std::string>& keys, const std::string& area) {
+void LedgerFolder::post_here(int modo, const std::vector<std::string>& keys, const std::string& area,
+                             bool picker) {
   W().close_all();
   W().select(0);
   dbf::WorkArea& m = W().open("EMP/ZQMAE.DBF", "MAESTRO", {true, true, false});
@@ -166,7 +167,7 @@ void LedgerFolder::post_here(int modo, const std::vector<std::string>& keys, con
   std::string list;
   for (const auto& k : keys) list += padded(k, 10);
   xb::declare_public("G_APL", Value::str(area), true);
-  xb::declare_public("LYAMANAUTO", Value::logical(true), true);
+  xb::declare_public("LYAMANAUTO", Value::logical(!picker), true);
   xb::declare_public("MODO", Value::integer(modo), true);
   xb::declare_public("LA_LISTA", Value::str(list), true);
   xb::declare_public("N_OBJ", Value::integer(static_cast<long long>(keys.size())), true);

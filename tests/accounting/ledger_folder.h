@@ -43,8 +43,10 @@ class LedgerFolder {
   // what a second terminal does before posting there.
   static void enter(const std::string& folder);
   // Opens the chart as a caller would and runs ZQCON43 for `area` with the
-  // selection given (MODO 1 every voucher; 2 the keys).
-  static void post_here(int modo, const std::vector<std::string>& keys, const std::string& area);
+  // selection given (MODO 1 every voucher; 2 the keys), or with the picker
+  // when `picker` (LYAMANAUTO false).
+  static void post_here(int modo, const std::vector<std::string>& keys, const std::string& area,
+                        bool picker = false);
   // Adds an accounting card with a balance record at the same record
   // number in every period file; its groups must be added by the caller.
   void add_account(const std::string& code);
@@ -60,6 +62,7 @@ class LedgerFolder {
   void post(int modo = 1, const std::vector<std::string>& keys = {}, const std::string& area = "CON") {
     post_here(modo, keys, area);
   }
+  void post_with_picker() { post_here(1, {}, "CON", true); }
 
   // Debits and credits of the card's balance record in period 01, cents.
   int64_t debits(const std::string& code);

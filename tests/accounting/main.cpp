@@ -1,6 +1,7 @@
 // The ledger's tests run on Qt's offscreen platform with the routines
-// registered as the program registers them; EJECUTAR is the tests' own, so
-// that each test decides what the installation hooks do (hooks.h).
+// registered as the program registers them; EJECUTAR and MANAUTO are the
+// tests' own, so that each test decides what the installation hooks and the
+// picker do (hooks.h).
 //
 // Started as `test_accounting --post FOLDER MODE`, the program is instead a
 // second terminal posting in the company folder FOLDER/EMP:
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
   accounting::init_accounting();
   xb::register_function("EJECUTAR", [](xb::Args& a) {
     if (!a.empty() && a[0].is_str()) ledgertest::run_script_hook(a[0].s());
+    return xb::Value();
+  });
+  xb::register_function("MANAUTO", [](xb::Args&) {
+    ledgertest::run_script_hook("MANAUTO");
     return xb::Value();
   });
   if (argc == 4 && std::strcmp(argv[1], "--post") == 0) return post_as_second_terminal(argv[2], argv[3]);

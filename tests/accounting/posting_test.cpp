@@ -290,3 +290,47 @@ TEST(PostingOpening, OnlyARunThatPostsTheOpeningVoucherPurgesArchivedOpeningDocu
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PostingSelection, ThePickerOrTheFirstHookDecideWhatARunTakes) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> hook;
+    int64_t debits;  // on 1.1.05.05 after the run
+  };
+  auto pick = [](const char* list, int n, int modo) {
+    return [=](const std::string& name) {
+      if (name != "MANAUTO") return;
+      EXPECT_TRUE(xb::get_var("LFROMCONTAB").l());
+      EXPECT_EQ(xb::get_var("G_APL").s(), "CON");
+      xb::declare_public("LA_LISTA", xb::Value::str(list), true);
+      xb::declare_public("N_OBJ", xb::Value::integer(n), true);
+      xb::declare_public("MODO", xb::Value::integer(modo), true);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"the picker chooses the second voucher", pick("NT00000002", 1, 2), 200},
+      {"the picker is cancelled", pick("", 0, 0), 0},
+      {"the first hook stops the run",
+       [](const std::string& name) {
+         if (name == "ZQintec") xb::declare_public("NETER", xb::Value::logical(true), true);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerFolder f;
+    chart(f);
+    f.add_voucher({line("1.1.05.05", 1), line("4.1.35.05", -1)});
+    f.add_voucher({line("1.1.05.05", 2, "00000002"), line("4.1.35.05", -2, "00000002")});
+    ledgertest::set_script_hook(c.hook);
+    f.post_with_picker();
+    ledgertest::set_script_hook(nullptr);
+    EXPECT_EQ(f.debits("1.1.05.05"), c.debits);
+    EXPECT_FALSE(xb::get_var("LFROMCONTAB").l());
+    EXPECT_TRUE(f.messages().empty()) << all_messages(f);
+  }
+}
+
+}  // namespace
