@@ -157,7 +157,7 @@ bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batc
   return true;
 }
 
-// Steps 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
+// Stages 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
 // False when an append was cancelled: the intent record stays for the next
 // run.
 bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const std::string& path, bool& opening) {

@@ -9,8 +9,10 @@
 //
 // One run at a time: the pending journal is held exclusively for the whole
 // run, so a second terminal's run is refused (the table layer's retry and
-// cancel) and posts nothing. A voucher left half posted by a run that died
-// is completed by the next run before anything else (posting_intent.h).
+// cancel) and posts nothing. Checked vouchers are written in batches; a
+// batch left half posted by a run that died is completed by the next run
+// before anything else, with a message naming its vouchers
+// (posting_intent.h).
 //
 // Amounts are compared and summed in exact cents (cents.h). A voucher that
 // fails its check (voucher_gate.h) stays pending and the run ends with

@@ -1,8 +1,8 @@
 // The intent record of a batch of checked vouchers being posted, and the
 // order of its writes.
 //
-// Invariant: a batch is posted by these steps, in this order, and the
-// intent record exists exactly while steps 2 to 4 may be incomplete:
+// Invariant: a batch is posted in these stages, in this order, and the
+// intent record exists exactly while stages 2 to 4 may be incomplete:
 //   1. the intent record is written whole (a temporary file renamed over the
 //      record's name): the pending lines of the batch's vouchers in posting
 //      order (record number, voucher key, code, amount in cents, and whether
@@ -17,12 +17,12 @@
 // The run holds the pending journal exclusively throughout, and the journal
 // is only packed when no intent record exists, so the record numbers stay
 // valid. A run killed at any instant therefore leaves either no intent
-// record (the voucher untouched, or wholly posted) or one the next run
-// completes: the journal lines of a key already present are the first
-// lines of that voucher (before step 1 no key of the batch was in the
-// journal, and a key is in a batch once), the rest are appended, and steps 3 to 5 are idempotent (absolute after-images,
-// deleted marks). The sub-ledger hook of the one line in flight at the kill
-// may run twice; no other step repeats.
+// record (the batch untouched, or wholly posted) or one the next run
+// completes: the journal lines of a key already present are the first lines
+// of that voucher (before stage 1 no key of the batch was in the journal,
+// and a key is in a batch once), the rest are appended, and stages 3 to 5
+// are idempotent (absolute after-images, deleted marks). The sub-ledger hook
+// of the one line in flight at the kill may run twice; nothing else repeats.
 //
 // The record survives the death of the process (it is in the file system
 // before any table changes), not a power failure: it is not synced.
@@ -60,7 +60,7 @@ struct PostingIntent {
 // The record's file beside the pending journal.
 std::string intent_path(const std::string& pending_journal);
 
-// Writes the record (step 1); false when the file system refused.
+// Writes the record (stage 1); false when the file system refused.
 bool write_intent(const std::string& path, const PostingIntent& intent);
 // The record left by an interrupted run: nullopt when there is none;
 // `damaged` is set when a file is there but cannot be read back whole.
