@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "accounting/accounting.h"
 #include "common/common.h"
 #include "data/companies.h"
 #include "data/data.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   shell::register_startup_functions();
   shell::init_main_window();
   // Later subsystems: one init call each, here, in dependency order.
+  accounting::init_accounting();
   kit::register_kit_routines();
 
   kit::ensure_app();

@@ -26,7 +26,8 @@ class CarryForward : public companytest::CompanyTest {
     for (uint32_t r = 1; r <= records; ++r) {
       std::string rec = t->blank_record();
       if (r == deleted) rec[0] = '*';
-      for (const auto& f : t->fields()) dbf::encode_field(f, rec.data(), Value::num(fill(r, f.name)));
+      for (const auto& f : t->fields())
+        if (f.type == 'N') dbf::encode_field(f, rec.data(), Value::num(fill(r, f.name)));
       t->append(rec);
     }
   }

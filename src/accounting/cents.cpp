@@ -1,0 +1,27 @@
+#include "accounting/cents.h"
+
+#include <cmath>
+
+namespace accounting {
+
+std::optional<Cents> to_cents(double amount) {
+  if (!std::isfinite(amount)) return std::nullopt;
+  const double c = std::round(amount * 100.0);
+  if (std::fabs(c) > static_cast<double>(kMaxCents)) return std::nullopt;
+  return static_cast<Cents>(c);
+}
+
+std::optional<Cents> to_cents(const xb::Value& amount) {
+  if (!amount.is_num()) return amount.is_nil() ? std::optional<Cents>(0) : std::nullopt;
+  return to_cents(amount.n());
+}
+
+std::optional<Cents> add_cents(Cents a, Cents b) {
+  Cents r = 0;
+  if (__builtin_add_overflow(a, b, &r) || r > kMaxCents || r < -kMaxCents) return std::nullopt;
+  return r;
+}
+
+xb::Value cents_value(Cents c, int width) { return xb::Value::num(static_cast<double>(c) / 100.0, width, 2); }
+
+}  // namespace accounting

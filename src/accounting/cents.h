@@ -1,0 +1,35 @@
+// Money in exact cents.
+//
+// Amounts live in the tables as N fields with 2 decimals (read as doubles).
+// Every sum the ledger compares or stores is made in 64-bit integer cents:
+// an amount is rounded once to the nearest cent (half away from zero) when
+// read, sums are exact, and a sum is written back as cents / 100, which the
+// field's 2 decimals render exactly. Sums are kept below kMaxCents, where a
+// double still holds every cent exactly; a sum that would pass it is an
+// error, never a wrapped or rounded figure.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "xbase/value.h"
+
+namespace accounting {
+
+using Cents = int64_t;
+
+// 9e15 cents (9e13 units), below 2^53 (about 9.007e15).
+inline constexpr Cents kMaxCents = 9'000'000'000'000'000;
+
+// The amount in cents; nullopt when it is not a finite number within
+// kMaxCents.
+std::optional<Cents> to_cents(double amount);
+std::optional<Cents> to_cents(const xb::Value& amount);
+
+// a + b, or nullopt when the magnitude of the result passes kMaxCents.
+std::optional<Cents> add_cents(Cents a, Cents b);
+
+// The value a 2-decimal field stores for `c`.
+xb::Value cents_value(Cents c, int width = 18);
+
+}  // namespace accounting

@@ -1,0 +1,436 @@
+#include "accounting/posting.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "accounting/account_levels.h"
+#include "accounting/cents.h"
+#include "accounting/journal_line.h"
+#include "accounting/opening_purge.h"
+#include "accounting/posting_intent.h"
+#include "accounting/voucher_gate.h"
+#include "common/company_table.h"
+#include "common/core_tables.h"
+#include "common/messages.h"
+#include "common/variables.h"
+#include "data/areg.h"
+#include "data/dbuse.h"
+#include "data/engine_call.h"
+#include "data/net.h"
+#include "dbf/workareas.h"
+#include "kit/msgbox.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace accounting {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kPending = "PENDIENTE";
+constexpr const char* kJournal = "TRACON";
+constexpr const char* kBalances = "DAACON";
+constexpr const char* kTitle = "Atención.....";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+dbf::WorkArea& area(const char* alias) { return *W().area(W().find_alias(alias)); }
+void select(const char* alias) { W().select(W().find_alias(alias)); }
+
+void close_alias(const char* alias) {
+  if (const int n = W().find_alias(alias)) W().close(n);
+}
+
+// Runs an installation hook afresh (its cached lines dropped first).
+void run_hook(const char* name) {
+  if (!xb::function_exists("EJECUTAR")) return;
+  common::assign_or_publish("VZQI", Value());
+  xb::call_function("EJECUTAR", {Value::str(name)});
+}
+
+bool open_table(const std::string& file, const char* alias, std::vector<Value> bags, std::vector<Value> keys,
+                bool shared) {
+  close_alias(alias);
+  W().select(0);
+  data::DbUseArgs a;
+  a.file = file;
+  a.alias = alias;
+  a.bags = Value::array(std::move(bags));
+  a.keys = Value::array(std::move(keys));
+  a.quick = true;
+  a.structure = journal_structure();
+  a.shared = shared;
+  return data::DBUSE(a);
+}
+
+// The balance file is opened without its index: its key is the record
+// number, which an update never changes, and posting never appends to it.
+bool open_balances() {
+  close_alias(kBalances);
+  W().select(0);
+  data::DbUseArgs a;
+  a.file = balance_file_path();
+  a.alias = kBalances;
+  a.quick = true;
+  return data::DBUSE(a);
+}
+
+int number_var(const char* name) {
+  const Value v = xb::get_var(name);
+  return v.is_num() ? static_cast<int>(v.n()) : 0;
+}
+
+void set_opening_flag(bool on) {
+  const Value o = xb::get_var("OAP99");
+  if (o.is_object()) xb::eval(on ? "OAP99:lEsCierrEjr := .T." : "OAP99:lEsCierrEjr := .F.");
+}
+
+// The opening voucher: "ININICIO" in the voucher and document keys, TF "00".
+bool opening_line(dbf::WorkArea& p) {
+  auto f = [&](const char* n) { return common::field_value(p, n).s(); };
+  return (f("TIPO_COMP") + f("COMPROBA")).find("ININICIO") != std::string::npos &&
+         (f("TIPO") + f("NUMERO")).find("ININICIO") != std::string::npos && f("TF") == "00";
+}
+
+// The payments applied to the voucher's document, for the hooks.
+double payments_total(const std::string& key) {
+  const std::string file = common::company_table("ZQTRAABF", "ZQTRAABF.DBF");
+  if (!std::filesystem::exists(dbf::resolve_file(file, ".dbf"))) return 0.0;
+  data::NetUseOptions o;
+  o.no_cancel = true;
+  const int previous = W().selected();
+  W().select(0);
+  Cents total = 0;
+  if (data::NETUSE(file, "TRABONFAC", o)) {
+    dbf::WorkArea& t = *W().current();
+    for (t.go_top(); !t.eof(); t.skip(1)) {
+      if (t.deleted()) continue;
+      if (common::field_value(t, "TIPO").s() + common::field_value(t, "NUMERO").s() != key) continue;
+      if (const auto c = to_cents(common::field_value(t, "VALOR_PAGO"))) total = add_cents(total, *c).value_or(total);
+    }
+    W().close(t.number());
+  }
+  W().select(previous);
+  return static_cast<double>(total) / 100.0;
+}
+
+// Vouchers checked and waiting to be written together: one intent record,
+// one write per balance record they change.
+constexpr size_t kBatchVouchers = 500;
+
+struct Batch {
+  std::vector<IntentLine> lines;
+  std::map<uint32_t, BalanceImage> images;
+  std::set<std::string> keys;
+};
+
+// Adds a checked voucher's amounts to the batch's balance after-images;
+// false (the batch unchanged) when a sum would pass kMaxCents.
+bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batch_images) {
+  std::map<uint32_t, BalanceImage> images = batch_images;
+  dbf::WorkArea& b = area(kBalances);
+  for (const auto& l : v.lines) {
+    if (!l.to_journal) continue;
+    for (uint32_t r : l.balances) {
+      auto [it, fresh] = images.try_emplace(r);
+      BalanceImage& img = it->second;
+      if (fresh) {
+        b.go_to(r);
+        const auto d = to_cents(common::field_value(b, "DEBITOS"));
+        const auto c = to_cents(common::field_value(b, "CREDITOS"));
+        if (!d || !c) return false;
+        img = {r, *d, *c, 0};
+      }
+      const auto sum = l.amount > 0 ? add_cents(img.debits, l.amount) : add_cents(img.credits, -l.amount);
+      if (!sum) return false;
+      (l.amount > 0 ? img.debits : img.credits) = *sum;
+      img.last_date = l.date;
+    }
+  }
+  batch_images = std::move(images);
+  return true;
+}
+
+// Stages 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
+// False when an append was cancelled: the intent record stays for the next
+// run.
+bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const std::string& path, bool& opening) {
+  dbf::WorkArea& p = area(kPending);
+  const bool hooks = xb::function_exists("EJECUTAR");
+  std::string key;
+  for (size_t i = 0; i < intent.lines.size(); ++i) {
+    if (done[i]) continue;
+    const IntentLine& l = intent.lines[i];
+    select(kPending);
+    p.go_to(l.recno);
+    if (opening_line(p)) opening = true;
+    const std::string aplica = common::field_value(p, "APLICA").s();
+    if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
+      if (l.key != key) {
+        key = l.key;
+        common::assign_or_publish("XCOMPROBA", Value::str(key));
+        common::assign_or_publish("NTOTABON", Value::num(payments_total(key), 18, 2));
+        select(kPending);
+        p.go_to(l.recno);
+      }
+      run_hook("ZQintei");
+      select(kPending);
+      p.go_to(l.recno);
+    }
+    if (!l.to_journal) continue;
+    select(kJournal);
+    if (!data::AREG(Value::str(kPending))) return false;
+  }
+  dbf::WorkArea& b = area(kBalances);
+  select(kBalances);
+  for (const auto& img : intent.balances) {
+    b.go_to(img.recno);
+    data::PROTEGER(0);
+    common::put_field(b, "DEBITOS", cents_value(img.debits));
+    common::put_field(b, "CREDITOS", cents_value(img.credits));
+    common::put_field(b, "FECHA_AL", Value::date(img.last_date));
+    b.commit();
+    data::DESPROTEGER();
+  }
+  select(kPending);
+  for (const auto& l : intent.lines) {
+    p.go_to(l.recno);
+    if (!p.deleted()) p.delete_record();
+  }
+  p.commit();
+  remove_intent(path);
+  return true;
+}
+
+// The journal lines of the key already in the period journal.
+size_t journal_count(const std::string& key) {
+  dbf::WorkArea& j = area(kJournal);
+  dbf::AreaSelect here(W(), j.number());
+  size_t n = 0;
+  if (!j.seek(Value::str(key), false)) return 0;
+  for (; !j.eof(); j.skip(1)) {
+    if (common::field_value(j, "TIPO_COMP").s() + common::field_value(j, "COMPROBA").s() != key) break;
+    if (!j.deleted()) ++n;
+  }
+  return n;
+}
+
+bool journal_has(const std::string& key) {
+  dbf::WorkArea& j = area(kJournal);
+  dbf::AreaSelect here(W(), j.number());
+  return j.seek(Value::str(key), false);
+}
+
+// Completes the batch an interrupted run left half posted. False when the
+// record cannot be honoured: then nothing more may be posted or packed.
+bool finish_interrupted(const std::string& path, bool& opening) {
+  bool damaged = false;
+  const auto intent = read_intent(path, damaged);
+  if (damaged) {
+    kit::msg_stop("El registro de contabilización interrumpida (" + path +
+                      ") está dañado.\nNo se contabiliza nada; revise el diario.",
+                  kTitle);
+    return false;
+  }
+  if (!intent) return true;
+  dbf::WorkArea& p = area(kPending);
+  select(kPending);
+  for (const auto& l : intent->lines) {
+    bool same = l.recno >= 1 && l.recno <= p.record_count();
+    if (same) {
+      p.go_to(l.recno);
+      const auto amount = to_cents(common::field_value(p, "MONTO"));
+      same = common::field_value(p, "TIPO_COMP").s() + common::field_value(p, "COMPROBA").s() == l.key &&
+             xb::rtrim_text(common::field_value(p, "CODIGO").s()) == l.code && amount && *amount == l.amount;
+    }
+    if (!same) {
+      kit::msg_stop("Las líneas pendientes del asiento " + l.key +
+                        " cambiaron después de una interrupción.\nNo se contabiliza nada; revise el diario.",
+                    kTitle);
+      return false;
+    }
+  }
+  // Of each voucher the journal already holds its first lines.
+  std::map<std::string, size_t> in_journal, seen;
+  std::vector<bool> done(intent->lines.size(), false);
+  std::set<std::string> unfinished;
+  for (size_t i = 0; i < intent->lines.size(); ++i) {
+    const IntentLine& l = intent->lines[i];
+    if (!in_journal.count(l.key)) in_journal[l.key] = journal_count(l.key);
+    done[i] = seen[l.key] < in_journal[l.key];
+    if (l.to_journal && done[i]) ++seen[l.key];
+  }
+  for (size_t i = 0; i < intent->lines.size(); ++i)
+    if (!done[i]) unfinished.insert(intent->lines[i].key);
+  if (!carry_out(*intent, done, path, opening)) return false;
+  std::string keys;
+  for (const auto& k : unfinished) keys += (keys.empty() ? "" : ", ") + xb::rtrim_text(k);
+  kit::msg_alert("Una contabilización interrumpida había dejado a medio archivar: " + keys +
+                     ". Se terminó de archivar.",
+                 kTitle);
+  return true;
+}
+
+// Writes the batch (posting_intent.h) and empties it; false when it could
+// not be written whole.
+bool write_batch(Batch& batch, const std::string& path, bool& opening) {
+  if (batch.lines.empty()) return true;
+  PostingIntent intent;
+  intent.lines = std::move(batch.lines);
+  for (auto& [r, img] : batch.images) intent.balances.push_back(img);
+  batch = Batch{};
+  if (!write_intent(path, intent)) {
+    kit::msg_stop("No se pudo escribir el registro de contabilización " + path + ".", kTitle);
+    return false;
+  }
+  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), path, opening);
+}
+
+std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
+  std::vector<std::string> keys;
+  if (modo == 2) {
+    const std::string list = xb::get_var("LA_LISTA").s();
+    const int n = number_var("N_OBJ");
+    for (int i = 0; i < n && static_cast<size_t>(i + 1) * kVoucherKeyLength <= list.size(); ++i)
+      keys.push_back(list.substr(static_cast<size_t>(i) * kVoucherKeyLength, kVoucherKeyLength));
+    return keys;
+  }
+  dbf::WorkArea& p = area(kPending);
+  select(kPending);
+  for (p.go_top(); !p.eof(); p.skip(1)) {
+    if (!pending_line_of(area_code)) continue;
+    const std::string k = common::field_value(p, "TIPO_COMP").s() + common::field_value(p, "COMPROBA").s();
+    if (keys.empty() || keys.back() != k) keys.push_back(k);
+  }
+  return keys;
+}
+
+// Checks and posts each chosen voucher; false when one stayed pending or
+// the run had to stop.
+bool post_vouchers(const std::vector<std::string>& keys, const std::string& area_code, const std::string& path,
+                   bool& opening) {
+  bool complete = true;
+  AccountLevels levels(area(kBalances).record_count());
+  Batch batch;
+  for (const std::string& key : keys) {
+    if (batch.keys.count(key)) continue;  // listed twice: its lines are already taken
+    common::ZQMENSAJ("Verificando asiento " + xb::alltrim_text(key));
+    const bool posted_before = journal_has(key);
+    select(kPending);
+    VoucherCheck v = check_voucher(key, area_code, posted_before, levels);
+    if (v.verdict == VoucherCheck::Verdict::NoLines) continue;
+    if (v.verdict == VoucherCheck::Verdict::AlreadyPosted) {
+      kit::msg_alert("Asiento " + key + " ya existe.", kTitle);
+      complete = false;
+      continue;
+    }
+    if (v.verdict == VoucherCheck::Verdict::Post && !add_to_images(v, batch.images))
+      v.message = "Asiento " + key + ": los saldos resultantes exceden la capacidad de sus campos.";
+    if (!v.message.empty()) kit::msg_alert(v.message, kTitle);
+    if (v.verdict != VoucherCheck::Verdict::Post || !v.message.empty()) {
+      complete = false;
+      continue;
+    }
+    common::ZQMENSAJ("Archivando asiento " + xb::alltrim_text(key));
+    batch.keys.insert(key);
+    for (const auto& l : v.lines) batch.lines.push_back({l.recno, key, l.code, l.amount, l.to_journal});
+    if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, path, opening)) return false;
+  }
+  return write_batch(batch, path, opening) && complete;
+}
+
+void run() {
+  const Value saved_area = xb::get_var("G_APL");
+  const std::string area_code = posting_area(saved_area.s());
+  if (!W().find_alias("MAESTRO")) common::ZQABRE();
+  set_opening_flag(false);
+
+  const std::string pending = pending_journal_path();
+  if (!open_table(pending, kPending, {Value::str(pending_index_path())}, {Value::str(kPendingKey)}, false)) {
+    data::NETERROR();
+    return;
+  }
+  dbf::WorkArea& p = area(kPending);
+  const std::string filter = "SUBSTR(DPTO,1,3)==\"" + area_code + "\"";
+  p.set_filter(xb::compile_block(filter), filter);
+  p.go_top();
+
+  data::set_neter(false);
+  run_hook("ZQintec");
+  select(kPending);
+  if (data::neter()) {
+    close_alias(kPending);
+    return;
+  }
+  p.go_top();
+  if (p.eof() && !std::filesystem::exists(intent_path(pending))) {
+    kit::msg_alert("<<< Archivo sin registros >>>", "Atención......");
+    close_alias(kPending);
+    return;
+  }
+  if (!xb::get_var("LYAMANAUTO").l()) {
+    common::assign_or_publish("LA_LISTA", Value::str(""));
+    common::assign_or_publish("N_OBJ", Value::integer(0));
+    common::assign_or_publish("MODO", Value::integer(1));
+    common::assign_or_publish("G_APL", Value::str("CON"));
+    common::assign_or_publish("LFROMCONTAB", Value::logical(true));
+    if (xb::function_exists("MANAUTO")) xb::call_function("MANAUTO");
+  }
+  const int modo = number_var("MODO");
+  if (modo == 0 || (modo == 2 && number_var("N_OBJ") == 0)) {
+    close_alias(kPending);
+    common::assign_or_publish("G_APL", saved_area);
+    common::assign_or_publish("LFROMCONTAB", Value::logical(false));
+    return;
+  }
+
+  close_alias(kJournal);
+  W().select(0);
+  const bool opened = open_balances() &&
+                      open_table(period_journal_path(), kJournal,
+                                 {Value::str(period_journal_index_path(1)), Value::str(period_journal_index_path(2))},
+                                 {Value::str(kJournalByCodeKey), Value::str(journal_by_voucher_key())}, true);
+  common::assign_or_publish("LFROMCONTAB", Value::logical(true));
+  bool complete = false;
+  bool opening = false;  // an opening line was posted in this run
+  if (opened) {
+    area(kJournal).set_order(2);
+    common::ZQMENSAJ("Contabilizando");
+    const std::string marker = intent_path(pending);
+    if (finish_interrupted(marker, opening)) {
+      complete = post_vouchers(keys_to_post(modo, area_code), area_code, marker, opening);
+      select(kPending);
+      // Packing renumbers the pending lines: never while an intent record
+      // still names them.
+      if (!std::filesystem::exists(marker)) area(kPending).pack();
+    }
+  }
+  close_alias(kJournal);
+  close_alias(kBalances);
+  close_alias(kPending);
+  if (!complete) kit::msg_alert("Existen asientos sin archivar", kTitle);
+  run_hook("ZQinte");
+  common::assign_or_publish("LFROMCONTAB", Value::logical(false));
+  common::assign_or_publish("G_APL", saved_area);
+  W().close_all();
+  // The flag is the run's own finding: a stale flag from an earlier run
+  // would purge newly archived opening documents.
+  set_opening_flag(opening);
+  if (opening) purge_opening_documents();
+  const Value idle = xb::get_var("MEN1");
+  common::ZQMENSAJ(idle.is_str() && !idle.s().empty() ? idle.s() : common::kIdleText);
+}
+
+}  // namespace
+
+void ZQCON43() {
+  data::engine_call("ZQCON43", [] { run(); });
+}
+
+}  // namespace accounting

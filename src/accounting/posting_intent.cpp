@@ -1,0 +1,105 @@
+#include "accounting/posting_intent.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "xbase/paths.h"
+
+namespace accounting {
+
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+// Texts are written in hex so that any byte of a key or code survives.
+std::string hex(const std::string& s) {
+  std::string h;
+  for (unsigned char c : s) {
+    h += kHex[c >> 4];
+    h += kHex[c & 15];
+  }
+  return h.empty() ? "-" : h;
+}
+
+std::optional<std::string> unhex(const std::string& h) {
+  if (h == "-") return std::string();
+  if (h.size() % 2) return std::nullopt;
+  std::string s;
+  for (size_t i = 0; i < h.size(); i += 2) {
+    const char* a = std::strchr(kHex, h[i]);
+    const char* b = std::strchr(kHex, h[i + 1]);
+    if (!a || !b || !*a || !*b) return std::nullopt;
+    s += static_cast<char>((a - kHex) * 16 + (b - kHex));
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string intent_path(const std::string& pending_journal) {
+  std::filesystem::path p(xb::resolve_path(pending_journal));
+  p.replace_extension(".PST");
+  return p.string();
+}
+
+bool write_intent(const std::string& path, const PostingIntent& intent) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << "ZQPST2 " << intent.lines.size() << ' ' << intent.balances.size() << '\n';
+    for (const auto& l : intent.lines)
+      out << "L " << l.recno << ' ' << hex(l.key) << ' ' << hex(l.code) << ' ' << l.amount << ' ' << (l.to_journal ? 1 : 0) << '\n';
+    for (const auto& b : intent.balances)
+      out << "B " << b.recno << ' ' << b.debits << ' ' << b.credits << ' ' << b.last_date << '\n';
+    out << "END\n";
+    out.flush();
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  return !ec;
+}
+
+std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged) {
+  damaged = false;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic, end;
+  size_t nl = 0, nb = 0;
+  PostingIntent r;
+  damaged = true;
+  if (!(in >> magic >> nl >> nb) || magic != "ZQPST2" || nl > 10'000'000 || nb > 10'000'000) return std::nullopt;
+  for (size_t i = 0; i < nl; ++i) {
+    std::string tag, key, code;
+    IntentLine l;
+    int to_journal = 0;
+    if (!(in >> tag >> l.recno >> key >> code >> l.amount >> to_journal) || tag != "L") return std::nullopt;
+    const auto k = unhex(key);
+    const auto c = unhex(code);
+    if (!k || !c) return std::nullopt;
+    l.key = *k;
+    l.code = *c;
+    l.to_journal = to_journal != 0;
+    r.lines.push_back(l);
+  }
+  for (size_t i = 0; i < nb; ++i) {
+    std::string tag;
+    BalanceImage b;
+    if (!(in >> tag >> b.recno >> b.debits >> b.credits >> b.last_date) || tag != "B") return std::nullopt;
+    r.balances.push_back(b);
+  }
+  if (!(in >> end) || end != "END") return std::nullopt;
+  damaged = false;
+  return r;
+}
+
+void remove_intent(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+}  // namespace accounting

@@ -1,0 +1,70 @@
+// The intent record of a batch of checked vouchers being posted, and the
+// order of its writes.
+//
+// Invariant: a batch is posted in these stages, in this order, and the
+// intent record exists exactly while stages 2 to 4 may be incomplete:
+//   1. the intent record is written whole (a temporary file renamed over the
+//      record's name): the pending lines of the batch's vouchers in posting
+//      order (record number, voucher key, code, amount in cents, and whether
+//      the line reaches the journal or is a dropped sub-ledger line) and the
+//      after-image of every balance record the batch changes (debits and
+//      credits in cents and the date of the last line);
+//   2. for each line in order: the sub-ledger hook, then the append of the
+//      line to the period journal (lines that reach it);
+//   3. the after-images are written to the balance records;
+//   4. the pending lines are marked deleted;
+//   5. the intent record is removed.
+// The run holds the pending journal exclusively throughout, and the journal
+// is only packed when no intent record exists, so the record numbers stay
+// valid. A run killed at any instant therefore leaves either no intent
+// record (the batch untouched, or wholly posted) or one the next run
+// completes: the journal lines of a key already present are the first lines
+// of that voucher (before stage 1 no key of the batch was in the journal,
+// and a key is in a batch once), the rest are appended, and stages 3 to 5
+// are idempotent (absolute after-images, deleted marks). The sub-ledger hook
+// of the one line in flight at the kill may run twice; nothing else repeats.
+//
+// The record survives the death of the process (it is in the file system
+// before any table changes), not a power failure: it is not synced.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "accounting/cents.h"
+
+namespace accounting {
+
+struct IntentLine {
+  uint32_t recno = 0;
+  std::string key;
+  std::string code;
+  Cents amount = 0;
+  bool to_journal = true;
+};
+
+struct BalanceImage {
+  uint32_t recno = 0;
+  Cents debits = 0;
+  Cents credits = 0;
+  int32_t last_date = 0;  // day number of FECHA_AL
+};
+
+struct PostingIntent {
+  std::vector<IntentLine> lines;
+  std::vector<BalanceImage> balances;
+};
+
+// The record's file beside the pending journal.
+std::string intent_path(const std::string& pending_journal);
+
+// Writes the record (stage 1); false when the file system refused.
+bool write_intent(const std::string& path, const PostingIntent& intent);
+// The record left by an interrupted run: nullopt when there is none;
+// `damaged` is set when a file is there but cannot be read back whole.
+std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged);
+void remove_intent(const std::string& path);
+
+}  // namespace accounting

@@ -1,0 +1,72 @@
+// The ledger's tests run on Qt's offscreen platform with the routines
+// registered as the program registers them; EJECUTAR and MANAUTO are the
+// tests' own, so that each test decides what the installation hooks and the
+// picker do (hooks.h).
+//
+// Started as `test_accounting --post FOLDER MODE`, the program is instead a
+// second terminal posting in the company folder FOLDER/EMP:
+// - MODE "hold": the hook "ZQintec" creates FOLDER/ready and waits for
+//   FOLDER/go, so the run holds the pending journal meanwhile;
+// - MODE "die-N": the process kills itself at the N-th "ZQintei" hook,
+//   leaving a voucher half posted.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "accounting/accounting.h"
+#include "accounting/hooks.h"
+#include "accounting/ledger_folder.h"
+#include "common/common.h"
+#include "data/data.h"
+#include "dbf/engine.h"
+#include "kit/app.h"
+#include "ui/ui.h"
+#include "xbase/functions.h"
+#include "xbase/runtime.h"
+
+
+namespace {
+
+int post_as_second_terminal(const std::string& folder, const std::string& mode) {
+  ledgertest::LedgerFolder::enter(folder);
+  int hooks = 0;
+  const int die_at = mode.rfind("die-", 0) == 0 ? std::atoi(mode.c_str() + 4) : 0;
+  ledgertest::set_script_hook([&](const std::string& name) {
+    if (mode == "hold" && name == "ZQintec") {
+      std::FILE* f = std::fopen((folder + "/ready").c_str(), "w");
+      if (f) std::fclose(f);
+      while (::access((folder + "/go").c_str(), F_OK) != 0) ::usleep(1000);
+    }
+    if (name == "ZQintei" && ++hooks == die_at) ::raise(SIGKILL);
+  });
+  ledgertest::LedgerFolder::post_here(1, {}, "CON");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  kit::ensure_app();
+  xb::init_runtime();
+  dbf::init_engine();
+  ui::init_ui();
+  common::init_common();
+  data::init_data();
+  accounting::init_accounting();
+  xb::register_function("EJECUTAR", [](xb::Args& a) {
+    if (!a.empty() && a[0].is_str()) ledgertest::run_script_hook(a[0].s());
+    return xb::Value();
+  });
+  xb::register_function("MANAUTO", [](xb::Args&) {
+    ledgertest::run_script_hook("MANAUTO");
+    return xb::Value();
+  });
+  if (argc == 4 && std::strcmp(argv[1], "--post") == 0) return post_as_second_terminal(argv[2], argv[3]);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

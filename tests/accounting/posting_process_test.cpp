@@ -1,0 +1,107 @@
+// Two terminals: a posting run holds the pending journal against a second
+// one, and a run killed in the middle of a voucher is finished by the next.
+// The other terminal is this test program started with "--post" (main.cpp).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "accounting/ledger_checker.h"
+#include "accounting/ledger_folder.h"
+
+extern char** environ;
+
+namespace {
+
+using ledgertest::LedgerFolder;
+using ledgertest::Line;
+
+pid_t start_terminal(const std::string& folder, const std::string& mode) {
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string flag = "--post";
+  char* argv[] = {self.data(), flag.data(), const_cast<char*>(folder.c_str()), const_cast<char*>(mode.c_str()),
+                  nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ), 0);
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+Line line(const std::string& code, double amount, const std::string& number, const char* aplica = " ") {
+  Line l;
+  l.code = code;
+  l.amount = amount;
+  l.comproba = number;
+  l.aplica = aplica;
+  return l;
+}
+
+void two_vouchers(LedgerFolder& f) {
+  for (const char* c : {"1.1.10.05", "4.1.35.05", "5.1.05.05"}) f.add_account_with_groups(c);
+  f.add_voucher({line("1.1.10.05", 100, "00000001", "B"), line("4.1.35.05", -30, "00000001"),
+                 line("1.1.10.05", -70, "00000001", "B")});
+  f.add_voucher({line("1.1.10.05", 5, "00000002", "B"), line("5.1.05.05", 5, "00000002"),
+                 line("1.1.10.05", -10, "00000002", "B")});
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string t;
+  for (const auto& s : v) t += s + "\n";
+  return t;
+}
+
+TEST(PostingTerminals, ASecondRunIsRefusedWhileOneRuns) {
+  LedgerFolder f;
+  two_vouchers(f);
+  const pid_t other = start_terminal(f.path(), "hold");
+  while (!std::filesystem::exists(f.path() + "/ready")) ::usleep(1000);
+  f.post();  // the other terminal holds the pending journal
+  EXPECT_EQ(f.messages().size(), 1u) << joined(f.messages());
+  EXPECT_NE(joined(f.messages()).find("No puede Obtener un Archivo Abierto"), std::string::npos);
+  EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 0u);
+  { std::FILE* go = std::fopen((f.path() + "/go").c_str(), "w"); std::fclose(go); }
+  const int status = wait_for(other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 6u);  // posted once, by the other terminal
+  EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+  EXPECT_EQ(f.debits("1.1.10.05"), 10500);
+  EXPECT_TRUE(ledgertest::check_ledger("EMP/", {}).empty());
+}
+
+TEST(PostingTerminals, ARunKilledInAVoucherIsFinishedByTheNextRun) {
+  // The N-th sub-ledger hook: first or last line of the first voucher, first
+  // or last of the second (the first then wholly posted).
+  for (int kill_at : {1, 2, 3, 4}) {
+    SCOPED_TRACE("muerte en el gancho " + std::to_string(kill_at));
+    LedgerFolder f;
+    two_vouchers(f);
+    const int status = wait_for(start_terminal(f.path(), "die-" + std::to_string(kill_at)));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_TRUE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
+    const size_t journal_at_kill = f.live_records("EMP/ZQTRACON.01");
+    EXPECT_EQ(journal_at_kill, kill_at == 2 ? 2u : kill_at == 3 ? 3u : kill_at == 4 ? 5u : 0u);
+
+    f.post();
+    const std::string told = joined(f.messages());
+    EXPECT_NE(told.find("había dejado a medio archivar: NT0000000"), std::string::npos) << told;
+    EXPECT_EQ(told.find("Existen asientos sin archivar"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
+    EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 6u);
+    EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+    EXPECT_EQ(f.debits("1."), 10500);
+    EXPECT_EQ(f.credits("1.1.10.05"), 8000);
+    const auto faults = ledgertest::check_ledger("EMP/", {});
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+  }
+}
+
+}  // namespace

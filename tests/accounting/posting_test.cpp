@@ -1,0 +1,336 @@
+// The posting routine on small companies: which vouchers post, what they
+// change at every level of the chart, and what the user is told.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "accounting/hooks.h"
+#include "dbf/table.h"
+#include "accounting/ledger_checker.h"
+#include "accounting/ledger_folder.h"
+#include "xbase/dates.h"
+#include "xbase/memvars.h"
+
+namespace {
+
+using ledgertest::LedgerFolder;
+using ledgertest::Line;
+
+constexpr const char* kUnposted = "Existen asientos sin archivar";
+
+bool told(LedgerFolder& f, const std::string& text) {
+  return std::any_of(f.messages().begin(), f.messages().end(),
+                     [&](const std::string& m) { return m.find(text) != std::string::npos; });
+}
+
+std::string all_messages(LedgerFolder& f) {
+  std::string t;
+  for (const auto& m : f.messages()) t += m + "\n";
+  return t;
+}
+
+void chart(LedgerFolder& f) {
+  for (const char* c : {"1.1.05.05", "1.1.10.05", "4.1.35.05", "5.1.05.05"}) f.add_account_with_groups(c);
+}
+
+Line line(const std::string& code, double amount, const std::string& number = "00000001") {
+  Line l;
+  l.code = code;
+  l.amount = amount;
+  l.comproba = number;
+  return l;
+}
+
+// Each case: a chart, one voucher (after `setup`), and whether it posts.
+struct GateCase {
+  const char* name;
+  std::vector<Line> voucher;
+  bool posts;
+  const char* message;  // besides the closing notice of an unposted voucher
+  std::function<void(LedgerFolder&)> setup = nullptr;
+};
+
+TEST(PostingGate, EachVoucherPostsOnlyWhenWhollyValid) {
+  Line outside = line("1.1.05.05", 100);
+  outside.month = 2;
+  Line outside2 = line("4.1.35.05", -100);
+  outside2.month = 2;
+  const std::vector<GateCase> cases = {
+      {"balanced", {line("1.1.05.05", 100.00), line("4.1.35.05", -100.00)}, true, nullptr},
+      {"one cent short", {line("1.1.05.05", 100.00), line("4.1.35.05", -99.99)}, false, nullptr},
+      {"cents that sum in binary to a fraction",
+       {line("1.1.05.05", 0.10), line("1.1.10.05", 0.20), line("4.1.35.05", -0.30)}, true, nullptr},
+      {"account missing from the chart", {line("1.1.05.99", 100), line("4.1.35.05", -100)}, false, nullptr},
+      {"date outside the open month", {outside, outside2}, false, nullptr},
+      // 1.5e11 against 1.5e11 - 0.01: both sums overflow a 14.2 text alike.
+      {"unbalanced sums over 1e11",
+       {line("1.1.05.05", 150000000000.00), line("4.1.35.05", -149999999999.99)}, false, nullptr},
+      {"balanced sums over 1e11",
+       {line("1.1.05.05", 123456789012.34), line("4.1.35.05", -123456789012.34)}, true, nullptr},
+      {"amounts beyond exact cents",
+       {line("1.1.05.05", 95000000000000.00), line("4.1.35.05", -95000000000000.00)}, false, nullptr},
+      {"a card without a balance record",
+       {line("6.1.05.05", 100), line("4.1.35.05", -100)},
+       false,
+       "la cuenta 6.1.05.05 no tiene registro de saldos",
+       [](LedgerFolder& f) {
+         for (const char* c : {"6.", "6.1.", "6.1.05."}) f.add_account(c);
+         f.add_card(" ", "6.1.05.05");
+       }},
+      {"key already in the journal",
+       {line("1.1.05.05", 5), line("4.1.35.05", -5)},
+       false,
+       "Asiento NT00000001 ya existe.",
+       [](LedgerFolder& f) {
+         f.add_voucher({line("1.1.05.05", 1), line("4.1.35.05", -1)});
+         f.post();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerFolder f;
+    chart(f);
+    if (c.setup) c.setup(f);
+    const size_t journal_before = f.live_records("EMP/ZQTRACON.01");
+    const int64_t debits_before = f.debits("1.1.05.05");
+    f.messages().clear();
+    f.add_voucher(c.voucher);
+    f.post();
+    const size_t posted = f.live_records("EMP/ZQTRACON.01") - journal_before;
+    EXPECT_EQ(posted, c.posts ? c.voucher.size() : 0u);
+    EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), c.posts ? 0u : c.voucher.size());
+    EXPECT_EQ(told(f, kUnposted), !c.posts) << all_messages(f);
+    if (c.message) {
+      EXPECT_TRUE(told(f, c.message)) << all_messages(f);
+    }
+    if (c.posts) {
+      int64_t debit = 0;
+      for (const auto& l : c.voucher)
+        if (l.code == "1.1.05.05") debit += std::llround(l.amount * 100);
+      EXPECT_EQ(f.debits("1.1.05.05") - debits_before, debit);
+      EXPECT_EQ(f.messages().size(), 0u) << all_messages(f);
+    } else {
+      EXPECT_EQ(f.debits("1.1.05.05"), debits_before);
+    }
+    EXPECT_TRUE(ledgertest::check_ledger("EMP/", {}).empty());
+  }
+}
+
+TEST(PostingRollUp, EveryLevelOfTheAccountTakesTheLine) {
+  LedgerFolder f;
+  chart(f);
+  f.add_account("1105");  // a code without points is its own only level
+  f.add_voucher({line("1.1.05.05", 250.75), line("1105", 10), line("4.1.35.05", -260.75)});
+  f.post();
+  for (const char* c : {"1.1.05.05", "1.1.05.", "1.1.", "1."}) {
+    EXPECT_EQ(f.debits(c), 25075) << c;
+    EXPECT_EQ(f.credits(c), 0) << c;
+  }
+  EXPECT_EQ(f.debits("1105"), 1000);
+  for (const char* c : {"4.1.35.05", "4.1.35.", "4.1.", "4."}) EXPECT_EQ(f.credits(c), 26075) << c;
+  EXPECT_EQ(f.debits("1.1.10.05"), 0);  // a sibling is untouched
+  EXPECT_EQ(f.last_date("1.").d(), xb::ymd_to_day(2026, 1, 15));
+  EXPECT_TRUE(ledgertest::check_ledger("EMP/", {}).empty());
+}
+
+TEST(PostingRollUp, AZeroAmountMovesNoSumButDatesTheBalance) {
+  LedgerFolder f;
+  chart(f);
+  Line zero = line("5.1.05.05", 0);
+  zero.day = 20;
+  f.add_voucher({line("1.1.05.05", 10), zero, line("4.1.35.05", -10)});
+  f.post();
+  EXPECT_EQ(f.debits("5.1.05.05"), 0);
+  EXPECT_EQ(f.credits("5.1.05.05"), 0);
+  EXPECT_EQ(f.last_date("5.1.05.05").d(), xb::ymd_to_day(2026, 1, 20));
+  EXPECT_EQ(f.last_date("5.").d(), xb::ymd_to_day(2026, 1, 20));
+  EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 3u);
+}
+
+TEST(PostingAreas, ARunTakesOnlyTheLinesOfItsArea) {
+  struct Case {
+    const char* run;
+    bool takes_con;
+  };
+  for (const Case c : {Case{"COB", false}, Case{"CON", true}, Case{"INV", true}, Case{"GES", true}}) {
+    SCOPED_TRACE(c.run);
+    LedgerFolder f;
+    chart(f);
+    f.add_voucher({line("1.1.05.05", 7), line("4.1.35.05", -7)});
+    Line cob1 = line("1.1.10.05", 3, "00000002"), cob2 = line("4.1.35.05", -3, "00000002");
+    cob1.dpto = cob2.dpto = "COB";
+    f.add_voucher({cob1, cob2});
+    f.post(1, {}, c.run);
+    EXPECT_EQ(f.debits("1.1.05.05"), c.takes_con ? 700 : 0);
+    EXPECT_EQ(f.debits("1.1.10.05"), c.takes_con ? 0 : 300);
+    EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 2u);  // the other area's voucher waits
+    EXPECT_EQ(xb::get_var("G_APL").s(), c.run);
+  }
+}
+
+TEST(PostingSubLedger, ALineOnASubLedgerCardFeedsItsHookAndIsDropped) {
+  LedgerFolder f;
+  chart(f);
+  f.add_account_with_groups("1.3.05.05");
+  f.add_card("C", "1.3.05.0500012");
+  std::vector<std::string> hooks;
+  std::string hooked_key;
+  ledgertest::set_script_hook([&](const std::string& name) {
+    hooks.push_back(name);
+    if (name == "ZQintei") hooked_key = xb::get_var("XCOMPROBA").s();
+  });
+  Line customer = line("1.3.05.0500012", 100);
+  customer.aplica = "C";
+  Line bank = line("1.1.10.05", 50);
+  bank.aplica = "B";  // a sub-ledger line on an account card: it posts
+  f.add_voucher({customer, bank, line("4.1.35.05", -150)});
+  f.post();
+  ledgertest::set_script_hook(nullptr);
+  EXPECT_EQ(hooks, (std::vector<std::string>{"ZQintec", "ZQintei", "ZQintei", "ZQinte"}));
+  EXPECT_EQ(hooked_key, "NT00000001");
+  EXPECT_EQ(f.codes_in("EMP/ZQTRACON.01"), (std::vector<std::string>{"1.1.10.05", "4.1.35.05"}));
+  EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+  EXPECT_EQ(f.debits("1.1.10.05"), 5000);
+  EXPECT_EQ(f.credits("4."), 15000);
+  EXPECT_TRUE(f.messages().empty()) << all_messages(f);
+  EXPECT_TRUE(ledgertest::check_ledger("EMP/", {"NT00000001"}).empty());
+}
+
+TEST(PostingSelection, ListedKeysPostAndAnUnknownKeyIsIgnored) {
+  LedgerFolder f;
+  chart(f);
+  f.add_voucher({line("1.1.05.05", 1), line("4.1.35.05", -1)});
+  f.add_voucher({line("1.1.05.05", 2, "00000002"), line("4.1.35.05", -2, "00000002")});
+  f.post(2, {"NT00000002", "XX99999999"});
+  EXPECT_EQ(f.debits("1.1.05.05"), 200);
+  EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 2u);  // the voucher not chosen waits
+  EXPECT_TRUE(f.messages().empty()) << all_messages(f);
+  f.post(0);
+  EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 2u);
+}
+
+TEST(PostingSelection, AVoucherAlreadyPostedIsReportedAndTheNextOnePosts) {
+  LedgerFolder f;
+  chart(f);
+  f.add_voucher({line("1.1.05.05", 1), line("4.1.35.05", -1)});
+  f.post();
+  f.add_voucher({line("1.1.05.05", 9), line("4.1.35.05", -9)});
+  f.add_voucher({line("1.1.05.05", 2, "00000002"), line("4.1.35.05", -2, "00000002")});
+  f.messages().clear();
+  f.post();
+  EXPECT_EQ(f.debits("1.1.05.05"), 300);
+  ASSERT_EQ(f.messages().size(), 2u) << all_messages(f);
+  EXPECT_NE(f.messages()[0].find("Asiento NT00000001 ya existe."), std::string::npos);
+  EXPECT_NE(f.messages()[1].find(kUnposted), std::string::npos);
+}
+
+TEST(PostingSelection, AnEmptyPendingJournalIsSaidSo) {
+  LedgerFolder f;
+  chart(f);
+  f.post();
+  EXPECT_TRUE(told(f, "<<< Archivo sin registros >>>")) << all_messages(f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostingInterrupted, ADamagedIntentRecordStopsTheRunWithNothingPosted) {
+  LedgerFolder f;
+  chart(f);
+  f.add_voucher({line("1.1.05.05", 1), line("4.1.35.05", -1)});
+  { std::FILE* pst = std::fopen("EMP/ZQPDTCON.PST", "w"); std::fputs("ZQPST2 3 1\nL 1 4E\n", pst); std::fclose(pst); }
+  f.post();
+  EXPECT_TRUE(told(f, "está dañado")) << all_messages(f);
+  EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 2u);
+  EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 0u);
+  EXPECT_EQ(f.debits("1.1.05.05"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostingOpening, OnlyARunThatPostsTheOpeningVoucherPurgesArchivedOpeningDocuments) {
+  struct Case {
+    const char* name;
+    bool opening;
+    size_t archive_left;
+  };
+  for (const Case c : {Case{"ordinary voucher", false, 4}, Case{"opening voucher", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    LedgerFolder f;
+    chart(f);
+    dbf::Table::create("EMP/ZQTRACOB.DBF", {{"TIPO", 'C', 2, 0, 0}, {"NUMERO", 'C', 8, 0, 0},
+                                            {"REFEREN", 'C', 8, 0, 0}, {"COMPROBA", 'C', 8, 0, 0},
+                                            {"CODIGO", 'C', 20, 0, 0}});
+    {
+      auto t = dbf::Table::open("EMP/ZQTRACOB.DBF", false, false);
+      const char* rows[][4] = {{"IN", "INICIO", "INICIO", "INICIO"},    // purged
+                               {"IN", "INICIO01", "INICIO", "INICIO"},  // purged
+                               {"IN", "INICIO", "FC000001", "INICIO"},
+                               {"FC", "INICIO", "INICIO", "INICIO"}};
+      for (const auto& r : rows) {
+        std::string rec = t->blank_record();
+        for (int i = 0; i < 4; ++i) dbf::encode_field(t->fields()[static_cast<size_t>(i)], rec.data(), xb::Value::str(r[i]));
+        t->append(rec);
+      }
+    }
+    std::vector<Line> voucher = {line("1.1.05.05", 10), line("4.1.35.05", -10)};
+    if (c.opening)
+      for (auto& l : voucher) l.tipo_comp = l.tipo = "IN", l.comproba = l.numero = "INICIO", l.tf = "00";
+    f.add_voucher(voucher);
+    f.post();
+    EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+    EXPECT_EQ(f.live_records("EMP/ZQTRACOB.DBF"), c.archive_left);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostingSelection, ThePickerOrTheFirstHookDecideWhatARunTakes) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> hook;
+    int64_t debits;  // on 1.1.05.05 after the run
+  };
+  auto pick = [](const char* list, int n, int modo) {
+    return [=](const std::string& name) {
+      if (name != "MANAUTO") return;
+      EXPECT_TRUE(xb::get_var("LFROMCONTAB").l());
+      EXPECT_EQ(xb::get_var("G_APL").s(), "CON");
+      xb::declare_public("LA_LISTA", xb::Value::str(list), true);
+      xb::declare_public("N_OBJ", xb::Value::integer(n), true);
+      xb::declare_public("MODO", xb::Value::integer(modo), true);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"the picker chooses the second voucher", pick("NT00000002", 1, 2), 200},
+      {"the picker is cancelled", pick("", 0, 0), 0},
+      {"the first hook stops the run",
+       [](const std::string& name) {
+         if (name == "ZQintec") xb::declare_public("NETER", xb::Value::logical(true), true);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerFolder f;
+    chart(f);
+    f.add_voucher({line("1.1.05.05", 1), line("4.1.35.05", -1)});
+    f.add_voucher({line("1.1.05.05", 2, "00000002"), line("4.1.35.05", -2, "00000002")});
+    ledgertest::set_script_hook(c.hook);
+    f.post_with_picker();
+    ledgertest::set_script_hook(nullptr);
+    EXPECT_EQ(f.debits("1.1.05.05"), c.debits);
+    EXPECT_FALSE(xb::get_var("LFROMCONTAB").l());
+    EXPECT_TRUE(f.messages().empty()) << all_messages(f);
+  }
+}
+
+}  // namespace
