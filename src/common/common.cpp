@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/migration.h"
 #include "common/templates.h"
+#include "common/terminal_params.h"
 
 namespace common {
 
@@ -17,6 +18,7 @@ void init_common() {
   register_migration_functions();
   register_carry_forward_functions();
   register_helper_routines();
+  register_terminal_param_functions();
 }
 
 }  // namespace common
