@@ -6,6 +6,7 @@
 #include "common/migration.h"
 #include "common/templates.h"
 #include "common/terminal_params.h"
+#include "common/terminal_setup.h"
 
 namespace common {
 
@@ -19,6 +20,7 @@ void init_common() {
   register_carry_forward_functions();
   register_helper_routines();
   register_terminal_param_functions();
+  register_terminal_setup_functions();
 }
 
 }  // namespace common
