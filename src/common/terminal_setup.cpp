@@ -240,6 +240,8 @@ void PARAMETRIZA() {
       if (serial.find(" " + e.first + " ") == std::string::npos) xb::set_var(e.first, e.second);
     store_company_warehouse(ref("LPARMBDPOS").s());
   }
+  // A terminal that never worked in this company has no folder there yet.
+  std::filesystem::create_directories(std::filesystem::path(params).parent_path(), ec);
   save_terminal_params(params);
 }
 
