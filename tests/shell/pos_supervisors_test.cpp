@@ -10,6 +10,7 @@
 #include "common/common.h"
 #include "common/company_table.h"
 #include "data/data.h"
+#include "data/dbuse.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "shell/main_window_support.h"
@@ -131,7 +132,22 @@ TEST_F(PosSupervisors, ApprovalLogsTheActionAndNamesTheSupervisor) {
   xb::declare_public("XCANTIDAD", Value::num(-2));
   xb::set_var("XCANTIDAD", Value::num(-2));
   xb::declare_public("XPRECI_TOT", Value::num(-30.5), true);
-  for (const char* code : {"01", "04"}) {
+  // The sale's work table, on the line being changed.
+  auto row = [](const char* n, const char* t, int w, int d) {
+    return Value::array({Value::str(n), Value::str(t), Value::integer(w), Value::integer(d)});
+  };
+  data::DbUseArgs buffer;
+  buffer.file = "buffer.dbf";
+  buffer.alias = "BUFFER";
+  buffer.structure = Value::array({row("NO_PARTE", "C", 15, 0), row("CANTIDAD", "N", 12, 2), row("PRECI_TOT", "N", 14, 2)});
+  ASSERT_TRUE(data::DBUSE(buffer));
+  dbf::WorkArea& b = *dbf::workareas().current();
+  ASSERT_TRUE(b.append_blank());
+  common::put_field(b, "NO_PARTE", Value::str("ART-9"));
+  common::put_field(b, "CANTIDAD", Value::num(3));
+  common::put_field(b, "PRECI_TOT", Value::num(45));
+  b.commit();
+  for (const char* code : {"01", "02", "04"}) {
     kit::ScriptedUser user;
     user.on("DLG_CLAVESUP").set(11, "m1").press("&Ingresar");
     user.on_title("Intervención de SUPERVISOR.....").see("Transacción autorizada y registrada a nombre de:")
@@ -142,16 +158,19 @@ TEST_F(PosSupervisors, ApprovalLogsTheActionAndNamesTheSupervisor) {
   EXPECT_EQ(xb::alltrim_text(shell::public_container("OAPOS")->get("NombSup").s()), "MARTA");
   EXPECT_EQ(xb::alltrim_text(shell::public_container("OAPOS")->get("ClavSup").s()), "");
   const auto rows = log();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].code, "01");
-  EXPECT_EQ(rows[0].part, "ART-7");
-  EXPECT_EQ(rows[0].qty, -2);
-  EXPECT_EQ(rows[0].value, -30.5);
-  EXPECT_EQ(rows[1].code, "04");
-  EXPECT_EQ(rows[1].part, "");
-  EXPECT_EQ(rows[1].qty, 0);
-  EXPECT_EQ(rows[1].value, 0);
-  EXPECT_EQ(rows[1].name, "MARTA");
+  ASSERT_EQ(rows.size(), 3u);
+  const struct {
+    const char* code;
+    const char* part;
+    double qty, value;
+  } want[] = {{"01", "ART-7", -2, -30.5}, {"02", "ART-9", 3, 45}, {"04", "", 0, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i].code, want[i].code);
+    EXPECT_EQ(rows[i].part, want[i].part) << want[i].code;
+    EXPECT_EQ(rows[i].qty, want[i].qty) << want[i].code;
+    EXPECT_EQ(rows[i].value, want[i].value) << want[i].code;
+    EXPECT_EQ(rows[i].name, "MARTA");
+  }
 }
 
 TEST_F(PosSupervisors, ThirdWrongCodeRefusesWithoutTheMessage) {
