@@ -8,6 +8,8 @@
 #include "common/report_paging.h"
 #include "common/report_text_helpers.h"
 #include "common/templates.h"
+#include "common/terminal_params.h"
+#include "common/terminal_setup.h"
 
 namespace common {
 
@@ -23,6 +25,8 @@ void init_common() {
   register_amount_words_functions();
   register_report_paging_functions();
   register_report_text_helpers();
+  register_terminal_param_functions();
+  register_terminal_setup_functions();
 }
 
 }  // namespace common

@@ -17,6 +17,7 @@
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "common/terminal_params.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -332,11 +333,11 @@ Picked select_company() {
   const std::string folder = xb::alltrim_text(r.camino) + xb::get_var("USER").s();
   const std::string params = xb::resolve_path(folder + "QlvParam.mem");
   if (exists(params)) {
-    // Into the process-wide variables themselves: a RESTORE would make
-    // privates that vanish when this routine returns.
-    for (const auto& v : xb::read_mem_file(params)) set(v.name.c_str(), v.value);
+    // Into the process-wide variables, and only the parameters with their
+    // types: the file sits in a folder every terminal writes.
+    common::restore_terminal_params(params);
   } else if (std::filesystem::is_directory(xb::resolve_path(folder))) {
-    xb::save_memvars(params, "lParm*");
+    common::save_terminal_params(params);
   }
   run_script("CierPto1.ZQ");
   run_script("CierPto2.ZQ");

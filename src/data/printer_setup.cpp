@@ -9,6 +9,7 @@
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "xbase/functions.h"
+#include "common/terminal_params.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -66,7 +67,7 @@ void load_terminal_printer(const std::string& folder) {
   if (!exists(table)) return;
   const std::string ports = xb::resolve_path(folder + "PUERTO.MEM");
   if (exists(ports)) {
-    for (const auto& v : xb::read_mem_file(ports)) set(v.name, v.value);
+    for (const auto& v : common::read_expected_mem(ports, common::printer_port_vars())) set(v.name, v.value);
   } else {
     port_defaults();
   }
@@ -95,7 +96,7 @@ void ZQINI51() {
   const std::string table = dbf::resolve_file(folder + "ZQINS.ORG", ".dbf");
   const std::string ports_file = xb::resolve_path(folder + "PUERTO.MEM");
   if (exists(ports_file)) {
-    for (const auto& v : xb::read_mem_file(ports_file)) set(v.name, v.value);
+    for (const auto& v : common::read_expected_mem(ports_file, common::printer_port_vars())) set(v.name, v.value);
   } else {
     set("P_FAC", Value::integer(1));
     set("P_LET", Value::integer(1));

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/terminal_params.h"
 #include "dbf/engine_error.h"
 #include "dbf/index_bag.h"
 #include "dbf/workareas.h"
@@ -76,32 +77,6 @@ Value make_minfexbod() {
     } clear;
     return xb::call_function("ZQINV55");
   }));
-}
-
-// Terminal parameters: name, start value, and whether INICIPARAM leaves it
-// alone (serial settings of scale and scanner, LPARMACBTP).
-struct Param {
-  const char* name;
-  Value start;
-  bool kept_on_reset;
-};
-
-std::vector<Param> terminal_params() {
-  const std::string cmd = "CHR(87)" + std::string(8, ' ');
-  return {
-      {"LPARMPRFCH", F(), false},     {"LPARMEDPRP", F(), false},   {"LPARMTPIVP", S("3"), false},
-      {"LPARMBDPOS", blanks(2), false}, {"LPARMPRBSP", S("A"), false}, {"LPARMIMPNR", E(), false},
-      {"LPARMLASER", E(), false},     {"LPARMLIMPS", N(2), false},  {"LPARMLIMCJ", N(2), false},
-      {"LPARMLIMDS", N(2), false},    {"LPARMLIMBZ", N(2), false},  {"LPARMLIMLB", N(2), true},
-      {"LPARMIMPPS", E(), false},     {"LPARMPTOCJ", E(), false},   {"LPARMPTODS", E(), false},
-      {"LPARMCCCJP", blanks(20), false}, {"LPARMPTOBZ", E(), false}, {"LPARMBPSBZ", N(9600), true},
-      {"LPARMBDDBZ", N(7), true},     {"LPARMPRDBZ", N(3), true},   {"LPARMBDPBZ", N(1), true},
-      {"LPARMENQBZ", S(cmd), true},   {"LPARMCD1BZ", S(cmd), true}, {"LPARMPTOLB", E(), true},
-      {"LPARMBPSLB", N(9600), true},  {"LPARMBDDLB", N(7), true},   {"LPARMPRDLB", N(3), true},
-      {"LPARMBDPLB", N(1), true},     {"LPARMACBTP", F(), true},    {"LPARMPASLI", F(), false},
-      {"LPARMINPOS", F(), false},     {"LPARMINFAC", F(), false},   {"LPARMEXCUP", F(), false},
-      {"LPARMMLFAC", F(), false},     {"LPARMMLFAP", F(), false},
-  };
 }
 
 std::vector<Var> publicwin_vars() {
@@ -302,7 +277,8 @@ void printer_codes(const std::string& folder) {
 void printer_setup() {
   std::string folder = printer_folder();
   if (auto file = xb::find_file(folder + "PUERTO.MEM")) {
-    xb::restore_memvars(*file, true);  // over the defaults just declared
+    // Over the defaults just declared; only the port settings it may hold.
+    common::restore_expected_mem(*file, common::printer_port_vars());
   } else {
     for (const char* name : {"P_FAC", "P_LIS", "P_LET"}) xb::declare_public(name, N(1), true);
     xb::declare_public("P_CHR", S("|"), true);
@@ -340,7 +316,7 @@ void set_program_defaults(bool publics_made) {
 
 void PUBLICWIN() {
   declare(publicwin_vars());
-  for (const auto& p : terminal_params()) xb::declare_public(p.name, p.start, true);
+  common::reset_terminal_params(true);
   // The script cache list belongs to the entry procedure (a private there).
   xb::set_var("_FORM", Value::array({S("EXT")}));
   OBJPUBLICO();
@@ -372,8 +348,7 @@ void VARIABPUBL() {
 }
 
 void INICIPARAM() {
-  for (const auto& p : terminal_params())
-    if (!p.kept_on_reset) xb::declare_public(p.name, p.start, true);
+  common::reset_terminal_params(false);
 }
 
 Value ESTATICA(std::string_view name, std::optional<Value> value) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "shell/pos_supervisors.h"
 #include "shell/public_state.h"
 #include "shell/special_customer.h"
 #include "shell/terminal_identity.h"
@@ -41,6 +42,7 @@ void register_shell_functions() {
       {"CHECKCLIESP", [](Args&) { return nil_after(CHECKCLIESP); }},
       {"ERROCLIENTE", [](Args& a) -> Value { ERROCLIENTE(xb::arg(a, 0).s()); }},
   });
+  register_pos_supervisor_functions();
 }
 
 }  // namespace shell

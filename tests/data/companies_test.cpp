@@ -217,17 +217,30 @@ TEST_F(Companies, PrinterSetUpStoresPortsAndSequences) {
 
 TEST_F(Companies, TheTerminalsParametersAreSavedAndRestoredWithTheCompany) {
   std::filesystem::create_directories(folder.file("PRUEBA/00000001.001"));
-  xb::declare_public("LPARMPRUEB", Value::logical(true), true);
+  xb::declare_public("LPARMINFAC", Value::logical(true), true);
   kit::ScriptedUser user;
   user.on("SelecEmpr").press("Aceptar");
   user.on("SelecEmpr").press("Aceptar");
+  user.on("SelecEmpr").press("Aceptar");
   data::ZQINI31();  // no parameter file yet: the current ones are saved
-  ASSERT_TRUE(std::filesystem::exists(folder.file("PRUEBA/00000001.001/QlvParam.mem")));
-  xb::set_var("LPARMPRUEB", Value::logical(false));
+  const std::string params = folder.file("PRUEBA/00000001.001/QlvParam.mem");
+  ASSERT_TRUE(std::filesystem::exists(params));
+  xb::set_var("LPARMINFAC", Value::logical(false));
+  data::ZQINI31();
+  EXPECT_TRUE(xb::get_var("LPARMINFAC").l());
+  // A file another program wrote: only the parameters with their types come
+  // back; a path public, a stranger and a mistyped parameter do not.
+  xb::write_mem_file(params, {{"LPARMPRBSP", Value::str("B")},
+                              {"LPARMTPIVP", Value::logical(true)},
+                              {"G_CAMINO", Value::str("/tmp/")},
+                              {"LPARMPRUEB", Value::logical(true)}});
+  xb::set_var("LPARMTPIVP", Value::str("3"));
   data::ZQINI31();
   EXPECT_TRUE(user.done()) << user.report();
-  EXPECT_TRUE(xb::get_var("LPARMPRUEB").l());
-  EXPECT_TRUE(xb::public_exists("LPARMPRUEB"));
+  EXPECT_EQ(xb::get_var("LPARMPRBSP").s(), "B");
+  EXPECT_EQ(xb::get_var("LPARMTPIVP").s(), "3");
+  EXPECT_EQ(xb::get_var("G_CAMINO").s(), "PRUEBA\\");
+  EXPECT_FALSE(xb::public_exists("LPARMPRUEB"));
 }
 
 TEST_F(Companies, TheVatTableIsEditedAndSaved) {

@@ -17,6 +17,7 @@
 #include "shell/menu_table.h"
 #include "shell/password.h"
 #include "shell/rights.h"
+#include "shell/pos_supervisors.h"
 #include "shell/users.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -69,14 +70,19 @@ TEST(MenuTable, EveryItemHasAFixedRightAndTheAdministrationRoutinesAgree) {
       EXPECT_EQ(r.n_vec, shell::kTerminalsAdminRight.field);
       EXPECT_EQ(std::atoi(r.num_men.c_str()), shell::kTerminalsAdminRight.place);
     }
+    if (r.action == "BROWSUPPOS()") {
+      EXPECT_EQ(r.n_vec, shell::kPosSupervisorsRight.field);
+      EXPECT_EQ(std::atoi(r.num_men.c_str()), shell::kPosSupervisorsRight.place);
+    }
   }
   EXPECT_EQ(depth, 0);
   // The users dialog's views find the items of their columns.
   shell::UserRecord ana = shell::new_user("ANA");
   ana.rights[41][1] = '0';
   const auto lists = shell::rights_rows(shell::menu_entries(rows), &ana, 1, 3);
-  ASSERT_EQ(lists[0].size(), 2u);
+  ASSERT_EQ(lists[0].size(), 3u);
   EXPECT_EQ(lists[0][0].text, "Usuarios del sistema");
+  EXPECT_EQ(lists[0][2].text, "Supervisores P.O.S.");
   EXPECT_EQ(lists[0][0].mark, "Si");
   EXPECT_EQ(lists[0][1].mark, "No");
   shell::toggle_right(ana, lists[0][1]);

@@ -1,0 +1,120 @@
+#include "common/port_map.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "xbase/memvars.h"
+#include "xbase/paths.h"
+#include "xbase/std_strings.h"
+
+extern char** environ;
+
+namespace common {
+
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string to_device(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) return "No se pudo abrir " + path + ": " + std::strerror(errno);
+  const bool ok = write_all(fd, bytes);
+  const bool closed = ::close(fd) == 0;
+  return ok && closed ? std::string() : "Error al escribir en " + path;
+}
+
+// A raw job through lp, without a shell: the queue name is one argument.
+std::string to_queue(const std::string& queue, std::string_view bytes) {
+  int pipe_fd[2];
+  if (::pipe2(pipe_fd, O_CLOEXEC) != 0) return "No se pudo enviar a la cola " + queue;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fd[0], 0);
+  std::vector<std::string> args = {"lp", "-s", "-d", queue, "-o", "raw"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "lp", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fd[0]);
+  if (rc != 0) {
+    ::close(pipe_fd[1]);
+    return "No se encontró el programa de impresión (lp) para la cola " + queue;
+  }
+  const bool ok = write_all(pipe_fd[1], bytes);
+  ::close(pipe_fd[1]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "La cola de impresión " + queue + " rechazó el trabajo";
+  return {};
+}
+
+}  // namespace
+
+PortTarget find_port_target(std::string_view map_text, std::string_view port) {
+  const std::string wanted = xb::upper_text(xb::alltrim_text(port));
+  std::istringstream lines{std::string(map_text)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    if (xb::upper_text(xb::alltrim_text(line.substr(0, eq))) != wanted) continue;
+    const std::string rest = xb::alltrim_text(line.substr(eq + 1));
+    const size_t sp = rest.find(' ');
+    const std::string kind = rest.substr(0, sp);
+    const std::string where = sp == std::string::npos ? std::string() : xb::alltrim_text(rest.substr(sp + 1));
+    if (where.empty()) continue;
+    if (kind == "queue") return {PortTarget::Kind::queue, where};
+    if (kind == "device") return {PortTarget::Kind::device, where};
+  }
+  return {};
+}
+
+PortTarget port_target(std::string_view port) {
+  const std::string terminal = xb::resolve_path(xb::get_var("G_CAMINO").s() + xb::get_var("USER").s() + "Puertos.map");
+  for (const std::string& file : {terminal, xb::resolve_path("Puertos.map")}) {
+    PortTarget t = find_port_target(read_text(file), port);
+    if (t.kind != PortTarget::Kind::none) return t;
+  }
+  return {};
+}
+
+bool port_ready(std::string_view port) { return port_target(port).kind != PortTarget::Kind::none; }
+
+std::string send_to_port(std::string_view port, std::string_view bytes) {
+  const PortTarget t = port_target(port);
+  switch (t.kind) {
+    case PortTarget::Kind::queue: return to_queue(t.where, bytes);
+    case PortTarget::Kind::device: return to_device(t.where, bytes);
+    case PortTarget::Kind::none: break;
+  }
+  return "El puerto " + std::string(port) + " no está listo (no figura en Puertos.map)";
+}
+
+}  // namespace common

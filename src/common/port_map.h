@@ -1,0 +1,37 @@
+// The port map: where the port names of the text reports and the point of
+// sale (LPT1..LPT3, COM1..COM6) lead on this machine.
+//
+// The map is a readable text file "Puertos.map", one line per port:
+//
+//   # comment
+//   LPT1 = queue Oficina        a CUPS queue, sent as a raw job (lp -o raw)
+//   COM1 = device /dev/ttyUSB0  a device or a plain file, written as is
+//
+// The terminal's own file in the company (G_CAMINO + USER + "Puertos.map")
+// comes first; a port it does not name is looked up in the program folder's
+// file. A port named by neither is not ready: nothing is sent and the
+// caller gets a message. Bytes are never translated on the way.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace common {
+
+struct PortTarget {
+  enum class Kind { none, queue, device };
+  Kind kind = Kind::none;
+  std::string where;  // queue name or device path
+};
+
+// The target of `port` (any case) in one map text.
+PortTarget find_port_target(std::string_view map_text, std::string_view port);
+// The target of `port` on this terminal (terminal file, then program folder).
+PortTarget port_target(std::string_view port);
+bool port_ready(std::string_view port);
+
+// Sends `bytes` to the port. Returns an empty text on success, otherwise a
+// message for the user (port not ready, device or queue refused).
+std::string send_to_port(std::string_view port, std::string_view bytes);
+
+}  // namespace common

@@ -1,0 +1,103 @@
+// The port map and the serial layer: a port mapped to a file receives the
+// bytes unchanged, an unmapped port is not ready, and serial settings read
+// back from a pseudo-terminal as they were set.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/port_map.h"
+#include "common/serial_port.h"
+#include "company_folder.h"
+#include "xbase/memvars.h"
+
+namespace {
+
+using common::PortTarget;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(PortMap, LinesNameQueuesOrDevices) {
+  const std::string map =
+      "# printers of this terminal\r\n"
+      "LPT1 = queue Oficina\r\n"
+      " com2=device /dev/ttyUSB0\n"
+      "LPT2 = printer x\n"
+      "LPT3 =\n";
+  const struct {
+    const char* port;
+    PortTarget::Kind kind;
+    const char* where;
+  } cases[] = {{"LPT1", PortTarget::Kind::queue, "Oficina"},
+               {"COM2", PortTarget::Kind::device, "/dev/ttyUSB0"},
+               {"lpt1", PortTarget::Kind::queue, "Oficina"},
+               {"LPT2", PortTarget::Kind::none, ""},
+               {"LPT3", PortTarget::Kind::none, ""},
+               {"COM1", PortTarget::Kind::none, ""}};
+  for (const auto& c : cases) {
+    const PortTarget t = common::find_port_target(map, c.port);
+    EXPECT_EQ(t.kind, c.kind) << c.port;
+    EXPECT_EQ(t.where, c.where) << c.port;
+  }
+}
+
+TEST(PortMap, TerminalFileFirstThenProgramFolderUnmappedNotReady) {
+  companytest::ProgramFolder folder;
+  xb::declare_public("G_CAMINO", xb::Value::str("PRUEBA\\"), true);
+  xb::declare_public("USER", xb::Value::str("T1\\"), true);
+  std::filesystem::create_directories(folder.file("PRUEBA/T1"));
+  std::ofstream(folder.file("PRUEBA/T1/Puertos.map")) << "LPT1 = device " << folder.file("lpt1.out") << "\n";
+  std::ofstream(folder.file("Puertos.map")) << "LPT1 = device /nowhere\nCOM1 = device " << folder.file("com1.out")
+                                            << "\n";
+  const std::string bytes("\x1B@Línea 1\r\n\0\xFF\x1A", 14);
+  EXPECT_EQ(common::send_to_port("LPT1", bytes), "");
+  EXPECT_EQ(slurp(folder.file("lpt1.out")), bytes);
+  EXPECT_EQ(common::send_to_port("COM1", "x"), "");
+  EXPECT_EQ(slurp(folder.file("com1.out")), "x");
+  EXPECT_FALSE(common::port_ready("LPT2"));
+  EXPECT_NE(common::send_to_port("LPT2", "x").find("no está listo"), std::string::npos);
+}
+
+// The line settings as the layer builds them, for every parity code: what
+// a real serial device gets. (A pseudo-terminal cannot hold them: the
+// kernel forces 8 data bits and no parity on it.)
+TEST(SerialPort, SettingsSurviveTheTermiosRoundTrip) {
+  const common::SerialSettings cases[] = {
+      {9600, 7, 3, 1}, {19200, 8, 0, 2}, {1200, 7, 1, 1}, {4800, 8, 2, 2}, {38400, 5, 3, 1.5}};
+  for (const auto& s : cases) {
+    termios t{};
+    ASSERT_TRUE(common::serial_termios(s, t)) << s.speed;
+    const auto got = common::settings_of(t);
+    EXPECT_EQ(got.speed, s.speed);
+    EXPECT_EQ(got.data_bits, s.data_bits) << s.speed;
+    EXPECT_EQ(got.parity, s.parity) << s.speed;
+    EXPECT_EQ(got.stop_bits, s.stop_bits > 1 ? 2 : 1) << s.speed;
+  }
+  termios t{};
+  EXPECT_FALSE(common::serial_termios({9600, 4, 0, 1}, t));
+  EXPECT_FALSE(common::serial_termios({1234, 8, 0, 1}, t));
+}
+
+TEST(SerialPort, SettingsAppliedToAPseudoTerminalReadBack) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  for (const common::SerialSettings& s : {common::SerialSettings{9600, 7, 3, 1}, {19200, 8, 0, 2}}) {
+    ASSERT_EQ(common::apply_serial_settings(slave, s), "") << s.speed;
+    const auto got = common::read_serial_settings(slave);
+    EXPECT_EQ(got.speed, s.speed);
+    EXPECT_EQ(got.stop_bits, s.stop_bits) << s.speed;
+  }
+  EXPECT_NE(common::apply_serial_settings(slave, {9600, 4, 0, 1}), "");
+  ::close(slave);
+  ::close(master);
+}
+
+}  // namespace
