@@ -18,21 +18,12 @@ namespace fs = std::filesystem;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-const std::string kCreateAdminAndEnter =
-    "window DLG_PRIMERUSUARIO\n"
-    "  set 11 \"admin\"\n"
-    "  set 13 \"secreto1\"\n"
-    "  set 15 \"secreto1\"\n"
-    "  press \"Crear\"\n"
-    "window SelecEmpr\n"
-    "  set 101 1\n"
-    "  press \"Aceptar\"\n"
-    "window MAIN\n";
+const std::string kCreateAdminAndEnter = app_test::kCreateAdmin + app_test::kEnterPrueba + "window MAIN\n";
 const std::string kClose = "  press \"Cerrar la aplicación\"\n";
 const std::string kQuestion =
     "window ALERT\n"
-    "  see \"Desea terminar su sesión ?\"\n"
-    "  press \"Si\"\n";
+    "  see \"¿Desea terminar su sesión?\"\n"
+    "  press \"Sí\"\n";
 
 fs::path find_file(const fs::path& dir, const std::string& name) {
   for (const auto& e : fs::recursive_directory_iterator(dir))
