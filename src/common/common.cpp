@@ -1,6 +1,7 @@
 #include "common/common.h"
 
 #include "common/carry_forward.h"
+#include "common/form_routines.h"
 #include "common/helper_routines.h"
 #include "common/messages.h"
 #include "common/migration.h"
@@ -17,6 +18,7 @@ void init_common() {
   register_migration_functions();
   register_carry_forward_functions();
   register_helper_routines();
+  register_form_routines();
 }
 
 }  // namespace common

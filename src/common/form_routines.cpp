@@ -1,0 +1,34 @@
+#include "common/form_routines.h"
+
+#include "common/layout_card.h"
+#include "common/record_image.h"
+#include "xbase/functions.h"
+
+namespace common {
+
+namespace {
+
+using xb::Args;
+using xb::Value;
+using xb::arg;
+
+std::string text_arg(const Args& a, size_t i) { return arg(a, i).is_str() ? arg(a, i).s() : std::string(); }
+int int_arg(const Args& a, size_t i, int dflt) {
+  return arg(a, i).is_num() ? static_cast<int>(arg(a, i).n()) : dflt;
+}
+
+}  // namespace
+
+void register_form_routines() {
+  xb::register_functions({
+      {"IGUAL_VAR", [](Args&) { IGUAL_VAR(); return Value(); }},
+      {"INIC_VAR", [](Args&) { INIC_VAR(); return Value(); }},
+      {"REPL_VAR", [](Args&) { return Value::logical(REPL_VAR()); }},
+      {"PUBLICA", [](Args& a) { PUBLICA(text_arg(a, 0), arg(a, 1)); return Value(); }},
+      {"LEEPANT", [](Args& a) { LEEPANT(text_arg(a, 0), int_arg(a, 1, kCardEdit)); return Value(); }},
+      {"LEEPANT2", [](Args& a) { LEEPANT2(text_arg(a, 0), int_arg(a, 1, kCardEdit)); return Value(); }},
+      {"VALIDATFIC", [](Args&) { return Value::logical(VALIDATFIC()); }},
+  });
+}
+
+}  // namespace common

@@ -1,0 +1,194 @@
+// Layout-driven cards: the shipped layout tables, the directory card edited
+// through the scripted user, skipped and faulty rows, the accept check.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/company_folder.h"
+#include "common/layout_card.h"
+#include "common/record_image.h"
+#include "dbf/table.h"
+#include "kit/scripted_user.h"
+#include "xbase/error.h"
+#include "xbase/eval.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using xb::Value;
+
+std::string png_path(const std::string& name) {
+  std::filesystem::path dir = std::filesystem::path(ZQ_BINARY_DIR) / "kit_png";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+class LayoutCard : public companytest::CompanyTest {
+ protected:
+  void SetUp() override {
+    CompanyTest::SetUp();
+    for (const char* v : {"_ME", "_MP", "ODLGEDC", "G_APL", "CLAVPASS", "CONTPAN", "LCANCSELE", "_EXIT"})
+      xb::declare_public(v, Value(), true);
+  }
+  dbf::WorkArea& open_directory() {
+    dbf::WorkArea& w = dbf::workareas().open("PRUEBA/ZQDIR.DBF", "DIRECTOR", {true});
+    dbf::workareas().select(w.number());
+    return w;
+  }
+};
+
+// Which table each shipped layout edits; a layout shipped without rows has
+// no table in this installation yet.
+TEST_F(LayoutCard, EveryShippedLayoutNamesFieldsOfItsTableAndCompiles) {
+  struct Case {
+    const char* layout;
+    const char* table;  // nullptr: shipped empty
+  } cases[] = {{"ZQDIR.PAN", "PRUEBA/ZQDIR.DBF"}, {"ZQDFAINV.PAN", nullptr}, {"ZQACFIJO.PAN", nullptr},
+               {"ZQPAS.PAN", nullptr},           {"ZQANALIS.PAN", nullptr}, {"ZQCNTCAL.PAN", nullptr},
+               {"ZQPANT.ORG", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const common::LoadedLayout l = common::load_layout(c.layout, 1);
+    ASSERT_TRUE(l.ok);
+    if (!c.table) {
+      EXPECT_TRUE(l.rows.empty());
+      continue;
+    }
+    EXPECT_FALSE(l.rows.empty());
+    dbf::WorkArea& w = dbf::workareas().open(c.table, "TABLA", {true});
+    for (const auto& r : l.rows) EXPECT_GE(w.field_index(r.var), 0) << r.var;
+    dbf::workareas().close(w.number());
+    xb::declare_public("_ME", Value(), true);
+    EXPECT_EQ(common::layout_expression_faults(l.rows), std::vector<std::string>{});
+  }
+  // The sort index is this process's own and does not outlive the load.
+  EXPECT_FALSE(std::filesystem::exists("pant" + std::to_string(::getpid()) + ".cdx"));
+}
+
+TEST_F(LayoutCard, TheDirectoryCardEditsTheImageAndTheAcceptedValueIsSaved) {
+  dbf::WorkArea& w = open_directory();
+  w.go_top();
+  w.skip(1);  // 00012
+  common::IGUAL_VAR();
+  kit::ScriptedUser user;
+  user.on("DLGEDC")
+      .see("Si el tercero es persona natural digite primero Apellidos")
+      .see("CLIENTE DE PRUEBA LTDA")
+      .check_layout()
+      .png(png_path("ficha_directorio.png"))
+      .set(2002, "CLIENTE CAMBIADO S.A.")
+      .press("&Aceptar");
+  common::LEEPANT("ZQDIR.PAN", common::kCardEdit);
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("CONFORME").s(), "S");
+  EXPECT_FALSE(xb::get_var("LCANCSELE").l());
+  EXPECT_TRUE(xb::get_var("_MP").is_nil());
+  ASSERT_TRUE(common::REPL_VAR());
+  w.go_to(w.recno());
+  EXPECT_EQ(xb::alltrim_text(w.get(w.field_index("NOMBRE")).s()), "CLIENTE CAMBIADO S.A.");
+}
+
+TEST_F(LayoutCard, ACancelledCardSaysSoAndOnlyTheDirectoryCardCarriesTheNote) {
+  dbf::Table::create("FICHA.PAN", {{"T_LIN", 'N', 5, 1}, {"T_COL", 'N', 5, 1}, {"T_TEXTO", 'C', 30},
+                                   {"T_VAR", 'C', 10}, {"T_LEN", 'N', 3}, {"T_PICT", 'C', 20},
+                                   {"T_VALID", 'C', 60}, {"T_RANGO1", 'C', 20}, {"T_RANGO2", 'C', 20},
+                                   {"T_WHEN", 'C', 40}});
+  {
+    dbf::WorkArea& p = dbf::workareas().open("FICHA.PAN", "P", {true});
+    p.append_blank();
+    p.put(0, Value::integer(6));
+    p.put(1, Value::integer(20));
+    p.put(2, Value::str("Nombre:"));
+    p.put(3, Value::str("NOMBRE"));
+    p.put(4, Value::integer(40));
+    p.commit();
+    dbf::workareas().close(p.number());
+  }
+  open_directory().go_top();
+  common::IGUAL_VAR();
+  kit::ScriptedUser user;
+  user.on("DLGEDC").call([](kit::WindowView& v) {
+    EXPECT_EQ(v.describe().find("persona natural"), std::string::npos);
+  }).set(2001, "NO SE GUARDA").press("&Cancelar");
+  common::LEEPANT("FICHA.PAN", common::kCardEdit);
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("CONFORME").s(), "N");
+  EXPECT_TRUE(xb::get_var("LCANCSELE").l());
+  EXPECT_TRUE(xb::get_var("_EXIT").l());
+  EXPECT_TRUE(xb::get_var("SALIR").l());
+}
+
+TEST_F(LayoutCard, SkippedAndFaultyRowsLeaveTheirPlaceEmptyAndTheCardStillOpens) {
+  open_directory().go_top();
+  common::IGUAL_VAR();
+  auto row = [](double lin, const char* label, const char* var, const char* valid, const char* cond) {
+    common::LayoutRow r;
+    r.line = lin;
+    r.column = 20;
+    r.label = label;
+    r.var = var;
+    r.length = 20;
+    r.valid = valid;
+    r.has_cond = true;
+    r.cond = cond;
+    r.source_row = static_cast<int>(lin);
+    return r;
+  };
+  xb::declare_public("_MP", common::layout_value({row(1, "Código:", "CLAVE", "", ""),
+                                                  row(2, "Oculto:", "NOMBRE", "", ".F."),
+                                                  row(3, "Roto:", "DIREC1", "MDIREC1 = = (", ""),
+                                                  row(4, "Sin variable:", "NOEXISTE", "", ""),
+                                                  row(5, "Ciudad:", "DIREC3", "", "1 = 1")}),
+                     true);
+  std::vector<std::string> faults;
+  auto old = xb::set_error_handler([&](xb::Error& e) {
+    faults.push_back(e.description);
+    return xb::ErrorAction::Default;
+  });
+  kit::ScriptedUser user;
+  user.on("DLGEDC").see("Código:").see("Ciudad:").check_layout().press("&Cancelar");
+  common::LEEPANT("", common::kCardEdit);
+  xb::set_error_handler(old);
+  ASSERT_TRUE(user.done()) << user.report();
+  const Value aoget = xb::get_var("AOGET");
+  ASSERT_TRUE(aoget.is_array());
+  ASSERT_EQ(aoget.a()->items.size(), 5u);
+  EXPECT_EQ(aoget.a()->items[0].s(), "MCLAVE");
+  EXPECT_TRUE(aoget.a()->items[1].is_nil());
+  EXPECT_TRUE(aoget.a()->items[2].is_nil());
+  EXPECT_TRUE(aoget.a()->items[3].is_nil());
+  EXPECT_EQ(aoget.a()->items[4].s(), "MDIREC3");
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_NE(faults[0].find("fila 3 (DIREC1)"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[1].find("fila 4 (NOEXISTE)"), std::string::npos) << faults[1];
+}
+
+TEST_F(LayoutCard, TheAcceptCheckAsksForWhatEachAreaNeeds) {
+  struct Case {
+    const char* area;
+    int option;
+    const char* codigo;
+    const char* nit;
+    bool accepted;
+  } cases[] = {
+      {"DIR", 72, "", "", false},       {"DIR", 72, "", "900", true}, {"DIR", 10, "", "", true},
+      {"GES", 0, "", "900", false},     {"COB", 0, "1305", "900", true}, {"PAG", 0, "2205", "", false},
+      {"CON", 0, "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.area) + " " + std::to_string(c.option) + " " + c.nit);
+    xb::declare_public("G_APL", Value::str(c.area), true);
+    xb::declare_public("CLAVPASS", Value::integer(c.option), true);
+    xb::declare_public("XCODIGO", Value::str(c.codigo), true);
+    xb::declare_public("MCLAVE", Value::str("00012"), true);
+    xb::declare_public("MNOMBRE", Value::str("CLIENTE"), true);
+    xb::declare_public("MDIREC4", Value::str(c.nit), true);
+    kit::ScriptedUser user;
+    if (!c.accepted) user.on_title("Error.....").see("Datos incompletos.").press("&Aceptar");
+    EXPECT_EQ(common::VALIDATFIC(), c.accepted);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+}
+
+}  // namespace
