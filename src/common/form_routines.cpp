@@ -1,6 +1,9 @@
 #include "common/form_routines.h"
 
+#include "common/function_keys.h"
 #include "common/layout_card.h"
+#include "common/prompt_dialog.h"
+#include "common/prompt_mask.h"
 #include "common/record_image.h"
 #include "xbase/functions.h"
 
@@ -17,6 +20,10 @@ int int_arg(const Args& a, size_t i, int dflt) {
   return arg(a, i).is_num() ? static_cast<int>(arg(a, i).n()) : dflt;
 }
 
+PromptPlace prompt_place(const Args& a) {
+  return {int_arg(a, 2, 0), int_arg(a, 3, 0), int_arg(a, 4, 0), arg(a, 6).is_logical() && arg(a, 6).l()};
+}
+
 }  // namespace
 
 void register_form_routines() {
@@ -28,6 +35,13 @@ void register_form_routines() {
       {"LEEPANT", [](Args& a) { LEEPANT(text_arg(a, 0), int_arg(a, 1, kCardEdit)); return Value(); }},
       {"LEEPANT2", [](Args& a) { LEEPANT2(text_arg(a, 0), int_arg(a, 1, kCardEdit)); return Value(); }},
       {"VALIDATFIC", [](Args&) { return Value::logical(VALIDATFIC()); }},
+      {"LEER_DATOS", [](Args& a) { LEER_DATOS(arg(a, 0), text_arg(a, 1), prompt_place(a)); return Value(); }},
+      {"LON", [](Args& a) { return Value::integer(LON(arg(a, 0))); }},
+      {"CALCULANCHO", [](Args& a) { return Value::integer(CALCULANCHO(text_arg(a, 0))); }},
+      {"SAVETECLAS", [](Args&) { SAVETECLAS(); return Value(); }},
+      {"ANULATECLAS", [](Args& a) { ANULATECLAS(arg(a, 0)); return Value(); }},
+      {"RESTORTECLAS", [](Args& a) { RESTORTECLAS(arg(a, 0)); return Value(); }},
+      {"TECLAS", [](Args& a) { return Value::logical(TECLAS(text_arg(a, 0))); }},
   });
 }
 
