@@ -4,8 +4,10 @@
 #include "common/layout_card.h"
 #include "common/prompt_dialog.h"
 #include "common/prompt_mask.h"
+#include "common/radio_choice.h"
 #include "common/record_image.h"
 #include "xbase/functions.h"
+#include "xbase/memvars.h"
 
 namespace common {
 
@@ -22,6 +24,21 @@ int int_arg(const Args& a, size_t i, int dflt) {
 
 PromptPlace prompt_place(const Args& a) {
   return {int_arg(a, 2, 0), int_arg(a, 3, 0), int_arg(a, 4, 0), arg(a, 6).is_logical() && arg(a, 6).l()};
+}
+
+// Items, title, row, column, variable, length, (unused), forced default;
+// `focused` (the variable of the focused field) wins over the variable.
+RadioChoice radio_choice(const Args& a, const std::string& focused) {
+  RadioChoice c;
+  if (arg(a, 0).is_array())
+    for (const Value& v : arg(a, 0).a()->items) c.items.push_back(v.is_str() ? v.s() : std::string());
+  c.title = text_arg(a, 1);
+  c.row = int_arg(a, 2, 0);
+  c.column = int_arg(a, 3, 0);
+  c.var = xb::upper_name(focused.empty() ? text_arg(a, 4) : focused);
+  c.length = int_arg(a, 5, 0);
+  c.forced = int_arg(a, 7, 0);
+  return c;
 }
 
 }  // namespace
@@ -41,6 +58,8 @@ void register_form_routines() {
       {"SAVETECLAS", [](Args&) { SAVETECLAS(); return Value(); }},
       {"ANULATECLAS", [](Args& a) { ANULATECLAS(arg(a, 0)); return Value(); }},
       {"RESTORTECLAS", [](Args& a) { RESTORTECLAS(arg(a, 0)); return Value(); }},
+      {"MENUTO", [](Args& a) { return MENUTO(radio_choice(a, text_arg(a, 8))); }},
+      {"MENUTO2", [](Args& a) { return MENUTO2(radio_choice(a, {})); }},
       {"TECLAS", [](Args& a) { return Value::logical(TECLAS(text_arg(a, 0))); }},
   });
 }

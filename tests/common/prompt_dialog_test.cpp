@@ -202,3 +202,41 @@ TEST(FunctionKeys, TheFieldCounterFollowsTheLastKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RadioChoice, MenutoOpensOnEnterOnlyAndStoresTheChosenItem) {
+  xb::init_runtime();
+  struct Case {
+    int last_key;
+    const char* user;  // "" no dialog expected, "2" choose item 2, "esc" close
+    const char* var_after;
+  } cases[] = {{xb::K_TAB, "", "C"}, {xb::K_ENTER, "2", "D"}, {xb::K_ENTER, "esc", "C"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    xb::declare_public("XTIPO", Value::str("C"), true);
+    xb::set_key(xb::K_F5, xb::eval("{|| 5}"));
+    xb::set_last_key(c.last_key);
+    kit::ScriptedUser user;
+    if (std::string(c.user) == "2") {
+      user.on("MENUTO").call([](kit::WindowView& v) {
+        EXPECT_TRUE(xb::get_set_key(xb::K_F5).is_nil());  // F2-F12 cleared meanwhile
+        (void)v;
+      }).check_layout().png(png_path("menuto.png")).set(101, "2").press("&OK");
+    } else if (std::string(c.user) == "esc") {
+      user.on("MENUTO").close();
+    }
+    const Value r = xb::eval("MENUTO({'Crédito', 'Débito', 'Contado'}, 'Forma de pago', 0, 0, 'XTIPO', 1)");
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_TRUE(r.l());
+    EXPECT_EQ(xb::get_var("XTIPO").s(), c.var_after);
+    EXPECT_TRUE(xb::get_set_key(xb::K_F5).is_block());  // restored
+  }
+  // Without a variable the choice number comes back; the forced default is preselected.
+  kit::ScriptedUser user;
+  user.on("MENUTO").press("&OK");
+  EXPECT_EQ(xb::eval("MENUTO2({'Uno', 'Dos', 'Tres'}, '', 0, 0, NIL, 0, 0, 3)").n(), 3);
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+}  // namespace
