@@ -1,6 +1,7 @@
 #include "common/form_routines.h"
 
 #include "common/function_keys.h"
+#include "kit/focused_field.h"
 #include "common/layout_card.h"
 #include "common/prompt_dialog.h"
 #include "common/prompt_mask.h"
@@ -41,6 +42,17 @@ RadioChoice radio_choice(const Args& a, const std::string& focused) {
   return c;
 }
 
+// Entry fields are known by the variable they edit; NIL when none.
+Value var_or_nil(const kit::FieldRef& f) { return f.id && !f.var.empty() ? Value::str(f.var) : Value(); }
+
+// The control by number, or the entry field of a variable by name.
+bool fwkeyboard(const Value& control, int key) {
+  const int id = control.is_num() ? static_cast<int>(control.n())
+                 : control.is_str() ? kit::field_of_var(control.s()).id
+                                    : 0;
+  return id != 0 && kit::type_into(id, key);
+}
+
 }  // namespace
 
 void register_form_routines() {
@@ -60,6 +72,12 @@ void register_form_routines() {
       {"RESTORTECLAS", [](Args& a) { RESTORTECLAS(arg(a, 0)); return Value(); }},
       {"MENUTO", [](Args& a) { return MENUTO(radio_choice(a, text_arg(a, 8))); }},
       {"MENUTO2", [](Args& a) { return MENUTO2(radio_choice(a, {})); }},
+      {"READVAR", [](Args&) { return var_or_nil(kit::focused_field()); }},
+      {"BUSCAOGET", [](Args&) { return Value::logical(kit::focused_field().id != 0); }},
+      {"MIREADVAR1", [](Args&) { return var_or_nil(kit::field_before_focus()); }},
+      {"MIREADVAR3", [](Args& a) { return var_or_nil(kit::field_of_var(text_arg(a, 0))); }},
+      {"BUSCAOBRW", [](Args&) { return Value::integer(kit::last_grid()); }},
+      {"FWKEYBOARD", [](Args& a) { return Value::logical(fwkeyboard(arg(a, 0), int_arg(a, 1, 0))); }},
       {"TECLAS", [](Args& a) { return Value::logical(TECLAS(text_arg(a, 0))); }},
   });
 }
