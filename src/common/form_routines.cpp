@@ -65,6 +65,7 @@ void register_form_routines() {
       {"LEEPANT2", [](Args& a) { LEEPANT2(text_arg(a, 0), int_arg(a, 1, kCardEdit)); return Value(); }},
       {"VALIDATFIC", [](Args&) { return Value::logical(VALIDATFIC()); }},
       {"LEER_DATOS", [](Args& a) { LEER_DATOS(arg(a, 0), text_arg(a, 1), prompt_place(a)); return Value(); }},
+      {"COGE3", [](Args& a) { return COGE3(text_arg(a, 0)); }},
       {"LON", [](Args& a) { return Value::integer(LON(arg(a, 0))); }},
       {"CALCULANCHO", [](Args& a) { return Value::integer(CALCULANCHO(text_arg(a, 0))); }},
       {"SAVETECLAS", [](Args&) { SAVETECLAS(); return Value(); }},

@@ -6,6 +6,7 @@
 #include "common/prompt_mask.h"
 #include "common/record_image.h"
 #include "kit/app.h"
+#include "kit/focused_field.h"
 #include "kit/dialog.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kGap = 8;
 constexpr int kGetBase = 100;
+constexpr const char* kRunningMask = "ADATOSLEE";
 
 class NativeBlock : public xb::Block {
  public:
@@ -51,6 +53,13 @@ void set_result(const char* name, bool on) {
 
 }  // namespace
 
+Value COGE3(const std::string& var) {
+  const kit::FieldRef focused = kit::focused_field();
+  const std::string name = var.empty() ? focused.var : var;
+  if (var.empty() && focused.id == 0) return Value::logical(true);
+  return Value::str(mask_group(parse_mask(xb::get_var(kRunningMask)), name));
+}
+
 std::optional<std::string> prompt_lookup_group(const Value& mask, const std::string& var) {
   const Value v = xb::get_var(var);
   if (!v.is_str()) return std::nullopt;
@@ -61,6 +70,9 @@ std::optional<std::string> prompt_lookup_group(const Value& mask, const std::str
 
 void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& place) {
   PUBLICA("LCANCSELE", Value::logical(true));
+  // The mask stays visible to what the dialog calls (COGE3).
+  xb::PrivateFrame frame("LEER_DATOS");
+  frame.declare(kRunningMask, mask);
   const std::vector<MaskRow> rows = parse_mask(mask);
   xb::SetKeyGuard keys;
   // F4 on a lookup field asks the dispatcher for the row's group.

@@ -26,6 +26,11 @@ struct PromptPlace {
 
 void LEER_DATOS(const xb::Value& mask, const std::string& title = "Digite criterios", const PromptPlace& place = {});
 
+// The F4 group of the running prompt dialog's row for `var` (the focused
+// field's variable when empty): "" when none; true when no entry field has
+// the focus.
+xb::Value COGE3(const std::string& var);
+
 // F4 in the prompt dialog: nothing when the variable is not a text of one
 // of the lookup lengths; else the F4 group of its row ("" when the row
 // names none: the dispatcher then goes by the variable's name).

@@ -23,15 +23,16 @@ TEST(FieldFinders, TheFocusedFieldTheOneBeforeItAndOneByName) {
   user.on("LEER_DATOS")
       .focus(102)
       .call([&](kit::WindowView&) {
-        for (const char* e : {"READVAR()", "MIREADVAR1()", "MIREADVAR3('xc')", "MIREADVAR3('XZ')", "BUSCAOGET()"})
+        for (const char* e : {"READVAR()", "MIREADVAR1()", "MIREADVAR3('xc')", "MIREADVAR3('XZ')", "BUSCAOGET()", "COGE3()",
+                          "COGE3('XA')"})
           seen.push_back(shown(xb::eval(e)));
         xb::eval("FWKEYBOARD('XC', ASC('Z'))");
       })
       .expect_focus(103)
       .press("C&ontinuar");
-  common::LEER_DATOS(xb::eval("{{'Uno:', 'XA'}, {'Dos:', 'XB'}, {'Tres:', 'XC'}}"));
+  common::LEER_DATOS(xb::eval("{{'Uno:', 'XA', 'G3'}, {'Dos:', 'XB', 'G1'}, {'Tres:', 'XC'}}"));
   ASSERT_TRUE(user.done()) << user.report();
-  EXPECT_EQ(seen, (std::vector<std::string>{"XB", "XA", "XC", "NIL", ".T."}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"XB", "XA", "XC", "NIL", ".T.", "G1", "G3"}));
   EXPECT_EQ(xb::get_var("XC").s().substr(0, 1), "Z");
   EXPECT_TRUE(xb::eval("READVAR()").is_nil());  // no window open
 }
