@@ -1,7 +1,10 @@
 #include "common/form_routines.h"
 
 #include "common/function_keys.h"
+#include "kit/dialog_object.h"
 #include "kit/focused_field.h"
+#include "xbase/error.h"
+#include "xbase/eval.h"
 #include "common/layout_card.h"
 #include "common/prompt_dialog.h"
 #include "common/prompt_mask.h"
@@ -53,6 +56,29 @@ bool fwkeyboard(const Value& control, int key) {
   return id != 0 && kit::type_into(id, key);
 }
 
+// Ends the dialog given; the flag's new value (true) is the result, for
+// the caller to assign.
+Value FINDLGLEER(const Value& dialog) {
+  if (auto d = kit::dialog_of(dialog)) d->end(0);
+  return Value::logical(true);
+}
+
+// (object expression, control number or NIL, message, arguments...): the
+// message goes to the object; with a control number, that number leads the
+// arguments (dialogs answer control messages such as SETTEXT(id, text)).
+Value ENVMSGOBJ(const Args& a) {
+  const Value target = xb::eval(text_arg(a, 0));
+  const std::string message = xb::upper_name(text_arg(a, 2));
+  if (!target.is_object()) xb::throw_error(xb::EG_NOMETHOD, "El objeto no existe: " + text_arg(a, 0), "ENVMSGOBJ");
+  Args args;
+  if (arg(a, 1).is_num()) args.push_back(arg(a, 1));
+  for (size_t i = 3; i < a.size(); ++i) args.push_back(a[i]);
+  Value result;
+  if (!target.o()->send(message, args, result))
+    xb::throw_error(xb::EG_NOMETHOD, "Mensaje desconocido: " + message, "ENVMSGOBJ");
+  return result;
+}
+
 }  // namespace
 
 void register_form_routines() {
@@ -79,6 +105,8 @@ void register_form_routines() {
       {"MIREADVAR3", [](Args& a) { return var_or_nil(kit::field_of_var(text_arg(a, 0))); }},
       {"BUSCAOBRW", [](Args&) { return Value::integer(kit::last_grid()); }},
       {"FWKEYBOARD", [](Args& a) { return Value::logical(fwkeyboard(arg(a, 0), int_arg(a, 1, 0))); }},
+      {"FINDLGLEER", [](Args& a) { return FINDLGLEER(arg(a, 1)); }},
+      {"ENVMSGOBJ", [](Args& a) { return ENVMSGOBJ(a); }},
       {"TECLAS", [](Args& a) { return Value::logical(TECLAS(text_arg(a, 0))); }},
   });
 }
