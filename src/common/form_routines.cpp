@@ -6,6 +6,7 @@
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "common/layout_card.h"
+#include "common/picker.h"
 #include "common/prompt_dialog.h"
 #include "common/prompt_mask.h"
 #include "common/radio_choice.h"
@@ -54,6 +55,25 @@ bool fwkeyboard(const Value& control, int key) {
                  : control.is_str() ? kit::field_of_var(control.s()).id
                                     : 0;
   return id != 0 && kit::type_into(id, key);
+}
+
+// Alias, value, column or columns, extra column, filter, another extra
+// column, receiving variable.
+PickerArgs picker_args(const Args& a) {
+  PickerArgs p;
+  p.alias = text_arg(a, 0);
+  p.value = arg(a, 1);
+  if (arg(a, 2).is_array()) {
+    for (const Value& c : arg(a, 2).a()->items)
+      if (c.is_str()) p.columns.push_back(c.s());
+  } else if (arg(a, 2).is_str()) {
+    p.columns.push_back(arg(a, 2).s());
+  }
+  for (size_t i : {3u, 5u})
+    if (!text_arg(a, i).empty()) p.columns.push_back(text_arg(a, i));
+  p.filter = text_arg(a, 4);
+  p.receiver = xb::upper_name(text_arg(a, 6));
+  return p;
 }
 
 // Ends the dialog given; the flag's new value (true) is the result, for
@@ -107,6 +127,7 @@ void register_form_routines() {
       {"FWKEYBOARD", [](Args& a) { return Value::logical(fwkeyboard(arg(a, 0), int_arg(a, 1, 0))); }},
       {"FINDLGLEER", [](Args& a) { return FINDLGLEER(arg(a, 1)); }},
       {"ENVMSGOBJ", [](Args& a) { return ENVMSGOBJ(a); }},
+      {"PESQUISA", [](Args& a) { return Value::logical(PESQUISA(picker_args(a))); }},
       {"TECLAS", [](Args& a) { return Value::logical(TECLAS(text_arg(a, 0))); }},
   });
 }
