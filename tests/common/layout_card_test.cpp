@@ -191,4 +191,47 @@ TEST_F(LayoutCard, TheAcceptCheckAsksForWhatEachAreaNeeds) {
   }
 }
 
+TEST_F(LayoutCard, APagedLayoutShowsTheRowsOfTheCurrentPageAndCountsThePages) {
+  dbf::Table::create("PAGINAS.PAN", {{"T_PANT", 'N', 2}, {"T_LIN", 'N', 5, 1}, {"T_COL", 'N', 5, 1},
+                                     {"T_TEXTO", 'C', 30}, {"T_VAR", 'C', 10}, {"T_LEN", 'N', 3}});
+  {
+    dbf::WorkArea& p = dbf::workareas().open("PAGINAS.PAN", "P", {true});
+    const struct {
+      int page, line;
+      const char* label;
+      const char* var;
+    } rows[] = {{2, 7, "Ciudad:", "DIREC3"}, {1, 7, "Nombre:", "NOMBRE"}, {3, 6, "NIT/CC:", "DIREC4"},
+                {1, 6, "Código:", "CLAVE"}};
+    for (const auto& r : rows) {
+      p.append_blank();
+      p.put(0, Value::integer(r.page));
+      p.put(1, Value::integer(r.line));
+      p.put(2, Value::integer(20));
+      p.put(3, Value::str(r.label));
+      p.put(4, Value::str(r.var));
+      p.put(5, Value::integer(20));
+      p.commit();
+    }
+    dbf::workareas().close(p.number());
+  }
+  open_directory().go_top();
+  common::IGUAL_VAR();
+  struct Case {
+    int page;
+    std::vector<std::string> vars;  // AOGET, in order
+  } cases[] = {{1, {"MCLAVE", "MNOMBRE"}}, {2, {"MDIREC3"}}, {3, {"MDIREC4"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    xb::declare_public("CONTPAN", Value::integer(c.page), true);
+    kit::ScriptedUser user;
+    user.on("DLGEDC").check_layout().press("&Cancelar");
+    common::LEEPANT("PAGINAS.PAN", common::kCardShow);
+    ASSERT_TRUE(user.done()) << user.report();
+    std::vector<std::string> vars;
+    for (const Value& v : xb::get_var("AOGET").a()->items) vars.push_back(v.is_str() ? v.s() : "NIL");
+    EXPECT_EQ(vars, c.vars);
+    EXPECT_EQ(xb::get_var("MAXPAN").n(), 3);
+  }
+}
+
 }  // namespace
