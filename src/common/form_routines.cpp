@@ -6,6 +6,7 @@
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "common/layout_card.h"
+#include "common/memo_editor.h"
 #include "common/picker.h"
 #include "common/prompt_dialog.h"
 #include "common/prompt_mask.h"
@@ -55,6 +56,12 @@ bool fwkeyboard(const Value& control, int key) {
                  : control.is_str() ? kit::field_of_var(control.s()).id
                                     : 0;
   return id != 0 && kit::type_into(id, key);
+}
+
+// Memo text, top, left, bottom, right, edit flag.
+MemoWindow memo_window(const Args& a) {
+  return {int_arg(a, 1, 5), int_arg(a, 2, 10), int_arg(a, 3, 20), int_arg(a, 4, 70),
+          !arg(a, 5).is_logical() || arg(a, 5).l()};
 }
 
 // Alias, value, column or columns, extra column, filter, another extra
@@ -110,6 +117,7 @@ void register_form_routines() {
       {"LEEPANT", [](Args& a) { LEEPANT(text_arg(a, 0), int_arg(a, 1, kCardEdit)); return Value(); }},
       {"LEEPANT2", [](Args& a) { LEEPANT2(text_arg(a, 0), int_arg(a, 1, kCardEdit)); return Value(); }},
       {"VALIDATFIC", [](Args&) { return Value::logical(VALIDATFIC()); }},
+      {"GETMEMO", [](Args& a) { return Value::logical(GETMEMO(text_arg(a, 0), memo_window(a))); }},
       {"LEER_DATOS", [](Args& a) { LEER_DATOS(arg(a, 0), text_arg(a, 1), prompt_place(a)); return Value(); }},
       {"COGE3", [](Args& a) { return COGE3(text_arg(a, 0)); }},
       {"LON", [](Args& a) { return Value::integer(LON(arg(a, 0))); }},

@@ -43,12 +43,12 @@ void set_image_var(const std::string& field, const Value& v) {
   xb::set_var(name, v);
 }
 
-bool lock_current(dbf::WorkArea& w) {
+}  // namespace
+
+bool lock_current_record(dbf::WorkArea& w) {
   if (xb::function_exists("PROTEGER")) return xb::call_function("PROTEGER", {Value::integer(0)}).l();
   return w.lock_record();
 }
-
-}  // namespace
 
 void PUBLICA(std::string_view name, const Value& value) { xb::declare_public(name, value, true); }
 
@@ -95,7 +95,7 @@ bool REPL_VAR() {
   // At end of file there is no record to write; locking the phantom
   // record would wait for ever.
   if (w->eof()) return true;
-  if (!lock_current(*w)) return false;
+  if (!lock_current_record(*w)) return false;
   {
     for (const auto& f : fields) {
       const int i = w->field_index(f.name);

@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "dbf/work_area.h"
 #include "xbase/value.h"
 
 namespace common {
@@ -24,6 +25,10 @@ xb::Value image_fields();
 // The value of an empty field of that type ("C" blanks of the width, "N" 0,
 // "D" blank, "L" false, "M" one blank).
 xb::Value empty_field_value(char type, int width, int dec);
+
+// Locks the current record of `w` through the table layer's waiting lock
+// (PROTEGER) when it is registered, else the engine's own try.
+bool lock_current_record(dbf::WorkArea& w);
 
 void IGUAL_VAR();  // image of the current record
 void INIC_VAR();   // empty image

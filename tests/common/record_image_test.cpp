@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "common/company_folder.h"
+#include "common/memo_editor.h"
 #include "common/record_image.h"
+#include "kit/scripted_user.h"
 #include "dbf/table.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
@@ -99,6 +101,32 @@ TEST_F(RecordImage, ACallerPrivateKeepsItsScopeAndTheFieldListIsCachedUntilReset
   xb::set_var("_ME", Value());
   common::IGUAL_VAR();
   EXPECT_TRUE(xb::var_exists("MSEGCAMPO"));
+}
+
+TEST_F(RecordImage, TheMemoEditorWritesOnlyAChangedTextOfARecord) {
+  struct Case {
+    const char* typed;  // nullptr: leave the text as it is
+    const char* button;
+    bool at_eof;
+    bool written;
+    const char* after;
+  } cases[] = {{"texto nuevo", "&Grabar", false, true, "texto nuevo"},
+               {"descartado", "&Abortar", false, false, "texto nuevo"},
+               {nullptr, "&Grabar", false, false, "texto nuevo"},
+               {"al final", "&Grabar", true, false, "texto nuevo"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    area().go_to(1);
+    if (c.at_eof) area().skip(1);
+    kit::ScriptedUser user;
+    auto& e = user.on("GETMEMO");
+    if (c.typed) e.set(101, c.typed);
+    e.press(c.button);
+    EXPECT_EQ(common::GETMEMO(area().eof() ? "" : area().get(4).s(), {}), c.written);
+    EXPECT_TRUE(user.done()) << user.report();
+    area().go_to(1);
+    EXPECT_EQ(area().get(4).s(), c.after);
+  }
 }
 
 TEST(Publica, CreatesOrAssignsAPublic) {
