@@ -24,6 +24,8 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kGap = 8;
 constexpr int kGetBase = 100;
+constexpr int kSayBase = 1000;
+constexpr int kFolderId = 90;
 constexpr const char* kRunningMask = "ADATOSLEE";
 
 class NativeBlock : public xb::Block {
@@ -92,12 +94,24 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
   const int x0 = kMargin + label_w + kGap;
 
   kit::Dialog dlg("LEER_DATOS", title.empty() ? std::string("Digite criterios") : title);
+  // More rows than the screen holds go on numbered pages of a folder.
+  const size_t per_page = static_cast<size_t>(std::max(5, (kit::screen_height() - 200) / line));
+  const bool paged = rows.size() > per_page;
+  std::vector<kit::Controls> pages;
+  kit::Folder folder;
+  if (paged) {
+    std::vector<std::string> names;
+    for (size_t p = 0; p * per_page < rows.size(); ++p) names.push_back("Página " + std::to_string(p + 1));
+    folder = dlg.folder(kFolderId, names);
+    for (size_t p = 0; p < names.size(); ++p) pages.push_back(folder.page(static_cast<int>(p) + 1));
+  }
   int right = place.width > 0 ? static_cast<int>((place.width + 2) * cw) : 0;
-  int y = kMargin;
   int id = kGetBase;
-  for (size_t i = 0; i < rows.size(); ++i, y += line) {
+  for (size_t i = 0; i < rows.size(); ++i) {
     const MaskRow& r = rows[i];
-    dlg.say(static_cast<int>(i) + 10, r.label).move(kMargin, y + 3, label_w + 2, line - 10);
+    kit::Controls& where = paged ? pages[i / per_page] : static_cast<kit::Controls&>(dlg);
+    const int y = kMargin + static_cast<int>(paged ? i % per_page : i) * line;
+    where.say(kSayBase + static_cast<int>(i), r.label).move(kMargin, y + 3, label_w + 2, line - 10);
     int x = x0;
     for (const auto& f : r.fields) {
       ++id;
@@ -118,13 +132,23 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
                                                                          : picture.substr(picture.find(' ') + 1);
       const int chars = (v.is_num() && !tmpl.empty() ? static_cast<int>(tmpl.size()) : LON(v)) + 1;
       const int w = std::max(static_cast<int>(std::lround(chars * cw)) + 12, 40);
-      kit::Get g = dlg.get(id, kit::bind_var(f.var));
+      kit::Get g = where.get(id, kit::bind_var(f.var));
       if (!picture.empty()) g.picture(picture);
       if (!f.valid.empty()) g.valid(kit::check_of(xb::compile_block(f.valid)));
       g.move(x, y, w, line - 6);
       x += w + kGap;
     }
     right = std::max(right, x - kGap + kMargin);
+  }
+  int y = kMargin + static_cast<int>(std::min(rows.size(), per_page)) * line;
+  if (paged) {
+    constexpr int kTabs = 40;  // the folder's tab row and frame
+    int tabs_w = 0;  // every tab shows whole
+    for (size_t p = 0; p < pages.size(); ++p) tabs_w += kit::text_width("Página " + std::to_string(p + 1)) + 28;
+    right = std::max({right, tabs_w + 12, 2 * 104 + kMargin});
+    folder.move(6, 6, right + 12, y + kTabs);
+    right += 24;
+    y += kTabs + 12;
   }
   right = std::max(right, 2 * 104 + 2 * kMargin);
   dlg.button(1, "C&ontinuar", [&] {

@@ -7,7 +7,9 @@
 // length 5, 15, 20 or 40 calls the lookup dispatcher ZQCONTRA (when it is
 // registered) with the F4 group of the field's mask row. A field whose
 // variable does not exist, or whose validation does not compile, goes to
-// the error handler with the mask row named and is left out.
+// the error handler with the mask row named and is left out. More rows
+// than the screen holds are placed on numbered pages ("Página 1", ...) of
+// a folder, so every row stays reachable.
 #pragma once
 
 #include <optional>

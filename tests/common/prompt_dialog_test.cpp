@@ -126,6 +126,31 @@ TEST(PromptDialog, CancelStopsTheScriptAndAMissingVariableIsReportedAndLeftOut) 
   EXPECT_NE(faults[0].find("fila 2 (XNOEXISTE)"), std::string::npos) << faults[0];
 }
 
+TEST(PromptDialog, RowsBeyondTheScreenGoOnPagesAndEveryRowStaysReachable) {
+  xb::init_runtime();
+  std::string mask = "{";
+  for (int i = 1; i <= 45; ++i) {
+    const std::string v = "XFILA" + std::to_string(i);
+    xb::declare_public(v, Value::str("     "), true);
+    mask += std::string(i > 1 ? "," : "") + "{'Fila " + std::to_string(i) + ":', '" + v + "'}";
+  }
+  mask += "}";
+  kit::ScriptedUser user;
+  user.on("LEER_DATOS")
+      .see("Fila 1:")
+      .check_layout()
+      .png(png_path("leer_datos_paginas.png"))
+      .set(90, "3")
+      .see("Fila 45:")
+      .check_layout()
+      .set(145, "ULT")
+      .press("C&ontinuar");
+  common::LEER_DATOS(xb::eval(mask), "Muchas filas");
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("XFILA45").s(), "ULT  ");
+  EXPECT_FALSE(xb::get_var("LCANCSELE").l());
+}
+
 TEST(PromptDialog, F4LooksUpOnlyTextFieldsOfTheLookupLengths) {
   xb::init_runtime();
   const Value mask = xb::eval("{{'Cuenta:', 'XCTA', 'G1'}, {'Otro:', 'XOTRO'}}");
