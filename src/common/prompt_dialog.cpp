@@ -14,6 +14,7 @@
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/settings.h"
 
 namespace common {
 
@@ -76,6 +77,12 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
   xb::PrivateFrame frame("LEER_DATOS");
   frame.declare(kRunningMask, mask);
   const std::vector<MaskRow> rows = parse_mask(mask);
+  // Numbers show DECIMALES decimals while the dialog runs.
+  struct DecimalsGuard {
+    int saved = xb::settings().decimals;
+    ~DecimalsGuard() { xb::settings().decimals = saved; }
+  } decimals;
+  if (const Value d = xb::get_var("DECIMALES"); d.is_num()) xb::settings().decimals = static_cast<int>(d.n());
   xb::SetKeyGuard keys;
   // F4 on a lookup field asks the dispatcher for the row's group.
   xb::set_key(xb::K_F4, Value::block(std::make_shared<NativeBlock>([mask](xb::Args& a) {

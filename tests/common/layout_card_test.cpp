@@ -234,4 +234,37 @@ TEST_F(LayoutCard, APagedLayoutShowsTheRowsOfTheCurrentPageAndCountsThePages) {
   }
 }
 
+TEST_F(LayoutCard, TheAlternativeBuilderKeepsAFieldWithinItsRange) {
+  dbf::Table::create("RANGO.PAN", {{"T_LIN", 'N', 5, 1}, {"T_COL", 'N', 5, 1}, {"T_TEXTO", 'C', 30},
+                                   {"T_VAR", 'C', 10}, {"T_LEN", 'N', 3}, {"T_PICT", 'C', 20},
+                                   {"T_VALID", 'C', 60}, {"T_RANGO1", 'C', 20}, {"T_RANGO2", 'C', 20},
+                                   {"T_WHEN", 'C', 40}});
+  {
+    dbf::WorkArea& p = dbf::workareas().open("RANGO.PAN", "P", {true});
+    p.append_blank();
+    p.put(0, Value::integer(6));
+    p.put(1, Value::integer(20));
+    p.put(2, Value::str("Días de plazo:"));
+    p.put(3, Value::str("PLAZO"));
+    p.put(4, Value::integer(3));
+    p.put(5, Value::str("999"));
+    p.put(7, Value::str("1"));
+    p.put(8, Value::str("30"));
+    p.commit();
+    dbf::workareas().close(p.number());
+  }
+  xb::declare_public("MPLAZO", Value::integer(10), true);
+  kit::ScriptedUser user;
+  user.on_title("LeePant")
+      .check_layout()
+      .set(2001, "45")
+      .press("&Aceptar")
+      .see("Días de plazo:")  // still open: 45 is out of range
+      .set(2001, "20")
+      .press("&Aceptar");
+  common::LEEPANT2("RANGO.PAN", common::kCardEdit);
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("MPLAZO").n(), 20);
+}
+
 }  // namespace

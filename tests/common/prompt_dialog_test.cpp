@@ -14,6 +14,7 @@
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/runtime.h"
+#include "xbase/settings.h"
 
 namespace {
 
@@ -96,9 +97,12 @@ TEST(PromptDialog, AValidationRefusingZeroKeepsTheDialogOpen) {
       .set(102, "Peña")
       .set(103, "1234.5")
       .press("C&ontinuar");
+  xb::settings().decimals = 4;
   common::LEER_DATOS(xb::eval("{{'Copias a imprimir:', 'COPIAS,@K;COPIAS>0'}, {'Nombre:', 'XNOMBRE,@!'}, "
                               "{'Valor:', 'XVALOR'}}"),
                      "Impresión");
+  EXPECT_EQ(xb::settings().decimals, 4);  // the decimals setting comes back
+  xb::settings().decimals = 2;
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("COPIAS").n(), 3);
   EXPECT_EQ(xb::get_var("XNOMBRE").s().substr(0, 4), "PEÑA");
