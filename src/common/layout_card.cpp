@@ -280,6 +280,11 @@ void LEEPANT(const std::string& file_arg, int mode) {
   dlg->set_closable(false);
   dlg->valid([&] { return pressed; });
   dlg->activate();
+  // The caller's dialog may outlive this call: nothing may point at our
+  // locals any more.
+  dlg->valid({});
+  dlg->button(1).action({});
+  dlg->button(2).action({});
   PUBLICA("_MP", Value());
 }
 

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "common/company_folder.h"
 #include "common/layout_card.h"
 #include "common/record_image.h"
 #include "dbf/table.h"
+#include "kit/dialog_object.h"
 #include "kit/scripted_user.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -265,6 +267,22 @@ TEST_F(LayoutCard, TheAlternativeBuilderKeepsAFieldWithinItsRange) {
   common::LEEPANT2("RANGO.PAN", common::kCardEdit);
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("MPLAZO").n(), 20);
+}
+
+TEST_F(LayoutCard, TheCallersCardDialogIsFilledAndOutlivesTheCall) {
+  open_directory().go_top();
+  common::IGUAL_VAR();
+  auto card = std::make_shared<kit::Dialog>("FICHATERCERO", "Tercero");
+  xb::declare_public("ODLGEDC", kit::dialog_value(card), true);
+  kit::ScriptedUser user;
+  user.on("FICHATERCERO").see("EMPRESA DE PRUEBA").press("&Aceptar");
+  common::LEEPANT("ZQDIR.PAN", common::kCardShow);
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("CONFORME").s(), "S");
+  // Pressing its buttons again touches nothing of the finished call.
+  card->button(1).press();
+  card->refresh();
+  xb::declare_public("ODLGEDC", Value(), true);
 }
 
 }  // namespace
