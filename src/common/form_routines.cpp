@@ -12,6 +12,7 @@
 #include "common/prompt_mask.h"
 #include "common/radio_choice.h"
 #include "common/record_image.h"
+#include "common/routine_args.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
@@ -23,10 +24,6 @@ using xb::Args;
 using xb::Value;
 using xb::arg;
 
-std::string text_arg(const Args& a, size_t i) { return arg(a, i).is_str() ? arg(a, i).s() : std::string(); }
-int int_arg(const Args& a, size_t i, int dflt) {
-  return arg(a, i).is_num() ? static_cast<int>(arg(a, i).n()) : dflt;
-}
 
 PromptPlace prompt_place(const Args& a) {
   return {int_arg(a, 2, 0), int_arg(a, 3, 0), int_arg(a, 4, 0), arg(a, 6).is_logical() && arg(a, 6).l()};

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include "common/form_fault.h"
 #include "common/record_image.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/dialog_object.h"
 #include "kit/msgbox.h"
-#include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -32,15 +32,8 @@ const char* const kDirNote =
 
 std::string upper(const std::string& s) { return xb::upper_name(s); }
 
-// Hands a fault of one layout row to the error handler; the row is then
-// left out (the handler's default).
 void row_fault(const LayoutRow& r, const std::string& what) {
-  xb::Error e;
-  e.gen_code = xb::EG_SYNTAX;
-  e.description = "Pantalla: fila " + std::to_string(r.source_row) + " (" + r.var + "): " + what;
-  e.operation = "ACTUAREG";
-  e.can_default = true;
-  xb::raise(e);
+  form_fault("ACTUAREG", "Pantalla: fila " + std::to_string(r.source_row) + " (" + r.var + "): " + what);
 }
 
 // The compiled clause, or nullptr for an empty text; a text that does not

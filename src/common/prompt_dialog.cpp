@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/form_fault.h"
 #include "common/prompt_mask.h"
 #include "common/record_image.h"
+#include "common/variables.h"
 #include "kit/app.h"
 #include "kit/focused_field.h"
 #include "kit/dialog.h"
-#include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/native_block.h"
 #include "xbase/settings.h"
 
 namespace common {
@@ -29,30 +31,10 @@ constexpr int kSayBase = 1000;
 constexpr int kFolderId = 90;
 constexpr const char* kRunningMask = "ADATOSLEE";
 
-class NativeBlock : public xb::Block {
- public:
-  explicit NativeBlock(std::function<Value(xb::Args&)> fn) : fn_(std::move(fn)) {}
-  Value call(xb::Args& args) override { return fn_(args); }
- private:
-  std::function<Value(xb::Args&)> fn_;
-};
-
 void mask_fault(size_t row, const MaskField& f, const std::string& what) {
-  xb::Error e;
-  e.gen_code = xb::EG_ARG;
-  e.description = "Datos a leer: fila " + std::to_string(row) + " (" + f.var + "): " + what;
-  e.operation = "LEER_DATOS";
-  e.can_default = true;
-  xb::raise(e);
+  form_fault("LEER_DATOS", "Datos a leer: fila " + std::to_string(row) + " (" + f.var + "): " + what);
 }
 
-void set_result(const char* name, bool on) {
-  if (xb::var_exists(name)) {
-    xb::set_var(name, Value::logical(on));
-  } else {
-    PUBLICA(name, Value::logical(on));
-  }
-}
 
 }  // namespace
 
@@ -85,14 +67,14 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
   if (const Value d = xb::get_var("DECIMALES"); d.is_num()) xb::settings().decimals = static_cast<int>(d.n());
   xb::SetKeyGuard keys;
   // F4 on a lookup field asks the dispatcher for the row's group.
-  xb::set_key(xb::K_F4, Value::block(std::make_shared<NativeBlock>([mask](xb::Args& a) {
-                const std::string var = a.size() > 2 && a[2].is_str() ? a[2].s() : std::string();
-                const std::optional<std::string> group = prompt_lookup_group(mask, var);
-                if (!group || !xb::function_exists("ZQCONTRA")) return Value();
-                xb::Args args{Value(), Value(), Value(), group->empty() ? Value() : Value::str(*group), Value::str(var)};
-                xb::call_function("ZQCONTRA", args);
-                return Value();
-              })));
+  xb::set_key(xb::K_F4, xb::native_block([mask](xb::Args& a) {
+    const std::string var = a.size() > 2 && a[2].is_str() ? a[2].s() : std::string();
+    const std::optional<std::string> group = prompt_lookup_group(mask, var);
+    if (!group || !xb::function_exists("ZQCONTRA")) return Value();
+    xb::Args args{Value(), Value(), Value(), group->empty() ? Value() : Value::str(*group), Value::str(var)};
+    xb::call_function("ZQCONTRA", args);
+    return Value();
+  }));
 
   const double cw = kit::text_width("0000000000") / 10.0;
   const int line = kit::text_height() + 14;
@@ -164,7 +146,7 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
   }).default_button().move(right - kMargin - 200, y + 8, 96, 30);
   dlg.button(2, "Ca&ncelar", [&] {
     PUBLICA("LCANCSELE", Value::logical(true));
-    set_result("_EXIT", true);
+    assign_or_publish("_EXIT", Value::logical(true));
     dlg.end(0);
   }).cancel().move(right - kMargin - 96, y + 8, 96, 30);
   dlg.set_size(right, y + 8 + 30 + kMargin);

@@ -11,6 +11,7 @@
 #include "common/record_image.h"
 #include "dbf/table.h"
 #include "kit/dialog_object.h"
+#include "common/test_png.h"
 #include "kit/scripted_user.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -20,11 +21,7 @@ namespace {
 
 using xb::Value;
 
-std::string png_path(const std::string& name) {
-  std::filesystem::path dir = std::filesystem::path(ZQ_BINARY_DIR) / "kit_png";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
+using commontest::png_path;
 
 class LayoutCard : public companytest::CompanyTest {
  protected:

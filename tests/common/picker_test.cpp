@@ -7,6 +7,7 @@
 
 #include "common/company_folder.h"
 #include "common/picker.h"
+#include "common/test_png.h"
 #include "kit/scripted_user.h"
 #include "xbase/eval.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 using xb::Value;
 
-std::string png_path(const std::string& name) {
-  std::filesystem::path dir = std::filesystem::path(ZQ_BINARY_DIR) / "kit_png";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
+using commontest::png_path;
 
 class Picker : public companytest::CompanyTest {
  protected:
