@@ -282,4 +282,16 @@ TEST_F(LayoutCard, TheCallersCardDialogIsFilledAndOutlivesTheCall) {
   xb::declare_public("ODLGEDC", Value(), true);
 }
 
+TEST_F(LayoutCard, ShowingTheFieldsThemselvesIgnoresTheImage) {
+  dbf::WorkArea& w = open_directory();
+  w.go_top();
+  common::IGUAL_VAR();  // the image holds the first record
+  w.go_bottom();        // the card shows the last one's fields
+  kit::ScriptedUser user;
+  user.on("DLGEDC").see("PROVEEDOR DE PRUEBA S.A.").check_layout().press("&Cancelar");
+  common::LEEPANT("ZQDIR.PAN", common::kCardShowFields);
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("AOGET").a()->items[0].s(), "CLAVE");  // bound to the field, not to MCLAVE
+}
+
 }  // namespace
