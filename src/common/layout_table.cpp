@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "common/company_table.h"
 #include "xbase/eval.h"
@@ -38,9 +40,17 @@ LoadedLayout load_layout(const std::string& file, int page) {
     const bool paged = w.field_index("T_PANT") >= 0;
     const bool has_edit = w.field_index("T_EDIT") >= 0;
     const bool has_cond = w.field_index("T_COND") >= 0;
-    w.order_create(index, "ORDEN",
-                   paged ? "STR(T_PANT,5)+STR(T_LIN,8,2)+STR(T_COL,8,2)" : "STR(T_LIN,8,2)+STR(T_COL,8,2)", "", false);
-    w.set_order(1);
+    bool sort_here = false;
+    // Where the index cannot be written (a read-only folder) the rows are
+    // read in their stored order and sorted here instead.
+    try {
+      w.order_create(index, "ORDEN",
+                     paged ? "STR(T_PANT,5)+STR(T_LIN,8,2)+STR(T_COL,8,2)" : "STR(T_LIN,8,2)+STR(T_COL,8,2)", "",
+                     false);
+      w.set_order(1);
+    } catch (const std::exception&) {
+      sort_here = true;
+    }
     for (w.go_top(); !w.eof(); w.skip(1)) {
       LayoutRow r;
       r.source_row = static_cast<int>(w.recno());
@@ -65,6 +75,10 @@ LoadedLayout load_layout(const std::string& file, int page) {
       out.rows.push_back(std::move(r));
     }
     w.order_list_clear();
+    if (sort_here)
+      std::stable_sort(out.rows.begin(), out.rows.end(), [](const LayoutRow& a, const LayoutRow& b) {
+        return std::tie(a.page, a.line, a.column) < std::tie(b.page, b.line, b.column);
+      });
   }
   std::error_code ec;
   std::filesystem::remove(index, ec);

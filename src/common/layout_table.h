@@ -5,7 +5,8 @@
 // Rows come ordered by page, line and column. Sorting goes through a
 // temporary index whose name carries the process id, so two terminals
 // loading a card at once never erase each other's index; it is removed
-// before the loader returns.
+// before the loader returns. Where it cannot be written the rows are sorted
+// in memory instead.
 #pragma once
 
 #include <string>

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <tuple>
 #include <memory>
 
 #include "common/company_folder.h"
@@ -292,6 +294,36 @@ TEST_F(LayoutCard, ShowingTheFieldsThemselvesIgnoresTheImage) {
   common::LEEPANT("ZQDIR.PAN", common::kCardShowFields);
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("AOGET").a()->items[0].s(), "CLAVE");  // bound to the field, not to MCLAVE
+}
+
+TEST_F(LayoutCard, RowsComeSortedEvenWhereTheSortIndexCannotBeWritten) {
+  dbf::Table::create("ORDEN.PAN", {{"T_LIN", 'N', 5, 1}, {"T_COL", 'N', 5, 1}, {"T_VAR", 'C', 10}});
+  {
+    dbf::WorkArea& p = dbf::workareas().open("ORDEN.PAN", "P", {true});
+    for (const auto& [lin, col, var] : {std::tuple{7, 40, "C"}, std::tuple{6, 20, "A"}, std::tuple{7, 20, "B"}}) {
+      p.append_blank();
+      p.put(0, Value::integer(lin));
+      p.put(1, Value::integer(col));
+      p.put(2, Value::str(var));
+      p.commit();
+    }
+    dbf::workareas().close(p.number());
+  }
+  // The index's place is taken by a folder, as a read-only folder would refuse it.
+  const std::string blocked = "pant" + std::to_string(::getpid()) + ".cdx";
+  for (bool block : {false, true}) {
+    SCOPED_TRACE(block);
+    if (block) {
+      std::filesystem::create_directory(blocked);
+      std::ofstream(blocked + "/ocupado") << "x";
+    }
+    const common::LoadedLayout l = common::load_layout("ORDEN.PAN", 1);
+    ASSERT_TRUE(l.ok);
+    std::string order;
+    for (const auto& r : l.rows) order += r.var;
+    EXPECT_EQ(order, "ABC");
+  }
+  std::filesystem::remove_all(blocked);
 }
 
 }  // namespace
