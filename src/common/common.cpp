@@ -2,6 +2,7 @@
 
 #include "common/amount_words.h"
 #include "common/carry_forward.h"
+#include "common/form_routines.h"
 #include "common/helper_routines.h"
 #include "common/messages.h"
 #include "common/migration.h"
@@ -27,6 +28,7 @@ void init_common() {
   register_report_text_helpers();
   register_terminal_param_functions();
   register_terminal_setup_functions();
+  register_form_routines();
 }
 
 }  // namespace common

@@ -10,6 +10,7 @@
 #include "common/text_painters.h"
 #include "common/text_screens.h"
 #include "xbase/dates.h"
+#include "common/routine_args.h"
 #include "xbase/functions.h"
 #include "xbase/std_strings.h"
 
@@ -20,12 +21,6 @@ namespace {
 using xb::Args;
 using xb::Value;
 using xb::arg;
-
-std::string text_arg(const Args& a, size_t i) { return arg(a, i).is_str() ? arg(a, i).s() : std::string(); }
-int int_arg(const Args& a, size_t i, int dflt) {
-  return arg(a, i).is_num() ? static_cast<int>(arg(a, i).n()) : dflt;
-}
-bool log_arg(const Args& a, size_t i, bool dflt) { return arg(a, i).is_logical() ? arg(a, i).l() : dflt; }
 
 }  // namespace
 

@@ -52,7 +52,9 @@ bool generate(const GenrecArgs& a) {
     if (row.size() == 2) {
       xb::declare_public(name, row[1], true);
       const char t = row[1].type_letter();
-      if (t != 'B' && t != 'M' && t != 'O' && t != 'A' && t != 'U') asked.push_back(p);
+      // Asked in the prompt dialog as a row {label, variable}.
+      if (t != 'B' && t != 'M' && t != 'O' && t != 'A' && t != 'U')
+        asked.push_back(Value::array({Value::str(name + ":"), Value::str(name)}));
     } else {
       xb::declare_public(name, row.size() > 1 && row[1].is_str() ? xb::eval(row[1].s()) : Value(), true);
     }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/record_sets.h"
+#include "kit/scripted_user.h"
 #include "company_folder.h"
 #include "dbf/table.h"
 #include "xbase/eval.h"
@@ -60,12 +61,16 @@ TEST_F(RecordSets, GenerateAppendsOneRecordPerTurnWithTheParametersPublished) {
   const Value params = Value::array({Value::array({Value::str("nTope"), Value::integer(2)}),
                                      Value::array({Value::str("nDoble"), Value::str("nTope * 2"), Value::str("")})});
   const Value structure = xb::eval("{{'N','N',5,0},{'T','C',10,0}}");
+  // The plain parameter is asked in the prompt dialog; the user keeps it.
+  kit::ScriptedUser user;
+  user.on("LEER_DATOS").see("nTope:").press("C&ontinuar");
   EXPECT_TRUE(xb::call_function("GENREC", {Value::str("g"), Value(), params, Value::str("gen.dbf"), structure,
                                            list({"CONT * 10", "'fila' + STR(CONT, 1)"}), Value::integer(1),
                                            Value::str("CONT <= nDoble")})
                   .l());
   EXPECT_EQ(rows("gen.dbf"), (std::vector<std::string>{"10|fila1", "20|fila2", "30|fila3", "40|fila4"}));
   EXPECT_TRUE(dbf::workareas().used_areas().empty());
+  EXPECT_TRUE(user.done()) << user.report();
   // Without a structure nothing happens.
   EXPECT_FALSE(common::GENREC({"G", "", Value(), "otra.dbf", Value(), Value(), Value(), Value::str(".F.")}));
   EXPECT_FALSE(std::filesystem::exists("otra.dbf"));

@@ -1,0 +1,88 @@
+// Entry forms in the real program: a start-up script asks a directory key
+// in the prompt dialog and opens that record's card from ZQDIR.PAN; what the
+// user accepts lands in the record, and a cancelled card changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "xbase/runtime.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+
+// One expression a line, in the code page the start-up script is read in.
+const std::string kCardLines =
+    "PRIVATE XCLAVE := \"     \"\r\n"
+    "LEER_DATOS({{\"Código del tercero:\", \"XCLAVE;!EMPTY(XCLAVE)\"}}, \"Ficha de tercero\")\r\n"
+    "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQDIR.DBF\", \"DIRE\", .T.)\r\n"
+    "ORDLISTADD(\"PRUEBA\\ZQDIRX1.CDX\")\r\n"
+    "DBSEEK(XCLAVE)\r\n"
+    "PUBLIC _ME := NIL\r\n"
+    "IGUAL_VAR()\r\n"
+    "LEEPANT(\"ZQDIR.PAN\", 3)\r\n"
+    "IIF(CONFORME == \"S\", REPL_VAR(), NIL)\r\n"
+    "DBCLOSEAREA()\r\n";
+
+const std::string kLoginAndLeave =
+    "window DLG_PRIMERUSUARIO\n"
+    "  set 11 \"admin\"\n"
+    "  set 13 \"secreto1\"\n"
+    "  set 15 \"secreto1\"\n"
+    "  press \"Crear\"\n"
+    "window SelecEmpr\n"
+    "  set 101 1\n"
+    "  press \"Aceptar\"\n"
+    "window MAIN\n"
+    "  press \"Cerrar la aplicación\"\n"
+    "window ALERT\n"
+    "  press \"Si\"\n";
+
+std::string directory_name(const ProgramCopy& folder, const std::string& key) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  opt.read_only = true;
+  dbf::WorkArea& a = dbf::workareas().open(folder.file("PRUEBA/ZQDIR.DBF").string(), "LEIDO", opt);
+  std::string name;
+  for (a.go_top(); !a.eof(); a.skip(1))
+    if (a.get(a.field_index("CLAVE")).s() == key) name = xb::alltrim_text(a.get(a.field_index("NOMBRE")).s());
+  dbf::workareas().close(a.number());
+  return name;
+}
+
+TEST(FormsScenario, AKeyAskedInThePromptOpensItsCardAndOnlyAnAcceptedCardIsSaved) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  struct Case {
+    const char* button;
+    const char* name_after;
+  } cases[] = {{"Aceptar", "PROVEEDOR CAMBIADO"}, {"Cancelar", "PROVEEDOR DE PRUEBA S.A."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ProgramCopy folder;
+    const std::string script = app_test::read_file(folder.file("ZQINICI.ZQ"));
+    folder.write("ZQINICI.ZQ", script + "\r\n" + kCardLines);
+    const std::string scenario = u8(
+        "window LEER_DATOS\n"
+        "  see \"Código del tercero:\"\n"
+        "  press \"Continuar\"\n"  // refused: the key is empty
+        "  set 101 \"00013\"\n"
+        "  press \"Continuar\"\n"
+        "window DLGEDC\n"
+        "  see \"PROVEEDOR DE PRUEBA S.A.\"\n"
+        "  check-layout\n"
+        "  set 2002 \"PROVEEDOR CAMBIADO\"\n"
+        "  press \"" + std::string(c.button) + "\"\n" + kLoginAndLeave);
+    auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
+    ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+    EXPECT_EQ(directory_name(folder, "00013"), c.name_after);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The generic picker over the sample directory: a known code passes
+// without a list, an unknown one offers the list, and the caller's area
+// stays selected.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/company_folder.h"
+#include "common/picker.h"
+#include "common/test_png.h"
+#include "kit/scripted_user.h"
+#include "xbase/eval.h"
+
+namespace {
+
+using xb::Value;
+
+using commontest::png_path;
+
+class Picker : public companytest::CompanyTest {
+ protected:
+  void SetUp() override {
+    CompanyTest::SetUp();
+    dbf::WorkArea& d = dbf::workareas().open("PRUEBA/ZQDIR.DBF", "DIRE", {true});
+    d.order_list_add("PRUEBA/ZQDIRX1.CDX");
+    d.order_list_add("PRUEBA/ZQDIRX2.CDX");
+    caller_ = dbf::workareas().open("PRUEBA/ZQMAE.DBF", "MAESTRO", {true}).number();
+    dbf::workareas().select(caller_);
+    xb::declare_public("MPROVCLI", Value::str("     "), true);
+  }
+  int caller_ = 0;
+};
+
+TEST_F(Picker, AKnownCodePassesAndAnUnknownOneOffersTheList) {
+  struct Case {
+    const char* sought;
+    const char* user;  // "": no list; a text: the row to choose; "cancel"
+    bool result;
+    const char* receiver_after;
+  } cases[] = {{"00012", "", true, "     "},
+               {"00099", "PROVEEDOR", true, "00013"},
+               {"", "cancel", false, "     "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sought);
+    xb::declare_public("MPROVCLI", Value::str("     "), true);
+    kit::ScriptedUser user;
+    const std::string u = c.user;
+    if (u == "cancel") {
+      user.on("PESQUISA").press("&Cancelar");
+    } else if (!u.empty()) {
+      user.on("PESQUISA").see("NOMBRE").check_layout().png(png_path("pesquisa.png")).set(101, u).press("&Aceptar");
+    }
+    common::PickerArgs a{"DIRE", Value::str(c.sought), {"CLAVE", "NOMBRE"}, "", "MPROVCLI"};
+    EXPECT_EQ(common::PESQUISA(a), c.result);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::get_var("MPROVCLI").s(), c.receiver_after);
+    EXPECT_EQ(dbf::workareas().selected(), caller_);
+  }
+}
+
+TEST_F(Picker, WithoutAReceivingVariableItSaysSo) {
+  kit::ScriptedUser user;
+  user.on_title("Atención").see("recibirá la respuesta, no está definido").press("&Aceptar");
+  EXPECT_FALSE(xb::eval("PESQUISA('DIRE', '00012', 'CLAVE')").l());
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+}  // namespace
