@@ -39,7 +39,9 @@ ScenarioRun::ScenarioRun(const std::string& scenario_file, const std::string& tr
   impl_->budget.setInterval(budget_seconds * 1000);
   Impl* impl = impl_.get();
   QObject::connect(&impl_->budget, &QTimer::timeout, [impl, budget_seconds] {
-    if (impl->user.pending() == 0) return;
+    // A scenario played to its end leaves the program to its user; one that
+    // failed or is still waiting ends it, so an unattended run never hangs.
+    if (impl->user.done()) return;
     impl->user.abort("el escenario no terminó en " + std::to_string(budget_seconds) +
                      " segundos");
   });

@@ -29,19 +29,11 @@ const std::string kCardLines =
     "IIF(CONFORME == \"S\", REPL_VAR(), NIL)\r\n"
     "DBCLOSEAREA()\r\n";
 
-const std::string kLoginAndLeave =
-    "window DLG_PRIMERUSUARIO\n"
-    "  set 11 \"admin\"\n"
-    "  set 13 \"secreto1\"\n"
-    "  set 15 \"secreto1\"\n"
-    "  press \"Crear\"\n"
-    "window SelecEmpr\n"
-    "  set 101 1\n"
-    "  press \"Aceptar\"\n"
-    "window MAIN\n"
-    "  press \"Cerrar la aplicación\"\n"
-    "window ALERT\n"
-    "  press \"Si\"\n";
+const std::string kLoginAndLeave = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                   "window MAIN\n"
+                                   "  press \"Cerrar la aplicación\"\n"
+                                   "window ALERT\n"
+                                   "  press \"Sí\"\n";
 
 std::string directory_name(const ProgramCopy& folder, const std::string& key) {
   xb::init_runtime();
