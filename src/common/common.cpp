@@ -6,6 +6,7 @@
 #include "common/helper_routines.h"
 #include "common/messages.h"
 #include "common/migration.h"
+#include "common/port_map.h"
 #include "common/report_paging.h"
 #include "common/report_text_helpers.h"
 #include "common/templates.h"
@@ -29,6 +30,7 @@ void init_common() {
   register_terminal_param_functions();
   register_terminal_setup_functions();
   register_form_routines();
+  install_port_printing();
 }
 
 }  // namespace common

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <vector>
 
+#include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/print_port.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
 
@@ -106,6 +108,40 @@ PortTarget port_target(std::string_view port) {
 }
 
 bool port_ready(std::string_view port) { return port_target(port).kind != PortTarget::Kind::none; }
+
+namespace {
+
+class MappedPortSink : public xb::PortSink {
+ public:
+  explicit MappedPortSink(std::string port) : port_(std::move(port)) {}
+  ~MappedPortSink() override {
+    const std::string problem = send_to_port(port_, bytes_);
+    if (problem.empty()) return;
+    try {
+      xb::call_function("MSGSTOP", {xb::Value::str(problem), xb::Value::str("Impresión")});
+    } catch (...) {
+      // Ending a printing must not fail; the message is all that is lost.
+    }
+  }
+  bool write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return true;
+  }
+
+ private:
+  std::string port_;
+  std::string bytes_;
+};
+
+}  // namespace
+
+void install_port_printing() {
+  xb::set_port_resolver({[](const std::string& port) { return port_ready(port); },
+                         [](const std::string& port) -> std::unique_ptr<xb::PortSink> {
+                           if (!port_ready(port)) return nullptr;
+                           return std::make_unique<MappedPortSink>(port);
+                         }});
+}
 
 std::string send_to_port(std::string_view port, std::string_view bytes) {
   const PortTarget t = port_target(port);

@@ -34,4 +34,10 @@ bool port_ready(std::string_view port);
 // message for the user (port not ready, device or queue refused).
 std::string send_to_port(std::string_view port, std::string_view bytes);
 
+// Makes the map the printer stream's way to its ports (SET PRINTER TO LPT1):
+// a printing collects its bytes and hands them over whole when it ends, so
+// a queue gets one raw job per printing. A delivery that fails is told to
+// the user.
+void install_port_printing();
+
 }  // namespace common

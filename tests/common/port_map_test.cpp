@@ -12,7 +12,10 @@
 #include "common/port_map.h"
 #include "common/serial_port.h"
 #include "company_folder.h"
+#include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/print_port.h"
+#include "xbase/std_set.h"
 
 namespace {
 
@@ -64,6 +67,28 @@ TEST(PortMap, TerminalFileFirstThenProgramFolderUnmappedNotReady) {
   EXPECT_EQ(slurp(folder.file("com1.out")), "x");
   EXPECT_FALSE(common::port_ready("LPT2"));
   EXPECT_NE(common::send_to_port("LPT2", "x").find("no está listo"), std::string::npos);
+}
+
+// SET PRINTER TO a port prints through the map: the whole printing reaches
+// the mapped file when it ends.
+TEST(PortMap, ThePrinterStreamPrintsThroughTheMap) {
+  companytest::ProgramFolder folder;
+  xb::declare_public("G_CAMINO", xb::Value::str("PRUEBA\\"), true);
+  xb::declare_public("USER", xb::Value::str("T1\\"), true);
+  std::ofstream(folder.file("Puertos.map")) << "LPT2 = device " << folder.file("lpt2.out") << "\n";
+  const xb::PortResolver before = xb::set_port_resolver({});
+  common::install_port_printing();
+  auto set = [](int what, const xb::Value& v) { xb::call_function("SET", {xb::Value::num(what), v}); };
+  set(xb::_SET_PRINTFILE, xb::Value::str("LPT2"));
+  set(xb::_SET_PRINTER, xb::Value::logical(true));
+  EXPECT_TRUE(xb::call_function("ISPRINTER", {}).l());
+  EXPECT_FALSE(xb::call_function("ISPRINTER", {xb::Value::str("LPT3")}).l());
+  xb::call_function("QOUT", {xb::Value::str("Línea")});
+  EXPECT_EQ(slurp(folder.file("lpt2.out")), "") << "handed over when the printing ends";
+  set(xb::_SET_PRINTER, xb::Value::logical(false));
+  set(xb::_SET_PRINTFILE, xb::Value::str(""));
+  EXPECT_EQ(slurp(folder.file("lpt2.out")), "\r\nLínea");
+  xb::set_port_resolver(before);
 }
 
 // The line settings as the layer builds them, for every parity code: what
