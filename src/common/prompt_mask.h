@@ -1,5 +1,5 @@
-// The mask of the prompt dialog: rows of {label, field specification(s),
-// optional F4 group}. A field specification is "VAR", "VAR,picture",
+// The mask of the prompt dialog: rows of {label, field entries,
+// optional F4 group}. A field entry is "VAR", "VAR,picture",
 // "VAR;validation" or "VAR,picture;validation" (a "," counts as the picture
 // separator only before the first ";").
 #pragma once

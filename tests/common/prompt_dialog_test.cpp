@@ -23,7 +23,7 @@ using xb::Value;
 
 using commontest::png_path;
 
-TEST(PromptMask, FieldSpecificationsSplitIntoNamePictureAndValidation) {
+TEST(PromptMask, FieldEntriesSplitIntoNamePictureAndValidation) {
   struct Case {
     const char* spec;
     const char* var;
