@@ -1,6 +1,8 @@
 #include "kit/desktop.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QScreen>
 #include <QWidget>
 #include <vector>
@@ -41,6 +43,18 @@ bool bring_to_front(const std::string& text) {
     return true;
   }
   return false;
+}
+
+bool clipboard_has_content() {
+  ensure_app();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && !data->formats().isEmpty();
+}
+
+void set_clipboard_text(const std::string& text) {
+  ensure_app();
+  if (text.empty()) QGuiApplication::clipboard()->clear();
+  else QGuiApplication::clipboard()->setText(detail::q(text));
 }
 
 }  // namespace kit

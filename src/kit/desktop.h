@@ -22,4 +22,10 @@ DesktopArea desktop_area();
 // raised and activated. False when there is none.
 bool bring_to_front(const std::string& text);
 
+// Whether the desktop's clipboard holds something to paste.
+bool clipboard_has_content();
+
+// Puts a text (CP1252) on the desktop's clipboard; "" empties it.
+void set_clipboard_text(const std::string& text);
+
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "ui/owner_menu_objects.h"
 
 #include "kit/app.h"
+#include "kit/desktop.h"
 #include "kit/dialog.h"
 #include "kit/frame.h"
 #include "ui/objects.h"
@@ -138,22 +139,22 @@ void add_help(MenuData& m) {
 }
 
 void add_edit(MenuData& m) {
-  add_standard(m, "&Edit",
-               {{"&Undo\tCtrl+Z", "UNDO"},
-                {"&Redo\tCtrl+A", "REDO"},
-                {nullptr, nullptr},
-                {"Cu&t\tCtrl+X", "CUT"},
-                {"&Copy\tCtrl+C", "COPY"},
-                {"&Paste\tCtrl+V", "PASTE"},
-                {"&Delete\tDel", "DELETE"},
-                {"&Select All", "SELECTALL"},
-                {nullptr, nullptr},
-                {"&Find...\tCtrl+F", "FIND"},
-                {"Find &Next\tF3", "FINDNEXT"},
-                {"R&eplace...\tCtrl+H", "REPLACE"},
-                {nullptr, nullptr},
-                {"Pr&operties\tAlt+Enter", "PROPERTIES"}},
-               false);
+  std::vector<StandardItem> items = {{"&Undo\tCtrl+Z", "UNDO"},
+                                     {"&Redo\tCtrl+A", "REDO"},
+                                     {nullptr, nullptr},
+                                     {"Cu&t\tCtrl+X", "CUT"},
+                                     {"&Copy\tCtrl+C", "COPY"}};
+  // Paste is offered only when there is something to paste.
+  if (kit::clipboard_has_content()) items.push_back({"&Paste\tCtrl+V", "PASTE"});
+  items.insert(items.end(), {{"&Delete\tDel", "DELETE"},
+                             {"&Select All", "SELECTALL"},
+                             {nullptr, nullptr},
+                             {"&Find...\tCtrl+F", "FIND"},
+                             {"Find &Next\tF3", "FINDNEXT"},
+                             {"R&eplace...\tCtrl+H", "REPLACE"},
+                             {nullptr, nullptr},
+                             {"Pr&operties\tAlt+Enter", "PROPERTIES"}});
+  add_standard(m, "&Edit", items, false);
 }
 
 void add_file(MenuData& m) {

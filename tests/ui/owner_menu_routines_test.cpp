@@ -4,6 +4,7 @@
 // entry points painting on a device context.
 #include <gtest/gtest.h>
 
+#include "kit/desktop.h"
 #include "kit/app.h"
 #include "kit/dialog.h"
 #include "kit/frame.h"
@@ -298,6 +299,7 @@ TEST_F(MenuScript, StandardSubmenusListTheirItemsAndActOnTheOwnerWindow) {
       {"AddEdit", "&Edit", 14, "&Undo\tCtrl+Z"},
       {"AddFile", "&File", 10, "&New...\tCtrl+N"},
   };
+  kit::set_clipboard_text("algo que pegar");  // Paste is offered only then
   for (const Case& c : cases) {
     ev("OMENU := TMenu():New(.F.)");
     ev(std::string("OMENU:") + c.method + "()");
@@ -305,6 +307,11 @@ TEST_F(MenuScript, StandardSubmenusListTheirItemsAndActOnTheOwnerWindow) {
     EXPECT_EQ(ev("LEN(OMENU:aItems[1]:bAction:aItems)").n(), c.items) << c.method;
     EXPECT_EQ(ev("OMENU:aItems[1]:bAction:aItems[1]:cPrompt").s(), c.first) << c.method;
   }
+  kit::set_clipboard_text("");
+  ev("OMENU := TMenu():New(.F.)");
+  ev("OMENU:AddEdit()");
+  EXPECT_EQ(ev("LEN(OMENU:aItems[1]:bAction:aItems)").n(), 13) << "an empty clipboard: no Paste";
+  EXPECT_EQ(ev("OMENU:aItems[1]:bAction:aItems[6]:cPrompt").s(), "&Delete\tDel");
   // Without child windows the window list's items are disabled.
   ev("OMENU := TMenu():New(.F.)");
   ev("OMENU:AddMdi()");
