@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QKeySequence>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -358,6 +359,16 @@ void MenuItem::set_text(const std::string& text) {
   if (!n_) return;
   n_->text = text;
   if (n_->action) n_->action->setText(q(text));
+}
+
+void MenuItem::set_shortcut(const std::string& keys) {
+  if (!n_ || !n_->action) return;
+  n_->action->setShortcut(QKeySequence::fromString(q(keys), QKeySequence::PortableText));
+  n_->action->setShortcutContext(Qt::WindowShortcut);
+}
+std::string MenuItem::shortcut() const {
+  if (!n_ || !n_->action) return {};
+  return from_q(n_->action->shortcut().toString(QKeySequence::PortableText));
 }
 
 Menu Menu::popup(const std::string& text) {

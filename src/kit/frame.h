@@ -33,6 +33,11 @@ class MenuItem {
   bool enabled() const;
   std::string text() const;
   void set_text(const std::string& text);
+  // A key that runs the item while its window is active, written as
+  // "Ctrl+Shift+F5" or "Alt+X" ("" removes it); shortcut() gives it back in
+  // the same form.
+  void set_shortcut(const std::string& keys);
+  std::string shortcut() const;
 
  private:
   explicit MenuItem(detail::MenuNode* n) : n_(n) {}

@@ -273,4 +273,29 @@ bool draw_item(kit::Painter& p, long handle, int id, int action, int state, int 
   return true;
 }
 
+std::string accelerator_keys(int vk_state, int virt_key) {
+  constexpr int kVirtual = 1, kShift = 4, kControl = 8, kAlt = 16;
+  std::string key;
+  if (!(vk_state & kVirtual)) {
+    if (virt_key > 32 && virt_key < 127) key = std::string(1, static_cast<char>(virt_key));
+  } else if ((virt_key >= '0' && virt_key <= '9') || (virt_key >= 'A' && virt_key <= 'Z')) {
+    key = std::string(1, static_cast<char>(virt_key));
+  } else if (virt_key >= 0x70 && virt_key <= 0x7B) {
+    key = "F" + std::to_string(virt_key - 0x70 + 1);
+  } else {
+    static const std::pair<int, const char*> named[] = {
+        {0x08, "Backspace"}, {0x09, "Tab"},  {0x0D, "Return"}, {0x1B, "Esc"},  {0x20, "Space"},
+        {0x21, "PgUp"},      {0x22, "PgDown"}, {0x23, "End"},  {0x24, "Home"}, {0x25, "Left"},
+        {0x26, "Up"},        {0x27, "Right"}, {0x28, "Down"},  {0x2D, "Ins"},  {0x2E, "Del"}};
+    for (const auto& [code, name] : named)
+      if (code == virt_key) key = name;
+  }
+  if (key.empty()) return {};
+  std::string mods;
+  if (vk_state & kControl) mods += "Ctrl+";
+  if (vk_state & kAlt) mods += "Alt+";
+  if (vk_state & kShift) mods += "Shift+";
+  return mods + key;
+}
+
 }  // namespace ui

@@ -130,4 +130,10 @@ constexpr int kMenuBarHeight = 20;
 bool draw_item(kit::Painter& p, long handle, int id, int action, int state, int left, int top, int right,
                int bottom);
 
+// The keys of an item's accelerator as the kit writes them ("Ctrl+F5"):
+// `vk_state` holds the accelerator flags (1 virtual key, 4 Shift, 8 Ctrl,
+// 16 Alt) and `virt_key` a virtual-key code, or a character code when the
+// virtual-key flag is off. "" when the key has no name here.
+std::string accelerator_keys(int vk_state, int virt_key);
+
 }  // namespace ui

@@ -103,6 +103,9 @@ void realize(const MenuData& m, kit::Menu target) {
         if (MenuPtr owner = menu_by_handle(handle)) command(*owner, id, false);
       }, it->msg, it->bitmap);
       item.enable(it->active);
+      // Items with a virtual key make the menu's accelerator table: their
+      // keys answer while the window that shows the menu is active.
+      if (it->virt_key != 0) item.set_shortcut(accelerator_keys(it->vk_state, it->virt_key));
     }
   }
 }

@@ -57,6 +57,18 @@ TEST(Frame, MenusButtonsAndChildrenAnswerTheScriptedUser) {
   for (const auto& d : children) EXPECT_FALSE(d->is_open());
 }
 
+TEST(Frame, AMenuItemKeepsItsShortcut) {
+  kit::Frame frame("Prueba");
+  kit::MenuItem item = frame.menu_bar().popup("&Archivo").item("&Guardar", [] {});
+  EXPECT_EQ(item.shortcut(), "");
+  item.set_shortcut("Ctrl+S");
+  EXPECT_EQ(item.shortcut(), "Ctrl+S");
+  item.set_shortcut("Alt+Shift+F12");
+  EXPECT_EQ(item.shortcut(), "Alt+Shift+F12");
+  item.set_shortcut("");
+  EXPECT_EQ(item.shortcut(), "");
+}
+
 TEST(Frame, DisabledMenuItemIsAFailureOfTheStep) {
   kit::Frame frame("Contabilidad");
   frame.menu_bar().popup("&Archivo").item("&Cerrar período", [] {}).enable(false);

@@ -12,6 +12,7 @@
 #include "kit/scripted_user.h"
 #include "ui/drawing.h"
 #include "ui/owner_menu.h"
+#include "ui/owner_menu_model.h"
 #include "ui_pixels.h"
 #include "ui_test_support.h"
 #include "xbase/eval.h"
@@ -369,6 +370,17 @@ TEST_F(MenuScript, KeysGoToTheAcceleratorTableAndWindowsKeepOneSystemMenu) {
   ev("HMENU := GETSYSTEMMENU(NIL, .F.)");
   EXPECT_TRUE(ev("ISMENU(HMENU)").l());
   EXPECT_TRUE(ev("GETSYSTEMMENU(NIL, .F.) == HMENU").l());
+}
+
+// The accelerator table's entries become the keys the kit binds.
+TEST(OwnerMenuRoutines, AcceleratorKeysNameTheirKeys) {
+  const struct {
+    int state, key;
+    const char* keys;
+  } cases[] = {{8, 'S', "Ctrl+S"},           {1 | 8, 'S', "Ctrl+S"},     {1, 0x74, "F5"},
+               {1 | 4 | 16, 0x7B, "Alt+Shift+F12"}, {1 | 8, 0x2E, "Ctrl+Del"}, {1, '7', "7"},
+               {0, '+', "+"},               {1, 0xE5, ""},            {0, 5, ""}};
+  for (const auto& c : cases) EXPECT_EQ(ui::accelerator_keys(c.state, c.key), c.keys) << c.state << " " << c.key;
 }
 
 TEST_F(MenuScript, ColorMenuPaintsTheMainWindowsBarBackground) {
