@@ -5,7 +5,6 @@
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "kit/scripted_user.h"
-#include "kit/timer.h"
 #include "xbase/codepage.h"
 #include "xbase/memvars.h"
 
@@ -50,29 +49,6 @@ TEST(ScriptedSteps, CloseLeavesAWindowTheUserCannotCloseOpen) {
   dlg.set_closable(false);
   dlg.button(1, "&Terminar", [&] { dlg.end(7); });
   EXPECT_EQ(dlg.activate(), 7);
-  EXPECT_TRUE(user.done()) << user.report();
-}
-
-// A non-modal window already open when its turn comes (the main window
-// under a dialog) is answered once the dialog before it closes.
-TEST(ScriptedSteps, AnOpenNonModalWindowIsAnsweredWhenItsTurnComes) {
-  kit::ScriptedUser user;
-  user.on("AVISO").press("Aceptar");
-  user.on("PANEL").press("Terminar");
-  kit::Dialog panel("PANEL", "Panel");
-  panel.button(1, "&Terminar", [&] { panel.end(3); });
-  int ticks = 0;
-  kit::Timer tick(10, [&] { ++ticks; });
-  tick.start();
-  panel.show();
-  // The panel is offered to the user (who waits for AVISO) before AVISO opens.
-  kit::wait_until([&] { return ticks > 20; });
-  kit::Dialog aviso("AVISO", "Aviso");
-  aviso.button(1, "&Aceptar", [&] { aviso.end(1); });
-  EXPECT_EQ(aviso.activate(), 1);
-  ticks = 0;  // a bound on the wait, should the panel never be answered
-  kit::wait_until([&] { return !panel.is_open() || ticks > 500; });
-  EXPECT_EQ(panel.result(), 3);
   EXPECT_TRUE(user.done()) << user.report();
 }
 

@@ -173,17 +173,6 @@ void window_closed(KitWindow* w) {
   auto list = watchers();
   for (WindowWatcher* watcher : list) watcher->closed(w);
   v.erase(std::find(v.begin(), v.end(), w));
-  // A non-modal window that stayed open (the main window under its
-  // dialogs) may be what the watchers wait for next: offer it again. No
-  // stuffed keys go with it; they belong to the window that opens next.
-  for (KitWindow* open : v) {
-    if (open->modal()) continue;
-    QTimer::singleShot(0, open->widget(), [open] {
-      if (!is_open(open) || open->modal()) return;
-      auto again = watchers();
-      for (WindowWatcher* watcher : again) watcher->answer(open);
-    });
-  }
 }
 
 KitWindow* top_window() {
