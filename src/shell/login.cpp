@@ -87,21 +87,32 @@ bool new_password_ok(const SecretText& first, const SecretText& second, bool req
   return true;
 }
 
+NewPasswordFields::NewPasswordFields()
+    : pass_(xb::Value::str(std::string(32, ' '))), again_(xb::Value::str(std::string(32, ' '))) {}
+
+NewPasswordFields::~NewPasswordFields() {
+  take_secret(pass_);
+  take_secret(again_);
+}
+
+void NewPasswordFields::declare(kit::Dialog& dlg, const std::string& label) {
+  dlg.say(12, label);
+  dlg.get(13, kit::bind_value(pass_)).password();
+  dlg.say(14, "Confirme la contraseña:");
+  dlg.get(15, kit::bind_value(again_)).password();
+}
+
 bool ask_first_administrator(UserRecord& out) {
   xb::Value name = xb::Value::str(std::string(kUserNameWidth, ' '));
-  xb::Value pass = xb::Value::str(std::string(32, ' '));
-  xb::Value again = xb::Value::str(std::string(32, ' '));
+  NewPasswordFields password;
   bool made = false;
   kit::Dialog dlg("DLG_PRIMERUSUARIO", "Torvinella Vandremoor - Administrador del Sistema");
   dlg.say(9, "No hay usuarios definidos. Cree el usuario administrador:");
   dlg.say(10, "Usuario:");
   dlg.get(11, kit::bind_value(name)).picture("@!");
-  dlg.say(12, "Contraseña:");
-  dlg.get(13, kit::bind_value(pass)).password();
-  dlg.say(14, "Confirme la contraseña:");
-  dlg.get(15, kit::bind_value(again)).password();
+  password.declare(dlg, "Contraseña:");
   dlg.button(1, "C&rear", [&] {
-    SecretText p1 = take_secret(pass), p2 = take_secret(again);
+    SecretText p1 = password.take_first(), p2 = password.take_second();
     dlg.refresh();
     if (user_key(name.s()).empty()) {
       kit::msg_alert("Escriba el nombre del usuario administrador.", "Atención");
@@ -115,8 +126,6 @@ bool ask_first_administrator(UserRecord& out) {
   }).default_button();
   dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel();
   dlg.activate();
-  take_secret(pass);
-  take_secret(again);
   return made;
 }
 

@@ -13,6 +13,10 @@
 #include "shell/password.h"
 #include "shell/users_table.h"
 
+namespace kit {
+class Dialog;
+}
+
 namespace shell {
 
 constexpr const char* kLoginTitle = "Torvinella Vandremoor - Ingreso de Usuario";
@@ -44,6 +48,24 @@ bool ask_first_administrator(UserRecord& out);
 // Checks a new password typed twice, telling the user what is wrong: long
 // enough (when `required`, or when one was typed) and both the same.
 bool new_password_ok(const SecretText& first, const SecretText& second, bool required);
+
+// The fields of a form that sets a password: the password and its
+// confirmation (controls 12 to 15). Whatever stays typed in them is wiped
+// when the form's fields go out of scope, however the form ended.
+class NewPasswordFields {
+ public:
+  NewPasswordFields();
+  ~NewPasswordFields();
+  NewPasswordFields(const NewPasswordFields&) = delete;
+  NewPasswordFields& operator=(const NewPasswordFields&) = delete;
+  void declare(kit::Dialog& dlg, const std::string& label);
+  // Both typed texts, taken out of the fields (which are blanked).
+  SecretText take_first() { return take_secret(pass_); }
+  SecretText take_second() { return take_secret(again_); }
+
+ private:
+  xb::Value pass_, again_;
+};
 
 // Makes the user the logged one: G_PRIOR and OPSWUS.
 void log_in(const UserRecord& user);

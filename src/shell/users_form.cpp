@@ -27,8 +27,7 @@ std::vector<CompanyChoice> company_choices(const std::string& current_camino) {
 
 bool edit_user(const UserRecord& user, bool adding, const std::vector<UserRecord>& users, UserChange& out) {
   xb::Value name = xb::Value::str(xb::padr_text(user.name, kUserNameWidth));
-  xb::Value pass = xb::Value::str(std::string(32, ' '));
-  xb::Value again = xb::Value::str(std::string(32, ' '));
+  NewPasswordFields password;
   const std::vector<CompanyChoice> choices = company_choices(user.camino);
   std::vector<std::string> labels;
   int chosen = 1;
@@ -40,15 +39,12 @@ bool edit_user(const UserRecord& user, bool adding, const std::vector<UserRecord
   kit::Dialog dlg("DLG_DATOSUSUARIO", "Datos del Usuario");
   dlg.say(10, "Usuario:");
   dlg.get(11, kit::bind_value(name)).picture("@!").read_only(!adding);
-  dlg.say(12, adding ? "Contraseña:" : "Contraseña nueva:");
-  dlg.get(13, kit::bind_value(pass)).password();
-  dlg.say(14, "Confirme la contraseña:");
-  dlg.get(15, kit::bind_value(again)).password();
+  password.declare(dlg, adding ? "Contraseña:" : "Contraseña nueva:");
   dlg.say(16, "Empresa:");
   kit::ComboBox company = dlg.combo(17, labels);
   company.set_selected(chosen);
   dlg.button(1, "&Grabar", [&] {
-    SecretText p1 = take_secret(pass), p2 = take_secret(again);
+    SecretText p1 = password.take_first(), p2 = password.take_second();
     dlg.refresh();
     const std::string key = user_key(name.s());
     if (adding && (key.empty() || find_user(users, key) >= 0)) {
@@ -67,8 +63,6 @@ bool edit_user(const UserRecord& user, bool adding, const std::vector<UserRecord
   }).default_button();
   dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel();
   dlg.activate();
-  take_secret(pass);
-  take_secret(again);
   return saved;
 }
 
