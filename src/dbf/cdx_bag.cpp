@@ -84,6 +84,16 @@ void CdxTag::load(const Header& h, const std::string& name) {
   fill_ = key_fill_byte(info_.key_type);
 }
 
+CdxTree CdxTag::live_tree() {
+  bag_.sync_tags();
+  if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
+  return tree();
+}
+
+std::pair<CdxTree::Cursor, CdxTree::Cursor> CdxTag::scope_range(CdxTree& t, std::string_view lo, std::string_view hi) {
+  return {lo.empty() ? t.begin() : t.first_prefix_not_less(lo), hi.empty() ? t.end() : t.first_prefix_greater(hi)};
+}
+
 CdxTree CdxTag::tree() {
   return CdxTree(bag_.file(), hdr_.root, hdr_.key_length, fill_, [this](uint32_t r) {
     hdr_.root = r;
@@ -97,9 +107,7 @@ std::string CdxTag::fit(std::string_view key) const { return fit_key(key, hdr_.k
 
 std::optional<Entry> CdxTag::navigate(Nav how, std::string_view key, uint32_t recno) {
   FileLock lk(bag_.file(), false);
-  bag_.sync_tags();
-  if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
-  CdxTree t = tree();
+  CdxTree t = live_tree();
   bool desc = hdr_.descending;
   CdxTree::Cursor c;
   // Tag order is stored order, or stored order reversed for DESCENDING.
@@ -158,9 +166,7 @@ std::optional<Entry> CdxTag::seek_last(std::string_view prefix) { return navigat
 
 void CdxTag::insert(const Entry& e) {
   FileLock lk(bag_.file(), true);
-  bag_.sync_tags();
-  if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
-  CdxTree t = tree();
+  CdxTree t = live_tree();
   std::string key = fit(e.key);
   auto found = info_.unique ? t.at(t.first_not_less(key, 0)) : std::nullopt;
   if (!found || found->key != key) t.insert(key, e.recno);
@@ -169,20 +175,15 @@ void CdxTag::insert(const Entry& e) {
 
 void CdxTag::remove(const Entry& e) {
   FileLock lk(bag_.file(), true);
-  bag_.sync_tags();
-  if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
-  CdxTree t = tree();
+  CdxTree t = live_tree();
   t.remove(fit(e.key), e.recno);
   lk.commit();
 }
 
 uint32_t CdxTag::count(std::string_view lo, std::string_view hi) {
   FileLock lk(bag_.file(), false);
-  bag_.sync_tags();
-  if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
-  CdxTree t = tree();
-  auto from = lo.empty() ? t.begin() : t.first_prefix_not_less(lo);
-  auto to = hi.empty() ? t.end() : t.first_prefix_greater(hi);
+  CdxTree t = live_tree();
+  auto [from, to] = scope_range(t, lo, hi);
   if (from.end()) return 0;
   if (!to.end()) {
     auto a = t.at(from), b = t.at(to);
@@ -193,9 +194,7 @@ uint32_t CdxTag::count(std::string_view lo, std::string_view hi) {
 
 uint32_t CdxTag::position(const Entry& e, std::string_view lo, std::string_view hi) {
   FileLock lk(bag_.file(), false);
-  bag_.sync_tags();
-  if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
-  CdxTree t = tree();
+  CdxTree t = live_tree();
   std::string key = fit(e.key);
   if (!lo.empty() && compare_prefix(key, lo, fill_) < 0) return 0;
   if (!hi.empty() && compare_prefix(key, hi, fill_) > 0) return 0;
@@ -212,11 +211,8 @@ uint32_t CdxTag::position(const Entry& e, std::string_view lo, std::string_view 
 
 std::optional<Entry> CdxTag::nth(std::string_view lo, std::string_view hi, uint32_t n) {
   FileLock lk(bag_.file(), false);
-  bag_.sync_tags();
-  if (gone_) throw DbfError("La etiqueta " + info_.name + " ya no existe en " + bag_.path());
-  CdxTree t = tree();
-  auto from = lo.empty() ? t.begin() : t.first_prefix_not_less(lo);
-  auto to = hi.empty() ? t.end() : t.first_prefix_greater(hi);
+  CdxTree t = live_tree();
+  auto [from, to] = scope_range(t, lo, hi);
   const uint64_t total = t.distance(from, to);
   if (n < 1 || n > total) return std::nullopt;
   // Stored order is ascending; a DESCENDING tag counts from the high end.

@@ -52,6 +52,12 @@ class CdxTag final : public Tag {
   enum class Nav { First, Last, After, Before, Seek, SeekLast };
   std::optional<Entry> navigate(Nav how, std::string_view key, uint32_t recno);
   CdxTree tree();
+  // The tag's tree after reading what other processes changed; a tag they
+  // deleted is an error. Called with the bag's lock held.
+  CdxTree live_tree();
+  // The cursors bounding the keys within [lo, hi] (empty: open end).
+  static std::pair<CdxTree::Cursor, CdxTree::Cursor> scope_range(CdxTree& t, std::string_view lo,
+                                                                 std::string_view hi);
   void load(const Header& h, const std::string& name);
   std::string fit(std::string_view key) const;
 

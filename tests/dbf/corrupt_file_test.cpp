@@ -11,11 +11,8 @@ namespace {
 
 using xb::Value;
 
-std::string slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void spit(const std::string& p, const std::string& s) { std::ofstream(p, std::ios::binary | std::ios::trunc) << s; }
+using dbftest::slurp;
+using dbftest::spit;
 
 class CorruptFiles : public dbftest::EngineTest {
  protected:

@@ -17,11 +17,8 @@ namespace {
 
 using xb::Value;
 
-std::string slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void spit(const std::string& p, const std::string& s) { std::ofstream(p, std::ios::binary | std::ios::trunc) << s; }
+using dbftest::slurp;
+using dbftest::spit;
 uint32_t le32(const std::string& s, size_t at) {
   const auto* u = reinterpret_cast<const unsigned char*>(s.data() + at);
   return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);

@@ -19,6 +19,15 @@
 
 namespace dbftest {
 
+// A file's bytes, and a file written with exactly these bytes (damage tests).
+inline std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+inline void spit(const std::string& p, const std::string& s) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << s;
+}
+
 inline std::string fixture(const std::string& name) { return std::string(ZQ_FIXTURES) + "/xbase-files/" + name; }
 
 // True when index bags are real files (a CDX reader is built in), so tests
