@@ -6,6 +6,7 @@
 #include "kit/data_grid.h"
 #include "kit/dialog.h"
 #include "kit/dlg_template.h"
+#include "kit/grid_rows.h"
 #include "kit/work_area_source.h"
 #include "ui/card_actions.h"
 #include "ui/data_grid_object.h"
@@ -117,11 +118,14 @@ void show_record_card(const RecordCard& card) {
       c.heading = i < card.titles.size() ? card.titles[i] : std::string();
       c.data = cell_closure(card.expressions[i]);
       c.picture = "@K";
-      if (c.data().is_num()) {
+      const xb::Value first = c.data();
+      if (first.is_num()) {
         const bool rate = chart_option && xb::upper_text(card.expressions[i]).find("POR_RET") != std::string::npos;
         c.picture = rate ? kRatePicture : kAmountPicture;
         c.align = kit::Align::Right;
       }
+      // Callers pad the titles with blanks to set a column's width.
+      c.width = static_cast<int>(std::max(c.heading.size(), kit::cell_text(first, c.picture).size()));
       grid.column(std::move(c));
     }
   }
