@@ -1,7 +1,10 @@
 #include "common/common.h"
 
 #include "common/amount_words.h"
+#include "common/bills_of_exchange.h"
+#include "common/card_picker.h"
 #include "common/carry_forward.h"
+#include "common/f4_lookup.h"
 #include "common/form_routines.h"
 #include "common/helper_routines.h"
 #include "common/messages.h"
@@ -30,6 +33,9 @@ void init_common() {
   register_terminal_param_functions();
   register_terminal_setup_functions();
   register_form_routines();
+  register_f4_lookups();
+  register_bills_of_exchange();
+  register_card_picker();
   install_port_printing();
 }
 
