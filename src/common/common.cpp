@@ -7,6 +7,7 @@
 #include "common/f4_lookup.h"
 #include "common/form_routines.h"
 #include "common/helper_routines.h"
+#include "common/keyboard_macros.h"
 #include "common/messages.h"
 #include "common/migration.h"
 #include "common/port_map.h"
@@ -36,6 +37,7 @@ void init_common() {
   register_f4_lookups();
   register_bills_of_exchange();
   register_card_picker();
+  register_keyboard_macros();
   install_port_printing();
 }
 
