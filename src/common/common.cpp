@@ -15,6 +15,7 @@
 #include "common/report_text_helpers.h"
 #include "common/templates.h"
 #include "common/terminal_params.h"
+#include "common/text_calculator.h"
 #include "common/terminal_setup.h"
 
 namespace common {
@@ -38,6 +39,7 @@ void init_common() {
   register_bills_of_exchange();
   register_card_picker();
   register_keyboard_macros();
+  register_text_calculator();
   install_port_printing();
 }
 
