@@ -93,15 +93,20 @@ bool ZQDETG4(const std::string& area) {
       key = xb::rtrim_text(m.get(m.field_index("APU_DIR")).s());
     }
   }
+  // The caller's area is selected again once the table is closed.
+  const int caller = dbf::workareas().selected();
   const int table = open_card_lookup_table();
   dbf::WorkArea& w = *dbf::workareas().area(table);
   bool chosen = false;
   struct CloseTable {
-    int area;
-    ~CloseTable() { dbf::workareas().close(area); }
-  } close_table{table};
+    int area, caller;
+    ~CloseTable() {
+      dbf::workareas().close(area);
+      dbf::workareas().select(caller);
+    }
+  } close_table{table, caller};
   {
-    dbf::AreaSelect here(dbf::workareas(), table);
+    dbf::workareas().select(table);
     const std::string filter = "APLICA == \"" + kind + "\"";
     w.set_filter(xb::compile_block(filter), filter);
     w.set_order(1);

@@ -11,6 +11,7 @@
 
 #include "common/core_tables.h"
 #include "company_folder.h"
+#include "script_stand_in.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "xbase/error.h"
@@ -22,38 +23,6 @@
 namespace {
 
 using xb::Value;
-
-// The script runner as far as the lookups need it: the file of the program
-// folder, one expression a line, "//" lines skipped; a failing line goes to
-// the error handler with its number.
-struct ScriptRunner {
-  static inline std::vector<std::string> ran;
-  ScriptRunner() {
-    ran.clear();
-    xb::register_function("EJECUTAR", [](xb::Args& a) {
-      const std::string name = xb::arg(a, 0).s();
-      ran.push_back(name);
-      for (const auto& e : std::filesystem::directory_iterator("."))
-        if (xb::upper_text(e.path().filename().string()) == xb::upper_text(name)) {
-          std::ifstream in(e.path());
-          std::string line;
-          for (int n = 1; std::getline(in, line); ++n) {
-            line = xb::alltrim_text(line);
-            if (line.empty() || line.rfind("//", 0) == 0) continue;
-            try {
-              xb::eval(line);
-            } catch (const xb::XbError&) {
-              xb::Error err;
-              err.description = name + ": línea " + std::to_string(n);
-              err.can_default = true;
-              xb::raise(err);
-            }
-          }
-        }
-      return Value();
-    });
-  }
-};
 
 // What the user does in the pick list. With the program's own list
 // registered the scripted user presses its buttons; otherwise a stand-in
@@ -128,7 +97,7 @@ class F4Lookup : public companytest::CompanyTest {
     xb::declare_public("XPROV_CLI", Value::str(std::string(5, ' ')), true);
   }
   static dbf::WorkArea& area(const char* alias) { return *dbf::workareas().area(dbf::workareas().find_alias(alias)); }
-  ScriptRunner scripts;
+  lookuptest::ScriptRunner scripts;
   ListUser list;
 };
 
@@ -239,7 +208,7 @@ TEST_F(F4Lookup, NoListWhenNoneApplies) {
     xb::call_function("ZQCONTRA", {Value(), Value(), Value(), Value(), Value::str("XCODIGO")});
   }
   EXPECT_TRUE(ListUser::seen.empty());
-  EXPECT_TRUE(ScriptRunner::ran.empty());
+  EXPECT_TRUE(lookuptest::ScriptRunner::ran.empty());
 }
 
 }  // namespace
