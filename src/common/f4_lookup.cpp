@@ -150,6 +150,24 @@ ListSpec list_spec(const std::string& group, const F4Context& c) {
   return s;
 }
 
+// The table a group's script must leave selected.
+std::string group_table(const std::string& group) {
+  if (group == "G2") return "DFAINV";
+  if (group == "G3") return "DIREC";
+  if (group == "G6") return "DICDAT";
+  return "MAESTRO";
+}
+
+// The script did its work: the list's columns and its table selected. A
+// script that failed half-way (its table not open) has already gone to the
+// error handler; it must not leave a list over the caller's table.
+bool script_ready(const std::string& group) {
+  if (!xb::get_var("B_M").is_array()) return false;
+  if (group == "OTRO") return true;
+  const dbf::WorkArea* w = dbf::workareas().current();
+  return w && xb::upper_name(w->alias()) == group_table(group);
+}
+
 std::string eval_text(const std::string& expr) {
   const Value v = xb::eval(expr);
   return v.is_str() ? v.s() : std::string();
@@ -343,10 +361,16 @@ bool ZQCONTRA(const std::string& group_arg, const std::string& var_arg) {
       }
     set_list_state(group, spec, (spec.cards ? spec.kind : std::string()) + text);
     const int n = f4_group_number(group);
-    if (n > 0) run_script("ZQdetg" + std::to_string(n) + ".ZQ");
-    if (xb::get_var("B_M").is_array()) {
-      if (n > 0)
-        if (dbf::WorkArea* w = dbf::workareas().current()) position(*w, group, spec, text);
+    if (n > 0) {
+      run_script("ZQdetg" + std::to_string(n) + ".ZQ");
+    } else if (xb::function_exists("ESTATICA")) {
+      // A list the running option described in the process-wide store.
+      PUBLICA("B_M", xb::call_function("ESTATICA", {Value::str("b_m")}));
+      assign_or_publish("COL1", xb::call_function("ESTATICA", {Value::str("Col1")}));
+      assign_or_publish("COL2", xb::call_function("ESTATICA", {Value::str("Col2")}));
+    }
+    if (script_ready(group)) {
+      if (n > 0) position(*dbf::workareas().current(), group, spec, text);
       chosen = show_list(spec);
       if (chosen) {
         xb::set_var(var, chosen_value(group, context, spec, static_cast<int>(value.s().size())));

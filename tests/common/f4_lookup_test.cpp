@@ -211,4 +211,30 @@ TEST_F(F4Lookup, NoListWhenNoneApplies) {
   EXPECT_TRUE(lookuptest::ScriptRunner::ran.empty());
 }
 
+TEST_F(F4Lookup, AFailingScriptIsReportedAndOpensNoListOverTheCallersTable) {
+  // The items table is not open in this company: the item list's script
+  // fails on its first line.
+  xb::declare_public("XNO_PARTE", Value::str(std::string(15, ' ')), true);
+  std::vector<std::string> reported;
+  auto previous = xb::set_error_handler([&](xb::Error& e) {
+    reported.push_back(e.description);
+    return xb::ErrorAction::Default;
+  });
+  dbf::WorkArea& dir = area("DIREC");
+  dbf::workareas().select(dir.number());
+  dir.go_top();
+  dir.skip(1);
+  dir.set_order(2);
+  const uint32_t record = dir.recno();
+  EXPECT_FALSE(common::ZQCONTRA("", "XNO_PARTE"));
+  xb::set_error_handler(previous);
+  ASSERT_FALSE(reported.empty());
+  EXPECT_NE(reported.front().find("DFAINV"), std::string::npos) << reported.front();
+  EXPECT_TRUE(ListUser::seen.empty());
+  EXPECT_EQ(dbf::workareas().selected(), dir.number());
+  EXPECT_EQ(dir.order(), 2);  // the script's next line ordered the caller's table: put back
+  EXPECT_EQ(dir.recno(), record);
+  EXPECT_EQ(xb::get_var("XNO_PARTE").s(), std::string(15, ' '));
+}
+
 }  // namespace
