@@ -5,6 +5,7 @@
 
 #include "common/account_lookups.h"
 #include "common/area_snapshot.h"
+#include "common/container_members.h"
 #include "common/record_image.h"
 #include "common/routine_args.h"
 #include "common/variables.h"
@@ -35,21 +36,6 @@ std::string text_var(const char* name) {
 int int_var(const char* name) {
   const Value v = xb::get_var(name);
   return v.is_num() ? static_cast<int>(v.n()) : 0;
-}
-
-// A member of a TPublic container held in a public (NIL when either is
-// missing).
-Value member_of(const char* container, const char* member) {
-  const Value c = xb::get_var(container);
-  if (!c.is_object()) return {};
-  xb::Args none;
-  Value result;
-  try {
-    if (!c.o()->send(xb::upper_name(member), none, result)) return {};
-  } catch (const xb::XbError&) {
-    return {};  // the container has no such member
-  }
-  return result;
 }
 
 bool running(std::string_view routine) { return xb::routine_among_callers(routine, 0); }
@@ -234,8 +220,7 @@ Value chosen_value(const std::string& group, const F4Context& c, const ListSpec&
     const std::string key_expr = w && w->order() > 0 ? w->order_tag(w->order())->info().key_expr : std::string();
     v = c.area == "DIR" && !key_expr.empty() ? eval_text(key_expr) : eval_text("DIREC->CLAVE");
   } else if (group == "G4") {
-    const Value only_party = member_of("OAP99", "lSoloApuDir");
-    if (running("ARQUEOCAJA") || (only_party.is_logical() && only_party.l()))
+    if (running("ARQUEOCAJA") || container_flag("OAP99", "lSoloApuDir"))
       v = eval_text("MAESTRO->APU_DIR");
     else if (c.range_dialog || xb::get_var("_UNIR").is_logical())
       v = eval_text("MAESTRO->CODIGO");
