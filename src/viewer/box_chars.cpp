@@ -50,4 +50,15 @@ bool HAYLINEAS(std::string_view text) {
   return false;
 }
 
+std::string boxes_as_ascii(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (!is_box_at(text, i)) continue;
+    const unsigned arms = box_arms(static_cast<unsigned char>(text[i]));
+    const bool across = arms & (kArmLeft | kArmRight), down = arms & (kArmUp | kArmDown);
+    out[i] = across && down ? '+' : down ? '|' : (arms & kArmDouble) ? '=' : '-';
+  }
+  return out;
+}
+
 }  // namespace viewer

@@ -9,6 +9,7 @@
 // other ("NÚMERO", "¿Desea", "ALLÁ" stay text; "┌──┐" is a frame).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace viewer {
@@ -34,5 +35,9 @@ bool is_box_at(std::string_view text, size_t i);
 
 // HAYLINEAS: whether the text holds a character drawn as lines.
 bool HAYLINEAS(std::string_view text);
+
+// The text for a screen that has no box glyphs: box characters become
+// "-", "=", "|" or "+" by their shape.
+std::string boxes_as_ascii(std::string_view text);
 
 }  // namespace viewer

@@ -90,6 +90,15 @@ std::string markers_of(const std::vector<Segment>& segments) {
   return out;
 }
 
+std::string text_only(const std::vector<Segment>& segments) {
+  std::string out;
+  for (const Segment& s : segments)
+    if (s.kind == Segment::Kind::Text)
+      for (char c : s.text)
+        if (static_cast<unsigned char>(c) >= 32) out += c;
+  return out;
+}
+
 std::string DECODE(std::string_view line, const std::vector<PrinterCode>& codes) {
   return markers_of(decode_line(line, codes));
 }

@@ -56,6 +56,9 @@ std::vector<Segment> decode_line(std::string_view line, const std::vector<Printe
 std::string marker_of(const Segment& s);
 std::string markers_of(const std::vector<Segment>& segments);
 
+// The printable text of the segments: texts only, without control bytes.
+std::string text_only(const std::vector<Segment>& segments);
+
 // DECODE: the line with its sequences replaced by markers.
 std::string DECODE(std::string_view line, const std::vector<PrinterCode>& codes);
 

@@ -7,6 +7,8 @@
 #include "kit/frame.h"
 #include "kit/msgbox.h"
 #include "kit/text_lines_source.h"
+#include "viewer/box_chars.h"
+#include "viewer/printer_codes.h"
 #include "viewer/spool_printing.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
@@ -102,8 +104,12 @@ bool LEAME(const std::string& name) {
   kit::GridColumn column;
   column.heading = "   " + xb::eval("DTOC(DATE())").s() + " - " + xb::time_text() + "  -   " + file;
   column.width = std::max<int>(static_cast<int>(column.heading.size()) + 2, 132);
+  // The report's text as a screen shows it: no printer codes, frames in
+  // plain signs.
   kit::TextLinesSource* lines = source.get();
-  column.data = [lines] { return xb::Value::str(lines->line()); };
+  column.data = [lines, codes = printer_codes()] {
+    return xb::Value::str(boxes_as_ascii(text_only(decode_line(LIMPIA(lines->line()), codes))));
+  };
   kit::DataGrid grid = dlg.data_grid(kGrid);
   grid.bind(*source).column(column);
   grid.set_font("Courier New", 13);

@@ -10,9 +10,11 @@
 #include <sstream>
 
 #include "kit/app.h"
+#include "kit/frame.h"
 #include "kit/scripted_user.h"
 #include "viewer/page_preview.h"
 #include "viewer_folder.h"
+#include "xbase/codepage.h"
 #include "xbase/functions.h"
 #include "xbase/settings.h"
 
@@ -27,7 +29,10 @@ std::string report_lines() {
   std::string s;
   s += "\x1B" "M" "\x0F" "EMPRESA DE PRUEBA S.A.                      Página 1\r\n";
   s += "\xDA" + std::string(40, '\xC4') + "\xBF\r\n";
-  for (int i = 1; i <= 30; ++i) s += "\xB3 Cuenta 1105" + std::to_string(10 + i) + "  Caja número " + std::to_string(i) + std::string(14, ' ') + "\xB3\r\n";
+  for (int i = 1; i <= 30; ++i) {
+    std::string row = " Cuenta 1105" + std::to_string(10 + i) + "  Caja número " + std::to_string(i);
+    s += "\xB3" + row + std::string(40 - row.size(), ' ') + "\xB3\r\n";
+  }
   s += "\xC0" + std::string(40, '\xC4') + "\xD9\r\n\f";
   return s;
 }
@@ -37,7 +42,10 @@ void wait_until_closed() {
 }
 
 TEST_F(ViewerTest, TheViewerShowsTheLinesAndRefusesASecondReportWhileOpen) {
-  spool("INFORME.TXT", "Primera línea del informe\r\nCuenta 1105 Caja general\r\nÚltima línea\r\n");
+  // Printer codes are not shown; frames show in plain signs; "ÚLTIMA" stays
+  // a word.
+  spool("INFORME.TXT", "\x1BM\x0FPrimera línea del informe\r\n\xDA\xC4\xC4\xBF\r\nCuenta 1105 Caja general\r\n"
+                       "\xC0\xC4\xC4\xD9\r\nÚLTIMA LÍNEA\r\n\f");
   std::filesystem::create_directories(kPng);
   kit::ScriptedUser user;
   user.on_title("Atención.....").see("Ya hay un informe abierto en pantalla").press("Aceptar");
@@ -53,6 +61,10 @@ TEST_F(ViewerTest, TheViewerShowsTheLinesAndRefusesASecondReportWhileOpen) {
   EXPECT_FALSE(xb::call_function("LEAME", {Value::str("informe.txt")}).l());
   wait_until_closed();
   EXPECT_TRUE(user.done()) << user.report();
+  const std::string rows = xb::utf8_to_cp1252(user.transcript());
+  for (const char* row : {"\"> Primera línea del informe\"", "\"  +--+\"", "\"  Cuenta 1105 Caja general\"",
+                          "\"  ÚLTIMA LÍNEA\"", "\"  \"\n"})
+    EXPECT_NE(rows.find(row), std::string::npos) << row << "\n" << rows;
   EXPECT_FALSE(xb::call_function("EXISTEWIND").l());
   EXPECT_TRUE(xb::settings().century);
 }
@@ -113,6 +125,34 @@ TEST_F(ViewerTest, ASerialNormalPrinterTakesTheSpoolFileUnchangedThroughThePortM
   std::ostringstream got;
   got << in.rdbuf();
   EXPECT_EQ(got.str(), bytes);
+  EXPECT_FALSE(viewer::EXISTEWIND());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewerTest, InTheMainWindowTheViewerIsAChildFillingTheWorkArea) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "Cuenta 1105" + std::to_string(10 + i) + "   Caja general número " + std::to_string(i) + "\r\n";
+  spool("INFORME.TXT", text);
+  std::filesystem::create_directories(kPng);
+  std::vector<std::string> titles;
+  bool saved = false;
+  {
+    kit::Frame frame("Contabilidad y Gestión");
+    frame.menu_bar().popup("&Archivo").item("&Salir", [&] { frame.close(); });
+    frame.on_first_show([&] {
+      EXPECT_TRUE(viewer::LEAME("INFORME.TXT"));
+      kit::process_events();
+      titles = frame.child_titles();
+      saved = frame.save_png(kPng + "/leame_main.png");
+      frame.close();
+    });
+    frame.run();
+  }
+  EXPECT_EQ(titles, std::vector<std::string>{viewer::kViewerTitle});
+  EXPECT_TRUE(saved);
   EXPECT_FALSE(viewer::EXISTEWIND());
 }
 
