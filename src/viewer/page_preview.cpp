@@ -40,15 +40,12 @@ struct PreviewState {
     auto doc = kit::PrintDocument::image(layout.page, dpi);
     std::string error;
     draw_spool(*doc, path, layout, page, error);
+    if (doc->pages() == 0) doc->line(0, 0, 0, 0, kit::rgb(255, 255, 255));  // an empty report: a blank page
     doc->finish();
     if (picture.empty())
       picture = (std::filesystem::temp_directory_path() /
                  ("zq_preview_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".png"))
                     .string();
-    if (doc->pages() == 0) {  // an empty report: a blank page
-      doc->line(0, 0, 0, 0, kit::rgb(255, 255, 255));
-      doc->finish();
-    }
     doc->save_png(1, picture);
   }
   std::string caption() const { return "Página " + std::to_string(page) + " de " + std::to_string(pages); }

@@ -23,11 +23,12 @@ namespace {
 
 constexpr int kGrid = 101, kPrint = 102, kClose = 103;
 
-// Windows still open come first; closed ones are let go when the next one
-// opens (never from inside their own handlers).
+// The report windows shown; closed ones are let go when the next one opens
+// (never from inside their own handlers). Never destroyed: the windows
+// still open when the program ends go with the GUI, not after it.
 std::vector<std::unique_ptr<kit::Dialog>>& windows() {
-  static std::vector<std::unique_ptr<kit::Dialog>> w;
-  return w;
+  static auto* w = new std::vector<std::unique_ptr<kit::Dialog>>;
+  return *w;
 }
 
 std::vector<std::string> open_titles() {

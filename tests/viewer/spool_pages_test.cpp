@@ -259,3 +259,49 @@ TEST_F(ViewerTest, AFrameOfBoxCharactersPrintsAsUnbrokenLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// OINFBMP as the start-up declares it: members read and assigned by name.
+class BitmapContainer : public xb::Object {
+ public:
+  std::string class_name() const override { return "TPUBLIC"; }
+  bool send(const std::string& message, xb::Args& args, Value& result) override {
+    if (!message.empty() && message[0] == '_') {
+      members[message.substr(1)] = xb::arg(args, 0);
+      return true;
+    }
+    result = members[message];
+    return true;
+  }
+  std::map<std::string, Value> members;
+};
+
+TEST_F(ViewerTest, ThePageBitmapIsOnEveryPageUntilThePrintingResetsIt) {
+  // A 2 x 2 red picture (XPM is text).
+  std::ofstream("logo.xpm") << "/* XPM */\nstatic const char* b[] = {\"2 2 1 1\", \"a c #FF0000\", \"aa\", \"aa\"};\n";
+  auto box = std::make_shared<BitmapContainer>();
+  box->members = {{"LUSABMP", Value::logical(true)}, {"CELBMP", Value::str("logo.xpm")}, {"NROWBMP", Value::integer(1)},
+                  {"NCOLBMP", Value::integer(15)},    {"NWIDBMP", Value::integer(3)},          {"NHEIBMP", Value::integer(2)}};
+  xb::declare_public("OINFBMP", Value::object(box), true);
+  const viewer::PageBitmap bmp = viewer::page_bitmap();
+  ASSERT_TRUE(bmp.used);
+  const viewer::SpoolLayout layout = viewer::layout_for_width(80);
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    auto doc = kit::PrintDocument::image(layout.page, 50);
+    std::ofstream("dos.txt", std::ios::binary) << "uno\r\n\fdos\r\n";
+    viewer::SpoolPrinter run(*doc, layout, viewer::printer_codes(), bmp, page);
+    std::string error;
+    ASSERT_TRUE(run.print_file("dos.txt", error)) << error;
+    EXPECT_EQ(run.pages(), 2);
+    doc->finish();
+    // The middle of the picture's place: 16.5 cm across, 2 cm down.
+    EXPECT_EQ(doc->pixel(1, doc->cm_to_dots(16.5), doc->cm_to_dots(2)), kit::rgb(255, 0, 0));
+  }
+  viewer::reset_page_bitmap();
+  EXPECT_FALSE(viewer::page_bitmap().used);
+  EXPECT_EQ(box->members["NWIDBMP"].n(), 0);
+}
+
+}  // namespace
