@@ -78,16 +78,25 @@ bool open_preview(const std::string& name, const std::string& path, const SpoolL
   });
   kit::Say page_text = dlg.say(kPageText, state->caption());
   page_text.place(kCanvasW + 16, 8, 126, 22);
-  auto show = [state, canvas, page_text](int page) mutable {
-    state->page = std::clamp(page, 1, state->pages);
-    state->render();
+  kit::Button previous = dlg.button(kPrevious, "&Anterior");
+  previous.place(kCanvasW + 16, 40, 126, 26);
+  kit::Button next = dlg.button(kNext, "&Siguiente");
+  next.place(kCanvasW + 16, 72, 126, 26);
+  // Shows page `page` (kept within the report) and offers only the moves
+  // that lead somewhere.
+  auto show = [state, canvas, page_text, previous, next](int page) mutable {
+    if (page != state->page) {
+      state->page = std::clamp(page, 1, state->pages);
+      state->render();
+      canvas.repaint();
+    }
     page_text.set_text(state->caption());
-    canvas.repaint();
+    previous.enable(state->page > 1);
+    next.enable(state->page < state->pages);
   };
-  dlg.button(kPrevious, "&Anterior", [state, show]() mutable { show(state->page - 1); })
-      .place(kCanvasW + 16, 40, 126, 26);
-  dlg.button(kNext, "&Siguiente", [state, show]() mutable { show(state->page + 1); })
-      .place(kCanvasW + 16, 72, 126, 26);
+  previous.action([state, show]() mutable { show(state->page - 1); });
+  next.action([state, show]() mutable { show(state->page + 1); });
+  show(1);
   dlg.button(kPrint, "&Imprimir", [state] {
        const std::string printer = normal_printer();
        if (printer.empty()) {

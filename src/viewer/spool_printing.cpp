@@ -1,5 +1,7 @@
 #include "viewer/spool_printing.h"
 
+#include <filesystem>
+
 #include "kit/msgbox.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -28,8 +30,13 @@ class RunScope {
 SpoolPrinter* current_run() { return g_run; }
 
 std::string spool_path(const std::string& name) {
+  // Absolute, so that the windows that keep it still find the file if the
+  // current folder changes while they are open.
   const auto found = xb::find_file(xb::alltrim_text(name));
-  return found ? *found : std::string();
+  if (!found) return {};
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(*found, ec);
+  return ec ? *found : full.string();
 }
 
 int report_width() {

@@ -14,8 +14,8 @@
 
 namespace viewer {
 
-// The spool file `name` (as the program writes names) on this machine, or
-// "" when it does not exist.
+// The spool file `name` (as the program writes names) on this machine, as
+// an absolute path, or "" when it does not exist.
 std::string spool_path(const std::string& name);
 
 // The report width of the running report: ANCHO, 400 when it is not set.

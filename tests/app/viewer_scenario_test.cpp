@@ -52,4 +52,41 @@ TEST(ViewerScenario, AScriptShowsItsReportAndASecondOneIsRefusedWhileTheViewerIs
   EXPECT_TRUE(std::filesystem::exists(png));
 }
 
+// A report of the terminal's folder printed through PRINTLEAME: the page
+// preview opens titled with the spool file's name and the terminal's check
+// sees it (its buttons are proved in the viewer's own tests).
+TEST(ViewerScenario, ATerminalReportOpensInThePagePreviewThatTheTerminalCheckSees) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  // Not named as the runner's spool files ("AI" + time): company entry
+  // clears those of the terminal after this script.
+  folder.write("CierPto1.ZQ",
+               "PUBLIC CSPOOL := G_CAMINO + USER + \"IN000001.txt\"\r\n"
+               "DIRMAKE(G_CAMINO + USER)\r\n"
+               "MEMOWRIT(CSPOOL, CHR(27) + \"M\" + CHR(15) + \"BALANCE DE PRUEBA\" + CHR(13) + CHR(10) + "
+               "\"1105 Caja general            1.234,00\" + CHR(13) + CHR(10) + CHR(12))\r\n"
+               "LPARMIMPNR := \"Oficina\"\r\n"
+               "ANCHO := 80\r\n"
+               "PRINTLEAME(CSPOOL)\r\n"
+               "MEMOWRIT(\"VISTO.TXT\", IIF(CHECKWININF() .AND. !EXISTEWIND(), \"S\", \"N\"))\r\n");
+  const std::string png = std::string(ZQ_BINARY_DIR) + "/viewer_png/preview_program.png";
+  std::filesystem::create_directories(std::filesystem::path(png).parent_path());
+  const std::string scenario = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                  "window PREVIEW\n"
+                                  "  see \"IN000001.txt\"\n"
+                                  "  see \"Página 1 de 1\"\n"
+                                  "  check-layout\n"
+                                  "  png \"" + png + "\"\n"
+                                  "window MAIN\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window ALERT\n"
+                                  "  press \"Sí\"\n");
+  const auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::read_file(folder.file("VISTO.TXT")).substr(0, 1), "S");  // MEMOWRIT adds CHR(26)
+  EXPECT_NE(r.transcript.find(u8("\"PREVIEW\" title \"PRUEBA\\ABCDEFGH.001\\IN000001.txt\"")), std::string::npos)
+      << r.transcript;
+  EXPECT_TRUE(std::filesystem::exists(png));
+}
+
 }  // namespace
