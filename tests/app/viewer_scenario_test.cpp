@@ -3,6 +3,7 @@
 // is open is refused; the viewer shows the report's lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -87,6 +88,22 @@ TEST(ViewerScenario, ATerminalReportOpensInThePagePreviewThatTheTerminalCheckSee
   EXPECT_NE(r.transcript.find(u8("\"PREVIEW\" title \"PRUEBA\\ABCDEFGH.001\\IN000001.txt\"")), std::string::npos)
       << r.transcript;
   EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewerScenario, TheProgramOffersTheViewerRoutinesByName) {
+  ProgramCopy folder;
+  app_test::RunOptions o;
+  o.stop_after_dump = true;
+  const auto r = app_test::run_zq(folder, o);
+  const std::vector<std::string> routines = app_test::dump_routines(r.dump);
+  for (const char* name : {"PRINTLEAME", "PRT_CLOSE", "SAYREPORT", "PRT_EJECT", "LIMPIA", "SALTOS", "DECODE",
+                           "HACECONTROL", "UNEACONT", "PONEWIND", "PONELAFONT", "HAYLINEAS", "PINTA1", "PINTALINEA",
+                           "LINEAINF", "PONEBMP", "HACEBASE", "LEAME", "FRESIZE", "EXISTEWIND", "CHECKWININF"})
+    EXPECT_NE(std::find(routines.begin(), routines.end(), name), routines.end()) << name;
 }
 
 }  // namespace

@@ -305,3 +305,21 @@ TEST_F(ViewerTest, ThePageBitmapIsOnEveryPageUntilThePrintingResetsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewerTest, CodesWithNoTextBetweenThemServeOneFontAndTheLineEndIsMarked) {
+  const Value segs = xb::call_function(
+      "HACECONTROL", {Value::str("|*#CHR(27)+CHR(77)FNT||*#CHR(15)FNT|Total|*#CHR(27)+CHR(69)AT1|"
+                                 "|*#CHR(27)+CHR(70)AT0|1.234,00|*#CHR(13)+CHR(10)CNT|")});
+  ASSERT_TRUE(segs.is_array());
+  EXPECT_EQ(segs.a()->items.size(), 7u);
+  const Value joined = xb::call_function("UNEACONT", {segs});
+  std::vector<std::string> got;
+  for (const Value& v : joined.a()->items) got.push_back(v.s());
+  EXPECT_EQ(got, (std::vector<std::string>{"|*#CHR(27)+CHR(77)+CHR(15)FNT|", "Total",
+                                           "|*#CHR(27)+CHR(69)+CHR(27)+CHR(70)AT1|", "1.234,00",
+                                           "|*SALTO_LINEA|"}));
+}
+
+}  // namespace
