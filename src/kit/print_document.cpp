@@ -67,35 +67,46 @@ QPageLayout::Orientation orientation(const PageSetup& page) {
   return page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-class PdfDocument : public PrintDocumentImpl {
+// Pages on a paged device (a PDF writer, a printer): the painter opens on
+// the first page, and every later page is a new page of the device.
+class PagedDocument : public PrintDocumentImpl {
+ public:
+  void begin_page() override {
+    if (!painter) {
+      painter.emplace(device());
+      if (!painter->isActive()) failed = true;  // the file cannot be written, the printer refused
+    } else {
+      device()->newPage();
+    }
+  }
+  bool finish() override {
+    if (!painter && blank_page_when_empty) current();
+    painter.reset();
+    return !failed;
+  }
+  virtual QPagedPaintDevice* device() = 0;
+  bool blank_page_when_empty = false;
+  bool failed = false;
+};
+
+class PdfDocument : public PagedDocument {
  public:
   PdfDocument(const std::string& file, int d, const PageSetup& page)
       : writer(QString::fromStdString(xb::cp1252_to_utf8(file))) {
     dpi = d;
+    blank_page_when_empty = true;  // a PDF file holds at least one page
     writer.setResolution(d);
     writer.setPageLayout(QPageLayout(page_size(page), orientation(page), QMarginsF(0, 0, 0, 0)));
     const QRect r = writer.pageLayout().paintRectPixels(d);
     width = r.width();
     height = r.height();
   }
-  void begin_page() override {
-    if (!painter) {
-      painter.emplace(&writer);
-      if (!painter->isActive()) failed = true;  // the file cannot be written
-    } else {
-      writer.newPage();
-    }
-  }
-  bool finish() override {
-    if (!painter) current();  // an empty document still has one page
-    painter.reset();
-    return !failed;
-  }
+  QPagedPaintDevice* device() override { return &writer; }
   QPdfWriter writer;
-  bool failed = false;
 };
 
-class PrinterDocument : public PrintDocumentImpl {
+// Nothing drawn, nothing printed: an empty job wastes no paper.
+class PrinterDocument : public PagedDocument {
  public:
   PrinterDocument(const QPrinterInfo& info, const PageSetup& page) : printer(info, QPrinter::HighResolution) {
     printer.setFullPage(true);
@@ -105,20 +116,8 @@ class PrinterDocument : public PrintDocumentImpl {
     width = r.width();
     height = r.height();
   }
-  void begin_page() override {
-    if (!painter) {
-      painter.emplace(&printer);
-      if (!painter->isActive()) failed = true;  // the printer refused the job
-    } else {
-      printer.newPage();
-    }
-  }
-  bool finish() override {
-    if (painter) painter.reset();
-    return !failed;
-  }
+  QPagedPaintDevice* device() override { return &printer; }
   QPrinter printer;
-  bool failed = false;
 };
 
 class ImageDocument : public PrintDocumentImpl {
