@@ -59,6 +59,7 @@ TEST_F(ViewerTest, TheViewerShowsTheLinesAndRefusesASecondReportWhileOpen) {
   EXPECT_TRUE(xb::call_function("LEAME", {Value::str("informe.txt")}).l());
   EXPECT_TRUE(xb::call_function("EXISTEWIND").l());
   EXPECT_FALSE(xb::call_function("LEAME", {Value::str("informe.txt")}).l());
+  xb::settings().century = false;  // as a report runs; closing the viewer puts it back
   wait_until_closed();
   EXPECT_TRUE(user.done()) << user.report();
   const std::string rows = xb::utf8_to_cp1252(user.transcript());
