@@ -97,14 +97,7 @@ bool open_preview(const std::string& name, const std::string& path, const SpoolL
   previous.action([state, show]() mutable { show(state->page - 1); });
   next.action([state, show]() mutable { show(state->page + 1); });
   show(1);
-  dlg.button(kPrint, "&Imprimir", [state] {
-       const std::string printer = normal_printer();
-       if (printer.empty()) {
-         kit::msg_alert("Debe seleccionar Impresora Normal por [Otros - Instalación Periféricos]", "Atención.....");
-         return;
-       }
-       print_spool(state->path, state->layout, printer);
-     }).place(kCanvasW + 16, 112, 126, 26);
+  dlg.button(kPrint, "&Imprimir", [state] { print_on_normal_printer(state->path, state->layout); }).place(kCanvasW + 16, 112, 126, 26);
   dlg.button(kPdf, "Guardar &PDF", [state] {
        const std::string pdf = pdf_name_for(state->path);
        const std::string problem = write_spool_pdf(state->path, state->layout, pdf);

@@ -1,10 +1,14 @@
 #include "viewer/spool_printing.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "common/port_map.h"
 #include "kit/msgbox.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
+#include "xbase/print_port.h"
 #include "xbase/std_strings.h"
 
 namespace viewer {
@@ -76,6 +80,28 @@ bool print_spool(const std::string& path, const SpoolLayout& layout, const std::
   if (!drawn) kit::msg_alert(error, "Atención.....");
   else if (!sent) kit::msg_alert("La impresora \"" + printer + "\" no aceptó el informe.", "Atención.....");
   return drawn && sent;
+}
+
+bool is_port_printer(const std::string& printer) { return xb::port_name(printer).rfind("COM", 0) == 0; }
+
+bool print_on_normal_printer(const std::string& path, const SpoolLayout& layout) {
+  const std::string printer = normal_printer();
+  if (printer.empty()) {
+    kit::msg_alert(kNoNormalPrinter, "Atención.....");
+    return false;
+  }
+  if (!is_port_printer(printer)) return print_spool(path, layout, printer);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in) {
+    kit::msg_alert("No se puede abrir el archivo " + path, "Atención.....");
+    return false;
+  }
+  const std::string problem = common::send_to_port(xb::port_name(printer), bytes.str());
+  if (problem.empty()) return true;
+  kit::msg_alert(problem, "Impresión");
+  return false;
 }
 
 std::string write_spool_pdf(const std::string& path, const SpoolLayout& layout, const std::string& pdf_file) {

@@ -14,6 +14,10 @@
 
 namespace viewer {
 
+// What a user is told when the terminal has no normal printer.
+inline constexpr const char* kNoNormalPrinter =
+    "Debe seleccionar Impresora Normal por [Otros - Instalación Periféricos]";
+
 // The spool file `name` (as the program writes names) on this machine, as
 // an absolute path, or "" when it does not exist.
 std::string spool_path(const std::string& name);
@@ -36,6 +40,16 @@ int count_spool_pages(const std::string& path, const SpoolLayout& layout);
 // Prints on the machine's printer `printer`; false after telling the user
 // why (unknown printer, refused job, unreadable file).
 bool print_spool(const std::string& path, const SpoolLayout& layout, const std::string& printer);
+
+// Whether the normal printer is a serial port ("COM1".."COM6"), which
+// takes a spool file unchanged through the port map.
+bool is_port_printer(const std::string& printer);
+
+// Prints on the terminal's normal printer: a serial port gets the file's
+// bytes unchanged through the port map, a page printer the pages. False
+// after telling the user why (no normal printer set, a port or a printer
+// that refused).
+bool print_on_normal_printer(const std::string& path, const SpoolLayout& layout);
 
 // Writes the pages as a PDF file; an empty text on success, otherwise a
 // message for the user.

@@ -1,9 +1,5 @@
 #include "viewer/viewer.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "common/port_map.h"
 #include "common/routine_args.h"
 #include "kit/dialog_object.h"
 #include "kit/msgbox.h"
@@ -14,7 +10,6 @@
 #include "viewer/spool_printing.h"
 #include "xbase/functions.h"
 #include "xbase/output_streams.h"
-#include "xbase/print_port.h"
 #include "xbase/std_strings.h"
 
 namespace viewer {
@@ -54,16 +49,6 @@ std::string code_bytes(const std::string& marker) {
   return bytes;
 }
 
-bool send_file_to_port(const std::string& port, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string problem = common::send_to_port(port, bytes.str());
-  if (problem.empty()) return true;
-  kit::msg_alert(problem, "Impresión");
-  return false;
-}
-
 }  // namespace
 
 bool PRT_CLOSE(int width, bool preview, const std::string& name) {
@@ -73,27 +58,19 @@ bool PRT_CLOSE(int width, bool preview, const std::string& name) {
     return false;
   }
   const SpoolLayout layout = layout_for_width(width);
-  if (preview) return open_preview(name, path, layout);
-  const std::string printer = normal_printer();
-  if (printer.empty()) {
-    kit::msg_alert("Debe seleccionar Impresora Normal por [Otros - Instalación Periféricos]", "Atención.....");
-    return false;
-  }
-  return print_spool(path, layout, printer);
+  return preview ? open_preview(name, path, layout) : print_on_normal_printer(path, layout);
 }
 
 bool PRINTLEAME(const std::string& name) {
   const std::string printer = normal_printer();
   bool done = false;
   if (printer.empty()) {
-    kit::msg_alert("Debe seleccionar Impresora Normal por [Otros - Instalación Periféricos]", "Atención.....");
+    kit::msg_alert(kNoNormalPrinter, "Atención.....");
     if (!EXISTEWIND()) done = LEAME(name);
-  } else if (const std::string port = xb::port_name(printer); port.rfind("COM", 0) == 0) {
-    const std::string path = spool_path(name);
-    if (path.empty()) kit::msg_alert("No existe el archivo " + name, "Atención.....");
-    else done = send_file_to_port(port, path);
   } else {
-    done = PRT_CLOSE(report_width(), true, name);
+    // A serial printer prints the text itself; a page printer through the
+    // preview.
+    done = PRT_CLOSE(report_width(), !is_port_printer(printer), name);
   }
   reset_page_bitmap();
   return done;
