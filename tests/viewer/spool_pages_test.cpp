@@ -13,6 +13,7 @@
 #include "viewer/printer_codes.h"
 #include "viewer/spool_printing.h"
 #include "viewer_folder.h"
+#include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 
@@ -320,6 +321,24 @@ TEST_F(ViewerTest, CodesWithNoTextBetweenThemServeOneFontAndTheLineEndIsMarked) 
   EXPECT_EQ(got, (std::vector<std::string>{"|*#CHR(27)+CHR(77)+CHR(15)FNT|", "Total",
                                            "|*#CHR(27)+CHR(69)+CHR(27)+CHR(70)AT1|", "1.234,00",
                                            "|*SALTO_LINEA|"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewerTest, ACodeThatDoesNotEvaluateGoesToTheErrorHandlerAndIsLeftOut) {
+  xb::declare_public("ACODIGOS", xb::eval("{{'CHR(', 'FNT'}, {'CHR(27)+CHR(80)', 'FNT'}}"), true);
+  int errors = 0;
+  auto old = xb::set_error_handler([&](xb::Error&) {
+    ++errors;
+    return xb::ErrorAction::Default;
+  });
+  const auto codes = viewer::printer_codes();
+  xb::set_error_handler(old);
+  EXPECT_EQ(errors, 1);
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_EQ(codes[0].bytes, ESC + "P");
 }
 
 }  // namespace
