@@ -39,7 +39,7 @@ DataGrid& DataGrid::freeze(int columns) {
 DataGrid& DataGrid::look(const GridLook& look) {
   if (auto* w = widget_of(c_)) {
     w->look = look;
-    w->update();
+    w->look_changed();
   }
   return *this;
 }
@@ -50,6 +50,29 @@ DataGrid& DataGrid::row_colors(std::function<std::optional<CellColors>()> colors
     w->columns_changed();
   }
   return *this;
+}
+
+DataGrid& DataGrid::index_column(int column, int order) {
+  if (auto* w = widget_of(c_); w && column >= 0 && column < static_cast<int>(w->columns.size())) {
+    w->columns[static_cast<size_t>(column)].order = order;
+    w->update();
+  }
+  return *this;
+}
+
+DataGrid& DataGrid::append_below(bool on) {
+  if (auto* w = widget_of(c_)) w->append_below = on;
+  return *this;
+}
+
+bool DataGrid::open_editor(int column) {
+  auto* w = widget_of(c_);
+  return w && w->start_edit(column, {}, false);
+}
+
+bool DataGrid::editor_open() const {
+  auto* w = widget_of(c_);
+  return w && w->editing();
 }
 
 #define KIT_GRID_HANDLER(name, type)                 \
@@ -91,6 +114,13 @@ void DataGrid::go_position(uint32_t position) {
   auto* w = widget_of(c_);
   if (!w || !w->rows) return;
   w->rows->go_position(position);
+  w->moved();
+}
+
+void DataGrid::skip_rows(int n) {
+  auto* w = widget_of(c_);
+  if (!w || !w->rows) return;
+  for (int i = 0; i < std::abs(n); ++i) n > 0 ? w->rows->down() : w->rows->up();
   w->moved();
 }
 
