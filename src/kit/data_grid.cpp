@@ -70,6 +70,14 @@ bool DataGrid::open_editor(int column) {
   return w && w->start_edit(column, {}, false);
 }
 
+void DataGrid::append() {
+  if (auto* w = widget_of(c_)) w->append_row();
+}
+
+void DataGrid::delete_current() {
+  if (auto* w = widget_of(c_)) w->delete_row();
+}
+
 bool DataGrid::editor_open() const {
   auto* w = widget_of(c_);
   return w && w->editing();

@@ -100,6 +100,9 @@ class DataGrid : public Control {
   // false when the column cannot be edited.
   bool open_editor(int column);
   bool editor_open() const;
+  // Ins and Del as the user presses them (Del asks first).
+  void append();
+  void delete_current();
   // Edits the focused row's cell as the user would (false with `error`).
   bool edit_cell(int column, const std::string& text, std::string& error);
   // Rows in view (cells as shown) and the current row among them.
