@@ -33,6 +33,11 @@ std::string pad(const std::string& s, size_t n) {
   return t;
 }
 
+// The keys name their fields with FIELD->: a bare MODULO would read the
+// memory variable of that name, which SELECFRM changes while it runs.
+constexpr const char* kListKey = "FIELD->MODULO";
+constexpr const char* kChosenKey = "FIELD->TERMINAL+FIELD->MODULO";
+
 std::string trimmed(const Value& v) { return v.is_str() ? xb::alltrim_text(v.s()) : std::string(); }
 
 // Opens `file` in a free area under `alias` with its one bag, creating the
@@ -135,14 +140,14 @@ int open_format_list() {
   return open_with_bag("ZQlista.dbf", "LISTA",
                        {{"NOMBRE", 'C', 6, 0, 0}, {"DETALLE", 'C', 30, 0, 0}, {"ULT", 'C', 1, 0, 0},
                         {"MODULO", 'C', 8, 0, 0}},
-                       "zqlistax.cdx", "MODULO");
+                       "zqlistax.cdx", kListKey);
 }
 
 int open_chosen_formats() {
   const std::string folder = xb::get_var("G_CAMINO").s();
   return open_with_bag(folder + "Qlvformt.dbf", "QLVFORMT",
                        {{"TERMINAL", 'C', 13, 0, 0}, {"MODULO", 'C', 8, 0, 0}, {"FORMATO", 'C', 6, 0, 0}},
-                       folder + "Qlvformx.cdx", "TERMINAL+MODULO");
+                       folder + "Qlvformx.cdx", kChosenKey);
 }
 
 bool BUSCAFRM(std::string& name, std::string& description) {
@@ -195,7 +200,7 @@ bool AGREGAFRM(const std::string& mode, const std::string& module) {
   const Value f4 = xb::set_key(xb::K_F4, Value());  // no lookups meanwhile
   kit::Dialog dlg("AGREGAFRM", "Selección de Formato para Impresión");
   dlg.default_size(400, 145);
-  dlg.say(101, "&Formato:").place(12, 16, 90, 22);
+  dlg.say(101, "&Formato:").place(12, 16, 96, 22);
   kit::Get g_name = dlg.get(102, kit::bind_value(name));
   kit::Get g_detail;
   g_name.picture("@!").place(110, 14, 80, 24);
@@ -212,7 +217,7 @@ bool AGREGAFRM(const std::string& mode, const std::string& module) {
     if (g_detail.exists()) g_detail.refresh();
     return valid_format_name(name.s());
   });
-  dlg.say(103, "&Descripción:").place(12, 50, 90, 22);
+  dlg.say(103, "&Descripción:").place(12, 50, 96, 22);
   g_detail = dlg.get(104, kit::bind_value(detail));
   g_detail.place(110, 48, 276, 24);
   dlg.button(1, "&Aceptar", [&] { dlg.end(1); }).default_button().place(186, 96, 95, 28);
