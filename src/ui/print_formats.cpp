@@ -43,7 +43,7 @@ std::string trimmed(const Value& v) { return v.is_str() ? xb::alltrim_text(v.s()
 // Opens `file` in a free area under `alias` with its one bag, creating the
 // table and the bag when missing; reuses an area already open.
 int open_with_bag(const std::string& file, const std::string& alias, const std::vector<dbf::FieldDesc>& fields,
-                  const std::string& bag, const std::string& key) {
+                  const std::string& bag, const std::string& tag, const std::string& key) {
   dbf::WorkAreas& w = dbf::workareas();
   if (const int n = w.find_alias(alias); n > 0) return n;
   const std::string path = xb::resolve_path(file);
@@ -64,7 +64,7 @@ int open_with_bag(const std::string& file, const std::string& alias, const std::
       a.order_list_add(bag_path);
       a.set_order(1);
     } else {
-      a.order_create(bag_path, "", key, "!Deleted()", false);
+      a.order_create(bag_path, tag, key, "!Deleted()", false);
     }
   }
   w.select(prev);
@@ -140,14 +140,14 @@ int open_format_list() {
   return open_with_bag("ZQlista.dbf", "LISTA",
                        {{"NOMBRE", 'C', 6, 0, 0}, {"DETALLE", 'C', 30, 0, 0}, {"ULT", 'C', 1, 0, 0},
                         {"MODULO", 'C', 8, 0, 0}},
-                       "zqlistax.cdx", kListKey);
+                       "zqlistax.cdx", "MODULO", kListKey);
 }
 
 int open_chosen_formats() {
   const std::string folder = xb::get_var("G_CAMINO").s();
   return open_with_bag(folder + "Qlvformt.dbf", "QLVFORMT",
                        {{"TERMINAL", 'C', 13, 0, 0}, {"MODULO", 'C', 8, 0, 0}, {"FORMATO", 'C', 6, 0, 0}},
-                       folder + "Qlvformx.cdx", kChosenKey);
+                       folder + "Qlvformx.cdx", "QLVFORMT", kChosenKey);
 }
 
 bool BUSCAFRM(std::string& name, std::string& description) {

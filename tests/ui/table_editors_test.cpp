@@ -352,7 +352,7 @@ TEST_F(Editors, CodeTableEditorAppendsDeletesAndLooksUp) {
       .edit_cell(101, 2, "Nuevo código")
       .grid_top(101)
       .press("Eliminar")                       // asks first
-      .keys("{F4}")
+      .keys("{Home}{F4}")                      // the code's editor, with its lookup button
       .png(uitest::png_path("zqedctra3.png"))
       .keys("{Esc}")
       .close()                                 // only Terminar closes
