@@ -307,7 +307,9 @@ bool DataGridWidget::start_edit(int col, const QString& text, bool replace) {
   if (!c.choices.empty()) {
     auto* box = new QComboBox(this);
     for (const auto& choice : c.choices) box->addItem(q(choice));
-    const int at = box->findText(shown.trimmed());
+    // Typed text picks the first choice it begins (any case).
+    int at = replace ? box->findText(text.trimmed(), Qt::MatchStartsWith | Qt::MatchFixedString) : -1;
+    if (at < 0) at = box->findText(shown.trimmed());
     box->setCurrentIndex(at >= 0 ? at : 0);
     box->setGeometry(place.adjusted(0, 0, 0, std::max(0, box->sizeHint().height() - place.height())));
     editor_ = box;
