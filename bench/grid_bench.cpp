@@ -160,6 +160,10 @@ BENCHMARK(BM_FirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpToEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDownAndUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbToMiddle)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_LogicalLength(benchmark::State& s) {
+  run(s, [](kit::GridRows& g) { benchmark::DoNotOptimize(g.length()); });
+}
+BENCHMARK(BM_LogicalLength)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollBarPosition)->Unit(benchmark::kMillisecond);
 
 }  // namespace

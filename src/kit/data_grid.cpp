@@ -102,7 +102,10 @@ void DataGrid::refresh() {
   if (auto* w = widget_of(c_)) w->reload();
 }
 
-void DataGrid::reset() { go_top(); }
+void DataGrid::reset() {
+  if (auto* w = widget_of(c_)) w->length_changed();
+  go_top();
+}
 
 void DataGrid::go_top() {
   auto* w = widget_of(c_);

@@ -54,11 +54,21 @@ void DataGridWidget::bind(GridSource& s) {
 
 void DataGridWidget::columns_changed() {
   if (!source) return;
+  length_stale_ = true;
   rows = std::make_unique<GridRows>(*source, columns);
   if (row_colors) rows->set_row_colors(row_colors);
   fit_rows();
   rows->top();
-  moved();
+  update();
+  // Columns come one by one: the scroll bar (and its count over the scope)
+  // is set once they are all there.
+  if (!sync_queued_) {
+    sync_queued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      sync_queued_ = false;
+      moved();
+    }, Qt::QueuedConnection);
+  }
 }
 
 int DataGridWidget::header_height() const { return fontMetrics().height() + 2 + std::max(0, look.header_extra); }
@@ -145,7 +155,14 @@ void DataGridWidget::fit_rows() {
 void DataGridWidget::moved() {
   if (!rows) return;
   syncing_ = true;
-  const uint32_t length = rows->length();
+  // The logical length can cost a count over the whole scope: it is read
+  // again only when rows may have come or gone (bind, refresh, append,
+  // delete), not on every move.
+  if (length_stale_) {
+    length_ = rows->length();
+    length_stale_ = false;
+  }
+  const uint32_t length = length_;
   bar_->setRange(length ? 1 : 0, static_cast<int>(length));
   bar_->setPageStep(std::max(1, rows->capacity()));
   bar_->setValue(static_cast<int>(rows->position()));
@@ -156,6 +173,7 @@ void DataGridWidget::moved() {
 
 void DataGridWidget::reload() {
   if (!rows) return;
+  length_stale_ = true;
   rows->refresh();
   moved();
 }
@@ -406,6 +424,7 @@ void DataGridWidget::delete_row() {
   spec.buttons = {"&Si", "&No"};
   spec.icon = MsgIcon::Question;
   if (message_box(spec) != 1) return;
+  length_stale_ = true;
   guarded([&] {
     if (!rows->to_current()) return;
     source->here(on_delete);
@@ -416,6 +435,7 @@ void DataGridWidget::delete_row() {
 
 void DataGridWidget::append_row() {
   if (!on_append || !rows) return;
+  length_stale_ = true;
   guarded([&] {
     const uint64_t mark = on_append();
     if (mark != 0) rows->go_to_mark(mark);

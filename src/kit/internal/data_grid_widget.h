@@ -41,6 +41,7 @@ class DataGridWidget : public QWidget {
   // After a move: repaint and set the scroll bar.
   void moved();
   void reload();  // re-reads in view
+  void length_changed() { length_stale_ = true; }  // rows came or went
   int focus_col = 0;
   int first_col = 0;  // the first non-frozen column shown
   void set_focus_col(int col);
@@ -86,6 +87,9 @@ class DataGridWidget : public QWidget {
   QWidget* editor_ = nullptr;  // a QLineEdit, or a QComboBox for choices
   int edit_col_ = 0;
   bool syncing_ = false;
+  uint32_t length_ = 0;
+  bool length_stale_ = true;
+  bool sync_queued_ = false;
 };
 
 }  // namespace kit::detail
