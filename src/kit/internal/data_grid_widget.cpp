@@ -116,6 +116,8 @@ int DataGridWidget::column_width(int col) const {
   if (chars <= 0) chars = static_cast<int>(Picture::parse(c.picture).mask.size());
   if (chars <= 0) chars = 4;
   px = std::max(px, chars * fm.averageCharWidth());
+  // A lookup column keeps room for the editor's button.
+  if (c.lookup) px += row_height();
   return std::max(px, fm.horizontalAdvance(q(c.heading))) + 2 * kCellPad;
 }
 
@@ -352,7 +354,6 @@ bool DataGridWidget::start_edit(int col, const QString& text, bool replace) {
           line->setFocus();
         }
       });
-      line->setGeometry(place.adjusted(0, 0, row_height(), 0));
     }
     editor_ = line;
   }
