@@ -117,12 +117,13 @@ bool run_browse(const std::vector<EditorColumn>& columns, const BrowseStyle& sty
   };
   grid.on_enter(choose).on_double_click(choose);
   const int w = style.width, h = style.height;
+  // The search box's values live as long as the dialog.
+  Value field = Value::integer(1);
+  Value text = Value::str(std::string(100, ' '));
   if (style.search) {
     grid.place(6, 6, w - 12, h - 110);
     std::vector<std::string> exprs;
     for (const auto& c : columns) exprs.push_back(c.expression);
-    Value field = Value::integer(1);
-    Value text = Value::str(std::string(100, ' '));
     kit::ComboBox combo = dlg.combo(102, exprs, kit::bind_value(field));
     combo.place(6, h - 98, 200, 120);
     kit::Get box = dlg.get(103, kit::bind_value(text));

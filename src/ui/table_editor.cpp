@@ -61,10 +61,45 @@ void add_field_columns(kit::DataGrid& grid, dbf::WorkArea& a) {
 
 }  // namespace
 
+namespace {
+
+// A memo field is edited in a text box of its own, written under the
+// record's lock when accepted.
+bool edit_memo(dbf::WorkArea& a, int field, kit::DataGrid& g) {
+  dbf::AreaSelect here(dbf::workareas(), a.number());
+  const uint32_t rec = a.recno();
+  Value text = a.get(field);
+  if (!text.is_str()) text = Value::str("");
+  kit::Dialog dlg("MEMOEDIT", a.fields()[static_cast<size_t>(field)].name);
+  dlg.default_size(520, 320);
+  dlg.memo(101, kit::bind_value(text)).place(8, 8, 504, 260);
+  dlg.button(1, "&Aceptar", [&] { dlg.end(1); }).place(312, 280, 95, 28);
+  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel().place(417, 280, 95, 28);
+  if (dlg.activate() != 1) return false;
+  a.go_to(rec);
+  const bool held = a.table().record_locked(rec) || a.table().file_locked();
+  if (!held && !a.lock_record(rec)) {
+    kit::msg_alert(kNotAvailable);
+    return false;
+  }
+  a.put(field, text);
+  a.commit();
+  if (!held) a.unlock_record(rec);
+  g.refresh();
+  return true;
+}
+
+}  // namespace
+
 bool EDITCELL(const Value& grid) {
   kit::DataGrid g = browse_of(grid);
   if (!g.exists()) return false;
-  return g.open_editor(g.focused_column());
+  const int col = g.focused_column();
+  dbf::WorkArea* a = area_of(grid);
+  if (a && !a->eof() && col >= 0 && col < static_cast<int>(a->fields().size()) &&
+      a->fields()[static_cast<size_t>(col)].type == 'M')
+    return edit_memo(*a, col, g);
+  return g.open_editor(col);
 }
 
 bool RECMODIFY(const Value& grid) {
@@ -172,6 +207,7 @@ void MIBROWSEG(const std::string& title) {
     grid.set_focus();
   };
   grid.on_header_click([](int) {});
+  grid.on_double_click([&] { EDITCELL(object); });
   grid.on_key([&](int key) {
     if (key == xb::K_INS) add();
     else if (key == xb::K_DEL) remove();

@@ -458,6 +458,27 @@ TEST_F(Editors, DeletePacksOnlyAnExclusiveOpen) {
   }
 }
 
+TEST_F(Editors, AMemoCellOpensItsOwnTextBox) {
+  const std::string file = dir_ + "/notas.dbf";
+  dbf::Table::create(file, {{"CODIGO", 'C', 4}, {"NOTA", 'M', 10}});
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& a = dbf::workareas().open(file, "NOTAS", o);
+  dbf::workareas().select(a.number());
+  ASSERT_TRUE(a.append_blank());
+  a.put(0, Value::str("N1"));
+  a.commit();
+  a.unlock_all();
+  a.go_top();
+  kit::ScriptedUser user;
+  user.on("Edit_Tabl").keys("{End}").press("Modificar").press("Salir");
+  user.on("MEMOEDIT").check_layout().set(101, "Una nota larga con dos líneas").press("Aceptar");
+  ui::MIBROWSEG("Notas");
+  EXPECT_TRUE(user.done()) << user.report();
+  a.go_to(1);
+  EXPECT_EQ(a.get(1).s(), "Una nota larga con dos líneas");
+}
+
 TEST_F(Editors, MidbuSaysWhenTheFileIsMissing) {
   kit::ScriptedUser user;
   user.on("CGETFILE").check_layout().set(102, "noexiste.dbf").press("Aceptar");
