@@ -1,9 +1,10 @@
 // Data grid figures over a table of a million records with two tags and a
 // scope holding half of it: the first screenful, a jump to the end, a page
 // down and up, and the thumb dragged to the middle, each reported with the
-// rows the source stood on (counter "rows_read" per step) and the process's
-// resident memory after the step (counter "rss_mb", which should not grow
-// with the table). BM_OpenToFirstPaint opens the real grid control in a
+// rows the source stood on (counter "rows_read" per step) and how much the
+// process's resident memory grew over the steps (counter "rss_growth_mb";
+// the table's own build in this process is left out, so the figure should
+// not depend on the table's size). BM_OpenToFirstPaint opens the real grid control in a
 // dialog over the table and renders it once (offscreen). Set
 // ZQ_BENCH_ROWS to try another size. Reports only; never fails.
 #include <benchmark/benchmark.h>
@@ -99,6 +100,7 @@ void run(benchmark::State& state, Step step) {
   kit::GridRows grid(src, cols);
   grid.set_capacity(kScreen);
   grid.top();
+  const double rss_before = rss_mb();
   uint64_t read = 0, steps = 0;
   for (auto _ : state) {
     const uint64_t before = src.rows_read();
@@ -109,7 +111,7 @@ void run(benchmark::State& state, Step step) {
   }
   state.counters["rows_read"] = static_cast<double>(read) / static_cast<double>(steps);
   state.counters["length"] = grid.length();
-  state.counters["rss_mb"] = rss_mb();
+  state.counters["rss_growth_mb"] = rss_mb() - rss_before;
 }
 
 void BM_FirstScreen(benchmark::State& s) { run(s, [](kit::GridRows& g) { g.top(); }); }
@@ -139,6 +141,7 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
   kit::ensure_app();
   const int area = table().area;
   const std::string png = table().dir + "/grid.png";
+  const double rss_before = rss_mb();
   uint64_t read = 0, steps = 0;
   for (auto _ : state) {
     kit::WorkAreaSource src(area);
@@ -152,7 +155,7 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
     ++steps;
   }
   state.counters["rows_read"] = static_cast<double>(read) / static_cast<double>(steps);
-  state.counters["rss_mb"] = rss_mb();
+  state.counters["rss_growth_mb"] = rss_mb() - rss_before;
 }
 
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
