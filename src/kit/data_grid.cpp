@@ -102,6 +102,13 @@ void DataGrid::refresh() {
   if (auto* w = widget_of(c_)) w->reload();
 }
 
+void DataGrid::follow_source() {
+  auto* w = widget_of(c_);
+  if (!w || !w->rows || !w->source) return;
+  w->rows->go_to_mark(w->source->bookmark());
+  w->moved();
+}
+
 void DataGrid::reset() {
   if (auto* w = widget_of(c_)) w->length_changed();
   go_top();

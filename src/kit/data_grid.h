@@ -87,6 +87,9 @@ class DataGrid : public Control {
 
   // Re-reads the rows in view, keeping the current row where it is.
   void refresh();
+  // Makes the row the source stands on current (after code moved the
+  // source itself, as a search does), placing it in view.
+  void follow_source();
   // Back to the top row (after the source's order or scope changed).
   void reset();
   void go_top();

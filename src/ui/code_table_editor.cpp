@@ -237,7 +237,7 @@ void ZQEDCTRA3(const std::string& title) {
          in_area([&] {
            if (auto src = make_table_pick_source(exprs)) BUSCA1(*src, heads);
          });
-         grid.refresh();
+         grid.follow_source();
        }},
       {5, "&Terminar",
        [&] {

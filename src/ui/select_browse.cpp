@@ -46,6 +46,12 @@ struct BrowseStyle {
   bool search;  // combo box, search box and routine call (EDITOR)
 };
 
+// The browse's answers are read by its callers after it returns.
+void publish_answers() {
+  for (const char* name : {"LSELEPESQ", "LCANCSELE", "TECLA"})
+    if (!xb::var_exists(name)) xb::declare_public(name);
+}
+
 void choose_flags(bool chosen) {
   xb::set_var("LSELEPESQ", Value::logical(chosen));
   xb::set_var("LCANCSELE", Value::logical(!chosen));
@@ -55,6 +61,7 @@ void choose_flags(bool chosen) {
 // Builds and runs one browse; true when a row was chosen.
 bool run_browse(const std::vector<EditorColumn>& columns, const BrowseStyle& style) {
   const int area = current_area_or_fail(style.resource);
+  publish_answers();
   xb::set_var("LCANCSELE", Value::logical(false));
   xb::set_var("TECLA", Value::str(std::string(14, 'r')));
   kit::WorkAreaSource source(area);
@@ -125,7 +132,7 @@ bool run_browse(const std::vector<EditorColumn>& columns, const BrowseStyle& sty
     std::vector<std::string> exprs;
     for (const auto& c : columns) exprs.push_back(c.expression);
     kit::ComboBox combo = dlg.combo(102, exprs, kit::bind_value(field));
-    combo.place(6, h - 98, 200, 120);
+    combo.place(6, h - 98, 200, 24);
     kit::Get box = dlg.get(103, kit::bind_value(text));
     box.picture("@!S40").place(212, h - 98, w - 218, 22);
     combo.on_change([&] { box.set_focus(); });
@@ -136,7 +143,7 @@ bool run_browse(const std::vector<EditorColumn>& columns, const BrowseStyle& sty
         dbf::AreaSelect here(dbf::workareas(), area);
         search_in_area(exprs[static_cast<size_t>(f - 1)], xb::upper_text(xb::alltrim_text(box.value().s())));
       }
-      grid.refresh();
+      grid.follow_source();
       grid.set_focus();
     });
     dlg.button(1, "&Seleccionar", choose).place(w - 200, h - 60, 90, 26);

@@ -50,12 +50,14 @@ std::string print_listing(dbf::WorkArea& a, const Listing& l) {
   auto doc = kit::PrintDocument::pdf(file, 150);
   if (!doc) return {};
   dbf::AreaSelect here(dbf::workareas(), a.number());
-  kit::Painter& p = doc->painter();
+  // The painter belongs to the page being drawn: asked for afresh after
+  // every page break.
+  auto P = [&]() -> kit::Painter& { return doc->painter(); };
   const int margin = doc->cm_to_dots(1.5);
   const int bottom = doc->page_height() - margin;
-  p.set_font(l.face, 9);
-  const int line = p.text_height() + 4;
-  const int char_w = std::max(1, p.text_width("X"));
+  P().set_font(l.face, 9);
+  const int line = P().text_height() + 4;
+  const int char_w = std::max(1, P().text_width("X"));
   std::vector<int> widths;
   for (const auto& f : a.fields())
     widths.push_back(char_w * (std::max<int>(static_cast<int>(f.name.size()), std::min(f.width, 30)) + 1));
@@ -64,34 +66,34 @@ std::string print_listing(dbf::WorkArea& a, const Listing& l) {
     if (page > 0) doc->end_page();
     ++page;
     y = margin;
-    p.set_font(l.face, 11, true);
-    p.text(margin, y, l.title, kit::rgb(0, 0, 0));
-    y += p.text_height() + 6;
-    p.set_font(l.face, 9);
+    P().set_font(l.face, 11, true);
+    P().text(margin, y, l.title, kit::rgb(0, 0, 0));
+    y += P().text_height() + 6;
+    P().set_font(l.face, 9);
     for (const auto& h : l.header) {
-      p.text(margin, y, h, kit::rgb(0, 0, 0));
+      P().text(margin, y, h, kit::rgb(0, 0, 0));
       y += line;
     }
     y += 3;
     int x = margin;
-    p.set_font(l.face, 9, true);
+    P().set_font(l.face, 9, true);
     for (size_t i = 0; i < a.fields().size(); ++i) {
-      p.text(x, y, a.fields()[i].name, kit::rgb(0, 0, 0));
+      P().text(x, y, a.fields()[i].name, kit::rgb(0, 0, 0));
       x += widths[i];
     }
     y += line;
     doc->line(margin, y - 2, doc->page_width() - margin, y - 2, kit::rgb(0, 0, 0));
-    p.set_font(l.face, 9);
+    P().set_font(l.face, 9);
     std::string number = std::to_string(page);
     if (l.page_three_digits) number = std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number;
-    p.text(margin, bottom, l.page_label + number, kit::rgb(0, 0, 0));
+    P().text(margin, bottom, l.page_label + number, kit::rgb(0, 0, 0));
   };
   page_start();
   for (a.go_top(); !a.eof(); a.skip(1)) {
     if (y + line > bottom - line) page_start();
     int x = margin;
     for (size_t i = 0; i < a.fields().size(); ++i) {
-      p.text(x, y, value_text(a.get(static_cast<int>(i)), l.numeric_picture), kit::rgb(0, 0, 0));
+      P().text(x, y, value_text(a.get(static_cast<int>(i)), l.numeric_picture), kit::rgb(0, 0, 0));
       x += widths[i];
     }
     y += line;

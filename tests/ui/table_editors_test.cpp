@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "dbf/table.h"
 #include "dbf/table_check.h"
@@ -19,6 +20,7 @@
 #include "ui/option_dialog.h"
 #include "ui/print_formats.h"
 #include "ui/table_editor.h"
+#include "ui/table_report.h"
 #include "ui/ui_test_support.h"
 #include "xbase/compare.h"
 #include "xbase/eval.h"
@@ -477,6 +479,105 @@ TEST_F(Editors, AMemoCellOpensItsOwnTextBox) {
   EXPECT_TRUE(user.done()) << user.report();
   a.go_to(1);
   EXPECT_EQ(a.get(1).s(), "Una nota larga con dos líneas");
+}
+
+TEST_F(Editors, EditorSearchesChoosesAndRunsItsRoutine) {
+  codes(true, 5);
+  static int runs = 0;
+  runs = 0;
+  xb::register_function("TRASELEGIR", [](xb::Args&) {
+    ++runs;
+    return Value();
+  });
+  xb::declare_public("TIT", Value::str(""), true);
+  xb::declare_public("SALIDA", Value::integer(13), true);
+  auto column = [](const char* head, const char* expr, int width) {
+    return Value::array({Value::str(head), Value::str(expr), Value(), Value(), Value::integer(width)});
+  };
+  const Value spec = Value::array({column("Código", "CODIGO", 4), column("Nombre", "NOMBRE", 20), column("Valor", "VALOR", 8)});
+  struct Case {
+    const char* button;
+    bool chosen;
+    uint32_t record;
+    int runs;
+  } cases[] = {{"Seleccionar", true, 4, 1}, {"Cancelar", false, 4, 1}};  // runs: so far
+  for (const auto& c : cases) {
+    dbf::workareas().current()->go_top();
+    kit::ScriptedUser user;
+    user.on("EDITOR")
+        .see("Seleccione un dato")
+        .check_layout()
+        .set(102, "NOMBRE")
+        .set(103, "número 4")  // contained, any case
+        .keys("{Enter}")
+        .png(uitest::png_path("editor.png"))
+        .close()  // Esc does not close it
+        .press(c.button);
+    xb::call_function("EDITOR", {Value(), Value(), Value(), Value(), Value(), Value(), Value(), spec,
+                                 Value::array({Value::str("TRASELEGIR")}), Value::integer(2)});
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::get_var("LSELEPESQ").l(), c.chosen) << c.button;
+    EXPECT_EQ(xb::get_var("LCANCSELE").l(), !c.chosen) << c.button;
+    EXPECT_EQ(dbf::workareas().current()->recno(), c.record) << c.button;
+    EXPECT_EQ(runs, c.runs) << c.button;
+    if (c.chosen) EXPECT_EQ(xb::get_var("TECLA").n(), 13);  // SALIDA, on the choice
+    else EXPECT_EQ(xb::get_var("TECLA").s(), std::string(14, 'r'));
+  }
+}
+
+TEST_F(Editors, ListingsPrintEveryFieldAndReturnToTheTop) {
+  dbf::WorkArea& a = codes(true, 120);
+  a.go_to(50);
+  xb::declare_public("G_EMPRESA", Value::str("EMPRESA DE PRUEBA"), true);
+  const std::string report = ui::REPORT(Value());
+  EXPECT_EQ(report, ui::listing_file("Report"));
+  EXPECT_GT(std::filesystem::file_size(report), 1000u);
+  EXPECT_EQ(a.recno(), 1u);
+  a.go_to(50);
+  kit::ScriptedUser user;  // the processing box is not modal: nothing to answer
+  const std::string listing = ui::REPMIBRW(Value(), "Códigos");
+  EXPECT_TRUE(std::filesystem::exists(listing));
+  EXPECT_EQ(a.recno(), 1u);
+  std::string head(8, ' ');
+  std::ifstream(listing).read(head.data(), 8);
+  EXPECT_EQ(head.substr(0, 5), "%PDF-");
+}
+
+TEST(TextBrowse, KeysBecomeTheBrowseMessages) {
+  struct Recorder : xb::Object {
+    std::vector<std::string> heard;
+    std::string class_name() const override { return "TBROWSE"; }
+    bool send(const std::string& m, xb::Args&, Value& r) override {
+      heard.push_back(m);
+      if (m == "COLPOS") r = Value::integer(1);
+      if (m == "FREEZE") r = Value::integer(1);
+      if (m == "STABILIZE") r = Value::logical(heard.size() > 3);
+      return true;
+    }
+  };
+  auto rec = std::make_shared<Recorder>();
+  const Value b = Value::object(rec);
+  struct {
+    int key;
+    const char* msg;
+  } keys[] = {{xb::K_UP, "UP"}, {xb::K_PGDN, "PAGEDOWN"}, {xb::K_CTRL_PGUP, "GOTOP"}, {xb::K_CTRL_LEFT, "PANLEFT"}, {xb::K_END, "END"}};
+  for (const auto& k : keys) {
+    rec->heard.clear();
+    EXPECT_TRUE(xb::call_function("TECLASBR", {b, Value::integer(k.key)}).l());
+    EXPECT_EQ(rec->heard, std::vector<std::string>{k.msg});
+  }
+  EXPECT_FALSE(xb::call_function("TECLASBR", {b, Value::integer('x')}).l());
+  // A frozen column is not editable.
+  kit::ScriptedUser user;
+  user.on("ALERT").see("Area no editable.").press("Aceptar");
+  EXPECT_TRUE(xb::call_function("TECLASBR", {b, Value::integer('e')}).l());
+  EXPECT_TRUE(user.done()) << user.report();
+  rec->heard.clear();
+  xb::call_function("ESTABILIZE", {b});
+  EXPECT_EQ(rec->heard.size(), 4u);  // until it answers stable
+  xb::declare_public("C", Value::str("W+/B,N/W"), true);
+  EXPECT_EQ(xb::call_function("GETCOLOR").s(), "W+/B");
+  EXPECT_EQ(xb::call_function("MENU", {Value::integer(7)}).n(), 7);
 }
 
 TEST_F(Editors, MidbuSaysWhenTheFileIsMissing) {
