@@ -20,6 +20,9 @@
 
 namespace ui {
 
+// True when the variable now holds a code the table has (confirmed with
+// Enter or chosen); false after a cancel. Both return true by name, as
+// the validation texts that call them expect.
 bool F4GENERAL_(const std::string& code, const std::string& var, const std::string& group);
 bool F4INVENT_(const std::string& code, const std::string& var);
 

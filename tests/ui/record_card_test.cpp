@@ -64,19 +64,16 @@ void register_stand_ins() {
     a.commit();
     a.unlock_all();
   };
+  uitest::register_script_runner();
+  uitest::scripts().actions = {
+      {"ZQ2INC", [=] { note("ZQ2INC"); add(); }},
+      {"ZQ6MOD", [=] { note("ZQ6MOD"); modify(); }},
+      {"ZQ7ELI", [=] { note("ZQ7ELI"); remove(); }},
+  };
   xb::register_functions({
       {"ZQINCTST", [=](xb::Args&) { note("ZQINCTST"); add(); return Value(); }},
       {"ZQMODTST", [=](xb::Args&) { note("ZQMODTST"); modify(); return Value(); }},
       {"ZQELITST", [=](xb::Args&) { note("ZQELITST"); remove(); return Value(); }},
-      {"EJECUTAR",
-       [=](xb::Args& a) {
-         const std::string name = xb::arg(a, 0).s();
-         note(name);
-         if (name == "ZQ2INC") add();
-         if (name == "ZQ6MOD") modify();
-         if (name == "ZQ7ELI") remove();
-         return Value();
-       }},
   });
 }
 
