@@ -32,6 +32,13 @@ class KeepRecordImage {
   Value saved_;
 };
 
+// The script runner gives the caller its work area back after a script, so
+// a lookup script orders and scopes its table and the pop-up selects it by
+// the alias it is known by.
+void select_alias(const char* alias) {
+  if (const int n = dbf::workareas().find_alias(alias)) dbf::workareas().select(n);
+}
+
 // A code confirmed with Enter that the table holds needs no list.
 bool typed_and_confirmed(bool found) { return found && xb::last_key() == xb::K_ENTER; }
 
@@ -85,6 +92,7 @@ bool F4GENERAL_(const std::string& code, const std::string& var, const std::stri
     xb::set_var("BBKEY", Value::str(code));
     xb::set_var("B_APLICA", Value::str(" "));
     xb::call_function("EJECUTAR", {Value::str("zqDetG1.zq")});
+    select_alias("MAESTRO");
   }
   xb::set_var(var, Value::str(code));
   dbf::WorkArea* table = areas.current();
@@ -117,6 +125,7 @@ bool F4INVENT_(const std::string& code, const std::string& var) {
   xb::set_var("B_M", Value());
   const KeepRecordImage image;
   xb::call_function("EJECUTAR", {Value::str("zqDetG2.zq")});
+  select_alias("DFAINV");
   xb::set_var(var, Value::str(code));
   dbf::WorkArea* table = areas.current();
   if (!table) return false;

@@ -3,9 +3,11 @@
 // the lookup dispatcher from a grid (_F4NEW) and the marker of a column
 // with a list of choices (_FSETDATTBOD).
 //
-// The scripts "zqDetG1.zq" (cards) and "zqDetG2.zq" (items) select and
-// order the table to pick from and set B_M; "zqDetG.zq" runs after every
-// choice of a card. A code typed and confirmed with Enter that is found
+// The scripts "zqDetG1.zq" (cards, alias MAESTRO) and "zqDetG2.zq" (items,
+// alias DFAINV) order and scope the table to pick from and set B_M; the
+// pop-up then selects that alias (the script runner gives the caller its
+// area back after each script). "zqDetG.zq" runs after every choice of a
+// card. A code typed and confirmed with Enter that is found
 // stands without a list; otherwise the pick list opens on it (or on the
 // first row). Cancelling leaves the variable as typed.
 //

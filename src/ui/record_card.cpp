@@ -118,6 +118,7 @@ void show_record_card(const RecordCard& card) {
       c.heading = i < card.titles.size() ? card.titles[i] : std::string();
       c.data = cell_closure(card.expressions[i]);
       c.picture = "@K";
+      c.align = kit::Align::Left;
       const xb::Value first = c.data();
       if (first.is_num()) {
         const bool rate = chart_option && xb::upper_text(card.expressions[i]).find("POR_RET") != std::string::npos;

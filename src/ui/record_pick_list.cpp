@@ -77,7 +77,17 @@ bool EDITORVS() {
   grid.place(6, 6, 470, 300);
   grid.follow_resize(true, true);
   grid.bind(source).look(pick_look());
-  for (const auto& c : columns) grid.column(c.column);
+  {
+    // Numbers to the right, everything else (codes made of digits and
+    // dots included) to the left.
+    dbf::AreaSelect here(areas, caller);
+    for (const auto& c : columns) {
+      kit::GridColumn column = c.column;
+      if (column.align == kit::Align::Auto)
+        column.align = column.data && column.data().is_num() ? kit::Align::Right : kit::Align::Left;
+      grid.column(std::move(column));
+    }
+  }
   if (!start_eof) {
     area->go_to(start);
     show_current_row(grid, *area);

@@ -142,4 +142,42 @@ TEST(RecordCardScenario, CardsRunTheCompanysScriptsOrTheAreasRoutinesAndAPickLis
   EXPECT_EQ(app_test::dump_line(r.dump, "LCANCELO"), "LCANCELO L .F.");
 }
 
+// F4 on an account field: the pick list of PRUEBA's account cards (group
+// G1, through the installed lookup scripts); the chosen code reaches the
+// variable and the caller's record.
+TEST(RecordCardScenario, TheCardPopUpPicksFromTheCompanysChart) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write_table("PRUEBA/MOVS.DBF", "field CUENTA C 20\nfield VALOR N 10 2\nrow 9999 | 0\n");
+  const std::string lines =
+      "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQMAE.DBF\", \"MAESTRO\", .T.)\r\n"
+      "ORDLISTADD(\"PRUEBA\\ZQMAEX1.CDX\")\r\n"
+      "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQNOM.DBF\", \"NOMBRE\", .T.)\r\n"
+      "ORDLISTADD(\"PRUEBA\\ZQNOMX1.CDX\")\r\n"
+      "DBUSEAREA(.T., NIL, \"PRUEBA\\MOVS.DBF\", \"MOVS\", .T.)\r\n"
+      "PUBLIC MCUENTA := PADR(\"1.1.05\", 20)\r\n"
+      "_F4GENERAL(MCUENTA, \"MCUENTA\", \"G1\")\r\n"
+      "PUBLIC cCuenta := MCUENTA\r\n"
+      "PUBLIC cGrabada := MOVS->CUENTA\r\n"
+      "DBCLOSEALL()\r\n";
+  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + lines);
+  const std::string scenario = u8(
+      "window EDITORVS\n"
+      "  see \"1.1.05.05\"\n"
+      "  check-layout\n"
+      "  set 102 \"CODIGO\"\n"
+      "  focus 103\n"
+      "  keys \"10.05\"\n"
+      "  png \"" + png("lista_cuentas.png") + "\"\n"
+      "  press \"Seleccionar\"\n" +
+      kLoginAndLeave);
+  app_test::RunOptions o;
+  o.scenario = scenario;
+  o.args = {app_test::kTerminalArg};
+  const auto r = app_test::run_zq(folder, o);
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::dump_line(r.dump, "CCUENTA"), "CCUENTA C \"1.1.10.05           \"") << r.transcript;
+  EXPECT_EQ(app_test::dump_line(r.dump, "CGRABADA"), "CGRABADA C \"1.1.10.05           \"");
+}
+
 }  // namespace
