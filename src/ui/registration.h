@@ -19,5 +19,6 @@ void register_record_pick_list_functions();  // EDITORVS, LOCALIZA, CONTRKEY
 void register_record_card_functions();       // BROWFICHA, BROWFICHA2
 void register_grid_stabilise_functions();    // ESTABILIZA, ESTABILINC, ESTABILDEL...
 void register_f4_popup_functions();          // _F4GENERAL, _F4INVENT, _F4NEW, _FSETDATTBOD
+void register_third_party_pick_list_functions();  // EDITORVSDIR, ORDENINDICES, BUSCATERCEROS
 
 }  // namespace ui

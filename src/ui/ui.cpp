@@ -38,6 +38,7 @@ void init_ui() {
   register_record_card_functions();
   register_grid_stabilise_functions();
   register_f4_popup_functions();
+  register_third_party_pick_list_functions();
   set_table_pick_source(make_table_pick_source);
 }
 
