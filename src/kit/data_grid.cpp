@@ -106,6 +106,15 @@ bool DataGrid::to_current() {
   return w && w->rows && w->rows->to_current();
 }
 
+void DataGrid::append() {
+  if (auto* w = widget_of(c_)) w->append_row();
+}
+
+bool DataGrid::edit_focused_cell() {
+  auto* w = widget_of(c_);
+  return w && w->start_edit(w->focus_col, {}, false);
+}
+
 int DataGrid::column_count() const {
   auto* w = widget_of(c_);
   return w ? static_cast<int>(w->columns.size()) : 0;

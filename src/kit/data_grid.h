@@ -79,6 +79,11 @@ class DataGrid : public Control {
   // Stands the source on the current row, for an action that reads it;
   // false when the grid has no rows.
   bool to_current();
+  // As the user's Ins: appends a row through on_append and stands on it.
+  void append();
+  // As the user's F4: opens the editor on the focused cell (false when the
+  // column is not editable or there is no row).
+  bool edit_focused_cell();
   int column_count() const;
   int focused_column() const;  // 0-based
   void set_focused_column(int column);

@@ -56,6 +56,8 @@ kit::DataGrid data_grid_of(const xb::Value& v) {
   return s ? s->grid : kit::DataGrid();
 }
 
+DataGridLease::State* grid_state_of(const xb::Value& v) { return state_of(v); }
+
 dbf::WorkArea* grid_area_of(const xb::Value& v) {
   DataGridLease::State* s = state_of(v);
   return s ? dbf::workareas().area(s->area) : nullptr;

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kit/data_grid.h"
 #include "xbase/value.h"
@@ -33,6 +35,9 @@ class DataGridLease {
     kit::DataGrid grid;
     int area = 0;
     bool alive = true;
+    // Per column (from 0): the record-image variable a grid editor's
+    // column edits through (DETACHE2), empty for other columns.
+    std::vector<std::string> column_vars;
   };
 
  private:
@@ -43,5 +48,7 @@ class DataGridLease {
 // dialog has closed) and the work area it shows (nullptr likewise).
 kit::DataGrid data_grid_of(const xb::Value& v);
 dbf::WorkArea* grid_area_of(const xb::Value& v);
+// The lease's state behind an object (nullptr likewise).
+DataGridLease::State* grid_state_of(const xb::Value& v);
 
 }  // namespace ui

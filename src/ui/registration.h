@@ -20,5 +20,6 @@ void register_record_card_functions();       // BROWFICHA, BROWFICHA2
 void register_grid_stabilise_functions();    // ESTABILIZA, ESTABILINC, ESTABILDEL...
 void register_f4_popup_functions();          // _F4GENERAL, _F4INVENT, _F4NEW, _FSETDATTBOD
 void register_third_party_pick_list_functions();  // EDITORVSDIR, ORDENINDICES, BUSCATERCEROS
+void register_small_editor_functions();      // AGREGAREC, MODIFREC, BORRAREC(2), DETACHE2, MIREADVAR2
 
 }  // namespace ui

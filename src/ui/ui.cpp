@@ -39,6 +39,7 @@ void init_ui() {
   register_grid_stabilise_functions();
   register_f4_popup_functions();
   register_third_party_pick_list_functions();
+  register_small_editor_functions();
   set_table_pick_source(make_table_pick_source);
 }
 

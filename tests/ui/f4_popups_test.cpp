@@ -24,16 +24,8 @@ namespace {
 
 using xb::Value;
 
-// The table layer's waiting lock as these tests stand it in: it answers
-// as told and, when it says yes, holds the record.
-struct Lock {
-  bool grant = true;
-  int calls = 0;
-};
-Lock& lock() {
-  static Lock l;
-  return l;
-}
+using Lock = uitest::LockStandIn;
+Lock& lock() { return uitest::lock_stand_in(); }
 
 class F4Popups : public ::testing::Test {
  protected:
@@ -49,13 +41,9 @@ class F4Popups : public ::testing::Test {
     uitest::register_script_runner();
     uitest::scripts().folder = program;
     uitest::scripts().run.clear();
+    uitest::register_lock_stand_in();
     xb::register_functions({
         {"BUSNOM", [](xb::Args& a) { return Value::str("Cuenta " + xb::arg(a, 0).s()); }},
-        {"PROTEGER",
-         [](xb::Args&) {
-           ++lock().calls;
-           return Value::logical(lock().grant && dbf::workareas().current()->lock_record());
-         }},
     });
     lock() = Lock();
     dbf::OpenOptions opt;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/workareas.h"
 #include "kit/frame.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -95,6 +96,24 @@ inline void register_script_runner() {
       xb::eval(line);
     }
     return xb::Value();
+  });
+}
+
+// A stand-in for the table layer's waiting lock PROTEGER: it answers as
+// told and, when it says yes, locks the current record.
+struct LockStandIn {
+  bool grant = true;
+  int calls = 0;
+};
+inline LockStandIn& lock_stand_in() {
+  static LockStandIn l;
+  return l;
+}
+inline void register_lock_stand_in() {
+  xb::register_function("PROTEGER", [](xb::Args&) {
+    ++lock_stand_in().calls;
+    dbf::WorkArea* a = dbf::workareas().current();
+    return xb::Value::logical(lock_stand_in().grant && a && a->lock_record());
   });
 }
 
