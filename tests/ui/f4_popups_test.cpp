@@ -162,4 +162,81 @@ TEST_F(F4Popups, ALockTheCallerAlreadyHeldStaysHeld) {
   moves().unlock_all();
 }
 
+// The items' pop-up over the inventory master through the installed
+// "zqDetG2.zq": a confirmed code stands, F4 chooses an item's code, a
+// cancel keeps what was typed; the caller's area comes back.
+TEST_F(F4Popups, TheItemsPopUpPicksAnItemCode) {
+  const std::string items = dir_ + "/zqdfainv.dbf";
+  dbf::Table::create(items, {{"NO_PARTE", 'C', 15}, {"NOMBRE", 'C', 30}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& d = dbf::workareas().open(items, "DFAINV", opt);
+  for (const char* code : {"A-100", "B-200", "C-300"}) {
+    ASSERT_TRUE(d.append_blank());
+    d.put(0, Value::str(code));
+    d.put(1, Value::str(std::string("Artículo ") + code));
+    d.commit();
+    d.unlock_all();
+  }
+  d.order_create(dir_ + "/zqdfinx1.cdx", "ZQDFINX1", "NO_PARTE", "", false);
+  dbf::workareas().select(moves().number());
+  xb::declare_public("MNO_PARTE", Value(), true);
+  struct Case {
+    int key;
+    const char* typed;
+    const char* button;  // nullptr: no list
+    std::string variable;
+  } cases[] = {
+      {xb::K_ENTER, "B-200", nullptr, "B-200"},
+      {xb::K_F4, "B", "Seleccionar", "C-300          "},
+      {xb::K_F4, "X-1", "Cancelar", "X-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    xb::set_last_key(c.key);
+    kit::ScriptedUser user;
+    if (c.button) user.on("EDITORVS").see("Artículo").focus(101).keys("{Down}").press(c.button);
+    ui::F4INVENT_(c.typed, "MNO_PARTE");
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::get_var("MNO_PARTE").s(), c.variable);
+    EXPECT_EQ(dbf::workareas().selected(), moves().number());
+  }
+}
+
+// _F4NEW opens the lookup dispatcher only for an empty variable, or for a
+// third party the directory does not hold.
+TEST_F(F4Popups, TheGridLookupAsksTheDispatcherOnlyWhenTheCodeIsMissing) {
+  const std::string directory = dir_ + "/zqdir.dbf";
+  dbf::Table::create(directory, {{"CLAVE", 'C', 5}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& d = dbf::workareas().open(directory, "DIREC", opt);
+  ASSERT_TRUE(d.append_blank());
+  d.put(0, Value::str("00013"));
+  d.commit();
+  d.unlock_all();
+  d.order_create(dir_ + "/zqdirx1.cdx", "ZQDIRX1", "CLAVE", "", false);
+  dbf::workareas().select(moves().number());
+  static std::vector<std::string> asked;
+  xb::register_function("ZQCONTRA", [](xb::Args& a) {
+    asked.push_back(xb::arg(a, 1).s() + " " + xb::arg(a, 3).s() + " " + xb::arg(a, 4).s());
+    return Value();
+  });
+  struct Case {
+    const char* group;
+    const char* value;
+    bool asks;
+  } cases[] = {{"G3", "     ", true}, {"G3", "00099", true}, {"G3", "00013", false}, {"G1", "1105 ", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + c.value);
+    asked.clear();
+    xb::declare_public("MCLAVE", Value::str(c.value), true);
+    EXPECT_TRUE(xb::call_function("_F4NEW", {Value::str(c.group), Value::str("MCLAVE")}).l());
+    EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+    if (c.asks) {
+      EXPECT_EQ(asked[0], std::string("B1 ") + c.group + " MCLAVE");
+    }
+  }
+}
+
 }  // namespace
