@@ -6,8 +6,9 @@
 // The scripts "zqDetG1.zq" (cards, alias MAESTRO) and "zqDetG2.zq" (items,
 // alias DFAINV) order and scope the table to pick from and set B_M; the
 // pop-up then selects that alias (the script runner gives the caller its
-// area back after each script). "zqDetG.zq" runs after every choice of a
-// card. A code typed and confirmed with Enter that is found
+// area back after each script). "zqDetG.zq" runs after every choice, and
+// after every card lookup whatever its outcome, since it undoes the
+// chart's scope that "zqDetG1.zq" set. A code typed and confirmed with Enter that is found
 // stands without a list; otherwise the pick list opens on it (or on the
 // first row). Cancelling leaves the variable as typed.
 //

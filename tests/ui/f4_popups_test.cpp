@@ -13,6 +13,7 @@
 #include "kit/scripted_user.h"
 #include "ui/f4_popups.h"
 #include "ui_test_support.h"
+#include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -92,7 +93,7 @@ TEST_F(F4Popups, ACodeConfirmedWithEnterThatTheChartHoldsStandsWithoutAList) {
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("MCUENTA").s(), padded("1110"));
   EXPECT_EQ(written(), "9999");
-  EXPECT_EQ(uitest::scripts().run, std::vector<std::string>{"zqDetG1.zq"});
+  EXPECT_EQ(uitest::scripts().run, (std::vector<std::string>{"zqDetG1.zq", "zqDetG.zq"}));
   EXPECT_TRUE(xb::get_var("GRUPO1").l());
   EXPECT_FALSE(xb::get_var("GRUPO3").l());
 }
@@ -141,9 +142,9 @@ TEST_F(F4Popups, AChoiceFromTheCardsReachesTheVariableAndTheCallersRecordUnderIt
     // A lock taken for the write is let go after it.
     EXPECT_TRUE(xb::call_function("DBRLOCKLIST").a()->items.empty());
     EXPECT_EQ(lock().calls, c.lcancsele ? 0 : 1);
-    // After a choice the chart shows every kind again.
-    const bool chosen = !c.lcancsele;
-    EXPECT_EQ(uitest::scripts().run.back(), chosen ? "zqDetG.zq" : "zqDetG1.zq");
+    // Chosen or not, the chart shows every kind again afterwards.
+    EXPECT_EQ(uitest::scripts().run.back(), "zqDetG.zq");
+    EXPECT_TRUE(xb::eval("MAESTRO->(ORDSCOPE(0))").is_nil());
     uitest::scripts().run.clear();
   }
 }
