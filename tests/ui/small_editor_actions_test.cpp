@@ -228,4 +228,24 @@ TEST_F(SmallEditors, TheGridStandsWhereTheUserExpectsAfterRowsComeAndGo) {
   });
 }
 
+// The pick list's search routines by name over any grid: LOCALIZA with
+// the combo's position in the field list, CONTRKEY always accepting.
+TEST_F(SmallEditors, TheTypeAheadSearchByName) {
+  dbf::WorkArea& a = open(true);
+  const Value fields = Value::array(std::vector<Value>{Value::str("CODIGO"), Value::str("NOMBRE")});
+  with_grid(a, true, [&](kit::ScriptedUser& user, Value grid) {
+    user.on("EDITOR_PRUEBA")
+        .call([grid, fields, &a](kit::WindowView&) {
+          xb::call_function("LOCALIZA", {Value::str("TERM"), grid, Value::integer(2), fields});
+          EXPECT_EQ(a.recno(), 3u);
+          xb::call_function("LOCALIZA", {Value::str("NADA"), grid, Value::integer(2), fields});
+          EXPECT_EQ(a.recno(), 3u);
+          xb::call_function("LOCALIZA", {Value::str("01"), grid, Value::str("CODIGO"), fields});
+          EXPECT_EQ(a.recno(), 1u);
+          EXPECT_TRUE(xb::call_function("CONTRKEY", {Value(), grid}).l());
+        })
+        .press("Salir");
+  });
+}
+
 }  // namespace

@@ -149,4 +149,35 @@ TEST_F(ThirdPartyPickList, ByNameTheNamedVariableReceivesTheOrder) {
   EXPECT_EQ(name(), "ALMACEN PEREIRA");  // the name order's first row
 }
 
+// An order whose key begins with the kind (APLICA+CODCONT): the current
+// row's kind goes in front of the text, so a search stays among the cards
+// of that kind.
+TEST_F(ThirdPartyPickList, AKindOrderSearchesWithinTheCurrentKind) {
+  const std::string file = dir_ + "/zqcxc.dbf";
+  dbf::Table::create(file, {{"APLICA", 'C', 1}, {"CODCONT", 'C', 10}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& a = dbf::workareas().open(file, "CXC", opt);
+  for (const char* row : {"C1305", "P1305", "C2205", "P2205"}) {
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str(std::string(row, 1)));
+    a.put(1, Value::str(row + 1));
+    a.commit();
+    a.unlock_all();
+  }
+  a.order_create(dir_ + "/zqcxcx1.cdx", "CXC", "APLICA+CODCONT", "", false);
+  dbf::workareas().select(a.number());
+  xb::set_var("B_M", Value::array(std::vector<Value>{column("Clase", "APLICA", 2), column("Cuenta", "CODCONT", 10)}));
+  a.go_top();
+  a.skip(2);  // P1305: the suppliers
+  ui::ThirdPartyPick p;
+  p.order_titles = {"Cuenta"};
+  p.fields = {"CODCONT"};
+  kit::ScriptedUser user;
+  user.on("EDITORVSDIR").set(104, "2205").press("Buscar").press("Seleccionar");
+  EXPECT_EQ(ui::EDITORVSDIR(p), 1);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(a.get(0).s() + a.get(1).s().substr(0, 4), "P2205");
+}
+
 }  // namespace
