@@ -19,6 +19,12 @@ namespace {
 
 using xb::Value;
 
+// The script runner gives the caller's area back when a script ends: the
+// list is over the table the lookup script opened and ordered.
+void select_list_table(const char* alias) {
+  if (const int n = dbf::workareas().find_alias(alias); n != 0) dbf::workareas().select(n);
+}
+
 // _ME (the record image being edited) survives the lookup's scripts when
 // it is an array.
 class KeepRecordImage {
@@ -31,13 +37,6 @@ class KeepRecordImage {
  private:
   Value saved_;
 };
-
-// The script runner gives the caller its work area back after a script, so
-// a lookup script orders and scopes its table and the pop-up selects it by
-// the alias it is known by.
-void select_alias(const char* alias) {
-  if (const int n = dbf::workareas().find_alias(alias)) dbf::workareas().select(n);
-}
 
 // A code confirmed with Enter that the table holds needs no list.
 bool typed_and_confirmed(bool found) { return found && xb::last_key() == xb::K_ENTER; }
@@ -92,7 +91,7 @@ bool F4GENERAL_(const std::string& code, const std::string& var, const std::stri
     xb::set_var("BBKEY", Value::str(code));
     xb::set_var("B_APLICA", Value::str(" "));
     xb::call_function("EJECUTAR", {Value::str("zqDetG1.zq")});
-    select_alias("MAESTRO");
+    select_list_table("MAESTRO");
   }
   enum class Outcome { Cancelled, Confirmed, Chosen };
   auto pick = [&] {
@@ -133,7 +132,7 @@ bool F4INVENT_(const std::string& code, const std::string& var) {
   xb::set_var("B_M", Value());
   const KeepRecordImage image;
   xb::call_function("EJECUTAR", {Value::str("zqDetG2.zq")});
-  select_alias("DFAINV");
+  select_list_table("DFAINV");
   xb::set_var(var, Value::str(code));
   dbf::WorkArea* table = areas.current();
   if (!table) return false;

@@ -14,6 +14,7 @@
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "xbase/std_strings.h"
 #include "xbase/value.h"
 
 namespace uitest {
@@ -88,7 +89,12 @@ inline void register_script_runner() {
       it->second();
       return xb::Value();
     }
-    std::ifstream in(std::filesystem::path(scripts().folder) / name, std::ios::binary);
+    // The program's path layer matches names without regard to case.
+    std::filesystem::path file = std::filesystem::path(scripts().folder) / name;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(scripts().folder, ec))
+      if (xb::upper_text(e.path().filename().string()) == xb::upper_text(name)) file = e.path();
+    std::ifstream in(file, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
