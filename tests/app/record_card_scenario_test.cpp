@@ -165,7 +165,7 @@ TEST(RecordCardScenario, TheCardPopUpPicksFromTheCompanysChart) {
       "window EDITORVS\n"
       "  see \"1.1.05.05\"\n"
       "  check-layout\n"
-      "  set 102 \"CODIGO\"\n"
+      "  set 102 1\n"
       "  focus 103\n"
       "  keys \"10.05\"\n"
       "  png \"" + png("lista_cuentas.png") + "\"\n"
