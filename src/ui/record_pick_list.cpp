@@ -78,15 +78,11 @@ bool EDITORVS() {
   grid.follow_resize(true, true);
   grid.bind(source).look(pick_look());
   {
-    // Numbers to the right, everything else (codes made of digits and
-    // dots included) to the left.
     dbf::AreaSelect here(areas, caller);
-    for (const auto& c : columns) {
-      kit::GridColumn column = c.column;
-      if (column.align == kit::Align::Auto)
-        column.align = column.data && column.data().is_num() ? kit::Align::Right : kit::Align::Left;
-      grid.column(std::move(column));
-    }
+    std::vector<kit::GridColumn> shown;
+    for (const auto& c : columns) shown.push_back(c.column);
+    align_by_value(shown);
+    for (auto& c : shown) grid.column(std::move(c));
   }
   if (!start_eof) {
     area->go_to(start);

@@ -97,12 +97,10 @@ int EDITORVSDIR(const ThirdPartyPick& pick) {
   grid.bind(source).look(third_party_look());
   {
     dbf::AreaSelect here(areas, caller);
-    for (const PickColumn& c : pick_columns(xb::get_var("B_M"))) {
-      kit::GridColumn column = c.column;
-      if (column.align == kit::Align::Auto)
-        column.align = column.data && column.data().is_num() ? kit::Align::Right : kit::Align::Left;
-      grid.column(std::move(column));
-    }
+    std::vector<kit::GridColumn> columns;
+    for (const PickColumn& c : pick_columns(xb::get_var("B_M"))) columns.push_back(c.column);
+    align_by_value(columns);
+    for (auto& c : columns) grid.column(std::move(c));
   }
   if (!start_eof) {
     area->go_to(start);
@@ -174,13 +172,6 @@ int EDITORVSDIR(const ThirdPartyPick& pick) {
 }
 
 namespace {
-
-std::vector<std::string> texts_of(const Value& v) {
-  std::vector<std::string> out;
-  if (!v.is_array()) return out;
-  for (const auto& e : v.a()->items) out.push_back(e.is_str() ? e.s() : std::string());
-  return out;
-}
 
 int int_of(const Value& v, int dflt) { return v.is_num() ? static_cast<int>(v.n()) : dflt; }
 
