@@ -180,4 +180,50 @@ TEST(RecordCardScenario, TheCardPopUpPicksFromTheCompanysChart) {
   EXPECT_EQ(app_test::dump_line(r.dump, "CGRABADA"), "CGRABADA C \"1.1.10.05           \"");
 }
 
+// With the area code "TST" the card calls the area's routines by name:
+// here a special customer's library brings ZQINCTST, ZQMODTST and
+// ZQELITST, which run the company's scripts of those names. The card is
+// opened when the company is entered, once the library is loaded.
+TEST(RecordCardScenario, WithAnAreaCodeTheCardCallsTheAreasRoutines) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  std::filesystem::copy_file(std::filesystem::path(ZQ_BINARY_DIR) / "addons" / "TSTCARD.DLL",
+                             folder.file("TSTCARD.DLL"));
+  folder.write_table("zqTpClie.dbf", "field CLIENTE C 40\nfield ACTIVO L 1\nfield LADLL C 12\n"
+                                     "row PRUEBAS DE FICHAS | T | TSTCARD.DLL\n");
+  folder.edit_script("ElCliente", "OAEXT1:ADD(\"ElCliente\", \"PRUEBAS\")");
+  folder.write_table("PRUEBA/TARJETAS.DBF", kCards);
+  folder.write("PRUEBA/ZQINCTST", kAdd);
+  folder.write("PRUEBA/ZQMODTST", kModify);
+  folder.write("PRUEBA/ZQELITST", kDelete);
+  folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) + "\r\n" +
+                                  "PUBLIC XAPL := \"TST\"\r\n"
+                                  "DBUSEAREA(.T., NIL, \"PRUEBA\\TARJETAS.DBF\", \"TARJ\", .T.)\r\n"
+                                  "BROWFICHA2(\"\", {\"CODIGO\", \"NOMBRE\"}, {\"Código \", \"Nombre               \"}, \"Tarjetas\")\r\n"
+                                  "DBCLOSEAREA()\r\n");
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window FoldFicha\n"
+      "  press \"Nuevo\"\n"
+      "  see \"NUEVA TARJETA\"\n"
+      "  set 101 \"CAJA\"\n"
+      "  press \"Modificar\"\n"
+      "  see \"CAJA MODIFICADA\"\n"
+      "  set 101 \"BANCOS\"\n"
+      "  press \"Borrar\"\n"
+      "  press \"Salir\"\n"
+      "window MAIN\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window ALERT\n"
+      "  press \"Sí\"\n");
+  app_test::RunOptions o;
+  o.scenario = scenario;
+  o.args = {app_test::kTerminalArg};
+  const auto r = app_test::run_zq(folder, o);
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(rows_of(folder, "TARJETAS.DBF"),
+            (std::vector<std::string>{"100 CAJA MODIFICADA", "300 CLIENTES", "900 NUEVA TARJETA"}));
+  // The row after the deleted one took its place under the cursor.
+  EXPECT_NE(r.transcript.find("> 300 | CLIENTES"), std::string::npos) << r.transcript;
+}
+
 }  // namespace
