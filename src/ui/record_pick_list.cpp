@@ -63,6 +63,8 @@ bool EDITORVS() {
   xb::set_var("LCANCSELE", xb::Value::logical(false));
 
   const std::vector<PickColumn> columns = pick_columns(xb::get_var("B_M"));
+  // A list without columns would show rows no one can tell apart.
+  if (columns.empty()) xb::throw_error(xb::EG_ARG, "La lista de selección no tiene columnas: B_M no las define");
   std::vector<std::string> fields;
   for (const auto& c : columns) fields.push_back(c.expression);
 
