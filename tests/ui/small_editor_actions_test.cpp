@@ -72,13 +72,22 @@ class SmallEditors : public ::testing::Test {
   }
   // A dialog with a grid over the table (with a name column when asked);
   // `steps` runs with the grid's object once it shows.
-  void with_grid(dbf::WorkArea& a, bool name_column, const std::function<void(kit::ScriptedUser&, Value)>& steps) {
+  void with_grid(dbf::WorkArea& a, bool name_column, const std::function<void(kit::ScriptedUser&, Value)>& steps,
+                 bool appends = false) {
     kit::WorkAreaSource src(a.number());
     kit::Dialog dlg("EDITOR_PRUEBA", "Bodegas");
     kit::DataGrid g = dlg.data_grid(101);
     g.place(10, 10, 400, 200);
     g.bind(src);
     if (name_column) g.column(kit::field_column("CODIGO", "Código")).column(kit::field_column("NOMBRE", "Nombre"));
+    // A grid editor's append mode: a blank row below the last one.
+    if (appends)
+      g.on_append([&a]() -> uint64_t {
+        if (!a.append_blank()) return 0;
+        a.commit();
+        a.unlock_all();
+        return a.recno();
+      });
     ui::DataGridLease lease(g, a.number());
     dlg.button(1, "&Salir", [&] { dlg.end(0); }).place(10, 220, 100, 30);
     kit::ScriptedUser user;
@@ -246,6 +255,29 @@ TEST_F(SmallEditors, TheTypeAheadSearchByName) {
         })
         .press("Salir");
   });
+}
+
+// AGREGAREC opens the append row below the last one; MODIFREC opens the
+// editor on the focused cell, where the user types the value.
+TEST_F(SmallEditors, AddAndModifyOpenTheRowsAsTheUserWould) {
+  dbf::WorkArea& a = open(true);
+  with_grid(
+      a, true,
+      [&](kit::ScriptedUser& user, Value grid) {
+        user.on("EDITOR_PRUEBA")
+            .set(101, "PRINCIPAL")
+            .call([grid](kit::WindowView&) { EXPECT_TRUE(xb::call_function("AGREGAREC", {grid}).l()); })
+            .call([grid](kit::WindowView&) {
+              ui::data_grid_of(grid).set_focused_column(0);
+              xb::call_function("MODIFREC", {grid, Value()});
+            })
+            .keys("04{Enter}")
+            .press("Salir");
+      },
+      true);
+  EXPECT_EQ(a.record_count(), 4u);
+  a.go_to(4);
+  EXPECT_EQ(a.get(0).s(), "04");
 }
 
 }  // namespace
