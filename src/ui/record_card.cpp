@@ -77,7 +77,7 @@ void show_record_card(const RecordCard& card) {
   dbf::WorkArea* area = areas.current();
   if (!area) xb::throw_error(xb::EG_NOTABLE, "No hay una tabla abierta para la ficha");
   dbf::AreaSelect back(areas, card_area);
-  xb::PrivateFrame frame("BROWFICHA");
+  xb::PrivateFrame frame(card.chart ? "BROWFICHA2" : "BROWFICHA");
   frame.declare("AOSAY", xb::Value::array(std::vector<xb::Value>{}));
   frame.declare("AOGET", xb::Value::array(std::vector<xb::Value>{}));
   frame.declare("I");
