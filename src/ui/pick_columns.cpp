@@ -15,10 +15,10 @@ const xb::Value& item(const xb::Value& element, size_t i) {
 
 }  // namespace
 
-std::vector<PickColumn> pick_columns(const xb::Value& spec) {
+std::vector<PickColumn> pick_columns(const xb::Value& b_m) {
   std::vector<PickColumn> out;
-  if (!spec.is_array()) return out;
-  for (const xb::Value& element : spec.a()->items) {
+  if (!b_m.is_array()) return out;
+  for (const xb::Value& element : b_m.a()->items) {
     if (!element.is_array() || !item(element, 1).is_str() || item(element, 1).s().empty()) continue;
     PickColumn p;
     p.expression = item(element, 1).s();

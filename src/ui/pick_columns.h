@@ -22,7 +22,7 @@ struct PickColumn {
   std::string expression;  // the field text as given (the search box lists these)
 };
 
-std::vector<PickColumn> pick_columns(const xb::Value& spec);
+std::vector<PickColumn> pick_columns(const xb::Value& b_m);
 
 // The cell of a column given as expression text: the text's own value when
 // it is a closure, else the text compiled (a field, "Alias->Field", any

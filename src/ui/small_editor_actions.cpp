@@ -24,11 +24,11 @@ bool lock_current(dbf::WorkArea& area) {
   return area.lock_record();
 }
 
-// The grid-editor column of EDC element `spec` ({0, heading, field, width,
+// The grid-editor column of EDC element `column` ({0, heading, field, width,
 // picture, valid text}).
-kit::GridColumn editor_column(const Value& spec, std::string& var) {
+kit::GridColumn editor_column(const Value& column, std::string& var) {
   auto item = [&](size_t i) -> Value {
-    const auto& items = spec.a()->items;
+    const auto& items = column.a()->items;
     return i < items.size() ? items[i] : Value();
   };
   std::string field = item(2).is_str() ? xb::alltrim_text(item(2).s()) : std::string();

@@ -151,7 +151,7 @@ TEST_F(RecordPickList, EveryWayOutGivesBackTheCallersKeysAndWorkArea) {
   xb::set_key(xb::K_F12, Value());
 }
 
-TEST_F(RecordPickList, ColumnsFromTheSpecificationAndTheLayout) {
+TEST_F(RecordPickList, ColumnsFromBMAndTheLayout) {
   // A shown-value closure (right-aligned amounts) and a heading in code
   // page 850 ("C¢digo" holds 0xA2, the DOS "ó").
   xb::set_var("B_M", Value::array(std::vector<Value>{
