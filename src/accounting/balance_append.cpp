@@ -6,6 +6,7 @@
 #include "accounting/journal_line.h"
 #include "common/company_table.h"
 #include "common/messages.h"
+#include "data/dbuse.h"
 #include "data/net.h"
 #include "dbf/workareas.h"
 #include "xbase/memvars.h"
@@ -41,6 +42,20 @@ std::string balance_file_of(const std::string& period) {
 
 // One balance file: held open (unless the caller's area is used) and
 // file-locked while the appender lives.
+bool open_current_balances(const char* alias) {
+  if (const int n = W().find_alias(alias)) W().close(n);
+  const int previous = W().selected();
+  W().select(0);
+  data::DbUseArgs a;
+  a.file = balance_file_path();
+  a.alias = alias;
+  a.bags = Value::array({Value::str(balance_index_path())});
+  a.keys = Value::array({Value::str("STR(RECNO(),5,0)")});
+  const bool ok = data::DBUSE(a);
+  W().select(previous);
+  return ok;
+}
+
 struct BalanceAppender::File {
   std::string period;
   std::string path;

@@ -21,6 +21,11 @@ namespace accounting {
 // with that period's extension.
 std::string balance_file_of(const std::string& period);
 
+// Opens this period's balance file under `alias` (closing an area of that
+// alias first) with its bag keyed on the record number, in a new area; the
+// caller's area stays selected. False when it could not be opened.
+bool open_current_balances(const char* alias);
+
 class BalanceAppender {
  public:
   // `current_alias`: the alias under which the caller already holds the

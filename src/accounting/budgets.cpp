@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "accounting/balance_append.h"
 #include "accounting/journal_line.h"
+#include "accounting/record_card.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "common/date_text.h"
 #include "common/messages.h"
 #include "common/record_image.h"
-#include "data/dbuse.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "xbase/dates.h"
@@ -29,12 +30,6 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 dbf::WorkArea* chart() {
   const int n = W().find_alias("MAESTRO");
   return n ? W().area(n) : nullptr;
-}
-
-Value texts(const std::vector<const char*>& items) {
-  std::vector<Value> v;
-  for (const char* i : items) v.push_back(Value::str(i));
-  return Value::array(std::move(v));
 }
 
 // Runs the budget script on the current card when it is a detail account.
@@ -72,14 +67,7 @@ void ZQCON33() {
   if (!chart()) common::ZQABRE();
   dbf::WorkArea* m = chart();
   if (!m) return;
-  if (const int open = W().find_alias("DAACON")) W().close(open);
-  W().select(0);
-  data::DbUseArgs a;
-  a.file = balance_file_path();
-  a.alias = "DAACON";
-  a.bags = Value::array({Value::str(balance_index_path())});
-  a.keys = Value::array({Value::str("STR(RECNO(),5,0)")});
-  if (!data::DBUSE(a)) return;
+  if (!open_current_balances("DAACON")) return;
   m->clear_relations();
   m->add_relation(W().find_alias("DAACON"), xb::compile_block("Str(APU_DAA,5,0)"), "Str(APU_DAA,5,0)");
   m->set_order(1);
@@ -88,9 +76,11 @@ void ZQCON33() {
   m->set_scope(1, Value::str(" "));
   m->go_top();
   xb::declare_private("XAPL", Value::str("PRE"));
-  xb::call_function("BROWFICHA", {Value(), texts({"MAESTRO->CODIGO", "BUSNOM(MAESTRO->CODIGO,' ')", "DAACON->PRESUP"}),
-                                  texts({"Código", "Nombre", "Presupuesto"}), Value::str(budget_title()),
-                                  Value::integer(0), Value::integer(0), Value::logical(false)});
+  show_record_card({"BROWFICHA",
+                    {"MAESTRO->CODIGO", "BUSNOM(MAESTRO->CODIGO,' ')", "DAACON->PRESUP"},
+                    {"Código", "Nombre", "Presupuesto"},
+                    budget_title(),
+                    {}});
   W().close_all();
 }
 

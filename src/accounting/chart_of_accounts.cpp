@@ -6,16 +6,15 @@
 #include "accounting/account_validators.h"
 #include "accounting/balance_append.h"
 #include "accounting/journal_line.h"
+#include "accounting/record_card.h"
 #include "common/account_lookups.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "common/messages.h"
 #include "common/variables.h"
-#include "data/dbuse.h"
 #include "data/net.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
-#include "ui/alert.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -160,27 +159,6 @@ bool modify_code_ok(const std::string& old_code) {
   return !(salir.is_logical() && salir.l());
 }
 
-// Opens the current period's balance file as DAACON with its bag.
-bool open_balances() {
-  if (const int n = W().find_alias(kBalances)) W().close(n);
-  const int previous = W().selected();
-  W().select(0);
-  data::DbUseArgs a;
-  a.file = balance_file_path();
-  a.alias = kBalances;
-  a.bags = Value::array({Value::str(balance_index_path())});
-  a.keys = Value::array({Value::str("STR(RECNO(),5,0)")});
-  const bool ok = data::DBUSE(a);
-  W().select(previous);
-  return ok;
-}
-
-Value texts(const std::vector<const char*>& items) {
-  std::vector<Value> v;
-  for (const char* i : items) v.push_back(Value::str(i));
-  return Value::array(std::move(v));
-}
-
 }  // namespace
 
 void ZQCON31(bool called) {
@@ -200,7 +178,7 @@ void ZQEDCON() {
   if (!W().find_alias("MAESTRO") || !W().find_alias("NOMBRE")) common::ZQABRE();
   dbf::WorkArea* m = area_of("MAESTRO");
   dbf::WorkArea* n = area_of("NOMBRE");
-  if (!m || !n || !open_balances()) return;
+  if (!m || !n || !open_current_balances(kBalances)) return;
   dbf::WorkArea* b = area_of(kBalances);
   m->clear_relations();
   m->add_relation(n->number(), xb::compile_block("Str(APU_NOM,5,0)"), "Str(APU_NOM,5,0)");
@@ -211,13 +189,12 @@ void ZQEDCON() {
   m->go_top();
   common::assign_or_publish("G_APL", Value::str("CON"));
   xb::declare_private("XAPL", Value::str("CON"));
-  xb::call_function("BROWFICHA2",
-                    {Value(),
-                     texts({"MAESTRO->CODIGO", "NOMBRE->NOMBRE", "MAESTRO->MARCA_APL", "MAESTRO->TIPO_CTA",
-                            "MAESTRO->MARCA_TIP", "MAESTRO->POR_RET", "MAESTRO->VALOR"}),
-                     texts({"Código", "Nombre de la Cuenta", "G1", "Tp", "G2", "% R", "Valor"}),
-                     Value::str("Plan de Cuentas"), Value::integer(0), Value::integer(0), Value::logical(false),
-                     Value::array({Value::integer(1), Value::integer(2)})});
+  show_record_card({"BROWFICHA2",
+                    {"MAESTRO->CODIGO", "NOMBRE->NOMBRE", "MAESTRO->MARCA_APL", "MAESTRO->TIPO_CTA",
+                     "MAESTRO->MARCA_TIP", "MAESTRO->POR_RET", "MAESTRO->VALOR"},
+                    {"Código", "Nombre de la Cuenta", "G1", "Tp", "G2", "% R", "Valor"},
+                    "Plan de Cuentas",
+                    {1, 2}});
   if (dbf::WorkArea* still = area_of("MAESTRO")) {
     still->clear_relations();
     still->clear_filter();
@@ -282,11 +259,7 @@ void ZQMODCON() {
 }
 
 void ZQELICON() {
-  ui::AlertOptions o;
-  o.message = "Desea eliminar registro ?";
-  o.buttons = {"  &Si  ", "  &No  "};
-  o.title = "Atención.....";
-  if (ui::ALERT(o) != 1) return;
+  if (!ask_si_no("Desea eliminar registro ?")) return;
   if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQ2elcon")});
 }
 

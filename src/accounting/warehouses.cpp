@@ -1,6 +1,7 @@
 #include "accounting/warehouses.h"
 
 #include "accounting/account_validators.h"
+#include "accounting/record_card.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "common/variables.h"
@@ -9,7 +10,6 @@
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
-#include "ui/alert.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -94,12 +94,6 @@ void declare_fields() {
   xb::declare_private("MTIPO_BD", Value::str("GN"));
 }
 
-Value texts(const std::vector<const char*>& items) {
-  std::vector<Value> v;
-  for (const char* i : items) v.push_back(Value::str(i));
-  return Value::array(std::move(v));
-}
-
 }  // namespace
 
 const std::vector<std::string>& warehouse_kinds() {
@@ -156,16 +150,15 @@ void ZQEDBOD() {
   xb::declare_private("BTIPOBOD", xb::native_block([](xb::Args&) {
                         return Value::str(warehouse_kind_text(common::field_value(*warehouses(), "TIPO_BD").s()));
                       }));
-  xb::call_function("BROWFICHA",
-                    {Value(), texts({"BOD->CODBOD", "BOD->NOMBOD", "BOD->GRUPO", "BTIPOBOD"}),
-                     texts({"Bd", "Nombre de la Bodega", "Código Contable", "Tp.Bd."}),
-                     Value::str("Fichas de Bodegas"), Value::integer(0), Value::integer(0), Value::logical(false)});
+  show_record_card({"BROWFICHA",
+                    {"BOD->CODBOD", "BOD->NOMBOD", "BOD->GRUPO", "BTIPOBOD"},
+                    {"Bd", "Nombre de la Bodega", "Código Contable", "Tp.Bd."},
+                    "Fichas de Bodegas",
+                    {}});
   if (dbf::WorkArea* open = warehouses()) W().close(open->number());
-  ui::AlertOptions o;
-  o.message = "Se recomienda cuadrar saldos si incluyó bodegas.;;Desea Cuadrar saldos ?";
-  o.buttons = {"  &Si  ", "  &No  "};
-  o.title = "Atención.....";
-  if (ui::ALERT(o) == 1 && xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQdabod")});
+  if (ask_si_no("Se recomienda cuadrar saldos si incluyó bodegas.;;Desea Cuadrar saldos ?") &&
+      xb::function_exists("EJECUTAR"))
+    xb::call_function("EJECUTAR", {Value::str("ZQdabod")});
 }
 
 void ZQINCBOD() {
@@ -199,11 +192,7 @@ void ZQMODBOD() {
 void ZQELIBOD() {
   dbf::WorkArea* b = warehouses();
   if (!b || b->eof()) return;
-  ui::AlertOptions o;
-  o.message = "Seguro desea eliminar Bodega ?";
-  o.buttons = {"  &Si  ", "  &No  "};
-  o.title = "Atención.....";
-  if (ui::ALERT(o) != 1) return;
+  if (!ask_si_no("Seguro desea eliminar Bodega ?")) return;
   dbf::AreaSelect here(W(), b->number());
   if (!data::LOCKR()) return;
   b->delete_record();
