@@ -47,9 +47,16 @@ void ChartTest::add_period_file(const std::string& period) {
 void ChartTest::open_chart() {
   ASSERT_TRUE(common::ZQABRE());
   dbf::WorkAreas& W = dbf::workareas();
+  const std::string period = xb::get_var("G_PERIODO").s();
   W.select(0);
-  W.open("PRUEBA/ZQDAACON." + xb::get_var("G_PERIODO").s(), "DAACON", {true});
+  dbf::WorkArea& b = W.open("PRUEBA/ZQDAACON." + period, "DAACON", {true});
   dbf::WorkArea& m = *W.area(W.find_alias("MAESTRO"));
+  // Related by record number, as the chart's browse relates them.
+  if (std::filesystem::exists(folder.file("PRUEBA/ZQDAACOX." + period))) {
+    b.order_list_add(folder.file("PRUEBA/ZQDAACOX." + period));
+    b.set_order(1);
+    m.add_relation(b.number(), xb::compile_block("Str(APU_DAA,5,0)"), "Str(APU_DAA,5,0)");
+  }
   m.set_filter(xb::compile_block("Empty(Aplica)"), "Empty(Aplica)");
   m.set_order(1);
   m.go_top();
