@@ -192,7 +192,8 @@ void ZQEDCON() {
   show_record_card({"BROWFICHA2",
                     {"MAESTRO->CODIGO", "NOMBRE->NOMBRE", "MAESTRO->MARCA_APL", "MAESTRO->TIPO_CTA",
                      "MAESTRO->MARCA_TIP", "MAESTRO->POR_RET", "MAESTRO->VALOR"},
-                    {"Código", "Nombre de la Cuenta", "G1", "Tp", "G2", "% R", "Valor"},
+                    // Blanks widen a column to its values.
+                    {"Código", "Nombre de la Cuenta", "G1", "Tp", "G2", "% R    ", "Valor      "},
                     "Plan de Cuentas",
                     {1, 2}});
   if (dbf::WorkArea* still = area_of("MAESTRO")) {
