@@ -78,7 +78,7 @@ void ZQCON33() {
   xb::declare_private("XAPL", Value::str("PRE"));
   show_record_card({"BROWFICHA",
                     {"MAESTRO->CODIGO", "BUSNOM(MAESTRO->CODIGO,' ')", "DAACON->PRESUP"},
-                    {"Código", "Nombre", "Presupuesto"},
+                    {"Código", "Nombre", "Presupuesto       "},
                     budget_title(),
                     {}});
   W().close_all();

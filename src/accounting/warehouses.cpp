@@ -152,7 +152,7 @@ void ZQEDBOD() {
                       }));
   show_record_card({"BROWFICHA",
                     {"BOD->CODBOD", "BOD->NOMBOD", "BOD->GRUPO", "BTIPOBOD"},
-                    {"Bd", "Nombre de la Bodega", "Código Contable", "Tp.Bd."},
+                    {"Bd", "Nombre de la Bodega", "Código Contable", "Tp.Bd.                       "},
                     "Fichas de Bodegas",
                     {}});
   if (dbf::WorkArea* open = warehouses()) W().close(open->number());

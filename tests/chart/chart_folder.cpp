@@ -14,7 +14,6 @@
 namespace charttest {
 
 std::function<void(const std::string& name)> script_hook;
-std::function<void(const std::string& routine, xb::Args& args)> browse_hook;
 
 using xb::Value;
 
@@ -24,13 +23,11 @@ void ChartTest::SetUp() {
   xb::call_function("WAITRED", {Value::integer(0)});
   kit::set_unattended_handler([this](const std::string& d) { messages_.push_back(d); });
   script_hook = [this](const std::string& name) { scripts.push_back(name); };
-  browse_hook = nullptr;
 }
 
 void ChartTest::TearDown() {
   kit::set_unattended_handler(nullptr);
   script_hook = nullptr;
-  browse_hook = nullptr;
   CompanyTest::TearDown();
 }
 

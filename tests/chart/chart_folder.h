@@ -1,10 +1,8 @@
 // A scratch copy of the program folder with PRUEBA entered in period 01
 // (the last open one) and its core tables open, for the chart's tests.
 //
-// The test program registers its own EJECUTAR (every script name is handed
-// to script_hook) and, while no record-card browse is registered, stand-ins
-// for BROWFICHA and BROWFICHA2 that hand their name and arguments to
-// browse_hook. Message
+// The test program registers its own EJECUTAR: every script name is handed
+// to script_hook. Message
 // windows no ScriptedUser answers are closed and their texts kept in
 // messages(), so a test states exactly what the user was told.
 #pragma once
@@ -20,9 +18,6 @@
 namespace charttest {
 
 extern std::function<void(const std::string& name)> script_hook;
-extern std::function<void(const std::string& routine, xb::Args& args)> browse_hook;
-// True when the browse `routine` is the stand-in (no real one is linked in).
-bool browse_is_stand_in(const std::string& routine);
 
 class ChartTest : public companytest::CompanyTest {
  protected:

@@ -227,24 +227,20 @@ TEST_F(Chart, DeletingAsksAndThenRunsTheDeletionScript) {
 }
 
 TEST_F(Chart, TheOptionShowsTheAccountingCardsAndCalledModeCompletesTheNewCard) {
-  if (!charttest::browse_is_stand_in("BROWFICHA2")) GTEST_SKIP() << "the real record-card browse is linked in";
-  xb::Args seen;
-  std::string xapl;
-  charttest::browse_hook = [&](const std::string&, xb::Args& a) {
-    seen = a;
-    xapl = xb::get_var("XAPL").s();
-    xb::eval("ZQINCCON()");  // the user presses Nuevo
-  };
   kit::ScriptedUser user;
+  user.on("FoldFicha")
+      .see("Plan de Cuentas")
+      .see("CAJA GENERAL")
+      .see("Nombre de la Cuenta")
+      .press("&Nuevo")
+      .see("CAJA AUXILIAR")
+      .png(commontest::png_path("plan_de_cuentas.png"))
+      .press("&Salir");
   fill_card(user, "1.1.05.15", "CAJA AUXILIAR");
   user.on("FICHACON").see("CAJA AUXILIAR").press("&Aceptar");  // opened again to modify at once
   xb::call_function("ZQCON6A");
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(messages().empty()) << messages()[0];
-  ASSERT_GE(seen.size(), 8u);
-  EXPECT_EQ(seen[3].s(), "Plan de Cuentas");
-  EXPECT_EQ(seen[2].a()->items.size(), 7u);
-  EXPECT_EQ(xapl, "CON");
   EXPECT_EQ(dbf::workareas().find_alias("MAESTRO"), 0) << "every table is closed at the end";
   const Card added = card("1.1.05.15");
   ASSERT_TRUE(added.found);
@@ -256,10 +252,8 @@ TEST_F(Chart, TheOptionShowsTheAccountingCardsAndCalledModeCompletesTheNewCard) 
 
 TEST_F(Chart, WithoutThisPeriodsBalanceFileTheChartDoesNotOpen) {
   std::filesystem::remove(folder.file("PRUEBA/ZQDAACON.01"));
-  bool shown = false;
-  charttest::browse_hook = [&](const std::string&, xb::Args&) { shown = true; };
-  xb::call_function("ZQCON31");
-  EXPECT_FALSE(shown);
+  xb::call_function("ZQCON31");  // no browse opens: an unexpected window would fail the test
+  EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The chart's tests run on Qt's offscreen platform with the routines
-// registered as the program registers them, and EJECUTAR and (while no
-// real one is linked in) BROWFICHA2 as the tests' own (chart_folder.h).
+// registered as the program registers them, and EJECUTAR as the tests' own
+// (chart_folder.h).
 //
 // Started as `test_chart --hold-lock TABLE FOLDER`, the program is instead
 // another terminal holding TABLE's file lock: locked, it creates
@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "accounting/accounting.h"
@@ -24,27 +23,6 @@
 #include "ui/ui.h"
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
-
-namespace charttest {
-
-namespace {
-std::set<std::string> stand_ins;
-}
-
-bool browse_is_stand_in(const std::string& routine) { return stand_ins.count(routine) > 0; }
-
-void register_browse_stand_ins() {
-  for (const char* name : {"BROWFICHA", "BROWFICHA2"}) {
-    const std::string routine = name;
-    if (xb::register_function(routine, [routine](xb::Args& a) {
-          if (browse_hook) browse_hook(routine, a);
-          return a.empty() ? xb::Value() : a[0];
-        }))
-      stand_ins.insert(routine);
-  }
-}
-
-}  // namespace charttest
 
 namespace {
 
@@ -72,7 +50,6 @@ int main(int argc, char** argv) {
     if (!a.empty() && a[0].is_str() && charttest::script_hook) charttest::script_hook(a[0].s());
     return xb::Value();
   });
-  charttest::register_browse_stand_ins();
   if (argc == 4 && std::strcmp(argv[1], "--hold-lock") == 0) return hold_lock(argv[2], argv[3]);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,6 +1,5 @@
 // The small master options of the accounting menu: warehouses and
-// budgets, through the record-card browse (a stand-in here when the real
-// one is not linked in).
+// budgets, through the record-card browse.
 #include <gtest/gtest.h>
 
 #include "accounting/budgets.h"
@@ -94,48 +93,43 @@ TEST_F(Masters, AWarehouseCardRefusesATakenCodeAndABadAccount) {
 }
 
 TEST_F(Masters, TheWarehouseBrowseShowsKindsAndOffersToSquareStock) {
-  if (!charttest::browse_is_stand_in("BROWFICHA")) GTEST_SKIP() << "the real record-card browse is linked in";
-  std::vector<std::string> titles;
-  std::string kind;
-  charttest::browse_hook = [&](const std::string&, xb::Args& a) {
-    for (const auto& v : a[2].a()->items) titles.push_back(v.s());
-    kind = xb::eval("EVAL(" + a[1].a()->items[3].s() + ")").s();
-    EXPECT_EQ(a[3].s(), "Fichas de Bodegas");
-    EXPECT_EQ(xb::get_var("XAPL").s(), "BOD");
-  };
   kit::ScriptedUser user;
+  user.on("FoldFicha")
+      .see("Fichas de Bodegas")
+      .see("Nombre de la Bodega")
+      .see("BODEGA PRINCIPAL")
+      .see("GN General")
+      .see("PT Productos Terminados")
+      .png(commontest::png_path("bodegas.png"))
+      .press("&Salir");
   user.on("ALERT").see("Desea Cuadrar saldos ?").press("Si");
   xb::call_function("ZQCON34");
   EXPECT_TRUE(user.done()) << user.report();
-  EXPECT_EQ(titles, (std::vector<std::string>{"Bd", "Nombre de la Bodega", "Código Contable", "Tp.Bd."}));
-  EXPECT_EQ(kind, "GN General");
   EXPECT_EQ(scripts, std::vector<std::string>{"ZQdabod"});
 }
 
 TEST_F(Masters, BudgetsAreEnteredOnDetailAccountsOnly) {
-  if (!charttest::browse_is_stand_in("BROWFICHA")) GTEST_SKIP() << "the real record-card browse is linked in";
   xb::declare_public("G_FECHAINI", Value::date(xb::ymd_to_day(2026, 1, 1)), true);
-  std::string title, code_seen;
-  charttest::browse_hook = [&](const std::string&, xb::Args& a) {
-    title = a[3].s();
-    EXPECT_EQ(xb::get_var("XAPL").s(), "PRE");
-    dbf::WorkArea& m = *dbf::workareas().current();
-    ASSERT_TRUE(m.seek(Value::str(" 1.1.05.             "), false));
-    xb::eval("ZQMODPRE()");  // a group: nothing to enter
-    ASSERT_TRUE(m.seek(Value::str(" 1.1.05.05           "), false));
-    charttest::script_hook = [&](const std::string& name) {
-      scripts.push_back(name);
-      code_seen = xb::rtrim_text(xb::get_var("MCODIGO").s());
-    };
-    xb::eval("ZQINCPRE()");
-    xb::eval("ZQELIPRE()");
+  std::string code_seen;
+  charttest::script_hook = [&](const std::string& name) {
+    scripts.push_back(name);
+    code_seen = xb::rtrim_text(xb::get_var("MCODIGO").s());
   };
+  kit::ScriptedUser user;
+  user.on("FoldFicha")
+      .see("Presupuesto mes :    Enero 2026")
+      .png(commontest::png_path("presupuestos.png"))
+      .set(101, "1.1.05.")
+      .press("&Modificar")  // a group: nothing to enter
+      .set(101, "1.1.05.05")
+      .press("&Nuevo")
+      .press("&Borrar")
+      .press("&Salir");
+  user.on("MSGSTOP").see("No se pueden eliminar cuentas").press("&Aceptar");
   xb::call_function("ZQCON33");
-  EXPECT_EQ(title, "Presupuesto mes :    Enero 2026");
+  EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(scripts, std::vector<std::string>{"zqCon33"});
   EXPECT_EQ(code_seen, "1.1.05.05");
-  ASSERT_EQ(messages().size(), 1u);
-  EXPECT_NE(messages()[0].find("No se pueden eliminar cuentas"), std::string::npos);
 }
 
 }  // namespace
