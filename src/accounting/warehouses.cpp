@@ -61,7 +61,8 @@ bool code_ok(const std::string& old_code) {
 }
 
 // The warehouse's account: a detail code of the chart; one not found is
-// offered in the account lookup, when there is one.
+// offered in the account lookup (when there is one) and refused with the
+// chart's message unless a detail account was chosen there.
 bool account_ok() {
   std::string code = xb::rtrim_text(text_var("MGRUPO"));
   if (xb::alltrim_text(code).empty()) {
@@ -73,11 +74,13 @@ bool account_ok() {
     return false;
   }
   if (is_account_card(code)) return true;
-  if (!xb::function_exists("ZQCONTRA")) return VALIDCODCONT(code);
-  xb::Args args{Value(), Value(), Value(), Value::str("G1"), Value::str("MGRUPO")};
-  xb::call_function("ZQCONTRA", args);
-  code = xb::rtrim_text(text_var("MGRUPO"));
-  return !code.empty() && code.back() != '.' && is_account_card(code);
+  if (xb::function_exists("ZQCONTRA")) {
+    xb::Args args{Value(), Value(), Value(), Value::str("G1"), Value::str("MGRUPO")};
+    xb::call_function("ZQCONTRA", args);
+    code = xb::rtrim_text(text_var("MGRUPO"));
+  }
+  // Still no detail account of the chart: the user is told so.
+  return !xb::alltrim_text(code).empty() && VALIDCODCONT(code);
 }
 
 void write_fields(dbf::WorkArea& b) {

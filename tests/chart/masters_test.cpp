@@ -76,8 +76,6 @@ TEST_F(Masters, AWarehouseCardRefusesATakenCodeAndABadAccount) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " " + c.account);
-    // With the account lookup linked in, an unknown account opens it instead.
-    if (std::string(c.account) == "1.4.35.99" && xb::function_exists("ZQCONTRA")) continue;
     open_warehouses();
     kit::ScriptedUser user;
     // The field refuses when it is left; the card stays open on it.
