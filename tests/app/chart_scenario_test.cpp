@@ -80,4 +80,35 @@ TEST(ChartScenario, AnAccountAddedThroughTheChartsCardGetsItsNameAndBalanceRecor
   }
 }
 
+TEST(ChartScenario, TheOtherAccountingMasterFilesOpenFromTheMenu) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const std::string scenario = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                  "window MAIN\n"
+                                  "  menu \"Módulos/Contabilidad/Archivos maestros/Presupuestos\"\n"
+                                  "  menu \"Módulos/Contabilidad/Archivos maestros/Bodegas\"\n"
+                                  "  menu \"Módulos/Contabilidad/Archivos maestros/Consecutivos de documentos\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window FoldFicha\n"
+                                  "  see \"Presupuesto mes :    Enero 2026\"\n"
+                                  "  see \"CAJA GENERAL\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window FoldFicha\n"
+                                  "  see \"Fichas de Bodegas\"\n"
+                                  "  see \"GN General\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window ALERT\n"
+                                  "  see \"Desea Cuadrar saldos ?\"\n"
+                                  "  press \"No\"\n"
+                                  "window CONSECUTIVOS\n"
+                                  "  check-layout\n"
+                                  "  see \"EGRESO DE CAJA\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window ALERT\n"
+                                  "  see \"¿Desea terminar su sesión?\"\n"
+                                  "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+}
+
 }  // namespace
