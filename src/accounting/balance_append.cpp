@@ -30,6 +30,11 @@ std::string two_digits(int n) { return std::string(1, static_cast<char>('0' + n 
 
 bool exists(const std::string& path) { return std::filesystem::exists(dbf::resolve_file(path, ".dbf")); }
 
+bool same_file(const std::string& open_path, const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::equivalent(open_path, dbf::resolve_file(path, ".dbf"), ec);
+}
+
 }  // namespace
 
 std::string balance_file_of(const std::string& period) {
@@ -85,7 +90,10 @@ bool BalanceAppender::prepare() {
       error_ = "Archivo de datos actualizables no encontrado: " + f->path;
       return false;
     }
-    const int held = is_current && !current_alias_.empty() ? W().find_alias(current_alias_) : 0;
+    // The caller's area serves only when it holds this very file: a second
+    // open of it would conflict with its own locks.
+    int held = is_current && !current_alias_.empty() ? W().find_alias(current_alias_) : 0;
+    if (held && !same_file(W().area(held)->table().path(), f->path)) held = 0;
     if (held) {
       f->area = held;
     } else {
