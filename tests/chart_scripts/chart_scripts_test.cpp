@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/chart_of_accounts.h"
+#include "accounting/warehouses.h"
 #include "chart/chart_folder.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
@@ -90,6 +91,23 @@ TEST_F(ChartScripts, TheBudgetTypedLandsInTheBalanceRecord) {
   dbf::WorkArea& read = dbf::workareas().open(folder.file("PRUEBA/ZQDAACON.01"), "LEER", {true});
   read.go_to(card("1.1.05.05").balance);
   EXPECT_EQ(read.get(read.field_index("PRESUP")).n(), 2500);
+}
+
+TEST_F(ChartScripts, AWarehouseAccountNotInTheChartIsChosenFromTheAccountLookup) {
+  xb::declare_public("SALIDA", Value::str("\r"), true);  // the program's "chosen" key
+  ASSERT_TRUE(xb::call_function("ZQABRE").l());
+  dbf::WorkArea& w = dbf::workareas().open(folder.file("PRUEBA/ZQBOD.DBF"), "BOD", {true});
+  w.order_list_add(folder.file("PRUEBA/ZQBODX1.CDX"));
+  w.set_order(1);
+  dbf::workareas().select(w.number());
+  kit::ScriptedUser user;
+  user.on("FICHABOD").set(11, "04").set(13, "BODEGA NORTE").set(15, "1.4.35.99").keys("{Enter}").press("&Aceptar");
+  // The list opens on the first code after the one typed.
+  user.on("EDITORVS").see("1.5.").set(101, "MUEBLES Y ENSERES").press("&Seleccionar");
+  accounting::ZQINCBOD();
+  EXPECT_TRUE(user.done()) << user.report();
+  ASSERT_TRUE(w.seek(Value::str("04"), false));
+  EXPECT_EQ(xb::rtrim_text(w.get(w.field_index("GRUPO")).s()), "1.5.24.05");
 }
 
 }  // namespace
