@@ -1,0 +1,71 @@
+#include "reports/output_setup.h"
+
+#include "common/messages.h"
+#include "common/terminal_params.h"
+#include "reports/report_vars.h"
+#include "shell/script_runner.h"
+#include "xbase/memvars.h"
+#include "xbase/output_streams.h"
+#include "xbase/print_port.h"
+#include "xbase/settings.h"
+#include "xbase/std_set.h"
+
+namespace reports {
+
+using xb::Value;
+
+namespace {
+
+constexpr const char* kPrinterOffline = "Impresora no esta en linea";
+
+bool at_point_of_sale() { return number("CLAVPASS") == 37; }
+
+
+}  // namespace
+
+std::string report_port() { return common::PUERTO(static_cast<int>(number(at_point_of_sale() ? "P_LISPV" : "P_LIS"))); }
+
+void ZQCONFIR(bool ask) {
+  if (ask) common::ZQDECIS(common::kIdleText, false);
+  else set_text("CONFORME", "S");
+  set_flag("SALIR", text("CONFORME") == "N");
+  if (flag("SALIR")) return;
+
+  if (flag("IMPRE") && !flag("DISCO")) {
+    const std::string port = report_port();
+    // The point-of-sale serial line is set up by the port map's device
+    // settings; nothing is run as a command here.
+    while (!xb::isprinter(port)) {
+      common::ZQDECIS(kPrinterOffline, false);
+      if (text("CONFORME") == "N") {
+        set_flag("IMPRE", false);
+        xb::change_set(xb::_SET_PRINTFILE, Value::str(""));
+        set_flag("SALIR", true);
+        return;
+      }
+    }
+    xb::change_set(xb::_SET_PRINTFILE, Value::str(port));
+    xb::change_set(xb::_SET_PRINTER, Value::logical(true));
+    xb::change_set(xb::_SET_CONSOLE, Value::logical(false));
+  } else {
+    xb::change_set(xb::_SET_CONSOLE, Value::logical(true));
+    if (flag("DISCO")) {
+      set_flag("IMPRE", true);
+      xb::change_set(xb::_SET_CONSOLE, Value::logical(false));
+      xb::change_set(xb::_SET_ALTFILE, Value::str(text("SAL_DSK")), Value::logical(false));
+      xb::change_set(xb::_SET_ALTERNATE, Value::logical(true));
+    }
+  }
+  xb::settings().century = false;
+}
+
+void ZQPONFEC(int tab, int width) {
+  xb::PrivateFrame frame("ZQPONFEC");
+  frame.declare("TABULA", Value::integer(tab));
+  frame.declare("ESPACIO", Value::integer(width));
+  shell::EJECUTAR("ZQHEADER.ZQ");
+}
+
+void ZQTITULO() { shell::EJECUTAR("ZQCABEZA.ZQ"); }
+
+}  // namespace reports
