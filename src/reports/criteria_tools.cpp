@@ -97,7 +97,7 @@ bool CriteriaForm::run() {
     accepted = true;
     dlg.end(1);
   }).default_button();
-  dlg.button(2, "Ca&ncelar", [&] { dlg.end(0); }).cancel();
+  dlg.button(2, "Cance&lar", [&] { dlg.end(0); }).cancel();
   dlg.activate();
   set_flag("LCANCSELE", !accepted);
   return accepted;
