@@ -1,11 +1,15 @@
 #include "reports/output_setup.h"
 
+#include <filesystem>
+
 #include "common/messages.h"
 #include "common/terminal_params.h"
 #include "reports/report_vars.h"
 #include "shell/script_runner.h"
 #include "xbase/memvars.h"
 #include "xbase/output_streams.h"
+#include "xbase/paths.h"
+#include "xbase/std_strings.h"
 #include "xbase/print_port.h"
 #include "xbase/settings.h"
 #include "xbase/std_set.h"
@@ -19,6 +23,14 @@ namespace {
 constexpr const char* kPrinterOffline = "Impresora no esta en linea";
 
 bool at_point_of_sale() { return number("CLAVPASS") == 37; }
+
+// The terminal's folder inside the company may not exist yet on its first
+// report; a folder that cannot be made is left to the file's own error.
+void make_parent_folder(const std::string& file) {
+  const std::filesystem::path parent = std::filesystem::path(xb::resolve_path(xb::alltrim_text(file))).parent_path();
+  std::error_code ec;
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+}
 
 
 }  // namespace
@@ -52,6 +64,7 @@ void ZQCONFIR(bool ask) {
     if (flag("DISCO")) {
       set_flag("IMPRE", true);
       xb::change_set(xb::_SET_CONSOLE, Value::logical(false));
+      make_parent_folder(text("SAL_DSK"));
       xb::change_set(xb::_SET_ALTFILE, Value::str(text("SAL_DSK")), Value::logical(false));
       xb::change_set(xb::_SET_ALTERNATE, Value::logical(true));
     }

@@ -160,7 +160,7 @@ bool ES_IMAGEN(const std::string& pattern) {
   if (field.empty()) return false;
   const Value v = xb::eval(field);
   if (!v.is_str()) return false;
-  return like(p, std::string_view(v.s()).substr(0, std::min(v.s().size(), p.size())));
+  return xb::like_match(p, std::string_view(v.s()).substr(0, std::min(v.s().size(), p.size())));
 }
 
 void ZQSELIMA() {

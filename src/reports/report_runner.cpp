@@ -200,6 +200,9 @@ void ZQCUERPO() {
   set_flag("SALIR", false);
   set_text("CRITERIO", ".T.");
 
+  // What the output script answers must outlive the script's own frame.
+  for (const char* name : {"SAL_", "B_TXT"})
+    if (!xb::public_exists(name)) xb::declare_public(name, Value::str(""));
   const bool point_of_sale = flag("LPTOVTA");
   if (point_of_sale) {
     set_text("SAL_", "1");

@@ -71,7 +71,6 @@ void init_reports() {
       {"ZQRANGO", [](Args& a) { ZQRANGO(log_arg(a, 0, false)); return Value(); }},
       {"ZQSELIMA", [](Args&) { return none(ZQSELIMA); }},
       {"ES_IMAGEN", [](Args& a) { return Value::logical(ES_IMAGEN(text_arg(a, 0))); }},
-      {"LIKE", [](Args& a) { return Value::logical(LIKE(xb::arg(a, 0), xb::arg(a, 1))); }},
       {"EQUAL", [](Args& a) { return Value::logical(EQUAL(text_arg(a, 0), text_arg(a, 1))); }},
       {"VALMAYOR", valmayor},
       {"FINDLGRANG", findlgrang},

@@ -70,7 +70,7 @@ inline void plain_report(const std::string& outputs = "") {
   pub("SAL_", Value::str(outputs));
   pub("MARIZQ", Value());
   pub("_FIN", Value());
-  xb::write_whole_file("PRUEBA/ZQINFOR.",
+  xb::write_whole_file("PRUEBA/ZQINFOR",
                        "SAL_ := \"" + outputs + "\"\r\nDISCO := .T.\r\nIMPRE := .T.\r\n"
                        "SAL_DSK := \"PRUEBA\\spool.txt\"\r\nB_TXT := SAL_DSK\r\nLCANCSELE := .F.\r\n");
 }
