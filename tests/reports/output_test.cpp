@@ -23,8 +23,6 @@ namespace {
 using reporttest::pub;
 using xb::Value;
 
-std::vector<std::string> shown;
-
 class Output : public reporttest::ReportTest {
  protected:
   void SetUp() override {
@@ -38,14 +36,10 @@ class Output : public reporttest::ReportTest {
              xb::call_function("QOUT", {Value::str("LINEA " + xb::eval("CODIGO").s())});
              return Value();
            }},
-          {"PRINTLEAME", [](xb::Args& a) {
-             shown.push_back(xb::arg(a, 0).s());
-             return Value();
-           }},
       });
     }
-    shown.clear();
   }
+  std::vector<std::string>& shown = reporttest::shown_files();
 };
 
 TEST_F(Output, TheOutputScriptWritesTheSpoolWhereTheUserSaysOrInTheTerminalFolder) {

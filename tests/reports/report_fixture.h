@@ -15,6 +15,7 @@
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
 #include "kit/keyboard.h"
+#include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_files.h"
 
@@ -83,10 +84,29 @@ inline std::string spool_text() {
   return bytes;
 }
 
+// The files handed to the viewer, seen by the one stand-in of PRINTLEAME
+// that every test of this program shares (the first registration wins).
+inline std::vector<std::string>& shown_files() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+inline void register_viewer_stand_in() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  xb::register_function("PRINTLEAME", [](xb::Args& a) {
+    shown_files().push_back(xb::arg(a, 0).s());
+    return Value();
+  });
+}
+
 class ReportTest : public companytest::CompanyTest {
  protected:
   void SetUp() override {
     CompanyTest::SetUp();
+    register_viewer_stand_in();
+    shown_files().clear();
     xb::declare_public("USER", Value::str(""), true);
     kit::clear_keys();
   }

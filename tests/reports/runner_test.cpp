@@ -30,7 +30,6 @@ struct Parts {
   int detail_lines = 1;                 // lines each detail prints
   int first_detail_lines = 0;           // lines of the first detail (0: detail_lines)
   int esc_after_record = 0;             // the detail of this record types Esc
-  std::vector<std::string> shown;       // files handed to the viewer
 };
 Parts parts;
 
@@ -67,10 +66,6 @@ void register_parts() {
       {"ZQFTST", [](xb::Args&) {
          parts.calls.push_back("F");
          print_lines("TOTAL", 2);
-         return Value();
-       }},
-      {"PRINTLEAME", [](xb::Args& a) {
-         parts.shown.push_back(xb::arg(a, 0).s());
          return Value();
        }},
   });
@@ -121,10 +116,11 @@ TEST_F(Runner, PartsRunInTheirOrderAsTheConditionAndTotalsFlagsSay) {
     pub("SI_TOTALD", Value::logical(c.partials));
     pub("SI_TOTALF", Value::logical(c.totals));
     parts = Parts();
+    reporttest::shown_files().clear();
     reports::ZQCUERPO();
     EXPECT_EQ(joined(parts.calls), c.calls);
-    ASSERT_EQ(parts.shown.size(), 1u);
-    EXPECT_EQ(parts.shown[0], "PRUEBA\\spool.txt");
+    ASSERT_EQ(reporttest::shown_files().size(), 1u);
+    EXPECT_EQ(reporttest::shown_files()[0], "PRUEBA\\spool.txt");
     const std::string spool = reporttest::spool_text();
     EXPECT_NE(spool.find("LISTADO DE CUENTAS"), std::string::npos) << spool;
     EXPECT_NE(spool.find("Página: 1"), std::string::npos) << spool;
@@ -190,7 +186,7 @@ TEST_F(Runner, EscStopsWithoutTotalsOrPortPrintingButShowsThePartialSpool) {
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(joined(parts.calls), "H D1 D2");
   EXPECT_FALSE(std::filesystem::exists(port_file)) << "nothing goes to the port after Esc";
-  ASSERT_EQ(parts.shown.size(), 1u);
+  ASSERT_EQ(reporttest::shown_files().size(), 1u);
   const std::string spool = reporttest::spool_text();
   EXPECT_NE(spool.find("D2-1"), std::string::npos);
   EXPECT_EQ(spool.find("TOTAL"), std::string::npos);
@@ -208,7 +204,7 @@ TEST_F(Runner, APrinterChoiceSendsTheSpoolBytesUnchangedToThePortAndShowsThem) {
   ASSERT_TRUE(xb::read_whole_file(port_file, sent));
   EXPECT_EQ(sent, reporttest::spool_text());
   EXPECT_NE(sent.find("TOTAL-1"), std::string::npos);
-  EXPECT_EQ(parts.shown.size(), 1u);
+  EXPECT_EQ(reporttest::shown_files().size(), 1u);
 }
 
 TEST_F(Runner, EveryRunEndsWithTheUserCriterionEmptyAndTheRangeAskedAgain) {
