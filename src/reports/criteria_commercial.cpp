@@ -130,6 +130,8 @@ void CRITGES1() {
   f.field("", "F2");
   f.field("Número [Desde/Hasta]:", "N1");
   f.field("", "N2");
+  f.lookup("MPROVCLI", "G3");
+  f.lookup("MDPTO", "G3");
   if (!f.run()) return;
   set_flag("SUMAR", level.n() == 2);
   const bool by_date = sort.n() == 1;

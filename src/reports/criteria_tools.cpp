@@ -1,10 +1,17 @@
 #include "reports/criteria_tools.h"
 
+#include <algorithm>
+
 #include "common/prompt_dialog.h"
 #include "common/radio_choice.h"
+#include "kit/app.h"
 #include "kit/dialog.h"
 #include "reports/report_vars.h"
 #include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
+#include "xbase/native_block.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -64,10 +71,15 @@ void CriteriaForm::field(const std::string& label, const std::string& var, const
 
 bool CriteriaForm::run() {
   kit::Dialog dlg("CRITERIOS", title());
-  std::vector<kit::Control> controls;
+  constexpr int kMargin = 12, kGap = 10;
+  const int line = kit::text_height() + 14;
+  const double cw = kit::text_width("0000000000") / 10.0;
+  int label_w = 0;
+  for (const Item& item : items_) label_w = std::max(label_w, kit::text_width(item.label));
+  const int x0 = kMargin + label_w + kGap;
+  int y = kMargin, right = 0, last_x = x0, last_y = y;
   int id = 100;
   for (const Item& item : items_) {
-    dlg.say(++id, item.label);
     // A control enabled only while an earlier group holds one choice.
     kit::Check when = {};
     if (item.when_of > 0) {
@@ -76,28 +88,56 @@ bool CriteriaForm::run() {
       when = [choice, wanted] { return static_cast<int>(choice->n()) == wanted; };
     }
     if (item.is_radio) {
+      dlg.say(++id, item.label).move(kMargin, y + 3, label_w + 2, line - 10);
+      int w = 0;
+      for (const std::string& o : item.options) w = std::max(w, kit::text_width(o) + 36);
+      const int h = static_cast<int>(item.options.size()) * (line - 6);
       kit::RadioGroup g = dlg.radio(++id, item.options, kit::bind_value(*item.choice));
-      g.on_change([&dlg] { dlg.refresh(); });
-      if (when) {
-        kit::RadioGroup copy = g;
-        dlg.on_init([copy, when]() mutable { copy.enable(when()); });
-        g.on_change([&dlg, copy, when]() mutable {
-          dlg.refresh();
-          copy.enable(when());
-        });
-      }
-    } else {
-      kit::Get g = dlg.get(++id, kit::bind_var(item.var));
-      if (!item.picture.empty()) g.picture(item.picture);
-      if (when) g.when(when);
+      g.move(x0, y, w, h);
+      g.on_change([&dlg, g, when]() mutable {
+        dlg.refresh();
+        if (when) g.enable(when());
+      });
+      right = std::max(right, x0 + w);
+      y += h + kGap;
+      continue;
     }
+    const Value v = xb::get_var(item.var);
+    const int chars = v.is_date() ? 11 : v.is_num() ? 8 : std::max<int>(4, static_cast<int>(v.s().size()));
+    const int w = std::max(static_cast<int>(chars * cw) + 16, 48);
+    const bool beside = item.label.empty() && y > kMargin;
+    const int x = beside ? last_x : x0;
+    const int row_y = beside ? last_y : y;
+    ++id;
+    if (!beside) dlg.say(id, item.label).move(kMargin, row_y + 3, label_w + 2, line - 10);
+    kit::Get g = dlg.get(++id, kit::bind_var(item.var));
+    if (!item.picture.empty()) g.picture(item.picture);
+    if (when) g.when(when);
+    g.move(x, row_y, w, line - 6);
+    last_x = x + w + kGap;
+    last_y = row_y;
+    right = std::max(right, x + w);
+    if (!beside) y += line;
   }
+  right = std::max(right + kMargin, 2 * 104 + 2 * kMargin);
   bool accepted = false;
   dlg.button(1, "C&ontinuar", [&] {
     accepted = true;
     dlg.end(1);
-  }).default_button();
-  dlg.button(2, "Cance&lar", [&] { dlg.end(0); }).cancel();
+  }).default_button().move(right - kMargin - 200, y + 4, 96, 30);
+  dlg.button(2, "Cance&lar", [&] { dlg.end(0); }).cancel().move(right - kMargin - 96, y + 4, 96, 30);
+  dlg.set_size(right, y + 4 + 30 + kMargin);
+  // F4 in a customer, supplier or department field asks the lookup
+  // dispatcher for that field's group.
+  xb::SetKeyGuard keys;
+  const auto lookups = lookups_;
+  xb::set_key(xb::K_F4, xb::native_block([lookups](xb::Args& a) {
+    const std::string var = a.size() > 2 && a[2].is_str() ? xb::upper_text(a[2].s()) : std::string();
+    for (const auto& [name, group] : lookups)
+      if (xb::upper_text(name) == var && xb::function_exists("ZQCONTRA"))
+        xb::call_function("ZQCONTRA", {Value(), Value(), Value(), Value::str(group), Value::str(var)});
+    return Value();
+  }));
   dlg.activate();
   set_flag("LCANCSELE", !accepted);
   return accepted;

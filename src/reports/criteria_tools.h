@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xbase/value.h"
@@ -44,9 +45,12 @@ class CriteriaForm {
   // A group of options bound to the number `*choice` (from 1).
   void radio(const std::string& label, const std::vector<std::string>& options, xb::Value* choice,
              int enabled_when_choice_of = 0, int enabled_value = 0);
-  // A field bound to a variable; `enabled_when` as above.
+  // A field bound to a variable; `enabled_when` as above. A field with an
+  // empty label sits beside the one before it (a "Desde/Hasta" pair).
   void field(const std::string& label, const std::string& var, const std::string& picture = {},
              int enabled_when_choice_of = 0, int enabled_value = 0);
+  // F4 in the field of `var` opens the lookup of that group.
+  void lookup(const std::string& var, const std::string& group) { lookups_.push_back({var, group}); }
   // Shows it; true after "C&ontinuar". LCANCSELE says the same.
   bool run();
   std::string title() const { return "Criterios de Impresión - " + subtitle_; }
@@ -62,6 +66,7 @@ class CriteriaForm {
   };
   std::string subtitle_;
   std::vector<Item> items_;
+  std::vector<std::pair<std::string, std::string>> lookups_;
 };
 
 // Selects the alias (when open) and puts the index file named by the

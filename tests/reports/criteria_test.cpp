@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_png.h"
 #include "kit/scripted_user.h"
 #include "report_fixture.h"
 #include "reports/report_vars.h"
@@ -115,6 +116,7 @@ TEST_F(Criteria, InvoiceFiltersHoldTheTypedBoundsInVariables) {
       .see("Criterios de Impresión - Facturas de Venta")
       .see("Cliente:")
       .check_layout()
+      .png(commontest::png_path("CRITERIOS_facturas.png"))
       .set(104, "Número")
       .set(106, "C1")
       .set(110, "05-01-2026")
@@ -148,6 +150,7 @@ TEST_F(Criteria, ReceivableMovementsByAccountKeepTheTypeListInAVariable) {
   user.on("CRITERIOS")
       .see("Criterios de Impresión - Listado Movimientos")
       .check_layout()
+      .png(commontest::png_path("CRITERIOS_movimientos.png"))
       .set(102, "2")
       .set(104, "")
       .set(106, "")
