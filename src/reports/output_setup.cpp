@@ -1,9 +1,15 @@
 #include "reports/output_setup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "common/messages.h"
+#include "common/port_map.h"
+#include "common/serial_port.h"
 #include "common/terminal_params.h"
+#include "kit/msgbox.h"
 #include "reports/report_vars.h"
 #include "shell/script_runner.h"
 #include "xbase/memvars.h"
@@ -35,6 +41,18 @@ void make_parent_folder(const std::string& file) {
 
 }  // namespace
 
+std::string prepare_receipt_port(const std::string& port) {
+  if (port.rfind("COM", 0) != 0) return {};
+  const common::PortTarget target = common::port_target(port);
+  if (target.kind != common::PortTarget::Kind::device) return {};
+  const int fd = ::open(target.where.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "No se pudo abrir el puerto " + port + " (" + target.where + ")";
+  std::string failure;
+  if (::isatty(fd)) failure = common::apply_serial_settings(fd, {9600, 8, 0, 1});
+  ::close(fd);
+  return failure;
+}
+
 std::string report_port() { return common::PUERTO(static_cast<int>(number(at_point_of_sale() ? "P_LISPV" : "P_LIS"))); }
 
 void ZQCONFIR(bool ask) {
@@ -45,8 +63,10 @@ void ZQCONFIR(bool ask) {
 
   if (flag("IMPRE") && !flag("DISCO")) {
     const std::string port = report_port();
-    // The point-of-sale serial line is set up by the port map's device
-    // settings; nothing is run as a command here.
+    // The receipt printer's serial line is set through termios; nothing
+    // is ever run as a command.
+    if (text("SAL_ARC") == "RPV40")
+      if (const std::string failure = prepare_receipt_port(port); !failure.empty()) kit::msg_stop(failure);
     while (!xb::isprinter(port)) {
       common::ZQDECIS(kPrinterOffline, false);
       if (text("CONFORME") == "N") {

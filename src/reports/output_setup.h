@@ -22,6 +22,11 @@ void ZQPONFEC(int tab, int width);
 // Runs "ZQCABEZA.ZQ" (title lines).
 void ZQTITULO();
 
+// The point-of-sale receipt output ("RPV40") on a serial port: the device
+// the port map names is set to 9600 baud, no parity, 8 data bits, 1 stop
+// bit through termios. Returns an empty text, or the reason it failed.
+std::string prepare_receipt_port(const std::string& port);
+
 // The printer port of the text reports: PUERTO(P_LISPV) at the point of
 // sale (CLAVPASS 37), else PUERTO(P_LIS).
 std::string report_port();

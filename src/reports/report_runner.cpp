@@ -152,7 +152,8 @@ void print_spool_to_port(const std::string& spool) {
     return;
   }
   const std::string port = report_port();
-  const std::string failure = common::send_to_port(port, bytes);
+  std::string failure = text("SAL_ARC") == "RPV40" ? prepare_receipt_port(port) : std::string();
+  if (failure.empty()) failure = common::send_to_port(port, bytes);
   if (!failure.empty()) kit::msg_stop(failure);
 }
 

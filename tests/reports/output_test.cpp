@@ -2,12 +2,17 @@
 // is not ready, and the launchers of the commercial delivery report.
 #include "reports/output_setup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/serial_port.h"
 #include "kit/scripted_user.h"
 #include "report_fixture.h"
 #include "reports/report_launchers.h"
@@ -101,6 +106,30 @@ TEST_F(Output, APrinterNotReadyIsAskedAgainUntilTheUserCancels) {
   EXPECT_TRUE(reports::flag("SALIR"));
   EXPECT_FALSE(reports::flag("IMPRE"));
   EXPECT_FALSE(xb::get_set(xb::_SET_PRINTER).l());
+}
+
+TEST_F(Output, TheReceiptPrinterSerialLineIsSetThroughTermios) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string device = ::ptsname(master);
+  const int slave = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios t{};
+  ASSERT_EQ(::tcgetattr(slave, &t), 0);
+  ::cfsetispeed(&t, B1200);
+  ::cfsetospeed(&t, B1200);
+  t.c_cflag |= CSTOPB;
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &t), 0);
+  xb::write_whole_file("Puertos.map", "COM1 = device " + device + "\n");
+  EXPECT_EQ(reports::prepare_receipt_port("COM1"), "");
+  const common::SerialSettings now = common::read_serial_settings(slave);
+  EXPECT_EQ(now.speed, 9600);
+  EXPECT_EQ(now.stop_bits, 1);
+  EXPECT_EQ(reports::prepare_receipt_port("LPT1"), "") << "a parallel port is left as it is";
+  ::close(slave);
+  ::close(master);
 }
 
 TEST_F(Output, LaunchersRunTheDeliveryReportWithoutItsDialogAndClearTheirFlags) {
