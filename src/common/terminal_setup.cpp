@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/company_table.h"
+#include "common/core_tables.h"
 #include "common/migration.h"
 #include "common/scale_command.h"
 #include "common/terminal_params.h"
@@ -148,6 +149,10 @@ void PARAMETRIZA() {
   if (xb::alltrim_text(var("LPARMCCCJP").s()).empty()) xb::set_var("LPARMCCCJP", Value::str(xb::padr_text("1.1.05.05", 15)));
   if (!var("LPARMLASER").is_num()) xb::set_var("LPARMLASER", Value::num(1));
 
+  // The core tables open as for any option of the company (the warehouse
+  // is looked up when typed).
+  ZQABRE();
+
   // The dialog edits copies; "&Grabar" stores them.
   const char* const checks[][2] = {
       {"LPARMPRFCH", "Parámetro reservado"},
@@ -240,6 +245,7 @@ void PARAMETRIZA() {
       if (serial.find(" " + e.first + " ") == std::string::npos) xb::set_var(e.first, e.second);
     store_company_warehouse(ref("LPARMBDPOS").s());
   }
+  dbf::workareas().close_all();
   // A terminal that never worked in this company has no folder there yet.
   std::filesystem::create_directories(std::filesystem::path(params).parent_path(), ec);
   save_terminal_params(params);

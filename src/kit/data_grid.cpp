@@ -94,6 +94,18 @@ void DataGrid::go_position(uint32_t position) {
   w->moved();
 }
 
+void DataGrid::show_row(uint64_t mark) {
+  auto* w = widget_of(c_);
+  if (!w || !w->rows) return;
+  w->rows->go_to_mark(mark);
+  w->moved();
+}
+
+bool DataGrid::to_current() {
+  auto* w = widget_of(c_);
+  return w && w->rows && w->rows->to_current();
+}
+
 int DataGrid::column_count() const {
   auto* w = widget_of(c_);
   return w ? static_cast<int>(w->columns.size()) : 0;

@@ -73,6 +73,12 @@ class DataGrid : public Control {
   void go_top();
   void go_bottom();
   void go_position(uint32_t position);
+  // Goes to the row with this bookmark (a row a search found), placing it
+  // in view; the top row when it is gone.
+  void show_row(uint64_t mark);
+  // Stands the source on the current row, for an action that reads it;
+  // false when the grid has no rows.
+  bool to_current();
   int column_count() const;
   int focused_column() const;  // 0-based
   void set_focused_column(int column);

@@ -15,5 +15,9 @@ void register_pick_list_functions(); // BROWSAUX1, MSGLIST
 void register_copy_functions();      // COPYFILES
 void register_misc_functions();      // pass-through and diagnostic routines
 void register_area_functions();      // REGULAAREA, MIDEBUGUER over the work areas
+void register_record_pick_list_functions();  // EDITORVS, LOCALIZA, CONTRKEY
+void register_record_card_functions();       // BROWFICHA, BROWFICHA2
+void register_grid_stabilise_functions();    // ESTABILIZA, ESTABILINC, ESTABILDEL...
+void register_f4_popup_functions();          // _F4GENERAL, _F4INVENT, _F4NEW, _FSETDATTBOD
 
 }  // namespace ui

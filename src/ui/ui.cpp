@@ -34,6 +34,10 @@ void init_ui() {
   register_copy_functions();
   register_misc_functions();
   register_area_functions();
+  register_record_pick_list_functions();
+  register_record_card_functions();
+  register_grid_stabilise_functions();
+  register_f4_popup_functions();
   set_table_pick_source(make_table_pick_source);
 }
 

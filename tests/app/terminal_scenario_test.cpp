@@ -56,8 +56,8 @@ TEST(TerminalScenario, ParametersAndSupervisorsFromTheMenu) {
   // The main window's steps first; each window they open answers in turn.
   const std::string scenario = u8(
       kCreateAdminAndEnter +
-      "  menu \"Utilidades/Instalación Periféricos\"\n"
-      "  menu \"Utilidades/Instalación Periféricos\"\n"
+      "  menu \"Otros/Instalación Periféricos\"\n"
+      "  menu \"Otros/Instalación Periféricos\"\n"
       "  menu \"Seguridad/Supervisores P.O.S.\"\n" +
       kClose +
       "window FOLD_PARAMET\n"
