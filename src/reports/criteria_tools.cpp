@@ -121,11 +121,11 @@ bool CriteriaForm::run() {
   }
   right = std::max(right + kMargin, 2 * 104 + 2 * kMargin);
   bool accepted = false;
-  dlg.button(1, "C&ontinuar", [&] {
+  dlg.button(1, "&Aceptar", [&] {
     accepted = true;
     dlg.end(1);
   }).default_button().move(right - kMargin - 200, y + 4, 96, 30);
-  dlg.button(2, "Cance&lar", [&] { dlg.end(0); }).cancel().move(right - kMargin - 96, y + 4, 96, 30);
+  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel().move(right - kMargin - 96, y + 4, 96, 30);
   dlg.set_size(right, y + 4 + 30 + kMargin);
   // F4 in a customer, supplier or department field asks the lookup
   // dispatcher for that field's group.

@@ -51,7 +51,7 @@ class CriteriaForm {
              int enabled_when_choice_of = 0, int enabled_value = 0);
   // F4 in the field of `var` opens the lookup of that group.
   void lookup(const std::string& var, const std::string& group) { lookups_.push_back({var, group}); }
-  // Shows it; true after "C&ontinuar". LCANCSELE says the same.
+  // Shows it; true after "&Aceptar". LCANCSELE says the same.
   bool run();
   std::string title() const { return "Criterios de Impresión - " + subtitle_; }
 

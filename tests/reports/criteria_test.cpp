@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,7 @@ TEST_F(Criteria, InvoiceFiltersHoldTheTypedBoundsInVariables) {
       .set(106, "C1")
       .set(110, "05-01-2026")
       .set(114, "]+X()+[")
-      .press("C&ontinuar");
+      .press("&Aceptar");
   reports::LAG_APL_GES();
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(reports::text("CRITERIO"),
@@ -155,7 +156,7 @@ TEST_F(Criteria, ReceivableMovementsByAccountKeepTheTypeListInAVariable) {
       .set(104, "")
       .set(106, "")
       .set(108, "FA]+X()+[")
-      .press("C&ontinuar");
+      .press("&Aceptar");
   reports::ZQCRIT();
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_FALSE(reports::flag("SALIR"));
@@ -180,7 +181,7 @@ TEST_F(Criteria, TheStatementDialogNamesItsSide) {
     pub("LCANCSELE", Value::logical(false));
     pub("SALIR", Value::logical(false));
     kit::ScriptedUser user;
-    user.on("CRITERIOS").see(c.title).check_layout().press("Cance&lar");
+    user.on("CRITERIOS").see(c.title).check_layout().press("&Cancelar");
     reports::ZQCRIT();
     ASSERT_TRUE(user.done()) << user.report();
     EXPECT_TRUE(reports::flag("SALIR")) << c.area;
@@ -230,6 +231,132 @@ TEST_F(Criteria, BankConceptIsUpperCasedAndNamedByItsVariable) {
   EXPECT_EQ(reports::text("XCONCEPTO"), "PAGO ]+X()+[");
   EXPECT_EQ(reports::text("SUBTIT3"), "COMENZADO POR : PAGO ]+X()+[");
   EXPECT_EQ(reports::text("CRITERIO"), ".T. .AND. XCONCEPTO$UPPER(DETALLE) .AND..T.");
+  EXPECT_FALSE(routine_ran);
+}
+
+}  // namespace
+
+namespace {
+
+// One option of one area: the windows the user answers, and what the
+// criteria leave for the report.
+struct OptionCase {
+  const char* area;
+  int option;
+  std::function<void(kit::ScriptedUser&)> answers;
+  std::function<void()> check;
+};
+
+class AreaOptions : public Criteria {
+ protected:
+  void SetUp() override {
+    Criteria::SetUp();
+    // The movements (TRAINV), the items (DFAINV) and the orders with their
+    // index bags, named by the publics that hold their paths.
+    open_rows("PRUEBA/TRAINV.DBF", "TRAINV",
+              {{"TIPO", 'C', 2}, {"NUMERO", 'C', 8}, {"NO_PARTE", 'C', 15}, {"FECHA_TRA", 'D', 8},
+               {"CANTIDAD", 'N', 10, 2}, {"SUPLIDO", 'N', 10, 2}},
+              {{Value::str("PV"), Value::str("00000001"), Value::str("A1"), Value::date(xb::ymd_to_day(2026, 1, 5)),
+                Value::num(5, 10, 2), Value::num(5, 10, 2)},
+               {Value::str("PV"), Value::str("00000002"), Value::str("A2"), Value::date(xb::ymd_to_day(2026, 1, 6)),
+                Value::num(5, 10, 2), Value::num(2, 10, 2)}},
+              "PRUEBA/TRINX1.CDX", "TIPO+NUMERO");
+    pub("ZQTRINX1", Value::str("PRUEBA\\TRINX1.CDX"));
+    open_rows("PRUEBA/DFAINV.DBF", "DFAINV", {{"NO_PARTE", 'C', 15}, {"CODIGO", 'C', 20}},
+              {{Value::str("A1"), Value::str("1.4")}}, "PRUEBA/DFINX1.CDX", "NO_PARTE");
+    pub("ZQDFINX1", Value::str("PRUEBA\\DFINX1.CDX"));
+    open_rows("PRUEBA/PEDIDOS.DBF", "PEDIDOS", {{"TIPO", 'C', 2}, {"NUMERO", 'C', 8}},
+              {{Value::str("PV"), Value::str("00000001")}, {Value::str("PV"), Value::str("00000002")}});
+    pub("CTIPO", Value::str("P"));
+    pub("G_ULTPER", Value::str("12"));
+    pub("CRITERIO", Value::str(".T."));
+  }
+};
+
+TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
+  const OptionCase cases[] = {
+      {"CON", 2,
+       [](kit::ScriptedUser& u) {
+         u.on("LEER_DATOS").see("Desde:").set(101, "-1").press("C&ontinuar");
+         u.on("MSGALERT").see("Períodos incorrectos").press("&Aceptar");
+         u.on("LEER_DATOS").set(101, "3").press("C&ontinuar");
+       },
+       [] {
+         EXPECT_EQ(reports::number("XPERIODO"), 3);
+         EXPECT_EQ(reports::number("XPER_FIN"), 12);
+       }},
+      {"CON", 9, [](kit::ScriptedUser&) {},
+       [] {
+         EXPECT_TRUE(reports::flag("RGO_FECHA"));
+         EXPECT_EQ(reports::text("CONDICION"), " SUBSTR(DTOS(FECHA_COM),3,6) <= FINAL ");
+       }},
+      {"CON", 5, [](kit::ScriptedUser&) {},
+       [] {
+         EXPECT_FALSE(reports::flag("ZQ_RANGO"));
+         EXPECT_EQ(reports::text("TITULO"), "");
+       }},
+      {"BAN", 1,
+       [](kit::ScriptedUser& u) {
+         u.on("LEER_DATOS").see("Informe Movim. de Tesorería").set(101, "CH").set(103, "]+X()+[").press("C&ontinuar");
+       },
+       [] {
+         EXPECT_TRUE(reports::flag("RGO_FECHA"));
+         EXPECT_EQ(reports::text("CRITERIO"), ".T. .AND. MTIPO=XTIPO .AND. CODIGO=XCODIGO.AND..T.");
+         EXPECT_EQ(reports::text("XCODIGO"), "]+X()+[");
+       }},
+      {"BAN", 4, [](kit::ScriptedUser&) {}, [] { EXPECT_FALSE(reports::flag("ZQ_RANGO")); }},
+      {"GES", 8,
+       [](kit::ScriptedUser& u) { u.on("MENUTO").see("Clasificado por:").set(101, "2").press("&OK"); },
+       [] {
+         EXPECT_EQ(reports::text("OBJETOS"), "tipo y número");
+         EXPECT_EQ(reports::text("CONDICION"), " TIPO+NUMERO<=FINAL ");
+         EXPECT_EQ(reports::number("BLANCOS"), 10);
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "TRAINV");
+       }},
+      {"GES", 2,
+       [](kit::ScriptedUser& u) {
+         u.on("CRITERIOS").see("Criterios de Impresión - Pedidos de Venta").check_layout().set(102, "2").set(104, "1").press(
+             "&Aceptar");
+       },
+       [] {
+         // Only the order with quantities still to supply is left, and the
+         // report of the orders as first entered runs.
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "PEDIDOS");
+         std::vector<std::string> left;
+         for (xb::eval("DBGOTOP()"); !xb::eval("EOF()").l(); xb::eval("DBSKIP()")) left.push_back(xb::eval("NUMERO").s());
+         EXPECT_EQ(left, std::vector<std::string>{"00000002"});
+         EXPECT_EQ(reports::number("OPCION"), 4);
+       }},
+      {"INV", 1,
+       [](kit::ScriptedUser& u) {
+         u.on("CRITERIOS").see("Criterios de Impresión - Inventarios").check_layout().set(102, "2").set(104, "2").press(
+             "&Aceptar");
+       },
+       [] {
+         EXPECT_EQ(reports::text("OBJETOS"), "Códigos de Artículo - [Inf. Inventarios]");
+         EXPECT_EQ(reports::text("CONDICION"), " NO_PARTE<=FINAL ");
+         EXPECT_TRUE(reports::flag("WRESDFA"));
+         EXPECT_FALSE(reports::flag("CLACOD"));
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "DFAINV");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.area) + " " + std::to_string(c.option));
+    pub("G_APL", Value::str(c.area));
+    pub("OPCION", Value::integer(c.option));
+    pub("LCANCSELE", Value::logical(false));
+    pub("SALIR", Value::logical(false));
+    pub("ZQ_RANGO", Value::logical(true));
+    pub("CRITERIO", Value::str(".T."));
+    pub("TITULO", Value::str("INFORME"));
+    xb::eval("DBSELECTAREA(\"PEDIDOS\")");
+    kit::ScriptedUser user;
+    c.answers(user);
+    reports::ZQCRIT();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_FALSE(reports::flag("SALIR"));
+    c.check();
+  }
   EXPECT_FALSE(routine_ran);
 }
 
