@@ -87,8 +87,16 @@ bool ask_range(bool dates) {
                 .valid([] { return std::string(" ABCD").find(xb::eval("OAP99:cPrecEx").s()) != std::string::npos; });
   }
   bool cancelled = true;
-  dlg.button(1, "&Continuar", [&] { FINDLGRANG(cancelled = false, dlg); }).default_button();
-  dlg.button(2, "Ca&ncelar", [&] { FINDLGRANG(cancelled = true, dlg); }).cancel();
+  kit::Button go = dlg.button(1, "&Continuar", [&] { FINDLGRANG(cancelled = false, dlg); }).default_button();
+  kit::Button stop = dlg.button(2, "Ca&ncelar", [&] { FINDLGRANG(cancelled = true, dlg); }).cancel();
+  if (!stock) {
+    // Only the stock listing asks for a price list.
+    for (int id : {105, 106, 107})
+      if (kit::Control c = dlg.item(id); c.exists()) c.hide();
+    go.move(210, 96, 100, 30);
+    stop.move(320, 96, 100, 30);
+    dlg.set_size(440, 142);
+  }
   dlg.activate();
   if (!cancelled && stock && listing.n() == 2) {
     set_flag("USAR_ARC", true);

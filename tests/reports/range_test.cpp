@@ -11,6 +11,7 @@
 #include "kit/scripted_user.h"
 #include "report_fixture.h"
 #include "reports/report_vars.h"
+#include "shell/public_state.h"
 #include "xbase/eval.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -92,7 +93,7 @@ TEST_F(Range, AStartBeyondTheLastKeyIsNotFoundAndAskedAgain) {
 TEST_F(Range, APatternFiltersTheTableAndNamesItInTheSubtitle) {
   dbf::WorkArea& wa = reporttest::open_chart(kChart);
   kit::ScriptedUser user;
-  user.on("ZQRANGO").png(commontest::png_path("ZQRANGO.png")).check_layout().set(102, "1.1*").press("&Continuar");
+  user.on("ZQRANGO").png(commontest::png_path("ZQRANGO.png")).check_layout().see("Desde :").set(102, "1.1*").press("&Continuar");
   reports::ZQRANGO();
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(reports::text("SUBTIT2"), "IMAGEN : 1.1*");
@@ -158,6 +159,39 @@ TEST(RangePair, AnUpperValueBelowTheLowerIsRefusedAndEqualsCopiesIt) {
     std::string upper = c.upper;
     EXPECT_EQ(reports::VALMAYOR(c.lower, upper), c.ok) << c.upper;
     EXPECT_EQ(upper, c.kept);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Range, TheStockListingWithPricesIsPrintedByItsScriptedParts) {
+  struct Case {
+    const char* report_key;
+    const char* listing;
+    const char* parts;  // "" : not scripted
+  } cases[] = {{"", "2", "INV5P"}, {"REBOD", "2", "REBOP"}, {"XBOD", "2", "XBODP"}, {"", "1", ""}};
+  shell::OBJPUBLICO();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.report_key) + " " + c.listing);
+    reporttest::open_chart(kChart);
+    reports::set_option("lInfExInv", Value::logical(true));
+    pub("CKEYINF3", Value::str(c.report_key));
+    pub("USAR_ARC", Value::logical(false));
+    pub("SAL_ARC", Value::str(""));
+    kit::ScriptedUser user;
+    auto& e = user.on("ZQRANGO").see("Precio[A,B,C,D]:").check_layout().set(105, c.listing);
+    if (std::string(c.listing) == "2") e.png(commontest::png_path("ZQRANGO_existencias.png")).set(107, "B");
+    e.press("&Continuar");
+    reports::ZQRANGO();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(reports::flag("USAR_ARC"), *c.parts != 0);
+    EXPECT_EQ(reports::text("SAL_ARC"), c.parts);
+    if (*c.parts) {
+      EXPECT_EQ(xb::eval("OAP99:cPrecEx").s(), "B");
+    }
+    dbf::workareas().close_all();
   }
 }
 
