@@ -17,10 +17,9 @@ using xb::Value;
 namespace {
 
 void run_fresh_script(const std::string& name) {
-  const std::string cache = "V" + shell::script_cache_key(name);
-  if (xb::var_exists(cache)) xb::set_var(cache, Value());
+  shell::forget_cached_script(name);
   shell::EJECUTAR(name);
-  if (xb::var_exists(cache)) xb::set_var(cache, Value());
+  shell::forget_cached_script(name);
 }
 
 double number_of_text(const char* var) {

@@ -14,11 +14,6 @@ using xb::Value;
 
 namespace {
 
-void forget_script(const std::string& name) {
-  const std::string cache = "V" + shell::script_cache_key(name);
-  if (xb::var_exists(cache)) xb::set_var(cache, Value());
-}
-
 // Runs "zqInfor" with the launch flags set, and clears them however it ends.
 void launch(const char* report_key, bool direct_only) {
   set_text("G_APL", "GES");
@@ -31,7 +26,7 @@ void launch(const char* report_key, bool direct_only) {
   if (direct_only) {
     set_text("M_APLICA", "V");
     set_option("lSoloApuDir", Value::logical(true));
-    forget_script("ZQP");
+    shell::forget_cached_script("ZQP");
   }
   struct ClearFlags {
     bool direct;
@@ -55,7 +50,7 @@ void NEWINF1() {
   launch("ENTRG", false);
   show_result();
   if (flag("LCANCSELE")) return;
-  forget_script("zqEntrg2");
+  shell::forget_cached_script("zqEntrg2");
   shell::EJECUTAR("zqEntrg2");
 }
 

@@ -48,13 +48,6 @@ std::string index_key_text() {
   return k.is_str() ? xb::alltrim_text(k.s()) : std::string();
 }
 
-bool condition_holds() {
-  const std::string cond = xb::alltrim_text(text("CONDICION"));
-  if (cond.empty()) return true;
-  const Value v = xb::eval(cond);
-  return !v.is_logical() || v.l();
-}
-
 // The range dialog; true when the user chose "Continuar".
 bool ask_range(bool dates) {
   const bool stock = option_flag("lInfExInv");

@@ -46,13 +46,6 @@ bool at_end() {
 
 std::string part_name(const char* prefix) { return prefix + xb::upper_text(xb::alltrim_text(text("XTEMP"))); }
 
-bool condition_holds() {
-  const std::string cond = xb::alltrim_text(text("CONDICION"));
-  if (cond.empty()) return true;
-  const Value v = xb::eval(cond);
-  return !v.is_logical() || v.l();
-}
-
 // Ends a full page and starts the next before a record; false when the
 // report ended there (the screen pause answered "N").
 bool page_check() {
@@ -208,8 +201,7 @@ void ZQCUERPO() {
   if (point_of_sale) {
     set_text("SAL_", "1");
     set_text("SAL_ARC", "RPV40");
-    const std::string cache = "V" + shell::script_cache_key("ZQRpv40");
-    if (xb::var_exists(cache)) xb::set_var(cache, Value());
+    shell::forget_cached_script("ZQRpv40");
     shell::EJECUTAR("ZQRpv40");
   } else {
     shell::EJECUTAR("ZQINFOR");

@@ -65,6 +65,13 @@ int option() { return static_cast<int>(number("OPCION")); }
 
 bool esc_waiting() { return xb::next_key() == xb::K_ESC; }
 
+bool condition_holds() {
+  const std::string cond = xb::alltrim_text(text("CONDICION"));
+  if (cond.empty()) return true;
+  const Value v = xb::eval(cond);
+  return !v.is_logical() || v.l();
+}
+
 std::string empty_user_criterion() { return ".T." + std::string(247, ' '); }
 
 }  // namespace reports

@@ -34,6 +34,10 @@ int option();
 // Whether an Esc is waiting in the keyboard buffer: the user asked to stop.
 bool esc_waiting();
 
+// The report's "while" condition CONDICION on the current record (an empty
+// condition, or one that is not logical, holds).
+bool condition_holds();
+
 // SAL_CRI's empty state: ".T." padded with blanks to 250 characters.
 std::string empty_user_criterion();
 
