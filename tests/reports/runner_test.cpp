@@ -207,6 +207,28 @@ TEST_F(Runner, APrinterChoiceSendsTheSpoolBytesUnchangedToThePortAndShowsThem) {
   EXPECT_EQ(reporttest::shown_files().size(), 1u);
 }
 
+TEST_F(Runner, APointOfSaleReportGoesToTheReceiptPortWithoutARange) {
+  const std::string port_file = folder.file("recibo.out");
+  xb::write_whole_file("Puertos.map", "LPT1 = device " + port_file + "\n");
+  reporttest::open_chart({"1", "1.1"});
+  reporttest::plain_report();
+  pub("LPTOVTA", Value::logical(true));
+  pub("CLAVPASS", Value::integer(37));
+  pub("P_LISPV", Value::integer(0));
+  pub("OPCION", Value::integer(3));  // an option that asks a range elsewhere
+  reports::ZQCUERPO();
+  EXPECT_EQ(joined(parts.calls), "H D1 D2");
+  EXPECT_EQ(reports::text("SAL_"), "1");
+  EXPECT_EQ(reports::text("SAL_ARC"), "RPV40");
+  ASSERT_EQ(reporttest::shown_files().size(), 1u);
+  const std::string spool = reporttest::shown_files()[0];
+  EXPECT_EQ(spool.rfind("PRUEBA\\AI", 0), 0u) << spool;
+  std::string sent, written;
+  ASSERT_TRUE(xb::read_whole_file(port_file, sent));
+  ASSERT_TRUE(xb::read_whole_file(spool, written));
+  EXPECT_EQ(sent, written);
+}
+
 TEST_F(Runner, EveryRunEndsWithTheUserCriterionEmptyAndTheRangeAskedAgain) {
   dbf::WorkArea& chart = reporttest::open_chart({"1", "1.1"});
   for (int run = 1; run <= 2; ++run) {
