@@ -46,8 +46,11 @@ void ensure_public(const std::string& name, const Value& start) {
 bool prompt(const std::string& title, const std::vector<PromptRow>& rows, int width, int row, int column) {
   std::vector<Value> mask;
   for (const PromptRow& r : rows) {
-    std::vector<Value> entry{Value::str(r.label)};
-    for (const std::string& f : r.fields) entry.push_back(Value::str(f));
+    // Several fields of one row travel as an array in the row's second place.
+    std::vector<Value> fields;
+    for (const std::string& f : r.fields) fields.push_back(Value::str(f));
+    std::vector<Value> entry{Value::str(r.label),
+                             fields.size() == 1 ? fields[0] : Value::array(std::move(fields))};
     if (!r.group.empty()) entry.push_back(Value::str(r.group));
     mask.push_back(Value::array(std::move(entry)));
   }

@@ -267,6 +267,8 @@ class AreaOptions : public Criteria {
     pub("ZQDFINX1", Value::str("PRUEBA\\DFINX1.CDX"));
     open_rows("PRUEBA/PEDIDOS.DBF", "PEDIDOS", {{"TIPO", 'C', 2}, {"NUMERO", 'C', 8}},
               {{Value::str("PV"), Value::str("00000001")}, {Value::str("PV"), Value::str("00000002")}});
+    dbf::workareas().current()->order_create("PRUEBA/PEDX2.CDX", "T1", "NUMERO", "", false);
+    pub("ZQTRALX2", Value::str("PRUEBA\\PEDX2.CDX"));
     pub("CTIPO", Value::str("P"));
     pub("G_ULTPER", Value::str("12"));
     pub("CRITERIO", Value::str(".T."));
@@ -305,6 +307,41 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
          EXPECT_EQ(reports::text("XCODIGO"), "]+X()+[");
        }},
       {"BAN", 4, [](kit::ScriptedUser&) {}, [] { EXPECT_FALSE(reports::flag("ZQ_RANGO")); }},
+      {"CON", 12,
+       [](kit::ScriptedUser& u) {
+         u.on("MENUTO").see("Ordenar por:").set(101, "1").press("&OK");
+         u.on("LEER_DATOS").see("Datos para el Certificado").check_layout().png(commontest::png_path("LEER_DATOS_certificado.png")).set(103, "1.1*").set(105, "fa").press(
+             "C&ontinuar");
+       },
+       [] {
+         EXPECT_TRUE(reports::flag("WDIR"));
+         EXPECT_EQ(reports::text("CONDIC1"), ".T. .AND. LIKE(CRI_CTA1,CTA_DIR) .AND. UPPER(TIPO) >= CRI_TIP1");
+         EXPECT_EQ(reports::text("CRI_CTA1"), "1.1*");
+         EXPECT_EQ(reports::text("CRI_TIP1"), "FA");
+       }},
+      {"GES", 1,
+       [](kit::ScriptedUser& u) {
+         u.on("CRITERIOS").see("Criterios de Impresión - Vendedores\\Dptos.Compra").check_layout().set(104, "2").press(
+             "&Aceptar");
+       },
+       [] {
+         EXPECT_EQ(reports::text("TITULO"), " Listado de Comisiones por Departamento");
+         EXPECT_TRUE(reports::flag("COMISION"));
+         EXPECT_EQ(reports::text("PREFIJO"), "V");
+         EXPECT_FALSE(reports::flag("POR_IMP"));
+       }},
+      {"GES", 6,
+       [](kit::ScriptedUser& u) {
+         u.on("CRITERIOS").see("Remis. de Mercanc.").check_layout().set(104, "2").set(106, "2").press("&Aceptar");
+       },
+       [] {
+         EXPECT_EQ(reports::text("OBJETOS"), "clientes");
+         EXPECT_EQ(reports::text("CONDICION"), " CLIENTE<=FINAL .AND..T.");
+         EXPECT_EQ(reports::number("BLANCOS"), 5);
+         EXPECT_TRUE(reports::flag("POR_CLIENTE"));
+         EXPECT_FALSE(reports::flag("RESUMEN"));
+         EXPECT_EQ(reports::text("CRITERIO"), ".T. .AND. !EMPTY(FACTURA)");
+       }},
       {"GES", 8,
        [](kit::ScriptedUser& u) { u.on("MENUTO").see("Clasificado por:").set(101, "2").press("&OK"); },
        [] {
@@ -349,6 +386,7 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
     pub("ZQ_RANGO", Value::logical(true));
     pub("CRITERIO", Value::str(".T."));
     pub("TITULO", Value::str("INFORME"));
+    pub("SAL_CRI", Value::str(".T." + std::string(247, ' ')));
     xb::eval("DBSELECTAREA(\"PEDIDOS\")");
     kit::ScriptedUser user;
     c.answers(user);
