@@ -116,11 +116,15 @@ void ageing() {
   Value level = Value::num(1);
   CriteriaForm f("Análisis de Vencimientos");
   static const int kDays[] = {0, 30, 31, 60, 61, 90, 91, 120, 121, 150, 151, 180, 180};
+  // "Rangos:" six "Desde:"/"Hasta:" pairs of days, then "+ de:".
   for (int i = 1; i <= 13; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "DIA%02d", i);
     ensure_public(name, Value::integer(kDays[i - 1]));
-    f.field(i == 13 ? "+ de:" : i % 2 ? "Desde:" : "Hasta:", name, "9999");
+    if (i == 1) f.field("Rangos:   Desde:", name, "@K 9999");
+    else if (i == 13) f.field("+ de:", name, "@K 9999");
+    else if (i % 2) f.field("Desde:", name, "@K 9999");
+    else f.field_beside("Hasta:", name, "@K 9999");
   }
   f.radio("Nivel:", {"Resumido", "Detallado"}, &level);
   if (!f.run()) return;

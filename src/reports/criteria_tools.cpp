@@ -1,6 +1,7 @@
 #include "reports/criteria_tools.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/prompt_dialog.h"
 #include "common/radio_choice.h"
@@ -72,15 +73,21 @@ void CriteriaForm::field(const std::string& label, const std::string& var, const
   items_.push_back({false, label, {}, nullptr, var, picture, when_of, when_value});
 }
 
+void CriteriaForm::field_beside(const std::string& label, const std::string& var, const std::string& picture) {
+  items_.push_back({false, label, {}, nullptr, var, picture, 0, 0, true});
+}
+
 bool CriteriaForm::run() {
   kit::Dialog dlg("CRITERIOS", title());
   constexpr int kMargin = 12, kGap = 10;
   const int line = kit::text_height() + 14;
   const double cw = kit::text_width("0000000000") / 10.0;
   int label_w = 0;
-  for (const Item& item : items_) label_w = std::max(label_w, kit::text_width(item.label));
+  for (const Item& item : items_)
+    if (!item.beside) label_w = std::max(label_w, kit::text_width(item.label));
   const int x0 = kMargin + label_w + kGap;
   int y = kMargin, right = 0, last_x = x0, last_y = y;
+  std::vector<std::function<void()>> dependents;
   int id = 100;
   for (const Item& item : items_) {
     // A control enabled only while an earlier group holds one choice.
@@ -97,10 +104,13 @@ bool CriteriaForm::run() {
       const int h = static_cast<int>(item.options.size()) * (line - 6);
       kit::RadioGroup g = dlg.radio(++id, item.options, kit::bind_value(*item.choice));
       g.move(x0, y, w, h);
-      g.on_change([&dlg, g, when]() mutable {
-        dlg.refresh();
-        if (when) g.enable(when());
+      // A new choice updates only the controls that depend on a choice: a
+      // refresh of the whole dialog would put back the binding of a field
+      // whose typed text has not been read yet.
+      g.on_change([&dependents] {
+        for (const auto& update : dependents) update();
       });
+      if (when) dependents.push_back([g, when]() mutable { g.enable(when()); });
       right = std::max(right, x0 + w);
       y += h + kGap;
       continue;
@@ -108,14 +118,23 @@ bool CriteriaForm::run() {
     const Value v = xb::get_var(item.var);
     const int chars = v.is_date() ? 11 : v.is_num() ? 8 : std::max<int>(4, static_cast<int>(v.s().size()));
     const int w = std::max(static_cast<int>(chars * cw) + 16, 48);
-    const bool beside = item.label.empty() && y > kMargin;
-    const int x = beside ? last_x : x0;
+    const bool beside = (item.beside || item.label.empty()) && y > kMargin;
+    int x = beside ? last_x : x0;
     const int row_y = beside ? last_y : y;
     ++id;
-    if (!beside) dlg.say(id, item.label).move(kMargin, row_y + 3, label_w + 2, line - 10);
+    if (!beside) {
+      dlg.say(id, item.label).move(kMargin, row_y + 3, label_w + 2, line - 10);
+    } else if (!item.label.empty()) {
+      const int w_label = kit::text_width(item.label) + 4;
+      dlg.say(id, item.label).move(x, row_y + 3, w_label, line - 10);
+      x += w_label + kGap / 2;
+    }
     kit::Get g = dlg.get(++id, kit::bind_var(item.var));
     if (!item.picture.empty()) g.picture(item.picture);
-    if (when) g.when(when);
+    if (when) {
+      g.when(when);
+      dependents.push_back([g]() mutable { g.refresh(); });
+    }
     g.move(x, row_y, w, line - 6);
     last_x = x + w + kGap;
     last_y = row_y;

@@ -49,6 +49,8 @@ class CriteriaForm {
   // empty label sits beside the one before it (a "Desde/Hasta" pair).
   void field(const std::string& label, const std::string& var, const std::string& picture = {},
              int enabled_when_choice_of = 0, int enabled_value = 0);
+  // A labelled field on the same row as the one before it.
+  void field_beside(const std::string& label, const std::string& var, const std::string& picture = {});
   // F4 in the field of `var` opens the lookup of that group.
   void lookup(const std::string& var, const std::string& group) { lookups_.push_back({var, group}); }
   // Shows it; true after "&Aceptar". LCANCSELE says the same.
@@ -63,6 +65,7 @@ class CriteriaForm {
     xb::Value* choice;
     std::string var, picture;
     int when_of, when_value;
+    bool beside = false;
   };
   std::string subtitle_;
   std::vector<Item> items_;

@@ -307,6 +307,36 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
          EXPECT_EQ(reports::text("XCODIGO"), "]+X()+[");
        }},
       {"BAN", 4, [](kit::ScriptedUser&) {}, [] { EXPECT_FALSE(reports::flag("ZQ_RANGO")); }},
+      {"COB", 2,
+       [](kit::ScriptedUser& u) {
+         u.on("CRITERIOS")
+             .see("Criterios de Impresión - Análisis de Vencimientos")
+             .check_layout()
+             .png(commontest::png_path("CRITERIOS_vencimientos.png"))
+             .set(102, "5")
+             .set(104, "45")
+             .set(106, "46")
+             .set(128, "2")
+             .press("&Aceptar");
+       },
+       [] {
+         EXPECT_EQ(reports::number("DIA01"), 5);
+         EXPECT_EQ(reports::number("DIA02"), 45);
+         EXPECT_EQ(reports::number("DIA03"), 46);
+         EXPECT_FALSE(reports::flag("WRESUMEN"));
+       }},
+      {"PAG", 3,
+       [](kit::ScriptedUser& u) { u.on("CRITERIOS").see("Fecha Tope:").set(102, "31-01-2026").press("&Aceptar"); },
+       [] { EXPECT_EQ(reports::text("TITULO"), "INFORME AL 31-01-2026"); }},
+      {"INV", 2,
+       [](kit::ScriptedUser& u) {
+         u.on("CRITERIOS").see("Criterios de Impresión - Lista de Precios").set(102, "C").press("&Aceptar");
+         u.on("CRITERIOS").see("Criterios de Impresión - Inventarios").press("&Aceptar");
+       },
+       [] {
+         EXPECT_EQ(reports::text("MODALIDAD"), "C");
+         EXPECT_TRUE(reports::flag("CLACOD"));
+       }},
       {"CON", 12,
        [](kit::ScriptedUser& u) {
          u.on("MENUTO").see("Ordenar por:").set(101, "1").press("&OK");
