@@ -23,6 +23,7 @@
 #include "shell/shell_functions.h"
 #include "shell/startup.h"
 #include "ui/ui.h"
+#include "viewer/viewer.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   // Later subsystems: one init call each, here, in dependency order.
   accounting::init_accounting();
   reports::init_reports();
+  viewer::init_viewer();
   kit::register_kit_routines();
 
   kit::ensure_app();

@@ -15,7 +15,10 @@
 #include "kit/msgbox.h"
 #include "kit/printers.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/native_block.h"
 #include "xbase/std_strings.h"
 
 namespace common {
@@ -206,8 +209,16 @@ void PARAMETRIZA() {
     return false;
   });
   p1.say(127, "Cuenta de caja:");
-  Value& cash = ref("LPARMCCCJP");
-  p1.get(128, kit::Binding{[&cash] { return cash; }, [&cash](const Value& v) { cash = v; }, "MCODIGO"}).picture("@!");
+  // The cash account is edited in MCODIGO, the chart's lookup variable, so
+  // F4 there opens the chart and writes the chosen account into it.
+  xb::PrivateFrame lookup_vars("PARAMETRIZA");
+  lookup_vars.declare("MCODIGO", ref("LPARMCCCJP"));
+  p1.get(128, kit::bind_var("MCODIGO")).picture("@!");
+  xb::SetKeyGuard keys;
+  xb::set_key(xb::K_F4, xb::native_block([](xb::Args&) {
+    if (xb::function_exists("ZQCONTRA")) xb::call_function("ZQCONTRA");
+    return Value();
+  }));
 
   kit::Controls p2 = folder.page(2);
   const auto printers = printer_choices();
@@ -237,6 +248,7 @@ void PARAMETRIZA() {
   dlg.button(1, "&Grabar", [&] { dlg.end(1); }).set_tooltip(kSave);
   dlg.button(2, "&Salir", [&] { dlg.end(0); }).cancel().set_tooltip(kLeave);
   result = dlg.activate();
+  ref("LPARMCCCJP") = xb::get_var("MCODIGO");
   if (result == 1) {
     // The serial settings belong to PARMPTOSER, which stores them itself.
     const std::string serial = " LPARMPTOBZ LPARMBPSBZ LPARMBDDBZ LPARMPRDBZ LPARMBDPBZ LPARMENQBZ LPARMCD1BZ"

@@ -19,6 +19,12 @@ namespace {
 
 using xb::Value;
 
+// The script runner gives the caller's area back when a script ends: the
+// list is over the table the lookup script opened and ordered.
+void select_list_table(const char* alias) {
+  if (const int n = dbf::workareas().find_alias(alias); n != 0) dbf::workareas().select(n);
+}
+
 // _ME (the record image being edited) survives the lookup's scripts when
 // it is an array.
 class KeepRecordImage {
@@ -85,6 +91,7 @@ bool F4GENERAL_(const std::string& code, const std::string& var, const std::stri
     xb::set_var("BBKEY", Value::str(code));
     xb::set_var("B_APLICA", Value::str(" "));
     xb::call_function("EJECUTAR", {Value::str("zqDetG1.zq")});
+    select_list_table("MAESTRO");
   }
   xb::set_var(var, Value::str(code));
   dbf::WorkArea* table = areas.current();
@@ -117,6 +124,7 @@ bool F4INVENT_(const std::string& code, const std::string& var) {
   xb::set_var("B_M", Value());
   const KeepRecordImage image;
   xb::call_function("EJECUTAR", {Value::str("zqDetG2.zq")});
+  select_list_table("DFAINV");
   xb::set_var(var, Value::str(code));
   dbf::WorkArea* table = areas.current();
   if (!table) return false;

@@ -1,8 +1,10 @@
 // A report in the real program: in PRUEBA a small report over the chart,
 // added as scripts, runs from a menu item through the output choice and the
 // range dialog. The pattern "1.1*" lists the accounts that begin with 1.1
-// under the subtitle "IMAGEN : 1.1*"; sent to a printer port mapped to a
-// file, the port gets the spool file's bytes unchanged.
+// under the subtitle "IMAGEN : 1.1*" and the viewer shows it; a second
+// report does not start while the viewer is open. Sent to a printer port
+// mapped to a file, the port gets the spool file's bytes unchanged, and the
+// report is also shown.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,10 +91,14 @@ std::string png(const std::string& name) {
   return (dir / name).string();
 }
 
-std::string run_report(const char* output, const std::string& picture_prefix) {
+// The report chosen from the menu with the output `output`; with
+// `try_again`, the menu is chosen once more while the viewer shows the
+// report, and no second report starts.
+std::string run_report(const char* output, const std::string& picture_prefix, bool try_again) {
   // The main window's steps run once the report's windows closed.
   return u8("window MAIN\n"
-            "  menu \"Ayuda/Cuentas de prueba\"\n"
+            "  menu \"Ayuda/Cuentas de prueba\"\n" +
+            std::string(try_again ? "  menu \"Ayuda/Cuentas de prueba\"\n" : "") +
             "  press \"Cerrar la aplicación\"\n"
             "window ALERT\n"
             "  see \"¿ A dónde desea enviar el informe ?\"\n"
@@ -105,10 +111,14 @@ std::string run_report(const char* output, const std::string& picture_prefix) {
             "  png \"" + png(picture_prefix + "zqrango.png") + "\"\n"
             "  set 102 \"1.1*\"\n"
             "  press \"Continuar\"\n"
-            // Until the spooled-text viewer is part of the program.
+            // This terminal has no page printer: the report opens in the
+            // text viewer.
             "window MSGALERT\n"
-            "  see \"El visor de textos no está disponible.\"\n"
+            "  see \"Debe seleccionar Impresora Normal\"\n"
             "  press \"Aceptar\"\n"
+            "window LEAME\n"
+            "  see \"IMAGEN : 1.1*\"\n"
+            "  see \"FIN DEL LISTADO\"\n"
             "window ALERT\n"
             "  see \"¿Desea terminar su sesión?\"\n"
             "  press \"Sí\"\n");
@@ -128,9 +138,14 @@ TEST(ReportScenario, APatternRangeListsItsAccountsOnScreenAndThePortGetsTheSpool
   for (const char* port : {"LPT1", "LPT2", "LPT3"}) map += std::string(port) + " = device " + port_file.string() + "\n";
   folder.write("Puertos.map", map);
 
-  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + run_report("Pantalla", "");
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + run_report("Pantalla", "", true);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // The menu was chosen twice; only the first report asked its output.
+  const std::string asked = u8("¿ A dónde desea enviar el informe ?");
+  const size_t first = r.transcript.find(asked);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(r.transcript.find(asked, first + 1), std::string::npos) << r.transcript;
   const fs::path screen_spool = newest_spool(folder);
   ASSERT_FALSE(screen_spool.empty());
   const std::string text = app_test::read_file(screen_spool);
@@ -146,7 +161,7 @@ TEST(ReportScenario, APatternRangeListsItsAccountsOnScreenAndThePortGetsTheSpool
   EXPECT_FALSE(fs::exists(port_file)) << "the screen choice prints nothing";
 
   auto again = app_test::run_zq(folder, {u8("window DLG_PASSWORD\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  press \"Ingresar\"\n") +
-                                             app_test::kEnterPrueba + run_report("Impresora", "port_"),
+                                             app_test::kEnterPrueba + run_report("Impresora", "port_", false),
                                          {app_test::kTerminalArg}});
   ASSERT_EQ(again.status, 0) << again.err << again.transcript;
   ASSERT_TRUE(fs::exists(port_file));
