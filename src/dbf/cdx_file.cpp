@@ -102,6 +102,18 @@ void CdxFile::require_writable() const {
   if (read_only_) throw DbfError("El índice " + path_ + " está abierto sólo para lectura", EACCES);
 }
 
+void CdxFile::keep_lock() {
+  if (kept_ || depth_ != 0) return;
+  if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, !read_only_)) io_error("No se puede bloquear el índice", path_);
+  try {
+    refresh();
+  } catch (...) {
+    xb::unlock_range(fd_, kBagLockOffset, 1);
+    throw;
+  }
+  kept_ = true;
+}
+
 void CdxFile::lock(bool write) {
   if (depth_ > 0) {
     if (write && !writing_) throw DbfError("Bloqueo de índice anidado inválido");
@@ -109,6 +121,12 @@ void CdxFile::lock(bool write) {
     return;
   }
   if (write) require_writable();
+  if (kept_) {
+    depth_ = 1;
+    writing_ = write;
+    poisoned_ = false;
+    return;
+  }
   if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, write)) io_error("No se puede bloquear el índice", path_);
   depth_ = 1;
   writing_ = write;
@@ -125,7 +143,7 @@ void CdxFile::lock(bool write) {
 void CdxFile::unlock() {
   if (--depth_ > 0) return;
   writing_ = false;
-  xb::unlock_range(fd_, kBagLockOffset, 1);
+  if (!kept_) xb::unlock_range(fd_, kBagLockOffset, 1);
   if (nodes_.size() > kMaxCachedNodes && dirty_nodes_.empty()) nodes_.clear();
 }
 

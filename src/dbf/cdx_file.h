@@ -98,6 +98,11 @@ class CdxFile {
   uint64_t generation() const { return generation_; }
   uint32_t file_end() const { return end_; }
 
+  // Takes the bag's lock (exclusive unless read-only) for good: later
+  // operations skip the lock calls and the look at the header, since no
+  // other process can change the bag meanwhile.
+  void keep_lock();
+
   // Lock hooks for FileLock.
   void lock(bool write);
   void unlock();
@@ -123,6 +128,7 @@ class CdxFile {
   int depth_ = 0;
   bool writing_ = false;
   bool poisoned_ = false;  // a nested write failed: the outer commit must not write
+  bool kept_ = false;     // keep_lock(): the lock is held until close
   Header bag_;
   Page bag_page_{};  // the bag header's first page as last read or written
   std::unordered_map<uint32_t, std::shared_ptr<Node>> nodes_;

@@ -438,6 +438,7 @@ void WorkArea::order_list_add(const std::string& bag_path) {
   // Every bag the engine writes holds a tag from the moment it exists on
   // disk: a bag without any has lost its tag directory.
   if (bag->tag_count() == 0) throw DbfError("Archivo de índice dañado: " + bag_path + " no tiene etiquetas");
+  if (!table_->shared()) bag->keep_locked();
   bags_.push_back(std::move(bag));
   refresh_order_list();
   // The first bag added gives the controlling order, as xBase does.
@@ -557,6 +558,7 @@ void WorkArea::order_create(const std::string& bag_path, const std::string& tag_
   if (!bag) {
     bags_.push_back(open_index_bag(bag_path, false, true));
     bag = bags_.back().get();
+    if (!table_->shared()) bag->keep_locked();
   }
   rebuild_tag(bag, info);
   bag->flush();
