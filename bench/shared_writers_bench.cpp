@@ -27,8 +27,8 @@ int env_or(const char* name, int fallback) {
 }
 
 std::string code_of(int writer, int i) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02d%08d", writer, i);
+  char b[32];
+  std::snprintf(b, sizeof b, "%02d%08d", writer % 100, i % 100000000);
   return b;
 }
 
