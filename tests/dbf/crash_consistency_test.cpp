@@ -337,14 +337,11 @@ TEST_F(CrashConsistency, AWriterKilledWhileWaitingForTheBagsLockIsFinishedByTheN
   auto holder = dbf::open_index_bag(cdx(), false);
   auto hold = holder->hold(true);
   ASSERT_EQ(::write(go[1], &c, 1), 1);
-  // The child is inside its append once it holds the table's header lock
-  // (probed on a fresh descriptor each round).
-  for (;;) {
-    int fd = ::open(dbf().c_str(), O_RDONLY | O_CLOEXEC);
-    bool free = xb::try_lock_range(fd, dbf::kHeaderLockOffset, 1, false);
-    ::close(fd);
-    if (!free) break;
-    ::sched_yield();
+  // The child waits for the bag once its record is counted (the count
+  // is written before the keys).
+  {
+    auto t = dbf::Table::open(dbf(), true, true);
+    while (t->refresh_count() != static_cast<uint32_t>(rows + 1)) ::sched_yield();
   }
   ::kill(kid, SIGKILL);
   ::waitpid(kid, nullptr, 0);
