@@ -401,7 +401,8 @@ class CdxHold final : public BagHold {
 std::unique_ptr<BagHold> CdxBag::hold(bool write) { return std::make_unique<CdxHold>(*this, write); }
 
 void CdxBag::flush() {
-  FileLock lk(file_, false);
+  // Every commit has already written its pages; the sync needs no lock, so
+  // other terminals do not wait for the disk.
   file_.sync();
 }
 

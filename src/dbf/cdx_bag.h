@@ -83,6 +83,7 @@ class CdxBag final : public IndexBag {
   void flush() override;
   uint64_t change_stamp() override;
   std::unique_ptr<BagHold> hold(bool write) override;
+  void keep_locked() override { file_.keep_lock(); }
 
   CdxFile& file() { return file_; }
   // Re-reads the directory when the file changed; call under the lock.

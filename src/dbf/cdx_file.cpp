@@ -9,7 +9,9 @@
 #include <cstring>
 #include <random>
 
+#include "dbf/cdx_journal.h"
 #include "dbf/index_bag.h"
+#include "dbf/os_file.h"
 #include "xbase/file_lock.h"
 
 namespace dbf::cdx {
@@ -32,8 +34,11 @@ bool is_empty_link(uint32_t v) { return v == 0 || v == kNoPage; }
 
 }  // namespace
 
-UniqueFd::~UniqueFd() {
+UniqueFd::~UniqueFd() { reset(); }
+
+void UniqueFd::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
 }
 
 namespace {
@@ -63,7 +68,7 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
       h.options = kOptCompact | kOptCompound | kOptStructure;
       // A fresh bag starts its counter anywhere, so that a bag recreated in
       // place is unlikely to repeat the counter a reader last saw.
-      h.counter = std::random_device{}();
+      h.counter = std::random_device{}() & ~1u;  // even: no commit in progress
       store_header(h, hdr.data());
       Node root;
       root.attr = kAttrRoot | kAttrLeaf;
@@ -81,8 +86,32 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
   FileLock lk(*this, false);
 }
 
+CdxFile::~CdxFile() {
+  // The journal is needed only while a commit runs or after one died. A
+  // process that wrote this bag removes it when it can take the lock at
+  // once and no commit is unfinished; others that hold it open notice the
+  // removal at their next commit (write_journal).
+  if (journal_.get() < 0 || depth_ != 0) return;
+  if (!xb::try_lock_range(fd_, kBagLockOffset, 1, true)) return;
+  uint8_t c[4];
+  if (::pread(fd_, c, 4, 8) == 4 && (get32(c) & 1) == 0) ::unlink(journal_path(path_).c_str());
+  xb::unlock_range(fd_, kBagLockOffset, 1);
+}
+
 void CdxFile::require_writable() const {
   if (read_only_) throw DbfError("El índice " + path_ + " está abierto sólo para lectura", EACCES);
+}
+
+void CdxFile::keep_lock() {
+  if (kept_ || depth_ != 0) return;
+  if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, !read_only_)) io_error("No se puede bloquear el índice", path_);
+  try {
+    refresh();
+  } catch (...) {
+    xb::unlock_range(fd_, kBagLockOffset, 1);
+    throw;
+  }
+  kept_ = true;
 }
 
 void CdxFile::lock(bool write) {
@@ -92,6 +121,12 @@ void CdxFile::lock(bool write) {
     return;
   }
   if (write) require_writable();
+  if (kept_) {
+    depth_ = 1;
+    writing_ = write;
+    poisoned_ = false;
+    return;
+  }
   if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, write)) io_error("No se puede bloquear el índice", path_);
   depth_ = 1;
   writing_ = write;
@@ -108,7 +143,7 @@ void CdxFile::lock(bool write) {
 void CdxFile::unlock() {
   if (--depth_ > 0) return;
   writing_ = false;
-  xb::unlock_range(fd_, kBagLockOffset, 1);
+  if (!kept_) xb::unlock_range(fd_, kBagLockOffset, 1);
   if (nodes_.size() > kMaxCachedNodes && dirty_nodes_.empty()) nodes_.clear();
 }
 
@@ -119,6 +154,11 @@ void CdxFile::refresh() {
   if (::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links))
     throw DbfError("Índice dañado: " + path_ + " es demasiado corto");
   uint32_t counter = get32(links + 8);
+  if ((counter & 1) && (counter != seen_counter_ || seen_size_ < 0) && recover(counter)) {
+    if (::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links))
+      throw DbfError("Índice dañado: " + path_ + " es demasiado corto");
+    counter = get32(links + 8);
+  }
   if (counter == seen_counter_ && seen_size_ >= 0) {
     bag_.root = get32(links);
     bag_.free_head = get32(links + 4);
@@ -256,24 +296,90 @@ void CdxFile::commit() {
     encode_node(*n, dirty_pages_[off]);
   }
   dirty_nodes_.clear();
-  // The counter moves before any page is written and again after, so a
-  // writer that dies half way still tells every reader to drop its cache.
-  ++bag_.counter;
+  // The old contents of every existing page about to change go to the
+  // journal, synced before the first page is touched.
+  JournalImage j;
+  j.old_size = static_cast<uint64_t>(seen_size_);
+  j.counter = (bag_.counter + 1) | 1;
+  j.header = bag_page_;
+  for (int i = 0; i < 4; ++i) j.header[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
+  for (auto& [off, page] : dirty_pages_) {
+    if (off < kHeaderSize || off + kPageSize > j.old_size) continue;
+    Page old{};
+    if (::pread(fd_, old.data(), kPageSize, off) != static_cast<ssize_t>(kPageSize))
+      io_error("No se puede leer el índice", path_);
+    j.pages.emplace_back(off, old);
+  }
+  write_journal(encode_journal(j));
+  const uint32_t done = j.counter + 1;
+  try {
+    write_pages(j.counter, done);
+  } catch (const DbfError&) {
+    // A failed write (a full disk) leaves nothing half done: the old pages
+    // go back now, or, if even that fails, at the next lock.
+    try {
+      undo_commit(fd_, path_, j, done);
+    } catch (const DbfError&) {
+    }
+    throw;
+  }
+}
+
+void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
+  bag_.counter = in_progress;
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
-  if (::pwrite(fd_, bag_page_.data(), kPageSize, 0) != static_cast<ssize_t>(kPageSize))
-    io_error("No se puede escribir el índice", path_);
+  write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
+  off_t size = seen_size_;
   for (auto& [off, page] : dirty_pages_) {
     if (off < kHeaderSize) continue;
-    if (::pwrite(fd_, page.data(), page.size(), off) != static_cast<ssize_t>(page.size()))
-      io_error("No se puede escribir el índice", path_);
+    write_fully(fd_, path_, off, page.data(), page.size());
+    size = std::max<off_t>(size, static_cast<off_t>(off) + static_cast<off_t>(kPageSize));
   }
   dirty_pages_.clear();
-  ++bag_.counter;
+  bag_.counter = done;
   store_header_links(bag_, bag_page_.data());
-  if (::pwrite(fd_, bag_page_.data(), kPageSize, 0) != static_cast<ssize_t>(kPageSize))
-    io_error("No se puede escribir el índice", path_);
+  write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
   header_dirty_ = false;
   seen_counter_ = bag_.counter;
+  seen_size_ = size;
+}
+
+void CdxFile::write_journal(const std::string& bytes) {
+  const std::string jp = journal_path(path_);
+  // Another process removes the journal when it closes the bag (under this
+  // lock): a descriptor of a removed journal must not be written.
+  struct stat st {};
+  if (journal_.get() >= 0 && (::fstat(journal_.get(), &st) != 0 || st.st_nlink == 0)) journal_.reset();
+  if (journal_.get() < 0) {
+    int fd = ::open(jp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) io_error("No se puede escribir el diario del índice", jp);
+    journal_.reset(fd);
+    journal_size_ = SIZE_MAX;
+  }
+  write_fully(journal_.get(), jp, 0, bytes.data(), bytes.size());
+  if (journal_size_ > bytes.size() && ::ftruncate(journal_.get(), static_cast<off_t>(bytes.size())) != 0)
+    io_error("No se puede escribir el diario del índice", jp);
+  journal_size_ = bytes.size();
+  if (::fdatasync(journal_.get()) != 0) io_error("No se puede escribir el diario del índice", jp);
+}
+
+bool CdxFile::recover(uint32_t counter) {
+  std::optional<JournalImage> j = read_journal(path_);
+  if (!j || j->counter != counter) return false;
+  // Readers may undo too: no writer can be at work while any lock is held,
+  // and two undoing at once write the same bytes.
+  int fd = fd_;
+  UniqueFd writable;
+  if (read_only_) {
+    writable.reset(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
+    if (writable.get() < 0)
+      throw DbfError("El índice " + path_ + " quedó a medias por una escritura interrumpida; ábralo con permiso de escritura para repararlo");
+    fd = writable.get();
+  }
+  undo_commit(fd, path_, *j, counter + 1);
+  if (::fdatasync(fd) != 0) io_error("No se puede restaurar el índice", path_);
+  seen_size_ = -1;
+  return true;
 }
 
 void CdxFile::rollback() {

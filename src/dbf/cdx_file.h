@@ -1,5 +1,11 @@
 // CdxFile: the pages of one CDX bag on disk, shared with other processes.
 //
+// Crash consistency: a commit writes a rollback journal first and marks the
+// header's counter odd while it writes pages (cdx_journal.h); whoever takes
+// the lock next and finds the counter odd puts the old pages back. A write
+// that fails half way (a full disk) is undone at once the same way, so a
+// failed commit leaves the bag as it was.
+//
 // Lock protocol: every operation runs inside a FileLock, an OFD lock on the
 // single byte kBagLockOffset of the bag (shared to read, exclusive to
 // write); the lock is re-entrant within one CdxFile. When the lock is taken
@@ -42,6 +48,7 @@ class UniqueFd {
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
   int get() const { return fd_; }
+  void reset(int fd = -1);
 
  private:
   int fd_ = -1;
@@ -51,6 +58,7 @@ class CdxFile {
  public:
   // Opens (or creates empty, with `create`) the file; throws DbfError.
   CdxFile(const std::string& path, bool read_only, bool create);
+  ~CdxFile();
   CdxFile(const CdxFile&) = delete;
   CdxFile& operator=(const CdxFile&) = delete;
 
@@ -90,6 +98,11 @@ class CdxFile {
   uint64_t generation() const { return generation_; }
   uint32_t file_end() const { return end_; }
 
+  // Takes the bag's lock (exclusive unless read-only) for good: later
+  // operations skip the lock calls and the look at the header, since no
+  // other process can change the bag meanwhile.
+  void keep_lock();
+
   // Lock hooks for FileLock.
   void lock(bool write);
   void unlock();
@@ -102,6 +115,11 @@ class CdxFile {
   void refresh();
   void drop_cache();
   uint32_t alloc_page();
+  // Undoes a commit a dead writer left unfinished (its counter odd);
+  // called under the lock. False when no journal matches that counter.
+  bool recover(uint32_t counter);
+  void write_journal(const std::string& bytes);
+  void write_pages(uint32_t in_progress, uint32_t done);
 
   std::string path_;
   bool read_only_;
@@ -110,6 +128,7 @@ class CdxFile {
   int depth_ = 0;
   bool writing_ = false;
   bool poisoned_ = false;  // a nested write failed: the outer commit must not write
+  bool kept_ = false;     // keep_lock(): the lock is held until close
   Header bag_;
   Page bag_page_{};  // the bag header's first page as last read or written
   std::unordered_map<uint32_t, std::shared_ptr<Node>> nodes_;
@@ -121,6 +140,9 @@ class CdxFile {
   uint32_t seen_counter_ = 0;
   off_t seen_size_ = -1;
   uint64_t generation_ = 0;
+  // This process's descriptor of the journal, opened at its first commit.
+  UniqueFd journal_;
+  size_t journal_size_ = 0;
 };
 
 // RAII lock around one bag operation. A write lock commits on commit() and
@@ -130,7 +152,11 @@ class FileLock {
  public:
   FileLock(CdxFile& f, bool write) : f_(f), write_(write) { f_.lock(write); }
   ~FileLock() {
-    if (write_ && !committed_) f_.rollback();
+    try {
+      if (write_ && !committed_) f_.rollback();
+    } catch (...) {
+      // The cache is already dropped; the next lock reads the file again.
+    }
     f_.unlock();
   }
   void commit() {

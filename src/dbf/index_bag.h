@@ -128,6 +128,10 @@ class IndexBag {
   // Calls made meanwhile work as usual; a write call under a read hold
   // raises. nullptr when the bag has nothing to hold.
   virtual std::unique_ptr<BagHold> hold(bool /*write*/) { return nullptr; }
+  // The table this bag serves is open exclusively, so no other process
+  // changes the bag: it takes its lock once and keeps it, with its cached
+  // pages, until it is closed.
+  virtual void keep_locked() {}
 };
 
 // Opens an existing CDX (or NTX, read support) bag; creates an empty CDX

@@ -12,6 +12,7 @@ namespace dbf {
 
 void WorkArea::go_key_position(uint32_t n) {
   flush();
+  settle_keys();
   Order* visible_order = order_ == 0 ? nullptr : &orders_[static_cast<size_t>(order_ - 1)];
   if (!keys_all_visible(visible_order)) {
     go_top();

@@ -28,7 +28,16 @@
 // with an unreachable memo block or an unused record past the count). A
 // record whose keys change is marked in the header before it is written and
 // unmarked after its keys are; the next writer to take the header lock sets
-// a marked record's keys right before anything else.
+// a marked record's keys right before anything else, and so does the next
+// ordered read (seek, skip, top, bottom, key counts) of a writable open, so
+// no read misses a record under its key. A write that fails (a full disk)
+// undoes the operation before it reports the error: an append leaves the
+// count as it was, a record write puts the old image back.
+// On an index bag (.cdx), see cdx_file.h and cdx_journal.h: one byte locks
+// the whole bag; a commit writes a rollback journal "<bag>.jnl" before its
+// pages and leaves the header's counter odd until the last page is
+// written, so the next lock holder, reader or writer, undoes a commit cut
+// short. A bag of a table open exclusively keeps its lock until closed.
 // Nothing read from a file is trusted across a lock boundary: taking a
 // record lock re-reads the record, appending re-reads the count.
 #pragma once

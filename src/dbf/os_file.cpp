@@ -58,18 +58,33 @@ std::string OsFile::read_at(uint64_t offset, size_t len) const {
   return out;
 }
 
-void OsFile::write_at(uint64_t offset, const void* data, size_t len) {
+std::function<int(const std::string&, uint64_t, size_t)> write_fault_hook;
+
+namespace {
+[[noreturn]] void write_error(const std::string& path, int e) {
+  std::string why = e == ENOSPC || e == EDQUOT ? std::string("no queda espacio en el disco") : std::strerror(e);
+  throw DbfError("Error de escritura en " + path + ": " + why, e);
+}
+}  // namespace
+
+void write_fully(int fd, const std::string& path, uint64_t offset, const void* data, size_t len) {
+  if (write_fault_hook) {
+    if (int e = write_fault_hook(path, offset, len)) write_error(path, e);
+  }
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < len) {
-    ssize_t n = ::pwrite(fd_, p + done, len - done, static_cast<off_t>(offset + done));
+    ssize_t n = ::pwrite(fd, p + done, len - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw DbfError("Error de escritura en " + path_ + ": " + std::strerror(errno), errno);
+      write_error(path, errno);
     }
+    if (n == 0) write_error(path, ENOSPC);
     done += static_cast<size_t>(n);
   }
 }
+
+void OsFile::write_at(uint64_t offset, const void* data, size_t len) { write_fully(fd_, path_, offset, data, len); }
 
 bool OsFile::same_file_as(const std::string& path) const {
   struct stat mine {}, named {};
@@ -88,6 +103,8 @@ void OsFile::truncate(uint64_t size) {
     throw DbfError("No se puede truncar " + path_ + ": " + std::strerror(errno), errno);
 }
 
-void OsFile::sync() { ::fdatasync(fd_); }
+void OsFile::sync() {
+  if (::fdatasync(fd_) != 0 && errno != EINVAL) write_error(path_, errno);
+}
 
 }  // namespace dbf

@@ -5,9 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace dbf {
+
+// Writes all `len` bytes at `offset`, or throws DbfError naming `path`.
+// Every write the engine makes to a table, memo or index file goes through
+// here.
+void write_fully(int fd, const std::string& path, uint64_t offset, const void* data, size_t len);
+
+// Tests set it to fail chosen writes as a full disk would (return an errno
+// such as ENOSPC; 0 lets the write through) or to kill the process there.
+extern std::function<int(const std::string& path, uint64_t offset, size_t len)> write_fault_hook;
 
 class OsFile {
  public:

@@ -218,6 +218,11 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
 
 Table::KeysMark::~KeysMark() { xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1); }
 
+uint32_t Table::keys_mark() {
+  std::string m = file_.read_at(kKeysMarkOffset, 4);
+  return m.size() == 4 ? le32_of(m) : 0;
+}
+
 void Table::KeysMark::mark(uint32_t recno) { t_.write_keys_mark(recno); }
 
 void Table::KeysMark::done() { t_.write_keys_mark(0); }
@@ -236,22 +241,42 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
   if (index) keyed.emplace(*this, repair); else plain.emplace(file_, true);
   uint32_t n = refresh_count() + 1;
   if (!lock_record(n)) return 0;
-  // Mark, record, count, keys, unmark.
-  if (keyed) keyed->mark(n);
-  std::string bytes = image;
-  bytes += '\x1A';
-  file_.write_at(record_offset(n), bytes);
+  // Mark, record, count, keys, unmark. A write that fails (a full disk)
+  // takes the record back out of the count, so the append leaves the files
+  // as they were; if even that fails the mark stays for the next writer.
+  bool indexed = false;
+  try {
+    if (keyed) keyed->mark(n);
+    std::string bytes = image;
+    bytes += '\x1A';
+    file_.write_at(record_offset(n), bytes);
+    write_count(n);
+    dirty_date_ = true;
+    if (keyed) {
+      if (keys_hook) keys_hook();
+      index(n);
+      indexed = true;
+      keyed->done();
+    }
+  } catch (const DbfError&) {
+    // Once its keys are in, the record stays: record and keys agree.
+    if (indexed) throw;
+    unlock_record(n);
+    try {
+      if (count_ == n) write_count(n - 1);
+      if (keyed) keyed->done();
+    } catch (const DbfError&) {
+    }
+    throw;
+  }
+  return n;
+}
+
+void Table::write_count(uint32_t n) {
   char c[4];
   put_le32(c, n);
   file_.write_at(kRecordCountOffset, c, 4);
   count_ = n;
-  dirty_date_ = true;
-  if (keyed) {
-    if (keys_hook) keys_hook();
-    index(n);
-    keyed->done();
-  }
-  return n;
 }
 
 bool Table::lock_record(uint32_t recno) {

@@ -84,10 +84,14 @@ class Table {
     Table& t_;
   };
 
+  // The record a keyed writer has marked (0: none), read from the file.
+  uint32_t keys_mark();
+
   // Appends `image` under the header lock and locks the new record. Returns
   // the new record number, or 0 when the lock could not be had (another
   // process holds the file lock). With `index`, the new record's keys are
-  // added (index(n)) as a keyed write inside the same lock.
+  // added (index(n)) as a keyed write inside the same lock. Throws DbfError
+  // when a write fails, with the record left out of the count.
   uint32_t append(const std::string& image, const std::function<void(uint32_t)>& index = {},
                   const KeyRepair& repair = {});
 
@@ -120,6 +124,7 @@ class Table {
   }
   void open_memo(bool shared, bool read_only);
   void write_keys_mark(uint32_t recno);
+  void write_count(uint32_t n);
   void take_presence(OsFile& f, bool shared);
 
   std::string path_;

@@ -138,6 +138,26 @@ void WorkArea::flush() {
     // The record and its keys change as one keyed write (table.h): a
     // writer that dies in between leaves the record marked for the next.
     Table::KeysMark keyed(*table_, [&](uint32_t n) { repair_keys(n); });
+    // A failed write (a full disk) puts the record back as it was on disk
+    // and drops the change, so record and keys agree; if even that fails
+    // the mark stays and the next writer sets the keys right.
+    struct Undo {
+      WorkArea& a;
+      Table::KeysMark& keyed;
+      bool armed = true;
+      ~Undo() {
+        if (!armed) return;
+        try {
+          a.table_->write_record(a.recno_, a.orig_);
+          // With several bags, one may have taken the new keys before
+          // another failed.
+          if (a.bags_.size() > 1) a.repair_keys(a.recno_);
+          keyed.done();
+        } catch (const DbfError&) {
+        }
+        a.image_ = a.orig_;
+      }
+    } undo{*this, keyed};
     keyed.mark(recno_);
     table_->write_record(recno_, image_);
     if (keys_hook) keys_hook();
@@ -159,6 +179,7 @@ void WorkArea::flush() {
       if (in) o.tag->insert(Entry{k, recno_});
     }
     commit_holds(holds);
+    undo.armed = false;
     keyed.done();
     placed_.reset();  // the record may sit elsewhere in the order now
   }
@@ -194,10 +215,25 @@ bool WorkArea::append_blank(bool release_locks) {
 // admits it, all bags under one write hold.
 void WorkArea::index_record(uint32_t n, const std::string& image) {
   with_record(n, image, [&] {
-    BagHolds holds = hold_bags();
-    for (auto& o : orders_)
-      if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
-    commit_holds(holds);
+    try {
+      BagHolds holds = hold_bags();
+      for (auto& o : orders_)
+        if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+      commit_holds(holds);
+    } catch (const DbfError&) {
+      // The append fails and leaves the count as it was: a bag that took
+      // the keys before another one failed gives them up again.
+      if (bags_.size() > 1) {
+        try {
+          BagHolds holds = hold_bags();
+          for (auto& o : orders_)
+            if (for_of(o)) o.tag->remove(Entry{key_of(o), n});
+          commit_holds(holds);
+        } catch (const DbfError&) {
+        }
+      }
+      throw;
+    }
   });
 }
 
@@ -221,6 +257,18 @@ void WorkArea::repair_keys(uint32_t n) {
     }
     commit_holds(holds);
   });
+}
+
+// A keyed writer that died leaves its record marked (table.h) until the
+// next keyed write; an ordered read first runs that repair, so no read
+// misses a record under its key (a program would append it again). Only
+// another process can leave a mark behind while this one has the table
+// exclusively, so an exclusive open looks once.
+void WorkArea::settle_keys() {
+  if (order_ == 0 || table_->read_only() || keys_settled_) return;
+  if (!table_->shared()) keys_settled_ = true;
+  if (table_->keys_mark() == 0) return;
+  Table::KeysMark keyed(*table_, [&](uint32_t n) { repair_keys(n); });
 }
 
 // Runs fn with record n's image as the current record (for key and FOR
@@ -390,6 +438,7 @@ void WorkArea::order_list_add(const std::string& bag_path) {
   // Every bag the engine writes holds a tag from the moment it exists on
   // disk: a bag without any has lost its tag directory.
   if (bag->tag_count() == 0) throw DbfError("Archivo de índice dañado: " + bag_path + " no tiene etiquetas");
+  if (!table_->shared()) bag->keep_locked();
   bags_.push_back(std::move(bag));
   refresh_order_list();
   // The first bag added gives the controlling order, as xBase does.
@@ -509,6 +558,7 @@ void WorkArea::order_create(const std::string& bag_path, const std::string& tag_
   if (!bag) {
     bags_.push_back(open_index_bag(bag_path, false, true));
     bag = bags_.back().get();
+    if (!table_->shared()) bag->keep_locked();
   }
   rebuild_tag(bag, info);
   bag->flush();
@@ -631,6 +681,7 @@ uint32_t WorkArea::count_visible(uint32_t upto) {
 
 uint32_t WorkArea::key_count() {
   flush();
+  settle_keys();
   Order* o = order_ == 0 ? nullptr : &orders_[static_cast<size_t>(order_ - 1)];
   if (!keys_all_visible(o)) return count_visible(0);
   if (!o) return record_count();
@@ -640,6 +691,7 @@ uint32_t WorkArea::key_count() {
 
 uint32_t WorkArea::key_no() {
   flush();
+  settle_keys();
   if (eof_) return 0;
   Order* o = order_ == 0 ? nullptr : &orders_[static_cast<size_t>(order_ - 1)];
   if (o && !for_of(*o)) return 0;
@@ -710,6 +762,7 @@ void WorkArea::bottom_natural() {
 
 void WorkArea::go_top() {
   flush();
+  settle_keys();
   found_ = false;
   if (order_ == 0) {
     top_natural();
@@ -724,6 +777,7 @@ void WorkArea::go_top() {
 
 void WorkArea::go_bottom() {
   flush();
+  settle_keys();
   found_ = false;
   if (order_ == 0) {
     bottom_natural();
@@ -786,6 +840,7 @@ void WorkArea::skip(long n) {
     return;
   }
   bof_ = false;
+  settle_keys();
   if (n > 0) {
     while (n-- > 0 && !eof_) skip_one(true);
   } else {
@@ -814,6 +869,7 @@ void WorkArea::skip(long n) {
 bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   flush();
   need_order_for("DBSEEK");
+  settle_keys();
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
   std::string prefix = encode_prefix(o, key);
   std::optional<Entry> e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);

@@ -166,6 +166,7 @@ class WorkArea {
   bool keys_all_visible(const Order* o) const;
   void index_record(uint32_t n, const std::string& image);
   void repair_keys(uint32_t n);
+  void settle_keys();
   void with_record(uint32_t n, const std::string& image, const std::function<void()>& fn);
   uint32_t count_visible(uint32_t upto);
   std::string encode_prefix(const Order& o, const xb::Value& v) const;
@@ -206,6 +207,7 @@ class WorkArea {
     Entry entry;
   };
   std::optional<Placed> placed_;
+  bool keys_settled_ = false;
 };
 
 }  // namespace dbf

@@ -1,0 +1,99 @@
+#include "dbf/cdx_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "dbf/index_bag.h"
+#include "dbf/os_file.h"
+
+namespace dbf::cdx {
+
+namespace {
+
+constexpr char kMagic[8] = {'Z', 'Q', 'J', 'N', 'L', '1', '\r', '\n'};
+constexpr size_t kFixed = 8 + 4 + 8 + 4 + 4;  // magic, counter, old size, page count, checksum
+
+void put32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint32_t get32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+}
+
+// FNV-1a over the journal's body: a journal cut short or half overwritten
+// by the next commit does not pass.
+uint32_t checksum(const char* p, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) {
+    h ^= static_cast<unsigned char>(p[i]);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+std::string journal_path(const std::string& bag_path) { return bag_path + ".jnl"; }
+
+std::string encode_journal(const JournalImage& j) {
+  std::string body;
+  body.reserve(kPageSize + j.pages.size() * (4 + kPageSize));
+  body.append(reinterpret_cast<const char*>(j.header.data()), kPageSize);
+  for (const auto& [off, page] : j.pages) {
+    put32(body, off);
+    body.append(reinterpret_cast<const char*>(page.data()), kPageSize);
+  }
+  std::string out(kMagic, sizeof kMagic);
+  put32(out, j.counter);
+  put32(out, static_cast<uint32_t>(j.old_size));
+  put32(out, static_cast<uint32_t>(j.old_size >> 32));
+  put32(out, static_cast<uint32_t>(j.pages.size()));
+  put32(out, checksum(body.data(), body.size()));
+  return out + body;
+}
+
+std::optional<JournalImage> decode_journal(const std::string& bytes) {
+  if (bytes.size() < kFixed + kPageSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+  const char* p = bytes.data() + sizeof kMagic;
+  JournalImage j;
+  j.counter = get32(p);
+  j.old_size = get32(p + 4) | (static_cast<uint64_t>(get32(p + 8)) << 32);
+  uint64_t n = get32(p + 12);
+  uint32_t sum = get32(p + 16);
+  if (bytes.size() != kFixed + kPageSize + n * (4 + kPageSize)) return std::nullopt;
+  const char* body = bytes.data() + kFixed;
+  if (checksum(body, bytes.size() - kFixed) != sum) return std::nullopt;
+  std::memcpy(j.header.data(), body, kPageSize);
+  const char* q = body + kPageSize;
+  for (uint64_t i = 0; i < n; ++i, q += 4 + kPageSize) {
+    uint32_t off = get32(q);
+    if (off % kPageSize != 0 || off < kHeaderSize || off + kPageSize > j.old_size) return std::nullopt;
+    Page page;
+    std::memcpy(page.data(), q + 4, kPageSize);
+    j.pages.emplace_back(off, page);
+  }
+  return j;
+}
+
+std::optional<JournalImage> read_journal(const std::string& bag_path) {
+  OsFile f;
+  if (!f.open(journal_path(bag_path), true)) return std::nullopt;
+  uint64_t size = f.size();
+  if (size > (uint64_t{1} << 31)) return std::nullopt;
+  return decode_journal(f.read_at(0, static_cast<size_t>(size)));
+}
+
+void undo_commit(int fd, const std::string& bag_path, const JournalImage& j, uint32_t new_counter) {
+  for (const auto& [off, page] : j.pages) write_fully(fd, bag_path, off, page.data(), kPageSize);
+  if (::ftruncate(fd, static_cast<off_t>(j.old_size)) != 0)
+    throw DbfError("No se puede restaurar el índice " + bag_path + ": " + std::strerror(errno), errno);
+  Page header = j.header;
+  for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<uint8_t>(new_counter >> (8 * i));
+  write_fully(fd, bag_path, 0, header.data(), kPageSize);
+}
+
+}  // namespace dbf::cdx

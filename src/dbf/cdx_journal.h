@@ -1,0 +1,52 @@
+// The rollback journal of a bag commit: "<bag>.jnl" beside the bag holds
+// the bag's size, its header page and every existing page a commit is about
+// to overwrite, as they were before it.
+//
+// Protocol (all under the bag's exclusive lock; cdx_file.cpp):
+//   1. the journal is written whole and synced;
+//   2. the bag header is written with an odd change counter (in progress);
+//   3. the changed pages are written;
+//   4. the header is written with the next, even counter (done).
+// A counter left odd tells the next process that takes the bag's lock
+// that a writer stopped between 2 and 4: when the journal names that very
+// counter, its pages go back, the file is cut to its old size and the
+// header gets a new even counter, so the bag is exactly as before the
+// commit. A journal that is short, damaged or names another counter
+// belongs to no unfinished commit (a writer stopped before 2, or an older
+// engine left an odd counter) and is ignored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dbf/cdx_format.h"
+
+namespace dbf::cdx {
+
+struct JournalImage {
+  uint32_t counter = 0;   // the odd counter of the commit this journal undoes
+  uint64_t old_size = 0;  // the bag's size before the commit
+  Page header{};          // the bag header's first page before the commit
+  std::vector<std::pair<uint32_t, Page>> pages;  // (offset, old contents)
+};
+
+std::string journal_path(const std::string& bag_path);
+
+// The serialized journal, checksummed.
+std::string encode_journal(const JournalImage& j);
+// nullopt when the bytes are not one whole, intact journal.
+std::optional<JournalImage> decode_journal(const std::string& bytes);
+
+// Reads the journal beside `bag_path`; nullopt when there is none or it is
+// not whole.
+std::optional<JournalImage> read_journal(const std::string& bag_path);
+
+// Puts the journal's pages and header back into the bag open on `fd`,
+// with `new_counter` in the header, and cuts the bag to its old size.
+// Throws DbfError when a write fails (the journal stays for the next try).
+void undo_commit(int fd, const std::string& bag_path, const JournalImage& j, uint32_t new_counter);
+
+}  // namespace dbf::cdx

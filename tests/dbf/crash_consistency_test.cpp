@@ -1,0 +1,581 @@
+// A writer stopped at any write of an append, an update or a delete
+// (killed, or failing as on a full disk) leaves a table and bag that check
+// clean once the next writer has taken the lock, holding the state from
+// before the operation or the one after it; random kills of two writers
+// appending and updating lose no acknowledged record and duplicate none.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "dbf/cdx_check.h"
+#include "dbf/cdx_file.h"
+#include "dbf/cdx_journal.h"
+#include "dbf/lock_scheme.h"
+#include "dbf/os_file.h"
+#include "dbf/table.h"
+#include "dbf/table_check.h"
+#include "dbf_test_util.h"
+#include "xbase/file_lock.h"
+
+namespace {
+
+using xb::Value;
+namespace fs = std::filesystem;
+
+constexpr int kSeedRows = 40;
+
+std::string code_of(char who, int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%c%06d", who, i);
+  return b;
+}
+
+class CrashConsistency : public dbftest::EngineTest {
+ protected:
+  std::string dbf() const { return dir.file("mov.dbf"); }
+  std::string cdx() const { return dir.file("mov.cdx"); }
+  std::vector<std::string> bag() const { return {cdx()}; }
+
+  // Two tags: the code, and the amount of the records not deleted. The
+  // table grows until the next "alta" splits a page: that commit writes
+  // several pages that must reach the bag together.
+  void make();
+  void append_row(dbf::WorkArea& a, int i) {
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str(code_of('S', i)));
+    a.put(1, Value::num(i * 7 % 50, 10, 0));
+    a.commit();
+  }
+  int rows = 0;
+  int split_commit = 0;  // which bag commit of "alta" splits a page
+  int split_pages = 0;   // and how many pages it writes
+  dbf::WorkArea& open() {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    if (fs::exists(cdx())) a.order_list_add(cdx());
+    a.set_order(1);
+    return a;
+  }
+  // Everything a reader sees: the records and both tags in order.
+  std::string state() {
+    std::ostringstream out;
+    dbf::dump_records(dbf(), out);
+    dbf::dump_order(dbf(), cdx(), "CODIGO", out);
+    dbf::dump_order(dbf(), cdx(), "MONTO", out);
+    return out.str();
+  }
+  void save(const std::string& to) {
+    fs::copy_file(dbf(), to + ".dbf", fs::copy_options::overwrite_existing);
+    fs::copy_file(cdx(), to + ".cdx", fs::copy_options::overwrite_existing);
+  }
+  void restore(const std::string& from) {
+    fs::remove(dbf::cdx::journal_path(cdx()));
+    fs::copy_file(from + ".dbf", dbf(), fs::copy_options::overwrite_existing);
+    fs::copy_file(from + ".cdx", cdx(), fs::copy_options::overwrite_existing);
+  }
+  // A keyed write (so the next-writer repair runs) that leaves the
+  // records as they were.
+  void touch_keys() {
+    dbf::WorkArea& a = open();
+    a.go_to(1);
+    ASSERT_TRUE(a.lock_record());
+    Value was = a.get(1);
+    a.put(1, Value::num(99999, 10, 0));
+    a.commit();
+    a.put(1, was);
+    a.commit();
+    dbf::workareas().close_all();
+  }
+  template <class Op>
+  std::set<std::string> states_of(const Op& op, const std::string& base) {
+    std::set<std::string> out;
+    restore(base);
+    out.insert(state());
+    op.run(open());
+    dbf::workareas().close_all();
+    out.insert(state());
+    if (op.first_step) {
+      restore(base);
+      op.first_step(open());
+      dbf::workareas().close_all();
+      out.insert(state());
+    }
+    return out;
+  }
+  template <class F>
+  static int in_child(F body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int rc = 1;
+      try {
+        rc = body();
+      } catch (...) {
+        rc = 3;
+      }
+      ::_exit(rc);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFSIGNALED(st) ? -WTERMSIG(st) : WEXITSTATUS(st);
+  }
+};
+
+// Follows the bag's commits through the writes: each starts and ends with
+// a write of the bag header, its pages come between.
+struct CommitWatch {
+  std::string bag;
+  bool inside = false;
+  int commits = 0, pages = 0, widest = 0, widest_commit = 0;
+  // True for the write of a page (not the header) of the bag.
+  bool see(const std::string& path, uint64_t off) {
+    if (path != bag) return false;
+    if (off < dbf::cdx::kHeaderSize) {
+      inside = !inside;
+      if (inside) ++commits, pages = 0;
+      return false;
+    }
+    if (++pages > widest) widest = pages, widest_commit = commits;
+    return true;
+  }
+};
+
+struct Operation {
+  const char* name;
+  // Runs on an open area; false when a lock was refused.
+  bool (*run)(dbf::WorkArea&);
+  // Its first step alone, when it has two that each reach the files (an
+  // append of a blank record, then its fields).
+  bool (*first_step)(dbf::WorkArea&) = nullptr;
+};
+
+const Operation kOperations[] = {
+    {"alta",
+     [](dbf::WorkArea& a) {
+       if (!a.append_blank()) return false;
+       a.put(0, Value::str("NUEVO01"));
+       a.put(1, Value::num(3, 10, 0));
+       a.commit();
+       return true;
+     },
+     [](dbf::WorkArea& a) {
+       if (!a.append_blank()) return false;
+       a.commit();
+       return true;
+     }},
+    {"cambio",
+     [](dbf::WorkArea& a) {
+       a.go_to(5);
+       if (!a.lock_record()) return false;
+       a.put(0, Value::str("CAMBIO05"));
+       a.put(1, Value::num(49, 10, 0));
+       a.commit();
+       return true;
+     }},
+    {"borrado",
+     [](dbf::WorkArea& a) {
+       a.go_to(9);
+       if (!a.lock_record()) return false;
+       a.delete_record();
+       a.commit();
+       return true;
+     }},
+};
+
+void CrashConsistency::make() {
+  dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+  {
+    dbf::WorkArea& a = open();
+    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+    a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+    for (rows = 1; rows <= kSeedRows; ++rows) append_row(a, rows);
+    dbf::workareas().close_all();
+  }
+  const std::string trial = dir.file("trial");
+  for (--rows; rows < 5000; ++rows) {
+    save(trial);
+    CommitWatch w{cdx()};
+    dbf::write_fault_hook = [&w](const std::string& path, uint64_t off, size_t) {
+      w.see(path, off);
+      return 0;
+    };
+    kOperations[0].run(open());
+    dbf::write_fault_hook = nullptr;
+    dbf::workareas().close_all();
+    restore(trial);
+    if (w.widest >= 3) {
+      split_commit = w.widest_commit;
+      split_pages = w.widest;
+      return;
+    }
+    append_row(open(), rows + 1);
+    dbf::workareas().close_all();
+  }
+  FAIL() << "ninguna alta divide una página";
+}
+
+// Counts the writes an operation makes to the table, the bag and the
+// journal.
+int writes_of(const Operation& op, dbf::WorkArea& a) {
+  int n = 0;
+  dbf::write_fault_hook = [&n](const std::string&, uint64_t, size_t) {
+    ++n;
+    return 0;
+  };
+  bool ok = op.run(a);
+  dbf::write_fault_hook = nullptr;
+  return ok ? n : -1;
+}
+
+TEST_F(CrashConsistency, AWriterKilledAtAnyWriteLeavesFilesTheNextWriterFindsWhole) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  const std::string base = dir.file("base");
+  save(base);
+  for (const Operation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    const std::set<std::string> allowed = states_of(op, base);
+    restore(base);
+    int total = writes_of(op, open());
+    dbf::workareas().close_all();
+    ASSERT_GT(total, 3);
+    for (int k = 1; k <= total; ++k) {
+      SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
+      restore(base);
+      int rc = in_child([&] {
+        dbf::WorkArea& a = open();
+        int seen = 0;
+        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+          if (++seen == k) ::raise(SIGKILL);
+          return 0;
+        };
+        return op.run(a) ? 0 : 2;
+      });
+      ASSERT_EQ(rc, -SIGKILL);
+      // The next writer's first keyed write finishes whatever the dead one
+      // left; this one changes a key and puts it back.
+      touch_keys();
+      EXPECT_EQ(allowed.count(state()), 1u);
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      // And it writes on.
+      dbf::WorkArea& a = open();
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, Value::str("SIGUE"));
+      a.commit();
+      dbf::workareas().close_all();
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(CrashConsistency, AReaderFindsTheBagWholeAfterAWriterDiedInsideACommit) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  const std::string before_state = state();
+  // Dies before the last page of the commit that splits a page reaches
+  // the file (the hook runs before each write): the journal and the odd
+  // counter are there, the tree is half new.
+  int rc = in_child([&] {
+    dbf::WorkArea& a = open();
+    CommitWatch w{cdx()};
+    dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+      if (w.see(path, off) && w.commits == split_commit && w.pages == split_pages) ::raise(SIGKILL);
+      return 0;
+    };
+    return kOperations[0].run(a) ? 0 : 2;
+  });
+  ASSERT_EQ(rc, -SIGKILL);
+  ASSERT_TRUE(dbf::cdx::read_journal(cdx()).has_value());
+  // A read-only reader (the checker) puts the old pages back before it
+  // reads: the bag is well formed, with no page left over; the record
+  // itself waits for the next writer's repair of its keys.
+  {
+    dbf::IndexCheck c = dbf::check_index_file(cdx());
+    EXPECT_EQ(c.problems, std::vector<std::string>{});
+    EXPECT_EQ(c.notes, std::vector<std::string>{});
+    EXPECT_GE(c.tag_counts["CODIGO"], static_cast<uint64_t>(rows));
+  }
+  {
+    dbf::WorkArea& a = open();
+    a.go_to(1);
+    ASSERT_TRUE(a.lock_record());
+    a.put(1, Value::num(1, 10, 0));
+    a.commit();
+    dbf::workareas().close_all();
+  }
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  EXPECT_NE(state(), before_state);
+  // The last process to close the bag removes the journal.
+  EXPECT_FALSE(fs::exists(dbf::cdx::journal_path(cdx())));
+}
+
+TEST_F(CrashConsistency, AWriterKilledWhileWaitingForTheBagsLockIsFinishedByTheNextWriter) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  int opened[2], go[2];
+  ASSERT_EQ(::pipe(opened), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  pid_t kid = ::fork();
+  if (kid == 0) {
+    dbf::WorkArea& a = open();
+    char c = 1;
+    if (::write(opened[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(2);
+    a.append_blank();  // waits for the bag's lock, held by this test
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(opened[0], &c, 1), 1);
+  auto holder = dbf::open_index_bag(cdx(), false);
+  auto hold = holder->hold(true);
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  // The child waits for the bag once its record is counted (the count
+  // is written before the keys).
+  {
+    auto t = dbf::Table::open(dbf(), true, true);
+    while (t->refresh_count() != static_cast<uint32_t>(rows + 1)) ::sched_yield();
+  }
+  ::kill(kid, SIGKILL);
+  ::waitpid(kid, nullptr, 0);
+  for (int fd : {opened[0], opened[1], go[0], go[1]}) ::close(fd);
+  hold->commit();
+  hold.reset();
+  holder.reset();
+  {
+    dbf::WorkArea& a = open();
+    a.go_to(1);
+    ASSERT_TRUE(a.lock_record());
+    a.put(1, Value::num(1, 10, 0));
+    a.commit();
+    dbf::workareas().close_all();
+  }
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  // The record the child wrote before it waited is kept, with its keys.
+  dbf::WorkArea& a = open();
+  EXPECT_EQ(a.record_count(), static_cast<uint32_t>(rows + 1));
+}
+
+TEST_F(CrashConsistency, AFullDiskAtAnyWriteFailsTheOperationCleanlyAndWritingResumes) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  const std::string base = dir.file("base");
+  save(base);
+  restore(base);
+  const std::string before_state = state();
+  for (const Operation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    const std::set<std::string> allowed = states_of(op, base);
+    restore(base);
+    int total = writes_of(op, open());
+    dbf::workareas().close_all();
+    const std::string after_state = state();
+    for (int k = 1; k <= total; ++k) {
+      SCOPED_TRACE("falla la escritura " + std::to_string(k) + " de " + std::to_string(total));
+      restore(base);
+      dbf::WorkArea& a = open();
+      int seen = 0;
+      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
+      std::string error;
+      try {
+        op.run(a);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      dbf::write_fault_hook = nullptr;
+      // Every failing write is reported (the date stamp at close aside).
+      EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+      dbf::workareas().close_all();
+      std::string now = state();
+      EXPECT_EQ(allowed.count(now), 1u);
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      // Space is back: the operation goes through, and so does the next.
+      if (now == before_state) {
+        EXPECT_TRUE(op.run(open()));
+        dbf::workareas().close_all();
+        EXPECT_EQ(state(), after_state);
+      }
+      dbf::WorkArea& b = open();
+      ASSERT_TRUE(b.append_blank());
+      b.put(0, Value::str("SIGUE"));
+      b.commit();
+      dbf::workareas().close_all();
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST(CdxJournal, OnlyAWholeIntactJournalIsTaken) {
+  dbf::cdx::JournalImage j;
+  j.counter = 7;
+  j.old_size = 4096;
+  j.header[0] = 0x12;
+  dbf::cdx::Page p{};
+  p[3] = 0x44;
+  j.pages.emplace_back(1024, p);
+  j.pages.emplace_back(3584, p);
+  const std::string good = dbf::cdx::encode_journal(j);
+  auto back = dbf::cdx::decode_journal(good);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->counter, 7u);
+  EXPECT_EQ(back->old_size, 4096u);
+  ASSERT_EQ(back->pages.size(), 2u);
+  EXPECT_EQ(back->pages[1].first, 3584u);
+  EXPECT_EQ(back->pages[1].second[3], 0x44);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good, magic = good, grown = good;
+  flipped[good.size() - 100] ^= 1;
+  magic[0] = 'X';
+  grown += std::string(516, '\0');
+  dbf::cdx::JournalImage outside = j;
+  outside.pages.emplace_back(4096, p);  // a page past the old end
+  for (const Case& c : {Case{"vacío", ""}, Case{"cortado", good.substr(0, good.size() - 1)},
+                        Case{"byte cambiado", flipped}, Case{"otra marca", magic}, Case{"alargado", grown},
+                        Case{"página fuera", dbf::cdx::encode_journal(outside)}}) {
+    EXPECT_FALSE(dbf::cdx::decode_journal(c.bytes).has_value()) << c.what;
+  }
+}
+
+// Two writers append codes (seeking each first, as the program does) and
+// update amounts; each is killed at a random write, many times over. Every
+// acknowledged code ends up in the table once and under its key, every
+// amount is one that was written, and the files check clean.
+TEST_F(CrashConsistency, WritersKilledAtRandomLoseNothingAcknowledged) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  struct Writer {
+    char who;
+    int next = 1;  // the first code not yet acknowledged
+  };
+  Writer writers[2] = {{'A'}, {'B'}};
+  std::set<std::string> acknowledged;
+  std::map<std::string, std::set<long>> amounts;  // code -> the amounts it may hold
+  std::mt19937 rng(20261214);
+  const int rounds = 150;
+  for (int round = 0; round < rounds; ++round) {
+    int fds[2][2];
+    pid_t kids[2];
+    for (int w = 0; w < 2; ++w) {
+      ASSERT_EQ(::pipe(fds[w]), 0);
+      const int kill_at = std::uniform_int_distribution<int>(1, 250)(rng);
+      const unsigned seed = rng();
+      kids[w] = ::fork();
+      if (kids[w] == 0) {
+        ::close(fds[w][0]);
+        FILE* out = ::fdopen(fds[w][1], "w");
+        std::setvbuf(out, nullptr, _IONBF, 0);
+        int seen = 0;
+        dbf::write_fault_hook = [&seen, kill_at](const std::string&, uint64_t, size_t) {
+          if (++seen == kill_at) ::raise(SIGKILL);
+          return 0;
+        };
+        std::mt19937 r(seed);
+        try {
+          dbf::WorkArea& a = open();
+          for (int i = writers[w].next;; ) {
+            if (r() % 3 == 0) {
+              // Update an amount of some record.
+              uint32_t n = a.record_count();
+              a.go_to(1 + r() % n);
+              std::string code = a.get(0).s();
+              // Each writer updates its own codes only, so that its lines
+              // tell the order of the updates of a record.
+              if (code[0] != writers[w].who || !a.lock_record()) continue;
+              long v = static_cast<long>(r() % 100000);
+              std::fprintf(out, "I %s %ld\n", code.c_str(), v);
+              a.put(1, Value::num(static_cast<double>(v), 10, 0));
+              a.commit();
+              a.unlock_all();
+              std::fprintf(out, "U %s %ld\n", code.c_str(), v);
+              continue;
+            }
+            std::string code = code_of(writers[w].who, i);
+            a.set_order(1);
+            if (!a.seek(Value::str(code), false)) {
+              if (!a.append_blank()) continue;
+              a.put(0, Value::str(code));
+              a.put(1, Value::num(i, 10, 0));
+              a.commit();
+              a.unlock_all();
+            }
+            std::fprintf(out, "A %s %d\n", code.c_str(), i);
+            ++i;
+          }
+        } catch (const std::exception& e) {
+          std::fprintf(out, "E %s\n", e.what());
+        }
+        ::_exit(3);
+      }
+      ::close(fds[w][1]);
+    }
+    for (int w = 0; w < 2; ++w) {
+      FILE* in = ::fdopen(fds[w][0], "r");
+      char line[512];
+      while (std::fgets(line, sizeof line, in)) {
+        char kind = 0;
+        char code[64] = {0};
+        long v = 0;
+        ASSERT_NE(line[0], 'E') << line;
+        if (std::sscanf(line, "%c %63s %ld", &kind, code, &v) != 3) continue;
+        // A code starts with the amount its number gives (it is written
+        // together with the code).
+        if (!amounts.count(code)) amounts[code] = {std::atol(code + 1)};
+        if (kind == 'A') {
+          acknowledged.insert(code);
+          writers[w].next = std::max(writers[w].next, static_cast<int>(v) + 1);
+        } else if (kind == 'I') {
+          amounts[code].insert(v);
+        } else if (kind == 'U') {
+          amounts[code] = {v};
+        }
+      }
+      std::fclose(in);
+      int st = 0;
+      ::waitpid(kids[w], &st, 0);
+      ASSERT_TRUE(WIFSIGNALED(st)) << "round " << round;
+    }
+  }
+  // One last writer goes on after the kills.
+  {
+    dbf::WorkArea& a = open();
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str("FIN"));
+    a.commit();
+    dbf::workareas().close_all();
+  }
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  EXPECT_GT(acknowledged.size(), 50u);
+  dbf::WorkArea& a = open();
+  std::map<std::string, int> seen;
+  for (a.set_order(0), a.go_top(); !a.eof(); a.skip(1)) {
+    std::string code = a.get(0).s();
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    ++seen[code];
+    auto it = amounts.find(code);
+    if (it != amounts.end()) {
+      EXPECT_TRUE(it->second.count(static_cast<long>(a.get(1).n()))) << code << " " << a.get(1).n();
+    }
+  }
+  for (const std::string& code : acknowledged) {
+    EXPECT_EQ(seen[code], 1) << code;
+    a.set_order(1);
+    EXPECT_TRUE(a.seek(Value::str(code), false)) << code;
+  }
+  for (auto& [code, n] : seen) {
+    if (!code.empty()) {
+      EXPECT_EQ(n, 1) << code;
+    }
+  }
+}
+
+}  // namespace
