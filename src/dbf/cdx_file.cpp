@@ -360,7 +360,11 @@ void CdxFile::write_journal(const std::string& bytes) {
   if (journal_size_ > bytes.size() && ::ftruncate(journal_.get(), static_cast<off_t>(bytes.size())) != 0)
     io_error("No se puede escribir el diario del índice", jp);
   journal_size_ = bytes.size();
-  if (::fdatasync(journal_.get()) != 0) io_error("No se puede escribir el diario del índice", jp);
+  // Not synced: the journal guards against a writer that dies (killed, or
+  // refused by a full disk), whose writes the system still holds. Against a
+  // power loss it would need every page synced too, and a sync per commit
+  // made each terminal's appends several times slower; tables and bags are
+  // synced at DBCOMMIT, close and the end of a document or posting run.
 }
 
 bool CdxFile::recover(uint32_t counter) {
