@@ -1,6 +1,7 @@
 #include "common/f4_lookup.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "common/account_lookups.h"
@@ -293,7 +294,43 @@ void after_choice(const ListSpec& s) {
     }
 }
 
+// The abbreviations dictionary under DICDAT, opened from the program folder
+// when no area holds it; nullptr when it cannot be.
+dbf::WorkArea* abbreviations() {
+  dbf::WorkAreas& areas = dbf::workareas();
+  if (const int n = areas.find_alias("DICDAT")) return areas.area(n);
+  const int caller = areas.selected();
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& w = areas.open(dbf::resolve_file("ZQWOR09.ORG", ".dbf"), "DICDAT", o);
+  const std::string bag = dbf::resolve_file(text_var("ZQWO09X1").empty() ? "ZQWO09X1" : text_var("ZQWO09X1"), ".cdx");
+  if (std::filesystem::exists(bag)) {
+    w.order_list_add(bag);
+  } else {
+    w.order_create(bag, "KEY", "KEY", "", false);
+  }
+  w.set_order(1);
+  areas.select(caller);
+  return &w;
+}
+
 }  // namespace
+
+bool expand_abbreviation(const std::string& var) {
+  const Value v = xb::get_var(var);
+  if (!v.is_str()) return false;
+  dbf::WorkArea* dict = abbreviations();
+  const int key = dict ? dict->field_index("KEY") : -1, text = dict ? dict->field_index("LINEA") : -1;
+  if (key < 0 || text < 0) return false;
+  const uint32_t keep = dict->recno();
+  const bool found = dict->seek(Value::str(xb::upper_text(xb::alltrim_text(v.s()))), false);
+  std::string expanded = found ? dict->get(text).s() : std::string();
+  dict->go_to(keep);
+  if (!found) return false;
+  expanded.resize(v.s().size(), ' ');
+  xb::set_var(var, Value::str(expanded));
+  return true;
+}
 
 F4Context f4_context(const std::string& group, const std::string& var) {
   F4Context c;
@@ -321,6 +358,10 @@ bool ZQCONTRA(const std::string& group_arg, const std::string& var_arg) {
   if (var.empty()) return false;
   const Value value = xb::get_var(var);
   if (!value.is_str() || xb::routine_among_callers("ZQCON65", 0)) return false;
+
+  // F3 with F4 (the last key F3) expands an abbreviation in place.
+  if (xb::alltrim_text(group_arg).empty() && container_flag("OAP3", "lPutF3") && xb::last_key() == xb::K_F3)
+    return expand_abbreviation(var);
 
   const F4Context context = f4_context(group_arg, var);
   const std::string group = f4_group(context);

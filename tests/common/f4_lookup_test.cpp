@@ -17,6 +17,8 @@
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -235,6 +237,47 @@ TEST_F(F4Lookup, AFailingScriptIsReportedAndOpensNoListOverTheCallersTable) {
   EXPECT_EQ(dir.order(), 2);  // the script's next line ordered the caller's table: put back
   EXPECT_EQ(dir.recno(), record);
   EXPECT_EQ(xb::get_var("XNO_PARTE").s(), std::string(15, ' '));
+}
+
+// OAP3 as far as the abbreviation key reads it.
+class KeyOptions : public xb::Object {
+ public:
+  std::string class_name() const override { return "TPUBLIC"; }
+  bool send(const std::string& message, xb::Args&, Value& result) override {
+    if (message != "LPUTF3") return false;
+    result = Value::logical(put_f3);
+    return true;
+  }
+  bool put_f3 = true;
+};
+
+TEST_F(F4Lookup, F3ExpandsAnAbbreviationInsteadOfAList) {
+  auto options = std::make_shared<KeyOptions>();
+  xb::declare_public("OAP3", Value::object(options), true);
+  xb::declare_public("XCONCEPTO", Value::str("rc" + std::string(18, ' ')), true);
+  xb::declare_public("XCODIGO", Value::str("fv" + std::string(18, ' ')), true);
+  // The program folder's dictionary learns one abbreviation; then it is
+  // closed, to be opened again when no area holds it.
+  dbf::WorkArea& dict = area("DICDAT");
+  dict.append_blank();
+  dict.put(dict.field_index("KEY"), Value::str("RC"));
+  dict.put(dict.field_index("LINEA"), Value::str("RECIBO DE CAJA"));
+  dict.commit();
+  dbf::workareas().close(dict.number());
+  xb::set_last_key(xb::K_F3);
+  EXPECT_TRUE(common::ZQCONTRA("", "XCONCEPTO"));
+  EXPECT_EQ(xb::get_var("XCONCEPTO").s(), "RECIBO DE CAJA      ");
+  EXPECT_NE(dbf::workareas().find_alias("DICDAT"), 0);
+  EXPECT_FALSE(common::ZQCONTRA("", "XCONCEPTO"));  // the text is no abbreviation: nothing changes
+  EXPECT_EQ(xb::get_var("XCONCEPTO").s(), "RECIBO DE CAJA      ");
+  EXPECT_TRUE(ListUser::seen.empty());
+  // Without the option, or with F4 itself, F3's meaning does not apply.
+  options->put_f3 = false;
+  list.next(false);
+  common::ZQCONTRA("", "XCODIGO");
+  EXPECT_EQ(xb::get_var("XCODIGO").s(), "fv" + std::string(18, ' '));
+  EXPECT_EQ(ListUser::seen.size(), 1u);
+  xb::set_last_key(0);
 }
 
 }  // namespace
