@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/core_tables.h"
+#include "common/prompt_dialog.h"
 #include "company_folder.h"
 #include "script_stand_in.h"
 #include "dbf/workareas.h"
@@ -278,6 +279,41 @@ TEST_F(F4Lookup, F3ExpandsAnAbbreviationInsteadOfAList) {
   EXPECT_EQ(xb::get_var("XCODIGO").s(), "fv" + std::string(18, ' '));
   EXPECT_EQ(ListUser::seen.size(), 1u);
   xb::set_last_key(0);
+}
+
+TEST_F(F4Lookup, FromAValidationTheFieldBeforeGetsItsListOrANewDirectoryRecord) {
+  static std::vector<std::string> added;  // MCLAVE seen by the directory's add action
+  added.clear();
+  xb::register_function("ZQINCDIR", [](xb::Args&) {
+    added.push_back(xb::get_var("MCLAVE").s());
+    return Value();
+  });
+  xb::declare_public("XNOMBRE", Value::str(std::string(10, ' ')), true);
+  const Value mask = xb::eval("{{'Tercero:', 'XPROV_CLI'}, {'Nombre:', \"XNOMBRE;_F4('G3')\"}}");
+  struct Case {
+    const char* typed;    // in the field before
+    bool list;            // the directory list opened
+    const char* after;    // the field before afterwards
+    const char* new_key;  // the key the add action received ("" none)
+  } cases[] = {{"", true, "00000", ""}, {"00013", false, "00013", ""}, {"99999", false, "99999", "99999"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    added.clear();
+    ListUser::seen.clear();
+    std::string typed = c.typed;
+    typed.resize(5, ' ');
+    xb::set_var("XPROV_CLI", Value::str(typed));
+    xb::set_last_key(0);
+    kit::ScriptedUser user;
+    user.on("LEER_DATOS").set(102, "X").press("C&ontinuar");
+    list.next(true);
+    common::LEER_DATOS(mask, "Tercero");
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_TRUE(list.done());
+    EXPECT_EQ(ListUser::seen.size(), c.list ? 1u : 0u);
+    EXPECT_EQ(xb::get_var("XPROV_CLI").s(), c.after);
+    EXPECT_EQ(added, *c.new_key ? std::vector<std::string>{c.new_key} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace
