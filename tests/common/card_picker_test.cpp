@@ -12,6 +12,7 @@
 #include "company_folder.h"
 #include "kit/scripted_user.h"
 #include "script_stand_in.h"
+#include "test_png.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -45,7 +46,11 @@ struct PartyList {
     choose = take;
     offered.clear();
     if (!standin())
-      user.on_title("Seleccione un dato").call([](kit::WindowView&) { record(); }).press(take ? "&Seleccionar" : "&Cancelar");
+      user.on_title("Seleccione un dato")
+          .call([](kit::WindowView&) { record(); })
+          .check_layout()
+          .png(commontest::png_path(take ? "card_picker.png" : "card_picker_empty.png"))
+          .press(take ? "&Seleccionar" : "&Cancelar");
   }
 };
 
