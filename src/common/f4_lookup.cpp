@@ -210,7 +210,7 @@ void position(dbf::WorkArea& w, const std::string& group, const ListSpec& s, con
 }
 
 // The value a choice writes, read from the list's table.
-Value chosen_value(const std::string& group, const F4Context& c, const ListSpec& s, int length) {
+Value chosen_value(const std::string& group, const F4Context& c, int length) {
   std::string v;
   if (group == "G1") {
     v = eval_text("MAESTRO->CODIGO");
@@ -237,7 +237,6 @@ Value chosen_value(const std::string& group, const F4Context& c, const ListSpec&
         bm.a()->items[0].a()->items.size() > 1 && bm.a()->items[0].a()->items[1].is_str())
       v = eval_text(bm.a()->items[0].a()->items[1].s());
   }
-  (void)s;
   // The field keeps its width: longer codes are cut, shorter ones padded.
   if (length > 0) v.resize(static_cast<size_t>(length), ' ');
   return Value::str(v);
@@ -399,7 +398,7 @@ bool ZQCONTRA(const std::string& group_arg, const std::string& var_arg) {
       if (n > 0) position(*dbf::workareas().current(), group, spec, text);
       chosen = show_list(spec);
       if (chosen) {
-        xb::set_var(var, chosen_value(group, context, spec, static_cast<int>(value.s().size())));
+        xb::set_var(var, chosen_value(group, context, static_cast<int>(value.s().size())));
         after_choice(spec);
       }
     }
