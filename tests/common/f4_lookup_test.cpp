@@ -153,13 +153,9 @@ TEST_F(F4Lookup, TheChartListOffersOnlyChartRows) {
 
 TEST_F(F4Lookup, CancelLeavesTheFieldAndEveryCallerTableAsBefore) {
   // The caller browses the directory by name, scoped, related to the
-  // chart, on its second record; the chart (the list's own table) is on
-  // a customer card.
+  // chart (the list's own table).
   dbf::WorkArea& dir = area("DIREC");
   dbf::WorkArea& chart = area("MAESTRO");
-  chart.go_top();
-  chart.skip(7);
-  const uint32_t chart_record = chart.recno();
   dbf::workareas().select(dir.number());
   dir.set_order(2);
   dir.set_scope(0, Value::str("C"));
@@ -167,7 +163,10 @@ TEST_F(F4Lookup, CancelLeavesTheFieldAndEveryCallerTableAsBefore) {
   dir.add_relation(chart.number(), xb::compile_block("\"C\"+\"1.3.05.0500012\""), "\"C\"+\"1.3.05.0500012\"");
   dir.go_top();
   const uint32_t dir_record = dir.recno();
-  const std::string chart_after_relation = "1.3.05.0500012";
+  // The related chart was then moved on its own, off the relation's record.
+  chart.go_top();
+  chart.skip(2);
+  const uint32_t chart_record = chart.recno();
   // "CAJA" names the cash group first.
   xb::set_var("XCODIGO", Value::str("CAJA" + std::string(16, ' ')));
   for (bool take : {false, true}) {
@@ -182,13 +181,12 @@ TEST_F(F4Lookup, CancelLeavesTheFieldAndEveryCallerTableAsBefore) {
     EXPECT_EQ(dir.scope(1).s(), "P");
     ASSERT_EQ(dir.relations().size(), 1u);
     EXPECT_EQ(dir.recno(), dir_record);
-    EXPECT_EQ(xb::rtrim_text(chart.get(chart.field_index("CODIGO")).s()), chart_after_relation);
+    EXPECT_EQ(chart.recno(), chart_record);
     EXPECT_EQ(chart.order(), 1);
     EXPECT_TRUE(chart.scope(0).is_nil());
     EXPECT_FALSE(xb::get_var("YA_HELP").l());
     xb::set_var("XCODIGO", Value::str("CAJA" + std::string(16, ' ')));
   }
-  (void)chart_record;
 }
 
 TEST_F(F4Lookup, NoListWhenNoneApplies) {
