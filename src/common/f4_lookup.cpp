@@ -173,6 +173,10 @@ bool of_kind(dbf::WorkArea& w, const ListSpec& s) {
 // The first record of the list's kind whose `expr` holds the text.
 bool walk_for(dbf::WorkArea& w, const ListSpec& s, const std::string& expr, const std::string& text) {
   if (expr.empty()) return false;
+  // A plain field the installation's table lacks (no barcode) is no search.
+  if (const size_t arrow = expr.find("->"); arrow != std::string::npos && expr.find('(') == std::string::npos &&
+                                            w.field_index(expr.substr(arrow + 2)) < 0)
+    return false;
   for (w.go_top(); !w.eof(); w.skip(1))
     if (of_kind(w, s) && holds(expr, text)) return true;
   return false;

@@ -13,6 +13,7 @@
 #include "common/prompt_dialog.h"
 #include "company_folder.h"
 #include "script_stand_in.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "xbase/error.h"
@@ -36,6 +37,7 @@ class ListUser {
   struct Seen {
     std::string alias;
     std::string code;  // the current row's code when the list opened
+    std::string item;  // NO_PARTE of that row, for item lists
     bool has_columns = false;
     std::vector<std::string> kinds;  // APLICA of every row the list offers
   };
@@ -75,6 +77,7 @@ class ListUser {
     s.alias = w.alias();
     const int code = w.field_index(w.alias() == "DIREC" ? "CLAVE" : w.alias() == "DICDAT" ? "KEY" : "CODIGO");
     if (!w.eof() && code >= 0) s.code = xb::rtrim_text(w.get(code).s());
+    if (const int item = w.field_index("NO_PARTE"); item >= 0 && !w.eof()) s.item = xb::rtrim_text(w.get(item).s());
     s.has_columns = xb::get_var("B_M").is_array();
     const uint32_t here = w.recno();
     const int kind = w.field_index("APLICA");
@@ -311,6 +314,41 @@ TEST_F(F4Lookup, FromAValidationTheFieldBeforeGetsItsListOrANewDirectoryRecord) 
     EXPECT_EQ(ListUser::seen.size(), c.list ? 1u : 0u);
     EXPECT_EQ(xb::get_var("XPROV_CLI").s(), c.after);
     EXPECT_EQ(added, *c.new_key ? std::vector<std::string>{c.new_key} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(F4Lookup, TheItemListOpensOnTheCodeTheNameOrTheBarcodeTyped) {
+  dbf::Table::create("PRUEBA/ITEMPRU.DBF", {{"NO_PARTE", 'C', 15}, {"NOMBRE", 'C', 30}, {"CODBRR", 'C', 13}});
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& items = dbf::workareas().open("PRUEBA/ITEMPRU.DBF", "DFAINV", o);
+  items.order_create("PRUEBA/ITEMPRU1.CDX", "NO_PARTE", "NO_PARTE", "", false);
+  items.order_create("PRUEBA/ITEMPRU2.CDX", "NOMBRE", "NOMBRE", "", false);
+  for (const auto& row : std::vector<std::vector<const char*>>{{"A100", "TORNILLO HEXAGONAL", "7701234000011"},
+                                                               {"B200", "TUERCA DE SEGURIDAD", "7701234000028"},
+                                                               {"C300", "ARANDELA PLANA", "7709999000035"}}) {
+    items.append_blank();
+    for (int f = 0; f < 3; ++f) items.put(f, Value::str(row[static_cast<size_t>(f)]));
+    items.flush_record();
+  }
+  items.set_order(1);
+  xb::declare_public("XNO_PARTE", Value::str(std::string(15, ' ')), true);
+  struct Case {
+    const char* typed;
+    const char* starts_on;
+  } cases[] = {{"B2", "B200"}, {"segur", "B200"}, {"7709999", "C300"}, {"nada de esto", "A100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string typed = c.typed;
+    typed.resize(15, ' ');
+    xb::set_var("XNO_PARTE", Value::str(typed));
+    ListUser::seen.clear();
+    list.next(false);
+    EXPECT_FALSE(common::ZQCONTRA("", "XNO_PARTE"));
+    ASSERT_EQ(ListUser::seen.size(), 1u);
+    EXPECT_EQ(ListUser::seen[0].alias, "DFAINV");
+    EXPECT_EQ(ListUser::seen[0].item, c.starts_on);
+    EXPECT_EQ(xb::get_var("XNO_PARTE").s(), typed);  // cancelled: as typed
   }
 }
 
