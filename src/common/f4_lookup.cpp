@@ -392,6 +392,10 @@ bool ZQCONTRA(const std::string& group_arg, const std::string& var_arg) {
     const int n = f4_group_number(group);
     if (n > 0) {
       run_script("ZQdetg" + std::to_string(n) + ".ZQ");
+      // The runner gives the caller's area back when a script ends; the
+      // list is over the group's table, which the script opened and ordered.
+      if (const int list_area = dbf::workareas().find_alias(group_table(group)); list_area != 0)
+        dbf::workareas().select(list_area);
     } else if (xb::function_exists("ESTATICA")) {
       // A list the running option described in the process-wide store.
       PUBLICA("B_M", xb::call_function("ESTATICA", {Value::str("b_m")}));
