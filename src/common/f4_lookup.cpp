@@ -59,14 +59,16 @@ class BorrowedVars {
     for (const char* n : kNames) saved_.push_back({n, xb::var_exists(n), xb::get_var(n)});
   }
   ~BorrowedVars() {
+    // What did not exist before reads empty again: other lists take their
+    // title from TIT when it holds one, so a lookup's title must not stay.
     for (const auto& s : saved_)
-      if (s.existed) xb::set_var(s.name, s.value);
+      if (s.existed || xb::var_exists(s.name)) xb::set_var(s.name, s.existed ? s.value : Value());
   }
   BorrowedVars(const BorrowedVars&) = delete;
   BorrowedVars& operator=(const BorrowedVars&) = delete;
 
  private:
-  static constexpr const char* kNames[] = {"_ME", "MENUH", "CONTLIN", "COL1", "COL2"};
+  static constexpr const char* kNames[] = {"_ME", "MENUH", "CONTLIN", "COL1", "COL2", "TIT", "TITVEN"};
   struct Saved {
     const char* name;
     bool existed;

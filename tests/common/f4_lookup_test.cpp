@@ -45,12 +45,17 @@ class ListUser {
   static inline std::vector<Seen> seen;
 
   ListUser() { seen.clear(); }
-  // Arms the next list.
-  void next(bool take) {
+  // Arms the next list; a list opened from another window the test's user
+  // answers goes to that user, after its window.
+  void next(bool take, kit::ScriptedUser* within = nullptr) {
     choose = take;
     if (standin()) return;
-    user_ = std::make_unique<kit::ScriptedUser>();
-    user_->on("EDITORVS").call([](kit::WindowView&) { ListUser::record(); }).press(take ? "&Seleccionar" : "&Cancelar");
+    kit::ScriptedUser* user = within;
+    if (!user) {
+      user_ = std::make_unique<kit::ScriptedUser>();
+      user = user_.get();
+    }
+    user->on("EDITORVS").call([](kit::WindowView&) { ListUser::record(); }).press(take ? "&Seleccionar" : "&Cancelar");
   }
   bool done() const { return !user_ || user_->done(); }
 
@@ -188,6 +193,7 @@ TEST_F(F4Lookup, CancelLeavesTheFieldAndEveryCallerTableAsBefore) {
     EXPECT_EQ(chart.order(), 1);
     EXPECT_TRUE(chart.scope(0).is_nil());
     EXPECT_FALSE(xb::get_var("YA_HELP").l());
+    EXPECT_TRUE(xb::get_var("TIT").is_nil());  // the list's title does not stay for other lists
     xb::set_var("XCODIGO", Value::str("CAJA" + std::string(16, ' ')));
   }
 }
@@ -307,7 +313,7 @@ TEST_F(F4Lookup, FromAValidationTheFieldBeforeGetsItsListOrANewDirectoryRecord) 
     xb::set_last_key(0);
     kit::ScriptedUser user;
     user.on("LEER_DATOS").set(102, "X").press("C&ontinuar");
-    list.next(true);
+    if (c.list) list.next(true, &user);
     common::LEER_DATOS(mask, "Tercero");
     EXPECT_TRUE(user.done()) << user.report();
     EXPECT_TRUE(list.done());

@@ -76,6 +76,7 @@ TEST(TextLookupFrame, TitleHeadingAndKeysInTheFrame) {
   EXPECT_NE(kit::text_screen().row_utf8(8).find("Cuenta Nombre"), std::string::npos);
   EXPECT_NE(kit::text_screen().row_utf8(21).find("\xE2\x86\x91\xE2\x86\x93" " PgUp PgDn <Enter>=(Selecciona) <Esc>=(Salir)"),
             std::string::npos);
+  for (const char* n : {"TIT", "TITVEN"}) xb::declare_public(n, Value(), true);  // other lists read TIT
 }
 
 class FormatStepper : public companytest::CompanyTest {};
