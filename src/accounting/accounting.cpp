@@ -1,9 +1,44 @@
 #include "accounting/accounting.h"
 
+#include "accounting/account_card.h"
+#include "accounting/account_validators.h"
+#include "accounting/budgets.h"
+#include "accounting/chart_of_accounts.h"
+#include "accounting/chart_scripts.h"
+#include "accounting/counters_dialog.h"
 #include "accounting/posting.h"
+#include "accounting/warehouses.h"
+#include "common/routine_args.h"
 #include "xbase/functions.h"
+#include "xbase/memvars.h"
 
 namespace accounting {
+
+namespace {
+
+using xb::Value;
+
+Value none(void (*fn)()) {
+  fn();
+  return Value();
+}
+
+// ECONVAL checks MCODIGO when given no code.
+Value econval_call(xb::Args& a) {
+  return Value::logical(ECONVAL(xb::arg(a, 0).is_str() ? a[0].s() : xb::get_var("MCODIGO").s()));
+}
+
+// FICHACON by name: a new card's code is checked as a new account's.
+Value fichacon_call(xb::Args& a) {
+  const std::string mode = common::text_arg(a, 0) == "M" ? "M" : "N";
+  return Value::logical(FICHACON(mode, [mode] { return mode == "M" || ECONVAL(xb::get_var("MCODIGO").s()); }));
+}
+
+// FICHABOD by name: the card of a new warehouse, or of the one whose
+// code is given.
+Value fichabod_call(xb::Args& a) { return Value::logical(FICHABOD(common::text_arg(a, 0))); }
+
+}  // namespace
 
 void init_accounting() {
   static bool done = false;
@@ -11,6 +46,33 @@ void init_accounting() {
   done = true;
   xb::register_functions({
       {"ZQCON43", [](xb::Args&) { ZQCON43(); return xb::Value(); }},
+      {"VALIDCODCONT", [](xb::Args& a) { return Value::logical(VALIDCODCONT(common::text_arg(a, 0))); }},
+      {"CHECK_CONT", [](xb::Args& a) { return Value::logical(CHECK_CONT(common::text_arg(a, 0))); }},
+      {"ECONVAL", econval_call},
+      {"NOMDIGES", [](xb::Args& a) { return Value::str(NOMDIGES(common::text_arg(a, 0))); }},
+      {"SIHAYPDTCNT", [](xb::Args&) { return Value::logical(SIHAYPDTCNT()); }},
+      {"ZQCON31", [](xb::Args& a) { ZQCON31(!a.empty() && !a[0].is_nil()); return Value(); }},
+      {"ZQCON6A", [](xb::Args&) { return none(ZQCON6A); }},
+      {"ZQEDCON", [](xb::Args&) { return none(ZQEDCON); }},
+      {"ZQINCCON", [](xb::Args&) { return none(ZQINCCON); }},
+      {"ZQMODCON", [](xb::Args&) { return none(ZQMODCON); }},
+      {"ZQELICON", [](xb::Args&) { return none(ZQELICON); }},
+      {"FICHACON", fichacon_call},
+      {"ZQCON32", [](xb::Args&) { return none(ZQCON32); }},
+      {"ZQCON67", [](xb::Args&) { return none(ZQCON67); }},
+      {"ZQCON69", [](xb::Args&) { return none(ZQCON69); }},
+      {"ZQCON6B", [](xb::Args&) { return none(ZQCON6B); }},
+      {"ZQCON33", [](xb::Args&) { return none(ZQCON33); }},
+      {"ZQINCPRE", [](xb::Args&) { return none(ZQINCPRE); }},
+      {"ZQMODPRE", [](xb::Args&) { return none(ZQMODPRE); }},
+      {"ZQELIPRE", [](xb::Args&) { return none(ZQELIPRE); }},
+      {"ZQCON34", [](xb::Args&) { return none(ZQCON34); }},
+      {"ZQEDBOD", [](xb::Args&) { return none(ZQEDBOD); }},
+      {"ZQINCBOD", [](xb::Args&) { return none(ZQINCBOD); }},
+      {"ZQMODBOD", [](xb::Args&) { return none(ZQMODBOD); }},
+      {"ZQELIBOD", [](xb::Args&) { return none(ZQELIBOD); }},
+      {"FICHABOD", fichabod_call},
+      {"CONSECUTIVOS", [](xb::Args&) { return none(CONSECUTIVOS); }},
   });
 }
 
