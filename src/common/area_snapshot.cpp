@@ -1,5 +1,6 @@
 #include "common/area_snapshot.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "dbf/workareas.h"
@@ -53,9 +54,36 @@ void AreaSnapshot::restore() {
       }
       w->clear_relations();
       for (const dbf::Relation& r : a.relations) w->add_relation(r.child, r.key, r.text);
-      w->go_to(a.recno);
     } catch (...) {
       // A table that cannot be put back must not stop the others.
+      if (!first) first = std::current_exception();
+    }
+  }
+  // Records last, parents before their related children: moving a parent
+  // moves its children, so each child is placed after its parents.
+  std::vector<const Area*> by_depth;
+  for (const Area& a : areas_) by_depth.push_back(&a);
+  auto depth = [&](const Area* a) {
+    int d = 0;
+    std::vector<int> level{a->number};
+    while (!level.empty() && d < static_cast<int>(areas_.size())) {
+      std::vector<int> parents;
+      for (const Area& p : areas_)
+        for (const dbf::Relation& r : p.relations)
+          if (std::find(level.begin(), level.end(), r.child) != level.end()) parents.push_back(p.number);
+      if (parents.empty()) break;
+      ++d;
+      level = parents;
+    }
+    return d;
+  };
+  std::stable_sort(by_depth.begin(), by_depth.end(), [&](const Area* x, const Area* y) { return depth(x) < depth(y); });
+  for (const Area* a : by_depth) {
+    dbf::WorkArea* w = all.area(a->number);
+    if (!w || w->alias() != a->alias) continue;
+    try {
+      w->go_to(a->recno);
+    } catch (...) {
       if (!first) first = std::current_exception();
     }
   }

@@ -110,7 +110,9 @@ bool ZQDETG4(const std::string& area) {
     const std::string filter = "APLICA == \"" + kind + "\"";
     w.set_filter(xb::compile_block(filter), filter);
     w.set_order(1);
-    if (control.empty() || !w.seek(Value::str(kind + xb::rtrim_text(control)), false)) w.go_top();
+    std::string place = xb::rtrim_text(control);
+    place.resize(20, ' ');
+    if (control.empty() || !w.seek(Value::str(kind + place + key), false)) w.go_top();
     if (!key.empty()) assign_or_publish("CCLVNEWEDVS", Value::str(key));
     PUBLICA("B_M", Value::array({column("C\xA2" "d.Contable", "F4DIREC->CODCONT", 13),
                                  column("Clave", "F4DIREC->CLAVE", 8),

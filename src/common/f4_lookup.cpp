@@ -1,6 +1,7 @@
 #include "common/f4_lookup.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "common/account_lookups.h"
@@ -58,14 +59,16 @@ class BorrowedVars {
     for (const char* n : kNames) saved_.push_back({n, xb::var_exists(n), xb::get_var(n)});
   }
   ~BorrowedVars() {
+    // What did not exist before reads empty again: other lists take their
+    // title from TIT when it holds one, so a lookup's title must not stay.
     for (const auto& s : saved_)
-      if (s.existed) xb::set_var(s.name, s.value);
+      if (s.existed || xb::var_exists(s.name)) xb::set_var(s.name, s.existed ? s.value : Value());
   }
   BorrowedVars(const BorrowedVars&) = delete;
   BorrowedVars& operator=(const BorrowedVars&) = delete;
 
  private:
-  static constexpr const char* kNames[] = {"_ME", "MENUH", "CONTLIN", "COL1", "COL2"};
+  static constexpr const char* kNames[] = {"_ME", "MENUH", "CONTLIN", "COL1", "COL2", "TIT", "TITVEN"};
   struct Saved {
     const char* name;
     bool existed;
@@ -172,6 +175,10 @@ bool of_kind(dbf::WorkArea& w, const ListSpec& s) {
 // The first record of the list's kind whose `expr` holds the text.
 bool walk_for(dbf::WorkArea& w, const ListSpec& s, const std::string& expr, const std::string& text) {
   if (expr.empty()) return false;
+  // A plain field the installation's table lacks (no barcode) is no search.
+  if (const size_t arrow = expr.find("->"); arrow != std::string::npos && expr.find('(') == std::string::npos &&
+                                            w.field_index(expr.substr(arrow + 2)) < 0)
+    return false;
   for (w.go_top(); !w.eof(); w.skip(1))
     if (of_kind(w, s) && holds(expr, text)) return true;
   return false;
@@ -209,7 +216,7 @@ void position(dbf::WorkArea& w, const std::string& group, const ListSpec& s, con
 }
 
 // The value a choice writes, read from the list's table.
-Value chosen_value(const std::string& group, const F4Context& c, const ListSpec& s, int length) {
+Value chosen_value(const std::string& group, const F4Context& c, int length) {
   std::string v;
   if (group == "G1") {
     v = eval_text("MAESTRO->CODIGO");
@@ -236,7 +243,6 @@ Value chosen_value(const std::string& group, const F4Context& c, const ListSpec&
         bm.a()->items[0].a()->items.size() > 1 && bm.a()->items[0].a()->items[1].is_str())
       v = eval_text(bm.a()->items[0].a()->items[1].s());
   }
-  (void)s;
   // The field keeps its width: longer codes are cut, shorter ones padded.
   if (length > 0) v.resize(static_cast<size_t>(length), ' ');
   return Value::str(v);
@@ -293,7 +299,43 @@ void after_choice(const ListSpec& s) {
     }
 }
 
+// The abbreviations dictionary under DICDAT, opened from the program folder
+// when no area holds it; nullptr when it cannot be.
+dbf::WorkArea* abbreviations() {
+  dbf::WorkAreas& areas = dbf::workareas();
+  if (const int n = areas.find_alias("DICDAT")) return areas.area(n);
+  const int caller = areas.selected();
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& w = areas.open(dbf::resolve_file("ZQWOR09.ORG", ".dbf"), "DICDAT", o);
+  const std::string bag = dbf::resolve_file(text_var("ZQWO09X1").empty() ? "ZQWO09X1" : text_var("ZQWO09X1"), ".cdx");
+  if (std::filesystem::exists(bag)) {
+    w.order_list_add(bag);
+  } else {
+    w.order_create(bag, "KEY", "KEY", "", false);
+  }
+  w.set_order(1);
+  areas.select(caller);
+  return &w;
+}
+
 }  // namespace
+
+bool expand_abbreviation(const std::string& var) {
+  const Value v = xb::get_var(var);
+  if (!v.is_str()) return false;
+  dbf::WorkArea* dict = abbreviations();
+  const int key = dict ? dict->field_index("KEY") : -1, text = dict ? dict->field_index("LINEA") : -1;
+  if (key < 0 || text < 0) return false;
+  const uint32_t keep = dict->recno();
+  const bool found = dict->seek(Value::str(xb::upper_text(xb::alltrim_text(v.s()))), false);
+  std::string expanded = found ? dict->get(text).s() : std::string();
+  dict->go_to(keep);
+  if (!found) return false;
+  expanded.resize(v.s().size(), ' ');
+  xb::set_var(var, Value::str(expanded));
+  return true;
+}
 
 F4Context f4_context(const std::string& group, const std::string& var) {
   F4Context c;
@@ -321,6 +363,10 @@ bool ZQCONTRA(const std::string& group_arg, const std::string& var_arg) {
   if (var.empty()) return false;
   const Value value = xb::get_var(var);
   if (!value.is_str() || xb::routine_among_callers("ZQCON65", 0)) return false;
+
+  // F3 with F4 (the last key F3) expands an abbreviation in place.
+  if (xb::alltrim_text(group_arg).empty() && container_flag("OAP3", "lPutF3") && xb::last_key() == xb::K_F3)
+    return expand_abbreviation(var);
 
   const F4Context context = f4_context(group_arg, var);
   const std::string group = f4_group(context);
@@ -362,7 +408,7 @@ bool ZQCONTRA(const std::string& group_arg, const std::string& var_arg) {
       if (n > 0) position(*dbf::workareas().current(), group, spec, text);
       chosen = show_list(spec);
       if (chosen) {
-        xb::set_var(var, chosen_value(group, context, spec, static_cast<int>(value.s().size())));
+        xb::set_var(var, chosen_value(group, context, static_cast<int>(value.s().size())));
         after_choice(spec);
       }
     }

@@ -28,6 +28,13 @@ namespace common {
 // variable). True when a row was chosen and written.
 bool ZQCONTRA(const std::string& group, const std::string& var);
 
+// The abbreviation typed in the text variable `var` replaced by its text
+// from the dictionary (DICDAT, opened from "ZQWOR09.ORG" when no area holds
+// it), cut or padded to the variable's width; false when not found. With
+// OAP3:lPutF3 set, ZQCONTRA does this instead of a list when the key that
+// called it is F3 and no group was given.
+bool expand_abbreviation(const std::string& var);
+
 // The lookup context of the running program for `var`.
 F4Context f4_context(const std::string& group, const std::string& var);
 

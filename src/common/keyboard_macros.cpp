@@ -125,9 +125,9 @@ void REC_MAC(const xb::Args& a) {
 void REC_MEMO(const xb::Args& a) {
   if (var_of(a) != "XNO_PARTE") return;
   dbf::WorkArea* items = area_of("DFAINV");
-  std::string item = text_var("XNO_PARTE");
-  if (xb::alltrim_text(item).empty()) item = std::string(40, ' ');
-  if (!items || !items->seek(Value::str(xb::alltrim_text(item)), false)) return;
+  const std::string item = text_var("XNO_PARTE");
+  // An empty code would match the first item: only a typed item counts.
+  if (!items || xb::alltrim_text(item).empty() || !items->seek(Value::str(xb::alltrim_text(item)), false)) return;
   const int memo_field = items->field_index("TEXTO");
   const std::string memo = memo_field >= 0 ? items->get(memo_field).s() : std::string();
   assign_or_publish("CLIPBOARD", Value::str(item));

@@ -12,6 +12,7 @@
 #include "company_folder.h"
 #include "kit/scripted_user.h"
 #include "script_stand_in.h"
+#include "test_png.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -26,6 +27,7 @@ using xb::Value;
 struct PartyList {
   static inline bool choose = false;
   static inline std::vector<std::string> offered;  // CLAVE of every row shown
+  static inline std::string start;                 // CLAVE of the row it opened on
   static bool standin() {
     static const bool registered = xb::register_function("EDITORVSDIR", [](xb::Args&) {
       record();
@@ -38,6 +40,7 @@ struct PartyList {
   static void record() {
     dbf::WorkArea& w = *dbf::workareas().current();
     const uint32_t here = w.recno();
+    start = w.eof() ? std::string() : w.get(w.field_index("CLAVE")).s();
     for (w.go_top(); !w.eof(); w.skip(1)) offered.push_back(w.get(w.field_index("CLAVE")).s());
     w.go_to(here);
   }
@@ -45,7 +48,11 @@ struct PartyList {
     choose = take;
     offered.clear();
     if (!standin())
-      user.on_title("Seleccione un dato").call([](kit::WindowView&) { record(); }).press(take ? "&Seleccionar" : "&Cancelar");
+      user.on_title("Seleccione un dato")
+          .call([](kit::WindowView&) { record(); })
+          .check_layout()
+          .png(commontest::png_path(take ? "card_picker.png" : "card_picker_empty.png"))
+          .press(take ? "&Seleccionar" : "&Cancelar");
   }
 };
 
@@ -87,7 +94,8 @@ TEST_F(CardPicker, TheLookupTableIsCreatedEmptyAndAChoiceWritesTheControlAccount
     const int n = common::open_card_lookup_table();
     dbf::WorkArea& w = *dbf::workareas().area(n);
     EXPECT_EQ(w.order_count(), 4);
-    for (const auto& row : std::vector<std::vector<const char*>>{{"C", "1.3.05.05", "00012", "CLIENTE DE PRUEBA LTDA"},
+    for (const auto& row : std::vector<std::vector<const char*>>{{"C", "1.1.00.00", "00001", "OTRO CLIENTE"},
+                                                                 {"C", "1.3.05.05", "00012", "CLIENTE DE PRUEBA LTDA"},
                                                                  {"P", "2.2.05.05", "00013", "PROVEEDOR DE PRUEBA"}}) {
       w.append_blank();
       for (int f = 0; f < 4; ++f) w.put(f, Value::str(row[static_cast<size_t>(f)]));
@@ -95,8 +103,14 @@ TEST_F(CardPicker, TheLookupTableIsCreatedEmptyAndAChoiceWritesTheControlAccount
     }
     dbf::workareas().close(n);
   }
+  // Nothing typed: the list opens on its first card, which is chosen.
   f4_in_prompt(true);
-  EXPECT_EQ(PartyList::offered, std::vector<std::string>{"00012"});  // receivables only
+  EXPECT_EQ(PartyList::offered, (std::vector<std::string>{"00001", "00012"}));  // receivables only
+  EXPECT_EQ(PartyList::start, "00001");
+  // The card's code typed: the list opens on it.
+  xb::set_var("XCTA_CXC", Value::str("1.3.05.0500012 "));
+  f4_in_prompt(true);
+  EXPECT_EQ(PartyList::start, "00012");
   EXPECT_EQ(xb::get_var("XCTA_CXC").s(), "1.3.05.05      ");
   EXPECT_EQ(xb::get_var("CCLVNEWEDVS").s(), "00012");
 }

@@ -10,13 +10,17 @@
 #include <sstream>
 
 #include "common/core_tables.h"
+#include "common/prompt_dialog.h"
 #include "company_folder.h"
 #include "script_stand_in.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -33,6 +37,7 @@ class ListUser {
   struct Seen {
     std::string alias;
     std::string code;  // the current row's code when the list opened
+    std::string item;  // NO_PARTE of that row, for item lists
     bool has_columns = false;
     std::vector<std::string> kinds;  // APLICA of every row the list offers
   };
@@ -40,12 +45,17 @@ class ListUser {
   static inline std::vector<Seen> seen;
 
   ListUser() { seen.clear(); }
-  // Arms the next list.
-  void next(bool take) {
+  // Arms the next list; a list opened from another window the test's user
+  // answers goes to that user, after its window.
+  void next(bool take, kit::ScriptedUser* within = nullptr) {
     choose = take;
     if (standin()) return;
-    user_ = std::make_unique<kit::ScriptedUser>();
-    user_->on("EDITORVS").call([](kit::WindowView&) { ListUser::record(); }).press(take ? "&Seleccionar" : "&Cancelar");
+    kit::ScriptedUser* user = within;
+    if (!user) {
+      user_ = std::make_unique<kit::ScriptedUser>();
+      user = user_.get();
+    }
+    user->on("EDITORVS").call([](kit::WindowView&) { ListUser::record(); }).press(take ? "&Seleccionar" : "&Cancelar");
   }
   bool done() const { return !user_ || user_->done(); }
 
@@ -72,6 +82,7 @@ class ListUser {
     s.alias = w.alias();
     const int code = w.field_index(w.alias() == "DIREC" ? "CLAVE" : w.alias() == "DICDAT" ? "KEY" : "CODIGO");
     if (!w.eof() && code >= 0) s.code = xb::rtrim_text(w.get(code).s());
+    if (const int item = w.field_index("NO_PARTE"); item >= 0 && !w.eof()) s.item = xb::rtrim_text(w.get(item).s());
     s.has_columns = xb::get_var("B_M").is_array();
     const uint32_t here = w.recno();
     const int kind = w.field_index("APLICA");
@@ -150,13 +161,9 @@ TEST_F(F4Lookup, TheChartListOffersOnlyChartRows) {
 
 TEST_F(F4Lookup, CancelLeavesTheFieldAndEveryCallerTableAsBefore) {
   // The caller browses the directory by name, scoped, related to the
-  // chart, on its second record; the chart (the list's own table) is on
-  // a customer card.
+  // chart (the list's own table).
   dbf::WorkArea& dir = area("DIREC");
   dbf::WorkArea& chart = area("MAESTRO");
-  chart.go_top();
-  chart.skip(7);
-  const uint32_t chart_record = chart.recno();
   dbf::workareas().select(dir.number());
   dir.set_order(2);
   dir.set_scope(0, Value::str("C"));
@@ -164,7 +171,10 @@ TEST_F(F4Lookup, CancelLeavesTheFieldAndEveryCallerTableAsBefore) {
   dir.add_relation(chart.number(), xb::compile_block("\"C\"+\"1.3.05.0500012\""), "\"C\"+\"1.3.05.0500012\"");
   dir.go_top();
   const uint32_t dir_record = dir.recno();
-  const std::string chart_after_relation = "1.3.05.0500012";
+  // The related chart was then moved on its own, off the relation's record.
+  chart.go_top();
+  chart.skip(2);
+  const uint32_t chart_record = chart.recno();
   // "CAJA" names the cash group first.
   xb::set_var("XCODIGO", Value::str("CAJA" + std::string(16, ' ')));
   for (bool take : {false, true}) {
@@ -179,13 +189,13 @@ TEST_F(F4Lookup, CancelLeavesTheFieldAndEveryCallerTableAsBefore) {
     EXPECT_EQ(dir.scope(1).s(), "P");
     ASSERT_EQ(dir.relations().size(), 1u);
     EXPECT_EQ(dir.recno(), dir_record);
-    EXPECT_EQ(xb::rtrim_text(chart.get(chart.field_index("CODIGO")).s()), chart_after_relation);
+    EXPECT_EQ(chart.recno(), chart_record);
     EXPECT_EQ(chart.order(), 1);
     EXPECT_TRUE(chart.scope(0).is_nil());
     EXPECT_FALSE(xb::get_var("YA_HELP").l());
+    EXPECT_TRUE(xb::get_var("TIT").is_nil());  // the list's title does not stay for other lists
     xb::set_var("XCODIGO", Value::str("CAJA" + std::string(16, ' ')));
   }
-  (void)chart_record;
 }
 
 TEST_F(F4Lookup, NoListWhenNoneApplies) {
@@ -235,6 +245,117 @@ TEST_F(F4Lookup, AFailingScriptIsReportedAndOpensNoListOverTheCallersTable) {
   EXPECT_EQ(dir.order(), 2);  // the script's next line ordered the caller's table: put back
   EXPECT_EQ(dir.recno(), record);
   EXPECT_EQ(xb::get_var("XNO_PARTE").s(), std::string(15, ' '));
+}
+
+// OAP3 as far as the abbreviation key reads it.
+class KeyOptions : public xb::Object {
+ public:
+  std::string class_name() const override { return "TPUBLIC"; }
+  bool send(const std::string& message, xb::Args&, Value& result) override {
+    if (message != "LPUTF3") return false;
+    result = Value::logical(put_f3);
+    return true;
+  }
+  bool put_f3 = true;
+};
+
+TEST_F(F4Lookup, F3ExpandsAnAbbreviationInsteadOfAList) {
+  auto options = std::make_shared<KeyOptions>();
+  xb::declare_public("OAP3", Value::object(options), true);
+  xb::declare_public("XCONCEPTO", Value::str("rc" + std::string(18, ' ')), true);
+  xb::declare_public("XCODIGO", Value::str("fv" + std::string(18, ' ')), true);
+  // The program folder's dictionary learns one abbreviation; then it is
+  // closed, to be opened again when no area holds it.
+  dbf::WorkArea& dict = area("DICDAT");
+  dict.append_blank();
+  dict.put(dict.field_index("KEY"), Value::str("RC"));
+  dict.put(dict.field_index("LINEA"), Value::str("RECIBO DE CAJA"));
+  dict.commit();
+  dbf::workareas().close(dict.number());
+  xb::set_last_key(xb::K_F3);
+  EXPECT_TRUE(common::ZQCONTRA("", "XCONCEPTO"));
+  EXPECT_EQ(xb::get_var("XCONCEPTO").s(), "RECIBO DE CAJA      ");
+  EXPECT_NE(dbf::workareas().find_alias("DICDAT"), 0);
+  EXPECT_FALSE(common::ZQCONTRA("", "XCONCEPTO"));  // the text is no abbreviation: nothing changes
+  EXPECT_EQ(xb::get_var("XCONCEPTO").s(), "RECIBO DE CAJA      ");
+  EXPECT_TRUE(ListUser::seen.empty());
+  // Without the option, or with F4 itself, F3's meaning does not apply.
+  options->put_f3 = false;
+  list.next(false);
+  common::ZQCONTRA("", "XCODIGO");
+  EXPECT_EQ(xb::get_var("XCODIGO").s(), "fv" + std::string(18, ' '));
+  EXPECT_EQ(ListUser::seen.size(), 1u);
+  xb::set_last_key(0);
+}
+
+TEST_F(F4Lookup, FromAValidationTheFieldBeforeGetsItsListOrANewDirectoryRecord) {
+  static std::vector<std::string> added;  // MCLAVE seen by the directory's add action
+  added.clear();
+  xb::register_function("ZQINCDIR", [](xb::Args&) {
+    added.push_back(xb::get_var("MCLAVE").s());
+    return Value();
+  });
+  xb::declare_public("XNOMBRE", Value::str(std::string(10, ' ')), true);
+  const Value mask = xb::eval("{{'Tercero:', 'XPROV_CLI'}, {'Nombre:', \"XNOMBRE;_F4('G3')\"}}");
+  struct Case {
+    const char* typed;    // in the field before
+    bool list;            // the directory list opened
+    const char* after;    // the field before afterwards
+    const char* new_key;  // the key the add action received ("" none)
+  } cases[] = {{"", true, "00000", ""}, {"00013", false, "00013", ""}, {"99999", false, "99999", "99999"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    added.clear();
+    ListUser::seen.clear();
+    std::string typed = c.typed;
+    typed.resize(5, ' ');
+    xb::set_var("XPROV_CLI", Value::str(typed));
+    xb::set_last_key(0);
+    kit::ScriptedUser user;
+    user.on("LEER_DATOS").set(102, "X").press("C&ontinuar");
+    if (c.list) list.next(true, &user);
+    common::LEER_DATOS(mask, "Tercero");
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_TRUE(list.done());
+    EXPECT_EQ(ListUser::seen.size(), c.list ? 1u : 0u);
+    EXPECT_EQ(xb::get_var("XPROV_CLI").s(), c.after);
+    EXPECT_EQ(added, *c.new_key ? std::vector<std::string>{c.new_key} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(F4Lookup, TheItemListOpensOnTheCodeTheNameOrTheBarcodeTyped) {
+  dbf::Table::create("PRUEBA/ITEMPRU.DBF", {{"NO_PARTE", 'C', 15}, {"NOMBRE", 'C', 30}, {"CODBRR", 'C', 13}});
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& items = dbf::workareas().open("PRUEBA/ITEMPRU.DBF", "DFAINV", o);
+  items.order_create("PRUEBA/ITEMPRU1.CDX", "NO_PARTE", "NO_PARTE", "", false);
+  items.order_create("PRUEBA/ITEMPRU2.CDX", "NOMBRE", "NOMBRE", "", false);
+  for (const auto& row : std::vector<std::vector<const char*>>{{"A100", "TORNILLO HEXAGONAL", "7701234000011"},
+                                                               {"B200", "TUERCA DE SEGURIDAD", "7701234000028"},
+                                                               {"C300", "ARANDELA PLANA", "7709999000035"}}) {
+    items.append_blank();
+    for (int f = 0; f < 3; ++f) items.put(f, Value::str(row[static_cast<size_t>(f)]));
+    items.flush_record();
+  }
+  items.set_order(1);
+  xb::declare_public("XNO_PARTE", Value::str(std::string(15, ' ')), true);
+  struct Case {
+    const char* typed;
+    const char* starts_on;
+  } cases[] = {{"B2", "B200"}, {"segur", "B200"}, {"7709999", "C300"}, {"nada de esto", "A100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string typed = c.typed;
+    typed.resize(15, ' ');
+    xb::set_var("XNO_PARTE", Value::str(typed));
+    ListUser::seen.clear();
+    list.next(false);
+    EXPECT_FALSE(common::ZQCONTRA("", "XNO_PARTE"));
+    ASSERT_EQ(ListUser::seen.size(), 1u);
+    EXPECT_EQ(ListUser::seen[0].alias, "DFAINV");
+    EXPECT_EQ(ListUser::seen[0].item, c.starts_on);
+    EXPECT_EQ(xb::get_var("XNO_PARTE").s(), typed);  // cancelled: as typed
+  }
 }
 
 }  // namespace

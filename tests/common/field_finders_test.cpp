@@ -8,6 +8,7 @@
 #include "kit/dialog.h"
 #include "kit/dialog_object.h"
 #include "kit/scripted_user.h"
+#include "script_stand_in.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -55,14 +56,21 @@ TEST(FieldFinders, F4InThePromptCallsTheDispatcherOnlyForLookupFields) {
     calls.push_back((a.size() > 3 ? shown(a[3]) : "NIL") + "/" + (a.size() > 4 ? shown(a[4]) : "NIL"));
     return Value();
   });
-  if (!ours) GTEST_SKIP() << "the program's own dispatcher is registered";
+  // With the program's own dispatcher, what it runs tells: the chart's
+  // list script for the lookup field, nothing for the other.
+  lookuptest::ScriptRunner scripts;
   xb::declare_public("XCTA", Value::str(std::string(20, ' ')), true);
   xb::declare_public("XNOTA", Value::str(std::string(10, ' ')), true);
   kit::ScriptedUser user;
   user.on("LEER_DATOS").focus(101).keys("{F4}").focus(102).keys("{F4}").press("C&ontinuar");
   common::LEER_DATOS(xb::eval("{{'Cuenta:', 'XCTA', 'G1'}, {'Nota:', 'XNOTA'}}"));
   ASSERT_TRUE(user.done()) << user.report();
-  EXPECT_EQ(calls, std::vector<std::string>{"G1/XCTA"});  // the 10-character field does nothing
+  // The 10-character field does nothing.
+  if (ours) {
+    EXPECT_EQ(calls, std::vector<std::string>{"G1/XCTA"});
+  } else {
+    EXPECT_EQ(lookuptest::ScriptRunner::ran, (std::vector<std::string>{"ZQdetg1.ZQ", "ZQdetg.ZQ"}));
+  }
 }
 
 TEST(FieldFinders, MessagesReachADialogAndItsControlsByExpression) {

@@ -13,6 +13,7 @@
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -132,6 +133,60 @@ TEST(Clipboard, FieldValuesAsText) {
   std::string typed;
   for (int k = 0; xb::take_key(k);) typed += static_cast<char>(k);
   EXPECT_EQ(typed, "FV-12");
+}
+
+TEST_F(Macros, TheItemsTextIsTypedLineByLineOrOneLineWithTheCode) {
+  dbf::workareas().close(dbf::workareas().find_alias("DFAINV"));
+  dbf::Table::create("ITEMTXT.DBF", {{"NO_PARTE", 'C', 15}, {"TEXTO", 'M', 10}});
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& items = dbf::workareas().open("ITEMTXT.DBF", "DFAINV", o);
+  items.order_create("ITEMTXT.CDX", "NO_PARTE", "NO_PARTE", "", false);
+  items.append_blank();
+  items.put(0, Value::str("TORNILLO"));
+  items.put(1, Value::memo("ACERO INOXIDABLE\r\nCABEZA HEXAGONAL"));
+  items.commit();
+  auto typed = [] {
+    std::vector<int> keys;
+    for (int k = 0; xb::take_key(k);) keys.push_back(k);
+    return keys;
+  };
+  auto line = [](const std::string& text) {
+    std::vector<int> keys{xb::K_HOME, xb::K_CTRL_Y};
+    for (unsigned char c : text) keys.push_back(c);
+    return keys;
+  };
+  struct Case {
+    const char* item;
+    const char* number;  // "" no dialog expected
+    std::vector<int> keys;
+  } cases[] = {
+      {"TORNILLO", "2", line("CABEZA HEXAGONAL" + std::string(24, ' ') + " TORNILLO" + std::string(7, ' '))},
+      {"TORNILLO", "0", [&] {
+         auto k = line("ACERO INOXIDABLE");
+         auto k2 = line("CABEZA HEXAGONAL");
+         k.insert(k.end(), k2.begin(), k2.end());
+         return k;
+       }()},
+      {"NOEXISTE", "", {}},
+      {"", "", {}},  // an empty code is no item
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + "/" + c.number);
+    std::string code = c.item;
+    code.resize(15, ' ');
+    xb::declare_public("XNO_PARTE", Value::str(code), true);
+    xb::clear_typeahead();
+    kit::ScriptedUser user;
+    if (*c.number)
+      user.on("LEER_DATOS").see("Número de Línea del Detalle que desea INCLUIR :").set(101, c.number).press("C&ontinuar");
+    xb::call_function("REC_MEMO", {Value::str("X"), Value::integer(0), Value::str("XNO_PARTE")});
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(typed(), c.keys);
+    if (*c.number) {
+      EXPECT_EQ(xb::get_var("CLIPBOARD").s(), code);
+    }
+  }
 }
 
 }  // namespace

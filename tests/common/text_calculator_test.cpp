@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "company_folder.h"
+#include "dbf/table.h"
 #include "kit/text_screen.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
@@ -74,6 +76,34 @@ TEST(TextLookupFrame, TitleHeadingAndKeysInTheFrame) {
   EXPECT_NE(kit::text_screen().row_utf8(8).find("Cuenta Nombre"), std::string::npos);
   EXPECT_NE(kit::text_screen().row_utf8(21).find("\xE2\x86\x91\xE2\x86\x93" " PgUp PgDn <Enter>=(Selecciona) <Esc>=(Salir)"),
             std::string::npos);
+  for (const char* n : {"TIT", "TITVEN"}) xb::declare_public(n, Value(), true);  // other lists read TIT
+}
+
+class FormatStepper : public companytest::CompanyTest {};
+
+TEST_F(FormatStepper, ArrowsStepThroughTheFormatsAndStopAtTheEnds) {
+  dbf::Table::create("LISPRUEB.DBF", {{"NOMBAL", 'C', 10}});
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& w = dbf::workareas().open("LISPRUEB.DBF", "LISBAL", o);
+  for (const char* n : {"BALANCE", "GANANCIAS", "FLUJO"}) {
+    w.append_blank();
+    w.put(0, Value::str(n));
+    w.flush_record();
+  }
+  w.go_top();
+  xb::declare_public("XFORMATO", Value::str(std::string(10, ' ')), true);
+  struct Step {
+    int key;
+    const char* shown;
+  } steps[] = {{xb::K_DOWN, "GANANCIAS"}, {xb::K_DOWN, "FLUJO"}, {xb::K_DOWN, "FLUJO"},
+               {xb::K_UP, "GANANCIAS"},   {xb::K_UP, "BALANCE"},   {xb::K_UP, "BALANCE"}};
+  for (const Step& s : steps) {
+    xb::set_last_key(s.key);
+    xb::call_function("PROXBAL", {Value::str("X"), Value::integer(0), Value::str("xformato")});
+    EXPECT_EQ(xb::rtrim_text(xb::get_var("XFORMATO").s()), s.shown);
+  }
+  xb::set_last_key(0);
 }
 
 }  // namespace
