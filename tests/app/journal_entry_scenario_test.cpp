@@ -1,0 +1,171 @@
+// The journal entry in the real program: log in, enter PRUEBA, write an
+// "NT" voucher (1000 on the cash account proposes -1000 for the next line),
+// save it with the counter's number, post it through the picker, and find
+// it in the balance records of the account and of every group above it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "xbase/runtime.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+namespace fs = std::filesystem;
+
+struct Balance {
+  double debits = 0, credits = 0;
+};
+
+// Balance records of period 01 by account code (through the cards'
+// APU_DAA), and the pointer of each accounting card.
+std::map<std::string, Balance> balances(const ProgramCopy& folder, std::map<std::string, int>* pointers = nullptr) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  std::map<std::string, Balance> out;
+  w.select(0);
+  dbf::WorkArea& m = w.open(folder.file("PRUEBA/ZQMAE.DBF").string(), "CARDS", {true, true, true});
+  std::map<std::string, int> ptr;
+  for (m.go_top(); !m.eof(); m.skip(1)) {
+    if (m.deleted() || m.get(m.field_index("APLICA")).s() != " ") continue;
+    std::string code = m.get(m.field_index("CODIGO")).s();
+    code.erase(code.find_last_not_of(' ') + 1);
+    ptr[code] = static_cast<int>(m.get(m.field_index("APU_DAA")).n());
+  }
+  w.close(m.number());
+  w.select(0);
+  dbf::WorkArea& b = w.open(folder.file("PRUEBA/ZQDAACON.01").string(), "SALDOS", {true, true, true});
+  for (const auto& [code, r] : ptr) {
+    if (r < 1 || static_cast<uint32_t>(r) > b.record_count()) continue;
+    b.go_to(static_cast<uint32_t>(r));
+    out[code] = {b.get(b.field_index("DEBITOS")).n(), b.get(b.field_index("CREDITOS")).n()};
+  }
+  w.close(b.number());
+  if (pointers) *pointers = ptr;
+  return out;
+}
+
+// PRUEBA's chart as shipped may not point its cards at balance records
+// yet: then the test gives it the cards of this voucher's accounts and
+// their groups, each with its balance record in periods 00 and 01.
+void chart_with_balance_records(const ProgramCopy& folder) {
+  std::map<std::string, int> pointers;
+  balances(folder, &pointers);
+  if (pointers["1.1.05.05"] > 0 && pointers["1.1.10.05"] > 0 && pointers["1.1.10."] > 0) return;
+  const char* codes[] = {"1.", "1.1.", "1.1.05.", "1.1.05.05", "1.1.10.", "1.1.10.05"};
+  std::string cards =
+      "field APLICA C 1\nfield CODIGO C 20\nfield MARCA L 1\nfield APU_NOM N 5\nfield APU_DAA N 5\n"
+      "field APU_DFA N 5\nfield APU_DIR C 15\nfield MARCA_APL C 3\nfield TIPO_CTA C 1\nfield MARCA_TIP C 2\n"
+      "field POR_RET N 7 3\nfield VALOR N 14 2\n";
+  std::string names = "field CODIGO C 20\nfield APL C 1\nfield NOMBRE C 40\n";
+  std::string sums =
+      "field SALDO_ANT N 18 2\nfield DEBITOS N 18 2\nfield CREDITOS N 18 2\nfield PRESUP_ANT N 18 2\n"
+      "field PRESUP N 18 2\nfield DEBITO_ACC N 18 2\nfield ID C 20\nfield FECHA_AL D 8\n";
+  const char* titles[] = {"ACTIVO", "DISPONIBLE", "CAJA", "CAJA GENERAL", "BANCOS", "BANCO DE PRUEBA"};
+  int n = 0;
+  for (const char* c : codes) {
+    ++n;
+    cards += "row  | " + std::string(c) + " | F | " + std::to_string(n) + " | " + std::to_string(n) + "\n";
+    names += "row " + std::string(c) + " | | " + titles[n - 1] + "\n";
+    sums += "row 0 | 0 | 0 | 0 | 0 | 0 | " + std::string(c) + "\n";
+  }
+  cards += "row B | 1.1.10.05 | F | 6\n";
+  folder.write_table("PRUEBA/ZQMAE.DBF", cards);
+  folder.write_table("PRUEBA/ZQNOM.DBF", names);
+  folder.write_table("PRUEBA/ZQDAACON.00", sums);
+  folder.write_table("PRUEBA/ZQDAACON.01", sums);
+  for (const char* bag : {"PRUEBA/ZQMAEX1.CDX", "PRUEBA/ZQNOMX1.CDX", "PRUEBA/ZQDAACOX.00", "PRUEBA/ZQDAACOX.01"})
+    fs::remove(folder.file(bag));
+}
+
+TEST(JournalEntryScenario, AnNtVoucherIsSavedWithTheCountersNumberPostedAndRolledUp) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  see \"00000001\"\n"
+      "  focus 104\n"
+      "  keys \"{Enter}\"\n"
+      "  set 105 \"1.1.05.05\"\n"
+      "  set 106 \"00012\"\n"
+      "  see \"CAJA GENERAL\"\n"
+      "  set 107 \"EC\"\n"
+      "  set 108 \"1\"\n"
+      "  set 109 \"Apertura de caja\"\n"
+      "  set 110 \"1000\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"1,000.00\"\n"
+      "  see \"CLIENTE DE PRUEBA\"\n"
+      "  png \"" + (shots / "dlg_as_contab.png").string() + "\"\n"
+      "  check-layout\n"
+      "  set 105 \"1.1.10.05\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  press \"Terminar\"\n"
+      "window title \"Terminar Asiento\"\n"
+      "  set 101 4\n"
+      "  press \"OK\"\n"
+      "window ALERT\n"
+      "  see \"Desea imprimir Comprobante\"\n"
+      "  press \"No\"\n"
+      "window PACONTABIL\n"
+      "  see \"Asientos pendientes\"\n"
+      "  set 150 \"NT00000001\"\n"
+      "  double-click 150\n"
+      "  png \"" + (shots / "pacontabil.png").string() + "\"\n"
+      "  check-layout\n"
+      "  press \"Contabilizar\"\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n"
+      "window MAIN\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window ALERT\n"
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const auto b = balances(folder);
+  const struct {
+    const char* code;
+    double debits, credits;
+  } expected[] = {{"1.1.05.05", 1000, 0}, {"1.1.05.", 1000, 0}, {"1.1.10.05", 0, 1000},
+                  {"1.1.10.", 0, 1000},   {"1.1.", 1000, 1000}, {"1.", 1000, 1000}};
+  for (const auto& e : expected) {
+    ASSERT_TRUE(b.count(e.code)) << e.code;
+    EXPECT_DOUBLE_EQ(b.at(e.code).debits, e.debits) << e.code;
+    EXPECT_DOUBLE_EQ(b.at(e.code).credits, e.credits) << e.code;
+  }
+  // The counter moved on, and the voucher left the pending journal.
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& d = w.open(folder.file("PRUEBA/ZQDOCUM.DBF").string(), "DOCS", {true, true, true});
+  d.go_to(20);
+  EXPECT_EQ(d.get(d.field_index("NUM_INI")).s(), "00000002");
+  w.close(d.number());
+  w.select(0);
+  dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTCON.DBF").string(), "PDT", {true, true, true});
+  EXPECT_EQ(p.record_count(), 0u);
+  w.close(p.number());
+}
+
+}  // namespace
