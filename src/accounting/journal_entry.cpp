@@ -52,8 +52,9 @@ std::string trimmed(const char* name) { return xb::alltrim_text(var_text(name));
 
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
 
+// A total as the totals row shows it: sign in front, no parentheses.
 std::string amount_text(Cents c) {
-  return xb::call_function("TRANSFORM", {cents_value(c), Value::str(kAmountPicture)}).s();
+  return xb::alltrim_text(xb::call_function("TRANSFORM", {cents_value(c), Value::str("9,999,999,999,999.99")}).s());
 }
 
 // Runs the F4 lookup of a group by name (the lookup dispatcher), when the
@@ -270,12 +271,14 @@ class EntryDialog {
         .freeze(2);
     grid_.on_change([this] { show_row_names(); });
 
-    for (int id : {120, 121, 122, 123, 124, 125}) dlg_.say(id, "");
+    for (int id : {120, 121}) dlg_.say(id, "");
+    for (int id : {122, 123, 124, 125}) dlg_.say(id, "").right();
     dlg_.say(130, kHint);
 
-    dlg_.button(222, "&Incluír", [this] { include(); }).cancel();
-    dlg_.button(223, "&Modificar", [this] { modify(); }).cancel();
-    dlg_.button(224, "&Eliminar", [this] { remove(); }).cancel();
+    dlg_.button(222, "&Incluír", [this] { include(); });
+    dlg_.button(223, "&Modificar", [this] { modify(); });
+    dlg_.button(224, "&Eliminar", [this] { remove(); });
+    // Ending never waits on a half-typed line.
     dlg_.button(225, "&Terminar", [this] {
          if (finish()) close();
        }).cancel();
@@ -478,8 +481,8 @@ class EntryDialog {
     const auto d = to_cents(xb::get_var("XDEBITO")).value_or(0);
     const auto c = to_cents(xb::get_var("XCREDITO")).value_or(0);
     const Cents diff = d == 0 && c == 0 ? 0 : -(d + c);
-    const std::string lines =
-        xb::call_function("TRANSFORM", {Value::integer(buffer_lines()), Value::str("@ 99,999")}).s();
+    const std::string lines = xb::alltrim_text(
+        xb::call_function("TRANSFORM", {Value::integer(buffer_lines()), Value::str("@ 99,999")}).s());
     dlg_.item(122).set_text(lines);
     dlg_.item(123).set_text(amount_text(d));
     dlg_.item(124).set_text(amount_text(c));
