@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/zq_run.h"
 #include "dbf/engine.h"
@@ -165,6 +166,88 @@ TEST(JournalEntryScenario, AnNtVoucherIsSavedWithTheCountersNumberPostedAndRolle
   dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTCON.DBF").string(), "PDT", {true, true, true});
   EXPECT_EQ(p.record_count(), 0u);
   w.close(p.number());
+}
+
+// Two pending vouchers of the journal entry (and one line of the bank
+// area, which the list never shows).
+void pending_vouchers(const ProgramCopy& folder) {
+  std::string t =
+      "field CODIGO C 20\nfield TIPO_COMP C 2\nfield COMPROBA C 8\nfield FECHA_COM D 8\nfield TIPO C 2\n"
+      "field NUMERO C 8\nfield CTA_DIR C 5\nfield DETALLE C 35\nfield MONTO N 18 2\nfield VENCE D 8\n"
+      "field APLICA C 1\nfield TF C 2\nfield DPTO C 3\n";
+  t += "row 1.1.05.05 | NT | 00000007 | 15-01-2026 | EC | 1 | 00012 | SIETE | 70 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000007 | 15-01-2026 | EC | 1 | 00012 | SIETE | -70 | | | | CON\n";
+  t += "row 1.1.05.05 | NT | 00000008 | 15-01-2026 | EC | 2 | 00012 | OCHO | 80 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000008 | 15-01-2026 | EC | 2 | 00012 | OCHO | -80 | | | | CON\n";
+  t += "row 1.1.10.05 | TR | 00000001 | 15-01-2026 | CH | 3 | 00012 | BANCOS | 5 | | B | | BAN\n";
+  folder.write_table("PRUEBA/ZQPDTCON.DBF", t);
+  fs::remove(folder.file("PRUEBA/ZQPDCOX1.CDX"));
+}
+
+// The live pending lines as "KEY AMOUNT".
+std::vector<std::string> pending_lines(const ProgramCopy& folder) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTCON.DBF").string(), "PDT", {true, true, true});
+  std::vector<std::string> rows;
+  for (p.go_top(); !p.eof(); p.skip(1)) {
+    if (p.deleted()) continue;
+    rows.push_back(p.get(p.field_index("TIPO_COMP")).s() + p.get(p.field_index("COMPROBA")).s() + " " +
+                   std::to_string(std::lround(p.get(p.field_index("MONTO")).n())));
+  }
+  w.close(p.number());
+  return rows;
+}
+
+TEST(JournalEntryScenario, APendingVoucherIsDeletedFromItsListAndAChangeCancelledLeavesItAsItWas) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  pending_vouchers(folder);
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window MuestraPend\n"
+      "  see \"Documentos Pendientes en Contabilidad\"\n"
+      "  png \"" + (shots / "muestrapend.png").string() + "\"\n"
+      "  check-layout\n"
+      "  set 150 1\n"
+      "  press \"Modif/Elim\"\n"
+      "window ALERT\n"
+      "  see \"Movimiento ya existe\"\n"
+      "  press \"Eliminar\"\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"Si\"\n"
+      "window MuestraPend\n"
+      "  set 150 1\n"
+      "  press \"Modif/Elim\"\n"
+      "window ALERT\n"
+      "  press \"Modificar\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  see \"00000008\"\n"
+      "  see \"OCHO\"\n"
+      "  press \"Terminar\"\n"
+      "window title \"Terminar Asiento\"\n"
+      "  check-layout\n"
+      "  png \"" + (shots / "finasiento.png").string() + "\"\n"
+      "  set 101 3\n"
+      "  press \"OK\"\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n"
+      "window ALERT\n"
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(pending_lines(folder),
+            (std::vector<std::string>{"NT00000008 80", "NT00000008 -80", "TR00000001 5"}));
 }
 
 }  // namespace
