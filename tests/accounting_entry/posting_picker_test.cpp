@@ -212,4 +212,35 @@ TEST(PostingPicker, TickingHalfATransferTicksItsCounterpart) {
             "SA00000002EN00000003EN00000001SA00000001");
 }
 
+// Delivery notes: the plain tick list over the caller's own rows, keyed by
+// record number, with the caller's columns.
+TEST(PostingPicker, TheDeliveryNoteTickListHandsBackTheTickedRows) {
+  struct Case {
+    const char* name;
+    std::function<void(kit::Expectation&)> steps;
+    bool confirmed;
+    std::string list;
+  };
+  const std::vector<Case> cases = {
+      {"one row", [](kit::Expectation& e) { e.set(150, "2").double_click(150).press("Aceptar"); }, true,
+       "         2"},
+      {"all rows", [](kit::Expectation& e) { e.press("Sel/Des todos").press("Aceptar"); }, true,
+       "         1         2         3         4"},
+      {"cancelled", [](kit::Expectation& e) { e.set(150, "1").keys("{Enter}").press("Cancelar"); }, false,
+       "         1"},
+  };
+  for (const auto& c : cases) {
+    LedgerFolder f;
+    inventory_documents();
+    xb::eval("PUBLIC B_M := {{'Tp', 'TIPO', NIL, NIL, 4}, {'Número', 'NUMERO', NIL, NIL, 10}}");
+    kit::ScriptedUser user;
+    kit::Expectation& e = user.on("SELEDOCUM1").see("DobleClick o Enter para seleccionar Documentos").see("Número");
+    c.steps(e);
+    EXPECT_EQ(accounting::SELEDOCUM1("Remisiones a facturar"), c.confirmed) << c.name;
+    EXPECT_TRUE(user.done()) << c.name << "\n" << user.report();
+    EXPECT_EQ(xb::get_var("LCANCSELE").l(), !c.confirmed) << c.name;
+    EXPECT_EQ(xb::get_var("LA_LISTA").s(), c.list) << c.name;
+  }
+}
+
 }  // namespace

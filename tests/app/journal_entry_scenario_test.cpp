@@ -250,4 +250,28 @@ TEST(JournalEntryScenario, APendingVoucherIsDeletedFromItsListAndAChangeCancelle
             (std::vector<std::string>{"NT00000008 80", "NT00000008 -80", "TR00000001 5"}));
 }
 
+TEST(JournalEntryScenario, ThePostingMenuOptionPostsTheVouchersTickedInThePicker) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  pending_vouchers(folder);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window PACONTABIL\n"
+      "  see \"TEMPO - CON\"\n"
+      "  press \"Sel/Des todos\"\n"
+      "  press \"Contabilizar\"\n"
+      "window ALERT\n"
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(pending_lines(folder), (std::vector<std::string>{"TR00000001 5"})) << "the bank line stays";
+  const auto b = balances(folder);
+  EXPECT_DOUBLE_EQ(b.at("1.1.05.05").debits, 150);
+  EXPECT_DOUBLE_EQ(b.at("1.").credits, 150);
+}
+
 }  // namespace
