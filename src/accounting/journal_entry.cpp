@@ -29,6 +29,7 @@
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/native_block.h"
 #include "xbase/std_strings.h"
 
 namespace accounting {
@@ -59,8 +60,10 @@ std::string amount_text(Cents c) {
 
 // Runs the F4 lookup of a group by name (the lookup dispatcher), when the
 // program has it.
-void lookup(const char* group) {
-  if (xb::function_exists("ZQCONTRA")) xb::call_function("ZQCONTRA", {Value::str(group)});
+void lookup(const char* group, const char* var) {
+  if (!xb::function_exists("ZQCONTRA")) return;
+  xb::Args args{Value(), Value(), Value(), group ? Value::str(group) : Value(), Value::str(var)};
+  xb::call_function("ZQCONTRA", args);
 }
 
 bool is_account(const std::string& code) {
@@ -69,7 +72,7 @@ bool is_account(const std::string& code) {
 
 // The account typed on a line: true when the field may be left.
 bool valid_account() {
-  if (trimmed("MCODIGO").empty()) lookup("G1");
+  if (trimmed("MCODIGO").empty()) lookup("G1", "MCODIGO");
   const std::string code = trimmed("MCODIGO");
   if (code.empty()) return false;
   if (code.back() == '.') {
@@ -89,7 +92,7 @@ bool valid_account() {
 }
 
 bool valid_party() {
-  if (trimmed("MCTA_DIR").empty()) lookup("G3");
+  if (trimmed("MCTA_DIR").empty()) lookup("G3", "MCTA_DIR");
   if (trimmed("MCTA_DIR").empty()) return false;
   if (common::BUSNOMDI(var_text("MCTA_DIR")) == common::kPartyNotFound && xb::function_exists("ZQINCDIR")) {
     set_var("lEnviaMensj", Value::logical(true));
@@ -203,6 +206,29 @@ class EntryDialog {
   }
 
   void run() {
+    // The dialog's own keys, the caller's put back after.
+    xb::SetKeyGuard keys;
+    xb::set_key(xb::K_F4, xb::native_block([](xb::Args& a) {
+      const std::string var = a.size() > 2 && a[2].is_str() ? xb::upper_text(a[2].s()) : std::string();
+      if (var == "MCODIGO") lookup("G1", "MCODIGO");
+      else if (var == "MCTA_DIR") lookup("G3", "MCTA_DIR");
+      else if (var == "MDETALLE") lookup("G6", "MDETALLE");
+      return Value();
+    }));
+    xb::set_key(xb::K_F3, xb::native_block([this](xb::Args&) {
+      if (!header_locked_) lookup(nullptr, "MTIPO_COMP");
+      return Value();
+    }));
+    xb::set_key(xb::K_F7, xb::native_block([](xb::Args& a) {
+      const std::string var = a.size() > 2 && a[2].is_str() ? xb::upper_text(a[2].s()) : std::string();
+      const std::string code = trimmed("MCODIGO");
+      const bool open_items = code.rfind("1.3.", 0) == 0 || code.rfind("1.5.", 0) == 0 || code.rfind("2.", 0) == 0;
+      if (var != "MNUMERO" || !open_items || !xb::function_exists("CONSULCTASCP")) return Value();
+      xb::call_function("CONSULCTASCP", {Value::str("MNUMERO")});
+      for (const char* f : {"MNUMERO", "MDETALLE"}) set_var(f, Value::str(std::string(var_text(f).size(), ' ')));
+      set_var("MMONTO", Value::num(0, 18, 2));
+      return Value();
+    }));
     if (!header_locked_ && trimmed("MTIPO_COMP").empty()) {
       MENUTIPCMP("MTIPO_COMP", "CON");
       after_type();
