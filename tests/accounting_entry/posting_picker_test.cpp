@@ -243,4 +243,42 @@ TEST(PostingPicker, TheDeliveryNoteTickListHandsBackTheTickedRows) {
   }
 }
 
+// Bank archiving ticks the archived movements in place, by record number.
+TEST(PostingPicker, BankMovementsAreTickedInPlace) {
+  LedgerFolder f;
+  dbf::WorkAreas& w = dbf::workareas();
+  w.close_all();
+  dbf::Table::create("EMP/TRABAN.DBF", {{"CODIGO", 'C', 20, 0, 0}, {"TIPO", 'C', 2, 0, 0}, {"MONTO", 'N', 18, 2, 0}});
+  w.select(0);
+  dbf::WorkArea& t = w.open("EMP/TRABAN.DBF", "TRABAN", {true, false, false});
+  for (double a : {10.0, -20.0, 30.0}) {
+    t.append_blank();
+    t.put(0, Value::str("1.1.10.05"));
+    t.put(1, Value::str("CH"));
+    t.put(2, Value::num(a, 18, 2));
+    t.commit();
+  }
+  t.unlock_all();
+  t.go_top();
+  xb::declare_public("G_APL", Value::str("BAN"), true);
+  xb::declare_public("XYPERBAN", Value::str("01"), true);
+  xb::declare_public("LA_LISTA", Value::str(""), true);
+  xb::declare_public("N_OBJ", Value::integer(0), true);
+  kit::ScriptedUser user;
+  user.on("PACONTABIL")
+      .see("Movimiento de bancos del período 01")
+      .set(150, "2")
+      .double_click(150)
+      .set(150, "3")
+      .keys("{Enter}")
+      .set(150, "2")
+      .double_click(150)
+      .press("Contabilizar");
+  accounting::MANAUTO();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("LA_LISTA").s(), "         3");
+  EXPECT_EQ(xb::get_var("N_OBJ").n(), 1.0);
+  EXPECT_FALSE(fs::exists("EMP/ABCDEFGH.001/TEMPDT.DBF"));
+}
+
 }  // namespace
