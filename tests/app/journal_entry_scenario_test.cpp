@@ -274,4 +274,48 @@ TEST(JournalEntryScenario, ThePostingMenuOptionPostsTheVouchersTickedInThePicker
   EXPECT_DOUBLE_EQ(b.at("1.").credits, 150);
 }
 
+TEST(JournalEntryScenario, LinesAreChangedAndDeletedInTheBufferAndEscLeavesAnEmptyVoucher) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 2\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  set 104 \"20-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 105 \"1.1.05.05\"\n"
+      "  set 106 \"00012\"\n"
+      "  set 107 \"EC\"\n"
+      "  set 108 \"1\"\n"
+      "  set 110 \"1000\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      // Esc gives up the proposed line and goes back to the grid.
+      "  keys \"{Esc}\"\n"
+      "  see \"-1,000.00\"\n"
+      "  press \"Modificar\"\n"
+      "  set 110 \"400\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"400.00\"\n"
+      "  keys \"{Esc}\"\n"
+      "  press \"Eliminar\"\n"
+      "  see \"0.00\"\n"
+      "  keys \"{Esc}\"\n"
+      "window ALERT\n"
+      "  see \"Desea borrar registro ?\"\n"
+      "  press \"Si\"\n"
+      "window ALERT\n"
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_TRUE(pending_lines(folder).empty());
+}
+
 }  // namespace
