@@ -166,6 +166,16 @@ TEST(JournalEntryScenario, AnNtVoucherIsSavedWithTheCountersNumberPostedAndRolle
   dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTCON.DBF").string(), "PDT", {true, true, true});
   EXPECT_EQ(p.record_count(), 0u);
   w.close(p.number());
+  // The voucher formats were made with their first row; the work files
+  // of the terminal are gone.
+  w.select(0);
+  dbf::WorkArea& f = w.open(folder.file("PRUEBA/ZQcompr.dbf").string(), "FMT", {true, true, true});
+  ASSERT_EQ(f.record_count(), 1u);
+  f.go_top();
+  EXPECT_EQ(f.get(f.field_index("INGRESO")).s(), "EGRE1");
+  w.close(f.number());
+  for (const char* work : {"BUFFER.DBF", "BUFFER2.DBF", "a.cdx", "TEMPDT.DBF", "TEMPDT2.DBF"})
+    EXPECT_FALSE(fs::exists(folder.file(std::string("PRUEBA/ABCDEFGH.001/") + work))) << work;
 }
 
 // Two pending vouchers of the journal entry (and one line of the bank
