@@ -1,7 +1,11 @@
 // Data grid figures over a table of a million records with two tags and a
 // scope holding half of it: the first screenful, a jump to the end, a page
 // down and up, and the thumb dragged to the middle, each reported with the
-// rows the source stood on (counter "rows_read" per step). Set
+// rows the source stood on (counter "rows_read" per step) and how much the
+// process's resident memory grew over the steps (counter "rss_growth_mb";
+// the table's own build in this process is left out, so the figure should
+// not depend on the table's size). BM_OpenToFirstPaint opens the real grid control in a
+// dialog over the table and renders it once (offscreen). Set
 // ZQ_BENCH_ROWS to try another size. Reports only; never fails.
 #include <benchmark/benchmark.h>
 
@@ -10,9 +14,14 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "kit/app.h"
+#include "kit/data_grid.h"
+#include "kit/dialog.h"
 #include "kit/grid_rows.h"
 #include "kit/work_area_source.h"
 #include "xbase/runtime.h"
@@ -25,6 +34,16 @@ uint32_t rows() {
 }
 
 constexpr int kScreen = 30;
+
+// Resident memory of the process, in megabytes (0 when unknown).
+double rss_mb() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long pages = 0, resident = 0;
+  const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return got == 2 ? static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
 
 // The table, its tags (GRUPO+CODIGO and NOMBRE) and a scope on the first
 // half of the groups, built once per process.
@@ -81,6 +100,7 @@ void run(benchmark::State& state, Step step) {
   kit::GridRows grid(src, cols);
   grid.set_capacity(kScreen);
   grid.top();
+  const double rss_before = rss_mb();
   uint64_t read = 0, steps = 0;
   for (auto _ : state) {
     const uint64_t before = src.rows_read();
@@ -91,6 +111,7 @@ void run(benchmark::State& state, Step step) {
   }
   state.counters["rows_read"] = static_cast<double>(read) / static_cast<double>(steps);
   state.counters["length"] = grid.length();
+  state.counters["rss_growth_mb"] = rss_mb() - rss_before;
 }
 
 void BM_FirstScreen(benchmark::State& s) { run(s, [](kit::GridRows& g) { g.top(); }); }
@@ -113,10 +134,39 @@ void BM_ScrollBarPosition(benchmark::State& s) {
   run(s, [](kit::GridRows& g) { benchmark::DoNotOptimize(g.position()); });
 }
 
+// The grid control itself: a dialog with the data grid bound to the table,
+// laid out and painted once into an image.
+void BM_OpenToFirstPaint(benchmark::State& state) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  kit::ensure_app();
+  const int area = table().area;
+  const std::string png = table().dir + "/grid.png";
+  const double rss_before = rss_mb();
+  uint64_t read = 0, steps = 0;
+  for (auto _ : state) {
+    kit::WorkAreaSource src(area);
+    kit::Dialog dlg("GRIDBENCH", "Rejilla");
+    dlg.set_size(800, 600);
+    kit::DataGrid grid = dlg.data_grid(101);
+    grid.place(8, 8, 784, 584);
+    grid.bind(src).column(kit::field_column("CODIGO")).column(kit::field_column("NOMBRE"));
+    benchmark::DoNotOptimize(dlg.save_png(png));
+    read += src.rows_read();
+    ++steps;
+  }
+  state.counters["rows_read"] = static_cast<double>(read) / static_cast<double>(steps);
+  state.counters["rss_growth_mb"] = rss_mb() - rss_before;
+}
+
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpToEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDownAndUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbToMiddle)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_LogicalLength(benchmark::State& s) {
+  run(s, [](kit::GridRows& g) { benchmark::DoNotOptimize(g.length()); });
+}
+BENCHMARK(BM_LogicalLength)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollBarPosition)->Unit(benchmark::kMillisecond);
 
 }  // namespace

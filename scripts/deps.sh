@@ -7,7 +7,8 @@ PKGS=(build-essential cmake ninja-build pkg-config
       qt6-base-dev libgl-dev fonts-dejavu-core
       libsodium-dev zlib1g-dev
       python3 python3-dbf
-      xvfb xauth adwaita-icon-theme)
+      xvfb xauth adwaita-icon-theme
+      poppler-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

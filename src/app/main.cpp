@@ -22,6 +22,7 @@
 #include "shell/shell_functions.h"
 #include "shell/startup.h"
 #include "ui/ui.h"
+#include "viewer/viewer.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   shell::init_main_window();
   // Later subsystems: one init call each, here, in dependency order.
   accounting::init_accounting();
+  viewer::init_viewer();
   kit::register_kit_routines();
 
   kit::ensure_app();

@@ -1,9 +1,13 @@
 #include "common/common.h"
 
 #include "common/amount_words.h"
+#include "common/bills_of_exchange.h"
+#include "common/card_picker.h"
 #include "common/carry_forward.h"
+#include "common/f4_lookup.h"
 #include "common/form_routines.h"
 #include "common/helper_routines.h"
+#include "common/keyboard_macros.h"
 #include "common/messages.h"
 #include "common/migration.h"
 #include "common/port_map.h"
@@ -11,6 +15,7 @@
 #include "common/report_text_helpers.h"
 #include "common/templates.h"
 #include "common/terminal_params.h"
+#include "common/text_calculator.h"
 #include "common/terminal_setup.h"
 
 namespace common {
@@ -30,6 +35,11 @@ void init_common() {
   register_terminal_param_functions();
   register_terminal_setup_functions();
   register_form_routines();
+  register_f4_lookups();
+  register_bills_of_exchange();
+  register_card_picker();
+  register_keyboard_macros();
+  register_text_calculator();
   install_port_printing();
 }
 

@@ -256,6 +256,11 @@ void LEEPANT(const std::string& file_arg, int mode) {
   dlg->button(1, "&Aceptar", [&] {
     PUBLICA("LCANCSELE", Value::logical(false));
     PUBLICA("SALIR", Value::logical(false));
+    // An item card added or changed first completes the item's other data.
+    const Value area = xb::get_var("G_APL"), action = xb::get_var("MENUH");
+    if (area.is_str() && xb::alltrim_text(area.s()) == "INV" && action.is_num() &&
+        (action.n() == 1 || action.n() == 2) && xb::function_exists("PUTOTROSIN"))
+      xb::call_function("PUTOTROSIN");
     if (VALIDATFIC()) {
       pressed = true;
       PUBLICA("CONFORME", Value::str("S"));

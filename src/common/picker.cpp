@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/container_members.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/dialog.h"
@@ -54,8 +55,24 @@ bool PESQUISA(const PickerArgs& a) {
   } else {
     w.set_filter(xb::compile_block(a.filter), a.filter);
   }
+  // A report criterion lists only the cards of its kind (XTEMP).
+  const bool criterion = container_flag("OAP99", "lFromZqInf") && !container_flag("OAP99", "lCritZqInf");
+  const Value kind = xb::get_var("XTEMP");
+  const std::string by_kind = "APLICA == \"" + (kind.is_str() ? kind.s() : std::string()) + "\"";
+  if (criterion) w.set_filter(xb::compile_block(by_kind), by_kind);
   w.set_order(1);
-  if (!empty && w.seek(key, false)) return true;
+  if (!empty && w.seek(key, false)) {
+    set_container_member("OAP99", "lFromZqInf", Value::logical(false));
+    set_container_member("OAP99", "lCritZqInf", Value::logical(false));
+    return true;
+  }
+  if (criterion) {
+    // Not there: the list offers the active cards of the kind.
+    const std::string active = w.field_index("ACTIVO") >= 0 ? by_kind + " .AND. ACTIVO" : by_kind;
+    w.set_filter(xb::compile_block(active), active);
+  } else if (container_flag("OAP99", "lCritZqInf")) {
+    set_container_member("OAP99", "lCritZqInf", Value::logical(false));
+  }
 
   // The list, in the second order when there is one, from the nearest key.
   if (w.order_count() >= 2) w.set_order(2);

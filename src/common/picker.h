@@ -20,6 +20,12 @@ struct PickerArgs {
 // True when the code exists (no list shown) or a row was chosen (the
 // receiving variable then holds its first column). The caller's area is
 // selected again in every case.
+//
+// Called from a report criterion (OAP99:lFromZqInf set, lCritZqInf not)
+// the table shows only the cards of the kind XTEMP, and the list only the
+// active ones (ACTIVO, when the table has it); a code found clears both
+// flags, a list from a criterion already asked (lCritZqInf) clears that
+// flag.
 bool PESQUISA(const PickerArgs& a);
 
 }  // namespace common

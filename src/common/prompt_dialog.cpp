@@ -8,6 +8,7 @@
 #include "common/record_image.h"
 #include "common/variables.h"
 #include "kit/app.h"
+#include "ui/oem.h"
 #include "kit/focused_field.h"
 #include "kit/dialog.h"
 #include "xbase/eval.h"
@@ -82,7 +83,7 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
   for (const auto& r : rows) label_w = std::max(label_w, kit::text_width(r.label));
   const int x0 = kMargin + label_w + kGap;
 
-  kit::Dialog dlg("LEER_DATOS", title.empty() ? std::string("Digite criterios") : title);
+  kit::Dialog dlg("LEER_DATOS", title.empty() ? std::string("Digite criterios") : ui::OEMTOANSI(title));
   // More rows than the screen holds go on numbered pages of a folder.
   const size_t per_page = static_cast<size_t>(std::max(5, (kit::screen_height() - 200) / line));
   const bool paged = rows.size() > per_page;

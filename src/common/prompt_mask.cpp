@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/app.h"
+#include "ui/oem.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -34,7 +35,7 @@ std::vector<MaskRow> parse_mask(const Value& mask) {
     if (!item.is_array() || item.a()->items.size() < 2) continue;
     const auto& it = item.a()->items;
     MaskRow r;
-    r.label = it[0].is_str() ? it[0].s() : std::string();
+    r.label = it[0].is_str() ? ui::OEMTOANSI(it[0].s()) : std::string();  // old masks hold DOS text
     if (it[1].is_str()) {
       r.fields.push_back(parse_field_spec(it[1].s()));
     } else if (it[1].is_array()) {

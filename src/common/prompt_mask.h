@@ -1,7 +1,8 @@
 // The mask of the prompt dialog: rows of {label, field entries,
 // optional F4 group}. A field entry is "VAR", "VAR,picture",
 // "VAR;validation" or "VAR,picture;validation" (a "," counts as the picture
-// separator only before the first ";").
+// separator only before the first ";"). Labels written in the DOS code
+// page (old masks) are shown converted.
 #pragma once
 
 #include <string>

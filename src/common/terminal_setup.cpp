@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/company_table.h"
+#include "common/core_tables.h"
 #include "common/migration.h"
 #include "common/scale_command.h"
 #include "common/terminal_params.h"
@@ -14,7 +15,10 @@
 #include "kit/msgbox.h"
 #include "kit/printers.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/native_block.h"
 #include "xbase/std_strings.h"
 
 namespace common {
@@ -148,6 +152,10 @@ void PARAMETRIZA() {
   if (xb::alltrim_text(var("LPARMCCCJP").s()).empty()) xb::set_var("LPARMCCCJP", Value::str(xb::padr_text("1.1.05.05", 15)));
   if (!var("LPARMLASER").is_num()) xb::set_var("LPARMLASER", Value::num(1));
 
+  // The core tables open as for any option of the company (the warehouse
+  // is looked up when typed).
+  ZQABRE();
+
   // The dialog edits copies; "&Grabar" stores them.
   const char* const checks[][2] = {
       {"LPARMPRFCH", "Parámetro reservado"},
@@ -201,8 +209,16 @@ void PARAMETRIZA() {
     return false;
   });
   p1.say(127, "Cuenta de caja:");
-  Value& cash = ref("LPARMCCCJP");
-  p1.get(128, kit::Binding{[&cash] { return cash; }, [&cash](const Value& v) { cash = v; }, "MCODIGO"}).picture("@!");
+  // The cash account is edited in MCODIGO, the chart's lookup variable, so
+  // F4 there opens the chart and writes the chosen account into it.
+  xb::PrivateFrame lookup_vars("PARAMETRIZA");
+  lookup_vars.declare("MCODIGO", ref("LPARMCCCJP"));
+  p1.get(128, kit::bind_var("MCODIGO")).picture("@!");
+  xb::SetKeyGuard keys;
+  xb::set_key(xb::K_F4, xb::native_block([](xb::Args&) {
+    if (xb::function_exists("ZQCONTRA")) xb::call_function("ZQCONTRA");
+    return Value();
+  }));
 
   kit::Controls p2 = folder.page(2);
   const auto printers = printer_choices();
@@ -232,6 +248,7 @@ void PARAMETRIZA() {
   dlg.button(1, "&Grabar", [&] { dlg.end(1); }).set_tooltip(kSave);
   dlg.button(2, "&Salir", [&] { dlg.end(0); }).cancel().set_tooltip(kLeave);
   result = dlg.activate();
+  ref("LPARMCCCJP") = xb::get_var("MCODIGO");
   if (result == 1) {
     // The serial settings belong to PARMPTOSER, which stores them itself.
     const std::string serial = " LPARMPTOBZ LPARMBPSBZ LPARMBDDBZ LPARMPRDBZ LPARMBDPBZ LPARMENQBZ LPARMCD1BZ"
@@ -240,6 +257,7 @@ void PARAMETRIZA() {
       if (serial.find(" " + e.first + " ") == std::string::npos) xb::set_var(e.first, e.second);
     store_company_warehouse(ref("LPARMBDPOS").s());
   }
+  dbf::workareas().close_all();
   // A terminal that never worked in this company has no folder there yet.
   std::filesystem::create_directories(std::filesystem::path(params).parent_path(), ec);
   save_terminal_params(params);

@@ -1,5 +1,6 @@
 #include "data/data.h"
 
+#include "data/area_reindex.h"
 #include "data/areg.h"
 #include "data/dbuse.h"
 #include "data/net.h"
@@ -21,6 +22,7 @@ void init_data() {
   register_areg_functions();
   register_table_tool_functions();
   register_order_prompt_functions();
+  register_area_reindex_functions();
 }
 
 }  // namespace data

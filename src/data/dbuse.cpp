@@ -132,7 +132,16 @@ int build_index(const std::string& file, const std::string& bag, const std::stri
   o.new_area = false;
   if (NETUSE(file, "EL_FILE", o)) {
     dbf::WorkArea* w = W().current();
-    engine_call("INDEXAU", [&] { w->order_create(dbf::resolve_file(bag, ".cdx"), tag, key, kNotDeleted, unique); });
+    const std::string bag_path = dbf::resolve_file(bag, ".cdx");
+    // A bag of one unnamed order (as the standard open builds them) is
+    // written anew: tags of an earlier build under other names would
+    // otherwise stay in it, stale, and the first of them would lead. The
+    // table is ours alone now, and so are its bags.
+    if (tag.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(bag_path, ec);
+    }
+    engine_call("INDEXAU", [&] { w->order_create(bag_path, tag, key, kNotDeleted, unique); });
     W().close(w->number());
   }
   W().select(previous);

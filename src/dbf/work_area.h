@@ -129,6 +129,7 @@ class WorkArea {
   void set_filter(xb::BlockPtr cond, std::string text);
   void clear_filter() { set_filter(nullptr, {}); }
   const std::string& filter_text() const { return filter_text_; }
+  const xb::BlockPtr& filter_block() const { return filter_; }  // nullptr: no filter
   void add_relation(int child, xb::BlockPtr key, std::string text);
   void clear_relations() { relations_.clear(); }
   const std::vector<Relation>& relations() const { return relations_; }

@@ -175,6 +175,10 @@ Get& Get::on_change(Action action) {
   if (c_) c_->on_change = std::move(action);
   return *this;
 }
+Get& Get::on_typing(std::function<void(const std::string&)> action) {
+  if (c_) c_->on_typing = std::move(action);
+  return *this;
+}
 Get& Get::frameless() {
   if (c_) {
     if (auto* f = qobject_cast<QFrame*>(c_->widget)) f->setFrameShape(QFrame::NoFrame);

@@ -39,7 +39,7 @@ DataGrid& DataGrid::freeze(int columns) {
 DataGrid& DataGrid::look(const GridLook& look) {
   if (auto* w = widget_of(c_)) {
     w->look = look;
-    w->update();
+    w->look_changed();
   }
   return *this;
 }
@@ -50,6 +50,37 @@ DataGrid& DataGrid::row_colors(std::function<std::optional<CellColors>()> colors
     w->columns_changed();
   }
   return *this;
+}
+
+DataGrid& DataGrid::index_column(int column, int order) {
+  if (auto* w = widget_of(c_); w && column >= 0 && column < static_cast<int>(w->columns.size())) {
+    w->columns[static_cast<size_t>(column)].order = order;
+    w->update();
+  }
+  return *this;
+}
+
+DataGrid& DataGrid::append_below(bool on) {
+  if (auto* w = widget_of(c_)) w->append_below = on;
+  return *this;
+}
+
+bool DataGrid::open_editor(int column) {
+  auto* w = widget_of(c_);
+  return w && w->start_edit(column, {}, false);
+}
+
+void DataGrid::append() {
+  if (auto* w = widget_of(c_)) w->append_row();
+}
+
+void DataGrid::delete_current() {
+  if (auto* w = widget_of(c_)) w->delete_row();
+}
+
+bool DataGrid::editor_open() const {
+  auto* w = widget_of(c_);
+  return w && w->editing();
 }
 
 #define KIT_GRID_HANDLER(name, type)                 \
@@ -71,7 +102,17 @@ void DataGrid::refresh() {
   if (auto* w = widget_of(c_)) w->reload();
 }
 
-void DataGrid::reset() { go_top(); }
+void DataGrid::follow_source() {
+  auto* w = widget_of(c_);
+  if (!w || !w->rows || !w->source) return;
+  w->rows->go_to_mark(w->source->bookmark());
+  w->moved();
+}
+
+void DataGrid::reset() {
+  if (auto* w = widget_of(c_)) w->length_changed();
+  go_top();
+}
 
 void DataGrid::go_top() {
   auto* w = widget_of(c_);
@@ -91,6 +132,25 @@ void DataGrid::go_position(uint32_t position) {
   auto* w = widget_of(c_);
   if (!w || !w->rows) return;
   w->rows->go_position(position);
+  w->moved();
+}
+
+void DataGrid::show_row(uint64_t mark) {
+  auto* w = widget_of(c_);
+  if (!w || !w->rows) return;
+  w->rows->go_to_mark(mark);
+  w->moved();
+}
+
+bool DataGrid::to_current() {
+  auto* w = widget_of(c_);
+  return w && w->rows && w->rows->to_current();
+}
+
+void DataGrid::skip_rows(int n) {
+  auto* w = widget_of(c_);
+  if (!w || !w->rows) return;
+  for (int i = 0; i < std::abs(n); ++i) n > 0 ? w->rows->down() : w->rows->up();
   w->moved();
 }
 

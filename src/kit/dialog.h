@@ -113,6 +113,9 @@ class Get : public Control {
   Get& password();
   Get& read_only(bool on = true);
   Get& on_change(Action action);  // after a valid value was stored
+  // At every change the user makes to the text (typing, deleting), with
+  // the text left of the cursor; nothing is stored in the binding.
+  Get& on_typing(std::function<void(const std::string& text)> action);
   // Multi-line gets: no frame, and which scroll bars show.
   Get& frameless();
   Get& scroll_bars(bool vertical, bool horizontal);

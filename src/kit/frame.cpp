@@ -1,6 +1,7 @@
 #include "kit/frame.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QKeySequence>
 #include <QApplication>
@@ -283,6 +284,7 @@ class FrameImpl : public KitWindow {
   QLabel* bar_label = nullptr;
   std::unique_ptr<MenuStyle> menu_style;
   bool menu_colors = false;  // set_menu_colors styled the menus
+  std::map<int, Frame::ButtonLook> button_looks;
   std::vector<QToolButton*> message_items;
   QPixmap background, logo;
   int logo_dx = 0, logo_dy = 0;
@@ -563,6 +565,33 @@ bool Frame::button_enabled(int number) const {
     if (++n == number) return a->isEnabled() && impl_->toolbar->isEnabled();
   }
   return false;
+}
+
+void Frame::set_button_look(int number, const ButtonLook& look) {
+  int n = 0;
+  for (QAction* a : impl_->toolbar->actions()) {
+    if (a->isSeparator()) continue;
+    if (++n != number) continue;
+    impl_->button_looks[number] = look;
+    QWidget* w = impl_->toolbar->widgetForAction(a);
+    if (!w) return;
+    const QString back = look.gradient ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
+                                             .arg(css(look.top), css(look.bottom))
+                                       : css(look.background);
+    w->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: %3px solid gray; }"
+                                    "QToolButton:hover { color: %4; }")
+                         .arg(css(look.text), back)
+                         .arg(look.border)
+                         .arg(css(look.hover_text)));
+    w->update();
+    return;
+  }
+}
+
+std::optional<Frame::ButtonLook> Frame::button_look(int number) const {
+  const auto it = impl_->button_looks.find(number);
+  if (it == impl_->button_looks.end()) return std::nullopt;
+  return it->second;
 }
 
 Rect Frame::button_rect(int number) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,19 @@ class Frame {
   bool button_enabled(int number) const;
   // Where a bar button is, in frame coordinates (a pop-up opens below it).
   Rect button_rect(int number) const;
+  // How a bar button is drawn: its text colour (and under the mouse), a
+  // vertical gradient or a plain background, and its border width.
+  struct ButtonLook {
+    Color text{}, hover_text{};
+    bool gradient = false;
+    Color top{}, bottom{};  // the gradient's colours
+    Color background{};     // without a gradient
+    int border = 0;
+    bool operator==(const ButtonLook&) const = default;
+  };
+  void set_button_look(int number, const ButtonLook& look);
+  // The look last set on the button; empty when none was set.
+  std::optional<ButtonLook> button_look(int number) const;
   // A text block on the button bar, right of the buttons ("\n" breaks
   // lines, each centred; blanks around a line only centre it). It takes
   // the bar's remaining width.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/color.h"
 #include "xbase/value.h"
@@ -15,8 +16,11 @@ namespace kit {
 
 enum class Align { Auto, Left, Center, Right };  // Auto: numbers right, the rest left
 
+// Text on a background; with `back_to` the background is a gradient from
+// `back` (top) to `back_to` (bottom).
 struct CellColors {
   Color text, back;
+  std::optional<Color> back_to{};
   bool operator==(const CellColors&) const = default;
 };
 
@@ -35,6 +39,18 @@ struct GridColumn {
   std::function<std::string(const xb::Value&)> assign;
   // The cell's colours on this row; nullopt leaves the row's colours.
   std::function<std::optional<CellColors>()> colors;
+  // The value is the name of an image file, drawn centred in the cell
+  // (nothing when it cannot be read); the text stays what transcripts show.
+  bool bitmap = false;
+  // The cell is edited by choosing one of these texts instead of typing.
+  std::vector<std::string> choices;
+  // The cell editor gets a lookup button: it receives the text being edited
+  // and returns the text the editor shows afterwards.
+  std::function<std::string(const std::string&)> lookup;
+  // The controlling order this column is the key of (an index column; 0:
+  // none): its heading takes the grid's order-column colours while that
+  // order controls the source.
+  int order = 0;
 };
 
 // A column over a field of the work area the grid shows: its value, and

@@ -41,6 +41,9 @@ class GridSource {
   // selected): column closures and edits run inside it.
   virtual void here(const std::function<void()>& fn) { fn(); }
 
+  // The controlling order (0: none, or a source without orders).
+  virtual int order() { return 0; }
+
   uint64_t rows_read() const { return rows_read_; }
 
  protected:

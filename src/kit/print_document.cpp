@@ -1,15 +1,20 @@
 #include "kit/print_document.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "kit/app.h"
 #include "kit/internal/qtext.h"
+#include "kit/internal/fonts.h"
 #include "kit/internal/widgets.h"
 #include "kit/painter.h"
 
@@ -27,6 +32,11 @@ class PrintDocumentImpl {
   bool done = false;
   std::optional<QPainter> painter;
   std::unique_ptr<Painter> kit_painter;
+  // The last cell font asked for, made once: a report changes pitch rarely.
+  CellFont cell_font;
+  QFont cell_qfont;
+  double cell_scale = 1;
+  double cell_ascent = 0;
 
   // Starts a page when none is open; returns the painter on it.
   QPainter& current() {
@@ -44,32 +54,70 @@ class PrintDocumentImpl {
 
 namespace {
 
-class PdfDocument : public PrintDocumentImpl {
+QPageSize page_size(const PageSetup& page) {
+  switch (page.paper) {
+    case PageSetup::Paper::Letter: return QPageSize(QPageSize::Letter);
+    case PageSetup::Paper::Legal: return QPageSize(QPageSize::Legal);
+    case PageSetup::Paper::A4: break;
+  }
+  return QPageSize(QPageSize::A4);
+}
+
+QPageLayout::Orientation orientation(const PageSetup& page) {
+  return page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// Pages on a paged device (a PDF writer, a printer): the painter opens on
+// the first page, and every later page is a new page of the device.
+class PagedDocument : public PrintDocumentImpl {
  public:
-  PdfDocument(const std::string& file, int d) : writer(QString::fromStdString(xb::cp1252_to_utf8(file))) {
+  void begin_page() override {
+    if (!painter) {
+      painter.emplace(device());
+      if (!painter->isActive()) failed = true;  // the file cannot be written, the printer refused
+    } else {
+      device()->newPage();
+    }
+  }
+  bool finish() override {
+    if (!painter && blank_page_when_empty) current();
+    painter.reset();
+    return !failed;
+  }
+  virtual QPagedPaintDevice* device() = 0;
+  bool blank_page_when_empty = false;
+  bool failed = false;
+};
+
+class PdfDocument : public PagedDocument {
+ public:
+  PdfDocument(const std::string& file, int d, const PageSetup& page)
+      : writer(QString::fromStdString(xb::cp1252_to_utf8(file))) {
     dpi = d;
+    blank_page_when_empty = true;  // a PDF file holds at least one page
     writer.setResolution(d);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageLayout(QPageLayout(page_size(page), orientation(page), QMarginsF(0, 0, 0, 0)));
     const QRect r = writer.pageLayout().paintRectPixels(d);
     width = r.width();
     height = r.height();
   }
-  void begin_page() override {
-    if (!painter) {
-      painter.emplace(&writer);
-      if (!painter->isActive()) failed = true;  // the file cannot be written
-    } else {
-      writer.newPage();
-    }
-  }
-  bool finish() override {
-    if (!painter) current();  // an empty document still has one page
-    painter.reset();
-    return !failed;
-  }
+  QPagedPaintDevice* device() override { return &writer; }
   QPdfWriter writer;
-  bool failed = false;
+};
+
+// Nothing drawn, nothing printed: an empty job wastes no paper.
+class PrinterDocument : public PagedDocument {
+ public:
+  PrinterDocument(const QPrinterInfo& info, const PageSetup& page) : printer(info, QPrinter::HighResolution) {
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(page_size(page), orientation(page), QMarginsF(0, 0, 0, 0)));
+    dpi = printer.resolution();
+    const QRect r = printer.pageLayout().fullRectPixels(dpi);
+    width = r.width();
+    height = r.height();
+  }
+  QPagedPaintDevice* device() override { return &printer; }
+  QPrinter printer;
 };
 
 class ImageDocument : public PrintDocumentImpl {
@@ -108,8 +156,27 @@ PrintDocument::~PrintDocument() {
 }
 
 std::unique_ptr<PrintDocument> PrintDocument::pdf(const std::string& file, int dpi) {
+  return pdf(file, PageSetup{}, dpi);
+}
+
+std::unique_ptr<PrintDocument> PrintDocument::pdf(const std::string& file, const PageSetup& page, int dpi) {
   ensure_app();
-  return std::unique_ptr<PrintDocument>(new PrintDocument(std::make_unique<detail::PdfDocument>(file, dpi)));
+  return std::unique_ptr<PrintDocument>(new PrintDocument(std::make_unique<detail::PdfDocument>(file, dpi, page)));
+}
+
+std::unique_ptr<PrintDocument> PrintDocument::image(const PageSetup& page, int dpi) {
+  ensure_app();
+  const QSizeF in = detail::page_size(page).size(QPageSize::Inch);
+  const int w = static_cast<int>(std::lround(in.width() * dpi));
+  const int h = static_cast<int>(std::lround(in.height() * dpi));
+  return page.landscape ? image(h, w, dpi) : image(w, h, dpi);
+}
+
+std::unique_ptr<PrintDocument> PrintDocument::printer(const std::string& name, const PageSetup& page) {
+  ensure_app();
+  const QPrinterInfo info = QPrinterInfo::printerInfo(detail::q(name));
+  if (name.empty() || info.isNull()) return nullptr;
+  return std::unique_ptr<PrintDocument>(new PrintDocument(std::make_unique<detail::PrinterDocument>(info, page)));
 }
 
 std::unique_ptr<PrintDocument> PrintDocument::image(int width, int height, int dpi) {
@@ -160,6 +227,47 @@ bool PrintDocument::round_rect(int x, int y, int w, int h, int corner_w, int cor
   p.setRenderHint(QPainter::Antialiasing, true);
   p.drawRoundedRect(QRectF(x, y, w, h), corner_w / 2.0, corner_h / 2.0);
   p.setRenderHint(QPainter::Antialiasing, false);
+  return true;
+}
+
+bool PrintDocument::cell_text(int x, int y, const std::string& text, const CellFont& font, Color c) {
+  if (impl_->done) return false;
+  QPainter& p = impl_->current();
+  detail::PrintDocumentImpl& d = *impl_;
+  if (!(d.cell_font == font) || d.cell_qfont.family().isEmpty()) {
+    const int height = font.cell_height > 0 ? font.cell_height : 1;
+    QFont f = detail::make_font(font.face, height, font.bold);
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setKerning(false);
+    QFontMetricsF m(f, p.device());
+    if (m.height() > height) {
+      f.setPixelSize(std::max(1, static_cast<int>(height * height / m.height())));
+      m = QFontMetricsF(f, p.device());
+    }
+    const double advance = m.horizontalAdvance(QLatin1Char('M'));
+    d.cell_scale = advance > 0 && font.cell_width > 0 ? font.cell_width / advance : 1;
+    d.cell_ascent = m.ascent();
+    d.cell_qfont = f;
+    d.cell_font = font;
+  }
+  p.save();
+  p.setFont(d.cell_qfont);
+  p.setPen(detail::qcolor(c));
+  p.translate(x, y);
+  p.scale(d.cell_scale, 1);
+  p.drawText(QPointF(0, d.cell_ascent), detail::q(text));
+  p.restore();
+  return true;
+}
+
+bool PrintDocument::image_file(int x, int y, int w, int h, const std::string& file) {
+  if (impl_->done) return false;
+  const QPixmap pm = detail::load_image(file);
+  if (pm.isNull()) return false;
+  impl_->current().drawPixmap(QRect(x, y, w, h), pm);
   return true;
 }
 

@@ -23,12 +23,40 @@ namespace detail {
 class PrintDocumentImpl;
 }
 
+// The paper and orientation of a document's pages.
+struct PageSetup {
+  enum class Paper { A4, Letter, Legal };
+  Paper paper = Paper::A4;
+  bool landscape = false;
+};
+
+// A monospaced face drawn in fixed character cells, as a text printer
+// prints: every character takes exactly `cell_width` dots whatever the
+// face's own advance, so the columns of a report line up at any pitch. The
+// face is sized so that its ascent and descent fill `cell_height` dots.
+struct CellFont {
+  std::string face = "Courier New";
+  int cell_height = 0;
+  double cell_width = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool operator==(const CellFont&) const = default;
+};
+
 class PrintDocument {
  public:
   // A4 portrait pages written to `file` at `dpi` dots per inch.
   static std::unique_ptr<PrintDocument> pdf(const std::string& file, int dpi = 300);
   // Pages of width x height dots kept as images, white to start with.
   static std::unique_ptr<PrintDocument> image(int width, int height, int dpi);
+  // Pages of the given paper, to a PDF file or kept as images.
+  static std::unique_ptr<PrintDocument> pdf(const std::string& file, const PageSetup& page, int dpi = 300);
+  static std::unique_ptr<PrintDocument> image(const PageSetup& page, int dpi);
+  // Pages printed on this machine's printer `name` (printers.h) at its own
+  // resolution; nullptr when the machine has no such printer. The job is
+  // handed to the printer when the document finishes.
+  static std::unique_ptr<PrintDocument> printer(const std::string& name, const PageSetup& page);
   ~PrintDocument();
 
   int dpi() const;
@@ -47,6 +75,11 @@ class PrintDocument {
   // A rectangle with rounded corners whose ellipses are corner_w x corner_h.
   bool round_rect(int x, int y, int w, int h, int corner_w, int corner_h, Color c, int pen_width = 1);
   bool finished() const;
+  // `text` in character cells from (x, y), y the top of the cells; false
+  // once the document is finished.
+  bool cell_text(int x, int y, const std::string& text, const CellFont& font, Color c);
+  // An image file scaled into w x h dots; false when it cannot be read.
+  bool image_file(int x, int y, int w, int h, const std::string& file);
   // Everything else a Painter offers (texts, fills, images); not to be
   // used once the document is finished.
   Painter& painter();

@@ -17,12 +17,14 @@ dbf::WorkArea& WorkAreaSource::area() {
 }
 
 namespace {
-// The area's filter, when it has a text, asked of the record it stands on
-// (the area is selected). A filter given only as a block cannot be asked
-// from here; its rows are checked again when the view moves over them.
+// The area's filter asked of the record it stands on (the area is
+// selected): its block when it has one (a filter set only as a block has
+// no text), else its text.
 bool passes_filter(dbf::WorkArea& a) {
-  if (a.filter_text().empty()) return true;
-  const xb::Value v = xb::eval(a.filter_text());
+  xb::Value v;
+  if (a.filter_block()) v = a.eval_here(a.filter_block());
+  else if (!a.filter_text().empty()) v = xb::eval(a.filter_text());
+  else return true;
   return v.type() != xb::Type::Logical || v.l();
 }
 }  // namespace
@@ -96,6 +98,12 @@ bool WorkAreaSource::go_bookmark(uint64_t mark) {
     }
   });
   return ok;
+}
+
+int WorkAreaSource::order() {
+  int n = 0;
+  here([&] { n = area().order(); });
+  return n;
 }
 
 uint32_t WorkAreaSource::length() {

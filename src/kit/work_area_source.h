@@ -31,6 +31,7 @@ class WorkAreaSource : public GridSource {
   uint32_t position() override;
   void go_position(uint32_t position) override;
   void here(const std::function<void()>& fn) override;
+  int order() override;
 
   int area_number() const { return area_; }
 

@@ -431,6 +431,8 @@ void init_main_window() {
   xb::register_functions({
       {"INICIAL", [](xb::Args&) { return nil_of(INICIAL); }},
       {"ZQPAS", [](xb::Args&) { return nil_of(ZQPAS); }},
+      {"BOTON_ON", [](xb::Args& a) { return nil_of([&] { set_bar_button_on(xb::arg(a, 0), true); }); }},
+      {"BOTON_OFF", [](xb::Args& a) { return nil_of([&] { set_bar_button_on(xb::arg(a, 0), false); }); }},
       {"LGETPASSWORD",
        [](xb::Args&) {
          auto users = load_users(users_table_path());

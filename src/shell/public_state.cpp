@@ -94,6 +94,7 @@ std::vector<Var> publicwin_vars() {
       {"ARANGOS", A()}, {"G_REDONDEO", N(0)}, {"ALASTECLAS", A()}, {"LSLTRNGFAC", T()},
       {"MODOREV", N(0)}, {"ACODIGOS", A()}, {"ANCHO", N(0)}, {"AMULTIFAC", A()}, {"AMULTIFAP", A()},
       {"ARECMLTPOS", A()}, {"LDISABLPUCP", F()},
+      {"XAPL", E()}, {"NREGLBX", N(0)}, {"ATIPOSBOD", A()},
   };
 }
 
@@ -194,7 +195,7 @@ std::vector<Var> variabpubl_vars() {
       {"SAL_DSK", F()}, {"SAL_ARC", F()}, {"USAR_ARC", F()}, {"IMPRE", {}}, {"DISCO", {}},
       {"SALIR", {}}, {"TOTALD", {}}, {"TOTALF", {}}, {"FILTRONUEV", {}}, {"MAXLIN", {}},
       {"POR_IMAGEN", {}}, {"LARGO", {}}, {"I_CAMPO", {}}, {"CONFORME", {}}, {"SEGUIR", {}},
-      {"MENUH", {}}, {"CONTLIN", {}}, {"COL1", {}}, {"COL2", {}},
+      {"MENUH", N(1)}, {"CONTLIN", {}}, {"COL1", {}}, {"COL2", {}},
       {"TITCUENTA", S("Actualizar cuentas")}, {"R1", S("-")}, {"R2", S("-")}, {"H_COD", N(1)},
       {"RF7", T()}, {"YA_HELP", F()},
       // tables with fixed names

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "shell/missing_option.h"
 #include "shell/pos_supervisors.h"
 #include "shell/public_state.h"
 #include "shell/special_customer.h"
@@ -9,6 +10,7 @@
 #include "shell/tpublic.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "ui/missing_routine.h"
 
 namespace shell {
 
@@ -43,6 +45,7 @@ void register_shell_functions() {
       {"ERROCLIENTE", [](Args& a) -> Value { ERROCLIENTE(xb::arg(a, 0).s()); }},
   });
   register_pos_supervisor_functions();
+  ui::set_unavailable_teller(tell_option_unavailable);
 }
 
 }  // namespace shell

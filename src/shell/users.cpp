@@ -118,7 +118,7 @@ void USUARIOS() {
   kit::Dialog dlg("DLG_USUARIOS", "Usuarios del Sistema");
   kit::Grid user_grid = dlg.grid(150);
   kit::ComboBox area_box = dlg.combo(110, rights_areas());
-  kit::RadioGroup view_box = dlg.radio(101, {"Empresa", "Utilidades", "Seguridad", "Módulos"});
+  kit::RadioGroup view_box = dlg.radio(101, {"Empresa", "Otros", "Seguridad", "Módulos"});
   std::array<kit::Grid, 3> lists = {dlg.grid(151), dlg.grid(152), dlg.grid(153)};
 
   auto current = [&]() -> UserRecord* {

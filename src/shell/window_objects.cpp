@@ -131,6 +131,7 @@ class ButtonObject : public xb::Object {
   ButtonObject(int number, std::string tooltip, kit::Action action)
       : number_(number), tooltip_(std::move(tooltip)), action_(std::move(action)) {}
   std::string class_name() const override { return "TBTNBMP"; }
+  int number() const { return number_; }
   bool send(const std::string& message, xb::Args&, Value& result) override {
     kit::Frame* f = main_window();
     if (message == "CTOOLTIP") {
@@ -187,5 +188,28 @@ Value button_object(int number, const std::string& tooltip, kit::Action action) 
   return Value::object(std::make_shared<ButtonObject>(number, tooltip, std::move(action)));
 }
 Value say_bar_object() { return Value::object(std::make_shared<SayBarObject>()); }
+
+bool set_bar_button_on(const Value& button, bool on) {
+  if (!button.is_object()) return false;
+  const auto* b = dynamic_cast<const ButtonObject*>(button.o().get());
+  if (!b) return false;
+  kit::Frame* f = main_window();
+  if (!f) return true;
+  kit::Frame::ButtonLook look;
+  if (on) {
+    look.text = kit::from_number(0);
+    look.hover_text = kit::from_number(255);
+    look.gradient = true;
+    look.top = kit::from_number(8553090);
+    look.bottom = kit::from_number(16777215);
+    look.border = 2;
+  } else {
+    look.background = kit::from_number(12632256);
+    look.border = 0;
+  }
+  f->enable_button(b->number(), on);
+  f->set_button_look(b->number(), look);
+  return true;
+}
 
 }  // namespace shell

@@ -36,4 +36,9 @@ xb::Value button_bar_object();
 xb::Value button_object(int number, const std::string& tooltip, kit::Action action);
 xb::Value say_bar_object();
 
+// BOTON_ON / BOTON_OFF: a bar button turned on (enabled, red text under the
+// mouse, a grey-to-white gradient, border 2) or off (disabled, flat grey,
+// no border). False when `button` is not a bar button.
+bool set_bar_button_on(const xb::Value& button, bool on);
+
 }  // namespace shell

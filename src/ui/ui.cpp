@@ -34,6 +34,17 @@ void init_ui() {
   register_copy_functions();
   register_misc_functions();
   register_area_functions();
+  register_record_pick_list_functions();
+  register_record_card_functions();
+  register_grid_stabilise_functions();
+  register_f4_popup_functions();
+  register_select_browse_functions();
+  register_table_editor_functions();
+  register_table_report_functions();
+  register_print_format_functions();
+  register_option_dialog_functions();
+  register_text_browse_functions();
+  register_code_table_editor_functions();
   set_table_pick_source(make_table_pick_source);
 }
 

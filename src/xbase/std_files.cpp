@@ -15,6 +15,7 @@
 #include "xbase/file_lock.h"
 #include "xbase/functions.h"
 #include "xbase/paths.h"
+#include "xbase/std_strings.h"
 
 namespace xb {
 
@@ -499,8 +500,17 @@ Value fn_frename(Args& a) {
   return Value::integer(frename_file(arg(a, 0).s(), arg(a, 1).s()));
 }
 
-Value fn_dirmake(Args& a) {
+Value fn_makedir(Args& a) {
   return Value::integer(dir_result(::mkdir(target_path(text_arg(a, 0)).c_str(), 0777)));
+}
+
+// The program's own folder maker: the path as typed (blanks around it are
+// padding of a field), and only success or failure: callers show their own
+// message, FERROR() still holds the reason.
+Value fn_dirmake(Args& a) {
+  const std::string path = alltrim_text(text_arg(a, 0));
+  if (path.empty()) return Value::integer(-1);
+  return Value::integer(dir_result(::mkdir(target_path(path).c_str(), 0777)) == 0 ? 0 : -1);
 }
 
 Value fn_dirremove(Args& a) {
@@ -549,7 +559,7 @@ void register_file_functions() {
       {"FERROR", [](Args&) { return Value::integer(file_error()); }},
       {"DIRECTORY", directory},
       {"DIRMAKE", fn_dirmake},
-      {"MAKEDIR", fn_dirmake},
+      {"MAKEDIR", fn_makedir},
       {"DIRREMOVE", fn_dirremove},
       {"DIRCHANGE", fn_dirchange},
       {"CURDIR", [](Args&) { return Value::str(current_dir()); }},

@@ -56,8 +56,8 @@ TEST(TerminalScenario, ParametersAndSupervisorsFromTheMenu) {
   // The main window's steps first; each window they open answers in turn.
   const std::string scenario = u8(
       kCreateAdminAndEnter +
-      "  menu \"Utilidades/Instalación Periféricos\"\n"
-      "  menu \"Utilidades/Instalación Periféricos\"\n"
+      "  menu \"Otros/Instalación Periféricos\"\n"
+      "  menu \"Otros/Instalación Periféricos\"\n"
       "  menu \"Seguridad/Supervisores P.O.S.\"\n" +
       kClose +
       "window FOLD_PARAMET\n"
@@ -91,6 +91,36 @@ TEST(TerminalScenario, ParametersAndSupervisorsFromTheMenu) {
   EXPECT_NE(sup.find("MARTA"), std::string::npos);
   EXPECT_EQ(sup.find("CLAVE55"), std::string::npos);
   EXPECT_NE(app_test::read_file(folder.file("zqSupPos.ini")).find("CONTROL=S"), std::string::npos);
+}
+
+// F4 on the cash account opens the chart's pick list (the field carries the
+// chart's lookup variable); the chosen account is what "&Grabar" saves.
+TEST(TerminalScenario, F4OnTheCashAccountPicksFromTheChart) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const std::string scenario = u8(
+      kCreateAdminAndEnter +
+      "  menu \"Otros/Instalación Periféricos\"\n" +
+      kClose +
+      // The list opens inside the dialog's F4; its steps follow the dialog's.
+      "window FOLD_PARAMET\n"
+      "  focus 128\n"
+      "  keys \"{F4}\"\n"
+      "  see \"1.1.10.05\"\n"
+      "  press \"Grabar\"\n"
+      "window EDITORVS\n"
+      "  see \"CAJA GENERAL\"\n"
+      "  focus 103\n"
+      "  keys \"1.1.10\"\n"
+      "  press \"Seleccionar\"\n" +
+      kQuestion);
+  auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  const fs::path params = find_file(folder.file("PRUEBA"), "QlvParam.mem");
+  ASSERT_FALSE(params.empty()) << r.transcript;
+  EXPECT_EQ(saved(params, "LPARMCCCJP").s(), "1.1.10.05      ");
 }
 
 }  // namespace

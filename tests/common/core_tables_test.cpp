@@ -70,15 +70,16 @@ TEST_F(CoreTables, ReindexRunsTheAreasRoutineWithNothingOpenAndReopensACheckedCo
   static int area;
   seen = {"nada"};
   area = 0;
-  // The area's reindex: here it rebuilds the directory's bags from scratch.
-  xb::register_function("ZQNTXDIR", [](xb::Args&) {
+  // The area's reindex (an area of the test's own): it rebuilds the
+  // directory's bags from scratch.
+  xb::register_function("ZQNTXTSD", [](xb::Args&) {
     seen = aliases();
     area = dbf::workareas().selected();
     std::filesystem::remove("PRUEBA/ZQDIRX1.CDX");
     std::filesystem::remove("PRUEBA/ZQDIRX2.CDX");
     return Value();
   });
-  xb::declare_public("G_APL", Value::str("DIR"), true);
+  xb::declare_public("G_APL", Value::str("TSD"), true);
   EXPECT_TRUE(xb::call_function("ZQDIR61").l());
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(area, 1);

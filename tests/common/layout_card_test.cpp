@@ -17,6 +17,7 @@
 #include "kit/scripted_user.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
+#include "xbase/functions.h"
 #include "xbase/std_strings.h"
 
 namespace {
@@ -189,6 +190,31 @@ TEST_F(LayoutCard, TheAcceptCheckAsksForWhatEachAreaNeeds) {
     if (!c.accepted) user.on_title("Error.....").see("Datos incompletos.").press("&Aceptar");
     EXPECT_EQ(common::VALIDATFIC(), c.accepted);
     EXPECT_TRUE(user.done()) << user.report();
+  }
+}
+
+TEST_F(LayoutCard, AnItemCardCompletesTheItemsOtherDataBeforeItIsAccepted) {
+  static int completed;
+  completed = 0;
+  xb::register_function("PUTOTROSIN", [](xb::Args&) { ++completed; return Value(); });
+  dbf::WorkArea& w = open_directory();
+  w.go_top();
+  common::IGUAL_VAR();
+  struct Case {
+    const char* area;
+    int action;
+    int completed;
+  } cases[] = {{"INV", 1, 1}, {"INV", 2, 1}, {"INV", 3, 0}, {"DIR", 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.area) + " " + std::to_string(c.action));
+    completed = 0;
+    xb::declare_public("G_APL", Value::str(c.area), true);
+    xb::declare_public("MENUH", Value::integer(c.action), true);
+    kit::ScriptedUser user;
+    user.on("DLGEDC").press("&Aceptar");
+    common::LEEPANT("ZQDIR.PAN", common::kCardEdit);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(completed, c.completed);
   }
 }
 

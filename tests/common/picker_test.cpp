@@ -65,4 +65,53 @@ TEST_F(Picker, WithoutAReceivingVariableItSaysSo) {
   EXPECT_TRUE(user.done()) << user.report();
 }
 
+// The running option's container, as far as the picker reads it.
+class OptionFlags : public xb::Object {
+ public:
+  std::string class_name() const override { return "TPUBLIC"; }
+  bool send(const std::string& message, xb::Args& args, Value& result) override {
+    bool* flag = message.find("LFROMZQINF") != std::string::npos   ? &from_report
+                 : message.find("LCRITZQINF") != std::string::npos ? &asked
+                                                                    : nullptr;
+    if (!flag) return false;
+    if (message[0] == '_') *flag = args[0].l();
+    result = Value::logical(*flag);
+    return true;
+  }
+  bool from_report = false, asked = false;
+};
+
+TEST_F(Picker, FromAReportCriterionOnlyCardsOfTheKindCount) {
+  auto flags = std::make_shared<OptionFlags>();
+  xb::declare_public("OAP99", Value::object(flags), true);
+  xb::declare_public("XTEMP", Value::str("C"), true);
+  xb::declare_public("MCUENTA", Value::str(std::string(15, ' ')), true);
+  dbf::WorkArea& chart = *dbf::workareas().area(caller_);
+  chart.order_list_add("PRUEBA/ZQMAEX1.CDX");
+  struct Case {
+    const char* sought;
+    bool from_report, asked;
+    bool result;
+    const char* filter_after;
+    bool from_report_after, asked_after;
+  } cases[] = {
+      {"C1.3.05.0500012", true, false, true, "APLICA == \"C\"", false, false},  // found: both flags cleared
+      {"P2.2.05.0500013", true, false, false, "APLICA == \"C\"", true, false},   // a supplier: not offered
+      {"P9.9.99", false, true, false, "", false, false},  // a criterion asked before: its flag cleared
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sought);
+    flags->from_report = c.from_report;
+    flags->asked = c.asked;
+    kit::ScriptedUser user;
+    if (!c.result) user.on("PESQUISA").press("&Cancelar");
+    common::PickerArgs a{"MAESTRO", Value::str(c.sought), {"CODIGO"}, "", "MCUENTA"};
+    EXPECT_EQ(common::PESQUISA(a), c.result);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(chart.filter_text(), c.filter_after);
+    EXPECT_EQ(flags->from_report, c.from_report_after);
+    EXPECT_EQ(flags->asked, c.asked_after);
+  }
+}
+
 }  // namespace

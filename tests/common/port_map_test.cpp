@@ -5,6 +5,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,6 +69,36 @@ TEST(PortMap, TerminalFileFirstThenProgramFolderUnmappedNotReady) {
   EXPECT_EQ(slurp(folder.file("com1.out")), "x");
   EXPECT_FALSE(common::port_ready("LPT2"));
   EXPECT_NE(common::send_to_port("LPT2", "x").find("no está listo"), std::string::npos);
+}
+
+// A port mapped to a print queue hands the bytes to the system's lp as one
+// raw job for that queue, the queue name one argument (never read by a
+// shell); a queue that refuses the job is reported. The lp here is a stand-in
+// that records what it was given, so no print system is needed.
+TEST(PortMap, AQueueGetsOneRawJobThroughLp) {
+  companytest::ProgramFolder folder;
+  xb::declare_public("G_CAMINO", xb::Value::str("PRUEBA\\"), true);
+  xb::declare_public("USER", xb::Value::str("T1\\"), true);
+  const std::filesystem::path bin = folder.file("bin");
+  std::filesystem::create_directories(bin);
+  {
+    std::ofstream lp(bin / "lp");
+    lp << "#!/bin/sh\n"
+       << "printf '%s\\n' \"$@\" > '" << folder.file("lp.args") << "'\n"
+       << "cat > '" << folder.file("lp.job") << "'\n"
+       << "case \"$3\" in *rechaza*) exit 1;; esac\n";
+  }
+  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  ::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+  std::ofstream(folder.file("Puertos.map")) << "LPT1 = queue Caja 1; x\nLPT2 = queue rechaza\n";
+  const std::string bytes("\x1B@Línea 1\r\n\0\xFF\x0C", 14);
+  EXPECT_EQ(common::send_to_port("LPT1", bytes), "");
+  EXPECT_EQ(slurp(folder.file("lp.job")), bytes);
+  EXPECT_EQ(slurp(folder.file("lp.args")), "-s\n-d\nCaja 1; x\n-o\nraw\n");
+  EXPECT_NE(common::send_to_port("LPT2", "x").find("rechazó el trabajo"), std::string::npos);
+  ::setenv("PATH", saved.c_str(), 1);
 }
 
 // SET PRINTER TO a port prints through the map: the whole printing reaches

@@ -50,6 +50,13 @@ TEST(PromptMask, FieldEntriesSplitIntoNamePictureAndValidation) {
   EXPECT_EQ(rows[0].fields[1].picture, "@!");
   EXPECT_EQ(common::mask_group(rows, "xd2"), "G1");
   EXPECT_EQ(common::mask_group(rows, "COPIAS"), "");
+  // Labels of old masks in the DOS code page show in the program's; ours stay.
+  const auto labels = common::parse_mask(
+      xb::Value::array({xb::Value::array({xb::Value::str("C\xA2" "digo a\xA4o:"), xb::Value::str("COPIAS")}),
+                        xb::Value::array({xb::Value::str("Código año:"), xb::Value::str("COPIAS")})}));
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_EQ(labels[0].label, "Código año:");
+  EXPECT_EQ(labels[1].label, "Código año:");
 }
 
 TEST(PromptMask, DefaultNumericPictureFollowsDecimalesOrPicture) {

@@ -9,6 +9,7 @@
 #include "common/terminal_params.h"
 #include "common/terminal_setup.h"
 #include "company_folder.h"
+#include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
@@ -41,10 +42,15 @@ class TerminalSetup : public companytest::CompanyTest {
 TEST_F(TerminalSetup, LeavingWithoutSavingStillWritesTheDefaults) {
   xb::set_var("LPARMCCCJP", Value::str(std::string(20, ' ')));
   kit::ScriptedUser user;
+  bool core_open = false;
   user.on("FOLD_PARAMET").check_layout().png(png("parametros_generales.png")).set(100, "&2. Periféricos       ")
-      .check_layout().png(png("perifericos.png")).press("&Salir");
+      .check_layout().png(png("perifericos.png"))
+      .call([&](kit::WindowView&) { core_open = dbf::workareas().find_alias("MAESTRO") != 0; })
+      .press("&Salir");
   common::PARAMETRIZA();
   EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(core_open) << "the dialog works with the company's core tables open";
+  EXPECT_EQ(dbf::workareas().find_alias("MAESTRO"), 0) << "leaving closes every table";
   ASSERT_TRUE(std::filesystem::exists(params()));
   EXPECT_EQ(saved("LPARMCCCJP").s(), "1.1.05.05      ");
   EXPECT_EQ(saved("LPARMTPIVP").s(), "3");

@@ -152,16 +152,24 @@ namespace {
 struct BrowseSeen {
   static inline std::vector<std::string> lines;
   static inline std::string scale_row, title_row, first_bar_row;
+  static void look() {
+    dbf::WorkArea* w = dbf::workareas().current();
+    for (w->go_top(); !w->eof(); w->skip(1)) lines.push_back(xb::rtrim_text(w->get(0).s()));
+    w->go_top();
+    scale_row = ascii(21, 0, 80);
+    title_row = ascii(23, 0, 80);
+    first_bar_row = ascii(1, 0, 80);
+  }
+  // The select-a-row browse the bars are listed in: the program's own when
+  // it is registered (looked at while it shows), else a stand-in.
+  kit::ScriptedUser user;
   BrowseSeen() {
     lines.clear();
     xb::register_function("EDITOR", [](xb::Args&) {
-      dbf::WorkArea* w = dbf::workareas().current();
-      for (w->go_top(); !w->eof(); w->skip(1)) lines.push_back(xb::rtrim_text(w->get(0).s()));
-      scale_row = ascii(21, 0, 80);
-      title_row = ascii(23, 0, 80);
-      first_bar_row = ascii(1, 0, 80);
+      look();
       return Value();
     });
+    user.on("EDITOR").call([](kit::WindowView&) { look(); }).press("Seleccionar");
   }
 };
 

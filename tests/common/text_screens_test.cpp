@@ -112,6 +112,8 @@ TEST_F(TextScreens, TheListStopsAtTheSliceEndOrAtEsc) {
 
 TEST_F(TextScreens, ExternalProgramsListShipsEmptyAndStartsNothing) {
   kit::ScriptedUser user;
+  // The list of programs to pick from, when the select-a-row browse is there.
+  if (xb::function_exists("EDITOR")) user.on("EDITOR").see("Seleccione un dato").press("Cancelar");
   user.on_title("Atención......").see("¿ Ejecutar Programa ?").press("  &Si  ");
   dbf::workareas().close_all();
   xb::call_function("ZQINI46");

@@ -146,6 +146,19 @@ TEST_F(DbuseTest, IndexBuildersOpenExclusivelyAndReselectTheArea) {
   EXPECT_EQ(w.order_tag(1)->info().name, "PORNOMBRE");
   EXPECT_EQ(w.order_tag(2)->info().name, "TERCOD");
   EXPECT_EQ(w.key_count(), 2u) << "deleted records stay out";
+  dbf::workareas().close_all();
+
+  // Built again over a bag that holds a tag of another name: the bag holds
+  // the one new order, so no stale tag is left to lead.
+  EXPECT_EQ(xb::call_function("INDEXAT", {Value::str(dir.file("terceros")), Value::str(dir.file("tercod")),
+                                          Value::str("NOMBRE"), Value::str("VIEJA")})
+                .n(),
+            0);
+  EXPECT_EQ(data::INDEXAU(dir.file("terceros"), dir.file("tercod"), "CODIGO"), 0);
+  dbf::WorkArea& again = open_shared("terceros.dbf");
+  again.order_list_add(dir.file("tercod.cdx"));
+  ASSERT_EQ(again.order_count(), 1);
+  EXPECT_EQ(again.order_tag(1)->info().name, "TERCOD");
 
   // Held by the other terminal: the user cancels and nothing is built.
   dbf::workareas().close_all();

@@ -180,6 +180,16 @@ TEST(MainWindow, ItsPiecesAnswerScriptsThroughTheirPublics) {
     flags["button after bar on"] = logical("OBTNB1:lActive");
     xb::eval("OBTNB2:Disable()");
     flags["one button off"] = logical("OBTNB2:lActive");
+    xb::eval("BOTON_ON(OBTNB2)");
+    flags["BOTON_ON"] = logical("OBTNB2:lActive");
+    if (auto look = shell::main_window()->button_look(2))
+      seen["look on"] = std::to_string(kit::to_number(look->hover_text)) + " " +
+                        std::to_string(kit::to_number(look->top)) + "-" + std::to_string(kit::to_number(look->bottom)) +
+                        " " + std::to_string(look->border);
+    xb::eval("BOTON_OFF(OBTNB2)");
+    flags["BOTON_OFF"] = logical("OBTNB2:lActive");
+    if (auto look = shell::main_window()->button_look(2))
+      seen["look off"] = std::to_string(kit::to_number(look->background)) + " " + std::to_string(look->border);
     xb::eval("OSAYBAR:SetText('EMPRESA NUEVA')");
     seen["bar"] = text("OSAYBAR:cCaption");
     xb::eval("OMENUWIN:Disable()");
@@ -207,6 +217,10 @@ TEST(MainWindow, ItsPiecesAnswerScriptsThroughTheirPublics) {
   EXPECT_FALSE(flags["button after bar off"]);
   EXPECT_TRUE(flags["button after bar on"]);
   EXPECT_FALSE(flags["one button off"]);
+  EXPECT_TRUE(flags["BOTON_ON"]);
+  EXPECT_EQ(seen["look on"], "255 8553090-16777215 2");
+  EXPECT_FALSE(flags["BOTON_OFF"]);
+  EXPECT_EQ(seen["look off"], "12632256 0");
   EXPECT_FALSE(flags["item Control de &Terminales"]) << "re-enabling the menu gave back a denied item";
   EXPECT_TRUE(flags["item &Usuarios del sistema"]);
   // Once the window is gone its pieces do nothing.

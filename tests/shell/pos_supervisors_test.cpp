@@ -147,7 +147,8 @@ TEST_F(PosSupervisors, ApprovalLogsTheActionAndNamesTheSupervisor) {
   common::put_field(b, "CANTIDAD", Value::num(3));
   common::put_field(b, "PRECI_TOT", Value::num(45));
   b.commit();
-  for (const char* code : {"01", "02", "04"}) {
+  const char* const codes[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09"};
+  for (const char* code : codes) {
     kit::ScriptedUser user;
     user.on("DLG_CLAVESUP").set(11, "m1").press("&Ingresar");
     user.on_title("Intervención de SUPERVISOR.....").see("Transacción autorizada y registrada a nombre de:")
@@ -158,13 +159,17 @@ TEST_F(PosSupervisors, ApprovalLogsTheActionAndNamesTheSupervisor) {
   EXPECT_EQ(xb::alltrim_text(shell::public_container("OAPOS")->get("NombSup").s()), "MARTA");
   EXPECT_EQ(xb::alltrim_text(shell::public_container("OAPOS")->get("ClavSup").s()), "");
   const auto rows = log();
-  ASSERT_EQ(rows.size(), 3u);
+  // A return takes the line being typed; the line actions on the sale
+  // ("02", "03", "09") its current row; the others no item at all.
   const struct {
     const char* code;
     const char* part;
     double qty, value;
-  } want[] = {{"01", "ART-7", -2, -30.5}, {"02", "ART-9", 3, 45}, {"04", "", 0, 0}};
-  for (size_t i = 0; i < 3; ++i) {
+  } want[] = {{"01", "ART-7", -2, -30.5}, {"02", "ART-9", 3, 45}, {"03", "ART-9", 3, 45},
+              {"04", "", 0, 0},           {"05", "", 0, 0},        {"06", "", 0, 0},
+              {"07", "", 0, 0},           {"08", "", 0, 0},        {"09", "ART-9", 3, 45}};
+  ASSERT_EQ(rows.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
     EXPECT_EQ(rows[i].code, want[i].code);
     EXPECT_EQ(rows[i].part, want[i].part) << want[i].code;
     EXPECT_EQ(rows[i].qty, want[i].qty) << want[i].code;

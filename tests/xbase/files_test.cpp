@@ -175,8 +175,11 @@ TEST_F(Files, FileAndDirectoryWithWildcards) {
 
 TEST_F(Files, FoldersAndCurrentFolder) {
   std::string before = std::filesystem::current_path();
-  EXPECT_EQ(call("DIRMAKE", {str(t / "Nueva")}).n(), 0);
+  EXPECT_EQ(call("DIRMAKE", {str("  " + std::string(t / "Nueva") + "   ")}).n(), 0);  // padding trimmed
   EXPECT_EQ(call("MAKEDIR", {str(t / "NUEVA")}).n(), 80);  // exists, whatever the case
+  EXPECT_EQ(call("DIRMAKE", {str(t / "NUEVA")}).n(), -1);  // the program's maker: failure only
+  EXPECT_EQ(call("FERROR").n(), 80);
+  EXPECT_EQ(call("DIRMAKE", {str("   ")}).n(), -1);
   EXPECT_EQ(call("DIRCHANGE", {str(t / "NUEVA")}).n(), 0);
   EXPECT_EQ("/" + call("CURDIR").s(), std::filesystem::canonical(t / "Nueva").string());
   EXPECT_EQ(call("DIRCHANGE", {str(before)}).n(), 0);

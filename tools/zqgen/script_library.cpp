@@ -21,6 +21,9 @@ namespace {
 
 constexpr size_t kNameWidth = 12;
 
+
+}  // namespace
+
 std::string crlf_lines(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
@@ -34,8 +37,6 @@ std::string crlf_lines(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 void pack_script_library(const std::string& scripts_dir, const std::string& out_dir) {
   std::vector<fs::path> files;

@@ -14,6 +14,10 @@
 
 namespace zqgen {
 
+// The text with every line ended by CR LF (whatever ended it before), as
+// the script runner splits a script.
+std::string crlf_lines(const std::string& text);
+
 // Fills the empty ZQFuente.dbf already written into `out_dir` (its table
 // source gives the structure), builds ZQFUENTE.CDX and writes ZQFuente.dbt
 // from the scripts in `scripts_dir`. Throws SourceError naming the file for

@@ -221,6 +221,11 @@ void DialogImpl::create_widget(ControlImpl* c) {
     case Kind::Get: {
       auto* e = new QLineEdit(parent);
       e->installEventFilter(new GetKeyFilter(e, c));
+      // Only the user's edits: a text set by the program (a refresh) is
+      // not typing.
+      QObject::connect(e, &QLineEdit::textEdited, e, [e, c](const QString& text) {
+        if (c->on_typing) guarded([&] { c->on_typing(from_q(text.left(e->cursorPosition()))); });
+      });
       c->widget = e;
       break;
     }

@@ -1,6 +1,10 @@
 #include "kit/internal/data_grid_widget.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPixmapCache>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -22,10 +26,18 @@ namespace {
 constexpr int kCellPad = 4;
 }
 
-DataGridWidget::DataGridWidget(QWidget* parent) : QWidget(parent), bar_(new QScrollBar(Qt::Vertical, this)) {
+DataGridWidget::DataGridWidget(QWidget* parent)
+    : QWidget(parent), bar_(new QScrollBar(Qt::Vertical, this)), hbar_(new QScrollBar(Qt::Horizontal, this)) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   bar_->setRange(0, 0);
+  hbar_->hide();
+  QObject::connect(hbar_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (syncing_) return;
+    first_col = frozen + v;
+    if (focus_col >= frozen && focus_col < first_col) focus_col = first_col;
+    update();
+  });
   QObject::connect(bar_, &QScrollBar::valueChanged, this, [this](int v) {
     if (syncing_ || !rows) return;
     guarded([&] {
@@ -42,15 +54,57 @@ void DataGridWidget::bind(GridSource& s) {
 
 void DataGridWidget::columns_changed() {
   if (!source) return;
+  length_stale_ = true;
   rows = std::make_unique<GridRows>(*source, columns);
   if (row_colors) rows->set_row_colors(row_colors);
   fit_rows();
   rows->top();
-  moved();
+  update();
+  // Columns come one by one: the scroll bar (and its count over the scope)
+  // is set once they are all there.
+  if (!sync_queued_) {
+    sync_queued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      sync_queued_ = false;
+      moved();
+    }, Qt::QueuedConnection);
+  }
 }
 
-int DataGridWidget::header_height() const { return fontMetrics().height() + 10; }
-int DataGridWidget::row_height() const { return fontMetrics().height() + 6; }
+int DataGridWidget::header_height() const { return fontMetrics().height() + 2 + std::max(0, look.header_extra); }
+int DataGridWidget::row_height() const { return fontMetrics().height() + 2 + std::max(0, look.row_extra); }
+
+int DataGridWidget::view_width() const { return width() - bar_->width(); }
+int DataGridWidget::view_height() const { return height() - (hbar_->isVisible() ? hbar_->height() : 0); }
+
+void DataGridWidget::place_bars() {
+  const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  hbar_->setVisible(look.horizontal_scroll);
+  const int hb = look.horizontal_scroll ? w : 0;
+  bar_->setGeometry(width() - w, 0, w, height() - hb);
+  hbar_->setGeometry(0, height() - w, width() - w, w);
+  sync_hbar();
+}
+
+// The horizontal bar counts the columns that can scroll (beside the frozen
+// ones); its value is the first of them shown.
+void DataGridWidget::sync_hbar() {
+  const int scrollable = std::max(0, static_cast<int>(columns.size()) - frozen);
+  syncing_ = true;
+  hbar_->setRange(0, std::max(0, scrollable - 1));
+  hbar_->setPageStep(1);
+  hbar_->setValue(std::max(0, first_col - frozen));
+  syncing_ = false;
+}
+
+void DataGridWidget::look_changed() {
+  place_bars();
+  if (rows) {
+    fit_rows();
+    moved();
+  }
+  update();
+}
 
 int DataGridWidget::column_width(int col) const {
   const GridColumn& c = columns[static_cast<size_t>(col)];
@@ -62,12 +116,14 @@ int DataGridWidget::column_width(int col) const {
   if (chars <= 0) chars = static_cast<int>(Picture::parse(c.picture).mask.size());
   if (chars <= 0) chars = 4;
   px = std::max(px, chars * fm.averageCharWidth());
+  // A lookup column keeps room for the editor's button.
+  if (c.lookup) px += row_height();
   return std::max(px, fm.horizontalAdvance(q(c.heading))) + 2 * kCellPad;
 }
 
 std::vector<std::pair<int, int>> DataGridWidget::shown_columns() const {
   std::vector<std::pair<int, int>> out;
-  const int limit = width() - bar_->width();
+  const int limit = view_width();
   int x = 0;
   const int n = static_cast<int>(columns.size());
   for (int col = 0; col < std::min(frozen, n); ++col) {
@@ -95,13 +151,20 @@ int DataGridWidget::row_at(int y) const {
 
 void DataGridWidget::fit_rows() {
   if (!rows) return;
-  rows->set_capacity(std::max(1, (height() - header_height()) / row_height()));
+  rows->set_capacity(std::max(1, (view_height() - header_height()) / row_height()));
 }
 
 void DataGridWidget::moved() {
   if (!rows) return;
   syncing_ = true;
-  const uint32_t length = rows->length();
+  // The logical length can cost a count over the whole scope: it is read
+  // again only when rows may have come or gone (bind, refresh, append,
+  // delete), not on every move.
+  if (length_stale_) {
+    length_ = rows->length();
+    length_stale_ = false;
+  }
+  const uint32_t length = length_;
   bar_->setRange(length ? 1 : 0, static_cast<int>(length));
   bar_->setPageStep(std::max(1, rows->capacity()));
   bar_->setValue(static_cast<int>(rows->position()));
@@ -112,6 +175,7 @@ void DataGridWidget::moved() {
 
 void DataGridWidget::reload() {
   if (!rows) return;
+  length_stale_ = true;
   rows->refresh();
   moved();
 }
@@ -126,39 +190,82 @@ void DataGridWidget::set_focus_col(int col) {
     while (first_col < focus_col) {
       bool shown = false;
       for (const auto& [c, x] : shown_columns())
-        if (c == focus_col && x + column_width(c) <= width() - bar_->width()) shown = true;
+        if (c == focus_col && x + column_width(c) <= view_width()) shown = true;
       if (shown) break;
       ++first_col;
     }
   }
+  sync_hbar();
   update();
 }
 
 void DataGridWidget::resizeEvent(QResizeEvent*) {
-  const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  bar_->setGeometry(width() - w, 0, w, height());
+  place_bars();
   if (!rows) return;
   fit_rows();
   moved();
 }
 
+void DataGridWidget::paint_cell(QPainter& p, const QRect& r, const CellColors& c) const {
+  if (c.back_to) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, qcolor(c.back));
+    g.setColorAt(1, qcolor(*c.back_to));
+    p.fillRect(r, g);
+  } else {
+    p.fillRect(r, qcolor(c.back));
+  }
+  if (look.cells_3d) {
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(r.left(), r.top(), r.right(), r.top());
+    p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+  }
+}
+
+namespace {
+// An image cell's picture, read once per file name; a null pixmap when the
+// file cannot be read.
+QPixmap cell_pixmap(const std::string& name) {
+  QString file = q(name).trimmed();
+  if (file.isEmpty()) return {};
+  QPixmap pm;
+  if (QPixmapCache::find(file, &pm)) return pm;
+  for (const char* ext : {"", ".bmp", ".png"}) {
+    if (QFileInfo::exists(file + QLatin1String(ext))) {
+      pm.load(file + QLatin1String(ext));
+      break;
+    }
+  }
+  QPixmapCache::insert(file, pm);
+  return pm;
+}
+}  // namespace
+
 void DataGridWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), qcolor(look.cell.back));
   const int hh = header_height(), rh = row_height();
-  const int right = width() - bar_->width();
+  const int right = view_width();
   const auto shown = shown_columns();
+  const int order = source ? source->order() : 0;
   // Heading row.
   for (const auto& [col, x] : shown) {
     const int w = column_width(col);
     const QRect r(x, 0, w, hh);
-    p.fillRect(r, qcolor(look.header.back));
+    const GridColumn& c = columns[static_cast<size_t>(col)];
+    const CellColors& colours = c.order != 0 && c.order == order ? look.order_header : look.header;
+    paint_cell(p, r, colours);
     p.setPen(qcolor(look.lines));
     p.drawRect(r.adjusted(0, 0, -1, -1));
-    p.setPen(qcolor(look.header.text));
-    p.drawText(r.adjusted(kCellPad, 0, -kCellPad, 0), Qt::AlignVCenter | Qt::AlignLeft, q(columns[static_cast<size_t>(col)].heading));
+    p.setPen(qcolor(colours.text));
+    p.drawText(r.adjusted(kCellPad, 0, -kCellPad, 0), Qt::AlignVCenter | Qt::AlignLeft, q(c.heading));
   }
   if (!rows) return;
+  const CellColors& current_row = hasFocus() || editing() || !look.unfocused_selected ? look.selected
+                                                                                      : *look.unfocused_selected;
   const auto& in_view = rows->rows();
   for (int i = 0; i < static_cast<int>(in_view.size()); ++i) {
     const GridRow& row = in_view[static_cast<size_t>(i)];
@@ -167,19 +274,27 @@ void DataGridWidget::paintEvent(QPaintEvent*) {
       const size_t c = static_cast<size_t>(col);
       const int w = column_width(col);
       CellColors colours = row.colors[c] ? *row.colors[c] : look.cell;
-      if (i == rows->cursor()) colours = col == focus_col ? look.focused : look.selected;
+      if (i == rows->cursor()) colours = col == focus_col ? look.focused : current_row;
       const QRect r(x, y, w, rh);
-      p.fillRect(r, qcolor(colours.back));
-      p.setPen(qcolor(colours.text));
-      Align a = columns[c].align;
-      if (a == Align::Auto) {
-        a = Align::Left;
-        const std::string& t = row.cells[c];
-        if (!t.empty() && t.find_first_not_of(" 0123456789.,-") == std::string::npos) a = Align::Right;
+      paint_cell(p, r, colours);
+      if (columns[c].bitmap) {
+        const QPixmap pm = cell_pixmap(row.cells[c]);
+        if (!pm.isNull()) {
+          const QPixmap fit = pm.height() > rh - 2 ? pm.scaledToHeight(rh - 2, Qt::SmoothTransformation) : pm;
+          p.drawPixmap(x + (w - fit.width()) / 2, y + (rh - fit.height()) / 2, fit);
+        }
+      } else {
+        p.setPen(qcolor(colours.text));
+        Align a = columns[c].align;
+        if (a == Align::Auto) {
+          a = Align::Left;
+          const std::string& t = row.cells[c];
+          if (!t.empty() && t.find_first_not_of(" 0123456789.,-") == std::string::npos) a = Align::Right;
+        }
+        const int flags = Qt::AlignVCenter |
+                          (a == Align::Right ? Qt::AlignRight : a == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+        p.drawText(r.adjusted(kCellPad, 0, -kCellPad, 0), flags, q(row.cells[c]));
       }
-      const int flags = Qt::AlignVCenter |
-                        (a == Align::Right ? Qt::AlignRight : a == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
-      p.drawText(r.adjusted(kCellPad, 0, -kCellPad, 0), flags, q(row.cells[c]));
       p.setPen(qcolor(look.lines));
       if (look.vertical_lines) p.drawLine(x + w - 1, y, x + w - 1, y + rh - 1);
       if (look.horizontal_lines) p.drawLine(x, y + rh - 1, std::min(x + w, right) - 1, y + rh - 1);
@@ -188,7 +303,7 @@ void DataGridWidget::paintEvent(QPaintEvent*) {
   if (hasFocus() && !editing()) {
     p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(rect().adjusted(0, 0, -bar_->width() - 1, -1));
+    p.drawRect(QRect(0, 0, view_width(), view_height()).adjusted(0, 0, -1, -1));
   }
 }
 
@@ -206,23 +321,63 @@ bool DataGridWidget::start_edit(int col, const QString& text, bool replace) {
   if (x < 0) return false;
   cancel_edit();
   edit_col_ = col;
-  editor_ = new QLineEdit(this);
-  editor_->setFrame(false);
-  editor_->setGeometry(x, header_height() + rows->cursor() * row_height(), column_width(col), row_height());
   QString shown = q(rows->rows()[static_cast<size_t>(rows->cursor())].cells[static_cast<size_t>(col)]);
   while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
-  editor_->setText(replace ? text : shown);
+  const QRect place(x, header_height() + rows->cursor() * row_height(), column_width(col), row_height());
+  if (!c.choices.empty()) {
+    auto* box = new QComboBox(this);
+    for (const auto& choice : c.choices) box->addItem(q(choice));
+    // Typed text picks the first choice it begins (any case).
+    int at = replace ? box->findText(text.trimmed(), Qt::MatchStartsWith | Qt::MatchFixedString) : -1;
+    if (at < 0) at = box->findText(shown.trimmed());
+    box->setCurrentIndex(at >= 0 ? at : 0);
+    box->setGeometry(place.adjusted(0, 0, 0, std::max(0, box->sizeHint().height() - place.height())));
+    editor_ = box;
+  } else {
+    auto* line = new QLineEdit(this);
+    line->setFrame(false);
+    line->setText(replace ? text : shown);
+    line->setGeometry(place);
+    if (c.lookup) {
+      // The lookup button stands inside the editor, at its right end.
+      QIcon icon(QStringLiteral("Buscar2.bmp"));
+      if (icon.isNull() || icon.availableSizes().isEmpty()) icon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+      QAction* act = line->addAction(icon, QLineEdit::TrailingPosition);
+      act->setToolTip(QStringLiteral("Buscar"));
+      act->setObjectName(QStringLiteral("lookup"));
+      const auto lookup = c.lookup;
+      QObject::connect(act, &QAction::triggered, line, [this, line, lookup] {
+        std::string result;
+        guarded([&] { result = lookup(from_q(line->text())); });
+        if (editor_ == line) {
+          line->setText(q(result));
+          line->setFocus();
+        }
+      });
+    }
+    editor_ = line;
+  }
+  QPalette pal = editor_->palette();
+  pal.setColor(QPalette::Base, qcolor(look.editor.back));
+  pal.setColor(QPalette::Text, qcolor(look.editor.text));
+  editor_->setPalette(pal);
   editor_->installEventFilter(this);
   editor_->show();
   editor_->setFocus();
   return true;
 }
 
+QString DataGridWidget::editor_text() const {
+  if (auto* box = qobject_cast<QComboBox*>(editor_)) return box->currentText();
+  if (auto* line = qobject_cast<QLineEdit*>(editor_)) return line->text();
+  return {};
+}
+
 bool DataGridWidget::commit_edit() {
   if (!editor_) return true;
   std::string error;
   GridRows::Edit result = GridRows::Edit::Failed;
-  guarded([&] { result = rows->edit(edit_col_, from_q(editor_->text()), error); });
+  guarded([&] { result = rows->edit(edit_col_, from_q(editor_text()), error); });
   if (result == GridRows::Edit::Refused) {
     beep();
     editor_->setFocus();
@@ -236,7 +391,7 @@ bool DataGridWidget::commit_edit() {
 
 void DataGridWidget::cancel_edit() {
   if (!editor_) return;
-  QLineEdit* e = editor_;
+  QWidget* e = editor_;
   editor_ = nullptr;
   e->removeEventFilter(this);
   e->hide();
@@ -270,6 +425,7 @@ void DataGridWidget::delete_row() {
   spec.buttons = {"&Si", "&No"};
   spec.icon = MsgIcon::Question;
   if (message_box(spec) != 1) return;
+  length_stale_ = true;
   guarded([&] {
     if (!rows->to_current()) return;
     source->here(on_delete);
@@ -280,6 +436,7 @@ void DataGridWidget::delete_row() {
 
 void DataGridWidget::append_row() {
   if (!on_append || !rows) return;
+  length_stale_ = true;
   guarded([&] {
     const uint64_t mark = on_append();
     if (mark != 0) rows->go_to_mark(mark);
@@ -300,7 +457,18 @@ void DataGridWidget::handle_key(int key) {
   }
   const int last_col = static_cast<int>(columns.size()) - 1;
   switch (key) {
-    case xb::K_DOWN: rows->down(); break;
+    case xb::K_DOWN:
+      if (append_below && on_append && !rows->empty() && rows->cursor() + 1 == static_cast<int>(rows->rows().size())) {
+        const uint64_t before = rows->rows().back().mark;
+        rows->down();
+        if (rows->rows().back().mark == before) {
+          append_row();
+          return;
+        }
+        break;
+      }
+      rows->down();
+      break;
     case xb::K_UP: rows->up(); break;
     case xb::K_PGDN: rows->page_down(); break;
     case xb::K_PGUP: rows->page_up(); break;

@@ -3,6 +3,7 @@
 // maps the source's position; a line edit over a cell edits it.
 #pragma once
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWidget>
@@ -27,16 +28,20 @@ class DataGridWidget : public QWidget {
   std::function<std::optional<CellColors>()> row_colors;
   GridLook look;
   int frozen = 0;
+  bool append_below = false;
   Action on_change, on_enter, on_double_click, on_delete;
   std::function<void(int)> on_right_click, on_header_click;
   std::function<bool(int)> on_key;
   std::function<uint64_t()> on_append;
 
   void bind(GridSource& s);
+  // After the look changed: heights, the horizontal bar, a repaint.
+  void look_changed();
   void columns_changed();
   // After a move: repaint and set the scroll bar.
   void moved();
   void reload();  // re-reads in view
+  void length_changed() { length_stale_ = true; }  // rows came or went
   int focus_col = 0;
   int first_col = 0;  // the first non-frozen column shown
   void set_focus_col(int col);
@@ -71,10 +76,20 @@ class DataGridWidget : public QWidget {
 
  private:
   void fit_rows();
+  void place_bars();
+  void sync_hbar();
+  int view_width() const;   // without the vertical bar
+  int view_height() const;  // without the horizontal bar when shown
+  QString editor_text() const;
+  void paint_cell(QPainter& p, const QRect& r, const CellColors& c) const;
   QScrollBar* bar_;
-  QLineEdit* editor_ = nullptr;
+  QScrollBar* hbar_;
+  QWidget* editor_ = nullptr;  // a QLineEdit, or a QComboBox for choices
   int edit_col_ = 0;
   bool syncing_ = false;
+  uint32_t length_ = 0;
+  bool length_stale_ = true;
+  bool sync_queued_ = false;
 };
 
 }  // namespace kit::detail

@@ -46,6 +46,7 @@ struct ControlImpl {
   xb::Value like;            // the bound value's last known value (type, width)
   Check valid, when;
   Action action, on_change, on_activate;
+  std::function<void(const std::string&)> on_typing;  // gets: each user edit
   bool cancel = false;
   bool password = false;
   bool read_only = false;

@@ -1,0 +1,26 @@
+// The card picker of receivable and payable cards (ZQDETG4): a list of the
+// lookup table F4DIREC (one row per card: kind, control account, directory
+// key, name, tax number, balance) in the third-party pick list EDITORVSDIR,
+// called by name. F4DIREC lives in the company folder (path in the public
+// F4DIREC, bag in F4DIRECX1) and is created empty when missing; the
+// receivable and payable lists fill it.
+//
+// On a choice the chart's MAESTRO is left on the chosen card and its
+// directory key is kept in CCLVNEWEDVS. The picker closes F4DIREC again and
+// gives back the F3, F4 and F7 handlers it took.
+#pragma once
+
+#include <string>
+
+namespace common {
+
+// Opens F4DIREC, creating the table and its tags when missing, in a new
+// work area under that alias; returns the area.
+int open_card_lookup_table();
+
+// ZQDETG4("COB" | "PAG"): true when a card was chosen.
+bool ZQDETG4(const std::string& area);
+
+void register_card_picker();
+
+}  // namespace common

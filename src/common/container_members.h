@@ -1,0 +1,18 @@
+// Members of the process-wide containers held in publics (OAP99, OAP3, ...)
+// read and set by message, as xBase code does (`OAP99:lFromZqInf`).
+#pragma once
+
+#include <string>
+
+#include "xbase/value.h"
+
+namespace common {
+
+// The member's value; NIL when the container or the member is missing.
+xb::Value container_member(const std::string& container, const std::string& member);
+// True when the member is a logical holding true.
+bool container_flag(const std::string& container, const std::string& member);
+// Assigns the member; false when the container or the member is missing.
+bool set_container_member(const std::string& container, const std::string& member, const xb::Value& v);
+
+}  // namespace common

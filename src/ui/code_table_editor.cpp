@@ -1,0 +1,277 @@
+#include "ui/code_table_editor.h"
+
+#include <algorithm>
+
+#include "dbf/workareas.h"
+#include "kit/data_grid.h"
+#include "kit/dialog.h"
+#include "kit/msgbox.h"
+#include "kit/work_area_source.h"
+#include "ui/browse_object.h"
+#include "ui/objects.h"
+#include "ui/oem.h"
+#include "ui/pick_list.h"
+#include "ui/registration.h"
+#include "ui/table_pick_source.h"
+#include "xbase/error.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace ui {
+
+namespace {
+
+using xb::Value;
+
+const std::vector<Value>& items(const Value& v) {
+  static const std::vector<Value> none;
+  return v.is_array() ? v.a()->items : none;
+}
+
+Value item(const Value& v, size_t i) {
+  const auto& it = items(v);
+  return i < it.size() ? it[i] : Value();
+}
+
+std::string text(const Value& v) { return v.is_str() ? v.s() : std::string(); }
+
+bool contains_ci(const std::string& hay, const char* needle) {
+  return xb::upper_text(hay).find(needle) != std::string::npos;
+}
+
+// One column of EDC: the field of the editor's area (or of the alias it
+// names), its record-image variable "M" + field carried as cargo, and the
+// valid text deciding how it edits.
+kit::GridColumn code_table_column(const Value& spec) {
+  std::string field = xb::upper_text(xb::alltrim_text(text(item(spec, 2))));
+  std::string alias;
+  if (const size_t arrow = field.find("->"); arrow != std::string::npos) {
+    alias = field.substr(0, arrow);
+    field = field.substr(arrow + 2);
+  }
+  const std::string var = "M" + field;
+  const std::string valid = xb::alltrim_text(text(item(spec, 5)));
+  kit::GridColumn c = kit::field_column(field, OEMTOANSI(text(item(spec, 1))));
+  if (!alias.empty()) {
+    // A field of another table: shown through its alias, not written here.
+    c.data = [expr = alias + "->" + field] { return xb::eval(expr); };
+    c.editable = false;
+  }
+  c.width = item(spec, 3).is_num() ? static_cast<int>(item(spec, 3).n()) : 0;
+  c.picture = text(item(spec, 4));
+  c.cargo = Value::str(var);
+  if (c.editable && c.assign) {
+    const auto write = c.assign;
+    if (contains_ci(valid, "_F4")) {
+      c.lookup = [var, valid](const std::string& typed) {
+        xb::set_var(var, Value::str(typed));
+        xb::eval(valid);
+        const Value back = xb::get_var(var);
+        return back.is_str() ? back.s() : typed;
+      };
+      c.valid = [var, valid](const Value& v) {
+        xb::set_var(var, v);
+        xb::eval(valid);
+        const Value back = xb::get_var(var);
+        return !(back.is_str() ? xb::alltrim_text(back.s()).empty() : back.is_nil());
+      };
+      // What the lookup left in the variable is what gets written.
+      c.assign = [var, write](const Value&) { return write(xb::get_var(var)); };
+    } else if (contains_ci(valid, "_FSETDAT")) {
+      for (const Value& choice : items(xb::get_var("ATIPOSBOD"))) c.choices.push_back(text(choice));
+    } else if (!valid.empty()) {
+      c.valid = [var, valid](const Value& v) {
+        xb::set_var(var, v);
+        const Value ok = xb::eval(valid);
+        return !ok.is_logical() || ok.l();
+      };
+    }
+  }
+  return c;
+}
+
+uint64_t append_row(int area) {
+  dbf::WorkArea* a = dbf::workareas().area(area);
+  dbf::AreaSelect here(dbf::workareas(), area);
+  if (!a || !a->append_blank()) return 0;
+  const uint32_t rec = a->recno();
+  a->commit();
+  a->unlock_record(rec);
+  return rec;
+}
+
+}  // namespace
+
+CodeTableLayout code_table_layout(int sum_of_widths) {
+  CodeTableLayout l;
+  l.w = (sum_of_widths * 9) / 2 + 10;
+  l.dialog_w = 520;
+  l.grid_h = 170;
+  if (l.w < 220) {
+    l.dialog_w = (l.w + 60) * 2;
+    l.grid_h = 197;
+    l.buttons_right = true;
+    l.grid_w = l.w * 2;
+  } else if (l.w > 260) {
+    l.dialog_w = l.w * 2;
+    l.grid_w = l.dialog_w - 16;
+  } else {
+    l.grid_w = l.dialog_w - 16;
+  }
+  // Units to pixels; the grid leaves room in the 400 pixels for the
+  // buttons below it, or for a margin when they stand beside it.
+  l.grid_h = l.buttons_right ? l.dialog_h - 16 : l.grid_h * 2;
+  return l;
+}
+
+void ZQEDCTRA3(const std::string& title) {
+  xb::declare_private("I", Value::integer(1));
+  xb::declare_private("VL");
+  xb::declare_private("MLAVARTRA", Value::str(""));
+  if (!xb::var_exists("_ME")) xb::declare_public("_ME", Value(), true);
+  if (!xb::var_exists("BACCSLEDT3"))
+    xb::declare_public("BACCSLEDT3", native_block([](xb::Args&) { return Value::logical(true); }), true);
+  const Value fields = xb::get_var("AFLBUSEDT3"), titles = xb::get_var("ATFLBSEDT3");
+  if (items(fields).empty() || items(titles).empty()) {
+    kit::msg_info(kNeedSearchFields);
+    return;
+  }
+  dbf::WorkArea* a = dbf::workareas().current();
+  if (!a) xb::throw_error(xb::EG_NOTABLE, "No hay tabla abierta para editar", "ZQEDCTRA3");
+  const int area = a->number();
+  xb::declare_public("LEDCTRAVS", Value::logical(true), true);
+  const Value f4 = xb::set_key(xb::K_F4, Value());
+  struct Restore {
+    Value f4;
+    ~Restore() {
+      xb::set_var("LEDCTRAVS", Value::logical(false));
+      xb::set_key(xb::K_F4, f4);
+    }
+  } restore{f4};
+
+  const Value edc = xb::get_var("EDC");
+  int sum = 0;
+  for (const Value& spec : items(edc)) sum += item(spec, 3).is_num() ? static_cast<int>(item(spec, 3).n()) : 0;
+  const CodeTableLayout l = code_table_layout(sum);
+
+  kit::WorkAreaSource source(area);
+  kit::Dialog dlg("ZQEDCTRA3", OEMTOANSI(title));
+  dlg.set_font("MS Sans Serif", 8);
+  dlg.set_size(l.dialog_w, l.dialog_h);
+  kit::DataGrid grid = dlg.data_grid(101);
+  grid.place(8, 8, l.grid_w, l.grid_h);
+  grid.bind(source);
+  {
+    dbf::AreaSelect here(dbf::workareas(), area);
+    for (const Value& spec : items(edc)) grid.column(code_table_column(spec));
+  }
+  kit::GridLook look;
+  look.cell = {kit::rgb(0, 0, 0), kit::rgb(238, 238, 255)};
+  look.header = {kit::rgb(255, 255, 255), kit::rgb(255, 255, 255), kit::rgb(0, 0, 0)};
+  look.order_header = {kit::rgb(255, 255, 255), kit::rgb(255, 0, 0), kit::rgb(0, 0, 0)};
+  look.focused = {kit::rgb(0, 0, 0), kit::rgb(0, 255, 0)};
+  look.selected = {kit::rgb(0, 0, 0), kit::rgb(255, 255, 255), kit::rgb(0, 228, 0)};
+  look.unfocused_selected = look.selected;
+  look.lines = kit::rgb(0, 228, 0);
+  look.row_extra = 4;
+  look.header_extra = 14;
+  grid.look(look);
+  grid.on_append([area] { return append_row(area); }).append_below(true);
+  grid.on_delete([area] {
+    dbf::WorkArea* w = dbf::workareas().area(area);
+    const uint32_t rec = w->recno();
+    if (!w->lock_record(rec)) {
+      kit::msg_alert("Fichero no disponible");
+      return;
+    }
+    w->delete_record();
+    w->commit();
+    w->unlock_record(rec);
+  });
+  const Value object = browse_object(grid, area);
+  xb::declare_public("OBRWEDCTR3", object, true);
+
+  auto in_area = [area](const std::function<void()>& fn) {
+    dbf::AreaSelect here(dbf::workareas(), area);
+    fn();
+  };
+  auto by_name_or = [&](const char* name, const std::function<void()>& otherwise) {
+    if (xb::function_exists(name)) in_area([&] { xb::call_function(name, {object}); });
+    else otherwise();
+  };
+  bool closing = false;
+  struct Btn {
+    int id;
+    const char* caption;
+    std::function<void()> act;
+  };
+  const Btn buttons[] = {
+      {1, "&Incluir",
+       [&] {
+         if (xb::function_exists("INIC_VAR")) in_area([] { xb::call_function("INIC_VAR"); });
+         by_name_or("AGREGAREC", [&] {
+           grid.go_bottom();
+           grid.append();
+         });
+       }},
+      {2, "&Modificar",
+       [&] {
+         if (xb::function_exists("IGUAL_VAR")) {
+           const Value me = xb::get_var("_ME");
+           xb::set_var("_ME", Value());
+           in_area([] { xb::call_function("IGUAL_VAR"); });
+           xb::set_var("_ME", me);
+         }
+         by_name_or("MODIFREC", [&] { grid.open_editor(grid.focused_column()); });
+       }},
+      {3, "&Eliminar", [&] { by_name_or("BORRAREC2", [&] { grid.delete_current(); }); }},
+      {4, "&Buscar",
+       [&] {
+         std::vector<std::string> exprs, heads;
+         for (const Value& f : items(fields)) exprs.push_back(text(f));
+         for (const Value& t : items(titles)) heads.push_back(text(t));
+         in_area([&] {
+           if (auto src = make_table_pick_source(exprs)) BUSCA1(*src, heads);
+         });
+         grid.follow_source();
+       }},
+      {5, "&Terminar",
+       [&] {
+         const Value done = xb::get_var("BACCSLEDT3");
+         if (done.is_block()) {
+           xb::Args none;
+           done.b()->call(none);
+         }
+         xb::set_var("LSALIR", Value::logical(true));
+         closing = true;
+         dlg.end(1);
+       }},
+  };
+  for (size_t i = 0; i < std::size(buttons); ++i) {
+    const int n = static_cast<int>(i);
+    const auto act = buttons[i].act;
+    kit::Button b = dlg.button(buttons[i].id, buttons[i].caption, [&, act] {
+      act();
+      if (!closing) grid.set_focus();
+    });
+    if (l.buttons_right) b.place(16 + l.grid_w, 8 + n * 34, 90, 26);
+    else b.place(8 + n * 98, 24 + l.grid_h, 90, 26);
+  }
+  dlg.valid([&] { return closing; });
+  dlg.on_init([&] { grid.set_focus(); });
+  dlg.activate();
+  browse_gone(object);
+  xb::set_var("OBRWEDCTR3", Value());
+}
+
+void register_code_table_editor_functions() {
+  xb::register_functions({
+      {"ZQEDCTRA3", [](xb::Args& a) { ZQEDCTRA3(text(xb::arg(a, 0))); return Value(); }},
+  });
+}
+
+}  // namespace ui

@@ -1,0 +1,47 @@
+// A data grid over a work area as scripts and called routines hold it (the
+// grid argument of ESTABILIZA, LOCALIZA, AGREGAREC...): the grid, the work
+// area it shows, and whether its dialog is still open.
+//
+// The owner of the dialog keeps a DataGridLease while the dialog lives;
+// when the lease ends every object made from it answers nothing and hands
+// out an empty grid, so a grid kept in a variable after its dialog closed
+// is harmless. Messages: Refresh, GoTop, GoBottom, Reset, SetFocus, nLen,
+// nRowPos (the key position), nAt.
+#pragma once
+
+#include <memory>
+
+#include "kit/data_grid.h"
+#include "xbase/value.h"
+
+namespace dbf {
+class WorkArea;
+}
+
+namespace ui {
+
+class DataGridLease {
+ public:
+  DataGridLease(kit::DataGrid grid, int area);
+  ~DataGridLease();
+  DataGridLease(const DataGridLease&) = delete;
+  DataGridLease& operator=(const DataGridLease&) = delete;
+  // A new object over the grid (each refers to the same lease).
+  xb::Value object() const;
+
+  struct State {
+    kit::DataGrid grid;
+    int area = 0;
+    bool alive = true;
+  };
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+// The grid behind an object (an empty handle when the value is none or its
+// dialog has closed) and the work area it shows (nullptr likewise).
+kit::DataGrid data_grid_of(const xb::Value& v);
+dbf::WorkArea* grid_area_of(const xb::Value& v);
+
+}  // namespace ui

@@ -1,0 +1,194 @@
+#include "ui/option_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "kit/app.h"
+#include "kit/dialog.h"
+#include "kit/keyboard.h"
+#include "kit/msgbox.h"
+#include "kit/painter.h"
+#include "ui/registration.h"
+#include "xbase/functions.h"
+#include "xbase/keys.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace ui {
+
+namespace {
+
+using xb::Value;
+
+std::vector<Value>& prompts_list() {
+  Value v = xb::get_var("AMENUPROMPTS");
+  if (!v.is_array()) {
+    xb::declare_public("AMENUPROMPTS", Value::array(std::vector<Value>{}), true);
+    v = xb::get_var("AMENUPROMPTS");
+  }
+  return v.a()->items;
+}
+
+}  // namespace
+
+std::string prompt_caption(const std::string& text) {
+  if (const size_t dollar = text.find('$'); dollar != std::string::npos) {
+    std::string t = text;
+    t[dollar] = '&';
+    return t;
+  }
+  return "&" + xb::alltrim_text(text);
+}
+
+void PROMPT(int row, int column, const std::string& text) {
+  prompts_list().push_back(
+      Value::array({Value::integer(row), Value::integer(column), Value::str(prompt_caption(text))}));
+}
+
+double CALCULANCH2(const std::string& text) {
+  const double m = kit::text_width("M");
+  const double raw = 0.39177489 * m * static_cast<double>(xb::alltrim_text(text).size()) + 4.15151120;
+  return raw > 120 ? raw / 6.5 : raw / 4.5;
+}
+
+double NFACTORALTO(int prompts) {
+  static const double factors[] = {1.69, 1.65, 1.62, 1.58, 1.57, 1.54, 1.53, 1.50, 1.48, 1.47};
+  if (prompts >= 1 && prompts <= 10) return factors[prompts - 1];
+  return 1.44;
+}
+
+std::optional<double> LOG10(double x) {
+  if (!(x > 0)) return std::nullopt;
+  return std::log(x) / std::log(10.0);
+}
+
+namespace {
+
+// TMiMenu: the object MENU2 makes; New runs the dialog and leaves the
+// choice in nOp.
+class MiMenu : public xb::Object, public std::enable_shared_from_this<MiMenu> {
+ public:
+  std::string class_name() const override { return "TMIMENU"; }
+  bool send(const std::string& msg, xb::Args& a, Value& r) override;
+  int n_op = 1;
+  static bool& cancela() {  // class data, shared by every TMiMenu
+    static bool on = false;
+    return on;
+  }
+};
+
+void PINTAOTROS(kit::Dialog& dlg, int width, int height, kit::RadioGroup& radio, int& chosen) {
+  // A white frame two pixels inside the client area.
+  dlg.on_paint([width, height](kit::Painter& p) {
+    const int w = p.width() > 0 ? p.width() : width, h = p.height() > 0 ? p.height() : height;
+    p.rect(2, 2, w - 4, h - 4, kit::rgb(255, 255, 255));
+  });
+  kit::Button go = dlg.button(1, "Continuar", [&] {
+    chosen = radio.selected();
+    xb::set_var("LCANCMENU", Value::logical(false));
+    dlg.end(1);
+  });
+  go.default_button().place(width - 176, height - 40, 80, 28);
+  go.set_tooltip("Continuar proceso");
+  kit::Button out = dlg.button(2, "Salir", [&] {
+    xb::set_var("LCANCMENU", Value::logical(true));
+    dlg.end(0);
+  });
+  out.cancel().place(width - 90, height - 40, 80, 28);
+  out.set_tooltip("Cancelar proceso");
+}
+
+int run_menu(const Menu2Options& o, const std::vector<std::string>& captions) {
+  xb::declare_public("LCANCMENU", Value::logical(true), true);
+  double widest = 0;
+  for (const auto& c : captions) widest = std::max(widest, CALCULANCH2(c));
+  // Dialog units of the older screens, in pixels at 8 pixels a unit.
+  const int n = static_cast<int>(captions.size());
+  const int width = std::max(240, static_cast<int>(std::max(30.0, widest * 1.29) * 8));
+  const int radio_h = n * 24;
+  const int height = 56 + radio_h + 56;
+  kit::Dialog dlg("TMIMENU", o.title);
+  dlg.default_size(width, height);
+  dlg.set_font("Ms Sans Serif", 8);
+  kit::Say label = dlg.say(101, "Seleccione su opción:");
+  label.place(12, 10, width - 24, 26);
+  label.set_font("Ms Sans Serif", 14, true);
+  label.set_colors(kit::rgb(0, 0, 128), kit::system_color(kit::SystemColor::ButtonFace));
+  label.raised();
+  Value option = Value::integer(std::clamp(o.default_option, 1, std::max(1, n)));
+  kit::RadioGroup radio = dlg.radio(102, captions, kit::bind_value(option));
+  radio.place(16, 44, width - 32, radio_h);
+  int chosen = 0;
+  PINTAOTROS(dlg, width, height, radio, chosen);
+  const int result = dlg.activate();
+  if (result != 1 || xb::get_var("LCANCMENU").l()) return 0;
+  return chosen;
+}
+
+bool MiMenu::send(const std::string& msg, xb::Args& a, Value& r) {
+  if (msg == "NOP") r = Value::integer(n_op);
+  else if (msg == "_NOP") n_op = static_cast<int>(xb::arg(a, 0).n());
+  else if (msg == "LCANCELA") r = Value::logical(cancela());
+  else if (msg == "_LCANCELA") cancela() = xb::arg(a, 0).l();
+  else if (msg == "END") kit::msg_info("Por definir");
+  else if (msg == "NEW") {
+    Menu2Options o;
+    o.title = xb::arg(a, 0).is_str() ? xb::arg(a, 0).s() : std::string();
+    o.default_option = xb::arg(a, 5).is_num() ? static_cast<int>(xb::arg(a, 5).n()) : 1;
+    std::vector<std::string> captions;
+    const Value list = xb::arg(a, 6);
+    if (list.is_array())
+      for (const Value& p : list.a()->items)
+        if (p.is_array() && p.a()->items.size() >= 3) captions.push_back(p.a()->items[2].s());
+    n_op = run_menu(o, captions);
+    r = Value::object(shared_from_this());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Value new_mimenu() { return Value::object(std::make_shared<MiMenu>()); }
+
+}  // namespace
+
+int MENU2(const Menu2Options& o) {
+  std::vector<std::string> captions;
+  for (const Value& p : prompts_list())
+    if (p.is_array() && p.a()->items.size() >= 3) captions.push_back(p.a()->items[2].s());
+  prompts_list().clear();
+  return run_menu(o, captions);
+}
+
+void register_option_dialog_functions() {
+  xb::register_functions({
+      {"PROMPT",
+       [](xb::Args& a) {
+         PROMPT(static_cast<int>(xb::arg(a, 0).n()), static_cast<int>(xb::arg(a, 1).n()),
+                xb::arg(a, 2).is_str() ? xb::arg(a, 2).s() : std::string());
+         return Value();
+       }},
+      {"MENU2",
+       [](xb::Args& a) {
+         Menu2Options o;
+         o.title = xb::arg(a, 1).is_str() ? xb::arg(a, 1).s() : std::string();
+         o.top = xb::arg(a, 2).n();
+         o.left = xb::arg(a, 3).n();
+         o.bottom = xb::arg(a, 4).n();
+         o.width = xb::arg(a, 5).n();
+         o.default_option = xb::arg(a, 6).is_num() ? static_cast<int>(xb::arg(a, 6).n()) : 1;
+         return Value::integer(MENU2(o));
+       }},
+      {"TMIMENU", [](xb::Args&) { return new_mimenu(); }},
+      {"CALCULANCH2", [](xb::Args& a) { return Value::num(CALCULANCH2(xb::arg(a, 0).is_str() ? xb::arg(a, 0).s() : std::string()), 18, 8); }},
+      {"NFACTORALTO", [](xb::Args& a) { return Value::num(NFACTORALTO(static_cast<int>(xb::arg(a, 0).n())), 4, 2); }},
+      {"LOG10",
+       [](xb::Args& a) {
+         const auto v = LOG10(xb::arg(a, 0).n());
+         return v ? Value::num(*v, 18, 8) : Value();
+       }},
+  });
+}
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#include "ui/pick_columns.h"
+
+#include "ui/oem.h"
+#include "xbase/eval.h"
+
+namespace ui {
+
+namespace {
+
+const xb::Value& item(const xb::Value& element, size_t i) {
+  static const xb::Value nil;
+  const auto& items = element.a()->items;
+  return i < items.size() ? items[i] : nil;
+}
+
+// The closure that yields the cell: the text's own value when it is a
+// closure, else the text compiled.
+std::function<xb::Value()> cell_of(const std::string& text) {
+  xb::BlockPtr block;
+  if (xb::type_of(text) == "B") block = xb::eval(text).b();
+  if (!block) block = xb::compile_block(text);
+  return [block] {
+    xb::Args none;
+    return block->call(none);
+  };
+}
+
+}  // namespace
+
+std::vector<PickColumn> pick_columns(const xb::Value& spec) {
+  std::vector<PickColumn> out;
+  if (!spec.is_array()) return out;
+  for (const xb::Value& element : spec.a()->items) {
+    if (!element.is_array() || !item(element, 1).is_str() || item(element, 1).s().empty()) continue;
+    PickColumn p;
+    p.expression = item(element, 1).s();
+    kit::GridColumn& c = p.column;
+    c.heading = item(element, 0).is_str() ? OEMTOANSI(item(element, 0).s()) : std::string();
+    c.data = cell_of(p.expression);
+    const std::string valid = item(element, 2).is_str() && !item(element, 2).s().empty() ? item(element, 2).s() : ".T.";
+    const xb::BlockPtr check = xb::compile_block(valid);
+    c.valid = [check](const xb::Value&) {
+      xb::Args none;
+      const xb::Value ok = check->call(none);
+      return !ok.is_logical() || ok.l();
+    };
+    c.picture = item(element, 3).is_str() && !item(element, 3).s().empty() ? item(element, 3).s() : "@K";
+    if (item(element, 4).is_num() && item(element, 4).n() > 0) c.width = static_cast<int>(item(element, 4).n());
+    if (item(element, 5).is_block()) {
+      const xb::BlockPtr shown = item(element, 5).b();
+      c.data = [shown] {
+        xb::Args none;
+        return shown->call(none);
+      };
+      c.align = kit::Align::Right;
+    }
+    c.editable = false;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+}  // namespace ui

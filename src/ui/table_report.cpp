@@ -1,0 +1,158 @@
+#include "ui/table_report.h"
+
+#include <algorithm>
+
+#include "dbf/workareas.h"
+#include "kit/painter.h"
+#include "kit/print_document.h"
+#include "ui/boxes.h"
+#include "ui/browse_object.h"
+#include "ui/objects.h"
+#include "ui/registration.h"
+#include "xbase/dates.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/paths.h"
+#include "xbase/std_strings.h"
+#include "xbase/transform.h"
+
+namespace ui {
+
+namespace {
+
+using xb::Value;
+
+struct Listing {
+  std::string file_name;          // without the folder and ".pdf"
+  std::string title;
+  std::vector<std::string> header;  // lines under the title
+  std::string page_label;           // before the page number
+  bool page_three_digits = false;
+  std::string numeric_picture;      // empty: the value's own text
+  std::string face = "Arial";
+};
+
+std::string value_text(const Value& v, const std::string& picture) {
+  if (v.is_num() && !picture.empty()) return xb::transform_value(v, picture);
+  switch (v.type()) {
+    case xb::Type::Char:
+    case xb::Type::Memo: return xb::rtrim_text(v.s());
+    case xb::Type::Num: return xb::alltrim_text(xb::transform_value(v, ""));
+    case xb::Type::Date: return xb::day_to_text(v.d());
+    case xb::Type::Logical: return v.l() ? "T" : "F";
+    default: return {};
+  }
+}
+
+// Prints every record of `area` from the top, one column per field.
+std::string print_listing(dbf::WorkArea& a, const Listing& l) {
+  const std::string file = listing_file(l.file_name);
+  auto doc = kit::PrintDocument::pdf(file, 150);
+  if (!doc) return {};
+  dbf::AreaSelect here(dbf::workareas(), a.number());
+  // The painter belongs to the page being drawn: asked for afresh after
+  // every page break.
+  auto P = [&]() -> kit::Painter& { return doc->painter(); };
+  const int margin = doc->cm_to_dots(1.5);
+  const int bottom = doc->page_height() - margin;
+  P().set_font(l.face, 9);
+  const int line = P().text_height() + 4;
+  const int char_w = std::max(1, P().text_width("X"));
+  std::vector<int> widths;
+  for (const auto& f : a.fields())
+    widths.push_back(char_w * (std::max<int>(static_cast<int>(f.name.size()), std::min(f.width, 30)) + 1));
+  int page = 0, y = 0;
+  auto page_start = [&] {
+    if (page > 0) doc->end_page();
+    ++page;
+    y = margin;
+    P().set_font(l.face, 11, true);
+    P().text(margin, y, l.title, kit::rgb(0, 0, 0));
+    y += P().text_height() + 6;
+    P().set_font(l.face, 9);
+    for (const auto& h : l.header) {
+      P().text(margin, y, h, kit::rgb(0, 0, 0));
+      y += line;
+    }
+    y += 3;
+    int x = margin;
+    P().set_font(l.face, 9, true);
+    for (size_t i = 0; i < a.fields().size(); ++i) {
+      P().text(x, y, a.fields()[i].name, kit::rgb(0, 0, 0));
+      x += widths[i];
+    }
+    y += line;
+    doc->line(margin, y - 2, doc->page_width() - margin, y - 2, kit::rgb(0, 0, 0));
+    P().set_font(l.face, 9);
+    std::string number = std::to_string(page);
+    if (l.page_three_digits) number = std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number;
+    P().text(margin, bottom, l.page_label + number, kit::rgb(0, 0, 0));
+  };
+  page_start();
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    if (y + line > bottom - line) page_start();
+    int x = margin;
+    for (size_t i = 0; i < a.fields().size(); ++i) {
+      P().text(x, y, value_text(a.get(static_cast<int>(i)), l.numeric_picture), kit::rgb(0, 0, 0));
+      x += widths[i];
+    }
+    y += line;
+  }
+  a.go_top();
+  return doc->finish() ? file : std::string();
+}
+
+dbf::WorkArea* area_of(const Value& grid) {
+  const int n = browse_area(grid);
+  return n ? dbf::workareas().area(n) : dbf::workareas().current();
+}
+
+std::string now_text(const char* date_label, const char* time_label) {
+  return std::string(date_label) + xb::day_to_text(xb::today()) + std::string(time_label) + xb::time_text();
+}
+
+}  // namespace
+
+std::string listing_file(const std::string& name) {
+  return xb::resolve_path(xb::get_var("G_CAMINO").s() + xb::get_var("USER").s() + name + ".pdf");
+}
+
+std::string REPORT(const Value& grid) {
+  dbf::WorkArea* a = area_of(grid);
+  if (!a) return {};
+  Listing l;
+  l.file_name = "Report";
+  l.title = "Report: " + a->alias();
+  l.header = {now_text("Date: ", ", Time: ")};
+  l.page_label = "Page: ";
+  l.page_three_digits = true;
+  return print_listing(*a, l);
+}
+
+std::string REPMIBRW(const Value& grid, const std::string& title) {
+  dbf::WorkArea* a = area_of(grid);
+  if (!a) return {};
+  auto box = MIMENSAJ("Procesando Informe......");
+  Listing l;
+  l.file_name = "Informe";
+  l.title = "Fichero:   " + (xb::alltrim_text(title).empty() ? a->alias() : title);
+  l.header = {now_text("Fecha: ", ", Hora: "), xb::alltrim_text(xb::get_var("G_EMPRESA").s())};
+  l.page_label = "Página: ";
+  l.numeric_picture = "@ 999,999,999.99";
+  const std::string file = print_listing(*a, l);
+  if (box) box->close();
+  return file;
+}
+
+void register_table_report_functions() {
+  xb::register_functions({
+      {"REPORT", [](xb::Args& a) { REPORT(xb::arg(a, 0)); return Value(); }},
+      {"REPMIBRW",
+       [](xb::Args& a) {
+         REPMIBRW(xb::arg(a, 0), xb::arg(a, 1).is_str() ? xb::arg(a, 1).s() : std::string());
+         return Value();
+       }},
+  });
+}
+
+}  // namespace ui

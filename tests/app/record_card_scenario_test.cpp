@@ -1,0 +1,145 @@
+// The record card and the pick list in the real program: a start-up script
+// opens small tables and shows their cards; the add, modify and delete
+// buttons run the company's numbered scripts (no area code) or the area's
+// routines by name (area code "TST", which no part of this program has),
+// and a pick list chooses a row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "xbase/runtime.h"
+#include "xbase/settings.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+
+const std::string kCards =
+    "field CODIGO C 3\n"
+    "field NOMBRE C 20\n"
+    "row 100 | CAJA\n"
+    "row 200 | BANCOS\n"
+    "row 300 | CLIENTES\n";
+const std::string kEmpty =
+    "field CODIGO C 3\n"
+    "field NOMBRE C 20\n";
+
+// The company's numbered scripts: add, modify and delete on the card's
+// table (the runner selects it for them).
+const std::string kAdd = "DBAPPEND()\r\nFIELDPUT(1, \"900\")\r\nFIELDPUT(2, \"NUEVA TARJETA\")\r\nDBCOMMIT()\r\nDBUNLOCK()\r\n";
+const std::string kModify = "RLOCK()\r\nFIELDPUT(2, \"CAJA MODIFICADA\")\r\nDBCOMMIT()\r\nDBUNLOCK()\r\n";
+const std::string kDelete = "RLOCK()\r\nDBDELETE()\r\nDBCOMMIT()\r\nDBUNLOCK()\r\n";
+
+const std::string kStartLines =
+    "PUBLIC XAPL := \"\"\r\n"
+    "DBUSEAREA(.T., NIL, \"PRUEBA\\VACIA.DBF\", \"VACIA\", .T.)\r\n"
+    "BROWFICHA2(\"\", {\"CODIGO\", \"NOMBRE\"}, {\"Código \", \"Nombre               \"}, \"Tabla vacía\")\r\n"
+    "DBCLOSEAREA()\r\n"
+    "DBUSEAREA(.T., NIL, \"PRUEBA\\TARJETAS.DBF\", \"TARJ\", .T.)\r\n"
+    "BROWFICHA2(\"\", {\"CODIGO\", \"NOMBRE\"}, {\"Código \", \"Nombre               \"}, \"Tarjetas\")\r\n"
+    "XAPL := \"TST\"\r\n"
+    "BROWFICHA(\"\", {\"CODIGO\", \"NOMBRE\"}, {\"Código \", \"Nombre               \"}, \"Tarjetas\")\r\n"
+    "PUBLIC B_M := {{\"C¢digo\", \"CODIGO\"}, {\"Nombre\", \"NOMBRE\", , , 20}}\r\n"
+    "PUBLIC LCANCSELE := .F.\r\n"
+    "DBGOTOP()\r\n"
+    "EDITORVS()\r\n"
+    "PUBLIC cElegido := TARJ->NOMBRE\r\n"
+    "PUBLIC lCancelo := LCANCSELE\r\n"
+    "DBCLOSEAREA()\r\n";
+
+const std::string kLoginAndLeave = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                   "window MAIN\n"
+                                   "  press \"Cerrar la aplicación\"\n"
+                                   "window ALERT\n"
+                                   "  press \"Sí\"\n";
+
+// Pictures for review go to the build folder.
+std::string png(const std::string& name) {
+  const auto dir = std::filesystem::path(ZQ_BINARY_DIR) / "app_png";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+std::vector<std::string> rows_of(const ProgramCopy& folder, const std::string& table) {
+  xb::init_runtime();
+  dbf::init_engine();
+  xb::settings().deleted = true;
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  opt.read_only = true;
+  dbf::WorkArea& a = dbf::workareas().open(folder.file("PRUEBA/" + table).string(), "LEIDO", opt);
+  std::vector<std::string> rows;
+  for (a.go_top(); !a.eof(); a.skip(1))
+    rows.push_back(a.get(0).s() + " " + xb::rtrim_text(a.get(1).s()));
+  dbf::workareas().close(a.number());
+  return rows;
+}
+
+TEST(RecordCardScenario, CardsRunTheCompanysScriptsOrTheAreasRoutinesAndAPickListChooses) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write_table("PRUEBA/TARJETAS.DBF", kCards);
+  folder.write_table("PRUEBA/VACIA.DBF", kEmpty);
+  folder.write("PRUEBA/ZQ2INC", kAdd);
+  folder.write("PRUEBA/ZQ6MOD", kModify);
+  folder.write("PRUEBA/ZQ7ELI", kDelete);
+  // The start-up script is read in the tables' code page, as the program
+  // reads it.
+  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + kStartLines);
+  const std::string scenario = u8(
+      // The empty table: no rows, and Nuevo runs the add script.
+      "window FoldFicha\n"
+      "  see \"Ficha General\"\n"
+      "  check-layout\n"
+      "  press \"Nuevo\"\n"
+      "  see \"NUEVA TARJETA\"\n"
+      "  press \"Salir\"\n"
+      // Three cards: modify the first, delete the last, which leaves the
+      // grid on the new last row.
+      "window FoldFicha\n"
+      "  set 101 \"CAJA\"\n"
+      "  press \"Modificar\"\n"
+      "  see \"CAJA MODIFICADA\"\n"
+      "  set 101 \"CLIENTES\"\n"
+      "  press \"Borrar\"\n"
+      "  png \"" + png("ficha_tarjetas.png") + "\"\n"
+      "  press \"Salir\"\n"
+      // With the area code the add action is the routine ZQINCTST: this
+      // program has none, so the error handler names it.
+      "window FoldFicha\n"
+      "  press \"Nuevo\"\n"
+      "  press \"Salir\"\n"
+      "window ERRORDLG\n"
+      "  see \"ZQINCTST\"\n"
+      "  press \"Omitir\"\n"
+      // The pick list: type-ahead in the name column, then choose.
+      "window EDITORVS\n"
+      "  check-layout\n"
+      "  set 102 \"NOMBRE\"\n"
+      "  focus 103\n"
+      "  keys \"BAN\"\n"
+      "  png \"" + png("lista_tarjetas.png") + "\"\n"
+      "  press \"Seleccionar\"\n" +
+      kLoginAndLeave);
+  app_test::RunOptions o;
+  o.scenario = scenario;
+  o.args = {app_test::kTerminalArg};
+  o.stop_after_dump = false;
+  const auto r = app_test::run_zq(folder, o);
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(rows_of(folder, "VACIA.DBF"), std::vector<std::string>{"900 NUEVA TARJETA"});
+  EXPECT_EQ(rows_of(folder, "TARJETAS.DBF"), (std::vector<std::string>{"100 CAJA MODIFICADA", "200 BANCOS"}));
+  // After the delete the card stood on the new last row.
+  EXPECT_NE(r.transcript.find("> 200 | BANCOS"), std::string::npos) << r.transcript;
+  // The pick list chose the row its type-ahead found.
+  EXPECT_EQ(app_test::dump_line(r.dump, "CELEGIDO"), "CELEGIDO C \"BANCOS              \"") << r.dump.substr(0, 300);
+  EXPECT_EQ(app_test::dump_line(r.dump, "LCANCELO"), "LCANCELO L .F.");
+}
+
+}  // namespace

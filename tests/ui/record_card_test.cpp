@@ -1,0 +1,234 @@
+// The record card over a table through the real widgets: the actions found
+// by name (XAPL) or as numbered scripts, MENUH while each runs, an empty
+// table, the row the grid stands on after a delete, and the search.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "kit/app.h"
+#include "kit/keyboard.h"
+#include "kit/scripted_user.h"
+#include "ui/card_actions.h"
+#include "ui/record_card.h"
+#include "ui_test_support.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/settings.h"
+
+namespace {
+
+using xb::Value;
+
+// What the stand-in actions heard: the action, MENUH, AOSAY's presence.
+struct Heard {
+  std::vector<std::string> calls;
+};
+Heard& heard() {
+  static Heard h;
+  return h;
+}
+
+dbf::WorkArea& cuentas() { return *dbf::workareas().area(dbf::workareas().find_alias("CUENTAS")); }
+
+// Stand-ins for an area's actions and for the script runner: add appends
+// "9xx", modify renames the current row, delete deletes it.
+void register_stand_ins() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto note = [](const std::string& what) {
+    heard().calls.push_back(what + " MENUH=" + std::to_string(static_cast<int>(xb::get_var("MENUH").n())) +
+                            (xb::get_var("AOSAY").is_array() ? " AOSAY" : ""));
+  };
+  auto add = [] {
+    dbf::WorkArea& a = cuentas();
+    EXPECT_TRUE(a.append_blank());
+    a.put(0, Value::str("900"));
+    a.put(1, Value::str("Nueva cuenta"));
+    a.commit();
+    a.unlock_all();
+  };
+  auto modify = [] {
+    dbf::WorkArea& a = cuentas();
+    EXPECT_TRUE(a.lock_record());
+    a.put(1, Value::str("Cambiada"));
+    a.commit();
+    a.unlock_all();
+  };
+  auto remove = [] {
+    dbf::WorkArea& a = cuentas();
+    EXPECT_TRUE(a.lock_record());
+    a.delete_record();
+    a.commit();
+    a.unlock_all();
+  };
+  xb::register_functions({
+      {"ZQINCTST", [=](xb::Args&) { note("ZQINCTST"); add(); return Value(); }},
+      {"ZQMODTST", [=](xb::Args&) { note("ZQMODTST"); modify(); return Value(); }},
+      {"ZQELITST", [=](xb::Args&) { note("ZQELITST"); remove(); return Value(); }},
+      {"EJECUTAR",
+       [=](xb::Args& a) {
+         const std::string name = xb::arg(a, 0).s();
+         note(name);
+         if (name == "ZQ2INC") add();
+         if (name == "ZQ6MOD") modify();
+         if (name == "ZQ7ELI") remove();
+         return Value();
+       }},
+  });
+}
+
+class RecordCard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zqcard-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    dbf::workareas().close_all();
+    xb::settings() = xb::Settings();
+    xb::settings().deleted = true;
+    kit::clear_keys();
+    kit::set_program_folder((std::filesystem::path(ZQ_BINARY_DIR) / "program").string());
+    register_stand_ins();
+    heard().calls.clear();
+    xb::declare_public("XAPL", Value::str("TST"), true);
+    xb::declare_public("MENUH", Value::integer(0), true);
+    xb::declare_public("NREGLBX", Value::integer(0), true);
+  }
+  void open(const std::vector<std::pair<std::string, std::string>>& rows) {
+    const std::string file = dir_ + "/cuentas.dbf";
+    dbf::Table::create(file, {{"CODIGO", 'C', 3}, {"NOMBRE", 'C', 20}, {"SALDO", 'N', 12, 2}});
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    dbf::WorkArea& a = dbf::workareas().open(file, "CUENTAS", opt);
+    dbf::workareas().select(a.number());
+    for (const auto& [code, name] : rows) {
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, Value::str(code));
+      a.put(1, Value::str(name));
+      a.put(2, Value::num(1234.5, 12, 2));
+      a.commit();
+      a.unlock_all();
+    }
+    a.order_create(dir_ + "/cuentas.cdx", "CODIGO", "CODIGO", "", false);
+    a.go_top();
+  }
+  void TearDown() override {
+    dbf::workareas().close_all();
+    kit::set_program_folder({});
+    xb::settings() = xb::Settings();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  static ui::RecordCard card(bool chart) {
+    ui::RecordCard c;
+    c.expressions = {"CODIGO", "NOMBRE", "SALDO"};
+    c.titles = {"Código    ", "Nombre de la cuenta     ", "Saldo          "};
+    c.title = "Cuentas";
+    c.chart = chart;
+    return c;
+  }
+  // The current row of the card's grid, as the transcript marks it.
+  static std::function<void(kit::WindowView&)> current_is(const std::string& code) {
+    return [code](kit::WindowView& w) {
+      for (const auto& c : w.controls())
+        if (c.id == 101) {
+          EXPECT_NE(c.value.find("> " + code), std::string::npos) << code << "\n" << c.value;
+        }
+    };
+  }
+  std::string dir_;
+};
+
+TEST(CardScriptName, DigitFromThePlaceOfTheLetters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ZQINC", "ZQ2INC"}, {"ZQMOD", "ZQ6MOD"}, {"ZQELI", "ZQ7ELI"},
+      {"ZQMAS", "ZQ1MAS"}, {"ZQTMA", "ZQ1TMA"}, {"ZQTRP", "ZQ8TRP"}, {"ZQXYZ", ""},
+  };
+  for (const auto& [action, script] : cases) EXPECT_EQ(ui::card_script_name(action), script) << action;
+}
+
+TEST_F(RecordCard, ActionsByAreaCodeOrAsNumberedScripts) {
+  for (const char* xapl : {"TST", ""}) {
+    open({{"100", "Caja"}, {"200", "Bancos"}});
+    xb::set_var("XAPL", Value::str(xapl));
+    heard().calls.clear();
+    kit::ScriptedUser user;
+    user.on("FoldFicha")
+        .see("Ficha General")
+        .press("Nuevo")
+        .call(current_is("900"))
+        .set(101, "Caja")
+        .press("Modificar")
+        .see("Cambiada")
+        .press("Borrar")
+        .press("Salir");
+    ui::show_record_card(card(true));
+    EXPECT_TRUE(user.done()) << xapl << "\n" << user.report();
+    const std::vector<std::string> expected =
+        *xapl ? std::vector<std::string>{"ZQINCTST MENUH=1 AOSAY", "ZQMODTST MENUH=2 AOSAY", "ZQELITST MENUH=3 AOSAY"}
+              : std::vector<std::string>{"ZQ2INC MENUH=1 AOSAY", "ZQ6MOD MENUH=2 AOSAY", "ZQ7ELI MENUH=3 AOSAY"};
+    EXPECT_EQ(heard().calls, expected) << xapl;
+    dbf::workareas().close_all();
+  }
+}
+
+TEST_F(RecordCard, AnEmptyTableShowsNoRowsAndNuevoStillAdds) {
+  open({});
+  kit::ScriptedUser user;
+  user.on("FoldFicha")
+      .call([](kit::WindowView& w) {
+        for (const auto& c : w.controls())
+          if (c.id == 101) {
+            EXPECT_EQ(c.value.find("> "), std::string::npos) << c.value;
+          }
+      })
+      .press("Nuevo")
+      .call(current_is("900"))
+      .press("Salir");
+  ui::show_record_card(card(false));
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(heard().calls, std::vector<std::string>{"ZQINCTST MENUH=1 AOSAY"});
+}
+
+TEST_F(RecordCard, AfterADeleteTheChartCardStandsOnTheNextRowOrOnTheNewLast) {
+  struct Case {
+    const char* deleted;
+    const char* then;
+  } cases[] = {{"Bancos", "300"}, {"Clientes", "200"}, {"Caja", "200"}};
+  for (const auto& c : cases) {
+    open({{"100", "Caja"}, {"200", "Bancos"}, {"300", "Clientes"}});
+    kit::ScriptedUser user;
+    user.on("FoldFicha").set(101, c.deleted).press("Borrar").call(current_is(c.then)).press("Salir");
+    ui::show_record_card(card(true));
+    EXPECT_TRUE(user.done()) << c.deleted << "\n" << user.report();
+    dbf::workareas().close_all();
+  }
+}
+
+TEST_F(RecordCard, BuscarFindsATextAndTheGridFollows) {
+  open({{"100", "Caja"}, {"200", "Bancos"}, {"300", "Clientes"}});
+  kit::ScriptedUser user;
+  user.on("FoldFicha").press("Buscar").call(current_is("300")).png(uitest::png_path("ficha_cuentas.png")).press("Salir");
+  user.on_title("Buscar texto").set(102, "Nombre de la cuenta     ").set(104, "clien").press("Buscar");
+  ui::show_record_card(card(false));
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+TEST_F(RecordCard, ByNameTheFirstArgumentComesBack) {
+  open({{"100", "Caja"}});
+  kit::ScriptedUser user;
+  user.on("FoldFicha").check_layout().press("Salir");
+  auto texts = [](std::vector<std::string> v) {
+    std::vector<Value> out;
+    for (auto& s : v) out.push_back(Value::str(s));
+    return Value::array(out);
+  };
+  const Value r = xb::call_function("BROWFICHA2", {Value::str("dato"), texts({"CODIGO", "NOMBRE"}),
+                                                   texts({"Código", "Nombre"}), Value::str("Plan de cuentas")});
+  EXPECT_EQ(r.s(), "dato");
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+}  // namespace
