@@ -154,8 +154,8 @@ kit::GridColumn mark_column(const PickerMode& m) {
   c.heading = "Sel";
   c.width = 3;
   c.align = kit::Align::Center;
-  // Plain-text marks: "X" ticked (the "Selec" bitmap), blank not ("Vacio").
-  c.data = [&m] { return Value::str(row_marked(m, current()) ? "X" : " "); };
+  c.bitmap = true;
+  c.data = [&m] { return Value::str(row_marked(m, current()) ? "Selec" : "Vacio"); };
   return c;
 }
 
