@@ -40,6 +40,7 @@ std::string period_journal_index_path(int n) {
   return n == 1 ? per_period("ZQTRCOX1", "ZQTRCOX1") : per_period("ZQTRCOX2", "ZQTRCOX2");
 }
 std::string balance_file_path() { return per_period("ZQDAACON", "ZQDAACON"); }
+std::string balance_index_path() { return per_period("ZQDAACOX", "ZQDAACOX"); }
 
 std::string journal_by_voucher_key() {
   const Value k = xb::get_var("_ORDEN");

@@ -29,6 +29,7 @@ std::string pending_index_path();
 std::string period_journal_path();
 std::string period_journal_index_path(int n);  // 1: by code, 2: by voucher
 std::string balance_file_path();
+std::string balance_index_path();  // its bag, keyed on the record number
 
 // The index keys.
 inline constexpr const char* kPendingKey = "TIPO_COMP+COMPROBA";

@@ -17,6 +17,7 @@
 #include "kit/app.h"
 #include "kit/routines.h"
 #include "kit/scenario_run.h"
+#include "reports/reports.h"
 #include "shell/main_window.h"
 #include "shell/script_runner.h"
 #include "shell/shell_functions.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   shell::init_main_window();
   // Later subsystems: one init call each, here, in dependency order.
   accounting::init_accounting();
+  reports::init_reports();
   viewer::init_viewer();
   kit::register_kit_routines();
 

@@ -154,6 +154,7 @@ void DataGrid::skip_rows(int n) {
   w->moved();
 }
 
+
 int DataGrid::column_count() const {
   auto* w = widget_of(c_);
   return w ? static_cast<int>(w->columns.size()) : 0;

@@ -374,6 +374,11 @@ std::string script_cache_key(const std::string& name) {
   return key;
 }
 
+void forget_cached_script(const std::string& name) {
+  const std::string cache = "V" + script_cache_key(name);
+  if (xb::var_exists(cache)) xb::set_var(cache, Value());
+}
+
 ScriptSink set_script_sink(ScriptSink sink) {
   ScriptSink old = std::move(sink_slot());
   sink_slot() = std::move(sink);

@@ -56,6 +56,10 @@ std::vector<std::string> split_script_lines(const std::string& text);
 // "ZQT", "ZQINICI.ZQ" -> "ZQIZ").
 std::string script_cache_key(const std::string& name);
 
+// Drops the cached lines of the script `name` (its "V" + key variable), so
+// that its next run reads it afresh.
+void forget_cached_script(const std::string& name);
+
 // An observer of the lines a script prints (tests, transcripts). Returns
 // the previous sink.
 using ScriptSink = std::function<void(const std::string& line)>;

@@ -7,7 +7,8 @@
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
-#include "ui/browse_object.h"
+#include "ui/expression_column.h"
+#include "ui/data_grid_object.h"
 #include "ui/objects.h"
 #include "ui/oem.h"
 #include "ui/pick_list.h"
@@ -192,7 +193,8 @@ void ZQEDCTRA3(const std::string& title) {
     w->commit();
     w->unlock_record(rec);
   });
-  const Value object = browse_object(grid, area);
+  const DataGridLease lease(grid, area);
+  const Value object = lease.object();
   xb::declare_public("OBRWEDCTR3", object, true);
 
   auto in_area = [area](const std::function<void()>& fn) {
@@ -264,7 +266,6 @@ void ZQEDCTRA3(const std::string& title) {
   dlg.valid([&] { return closing; });
   dlg.on_init([&] { grid.set_focus(); });
   dlg.activate();
-  browse_gone(object);
   xb::set_var("OBRWEDCTR3", Value());
 }
 

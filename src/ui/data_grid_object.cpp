@@ -14,14 +14,23 @@ class DataGridObject : public xb::Object {
     if (!state->alive) return msg == "END";
     kit::DataGrid& g = state->grid;
     if (msg == "REFRESH") g.refresh();
-    else if (msg == "GOTOP" || msg == "RESET") g.go_top();
+    else if (msg == "GOTOP") g.go_top();
+    else if (msg == "RESET") g.reset();
     else if (msg == "GOBOTTOM") g.go_bottom();
+    else if (msg == "GOUP" || msg == "GODOWN") g.skip_rows(msg == "GODOWN" ? 1 : -1);
     else if (msg == "SETFOCUS") g.set_focus();
     else if (msg == "NAT") r = xb::Value::integer(g.cursor() + 1);
     else if (msg == "NLEN" || msg == "NROWPOS") r = xb::Value::integer(count(msg == "NLEN"));
+    else if (msg == "NCOLPOS") r = xb::Value::integer(g.focused_column() + 1);
+    else if (msg == "CALIAS") r = xb::Value::str(alias());
+    else if (msg == "EDIT") r = xb::Value::logical(g.open_editor(g.focused_column()));
     else if (msg == "END") r = xb::Value();
     else return false;
     return true;
+  }
+  std::string alias() const {
+    dbf::WorkArea* a = dbf::workareas().area(state->area);
+    return a ? a->alias() : std::string();
   }
   long count(bool length) {
     dbf::WorkArea* a = dbf::workareas().area(state->area);
@@ -55,6 +64,8 @@ kit::DataGrid data_grid_of(const xb::Value& v) {
   DataGridLease::State* s = state_of(v);
   return s ? s->grid : kit::DataGrid();
 }
+
+DataGridLease::State* grid_state_of(const xb::Value& v) { return state_of(v); }
 
 dbf::WorkArea* grid_area_of(const xb::Value& v) {
   DataGridLease::State* s = state_of(v);

@@ -5,11 +5,15 @@
 // The owner of the dialog keeps a DataGridLease while the dialog lives;
 // when the lease ends every object made from it answers nothing and hands
 // out an empty grid, so a grid kept in a variable after its dialog closed
-// is harmless. Messages: Refresh, GoTop, GoBottom, Reset, SetFocus, nLen,
-// nRowPos (the key position), nAt.
+// is harmless. Messages: Refresh, Reset, GoTop, GoBottom, GoUp, GoDown,
+// SetFocus, nLen, nRowPos (the key position), nAt, nColPos (the focused
+// column, from 1), cAlias, Edit (opens the cell editor on the focused
+// column), End.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kit/data_grid.h"
 #include "xbase/value.h"
@@ -33,6 +37,9 @@ class DataGridLease {
     kit::DataGrid grid;
     int area = 0;
     bool alive = true;
+    // Per column (from 0): the record-image variable a grid editor's
+    // column edits through (DETACHE2), empty for other columns.
+    std::vector<std::string> column_vars;
   };
 
  private:
@@ -43,5 +50,7 @@ class DataGridLease {
 // dialog has closed) and the work area it shows (nullptr likewise).
 kit::DataGrid data_grid_of(const xb::Value& v);
 dbf::WorkArea* grid_area_of(const xb::Value& v);
+// The lease's state behind an object (nullptr likewise).
+DataGridLease::State* grid_state_of(const xb::Value& v);
 
 }  // namespace ui

@@ -93,15 +93,17 @@ bool F4GENERAL_(const std::string& code, const std::string& var, const std::stri
     xb::call_function("EJECUTAR", {Value::str("zqDetG1.zq")});
     select_list_table("MAESTRO");
   }
-  xb::set_var(var, Value::str(code));
-  dbf::WorkArea* table = areas.current();
-  if (!table) return false;
-  const Value kind = field_of(*table, "APLICA");
-  const bool found = table->seek(Value::str((kind.is_str() ? kind.s() : std::string()) + xb::rtrim_text(code)), false);
-  if (typed_and_confirmed(found)) return true;
-  if (!found) table->go_top();
-  const bool chosen = EDITORVS();
-  if (chosen) {
+  enum class Outcome { Cancelled, Confirmed, Chosen };
+  auto pick = [&] {
+    xb::set_var(var, Value::str(code));
+    dbf::WorkArea* table = areas.current();
+    if (!table) return Outcome::Cancelled;
+    const Value kind = field_of(*table, "APLICA");
+    const bool found =
+        table->seek(Value::str((kind.is_str() ? kind.s() : std::string()) + xb::rtrim_text(code)), false);
+    if (typed_and_confirmed(found)) return Outcome::Confirmed;
+    if (!found) table->go_top();
+    if (!EDITORVS()) return Outcome::Cancelled;
     if (g == "G1") {
       const Value chosen_code = xb::eval("MAESTRO->CODIGO");
       const size_t width = std::max<size_t>(code.size(), 1);
@@ -112,9 +114,15 @@ bool F4GENERAL_(const std::string& code, const std::string& var, const std::stri
       if (dbf::WorkArea* mine = areas.area(caller); mine && !field.empty())
         write_under_lock(*mine, field, xb::get_var(var));
     }
-    xb::call_function("EJECUTAR", {Value::str("zqDetG.zq")});
-  }
-  return chosen;
+    return Outcome::Chosen;
+  };
+  const Outcome outcome = pick();
+  // "zqDetG.zq" undoes what "zqDetG1.zq" set up (the chart's scope to one
+  // kind of card), so it runs after every card lookup, not only after a
+  // choice: a scope left behind would hide the other kinds from every
+  // later seek in the chart.
+  if (outcome == Outcome::Chosen || g == "G1") xb::call_function("EJECUTAR", {Value::str("zqDetG.zq")});
+  return outcome != Outcome::Cancelled;
 }
 
 bool F4INVENT_(const std::string& code, const std::string& var) {

@@ -3,9 +3,12 @@
 // the lookup dispatcher from a grid (_F4NEW) and the marker of a column
 // with a list of choices (_FSETDATTBOD).
 //
-// The scripts "zqDetG1.zq" (cards) and "zqDetG2.zq" (items) select and
-// order the table to pick from and set B_M; "zqDetG.zq" runs after every
-// choice of a card. A code typed and confirmed with Enter that is found
+// The scripts "zqDetG1.zq" (cards, alias MAESTRO) and "zqDetG2.zq" (items,
+// alias DFAINV) order and scope the table to pick from and set B_M; the
+// pop-up then selects that alias (the script runner gives the caller its
+// area back after each script). "zqDetG.zq" runs after every choice, and
+// after every card lookup whatever its outcome, since it undoes the
+// chart's scope that "zqDetG1.zq" set. A code typed and confirmed with Enter that is found
 // stands without a list; otherwise the pick list opens on it (or on the
 // first row). Cancelling leaves the variable as typed.
 //
@@ -20,6 +23,9 @@
 
 namespace ui {
 
+// True when the variable now holds a code the table has (confirmed with
+// Enter or chosen); false after a cancel. Both return true by name, as
+// the validation texts that call them expect.
 bool F4GENERAL_(const std::string& code, const std::string& var, const std::string& group);
 bool F4INVENT_(const std::string& code, const std::string& var);
 

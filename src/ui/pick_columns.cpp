@@ -13,30 +13,18 @@ const xb::Value& item(const xb::Value& element, size_t i) {
   return i < items.size() ? items[i] : nil;
 }
 
-// The closure that yields the cell: the text's own value when it is a
-// closure, else the text compiled.
-std::function<xb::Value()> cell_of(const std::string& text) {
-  xb::BlockPtr block;
-  if (xb::type_of(text) == "B") block = xb::eval(text).b();
-  if (!block) block = xb::compile_block(text);
-  return [block] {
-    xb::Args none;
-    return block->call(none);
-  };
-}
-
 }  // namespace
 
-std::vector<PickColumn> pick_columns(const xb::Value& spec) {
+std::vector<PickColumn> pick_columns(const xb::Value& b_m) {
   std::vector<PickColumn> out;
-  if (!spec.is_array()) return out;
-  for (const xb::Value& element : spec.a()->items) {
+  if (!b_m.is_array()) return out;
+  for (const xb::Value& element : b_m.a()->items) {
     if (!element.is_array() || !item(element, 1).is_str() || item(element, 1).s().empty()) continue;
     PickColumn p;
     p.expression = item(element, 1).s();
     kit::GridColumn& c = p.column;
     c.heading = item(element, 0).is_str() ? OEMTOANSI(item(element, 0).s()) : std::string();
-    c.data = cell_of(p.expression);
+    c.data = expression_cell(p.expression);
     const std::string valid = item(element, 2).is_str() && !item(element, 2).s().empty() ? item(element, 2).s() : ".T.";
     const xb::BlockPtr check = xb::compile_block(valid);
     c.valid = [check](const xb::Value&) {
@@ -57,6 +45,28 @@ std::vector<PickColumn> pick_columns(const xb::Value& spec) {
     c.editable = false;
     out.push_back(std::move(p));
   }
+  return out;
+}
+
+std::function<xb::Value()> expression_cell(const std::string& text) {
+  xb::BlockPtr block;
+  if (xb::type_of(text) == "B") block = xb::eval(text).b();
+  if (!block) block = xb::compile_block(text);
+  return [block] {
+    xb::Args none;
+    return block->call(none);
+  };
+}
+
+void align_by_value(std::vector<kit::GridColumn>& columns) {
+  for (kit::GridColumn& c : columns)
+    if (c.align == kit::Align::Auto) c.align = c.data && c.data().is_num() ? kit::Align::Right : kit::Align::Left;
+}
+
+std::vector<std::string> texts_of(const xb::Value& array) {
+  std::vector<std::string> out;
+  if (!array.is_array()) return out;
+  for (const auto& e : array.a()->items) out.push_back(e.is_str() ? e.s() : std::string());
   return out;
 }
 

@@ -8,6 +8,7 @@
 // pick list never shows a column that cannot be read.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ struct PickColumn {
   std::string expression;  // the field text as given (the search box lists these)
 };
 
-std::vector<PickColumn> pick_columns(const xb::Value& spec);
+std::vector<PickColumn> pick_columns(const xb::Value& b_m);
+
+// The cell of a column given as expression text: the text's own value when
+// it is a closure, else the text compiled (a field, "Alias->Field", any
+// expression).
+std::function<xb::Value()> expression_cell(const std::string& text);
+
+// Columns whose alignment is left to the grid: numbers to the right,
+// everything else (codes made of digits and dots included) to the left.
+// Runs the cells once, so the table must be selected.
+void align_by_value(std::vector<kit::GridColumn>& columns);
+
+// The texts of an array argument (non-texts as empty texts).
+std::vector<std::string> texts_of(const xb::Value& array);
 
 }  // namespace ui

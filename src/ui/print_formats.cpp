@@ -10,7 +10,8 @@
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
 #include "ui/alert.h"
-#include "ui/browse_object.h"
+#include "ui/expression_column.h"
+#include "ui/data_grid_object.h"
 #include "ui/registration.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -268,7 +269,8 @@ std::string BROWSEFRM(const std::string& module) {
   look.selected = {kit::rgb(0, 0, 0), kit::rgb(255, 255, 255), kit::rgb(0, 228, 0)};
   look.lines = kit::rgb(0, 228, 0);
   grid.look(look);
-  const Value object = browse_object(grid, lista);
+  const DataGridLease lease(grid, lista);
+  const Value object = lease.object();
   auto after = [&] {
     grid.refresh();
     grid.set_focus();
@@ -306,7 +308,6 @@ std::string BROWSEFRM(const std::string& module) {
   dlg.valid([&] { return leaving; });
   dlg.on_init([&] { grid.set_focus(); });
   dlg.activate();
-  browse_gone(object);
   std::string format;
   {
     dbf::AreaSelect here(dbf::workareas(), lista);

@@ -12,6 +12,7 @@
 #include "ui/data_grid_object.h"
 #include "ui/grid_stabilise.h"
 #include "ui/missing_routine.h"
+#include "ui/pick_columns.h"
 #include "ui/registration.h"
 #include "ui/pick_list.h"
 #include "ui/table_pick_source.h"
@@ -34,16 +35,6 @@ bool called_from_chart_option() {
   for (int level = 0; level < 20; ++level)
     if (xb::proc_name(level) == "ZQCON31") return true;
   return false;
-}
-
-std::function<xb::Value()> cell_closure(const std::string& text) {
-  xb::BlockPtr block;
-  if (xb::type_of(text) == "B") block = xb::eval(text).b();
-  if (!block) block = xb::compile_block(text);
-  return [block] {
-    xb::Args none;
-    return block->call(none);
-  };
 }
 
 kit::GridLook card_look() {
@@ -86,7 +77,7 @@ void show_record_card(const RecordCard& card) {
   dbf::WorkArea* area = areas.current();
   if (!area) xb::throw_error(xb::EG_NOTABLE, "No hay una tabla abierta para la ficha");
   dbf::AreaSelect back(areas, card_area);
-  xb::PrivateFrame frame("BROWFICHA");
+  xb::PrivateFrame frame(card.chart ? "BROWFICHA2" : "BROWFICHA");
   frame.declare("AOSAY", xb::Value::array(std::vector<xb::Value>{}));
   frame.declare("AOGET", xb::Value::array(std::vector<xb::Value>{}));
   frame.declare("I");
@@ -116,8 +107,9 @@ void show_record_card(const RecordCard& card) {
     for (size_t i = 0; i < card.expressions.size(); ++i) {
       kit::GridColumn c;
       c.heading = i < card.titles.size() ? card.titles[i] : std::string();
-      c.data = cell_closure(card.expressions[i]);
+      c.data = expression_cell(card.expressions[i]);
       c.picture = "@K";
+      c.align = kit::Align::Left;
       const xb::Value first = c.data();
       if (first.is_num()) {
         const bool rate = chart_option && xb::upper_text(card.expressions[i]).find("POR_RET") != std::string::npos;
@@ -199,13 +191,6 @@ void show_record_card(const RecordCard& card) {
 }
 
 namespace {
-
-std::vector<std::string> texts_of(const xb::Value& v) {
-  std::vector<std::string> out;
-  if (!v.is_array()) return out;
-  for (const auto& e : v.a()->items) out.push_back(e.is_str() ? e.s() : std::string());
-  return out;
-}
 
 RecordCard card_from(const xb::Args& a, bool chart) {
   RecordCard c;

@@ -63,6 +63,8 @@ bool EDITORVS() {
   xb::set_var("LCANCSELE", xb::Value::logical(false));
 
   const std::vector<PickColumn> columns = pick_columns(xb::get_var("B_M"));
+  // A list without columns would show rows no one can tell apart.
+  if (columns.empty()) xb::throw_error(xb::EG_ARG, "La lista de selección no tiene columnas: B_M no las define");
   std::vector<std::string> fields;
   for (const auto& c : columns) fields.push_back(c.expression);
 
@@ -77,7 +79,13 @@ bool EDITORVS() {
   grid.place(6, 6, 470, 300);
   grid.follow_resize(true, true);
   grid.bind(source).look(pick_look());
-  for (const auto& c : columns) grid.column(c.column);
+  {
+    dbf::AreaSelect here(areas, caller);
+    std::vector<kit::GridColumn> shown;
+    for (const auto& c : columns) shown.push_back(c.column);
+    align_by_value(shown);
+    for (auto& c : shown) grid.column(std::move(c));
+  }
   if (!start_eof) {
     area->go_to(start);
     show_current_row(grid, *area);

@@ -26,5 +26,7 @@ void register_print_format_functions();    // SELECFRM, BROWSEFRM, AGREGAFRM, BU
 void register_option_dialog_functions();   // PROMPT, MENU2, TMIMENU and their size helpers
 void register_text_browse_functions();     // text-screen shims and the text browse loop
 void register_code_table_editor_functions();  // ZQEDCTRA3
+void register_third_party_pick_list_functions();  // EDITORVSDIR, ORDENINDICES, BUSCATERCEROS
+void register_small_editor_functions();      // AGREGAREC, MODIFREC, BORRAREC(2), DETACHE2, MIREADVAR2
 
 }  // namespace ui

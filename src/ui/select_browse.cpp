@@ -4,7 +4,7 @@
 #include "kit/data_grid.h"
 #include "kit/dialog.h"
 #include "kit/work_area_source.h"
-#include "ui/browse_object.h"
+#include "ui/expression_column.h"
 #include "ui/oem.h"
 #include "ui/pick_list.h"
 #include "ui/registration.h"

@@ -10,7 +10,8 @@
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
 #include "ui/alert.h"
-#include "ui/browse_object.h"
+#include "ui/expression_column.h"
+#include "ui/data_grid_object.h"
 #include "ui/oem.h"
 #include "ui/registration.h"
 #include "xbase/error.h"
@@ -29,7 +30,8 @@ using xb::Value;
 constexpr const char* kNotAvailable = "Fichero no disponible";
 
 dbf::WorkArea* area_of(const Value& grid) {
-  const int n = browse_area(grid);
+  const DataGridLease::State* state = grid_state_of(grid);
+  const int n = state ? state->area : 0;
   return n ? dbf::workareas().area(n) : dbf::workareas().current();
 }
 
@@ -92,7 +94,7 @@ bool edit_memo(dbf::WorkArea& a, int field, kit::DataGrid& g) {
 }  // namespace
 
 bool EDITCELL(const Value& grid) {
-  kit::DataGrid g = browse_of(grid);
+  kit::DataGrid g = data_grid_of(grid);
   if (!g.exists()) return false;
   const int col = g.focused_column();
   dbf::WorkArea* a = area_of(grid);
@@ -127,7 +129,7 @@ bool RECMODIFY(const Value& grid) {
     a->commit();
     if (!held) a->unlock_record(rec);
   }
-  if (kit::DataGrid g = browse_of(grid); g.exists()) g.refresh();
+  if (kit::DataGrid g = data_grid_of(grid); g.exists()) g.refresh();
   return true;
 }
 
@@ -159,7 +161,7 @@ bool RECDELETE(const Value& grid) {
       if (a->eof()) a->go_bottom();
     }
   }
-  if (kit::DataGrid g = browse_of(grid); g.exists()) g.refresh();
+  if (kit::DataGrid g = data_grid_of(grid); g.exists()) g.refresh();
   return true;
 }
 
@@ -195,7 +197,8 @@ void MIBROWSEG(const std::string& title) {
   look.editor = {kit::rgb(0, 0, 0), kit::rgb(230, 255, 230)};
   look.cells_3d = true;
   grid.look(look);
-  const Value object = browse_object(grid, area);
+  const DataGridLease lease(grid, area);
+  const Value object = lease.object();
   auto add = [&] {
     const uint64_t rec = append_blank_row(area);
     if (rec == 0) return;
@@ -221,7 +224,6 @@ void MIBROWSEG(const std::string& title) {
   dlg.button(402, "&Salir", [&] { dlg.end(0); }).cancel().place(672, 448, 100, 30);
   dlg.on_init([&] { grid.set_focus(); });
   dlg.activate();
-  browse_gone(object);
 }
 
 std::string ask_file_name(const std::string& title) {
@@ -298,7 +300,8 @@ void BROWSEFW(xb::Args& args) {
     ++i;
     grid.column(std::move(c));
   }
-  const Value object = browse_object(grid, area);
+  const DataGridLease lease(grid, area);
+  const Value object = lease.object();
   auto after = [&] {
     grid.refresh();
     grid.set_focus();
@@ -337,7 +340,6 @@ void BROWSEFW(xb::Args& args) {
   dlg.button(6, "&Salir", [&] { dlg.end(0); }).cancel().place(534, 372, 96, 28);
   dlg.on_init([&] { grid.set_focus(); });
   dlg.activate();
-  browse_gone(object);
 }
 
 }  // namespace

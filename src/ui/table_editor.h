@@ -20,7 +20,7 @@ namespace ui {
 void MIBROWSEG(const std::string& title);
 void MIDBU();
 
-// The actions over a grid object (browse_object.h).
+// The actions over a grid object (data_grid_object.h).
 bool EDITCELL(const xb::Value& grid);
 bool RECMODIFY(const xb::Value& grid);
 bool RECDELETE(const xb::Value& grid);

@@ -6,7 +6,8 @@
 #include "kit/painter.h"
 #include "kit/print_document.h"
 #include "ui/boxes.h"
-#include "ui/browse_object.h"
+#include "ui/expression_column.h"
+#include "ui/data_grid_object.h"
 #include "ui/objects.h"
 #include "ui/registration.h"
 #include "xbase/dates.h"
@@ -103,7 +104,8 @@ std::string print_listing(dbf::WorkArea& a, const Listing& l) {
 }
 
 dbf::WorkArea* area_of(const Value& grid) {
-  const int n = browse_area(grid);
+  const DataGridLease::State* state = grid_state_of(grid);
+  const int n = state ? state->area : 0;
   return n ? dbf::workareas().area(n) : dbf::workareas().current();
 }
 

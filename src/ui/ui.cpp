@@ -45,6 +45,8 @@ void init_ui() {
   register_option_dialog_functions();
   register_text_browse_functions();
   register_code_table_editor_functions();
+  register_third_party_pick_list_functions();
+  register_small_editor_functions();
   set_table_pick_source(make_table_pick_source);
 }
 

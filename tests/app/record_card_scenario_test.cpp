@@ -142,4 +142,88 @@ TEST(RecordCardScenario, CardsRunTheCompanysScriptsOrTheAreasRoutinesAndAPickLis
   EXPECT_EQ(app_test::dump_line(r.dump, "LCANCELO"), "LCANCELO L .F.");
 }
 
+// F4 on an account field: the pick list of PRUEBA's account cards (group
+// G1, through the installed lookup scripts); the chosen code reaches the
+// variable and the caller's record.
+TEST(RecordCardScenario, TheCardPopUpPicksFromTheCompanysChart) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write_table("PRUEBA/MOVS.DBF", "field CUENTA C 20\nfield VALOR N 10 2\nrow 9999 | 0\n");
+  const std::string lines =
+      "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQMAE.DBF\", \"MAESTRO\", .T.)\r\n"
+      "ORDLISTADD(\"PRUEBA\\ZQMAEX1.CDX\")\r\n"
+      "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQNOM.DBF\", \"NOMBRE\", .T.)\r\n"
+      "ORDLISTADD(\"PRUEBA\\ZQNOMX1.CDX\")\r\n"
+      "DBUSEAREA(.T., NIL, \"PRUEBA\\MOVS.DBF\", \"MOVS\", .T.)\r\n"
+      "PUBLIC MCUENTA := PADR(\"1.1.05\", 20)\r\n"
+      "_F4GENERAL(MCUENTA, \"MCUENTA\", \"G1\")\r\n"
+      "PUBLIC cCuenta := MCUENTA\r\n"
+      "PUBLIC cGrabada := MOVS->CUENTA\r\n"
+      "DBCLOSEALL()\r\n";
+  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + lines);
+  const std::string scenario = u8(
+      "window EDITORVS\n"
+      "  see \"1.1.05.05\"\n"
+      "  check-layout\n"
+      "  set 102 1\n"
+      "  focus 103\n"
+      "  keys \"10.05\"\n"
+      "  png \"" + png("lista_cuentas.png") + "\"\n"
+      "  press \"Seleccionar\"\n" +
+      kLoginAndLeave);
+  app_test::RunOptions o;
+  o.scenario = scenario;
+  o.args = {app_test::kTerminalArg};
+  const auto r = app_test::run_zq(folder, o);
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::dump_line(r.dump, "CCUENTA"), "CCUENTA C \"1.1.10.05           \"") << r.transcript;
+  EXPECT_EQ(app_test::dump_line(r.dump, "CGRABADA"), "CGRABADA C \"1.1.10.05           \"");
+}
+
+// With the area code "TST" the card calls the area's routines by name:
+// here a special customer's library brings ZQINCTST, ZQMODTST and
+// ZQELITST, which run the company's scripts of those names. The card is
+// opened when the company is entered, once the library is loaded.
+TEST(RecordCardScenario, WithAnAreaCodeTheCardCallsTheAreasRoutines) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  std::filesystem::copy_file(std::filesystem::path(ZQ_BINARY_DIR) / "addons" / "TSTCARD.DLL",
+                             folder.file("TSTCARD.DLL"));
+  folder.write_table("zqTpClie.dbf", "field CLIENTE C 40\nfield ACTIVO L 1\nfield LADLL C 12\n"
+                                     "row PRUEBAS DE FICHAS | T | TSTCARD.DLL\n");
+  folder.edit_script("ElCliente", "OAEXT1:ADD(\"ElCliente\", \"PRUEBAS\")");
+  folder.write_table("PRUEBA/TARJETAS.DBF", kCards);
+  folder.write("PRUEBA/ZQINCTST", kAdd);
+  folder.write("PRUEBA/ZQMODTST", kModify);
+  folder.write("PRUEBA/ZQELITST", kDelete);
+  folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) + "\r\n" +
+                                  "PUBLIC XAPL := \"TST\"\r\n"
+                                  "DBUSEAREA(.T., NIL, \"PRUEBA\\TARJETAS.DBF\", \"TARJ\", .T.)\r\n"
+                                  "BROWFICHA2(\"\", {\"CODIGO\", \"NOMBRE\"}, {\"Código \", \"Nombre               \"}, \"Tarjetas\")\r\n"
+                                  "DBCLOSEAREA()\r\n");
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window FoldFicha\n"
+      "  press \"Nuevo\"\n"
+      "  see \"NUEVA TARJETA\"\n"
+      "  set 101 \"CAJA\"\n"
+      "  press \"Modificar\"\n"
+      "  see \"CAJA MODIFICADA\"\n"
+      "  set 101 \"BANCOS\"\n"
+      "  press \"Borrar\"\n"
+      "  press \"Salir\"\n"
+      "window MAIN\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window ALERT\n"
+      "  press \"Sí\"\n");
+  app_test::RunOptions o;
+  o.scenario = scenario;
+  o.args = {app_test::kTerminalArg};
+  const auto r = app_test::run_zq(folder, o);
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(rows_of(folder, "TARJETAS.DBF"),
+            (std::vector<std::string>{"100 CAJA MODIFICADA", "300 CLIENTES", "900 NUEVA TARJETA"}));
+  // The row after the deleted one took its place under the cursor.
+  EXPECT_NE(r.transcript.find("> 300 | CLIENTES"), std::string::npos) << r.transcript;
+}
+
 }  // namespace

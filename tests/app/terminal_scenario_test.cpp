@@ -111,7 +111,7 @@ TEST(TerminalScenario, F4OnTheCashAccountPicksFromTheChart) {
       "window EDITORVS\n"
       "  see \"CAJA GENERAL\"\n"
       "  focus 103\n"
-      "  keys \"1.1.10\"\n"
+      "  keys \"1.1.10.05\"\n"
       "  press \"Seleccionar\"\n" +
       kQuestion);
   auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});

@@ -109,9 +109,9 @@ TEST_F(F4Lookup, TypedTextPlacesTheListAndAChoiceWritesTheCode) {
     const char* starts_on;  // the row the list opens on, which the choice takes
     const char* written;
   } cases[] = {
-      {"XCODIGO", "1.3", "MAESTRO", "1.3.05.05", "1.3.05.05"},       // by code
+      {"XCODIGO", "1.3.05.0", "MAESTRO", "1.3.05.05", "1.3.05.05"},  // by code
       {"XCODIGO", "caja gen", "MAESTRO", "1.1.05.05", "1.1.05.05"},  // by the name in NOMBRE
-      {"XCODIGO", "1.1.10", "MAESTRO", "1.1.10.05", "1.1.10.05"},    // the chart's, not the bank card
+      {"XCODIGO", "1.1.10.0", "MAESTRO", "1.1.10.05", "1.1.10.05"},  // the chart's, not the bank card
       {"XPROV_CLI", "proveedor", "DIREC", "00013", "00013"},         // directory by name
       {"XPROV_CLI", "800123456", "DIREC", "00012", "00012"},         // directory by tax number
   };
@@ -139,7 +139,7 @@ TEST_F(F4Lookup, TheChartListOffersOnlyChartRows) {
   list.next(false);
   common::ZQCONTRA("", "XCODIGO");
   ASSERT_EQ(ListUser::seen.size(), 1u);
-  EXPECT_EQ(ListUser::seen[0].kinds, std::vector<std::string>(7, " "));
+  EXPECT_EQ(ListUser::seen[0].kinds, std::vector<std::string>(65, " "));  // PRUEBA's accounting cards
   // In the banking area the same field lists the bank accounts only.
   xb::set_var("G_APL", Value::str("BAN"));
   list.next(false);

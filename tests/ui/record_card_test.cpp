@@ -12,6 +12,7 @@
 #include "kit/scripted_user.h"
 #include "ui/card_actions.h"
 #include "ui/record_card.h"
+#include "ui_pixels.h"
 #include "ui_test_support.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -64,19 +65,16 @@ void register_stand_ins() {
     a.commit();
     a.unlock_all();
   };
+  uitest::register_script_runner();
+  uitest::scripts().actions = {
+      {"ZQ2INC", [=] { note("ZQ2INC"); add(); }},
+      {"ZQ6MOD", [=] { note("ZQ6MOD"); modify(); }},
+      {"ZQ7ELI", [=] { note("ZQ7ELI"); remove(); }},
+  };
   xb::register_functions({
       {"ZQINCTST", [=](xb::Args&) { note("ZQINCTST"); add(); return Value(); }},
       {"ZQMODTST", [=](xb::Args&) { note("ZQMODTST"); modify(); return Value(); }},
       {"ZQELITST", [=](xb::Args&) { note("ZQELITST"); remove(); return Value(); }},
-      {"EJECUTAR",
-       [=](xb::Args& a) {
-         const std::string name = xb::arg(a, 0).s();
-         note(name);
-         if (name == "ZQ2INC") add();
-         if (name == "ZQ6MOD") modify();
-         if (name == "ZQ7ELI") remove();
-         return Value();
-       }},
   });
 }
 
@@ -229,6 +227,73 @@ TEST_F(RecordCard, ByNameTheFirstArgumentComesBack) {
                                                    texts({"Código", "Nombre"}), Value::str("Plan de cuentas")});
   EXPECT_EQ(r.s(), "dato");
   EXPECT_TRUE(user.done()) << user.report();
+}
+
+// The chart option's card: accounts coloured by their mark, withholding
+// rates with three decimals; elsewhere the same card keeps the amounts'
+// picture and one colour.
+TEST_F(RecordCard, TheChartOptionColoursAccountsByTheirMarkAndShowsRates) {
+  const std::string file = dir_ + "/zqmae.dbf";
+  dbf::Table::create(file, {{"APLICA", 'C', 1}, {"CODIGO", 'C', 12}, {"MARCA", 'L', 1}, {"POR_RET", 'N', 7, 3}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& m = dbf::workareas().open(file, "MAESTRO", opt);
+  dbf::workareas().select(m.number());
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(m.append_blank());
+    m.put(1, Value::str("2365" + std::to_string(i)));
+    m.put(2, Value::logical(i % 2 == 1));
+    m.put(3, Value::num(12.5, 7, 3));
+    m.commit();
+    m.unlock_all();
+  }
+  m.go_top();
+  ui::RecordCard c;
+  c.expressions = {"CODIGO", "POR_RET"};
+  c.titles = {"Cuenta      ", "Retención"};
+  c.chart = true;
+  struct Case {
+    bool option;
+    const char* rate;
+  } cases[] = {{true, "12.500"}, {false, "12.50"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.option ? "ZQCON31" : "otra opción");
+    const std::string png = uitest::png_path(k.option ? "ficha_plan.png" : "ficha_plan_otra.png");
+    xb::declare_public("MODULO", Value::str(k.option ? "ZQCON31" : ""), true);
+    kit::ScriptedUser user;
+    user.on("FoldFicha").see(k.rate).png(png).press("Salir");
+    {
+      xb::PrivateFrame option(k.option ? "ZQCON31" : "ZQCON32");
+      ui::show_record_card(c);
+    }
+    EXPECT_TRUE(user.done()) << user.report();
+    const QImage im = uitest::load_png(png);
+    int pink = 0, lavender = 0;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) {
+        const kit::Color px = uitest::pixel(im, x, y);
+        pink += px == kit::rgb(255, 211, 211);
+        lavender += px == kit::rgb(236, 236, 250);
+      }
+    EXPECT_EQ(pink > 0, k.option);
+    EXPECT_EQ(lavender > 0, k.option);
+  }
+}
+
+// The general card: a right click opens the product card when the running
+// option's code is 48 (by name; an absent routine is an unavailable
+// option), never otherwise.
+TEST_F(RecordCard, ARightClickOpensTheProductCardOnlyInTheItemsOption) {
+  open({{"100", "Caja"}});
+  for (int code : {48, 31}) {
+    SCOPED_TRACE(code);
+    xb::declare_public("CLAVPASS", Value::integer(code), true);
+    kit::ScriptedUser user;
+    user.on("FoldFicha").right_click(101).press("Salir");
+    if (code == 48) user.on_title("Opción no disponible").see("Ficha del producto").press("Aceptar");
+    ui::show_record_card(card(false));
+    EXPECT_TRUE(user.done()) << user.report();
+  }
 }
 
 }  // namespace

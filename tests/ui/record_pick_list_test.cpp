@@ -13,6 +13,7 @@
 #include "kit/scripted_user.h"
 #include "ui/record_pick_list.h"
 #include "ui_test_support.h"
+#include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/memvars.h"
@@ -150,7 +151,7 @@ TEST_F(RecordPickList, EveryWayOutGivesBackTheCallersKeysAndWorkArea) {
   xb::set_key(xb::K_F12, Value());
 }
 
-TEST_F(RecordPickList, ColumnsFromTheSpecificationAndTheLayout) {
+TEST_F(RecordPickList, ColumnsFromBMAndTheLayout) {
   // A shown-value closure (right-aligned amounts) and a heading in code
   // page 850 ("C¢digo" holds 0xA2, the DOS "ó").
   xb::set_var("B_M", Value::array(std::vector<Value>{
@@ -179,6 +180,16 @@ TEST_F(RecordPickList, ByNameItReturnsNilAndLeavesTheFlag) {
   EXPECT_TRUE(xb::call_function("EDITORVS").is_nil());
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(xb::get_var("LCANCSELE").l());
+}
+
+TEST_F(RecordPickList, WithoutColumnsItSaysSoInsteadOfShowingBlankRows) {
+  xb::set_var("B_M", Value());
+  uitest::ErrorRecorder errors;
+  kit::ScriptedUser user;  // no window may open
+  xb::eval("EDITORVS()");  // as a script line calls it
+  EXPECT_TRUE(user.done()) << user.report();
+  ASSERT_EQ(errors.errors.size(), 1u);
+  EXPECT_NE(errors.errors[0].find("B_M"), std::string::npos);
 }
 
 }  // namespace

@@ -359,7 +359,7 @@ TEST_F(Editors, CodeTableEditorAppendsDeletesAndLooksUp) {
       .keys("{Esc}")
       .close()                                 // only Terminar closes
       .press("Terminar");
-  user.on("MSGYESNO").see("Desea eliminar este registro ?").press("Si");
+  user.on("MSGYESNO").see("Borrar este registro ?").press("Sí");
   ui::ZQEDCTRA3("Códigos de prueba");
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(a.record_count(), 4u);

@@ -1,0 +1,58 @@
+// Adding an account's balance records: one blank record in every balance
+// file of the year from period "00" up to the current one, all at the same
+// record number, which becomes the card's APU_DAA.
+//
+// Invariant kept: the balance files of a year stay parallel by record
+// number. So the append is all or nothing: every file is opened and
+// file-locked first (no other terminal can append meanwhile) and their
+// record counts compared; only when all are locked and equal is a record
+// appended to each, and the counts are checked again after. Locks are
+// released when the appender goes out of scope.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace accounting {
+
+// The balance file of `period` ("00".."13"): the current period's path
+// with that period's extension.
+std::string balance_file_of(const std::string& period);
+
+// Opens this period's balance file under `alias` (closing an area of that
+// alias first) with its bag keyed on the record number, in a new area; the
+// caller's area stays selected. False when it could not be opened.
+bool open_current_balances(const char* alias);
+
+class BalanceAppender {
+ public:
+  // `current_alias`: the alias under which the caller already holds the
+  // current period's file open (used instead of a second open), or empty.
+  explicit BalanceAppender(std::string current_alias = "DAACON");
+  ~BalanceAppender();
+  BalanceAppender(const BalanceAppender&) = delete;
+  BalanceAppender& operator=(const BalanceAppender&) = delete;
+
+  // Opens and locks every file; false with error() when one is missing,
+  // cannot be opened or locked (the user cancelled the wait) or the counts
+  // differ. Nothing is written.
+  bool prepare();
+  // The record number the new records will take (after prepare()).
+  uint32_t next_record() const { return count_ + 1; }
+  // Appends one blank record (ID = `code`) to every file, showing
+  // "Incluyendo cuenta en período " + period for each earlier period.
+  // False with error() when a file did not end with next_record() records.
+  bool append(const std::string& code);
+  const std::string& error() const { return error_; }
+
+ private:
+  struct File;
+  std::string current_alias_;
+  std::vector<std::unique_ptr<File>> files_;
+  uint32_t count_ = 0;
+  std::string error_;
+};
+
+}  // namespace accounting

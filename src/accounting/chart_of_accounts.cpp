@@ -1,0 +1,267 @@
+#include "accounting/chart_of_accounts.h"
+
+#include <filesystem>
+
+#include "accounting/account_card.h"
+#include "accounting/account_validators.h"
+#include "accounting/balance_append.h"
+#include "accounting/journal_line.h"
+#include "accounting/record_card.h"
+#include "common/account_lookups.h"
+#include "common/company_table.h"
+#include "common/core_tables.h"
+#include "common/messages.h"
+#include "common/variables.h"
+#include "data/net.h"
+#include "dbf/workareas.h"
+#include "kit/msgbox.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace accounting {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kErrorTitle = "Error.....";
+constexpr const char* kBalances = "DAACON";
+constexpr const char* kCalledFlag = "LCON31LLAMADO";  // private of ZQCON31: called mode
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+dbf::WorkArea* area_of(const char* alias) {
+  const int n = W().find_alias(alias);
+  return n ? W().area(n) : nullptr;
+}
+
+std::string var_text(const char* name) {
+  const Value v = xb::get_var(name);
+  return v.is_str() ? v.s() : std::string();
+}
+
+bool called_mode() {
+  const Value v = xb::get_var(kCalledFlag);
+  return v.is_logical() && v.l();
+}
+
+bool is_group(const std::string& code) {
+  const std::string c = xb::rtrim_text(code);
+  return !c.empty() && c.back() == '.';
+}
+
+// The card fields the dialog edits, written to the locked current card.
+void put_card_fields(dbf::WorkArea& m) {
+  common::put_field(m, "CODIGO", xb::get_var("MCODIGO"));
+  common::put_field(m, "MARCA", Value::logical(!is_group(var_text("MCODIGO"))));
+  common::put_field(m, "MARCA_APL", xb::get_var("MMARCA_APL"));
+  common::put_field(m, "TIPO_CTA", xb::get_var("MTIPO_CTA"));
+  common::put_field(m, "MARCA_TIP", xb::get_var("MMARCA_TIP"));
+  common::put_field(m, "POR_RET", xb::get_var("MPOR_RET"));
+  common::put_field(m, "VALOR", xb::get_var("MVALOR"));
+}
+
+// Appends a name record (left unlocked); its record number, 0 on failure.
+uint32_t append_name(dbf::WorkArea& n) {
+  dbf::AreaSelect here(W(), n.number());
+  if (!data::APPENDLOCK()) return 0;
+  common::put_field(n, "NOMBRE", xb::get_var("MNOMBRE"));
+  common::put_field(n, "CODIGO", xb::get_var("MCODIGO"));
+  common::put_field(n, "APL", Value::str(" "));
+  n.commit();
+  const uint32_t r = n.recno();
+  n.unlock_all();
+  return r;
+}
+
+// Writes a new account: balance files locked and checked first, then the
+// name, the balance records and last the card, so a card never exists
+// without its name and balances. False (after saying why) when nothing or
+// only unreachable records were written.
+bool add_account() {
+  dbf::WorkArea* m = area_of("MAESTRO");
+  dbf::WorkArea* n = area_of("NOMBRE");
+  if (!m || !n) {
+    kit::msg_stop("El plan de cuentas no está abierto.", kErrorTitle);
+    return false;
+  }
+  const std::string code = xb::rtrim_text(var_text("MCODIGO"));
+  BalanceAppender balances(kBalances);
+  if (!balances.prepare()) {
+    kit::msg_stop(balances.error(), kErrorTitle);
+    return false;
+  }
+  // Checked again under the locks: another terminal may have added it.
+  if (is_account_card(code)) {
+    kit::msg_stop("Registro ya existe", kErrorTitle);
+    return false;
+  }
+  const uint32_t name = append_name(*n);
+  if (name == 0) return false;
+  if (!balances.append(code)) {
+    kit::msg_stop(balances.error(), kErrorTitle);
+    return false;
+  }
+  dbf::AreaSelect here(W(), m->number());
+  if (!data::APPENDLOCK()) return false;
+  common::put_field(*m, "APLICA", Value::str(" "));
+  put_card_fields(*m);
+  common::put_field(*m, "APU_NOM", Value::integer(name));
+  common::put_field(*m, "APU_DAA", Value::integer(balances.next_record()));
+  m->commit();
+  m->unlock_all();
+  return true;
+}
+
+bool closed_period() {
+  const std::string now = xb::alltrim_text(var_text("G_PERIODO"));
+  const std::string last = xb::alltrim_text(var_text("G_ULTPER"));
+  return !last.empty() && now < last;
+}
+
+// The code check of the modify dialog: an unchanged code passes; a new one
+// must have the right shape, be free and have its parent, and then the
+// installation's "ZQ0mocon" decides (SALIR left false accepts it). The
+// script sees the old code in MCODANT and whether it is a group with
+// sub-accounts in LSUBCTAS.
+bool modify_code_ok(const std::string& old_code) {
+  const std::string code = xb::rtrim_text(var_text("MCODIGO"));
+  if (code == xb::rtrim_text(old_code)) return true;
+  if (xb::alltrim_text(code).empty() || !code_shape_ok(code)) {
+    kit::msg_stop("Código inválido", kErrorTitle);
+    return false;
+  }
+  if (is_account_card(code)) {
+    kit::msg_stop("Registro ya existe", kErrorTitle);
+    return false;
+  }
+  if (const std::string parent = common::ZQNIVANT(code); parent != " " && !is_account_card(parent)) {
+    kit::msg_stop("Nivel anterior del código no existe", kErrorTitle);
+    return false;
+  }
+  bool children = false;
+  if (dbf::WorkArea* m = area_of("MAESTRO"); m && is_group(old_code)) {
+    dbf::AreaSelect here(W(), m->number());
+    const uint32_t was = m->recno();
+    m->skip(1);
+    const std::string next = common::field_value(*m, "CODIGO").s();
+    children = !m->eof() && common::field_value(*m, "APLICA").s() == " " &&
+               next.compare(0, xb::rtrim_text(old_code).size(), xb::rtrim_text(old_code)) == 0;
+    m->go_to(was);
+  }
+  xb::declare_private("MCODANT", Value::str(old_code));
+  xb::declare_private("LSUBCTAS", Value::logical(children));
+  common::assign_or_publish("SALIR", Value::logical(false));
+  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQ0mocon")});
+  const Value salir = xb::get_var("SALIR");
+  return !(salir.is_logical() && salir.l());
+}
+
+}  // namespace
+
+void ZQCON31(bool called) {
+  xb::declare_private(kCalledFlag, Value::logical(called));
+  xb::declare_private("MODULO", Value::str("ZQCON31"));
+  ZQEDCON();
+  W().close_all();
+}
+
+void ZQCON6A() { xb::call_function("ZQCON31", {Value::integer(1)}); }
+
+void ZQEDCON() {
+  if (!std::filesystem::exists(dbf::resolve_file(balance_file_path(), ".dbf"))) {
+    common::ZQMENSAJ("Archivo de datos actualizables no encontrado");
+    return;
+  }
+  if (!W().find_alias("MAESTRO") || !W().find_alias("NOMBRE")) common::ZQABRE();
+  dbf::WorkArea* m = area_of("MAESTRO");
+  dbf::WorkArea* n = area_of("NOMBRE");
+  if (!m || !n || !open_current_balances(kBalances)) return;
+  dbf::WorkArea* b = area_of(kBalances);
+  m->clear_relations();
+  m->add_relation(n->number(), xb::compile_block("Str(APU_NOM,5,0)"), "Str(APU_NOM,5,0)");
+  m->add_relation(b->number(), xb::compile_block("Str(APU_DAA,5,0)"), "Str(APU_DAA,5,0)");
+  m->set_filter(xb::compile_block("Empty(Aplica)"), "Empty(Aplica)");
+  m->set_order(1);
+  W().select(m->number());
+  m->go_top();
+  common::assign_or_publish("G_APL", Value::str("CON"));
+  xb::declare_private("XAPL", Value::str("CON"));
+  show_record_card({"BROWFICHA2",
+                    {"MAESTRO->CODIGO", "NOMBRE->NOMBRE", "MAESTRO->MARCA_APL", "MAESTRO->TIPO_CTA",
+                     "MAESTRO->MARCA_TIP", "MAESTRO->POR_RET", "MAESTRO->VALOR"},
+                    // Blanks widen a column to its values.
+                    {"Código", "Nombre de la Cuenta", "G1", "Tp", "G2", "% R    ", "Valor      "},
+                    "Plan de Cuentas",
+                    {1, 2}});
+  if (dbf::WorkArea* still = area_of("MAESTRO")) {
+    still->clear_relations();
+    still->clear_filter();
+  }
+}
+
+void ZQINCCON() {
+  const Value preset = xb::get_var("MCODIGO");
+  declare_card_variables();
+  if (preset.is_str()) xb::set_var("MCODIGO", Value::str(preset.s()));
+  if (!FICHACON("N", [] { return ECONVAL(var_text("MCODIGO")); })) return;
+  if (closed_period()) {
+    kit::msg_stop("No puede incluir en períodos ya cerrados.", kErrorTitle);
+    return;
+  }
+  if (!ECONVAL(var_text("MCODIGO"))) return;
+  if (!add_account()) return;
+  if (called_mode()) ZQMODCON();
+}
+
+void ZQMODCON() {
+  dbf::WorkArea* m = area_of("MAESTRO");
+  if (!m || m->eof() || common::field_value(*m, "APLICA").s() != " ") return;
+  declare_card_variables();
+  xb::set_var("MCODIGO", common::field_value(*m, "CODIGO"));
+  xb::set_var("MMARCA_APL", common::field_value(*m, "MARCA_APL"));
+  xb::set_var("MTIPO_CTA", common::field_value(*m, "TIPO_CTA"));
+  xb::set_var("MMARCA_TIP", common::field_value(*m, "MARCA_TIP"));
+  xb::set_var("MPOR_RET", common::field_value(*m, "POR_RET"));
+  xb::set_var("MVALOR", common::field_value(*m, "VALOR"));
+  dbf::WorkArea* n = area_of("NOMBRE");
+  const double name_ptr = common::field_value(*m, "APU_NOM").n();
+  const bool has_name = n && name_ptr >= 1 && name_ptr <= n->record_count();
+  if (has_name) {
+    dbf::AreaSelect here(W(), n->number());
+    n->go_to(static_cast<uint32_t>(name_ptr));
+    xb::set_var("MNOMBRE", common::field_value(*n, "NOMBRE"));
+  }
+  const uint32_t card = m->recno();
+  const std::string old_code = var_text("MCODIGO");
+  if (!FICHACON("M", [old_code] { return modify_code_ok(old_code); })) return;
+  dbf::AreaSelect here(W(), m->number());
+  m->go_to(card);
+  if (!data::LOCKR()) return;
+  put_card_fields(*m);
+  if (n) {
+    if (has_name) {
+      dbf::AreaSelect on_name(W(), n->number());
+      n->go_to(static_cast<uint32_t>(name_ptr));
+      if (data::LOCKR()) {
+        common::put_field(*n, "NOMBRE", xb::get_var("MNOMBRE"));
+        common::put_field(*n, "CODIGO", xb::get_var("MCODIGO"));
+        n->commit();
+        n->unlock_all();
+      }
+    } else if (const uint32_t r = append_name(*n)) {
+      common::put_field(*m, "APU_NOM", Value::integer(r));  // a card that had lost its name
+    }
+  }
+  m->commit();
+  m->unlock_all();
+}
+
+void ZQELICON() {
+  if (!ask_si_no("Desea eliminar registro ?")) return;
+  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQ2elcon")});
+}
+
+}  // namespace accounting

@@ -1,0 +1,145 @@
+#include "ui/small_editor_actions.h"
+
+#include <algorithm>
+
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "kit/grid_column.h"
+#include "kit/msgbox.h"
+#include "ui/data_grid_object.h"
+#include "ui/registration.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace ui {
+
+namespace {
+
+using xb::Value;
+
+bool lock_current(dbf::WorkArea& area) {
+  if (xb::function_exists("PROTEGER")) return xb::call_function("PROTEGER", {Value::integer(0)}).l();
+  return area.lock_record();
+}
+
+// The grid-editor column of EDC element `column` ({0, heading, field, width,
+// picture, valid text}).
+kit::GridColumn editor_column(const Value& column, std::string& var) {
+  auto item = [&](size_t i) -> Value {
+    const auto& items = column.a()->items;
+    return i < items.size() ? items[i] : Value();
+  };
+  std::string field = item(2).is_str() ? xb::alltrim_text(item(2).s()) : std::string();
+  if (const size_t arrow = field.find("->"); arrow != std::string::npos) field = field.substr(arrow + 2);
+  var = "M" + xb::upper_text(field);
+  kit::GridColumn c = kit::field_column(field, item(1).is_str() ? item(1).s() : std::string());
+  c.width = item(3).is_num() ? static_cast<int>(item(3).n()) : 0;
+  if (item(4).is_str() && !item(4).s().empty()) c.picture = item(4).s();
+  c.editable = true;
+  c.cargo = Value::str(var);
+  const std::string valid = item(5).is_str() ? xb::alltrim_text(item(5).s()) : std::string();
+  const bool lookup = xb::upper_text(valid).find("_F4") != std::string::npos;
+  const xb::BlockPtr check = valid.empty() ? nullptr : xb::compile_block(valid);
+  c.valid = [var, check, lookup](const Value& typed) {
+    xb::set_var(var, typed);
+    xb::Args none;
+    const Value ok = check ? check->call(none) : Value::logical(true);
+    if (lookup) return !xb::get_var(var).empty();
+    return !ok.is_logical() || ok.l();
+  };
+  // What the record-image variable holds after the valid text is written.
+  const auto write = c.assign;
+  c.assign = [write, var](const Value&) { return write(xb::get_var(var)); };
+  return c;
+}
+
+}  // namespace
+
+bool delete_current_record(dbf::WorkArea& area, bool pack) {
+  dbf::AreaSelect here(dbf::workareas(), area.number());
+  if (area.eof()) return false;
+  const uint32_t record = area.recno();
+  if (!lock_current(area) || area.recno() != record) return false;
+  area.delete_record();
+  area.commit();
+  area.unlock_record(record);
+  if (pack && !area.table().shared()) area.pack();
+  return true;
+}
+
+bool BORRAREC(kit::DataGrid grid, dbf::WorkArea& area, bool pack) {
+  if (!grid.to_current()) return false;
+  if (!kit::msg_yes_no("Borrar este registro ?", "Por favor confirme")) return false;
+  const bool deleted = delete_current_record(area, pack);
+  grid.refresh();
+  grid.go_top();
+  return deleted;
+}
+
+void register_small_editor_functions() {
+  xb::register_functions({
+      // At end of file the current cell is edited; else a row is appended
+      // below the last one.
+      {"AGREGAREC",
+       [](xb::Args& a) {
+         dbf::WorkArea* area = grid_area_of(xb::arg(a, 0));
+         if (!area) return Value::logical(true);
+         kit::DataGrid grid = data_grid_of(xb::arg(a, 0));
+         if (area->eof()) {
+           grid.open_editor(grid.focused_column());
+         } else {
+           grid.go_bottom();
+           grid.append();
+           grid.set_focus();
+         }
+         return Value::logical(true);
+       }},
+      {"MODIFREC",
+       [](xb::Args& a) {
+         kit::DataGrid grid = data_grid_of(xb::arg(a, 0));
+         grid.open_editor(grid.focused_column());
+         return Value();
+       }},
+      {"BORRAREC",
+       [](xb::Args& a) {
+         if (dbf::WorkArea* area = grid_area_of(xb::arg(a, 0))) BORRAREC(data_grid_of(xb::arg(a, 0)), *area, true);
+         return Value();
+       }},
+      {"BORRAREC2",
+       [](xb::Args& a) {
+         if (dbf::WorkArea* area = grid_area_of(xb::arg(a, 0))) BORRAREC(data_grid_of(xb::arg(a, 0)), *area, false);
+         return Value();
+       }},
+      // (EDC, column number, grid, alias): adds the column to the grid.
+      {"DETACHE2",
+       [](xb::Args& a) {
+         DataGridLease::State* state = grid_state_of(xb::arg(a, 2));
+         const Value& edc = xb::arg(a, 0);
+         const size_t n = xb::arg(a, 1).is_num() ? static_cast<size_t>(xb::arg(a, 1).n()) : 0;
+         if (!state || !edc.is_array() || n < 1 || n > edc.a()->items.size() || !edc.a()->items[n - 1].is_array())
+           return Value();
+         std::string var;
+         kit::GridColumn column = editor_column(edc.a()->items[n - 1], var);
+         {
+           dbf::AreaSelect here(dbf::workareas(), state->area);
+           if (column.data && column.data().is_num()) column.align = kit::Align::Right;
+         }
+         state->grid.column(std::move(column));
+         state->column_vars.resize(static_cast<size_t>(state->grid.column_count()));
+         state->column_vars.back() = var;
+         return Value();
+       }},
+      // The record-image variable of the grid editor's current column.
+      {"MIREADVAR2",
+       [](xb::Args&) {
+         DataGridLease::State* state = grid_state_of(xb::get_var("OBRWEDCTR3"));
+         if (!state) return Value::str("");
+         const size_t col = static_cast<size_t>(state->grid.focused_column());
+         return Value::str(col < state->column_vars.size() ? state->column_vars[col] : std::string());
+       }},
+  });
+}
+
+}  // namespace ui

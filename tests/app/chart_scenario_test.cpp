@@ -1,0 +1,114 @@
+// The chart of accounts in the real program: a user enters PRUEBA, opens
+// the chart from the menu and adds an account through its card; the card,
+// its name and its balance record (at the same record number in periods
+// 00 and 01) are on disk afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/table.h"
+#include "xbase/runtime.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+
+std::string field(dbf::Table& t, const std::string& image, const char* name) {
+  const auto& f = t.fields()[static_cast<size_t>(t.header().field_index(name))];
+  return dbf::decode_field(f, image.data(), nullptr).is_str()
+             ? xb::rtrim_text(dbf::decode_field(f, image.data(), nullptr).s())
+             : std::to_string(static_cast<long>(dbf::decode_field(f, image.data(), nullptr).n()));
+}
+
+// The record `r` of a table, or the first live record whose `key` field is
+// `value` when r is 0; empty when none.
+std::string find(const ProgramCopy& folder, const std::string& file, const char* key, const std::string& value,
+                 const char* wanted, uint32_t* recno = nullptr) {
+  auto t = dbf::Table::open(folder.file(file).string(), true, true);
+  std::string image;
+  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    if (field(*t, image, key) != value) continue;
+    if (recno) *recno = r;
+    return field(*t, image, wanted);
+  }
+  return {};
+}
+
+TEST(ChartScenario, AnAccountAddedThroughTheChartsCardGetsItsNameAndBalanceRecords) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const std::string scenario = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                  "window MAIN\n"
+                                  "  menu \"Módulos/Contabilidad/Archivos maestros/Plan de Cuentas\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window FoldFicha\n"
+                                  "  see \"Plan de Cuentas\"\n"
+                                  "  see \"CAJA GENERAL\"\n"
+                                  "  press \"Nuevo\"\n"
+                                  "  see \"CAJA AUXILIAR\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window FICHACON\n"
+                                  "  set 11 \"1.1.05.15\"\n"
+                                  "  set 13 \"CAJA AUXILIAR\"\n"
+                                  "  set 17 \"Retención\"\n"
+                                  "  press \"Aceptar\"\n"
+                                  "window ALERT\n"
+                                  "  see \"¿Desea terminar su sesión?\"\n"
+                                  "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  xb::init_runtime();
+  dbf::init_engine();
+  uint32_t name_rec = 0;
+  const std::string balance = find(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.1.05.15", "APU_DAA");
+  const std::string name = find(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.1.05.15", "APU_NOM");
+  ASSERT_FALSE(balance.empty()) << "the card was written";
+  EXPECT_EQ(find(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.1.05.15", "TIPO_CTA"), "R");
+  EXPECT_EQ(find(folder, "PRUEBA/ZQNOM.DBF", "CODIGO", "1.1.05.15", "NOMBRE", &name_rec), "CAJA AUXILIAR");
+  EXPECT_EQ(std::to_string(name_rec), name);
+  for (const char* period : {"PRUEBA/ZQDAACON.00", "PRUEBA/ZQDAACON.01"}) {
+    uint32_t at = 0;
+    EXPECT_EQ(find(folder, period, "ID", "1.1.05.15", "ID", &at), "1.1.05.15") << period;
+    EXPECT_EQ(std::to_string(at), balance) << period;
+    EXPECT_EQ(dbf::Table::open(folder.file(period).string(), true, true)->refresh_count(), at) << period;
+  }
+}
+
+TEST(ChartScenario, TheOtherAccountingMasterFilesOpenFromTheMenu) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const std::string scenario = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                  "window MAIN\n"
+                                  "  menu \"Módulos/Contabilidad/Archivos maestros/Presupuestos\"\n"
+                                  "  menu \"Módulos/Contabilidad/Archivos maestros/Bodegas\"\n"
+                                  "  menu \"Módulos/Contabilidad/Archivos maestros/Consecutivos de documentos\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window FoldFicha\n"
+                                  "  see \"Presupuesto mes :    Enero 2026\"\n"
+                                  "  see \"CAJA GENERAL\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window FoldFicha\n"
+                                  "  see \"Fichas de Bodegas\"\n"
+                                  "  see \"GN General\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window ALERT\n"
+                                  "  see \"Desea Cuadrar saldos ?\"\n"
+                                  "  press \"No\"\n"
+                                  "window CONSECUTIVOS\n"
+                                  "  check-layout\n"
+                                  "  see \"EGRESO DE CAJA\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window ALERT\n"
+                                  "  see \"¿Desea terminar su sesión?\"\n"
+                                  "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The chart's tests run on Qt's offscreen platform with the routines
+// registered as the program registers them, and EJECUTAR as the tests' own
+// (chart_folder.h).
+//
+// Started as `test_chart --hold-lock TABLE FOLDER`, the program is instead
+// another terminal holding TABLE's file lock: locked, it creates
+// FOLDER/ready and keeps the lock until FOLDER/go exists.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "accounting/accounting.h"
+#include "chart/chart_folder.h"
+#include "common/common.h"
+#include "data/data.h"
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "kit/app.h"
+#include "ui/ui.h"
+#include "xbase/functions.h"
+#include "xbase/runtime.h"
+
+namespace {
+
+int hold_lock(const std::string& table, const std::string& folder) {
+  dbf::WorkArea& w = dbf::workareas().open(table, "HOLD", {true});
+  if (!w.lock_file()) return 1;
+  std::FILE* ready = std::fopen((folder + "/ready").c_str(), "w");
+  if (ready) std::fclose(ready);
+  while (::access((folder + "/go").c_str(), F_OK) != 0) ::usleep(1000);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  kit::ensure_app();
+  xb::init_runtime();
+  dbf::init_engine();
+  ui::init_ui();
+  common::init_common();
+  data::init_data();
+  accounting::init_accounting();
+  xb::register_function("EJECUTAR", [](xb::Args& a) {
+    if (!a.empty() && a[0].is_str() && charttest::script_hook) charttest::script_hook(a[0].s());
+    return xb::Value();
+  });
+  if (argc == 4 && std::strcmp(argv[1], "--hold-lock") == 0) return hold_lock(argv[2], argv[3]);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,198 @@
+// The range of a report: the dialog's answers, the subtitles they give, the
+// positioning of the table and the selection by pattern.
+#include "reports/report_range.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/test_png.h"
+#include "kit/scripted_user.h"
+#include "report_fixture.h"
+#include "reports/report_vars.h"
+#include "shell/public_state.h"
+#include "xbase/eval.h"
+#include "xbase/dates.h"
+#include "xbase/functions.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using reporttest::pub;
+using xb::Value;
+
+bool routine_ran = false;
+
+class Range : public reporttest::ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    reporttest::plain_report();
+    pub("CONDICION", Value::str(" CODIGO<=FINAL "));
+    xb::register_function("X", [](xb::Args&) {
+      routine_ran = true;
+      return Value::str("");
+    });
+    routine_ran = false;
+  }
+  std::string code() { return xb::alltrim_text(xb::eval("CODIGO").s()); }
+  std::vector<std::string> listed(dbf::WorkArea& wa) {
+    std::vector<std::string> codes;
+    for (; !wa.eof() && xb::eval(reports::text("CONDICION")).l(); wa.skip(1)) codes.push_back(code());
+    return codes;
+  }
+};
+
+const std::vector<std::string> kChart = {"1", "1.1", "1.1.05", "1.1.10", "1.2", "1.2.05", "2", "2.1"};
+
+TEST_F(Range, TheAnswersGiveTheSubtitleTheEndAndTheFirstRecord) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* subtitle;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"", "", "INFORME GENERAL", kChart},
+      {"1.2", "=", "DESDE 1.2 HASTA 1.2", {"1.2"}},
+      {"1.2", "", "DESDE 1.2 HASTA ", {"1.2", "1.2.05", "2", "2.1"}},
+      {"1.1.10", "2", "DESDE 1.1.10 HASTA 2", {"1.1.10", "1.2", "1.2.05", "2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " / " + c.to);
+    dbf::WorkArea& wa = reporttest::open_chart(kChart);
+    pub("PREFIJO", Value::str("C"));
+    kit::ScriptedUser user;
+    user.on("ZQRANGO").see("Indique rango de cuentas").set(102, c.from).set(104, c.to).press("&Continuar");
+    reports::ZQRANGO();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_FALSE(reports::flag("LCANCSELE"));
+    EXPECT_EQ(reports::text("SUBTIT2"), c.subtitle);
+    if (std::string(c.to).empty()) {
+      EXPECT_EQ(reports::text("FINAL"), std::string(1, static_cast<char>(0xFE)));
+    }
+    if (std::string(c.from).empty()) wa.go_top();  // the walk starts where the caller left the table
+    EXPECT_EQ(listed(wa), c.codes);
+    dbf::workareas().close_all();
+  }
+}
+
+TEST_F(Range, AStartBeyondTheLastKeyIsNotFoundAndAskedAgain) {
+  reporttest::open_chart(kChart);
+  pub("PREFIJO", Value::str("C"));
+  kit::ScriptedUser user;
+  user.on("ZQRANGO").set(102, "9").press("&Continuar");
+  user.on("MSGALERT").see("<<< No encontrado >>>").press("&Aceptar");
+  user.on("ZQRANGO").press("Ca&ncelar");
+  reports::ZQRANGO();
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(reports::flag("LCANCSELE"));
+  EXPECT_TRUE(reports::flag("_EXIT"));
+}
+
+TEST_F(Range, APatternFiltersTheTableAndNamesItInTheSubtitle) {
+  dbf::WorkArea& wa = reporttest::open_chart(kChart);
+  kit::ScriptedUser user;
+  user.on("ZQRANGO").png(commontest::png_path("ZQRANGO.png")).check_layout().see("Desde :").set(102, "1.1*").press("&Continuar");
+  reports::ZQRANGO();
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(reports::text("SUBTIT2"), "IMAGEN : 1.1*");
+  EXPECT_TRUE(reports::flag("POR_IMAGEN"));
+  EXPECT_EQ(code(), "1.1");
+  EXPECT_EQ(listed(wa), (std::vector<std::string>{"1.1", "1.1.05", "1.1.10"}));
+}
+
+TEST_F(Range, ATypedExpressionIsOnlyComparedAndTheRoutineItNamesNeverRuns) {
+  reporttest::open_chart(kChart);
+  kit::ScriptedUser user;
+  user.on("ZQRANGO").set(102, "]+X()+[*").press("&Continuar");
+  user.on("MSGALERT").see("Imagen no encontrada.....").press("&Aceptar");
+  reports::ZQRANGO();
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(reports::flag("LCANCSELE"));
+  EXPECT_TRUE(reports::flag("SALIR"));
+  EXPECT_FALSE(routine_ran);
+}
+
+TEST_F(Range, DatesBecomeYymmddKeysAndShowAsDayMonthYear) {
+  dbf::Table::create("PRUEBA/MOVS.DBF", {{"FECHA_TRA", 'D', 8}, {"DETALLE", 'C', 10}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& wa = dbf::workareas().open("PRUEBA/MOVS.DBF", "TRAINV", opt);
+  for (int day : {3, 5, 20, 31}) {
+    wa.append_blank();
+    wa.put(0, Value::date(xb::ymd_to_day(2026, 1, day)));
+  }
+  wa.commit();
+  wa.order_create("PRUEBA/MOVS.CDX", "MOVS1", "SUBSTR(DTOS(FECHA_TRA),3,6)", "", false);
+  wa.set_order(1);
+  dbf::workareas().select(wa.number());
+  pub("RGO_FECHA", Value::logical(true));
+  pub("CONDICION", Value::str(" SUBSTR(DTOS(FECHA_TRA),3,6) <= FINAL "));
+  kit::ScriptedUser user;
+  user.on("ZQRANGO").set(102, "05-01-2026").set(104, "20-01-2026").press("&Continuar");
+  reports::ZQRANGO();
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(reports::text("INICIO"), "260105");
+  EXPECT_EQ(reports::text("FINAL"), "260120");
+  EXPECT_EQ(reports::text("SUBTIT2"), "DESDE 05-01-2026 HASTA 20-01-2026");
+  int days = 0;
+  for (; !wa.eof() && xb::eval(reports::text("CONDICION")).l(); wa.skip(1)) ++days;
+  EXPECT_EQ(days, 2);
+}
+
+TEST_F(Range, WithoutTheDialogTheWholeTableIsTheRange) {
+  reporttest::open_chart(kChart);
+  reports::ZQRANGO(true);
+  EXPECT_FALSE(reports::flag("LCANCSELE"));
+  EXPECT_EQ(reports::text("SUBTIT2"), "INFORME GENERAL");
+}
+
+TEST(RangePair, AnUpperValueBelowTheLowerIsRefusedAndEqualsCopiesIt) {
+  struct Case {
+    const char* lower;
+    const char* upper;
+    bool ok;
+    const char* kept;
+  } cases[] = {{"1.1", "=", true, "1.1"}, {"1.1", "1.0", false, "1.0"}, {"1.1", "", true, ""}, {"1.1", "2", true, "2"}};
+  for (const auto& c : cases) {
+    std::string upper = c.upper;
+    EXPECT_EQ(reports::VALMAYOR(c.lower, upper), c.ok) << c.upper;
+    EXPECT_EQ(upper, c.kept);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Range, TheStockListingWithPricesIsPrintedByItsScriptedParts) {
+  struct Case {
+    const char* report_key;
+    const char* listing;
+    const char* parts;  // "" : not scripted
+  } cases[] = {{"", "2", "INV5P"}, {"REBOD", "2", "REBOP"}, {"XBOD", "2", "XBODP"}, {"", "1", ""}};
+  shell::OBJPUBLICO();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.report_key) + " " + c.listing);
+    reporttest::open_chart(kChart);
+    reports::set_option("lInfExInv", Value::logical(true));
+    pub("CKEYINF3", Value::str(c.report_key));
+    pub("USAR_ARC", Value::logical(false));
+    pub("SAL_ARC", Value::str(""));
+    kit::ScriptedUser user;
+    auto& e = user.on("ZQRANGO").see("Precio[A,B,C,D]:").check_layout().set(105, c.listing);
+    if (std::string(c.listing) == "2") e.png(commontest::png_path("ZQRANGO_existencias.png")).set(107, "B");
+    e.press("&Continuar");
+    reports::ZQRANGO();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(reports::flag("USAR_ARC"), *c.parts != 0);
+    EXPECT_EQ(reports::text("SAL_ARC"), c.parts);
+    if (*c.parts) {
+      EXPECT_EQ(xb::eval("OAP99:cPrecEx").s(), "B");
+    }
+    dbf::workareas().close_all();
+  }
+}
+
+}  // namespace
