@@ -54,37 +54,13 @@ std::map<std::string, Balance> balances(const ProgramCopy& folder, std::map<std:
   return out;
 }
 
-// PRUEBA's chart as shipped may not point its cards at balance records
-// yet: then the test gives it the cards of this voucher's accounts and
-// their groups, each with its balance record in periods 00 and 01.
+// PRUEBA ships its chart with a balance record for every card: the
+// accounts of these vouchers and their groups must have theirs.
 void chart_with_balance_records(const ProgramCopy& folder) {
   std::map<std::string, int> pointers;
   balances(folder, &pointers);
-  if (pointers["1.1.05.05"] > 0 && pointers["1.1.10.05"] > 0 && pointers["1.1.10."] > 0) return;
-  const char* codes[] = {"1.", "1.1.", "1.1.05.", "1.1.05.05", "1.1.10.", "1.1.10.05"};
-  std::string cards =
-      "field APLICA C 1\nfield CODIGO C 20\nfield MARCA L 1\nfield APU_NOM N 5\nfield APU_DAA N 5\n"
-      "field APU_DFA N 5\nfield APU_DIR C 15\nfield MARCA_APL C 3\nfield TIPO_CTA C 1\nfield MARCA_TIP C 2\n"
-      "field POR_RET N 7 3\nfield VALOR N 14 2\n";
-  std::string names = "field CODIGO C 20\nfield APL C 1\nfield NOMBRE C 40\n";
-  std::string sums =
-      "field SALDO_ANT N 18 2\nfield DEBITOS N 18 2\nfield CREDITOS N 18 2\nfield PRESUP_ANT N 18 2\n"
-      "field PRESUP N 18 2\nfield DEBITO_ACC N 18 2\nfield ID C 20\nfield FECHA_AL D 8\n";
-  const char* titles[] = {"ACTIVO", "DISPONIBLE", "CAJA", "CAJA GENERAL", "BANCOS", "BANCO DE PRUEBA"};
-  int n = 0;
-  for (const char* c : codes) {
-    ++n;
-    cards += "row  | " + std::string(c) + " | F | " + std::to_string(n) + " | " + std::to_string(n) + "\n";
-    names += "row " + std::string(c) + " | | " + titles[n - 1] + "\n";
-    sums += "row 0 | 0 | 0 | 0 | 0 | 0 | " + std::string(c) + "\n";
-  }
-  cards += "row B | 1.1.10.05 | F | 6\n";
-  folder.write_table("PRUEBA/ZQMAE.DBF", cards);
-  folder.write_table("PRUEBA/ZQNOM.DBF", names);
-  folder.write_table("PRUEBA/ZQDAACON.00", sums);
-  folder.write_table("PRUEBA/ZQDAACON.01", sums);
-  for (const char* bag : {"PRUEBA/ZQMAEX1.CDX", "PRUEBA/ZQNOMX1.CDX", "PRUEBA/ZQDAACOX.00", "PRUEBA/ZQDAACOX.01"})
-    fs::remove(folder.file(bag));
+  for (const char* code : {"1.", "1.1.", "1.1.05.", "1.1.05.05", "1.1.10.", "1.1.10.05"})
+    ASSERT_GT(pointers[code], 0) << code << " has no balance record in PRUEBA";
 }
 
 TEST(JournalEntryScenario, AnNtVoucherIsSavedWithTheCountersNumberPostedAndRolledUp) {
