@@ -57,13 +57,15 @@ int main(int argc, char** argv) {
   ui::init_ui();
   common::init_common();
   data::init_data();
+  // The tests' own picker, registered before the ledger's (the first
+  // registration of a name wins).
+  xb::register_function("MANAUTO", [](xb::Args&) {
+    ledgertest::run_script_hook("MANAUTO");
+    return xb::Value();
+  });
   accounting::init_accounting();
   xb::register_function("EJECUTAR", [](xb::Args& a) {
     if (!a.empty() && a[0].is_str()) ledgertest::run_script_hook(a[0].s());
-    return xb::Value();
-  });
-  xb::register_function("MANAUTO", [](xb::Args&) {
-    ledgertest::run_script_hook("MANAUTO");
     return xb::Value();
   });
   if (argc == 4 && std::strcmp(argv[1], "--post") == 0) return post_as_second_terminal(argv[2], argv[3]);

@@ -1,0 +1,40 @@
+// The picker's modes: for each caller (the posting area G_APL, with the
+// running option MODULO and menu N_MENU/OPCION for the commercial ones)
+// which pending table it reads, what one row of the tick list stands for,
+// the title and the columns shown beside the mark.
+//
+// A mode with `group` builds a work copy ("TEMPDT.DBF", one row per key,
+// opened as TEMPO); the others tick the caller's own rows in place, each
+// row keyed by its record number.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace accounting {
+
+struct PickerColumn {
+  std::string heading;
+  std::string expression;  // evaluated on the row
+  int width = 0;           // characters
+  bool amount = false;     // the voucher balance: "@( 99,999,999.99" while it fits
+};
+
+struct PickerMode {
+  std::string area;          // "CON", "GES", "INV", "COB", "PAG", "BAN", "CAP", "XAN", "PED"
+  std::string source;        // alias of the caller's table ("" : the selected one)
+  std::string key;           // key expression of one row
+  bool group = true;         // one row per key in a work copy
+  bool sum_amount = false;   // the work copy sums MONTO per key
+  bool vouchers = false;     // only balanced rows may be ticked
+  bool transfers = false;    // the inventory transfer check
+  bool purge = false;        // the purge of filled orders (buttons say "&Eliminar")
+  std::string title;
+  std::vector<PickerColumn> columns;
+};
+
+// The mode the running caller asks for, from G_APL, LPEND_APL, MODULO,
+// N_MENU, OPCION, VTIPO, XYPERBAN and TITULO.
+PickerMode picker_mode();
+
+}  // namespace accounting

@@ -1,0 +1,444 @@
+#include "accounting/posting_picker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "accounting/cents.h"
+#include "accounting/picker_modes.h"
+#include "accounting/work_files.h"
+#include "common/company_table.h"
+#include "common/variables.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "kit/data_grid.h"
+#include "kit/msgbox.h"
+#include "kit/work_area_source.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace accounting {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kWork = "TEMPO";
+constexpr const char* kTitle = "Atención.....";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+// The mode of the tick list on screen: MARCATODOS and MARCTRNSF, called
+// with the grid alone, act by it. Set for the life of one PACONTABIL.
+const PickerMode* g_open_mode = nullptr;
+kit::DataGrid* g_open_grid = nullptr;
+
+class OpenMode {
+ public:
+  OpenMode(const PickerMode& m, kit::DataGrid& grid) : saved_(g_open_mode), saved_grid_(g_open_grid) {
+    g_open_mode = &m;
+    g_open_grid = &grid;
+  }
+  ~OpenMode() {
+    g_open_mode = saved_;
+    g_open_grid = saved_grid_;
+  }
+  OpenMode(const OpenMode&) = delete;
+  OpenMode& operator=(const OpenMode&) = delete;
+
+ private:
+  const PickerMode* saved_;
+  kit::DataGrid* saved_grid_;
+};
+
+// The chosen keys, kept in LA_LISTA (one after the other) and N_OBJ.
+std::vector<std::string> chosen_keys(size_t key_length) {
+  std::vector<std::string> keys;
+  const Value list = xb::get_var("LA_LISTA");
+  const std::string t = list.is_str() ? list.s() : std::string();
+  if (key_length == 0) return keys;
+  for (size_t i = 0; i + key_length <= t.size(); i += key_length) keys.push_back(t.substr(i, key_length));
+  return keys;
+}
+
+void store_keys(const std::vector<std::string>& keys) {
+  std::string list;
+  for (const auto& k : keys) list += k;
+  common::assign_or_publish("LA_LISTA", Value::str(list));
+  common::assign_or_publish("N_OBJ", Value::integer(static_cast<long long>(keys.size())));
+}
+
+std::string row_key(const PickerMode& m) { return xb::eval(m.key).s(); }
+
+bool row_marked(const PickerMode& m, dbf::WorkArea& a) {
+  if (m.group) return common::field_value(a, "SEL").l();
+  const std::string k = row_key(m);
+  const auto keys = chosen_keys(k.size());
+  return std::find(keys.begin(), keys.end(), k) != keys.end();
+}
+
+void set_mark(const PickerMode& m, dbf::WorkArea& a, bool on) {
+  if (!m.group) return;  // rows ticked in place carry no mark of their own
+  common::put_field(a, "SEL", Value::logical(on));
+  a.commit();
+}
+
+// The chosen inventory documents with their dates, sorted by date.
+void sort_dates(dbf::WorkArea& a, const std::vector<std::string>& keys) {
+  std::vector<std::pair<int32_t, std::string>> rows;
+  const uint32_t here = a.recno();
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    const std::string k = xb::eval("TIPO+NUMERO").s();
+    if (std::find(keys.begin(), keys.end(), k) != keys.end())
+      rows.emplace_back(common::field_value(a, "FECHA_TRA").d(), k);
+  }
+  a.go_to(here);
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<Value> list;
+  for (const auto& [d, k] : rows) list.push_back(Value::array({Value::str(k), Value::date(d)}));
+  common::assign_or_publish("ALASFEC", Value::array(std::move(list)));
+}
+
+// A voucher whose lines do not sum to 0 cannot be taken.
+bool balanced(dbf::WorkArea& a) {
+  const auto c = to_cents(common::field_value(a, "MONTO"));
+  return c && *c == 0;
+}
+
+// Flips the current row's mark and its key in the list; false (nothing
+// changed) for an unbalanced voucher.
+bool toggle_row(const PickerMode& m, dbf::WorkArea& a, bool warn) {
+  if (m.vouchers && !balanced(a)) {
+    if (warn) kit::msg_alert("Documento no se puede contabilizar", kTitle);
+    return false;
+  }
+  const std::string k = row_key(m);
+  auto keys = chosen_keys(k.size());
+  const auto it = std::find(keys.begin(), keys.end(), k);
+  const bool now = it == keys.end();
+  if (now) keys.push_back(k);
+  else keys.erase(it);
+  store_keys(keys);
+  set_mark(m, a, now);
+  return true;
+}
+
+dbf::WorkArea& current() { return *W().current(); }
+
+// Ticks or unticks the row the user chose, and its transfer counterpart.
+void choose_row(const PickerMode& m, kit::DataGrid& grid) {
+  dbf::WorkArea& a = current();
+  if (a.eof()) return;
+  if (!toggle_row(m, a, true)) return;
+  if (m.transfers) MARCTRNSF(a.alias(), grid);
+  grid.refresh();
+}
+
+std::string cell_text(const PickerColumn& c) {
+  const Value v = xb::eval(c.expression);
+  if (c.amount) {
+    const bool fits = std::fabs(v.n()) <= 9999999.99;
+    Value r = xb::call_function("TRANSFORM", {v, Value::str(fits ? "@( 99,999,999.99" : "@( 99999999999.99")});
+    return r.s();
+  }
+  if (v.is_date() || v.is_num()) return xb::call_function("TRANSFORM", {v, Value::str("")}).s();
+  return v.is_str() ? v.s() : std::string();
+}
+
+kit::GridColumn mark_column(const PickerMode& m) {
+  kit::GridColumn c;
+  c.heading = "Sel";
+  c.width = 3;
+  c.align = kit::Align::Center;
+  c.bitmap = true;
+  c.data = [&m] { return Value::str(row_marked(m, current()) ? "Selec" : "Vacio"); };
+  return c;
+}
+
+// Builds TEMPDT.DBF from the caller's table (its order and filter): one row
+// per key, amounts summed in cents through TEMPDT2.DBF. False when the
+// files cannot be made (said to the user).
+bool build_work_copy(const PickerMode& m, dbf::WorkArea& src) {
+  const std::string work = terminal_file("TEMPDT.DBF");
+  const std::string totals = terminal_file("TEMPDT2.DBF");
+  std::vector<dbf::FieldDesc> fields = src.fields();
+  try {
+    remove_work_table(work);
+    remove_work_table(totals);
+    dbf::Table::create(totals, fields);
+    fields.push_back({"SEL", 'L', 1, 0, 0});
+    dbf::Table::create(work, fields);
+  } catch (const std::exception& e) {
+    kit::msg_stop(std::string("No se pudo crear el archivo de trabajo ") + work + ".\n" + e.what(), kTitle);
+    return false;
+  }
+  struct Group {
+    std::vector<Value> values;
+    Cents amount = 0;
+    bool overflow = false;
+  };
+  std::vector<Group> groups;
+  std::string last;
+  const int monto = src.field_index("MONTO");
+  {
+    dbf::AreaSelect here(W(), src.number());
+    const uint32_t at = src.recno();
+    for (src.go_top(); !src.eof(); src.skip(1)) {
+      const std::string k = row_key(m);
+      if (groups.empty() || k != last) {
+        Group g;
+        for (size_t i = 0; i < src.fields().size(); ++i) g.values.push_back(src.get(static_cast<int>(i)));
+        groups.push_back(std::move(g));
+        last = k;
+      }
+      if (m.sum_amount && monto >= 0) {
+        Group& g = groups.back();
+        const auto c = to_cents(src.get(monto));
+        const auto s = c ? add_cents(g.amount, *c) : std::nullopt;
+        if (s) g.amount = *s;
+        else g.overflow = true;
+      }
+    }
+    src.go_to(at);
+  }
+  const int previous = W().selected();
+  auto copy_into = [&](const std::string& file, const std::vector<Group>& rows) {
+    W().select(0);
+    dbf::WorkArea& t = W().open(file, "TEMPDT_W", {true, false, false});
+    for (const auto& g : rows) {
+      t.append_blank();
+      for (size_t i = 0; i < g.values.size(); ++i) t.put(static_cast<int>(i), g.values[i]);
+      if (m.sum_amount && monto >= 0)
+        // An overflowing sum shows as unbalanced: such a voucher never ticks.
+        t.put(monto, g.overflow ? Value::num(0.01, 18, 2) : cents_value(g.amount));
+      if (file == work) t.put(t.field_index("SEL"), Value::logical(false));
+      t.commit();
+    }
+    t.unlock_all();
+    W().close(t.number());
+  };
+  copy_into(totals, groups);
+  copy_into(work, groups);
+  W().select(previous);
+  return true;
+}
+
+void PACONTABIL_for(const PickerMode& m) {
+  dbf::WorkArea& a = current();
+  kit::WorkAreaSource src(a.number());
+  const std::string area = xb::get_var("LPEND_APL").is_str() && !xb::alltrim_text(xb::get_var("LPEND_APL").s()).empty()
+                               ? xb::alltrim_text(xb::get_var("LPEND_APL").s())
+                               : m.area;
+  kit::Dialog dlg("PACONTABIL", a.alias() + " - " + area);
+  dlg.default_size(520, 510);
+  const std::string hint = m.purge ? std::string(15, ' ') + "DobleClick o Enter para seleccionar documentos"
+                                   : "DobleClick o Enter para seleccionar Documentos que desea contabilizar";
+  dlg.say(101, m.title).center().place(12, 8, 496, 22);
+  dlg.say(102, hint).place(12, 34, 496, 20);
+  kit::DataGrid grid = dlg.data_grid(150);
+  OpenMode open(m, grid);
+  grid.place(12, 58, 496, 390);
+  grid.bind(src).column(mark_column(m));
+  for (const auto& c : m.columns) {
+    kit::GridColumn g;
+    g.heading = c.heading;
+    g.width = std::max<int>(c.width, static_cast<int>(c.heading.size()));
+    if (c.amount) g.align = kit::Align::Right;
+    g.data = [&c] { return Value::str(cell_text(c)); };
+    grid.column(g);
+  }
+  grid.on_enter([&] { choose_row(m, grid); }).on_double_click([&] { choose_row(m, grid); });
+  bool by_button = false;
+  auto finish = [&](int modo) {
+    common::assign_or_publish("MODO", Value::integer(modo));
+    common::assign_or_publish("LCANCSELE", Value::logical(modo == 0));
+    by_button = true;
+    dlg.end(modo);
+  };
+  dlg.button(201, "&Sel/Des todos", [&] { MARCATODOS(grid); }).place(12, 462, 130, 32);
+  kit::Button post = dlg.button(202, m.purge ? "&Eliminar" : "C&ontabilizar", [&] { finish(2); });
+  post.place(195, 462, 130, 32);
+  post.set_tooltip(m.purge ? "Elimina Documentos Seleccionados" : "Contabiliza Documentos seleccionados");
+  kit::Button cancel = dlg.button(203, "Ca&ncelar", [&] { finish(0); }).cancel();
+  cancel.place(378, 462, 130, 32);
+  cancel.set_tooltip(m.purge ? "Cancela selección" : "Cancela contabilización");
+  // Only the buttons close it: the caller must hear a MODO.
+  dlg.valid([&] { return by_button; });
+  dlg.activate();
+}
+
+// The mode's source area, selected.
+dbf::WorkArea* source_area(const PickerMode& m) {
+  const int n = m.source.empty() ? W().selected() : W().find_alias(m.source);
+  if (!n) return nullptr;
+  W().select(n);
+  return W().area(n);
+}
+
+}  // namespace
+
+void MANAUTO() { VENTAMAN(); }
+
+void VENTAMAN() {
+  const PickerMode m = picker_mode();
+  const int previous = W().selected();
+  dbf::WorkArea* src = source_area(m);
+  common::assign_or_publish("MODO", Value::integer(0));
+  common::assign_or_publish("LCANCSELE", Value::logical(true));
+  if (!src) {
+    kit::msg_stop("No está abierta la tabla de pendientes " + m.source + ".", kTitle);
+    W().select(previous);
+    return;
+  }
+  if (!m.group) {
+    PACONTABIL_for(m);
+    W().select(previous);
+    return;
+  }
+  if (!build_work_copy(m, *src)) {
+    W().select(previous);
+    return;
+  }
+  {
+    W().select(0);
+    dbf::WorkArea& t = W().open(terminal_file("TEMPDT.DBF"), kWork, {true, false, false});
+    t.go_top();
+    PACONTABIL_for(m);
+    W().close(t.number());
+  }
+  remove_work_table(terminal_file("TEMPDT.DBF"));
+  remove_work_table(terminal_file("TEMPDT2.DBF"));
+  W().select(previous);
+}
+
+void PACONTABIL() { PACONTABIL_for(picker_mode()); }
+
+void MARCATODOS(kit::DataGrid& grid) {
+  const PickerMode m = g_open_mode ? *g_open_mode : picker_mode();
+  dbf::WorkArea& a = current();
+  const uint32_t here = a.recno();
+  bool any = false;
+  for (a.go_top(); !a.eof() && !any; a.skip(1)) any = row_marked(m, a);
+  if (any) {
+    for (a.go_top(); !a.eof(); a.skip(1)) set_mark(m, a, false);
+    store_keys({});
+  } else {
+    for (a.go_top(); !a.eof(); a.skip(1))
+      if (!row_marked(m, a)) toggle_row(m, a, false);
+    if (m.transfers) sort_dates(a, chosen_keys(10));
+  }
+  a.go_to(here);
+  grid.refresh();
+}
+
+bool MARCTRNSF(const std::string& alias, kit::DataGrid& grid) {
+  const PickerMode m = g_open_mode ? *g_open_mode : picker_mode();
+  const int n = W().find_alias(alias);
+  if (!n) return false;
+  dbf::AreaSelect here_area(W(), n);
+  dbf::WorkArea& a = *W().area(n);
+  if (a.eof()) return false;
+  const int trnsf = a.field_index("TRNSF");
+  if (trnsf < 0 || !a.get(trnsf).l()) {
+    sort_dates(a, chosen_keys(10));
+    return true;
+  }
+  const uint32_t here = a.recno();
+  const std::string tipo = common::field_value(a, "TIPO").s();
+  const std::string other = tipo == "EN" ? "SA" : tipo == "SA" ? "EN" : "";
+  const std::string numero = common::field_value(a, "NUMERO").s();
+  const int32_t fecha = common::field_value(a, "FECHA").d();
+  const std::string hora = common::field_value(a, "HORA").s();
+  const bool on = row_marked(m, a);
+  uint32_t pair = 0;
+  for (a.go_top(); !a.eof() && !pair; a.skip(1))
+    if (!other.empty() && common::field_value(a, "TIPO").s() == other &&
+        common::field_value(a, "NUMERO").s() == numero && common::field_value(a, "FECHA").d() == fecha &&
+        common::field_value(a, "HORA").s() == hora)
+      pair = a.recno();
+  bool ok = pair != 0;
+  if (ok) {
+    a.go_to(pair);
+    if (row_marked(m, a) != on) toggle_row(m, a, false);
+  }
+  a.go_to(here);
+  sort_dates(a, chosen_keys(10));
+  grid.refresh();
+  if (!ok)
+    kit::msg_alert("Hay irregularidades en el pendiente.\nFalta Contrapartida de la Transferencia a contabilizar",
+                   kTitle);
+  return ok;
+}
+
+bool SELEDOCUM1(const std::string& title) {
+  dbf::WorkArea& a = current();
+  PickerMode m;
+  m.key = "STR(RECNO(),10)";
+  m.group = false;
+  kit::WorkAreaSource src(a.number());
+  kit::Dialog dlg("SELEDOCUM1", title);
+  dlg.default_size(520, 470);
+  dlg.say(102, "DobleClick o Enter para seleccionar Documentos").place(12, 8, 496, 20);
+  kit::DataGrid grid = dlg.data_grid(150);
+  OpenMode open(m, grid);
+  grid.place(12, 32, 496, 380);
+  grid.bind(src).column(mark_column(m));
+  const Value bm = xb::get_var("B_M");
+  if (bm.is_array()) {
+    for (const Value& row : bm.a()->items) {
+      if (!row.is_array() || row.a()->items.size() < 2) continue;
+      const auto& r = row.a()->items;
+      kit::GridColumn g;
+      g.heading = r[0].is_str() ? r[0].s() : std::string();
+      g.picture = r.size() > 3 && r[3].is_str() ? r[3].s() : std::string();
+      g.width = r.size() > 4 && r[4].is_num() ? static_cast<int>(r[4].n()) : 0;
+      const Value block = r.size() > 5 && r[5].is_block() ? r[5] : Value();
+      const std::string expr = r[1].is_str() ? r[1].s() : std::string();
+      g.data = [block, expr]() mutable {
+        if (block.is_block()) {
+          xb::Args none;
+          return block.b()->call(none);
+        }
+        return expr.empty() ? Value() : xb::eval(expr);
+      };
+      grid.column(g);
+    }
+  }
+  grid.on_enter([&] { choose_row(m, grid); }).on_double_click([&] { choose_row(m, grid); });
+  bool confirmed = false, by_button = false;
+  kit::Button all = dlg.button(201, "&Sel/Des todos", [&] { MARCATODOS(grid); });
+  all.place(12, 424, 150, 30);
+  all.set_tooltip("Selecciona / DeSelecciona todos los Documentos");
+  kit::Button accept = dlg.button(202, "&Aceptar", [&] {
+    confirmed = by_button = true;
+    dlg.end(1);
+  });
+  accept.place(186, 424, 150, 30);
+  accept.set_tooltip("Procesar Documentos seleccionados");
+  kit::Button cancel = dlg.button(203, "&Cancelar", [&] {
+                         by_button = true;
+                         dlg.end(0);
+                       }).cancel();
+  cancel.place(358, 424, 150, 30);
+  cancel.set_tooltip("Cancelar proceso");
+  dlg.valid([&] { return by_button; });
+  dlg.activate();
+  common::assign_or_publish("LCANCSELE", Value::logical(!confirmed));
+  return confirmed;
+}
+
+bool mark_all_on_screen() {
+  if (!g_open_grid) return false;
+  MARCATODOS(*g_open_grid);
+  return true;
+}
+
+bool transfer_check_on_screen(const std::string& alias) {
+  return g_open_grid && MARCTRNSF(alias, *g_open_grid);
+}
+
+}  // namespace accounting

@@ -1,0 +1,338 @@
+#include "accounting/voucher_buffer.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "accounting/voucher_menus.h"
+#include "accounting/work_files.h"
+#include "common/company_table.h"
+#include "common/doc_counters.h"
+#include "common/record_image.h"
+#include "common/running_totals.h"
+#include "common/variables.h"
+#include "data/net.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "kit/msgbox.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace accounting {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kTitle = "Atención.....";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+dbf::WorkArea* area(const char* alias) {
+  const int n = W().find_alias(alias);
+  return n ? W().area(n) : nullptr;
+}
+
+std::string buffer_file() { return terminal_file("BUFFER.DBF"); }
+std::string buffer_index() { return terminal_file("a.cdx"); }
+std::string copy_file() { return terminal_file("BUFFER2.DBF"); }
+
+// The line fields of the record image.
+const char* const kLineFields[] = {"CODIGO", "CTA_DIR", "TIPO", "NUMERO", "DETALLE", "MONTO", "VENCE"};
+
+std::string key_of(dbf::WorkArea& a) {
+  return common::field_value(a, "TIPO_COMP").s() + common::field_value(a, "COMPROBA").s();
+}
+
+// Copies the fields `to` shares with `from`'s current record.
+void copy_record(dbf::WorkArea& from, dbf::WorkArea& to) {
+  for (const auto& f : to.fields()) {
+    const int i = from.field_index(f.name);
+    if (i >= 0) to.put(to.field_index(f.name), from.get(i));
+  }
+}
+
+// Keeps a total in whole cents, so float sums never drift.
+void round_total(const char* name) {
+  const auto c = to_cents(xb::get_var(name));
+  common::assign_or_publish(name, c ? cents_value(*c) : Value::num(0, 18, 2));
+}
+
+// ZQTSU/ZQTRS on the buffer's current line.
+void count_line(bool in) {
+  dbf::AreaSelect here(W(), area(kBufferAlias)->number());
+  common::assign_or_publish("XAPL", Value::str("CON"));
+  if (in) common::ZQTSU();
+  else common::ZQTRS();
+  round_total("XDEBITO");
+  round_total("XCREDITO");
+}
+
+void reset_totals() {
+  common::assign_or_publish("XDEBITO", Value::num(0, 18, 2));
+  common::assign_or_publish("XCREDITO", Value::num(0, 18, 2));
+}
+
+void index_by_record(dbf::WorkArea& b) {
+  b.order_list_clear();
+  std::error_code ec;
+  std::filesystem::remove(buffer_index(), ec);
+  b.order_create(buffer_index(), "RECNO", "STR(RECNO())", "!DELETED()", false);
+  b.go_top();
+}
+
+dbf::WorkArea& zapped_buffer() {
+  dbf::WorkArea& b = *area(kBufferAlias);
+  b.order_list_clear();
+  b.zap();
+  return b;
+}
+
+}  // namespace
+
+void VoucherState::publish() const {
+  common::assign_or_publish("ACTUCONT", Value::logical(is_new));
+  common::assign_or_publish("LMODIFDOCM", Value::logical(modifying));
+  common::assign_or_publish("_XD", Value::str(old_key));
+}
+
+bool open_buffer() {
+  dbf::WorkArea* p = area(kPendingAlias);
+  if (!p) return false;
+  const std::vector<dbf::FieldDesc> fields = p->fields();
+  close_buffer();
+  try {
+    dbf::Table::create(buffer_file(), fields);
+  } catch (const std::exception& e) {
+    kit::msg_stop("No se pudo crear el archivo de trabajo " + buffer_file() + ".\n" + e.what(), kTitle);
+    return false;
+  }
+  const int previous = W().selected();
+  W().select(0);
+  W().open(buffer_file(), kBufferAlias, {true, false, false});
+  W().select(previous);
+  reset_totals();
+  return true;
+}
+
+void close_buffer() {
+  if (dbf::WorkArea* b = area(kBufferAlias)) W().close(b->number());
+  remove_work_table(buffer_file());
+  remove_work_table(copy_file());
+  std::error_code ec;
+  std::filesystem::remove(buffer_index(), ec);
+}
+
+bool load_pending_list() {
+  dbf::WorkArea& b = zapped_buffer();
+  dbf::WorkArea& p = *area(kPendingAlias);
+  {
+    dbf::AreaSelect here(W(), p.number());
+    for (p.go_top(); !p.eof(); p.skip(1)) {
+      b.append_blank();
+      copy_record(p, b);
+      b.commit();
+    }
+  }
+  b.unlock_all();
+  std::error_code ec;
+  std::filesystem::remove(buffer_index(), ec);
+  // One row per voucher.
+  b.order_create(buffer_index(), "VOUCHER", "TIPO_COMP+COMPROBA", "!DELETED()", true);
+  b.go_top();
+  return b.record_count() > 0;
+}
+
+void load_voucher(const std::string& key) {
+  dbf::WorkArea& b = zapped_buffer();
+  dbf::WorkArea& p = *area(kPendingAlias);
+  if (!key.empty()) {
+    dbf::AreaSelect here(W(), p.number());
+    if (p.seek(Value::str(key), false))
+      for (; !p.eof() && key_of(p) == key; p.skip(1)) {
+        b.append_blank();
+        copy_record(p, b);
+        b.commit();
+      }
+  }
+  b.unlock_all();
+  index_by_record(b);
+  reset_totals();
+  for (b.go_top(); !b.eof(); b.skip(1)) count_line(true);
+  b.go_top();
+}
+
+uint32_t buffer_lines() {
+  dbf::WorkArea* b = area(kBufferAlias);
+  if (!b) return 0;
+  dbf::AreaSelect here(W(), b->number());
+  const uint32_t at = b->recno();
+  uint32_t n = 0;
+  for (b->go_top(); !b->eof(); b->skip(1)) ++n;
+  b->go_to(at);
+  return n;
+}
+
+Cents voucher_difference() {
+  const auto d = to_cents(xb::get_var("XDEBITO"));
+  const auto c = to_cents(xb::get_var("XCREDITO"));
+  return (d ? *d : 0) + (c ? *c : 0);
+}
+
+void clear_line_fields() {
+  dbf::WorkArea* b = area(kBufferAlias);
+  for (const char* f : kLineFields) {
+    const std::string name = std::string("M") + f;
+    const int i = b ? b->field_index(f) : -1;
+    if (i < 0) continue;
+    const dbf::FieldDesc& d = b->fields()[static_cast<size_t>(i)];
+    common::assign_or_publish(name, common::empty_field_value(d.type, d.width, d.dec));
+  }
+}
+
+bool GRABAITEMCON(uint32_t recno) {
+  if (xb::alltrim_text(xb::get_var("MCODIGO").s()).empty() || xb::alltrim_text(xb::get_var("MCTA_DIR").s()).empty())
+    return false;
+  dbf::WorkArea& b = *area(kBufferAlias);
+  dbf::AreaSelect here(W(), b.number());
+  common::assign_or_publish("MDPTO", Value::str("CON"));
+  if (recno) {
+    b.go_to(recno);
+    count_line(false);
+  } else {
+    b.append_blank();
+  }
+  common::REPL_VAR();
+  count_line(true);
+  b.unlock_all();
+  b.go_bottom();
+  return true;
+}
+
+void PUTSLDCONTRP() {
+  const Cents diff = voucher_difference();
+  if (diff == 0) {
+    clear_line_fields();
+    return;
+  }
+  common::assign_or_publish("MMONTO", cents_value(-diff));
+}
+
+void remove_line(uint32_t recno) {
+  dbf::WorkArea& b = *area(kBufferAlias);
+  dbf::AreaSelect here(W(), b.number());
+  b.go_to(recno);
+  if (b.eof() || b.deleted()) return;
+  count_line(false);
+  b.delete_record();
+  b.commit();
+  b.unlock_all();
+  b.go_top();
+}
+
+bool delete_pending_voucher(const std::string& key) {
+  dbf::WorkArea& p = *area(kPendingAlias);
+  dbf::AreaSelect here(W(), p.number());
+  if (!data::LOCKF()) return false;
+  std::vector<uint32_t> lines;
+  if (p.seek(Value::str(key), false))
+    for (; !p.eof() && key_of(p) == key; p.skip(1)) lines.push_back(p.recno());
+  for (uint32_t r : lines) {
+    p.go_to(r);
+    p.delete_record();
+  }
+  p.commit();
+  p.unlock_all();
+  return true;
+}
+
+bool GRABAASIENTO(VoucherState& state) {
+  // 1. The number: a new voucher of a counted type takes the counter's
+  // next number now, under the counter's lock.
+  const std::string type = xb::get_var("MTIPO_COMP").s();
+  const int slot = voucher_counter(type);
+  if (state.is_new && slot) {
+    common::assign_or_publish("MODIFICA", Value::logical(false));
+    common::assign_or_publish("XNUMERO", Value::str(""));
+    if (!common::ACTUALDOC(slot) || xb::alltrim_text(xb::get_var("XNUMERO").s()).empty()) {
+      kit::msg_stop("No se pudo tomar el número del consecutivo; el asiento no se guardó.", kTitle);
+      return false;
+    }
+    std::string number = xb::get_var("XNUMERO").s();
+    number.resize(8, ' ');
+    common::assign_or_publish("MCOMPROBA", Value::str(number));
+  }
+  // 2. Lines without an account go; the rest take the header.
+  dbf::WorkArea& b = *area(kBufferAlias);
+  std::vector<uint32_t> live;
+  {
+    dbf::AreaSelect here(W(), b.number());
+    for (b.go_top(); !b.eof(); b.skip(1)) {
+      if (xb::alltrim_text(common::field_value(b, "CODIGO").s()).empty()) {
+        b.delete_record();
+      } else {
+        common::put_field(b, "TIPO_COMP", xb::get_var("MTIPO_COMP"));
+        common::put_field(b, "COMPROBA", xb::get_var("MCOMPROBA"));
+        common::put_field(b, "FECHA_COM", xb::get_var("MFECHA_COM"));
+        common::put_field(b, "DPTO", Value::str("CON"));
+        live.push_back(b.recno());
+      }
+      b.commit();
+    }
+    b.unlock_all();
+  }
+  if (live.empty()) state.is_new = false;
+  // 3. The copy handed over, then into the pending journal: new lines
+  // first, the old ones deleted only once all of them are in.
+  try {
+    remove_work_table(copy_file());
+    dbf::Table::create(copy_file(), b.fields());
+  } catch (const std::exception& e) {
+    kit::msg_stop("No se pudo crear el archivo de trabajo " + copy_file() + ".\n" + e.what(), kTitle);
+    return false;
+  }
+  const int previous = W().selected();
+  W().select(0);
+  dbf::WorkArea& c = W().open(copy_file(), "BUFFER2", {true, false, false});
+  for (uint32_t r : live) {
+    b.go_to(r);
+    c.append_blank();
+    copy_record(b, c);
+    c.commit();
+  }
+  c.unlock_all();
+  dbf::WorkArea& p = *area(kPendingAlias);
+  W().select(p.number());
+  bool saved = data::LOCKF();
+  if (saved) {
+    std::vector<uint32_t> old, added;
+    if (state.modifying && p.seek(Value::str(state.old_key), false))
+      for (; !p.eof() && key_of(p) == state.old_key; p.skip(1)) old.push_back(p.recno());
+    for (c.go_top(); saved && !c.eof(); c.skip(1)) {
+      if (!p.append_blank(false)) {
+        saved = false;
+        break;
+      }
+      copy_record(c, p);
+      p.commit();
+      added.push_back(p.recno());
+    }
+    for (uint32_t r : saved ? old : added) {
+      p.go_to(r);
+      p.delete_record();
+    }
+    p.commit();
+    p.unlock_all();
+  }
+  if (!saved) kit::msg_stop("No se pudo guardar el asiento en el pendiente; queda como estaba.", kTitle);
+  W().close(c.number());
+  remove_work_table(copy_file());
+  W().select(previous);
+  if (saved) {
+    state.modifying = false;
+    state.old_key.clear();
+  }
+  state.publish();
+  return saved;
+}
+
+}  // namespace accounting

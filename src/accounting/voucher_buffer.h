@@ -1,0 +1,69 @@
+// The voucher being edited in the journal entry: the terminal's own copy
+// "BUFFER.DBF" (alias BUFFER, the pending journal's structure, index
+// "a.cdx" on the record number) and its running totals XDEBITO/XCREDITO,
+// kept by ZQTSU/ZQTRS for every line stored or removed and held to whole
+// cents. The line being typed lives in the record image MCODIGO ...
+// MVENCE; the header in MTIPO_COMP, MCOMPROBA and MFECHA_COM.
+//
+// Saving (GRABAASIENTO) writes the voucher into the pending journal (open
+// under PENDIENTE) so that a failure never loses it: the new lines are
+// appended first and only then are the old lines of a changed voucher
+// deleted, all under the pending journal's file lock; an append that fails
+// takes back the lines appended and leaves the old voucher as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "accounting/cents.h"
+
+namespace accounting {
+
+inline constexpr const char* kBufferAlias = "BUFFER";
+inline constexpr const char* kPendingAlias = "PENDIENTE";
+
+// What the journal entry knows of the voucher on screen; mirrored in the
+// publics ACTUCONT, LMODIFDOCM and _XD.
+struct VoucherState {
+  bool is_new = true;        // ACTUCONT: its number comes from the counter
+  bool modifying = false;    // LMODIFDOCM: a pending voucher being changed
+  std::string old_key;       // _XD: that voucher's key
+  void publish() const;
+};
+
+// Makes BUFFER.DBF empty with the pending journal's structure and opens it
+// (exclusively) as BUFFER; false when it cannot (said to the user).
+bool open_buffer();
+// Closes the buffer and erases BUFFER.DBF, a.cdx and BUFFER2.DBF.
+void close_buffer();
+// Replaces the buffer's lines by the pending lines of `key` ("" : none),
+// indexes it on the record number and totals it afresh.
+void load_voucher(const std::string& key);
+// Pending vouchers of the journal entry as one buffer row per voucher (for
+// the pending list): true when there is any.
+bool load_pending_list();
+
+// Live lines in the buffer.
+uint32_t buffer_lines();
+// XDEBITO + XCREDITO in cents: 0 when the voucher balances.
+Cents voucher_difference();
+
+// Stores the typed line: appended, or written over record `recno` when
+// not 0. False (nothing stored) when it lacks the account or the third
+// party.
+bool GRABAITEMCON(uint32_t recno = 0);
+// Proposes the next line: the same fields with the amount that balances
+// the voucher, or empty line fields when it balances.
+void PUTSLDCONTRP();
+// Empties the line fields (not the header).
+void clear_line_fields();
+// Deletes buffer line `recno` and takes it out of the totals.
+void remove_line(uint32_t recno);
+
+// Saves the buffer as the voucher `state` describes; false when nothing was
+// written (the counter could not be taken, or the journal refused).
+bool GRABAASIENTO(VoucherState& state);
+// Deletes every pending line of `key` under the file lock.
+bool delete_pending_voucher(const std::string& key);
+
+}  // namespace accounting

@@ -1,0 +1,34 @@
+#include "accounting/work_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "xbase/memvars.h"
+#include "xbase/paths.h"
+
+namespace accounting {
+
+namespace fs = std::filesystem;
+
+std::string terminal_file(const std::string& name) {
+  const xb::Value camino = xb::get_var("G_CAMINO");
+  const xb::Value user = xb::get_var("USER");
+  const std::string folder = (camino.is_str() ? camino.s() : std::string()) + (user.is_str() ? user.s() : std::string());
+  const std::string path = xb::resolve_path(folder + name);
+  std::error_code ec;
+  const fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  return path;
+}
+
+void remove_work_table(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  fs::path memo(path);
+  memo.replace_extension(".FPT");
+  fs::remove(memo, ec);
+  memo.replace_extension(".fpt");
+  fs::remove(memo, ec);
+}
+
+}  // namespace accounting

@@ -1,0 +1,307 @@
+// The journal entry in the real program: log in, enter PRUEBA, write an
+// "NT" voucher (1000 on the cash account proposes -1000 for the next line),
+// save it with the counter's number, post it through the picker, and find
+// it in the balance records of the account and of every group above it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "xbase/runtime.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+namespace fs = std::filesystem;
+
+struct Balance {
+  double debits = 0, credits = 0;
+};
+
+// Balance records of period 01 by account code (through the cards'
+// APU_DAA), and the pointer of each accounting card.
+std::map<std::string, Balance> balances(const ProgramCopy& folder, std::map<std::string, int>* pointers = nullptr) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  std::map<std::string, Balance> out;
+  w.select(0);
+  dbf::WorkArea& m = w.open(folder.file("PRUEBA/ZQMAE.DBF").string(), "CARDS", {true, true, true});
+  std::map<std::string, int> ptr;
+  for (m.go_top(); !m.eof(); m.skip(1)) {
+    if (m.deleted() || m.get(m.field_index("APLICA")).s() != " ") continue;
+    std::string code = m.get(m.field_index("CODIGO")).s();
+    code.erase(code.find_last_not_of(' ') + 1);
+    ptr[code] = static_cast<int>(m.get(m.field_index("APU_DAA")).n());
+  }
+  w.close(m.number());
+  w.select(0);
+  dbf::WorkArea& b = w.open(folder.file("PRUEBA/ZQDAACON.01").string(), "SALDOS", {true, true, true});
+  for (const auto& [code, r] : ptr) {
+    if (r < 1 || static_cast<uint32_t>(r) > b.record_count()) continue;
+    b.go_to(static_cast<uint32_t>(r));
+    out[code] = {b.get(b.field_index("DEBITOS")).n(), b.get(b.field_index("CREDITOS")).n()};
+  }
+  w.close(b.number());
+  if (pointers) *pointers = ptr;
+  return out;
+}
+
+// PRUEBA ships its chart with a balance record for every card: the
+// accounts of these vouchers and their groups must have theirs.
+void chart_with_balance_records(const ProgramCopy& folder) {
+  std::map<std::string, int> pointers;
+  balances(folder, &pointers);
+  for (const char* code : {"1.", "1.1.", "1.1.05.", "1.1.05.05", "1.1.10.", "1.1.10.05"})
+    ASSERT_GT(pointers[code], 0) << code << " has no balance record in PRUEBA";
+}
+
+TEST(JournalEntryScenario, AnNtVoucherIsSavedWithTheCountersNumberPostedAndRolledUp) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  see \"00000001\"\n"
+      "  set 104 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 105 \"1.1.05.05\"\n"
+      "  set 106 \"00012\"\n"
+      "  see \"CAJA GENERAL\"\n"
+      "  set 107 \"EC\"\n"
+      "  set 108 \"1\"\n"
+      "  set 109 \"Apertura de caja\"\n"
+      "  set 110 \"1000\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"1,000.00\"\n"
+      "  see \"CLIENTE DE PRUEBA\"\n"
+      "  png \"" + (shots / "dlg_as_contab.png").string() + "\"\n"
+      "  check-layout\n"
+      "  set 105 \"1.1.10.05\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  press \"Terminar\"\n"
+      "window title \"Terminar Asiento\"\n"
+      "  set 101 4\n"
+      "  press \"OK\"\n"
+      "window ALERT\n"
+      "  see \"Desea imprimir Comprobante\"\n"
+      "  press \"No\"\n"
+      "window PACONTABIL\n"
+      "  see \"Asientos pendientes\"\n"
+      "  set 150 \"NT00000001\"\n"
+      "  double-click 150\n"
+      "  png \"" + (shots / "pacontabil.png").string() + "\"\n"
+      "  check-layout\n"
+      "  press \"Contabilizar\"\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n"
+      "window ALERT\n"
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const auto b = balances(folder);
+  const struct {
+    const char* code;
+    double debits, credits;
+  } expected[] = {{"1.1.05.05", 1000, 0}, {"1.1.05.", 1000, 0}, {"1.1.10.05", 0, 1000},
+                  {"1.1.10.", 0, 1000},   {"1.1.", 1000, 1000}, {"1.", 1000, 1000}};
+  for (const auto& e : expected) {
+    ASSERT_TRUE(b.count(e.code)) << e.code;
+    EXPECT_DOUBLE_EQ(b.at(e.code).debits, e.debits) << e.code;
+    EXPECT_DOUBLE_EQ(b.at(e.code).credits, e.credits) << e.code;
+  }
+  // The counter moved on, and the voucher left the pending journal.
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& d = w.open(folder.file("PRUEBA/ZQDOCUM.DBF").string(), "DOCS", {true, true, true});
+  d.go_to(20);
+  EXPECT_EQ(d.get(d.field_index("NUM_INI")).s(), "00000002");
+  w.close(d.number());
+  w.select(0);
+  dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTCON.DBF").string(), "PDT", {true, true, true});
+  EXPECT_EQ(p.record_count(), 0u);
+  w.close(p.number());
+  // The voucher formats were made with their first row; the work files
+  // of the terminal are gone.
+  w.select(0);
+  dbf::WorkArea& f = w.open(folder.file("PRUEBA/ZQcompr.dbf").string(), "FMT", {true, true, true});
+  ASSERT_EQ(f.record_count(), 1u);
+  f.go_top();
+  EXPECT_EQ(f.get(f.field_index("INGRESO")).s(), "EGRE1");
+  w.close(f.number());
+  for (const char* work : {"BUFFER.DBF", "BUFFER2.DBF", "a.cdx", "TEMPDT.DBF", "TEMPDT2.DBF"})
+    EXPECT_FALSE(fs::exists(folder.file(std::string("PRUEBA/ABCDEFGH.001/") + work))) << work;
+}
+
+// Two pending vouchers of the journal entry (and one line of the bank
+// area, which the list never shows).
+void pending_vouchers(const ProgramCopy& folder) {
+  std::string t =
+      "field CODIGO C 20\nfield TIPO_COMP C 2\nfield COMPROBA C 8\nfield FECHA_COM D 8\nfield TIPO C 2\n"
+      "field NUMERO C 8\nfield CTA_DIR C 5\nfield DETALLE C 35\nfield MONTO N 18 2\nfield VENCE D 8\n"
+      "field APLICA C 1\nfield TF C 2\nfield DPTO C 3\n";
+  t += "row 1.1.05.05 | NT | 00000007 | 15-01-2026 | EC | 1 | 00012 | SIETE | 70 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000007 | 15-01-2026 | EC | 1 | 00012 | SIETE | -70 | | | | CON\n";
+  t += "row 1.1.05.05 | NT | 00000008 | 15-01-2026 | EC | 2 | 00012 | OCHO | 80 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000008 | 15-01-2026 | EC | 2 | 00012 | OCHO | -80 | | | | CON\n";
+  t += "row 1.1.10.05 | TR | 00000001 | 15-01-2026 | CH | 3 | 00012 | BANCOS | 5 | | B | | BAN\n";
+  folder.write_table("PRUEBA/ZQPDTCON.DBF", t);
+  fs::remove(folder.file("PRUEBA/ZQPDCOX1.CDX"));
+}
+
+// The live pending lines as "KEY AMOUNT".
+std::vector<std::string> pending_lines(const ProgramCopy& folder) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTCON.DBF").string(), "PDT", {true, true, true});
+  std::vector<std::string> rows;
+  for (p.go_top(); !p.eof(); p.skip(1)) {
+    if (p.deleted()) continue;
+    rows.push_back(p.get(p.field_index("TIPO_COMP")).s() + p.get(p.field_index("COMPROBA")).s() + " " +
+                   std::to_string(std::lround(p.get(p.field_index("MONTO")).n())));
+  }
+  w.close(p.number());
+  return rows;
+}
+
+TEST(JournalEntryScenario, APendingVoucherIsDeletedFromItsListAndAChangeCancelledLeavesItAsItWas) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  pending_vouchers(folder);
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window MuestraPend\n"
+      "  see \"Documentos Pendientes en Contabilidad\"\n"
+      "  png \"" + (shots / "muestrapend.png").string() + "\"\n"
+      "  check-layout\n"
+      "  set 150 1\n"
+      "  press \"Modif/Elim\"\n"
+      "window ALERT\n"
+      "  see \"Movimiento ya existe\"\n"
+      "  press \"Eliminar\"\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"Si\"\n"
+      "window MuestraPend\n"
+      "  set 150 1\n"
+      "  press \"Modif/Elim\"\n"
+      "window ALERT\n"
+      "  press \"Modificar\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  see \"00000008\"\n"
+      "  see \"OCHO\"\n"
+      "  press \"Terminar\"\n"
+      "window title \"Terminar Asiento\"\n"
+      "  check-layout\n"
+      "  png \"" + (shots / "finasiento.png").string() + "\"\n"
+      "  set 101 3\n"
+      "  press \"OK\"\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n"
+      "window ALERT\n"
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(pending_lines(folder),
+            (std::vector<std::string>{"NT00000008 80", "NT00000008 -80", "TR00000001 5"}));
+}
+
+TEST(JournalEntryScenario, ThePostingMenuOptionPostsTheVouchersTickedInThePicker) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  pending_vouchers(folder);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window PACONTABIL\n"
+      "  see \"TEMPO - CON\"\n"
+      "  press \"Sel/Des todos\"\n"
+      "  press \"Contabilizar\"\n"
+      "window ALERT\n"
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(pending_lines(folder), (std::vector<std::string>{"TR00000001 5"})) << "the bank line stays";
+  const auto b = balances(folder);
+  EXPECT_DOUBLE_EQ(b.at("1.1.05.05").debits, 150);
+  EXPECT_DOUBLE_EQ(b.at("1.").credits, 150);
+}
+
+TEST(JournalEntryScenario, LinesAreChangedAndDeletedInTheBufferAndEscLeavesAnEmptyVoucher) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 2\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  set 104 \"20-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 105 \"1.1.05.05\"\n"
+      "  set 106 \"00012\"\n"
+      "  set 107 \"EC\"\n"
+      "  set 108 \"1\"\n"
+      "  set 110 \"1000\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      // Esc gives up the proposed line and goes back to the grid.
+      "  keys \"{Esc}\"\n"
+      "  see \"-1,000.00\"\n"
+      "  press \"Modificar\"\n"
+      "  set 110 \"400\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"400.00\"\n"
+      "  keys \"{Esc}\"\n"
+      "  press \"Eliminar\"\n"
+      "  see \"0.00\"\n"
+      "  keys \"{Esc}\"\n"
+      "window ALERT\n"
+      "  see \"Desea borrar registro ?\"\n"
+      "  press \"Si\"\n"
+      "window ALERT\n"
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_TRUE(pending_lines(folder).empty());
+}
+
+}  // namespace
