@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QToolTip>
 
+#include "kit/internal/button_style.h"
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
 #include "kit/internal/fonts.h"
@@ -225,6 +226,15 @@ Button& Button::default_button() {
   }
   return *this;
 }
+Button& Button::look(const ButtonLook& l) {
+  if (c_) {
+    c_->button_look = l;
+    c_->widget->setStyleSheet(detail::button_style_sheet(l, QStringLiteral("QPushButton")));
+    c_->widget->update();
+  }
+  return *this;
+}
+std::optional<ButtonLook> Button::look() const { return c_ ? c_->button_look : std::nullopt; }
 void Button::press() {
   if (c_) static_cast<QAbstractButton*>(c_->widget)->click();
 }
