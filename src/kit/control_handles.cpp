@@ -229,8 +229,7 @@ Button& Button::default_button() {
 Button& Button::look(const ButtonLook& l) {
   if (c_) {
     c_->button_look = l;
-    c_->widget->setStyleSheet(detail::button_style_sheet(l, QStringLiteral("QPushButton")));
-    c_->widget->update();
+    detail::apply_push_button_look(c_->widget, l);
   }
   return *this;
 }

@@ -246,7 +246,7 @@ TEST_F(RecordCard, TheCardShadesItsHeadingsMarksTheOrderColumnAndPansWhenAsked) 
     open({{"100", "Caja"}, {"200", "Bancos"}});
     const std::string png = uitest::png_path(std::string("ficha_") + (k.chart ? "plan" : "general") + (k.pans ? "_h" : "") + ".png");
     bool bar_shown = false;
-    int red_under_mouse = 0, red_otherwise = 0;
+    int red_under_mouse = 0, red_otherwise = 0, red_after_leaving = 0;
     kit::ScriptedUser user;
     user.on("FoldFicha")
         .png(png)
@@ -266,9 +266,12 @@ TEST_F(RecordCard, TheCardShadesItsHeadingsMarksTheOrderColumnAndPansWhenAsked) 
               return n;
             };
             red_otherwise = reds();
-            b->setAttribute(Qt::WA_UnderMouse, true);
+            // The mouse enters the button and leaves it again.
+            QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+            QCoreApplication::sendEvent(b, &enter);
             red_under_mouse = reds();
-            b->setAttribute(Qt::WA_UnderMouse, false);
+            QCoreApplication::sendEvent(b, &leave);
+            red_after_leaving = reds();
           }
         })
         .press("Salir");
@@ -279,6 +282,7 @@ TEST_F(RecordCard, TheCardShadesItsHeadingsMarksTheOrderColumnAndPansWhenAsked) 
     EXPECT_EQ(bar_shown, k.bar);
     EXPECT_EQ(red_otherwise, 0);
     EXPECT_GT(red_under_mouse, 0);
+    EXPECT_EQ(red_after_leaving, 0);
     // Greys from the headings' white-to-black shading, and reds from the
     // heading of CODIGO, the key of the controlling order.
     const QImage im = uitest::load_png(png);

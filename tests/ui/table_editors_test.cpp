@@ -629,15 +629,20 @@ TEST_F(Editors, TheTextBrowseLoopEditsTheCurrentCell) {
     uint32_t record;
     const char* name;
   } cases[] = {
-      {{xb::K_DOWN, 'e', xb::K_ESC}, "Renombrado", 2, "Renombrado"},
-      {{xb::K_CTRL_PGDN, xb::K_LEFT, xb::K_ENTER, xb::K_ESC}, "Último", 3, "Último"},
+      {{xb::K_DOWN, 'e'}, "Renombrado", 2, "Renombrado"},
+      {{xb::K_CTRL_PGDN, xb::K_LEFT, xb::K_ENTER}, "Último", 3, "Último"},
       {{'t'}, nullptr, 1, "Código número 1"},  // "t" ends the loop as Esc does
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     a.go_top();
     kit::ScriptedUser user;
-    if (c.typed) user.on("EDITA1").see("NOMBRE").set(102, c.typed).press("Aceptar");
+    // Keys stuffed before the editor opens would answer it: Esc, which ends
+    // the loop, is typed while the editor is open.
+    if (c.typed)
+      user.on("EDITA1").see("NOMBRE").set(102, c.typed).call([](kit::WindowView&) {
+        xb::stuff_key_codes({xb::K_ESC});
+      }).press("Aceptar");
     xb::stuff_key_codes(c.keys);
     xb::call_function("MIBROWSE", {browse, Value::integer(20), Value::integer(2)});
     EXPECT_TRUE(user.done()) << user.report();
