@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QToolTip>
 
+#include "kit/internal/button_style.h"
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
 #include "kit/internal/fonts.h"
@@ -225,6 +226,14 @@ Button& Button::default_button() {
   }
   return *this;
 }
+Button& Button::look(const ButtonLook& l) {
+  if (c_) {
+    c_->button_look = l;
+    detail::apply_push_button_look(c_->widget, l);
+  }
+  return *this;
+}
+std::optional<ButtonLook> Button::look() const { return c_ ? c_->button_look : std::nullopt; }
 void Button::press() {
   if (c_) static_cast<QAbstractButton*>(c_->widget)->click();
 }

@@ -35,10 +35,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/binding.h"
+#include "kit/button_look.h"
 #include "kit/color.h"
 #include "kit/geometry.h"
 #include "xbase/value.h"
@@ -131,6 +133,10 @@ class Button : public Control {
   Button& cancel();
   // Enter in the dialog (outside a get) presses the default button.
   Button& default_button();
+  // Caption colours (red under the mouse, say) and face; look() is the
+  // look last set, empty when none was.
+  Button& look(const ButtonLook& look);
+  std::optional<ButtonLook> look() const;
   void press();
 };
 

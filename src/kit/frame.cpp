@@ -28,6 +28,7 @@
 #include "kit/app.h"
 #include "kit/menu_look.h"
 #include "kit/dialog.h"
+#include "kit/internal/button_style.h"
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/kit_window.h"
@@ -511,9 +512,7 @@ bool Frame::open_menu(const std::string& path) {
 }
 
 namespace {
-QString css(Color c) {
-  return QStringLiteral("rgb(%1,%2,%3)").arg(c.r).arg(c.g).arg(c.b);
-}
+QString css(Color c) { return detail::css_color(c); }
 }  // namespace
 
 void Frame::set_menu_colors(Color background, Color text, Color selection_start, Color selection_end,
@@ -575,14 +574,7 @@ void Frame::set_button_look(int number, const ButtonLook& look) {
     impl_->button_looks[number] = look;
     QWidget* w = impl_->toolbar->widgetForAction(a);
     if (!w) return;
-    const QString back = look.gradient ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
-                                             .arg(css(look.top), css(look.bottom))
-                                       : css(look.background);
-    w->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: %3px solid gray; }"
-                                    "QToolButton:hover { color: %4; }")
-                         .arg(css(look.text), back)
-                         .arg(look.border)
-                         .arg(css(look.hover_text)));
+    w->setStyleSheet(detail::button_style_sheet(look, QStringLiteral("QToolButton")));
     w->update();
     return;
   }

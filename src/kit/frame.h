@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kit/binding.h"
+#include "kit/button_look.h"
 #include "kit/color.h"
 #include "kit/geometry.h"
 
@@ -106,16 +107,8 @@ class Frame {
   bool button_enabled(int number) const;
   // Where a bar button is, in frame coordinates (a pop-up opens below it).
   Rect button_rect(int number) const;
-  // How a bar button is drawn: its text colour (and under the mouse), a
-  // vertical gradient or a plain background, and its border width.
-  struct ButtonLook {
-    Color text{}, hover_text{};
-    bool gradient = false;
-    Color top{}, bottom{};  // the gradient's colours
-    Color background{};     // without a gradient
-    int border = 0;
-    bool operator==(const ButtonLook&) const = default;
-  };
+  // How a bar button is drawn (kit/button_look.h).
+  using ButtonLook = kit::ButtonLook;
   void set_button_look(int number, const ButtonLook& look);
   // The look last set on the button; empty when none was set.
   std::optional<ButtonLook> button_look(int number) const;

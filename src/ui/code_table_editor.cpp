@@ -44,15 +44,25 @@ bool contains_ci(const std::string& hay, const char* needle) {
   return xb::upper_text(hay).find(needle) != std::string::npos;
 }
 
-// One column of EDC: the field of the editor's area (or of the alias it
-// names), its record-image variable "M" + field carried as cargo, and the
-// valid text deciding how it edits.
-kit::GridColumn code_table_column(const Value& spec) {
+uint64_t append_row(int area) {
+  dbf::WorkArea* a = dbf::workareas().area(area);
+  dbf::AreaSelect here(dbf::workareas(), area);
+  if (!a || !a->append_blank()) return 0;
+  const uint32_t rec = a->recno();
+  a->commit();
+  a->unlock_record(rec);
+  return rec;
+}
+
+}  // namespace
+
+kit::GridColumn grid_editor_column(const Value& spec, const std::string& editor_alias) {
   std::string field = xb::upper_text(xb::alltrim_text(text(item(spec, 2))));
   std::string alias;
   if (const size_t arrow = field.find("->"); arrow != std::string::npos) {
-    alias = field.substr(0, arrow);
-    field = field.substr(arrow + 2);
+    alias = xb::alltrim_text(field.substr(0, arrow));
+    field = xb::alltrim_text(field.substr(arrow + 2));
+    if (alias == xb::upper_text(xb::alltrim_text(editor_alias))) alias.clear();
   }
   const std::string var = "M" + field;
   const std::string valid = xb::alltrim_text(text(item(spec, 5)));
@@ -63,8 +73,9 @@ kit::GridColumn code_table_column(const Value& spec) {
     c.editable = false;
   }
   c.width = item(spec, 3).is_num() ? static_cast<int>(item(spec, 3).n()) : 0;
-  c.picture = text(item(spec, 4));
+  if (!text(item(spec, 4)).empty()) c.picture = text(item(spec, 4));
   c.cargo = Value::str(var);
+  if (c.data && c.data().is_num()) c.align = kit::Align::Right;
   if (c.editable && c.assign) {
     const auto write = c.assign;
     if (contains_ci(valid, "_F4")) {
@@ -94,18 +105,6 @@ kit::GridColumn code_table_column(const Value& spec) {
   }
   return c;
 }
-
-uint64_t append_row(int area) {
-  dbf::WorkArea* a = dbf::workareas().area(area);
-  dbf::AreaSelect here(dbf::workareas(), area);
-  if (!a || !a->append_blank()) return 0;
-  const uint32_t rec = a->recno();
-  a->commit();
-  a->unlock_record(rec);
-  return rec;
-}
-
-}  // namespace
 
 CodeTableLayout code_table_layout(int sum_of_widths) {
   CodeTableLayout l;
@@ -166,9 +165,14 @@ void ZQEDCTRA3(const std::string& title) {
   kit::DataGrid grid = dlg.data_grid(101);
   grid.place(8, 8, l.grid_w, l.grid_h);
   grid.bind(source);
+  std::vector<std::string> column_vars;
   {
     dbf::AreaSelect here(dbf::workareas(), area);
-    for (const Value& spec : items(edc)) grid.column(code_table_column(spec));
+    for (const Value& spec : items(edc)) {
+      kit::GridColumn c = grid_editor_column(spec, a->alias());
+      column_vars.push_back(c.cargo.is_str() ? c.cargo.s() : std::string());
+      grid.column(std::move(c));
+    }
   }
   kit::GridLook look;
   look.cell = {kit::rgb(0, 0, 0), kit::rgb(238, 238, 255)};
@@ -195,6 +199,7 @@ void ZQEDCTRA3(const std::string& title) {
   });
   const DataGridLease lease(grid, area);
   const Value object = lease.object();
+  grid_state_of(object)->column_vars = column_vars;
   xb::declare_public("OBRWEDCTR3", object, true);
 
   auto in_area = [area](const std::function<void()>& fn) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "kit/grid_column.h"
 #include "xbase/value.h"
 
 namespace ui {
@@ -27,6 +28,15 @@ CodeTableLayout code_table_layout(int sum_of_widths);
 inline constexpr const char* kNeedSearchFields = "Debes definir [aFlBusEdT3] y [aTFlBsEdT3]";
 
 void ZQEDCTRA3(const std::string& title);
+
+// One editor column from an EDC element (DETACHE2), with the editor's work
+// area selected. Its record-image variable "M" + field is the cargo; the
+// valid text decides how it edits: one holding "_F4" gives the editor a
+// lookup button and refuses an empty value, one holding "_FSETDAT" offers
+// the texts of ATIPOSBOD, any other is the cell's validation. A field of
+// an alias other than `editor_alias` is shown, not written. Numeric
+// columns are right-aligned.
+kit::GridColumn grid_editor_column(const xb::Value& spec, const std::string& editor_alias);
 
 void register_code_table_editor_functions();
 

@@ -65,6 +65,36 @@ std::optional<double> LOG10(double x) {
 
 namespace {
 
+// The captions of prompts given as {row, column, text} or as texts.
+std::vector<std::string> captions_of(const std::vector<Value>& prompts) {
+  std::vector<std::string> captions;
+  for (const Value& p : prompts) {
+    if (p.is_str()) captions.push_back(p.s());
+    else if (p.is_array() && p.a()->items.size() >= 3 && p.a()->items[2].is_str()) captions.push_back(p.a()->items[2].s());
+  }
+  return captions;
+}
+
+// The prompts PROMPT collected; the list is emptied.
+std::vector<std::string> take_collected_prompts() {
+  std::vector<std::string> captions = captions_of(prompts_list());
+  prompts_list().clear();
+  return captions;
+}
+
+// MENU2's arguments after the first: title, top, left, bottom, width,
+// default option (1 when not a number).
+Menu2Options menu2_options(const xb::Args& a) {
+  Menu2Options o;
+  o.title = xb::arg(a, 1).is_str() ? xb::arg(a, 1).s() : std::string();
+  o.top = xb::arg(a, 2).is_num() ? xb::arg(a, 2).n() : 0;
+  o.left = xb::arg(a, 3).is_num() ? xb::arg(a, 3).n() : 0;
+  o.bottom = xb::arg(a, 4).is_num() ? xb::arg(a, 4).n() : 0;
+  o.width = xb::arg(a, 5).is_num() ? xb::arg(a, 5).n() : 0;
+  o.default_option = xb::arg(a, 6).is_num() ? static_cast<int>(xb::arg(a, 6).n()) : 1;
+  return o;
+}
+
 // TMiMenu: the object MENU2 makes; New runs the dialog and leaves the
 // choice in nOp.
 class MiMenu : public xb::Object, public std::enable_shared_from_this<MiMenu> {
@@ -99,17 +129,26 @@ void PINTAOTROS(kit::Dialog& dlg, int width, int height, kit::RadioGroup& radio,
   out.set_tooltip("Cancelar proceso");
 }
 
+// Text-screen units of the older screens, in pixels.
+constexpr int kColumnPixels = 8, kRowPixels = 16;
+
 int run_menu(const Menu2Options& o, const std::vector<std::string>& captions) {
   xb::declare_public("LCANCMENU", Value::logical(true), true);
   double widest = 0;
   for (const auto& c : captions) widest = std::max(widest, CALCULANCH2(c));
-  // Dialog units of the older screens, in pixels at 8 pixels a unit.
   const int n = static_cast<int>(captions.size());
-  const int width = std::max(240, static_cast<int>(std::max(30.0, widest * 1.29) * 8));
   const int radio_h = n * 24;
-  const int height = 56 + radio_h + 56;
+  // The span the caller asks for (top x 1.44 to bottom x the height factor,
+  // width x 1.29, at least 30 columns), never smaller than the prompts
+  // need.
+  const double columns = std::max(30.0, (o.width > 0 ? o.width : widest) * 1.29);
+  const int width = std::max(240, static_cast<int>(columns * kColumnPixels));
+  const double rows = o.bottom * NFACTORALTO(n) - o.top * 1.44;
+  const int height = std::max(56 + radio_h + 56, static_cast<int>(rows * kRowPixels));
   kit::Dialog dlg("TMIMENU", o.title);
   dlg.default_size(width, height);
+  if (o.top > 0 || o.left > 0)
+    dlg.set_position(static_cast<int>(o.left * 1.29 * kColumnPixels), static_cast<int>(o.top * 1.44 * kRowPixels));
   dlg.set_font("Ms Sans Serif", 8);
   kit::Say label = dlg.say(101, "Seleccione su opción:");
   label.place(12, 10, width - 24, 26);
@@ -118,7 +157,7 @@ int run_menu(const Menu2Options& o, const std::vector<std::string>& captions) {
   label.raised();
   Value option = Value::integer(std::clamp(o.default_option, 1, std::max(1, n)));
   kit::RadioGroup radio = dlg.radio(102, captions, kit::bind_value(option));
-  radio.place(16, 44, width - 32, radio_h);
+  radio.place(16, 44, std::min(width - 32, std::max(160, static_cast<int>(widest * 4 * 2))), radio_h);
   int chosen = 0;
   PINTAOTROS(dlg, width, height, radio, chosen);
   const int result = dlg.activate();
@@ -133,17 +172,14 @@ bool MiMenu::send(const std::string& msg, xb::Args& a, Value& r) {
   else if (msg == "_LCANCELA") cancela() = xb::arg(a, 0).l();
   else if (msg == "END") kit::msg_info("Por definir");
   else if (msg == "NEW") {
-    Menu2Options o;
-    o.title = xb::arg(a, 0).is_str() ? xb::arg(a, 0).s() : std::string();
-    o.default_option = xb::arg(a, 5).is_num() ? static_cast<int>(xb::arg(a, 5).n()) : 1;
-    std::vector<std::string> captions;
-    const Value list = xb::arg(a, 6);
-    if (list.is_array())
-      for (const Value& p : list.a()->items)
-        if (p.is_array() && p.a()->items.size() >= 3) captions.push_back(p.a()->items[2].s());
+    // (prompts, title, top, left, bottom, width, default option): MENU2's
+    // arguments, with the prompts ({row, column, text} each, or texts) in
+    // place of its variable; without them the prompts PROMPT collected.
+    const Menu2Options o = menu2_options(a);
+    const Value list = xb::arg(a, 0);
+    std::vector<std::string> captions = list.is_array() ? captions_of(list.a()->items) : take_collected_prompts();
     n_op = run_menu(o, captions);
-    r = Value::object(shared_from_this());
-  } else {
+    r = Value::object(shared_from_this());  } else {
     return false;
   }
   return true;
@@ -154,11 +190,8 @@ Value new_mimenu() { return Value::object(std::make_shared<MiMenu>()); }
 }  // namespace
 
 int MENU2(const Menu2Options& o) {
-  std::vector<std::string> captions;
-  for (const Value& p : prompts_list())
-    if (p.is_array() && p.a()->items.size() >= 3) captions.push_back(p.a()->items[2].s());
-  prompts_list().clear();
-  return run_menu(o, captions);
+  // What a new TMiMenu over the collected prompts leaves in its nOp.
+  return run_menu(o, take_collected_prompts());
 }
 
 void register_option_dialog_functions() {
@@ -169,17 +202,7 @@ void register_option_dialog_functions() {
                 xb::arg(a, 2).is_str() ? xb::arg(a, 2).s() : std::string());
          return Value();
        }},
-      {"MENU2",
-       [](xb::Args& a) {
-         Menu2Options o;
-         o.title = xb::arg(a, 1).is_str() ? xb::arg(a, 1).s() : std::string();
-         o.top = xb::arg(a, 2).n();
-         o.left = xb::arg(a, 3).n();
-         o.bottom = xb::arg(a, 4).n();
-         o.width = xb::arg(a, 5).n();
-         o.default_option = xb::arg(a, 6).is_num() ? static_cast<int>(xb::arg(a, 6).n()) : 1;
-         return Value::integer(MENU2(o));
-       }},
+      {"MENU2", [](xb::Args& a) { return Value::integer(MENU2(menu2_options(a))); }},
       {"TMIMENU", [](xb::Args&) { return new_mimenu(); }},
       {"CALCULANCH2", [](xb::Args& a) { return Value::num(CALCULANCH2(xb::arg(a, 0).is_str() ? xb::arg(a, 0).s() : std::string()), 18, 8); }},
       {"NFACTORALTO", [](xb::Args& a) { return Value::num(NFACTORALTO(static_cast<int>(xb::arg(a, 0).n())), 4, 2); }},

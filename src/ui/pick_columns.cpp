@@ -1,7 +1,12 @@
 #include "ui/pick_columns.h"
 
+#include <algorithm>
+
+#include "dbf/index_bag.h"
+#include "dbf/work_area.h"
 #include "ui/oem.h"
 #include "xbase/eval.h"
+#include "xbase/std_strings.h"
 
 namespace ui {
 
@@ -68,6 +73,42 @@ std::vector<std::string> texts_of(const xb::Value& array) {
   if (!array.is_array()) return out;
   for (const auto& e : array.a()->items) out.push_back(e.is_str() ? e.s() : std::string());
   return out;
+}
+
+namespace {
+
+// The terms of an index key ("APLICA+CODIGO": APLICA, CODIGO), upper case,
+// without aliases.
+std::vector<std::string> key_terms(const std::string& key) {
+  std::vector<std::string> terms;
+  const std::string k = xb::upper_text(key);
+  size_t from = 0;
+  for (;;) {
+    const size_t plus = k.find('+', from);
+    std::string term = xb::alltrim_text(k.substr(from, plus == std::string::npos ? std::string::npos : plus - from));
+    if (const size_t arrow = term.find("->"); arrow != std::string::npos) term = term.substr(arrow + 2);
+    if (!term.empty()) terms.push_back(term);
+    if (plus == std::string::npos) break;
+    from = plus + 1;
+  }
+  return terms;
+}
+
+}  // namespace
+
+void register_index_columns(kit::DataGrid grid, dbf::WorkArea& area, const std::vector<std::string>& expressions) {
+  for (int order = 1; order <= area.order_count(); ++order) {
+    const dbf::Tag* tag = area.order_tag(order);
+    if (!tag) continue;
+    const std::vector<std::string> terms = key_terms(tag->info().key_expr);
+    for (size_t i = 0; i < expressions.size(); ++i) {
+      const std::vector<std::string> column = key_terms(expressions[i]);
+      if (column.size() == 1 && std::find(terms.begin(), terms.end(), column[0]) != terms.end()) {
+        grid.index_column(static_cast<int>(i), order);
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace ui

@@ -12,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/data_grid.h"
 #include "kit/grid_column.h"
 #include "xbase/value.h"
+
+namespace dbf {
+class WorkArea;
+}
 
 namespace ui {
 
@@ -33,6 +38,11 @@ std::function<xb::Value()> expression_cell(const std::string& text);
 // everything else (codes made of digits and dots included) to the left.
 // Runs the cells once, so the table must be selected.
 void align_by_value(std::vector<kit::GridColumn>& columns);
+
+// Registers as the index column of each order of `area` the first column
+// whose expression is one of the order's key terms ("APLICA+CODIGO" has
+// APLICA and CODIGO), so that the controlling order's heading stands out.
+void register_index_columns(kit::DataGrid grid, dbf::WorkArea& area, const std::vector<std::string>& expressions);
 
 // The texts of an array argument (non-texts as empty texts).
 std::vector<std::string> texts_of(const xb::Value& array);

@@ -37,22 +37,49 @@ bool called_from_chart_option() {
   return false;
 }
 
-kit::GridLook card_look() {
+constexpr kit::Color kWhite = kit::rgb(255, 255, 255);
+constexpr kit::Color kBlack = kit::rgb(0, 0, 0);
+
+// Cells shaded from white to lavender-blue, headings white on white-to-black
+// (the order's heading on red-to-black), the current row shaded to green.
+kit::GridLook card_look(const RecordCard& card) {
   kit::GridLook look;
-  look.cell = {kit::rgb(0, 0, 0), kit::rgb(226, 226, 240)};
-  look.header = {kit::rgb(255, 255, 255), kit::rgb(90, 90, 110)};
-  look.focused = {kit::rgb(0, 0, 0), kit::rgb(0, 228, 0)};
-  look.selected = {kit::rgb(0, 0, 0), kit::rgb(150, 240, 150)};
+  const kit::GridLook kit_default;
+  look.cell = {kBlack, kWhite, card.chart ? kit::rgb(218, 218, 245) : kit::rgb(128, 128, 192)};
+  look.header = {kWhite, kWhite, kBlack};
+  look.order_header = {kWhite, kit::rgb(255, 0, 0), kBlack};
+  look.focused = {kBlack, kWhite, kit::rgb(0, 228, 0)};
+  look.selected = look.focused;
+  look.unfocused_selected = look.focused;
   look.lines = kit::rgb(0, 228, 0);
+  look.cells_3d = true;
+  // A card that pans sideways has rows one point lower.
+  const bool pans = !card.chart && card.horizontal_scroll;
+  look.row_extra = kit_default.row_extra + (pans ? 2 : 3);
+  look.header_extra = kit_default.header_extra + 8;
+  look.horizontal_scroll = pans;
   return look;
 }
 
-// The accounts' row colours while the chart option runs: unmarked
-// accounts pink, marked ones lavender.
+// The accounts' row shading while the chart option runs: unmarked accounts
+// to pink, marked ones to lavender.
 std::optional<kit::CellColors> chart_row_colors() {
   if (xb::type_of("MAESTRO->MARCA") != "L") return std::nullopt;
   const bool marked = xb::eval("MAESTRO->MARCA").l();
-  return kit::CellColors{kit::rgb(0, 0, 0), marked ? kit::rgb(236, 236, 250) : kit::rgb(255, 211, 211)};
+  return kit::CellColors{kBlack, kWhite, marked ? kit::rgb(218, 218, 245) : kit::rgb(255, 168, 168)};
+}
+
+// Captions red under the mouse, black otherwise, on a face shaded from grey
+// to white.
+kit::ButtonLook card_button_look() {
+  kit::ButtonLook look;
+  look.text = kBlack;
+  look.hover_text = kit::rgb(255, 0, 0);
+  look.gradient = true;
+  look.top = kit::rgb(120, 120, 120);
+  look.bottom = kWhite;
+  look.border = 1;
+  return look;
 }
 
 // A control of the folder page as its template places it, else at the
@@ -101,7 +128,7 @@ void show_record_card(const RecordCard& card) {
 
   kit::DataGrid grid = page.data_grid(101);
   at(grid, 8, 12, 600, 470);
-  grid.bind(source).look(card_look());
+  grid.bind(source).look(card_look(card));
   {
     dbf::AreaSelect here(areas, card_area);
     for (size_t i = 0; i < card.expressions.size(); ++i) {
@@ -120,6 +147,7 @@ void show_record_card(const RecordCard& card) {
       c.width = static_cast<int>(std::max(c.heading.size(), kit::cell_text(first, c.picture).size()));
       grid.column(std::move(c));
     }
+    register_index_columns(grid, *area, card.expressions);
   }
   if (card.chart) {
     const xb::Value modulo = xb::get_var("MODULO");
@@ -175,16 +203,17 @@ void show_record_card(const RecordCard& card) {
       if (code.is_num() && code.n() == 48) call_or_tell_missing("Ficha del producto", "BOTONDERECHINV");
     });
   }
+  const kit::ButtonLook button_look = card_button_look();
   at(page.bitmap_button(410, "Nuevo1", "&Nuevo", [&] {
-       grid.to_current();
-       run_card_action(CardAction::Add, card_area);
-       after_add();
-     }),
+            grid.to_current();
+            run_card_action(CardAction::Add, card_area);
+            after_add();
+          }).look(button_look),
      616, 12, 136, 40);
-  at(page.bitmap_button(411, "Modif1", "&Modificar", modify), 616, 58, 136, 40);
-  at(page.bitmap_button(412, "Cut1", "&Borrar", remove), 616, 104, 136, 40);
-  at(page.bitmap_button(420, "Buscar1", "B&uscar", search), 616, 150, 136, 40);
-  at(page.bitmap_button(402, "Exit1", "&Salir", [&] { dlg.end(0); }), 616, 196, 136, 40);
+  at(page.bitmap_button(411, "Modif1", "&Modificar", modify).look(button_look), 616, 58, 136, 40);
+  at(page.bitmap_button(412, "Cut1", "&Borrar", remove).look(button_look), 616, 104, 136, 40);
+  at(page.bitmap_button(420, "Buscar1", "B&uscar", search).look(button_look), 616, 150, 136, 40);
+  at(page.bitmap_button(402, "Exit1", "&Salir", [&] { dlg.end(0); }).look(button_look), 616, 196, 136, 40);
   if (!card.chart) at(page.bitmap(500, "Torvinel"), 616, 300, 136, 136);
   dlg.on_init([grid]() mutable { grid.set_focus(); });
   dlg.activate();

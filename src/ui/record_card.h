@@ -12,7 +12,10 @@
 // Columns come from expression texts: a text that evaluates to a closure
 // gives the cell through it, any other text is compiled (a field, an
 // aliased field, any expression). Numeric columns are right-aligned with
-// the picture "@ 999,999,999,999.99".
+// the picture "@ 999,999,999,999.99". The column whose expression is a
+// term of an order's key is that order's index column: its heading stands
+// out while the order controls the table. The general card pans sideways
+// when asked (horizontal_scroll); the chart card never does.
 //
 // While the card is open the privates AOSAY and AOGET (empty arrays) exist
 // for the actions' card dialogs. The card runs modally; the actions run

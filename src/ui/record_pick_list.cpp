@@ -22,11 +22,15 @@ namespace {
 constexpr long kForwardLimit = 300000;
 
 // The pick list's own colours: pale green cells, the focused cell green,
-// headings on blue.
+// headings shaded from white to blue.
 kit::GridLook pick_look() {
   kit::GridLook look;
+  const kit::GridLook kit_default;
   look.cell = {kit::rgb(0, 0, 0), kit::rgb(230, 245, 230)};
-  look.header = {kit::rgb(255, 255, 255), kit::rgb(50, 50, 255)};
+  look.header = {kit::rgb(0, 0, 0), kit::rgb(255, 255, 255), kit::rgb(50, 50, 255)};
+  look.order_header = {kit::rgb(255, 255, 255), kit::rgb(255, 255, 255), kit::rgb(50, 50, 255)};
+  look.row_extra = kit_default.row_extra + 4;
+  look.header_extra = kit_default.header_extra + 8;
   look.focused = {kit::rgb(0, 0, 0), kit::rgb(0, 228, 0)};
   look.selected = {kit::rgb(0, 0, 0), kit::rgb(190, 235, 190)};
   look.lines = kit::rgb(160, 200, 160);
@@ -85,6 +89,7 @@ bool EDITORVS() {
     for (const auto& c : columns) shown.push_back(c.column);
     align_by_value(shown);
     for (auto& c : shown) grid.column(std::move(c));
+    register_index_columns(grid, *area, fields);
   }
   if (!start_eof) {
     area->go_to(start);

@@ -6,6 +6,7 @@
 #include "dbf/workareas.h"
 #include "kit/grid_column.h"
 #include "kit/msgbox.h"
+#include "ui/code_table_editor.h"
 #include "ui/data_grid_object.h"
 #include "ui/registration.h"
 #include "xbase/eval.h"
@@ -19,43 +20,13 @@ namespace {
 
 using xb::Value;
 
+
+}  // namespace
+
 bool lock_current(dbf::WorkArea& area) {
   if (xb::function_exists("PROTEGER")) return xb::call_function("PROTEGER", {Value::integer(0)}).l();
   return area.lock_record();
 }
-
-// The grid-editor column of EDC element `column` ({0, heading, field, width,
-// picture, valid text}).
-kit::GridColumn editor_column(const Value& column, std::string& var) {
-  auto item = [&](size_t i) -> Value {
-    const auto& items = column.a()->items;
-    return i < items.size() ? items[i] : Value();
-  };
-  std::string field = item(2).is_str() ? xb::alltrim_text(item(2).s()) : std::string();
-  if (const size_t arrow = field.find("->"); arrow != std::string::npos) field = field.substr(arrow + 2);
-  var = "M" + xb::upper_text(field);
-  kit::GridColumn c = kit::field_column(field, item(1).is_str() ? item(1).s() : std::string());
-  c.width = item(3).is_num() ? static_cast<int>(item(3).n()) : 0;
-  if (item(4).is_str() && !item(4).s().empty()) c.picture = item(4).s();
-  c.editable = true;
-  c.cargo = Value::str(var);
-  const std::string valid = item(5).is_str() ? xb::alltrim_text(item(5).s()) : std::string();
-  const bool lookup = xb::upper_text(valid).find("_F4") != std::string::npos;
-  const xb::BlockPtr check = valid.empty() ? nullptr : xb::compile_block(valid);
-  c.valid = [var, check, lookup](const Value& typed) {
-    xb::set_var(var, typed);
-    xb::Args none;
-    const Value ok = check ? check->call(none) : Value::logical(true);
-    if (lookup) return !xb::get_var(var).empty();
-    return !ok.is_logical() || ok.l();
-  };
-  // What the record-image variable holds after the valid text is written.
-  const auto write = c.assign;
-  c.assign = [write, var](const Value&) { return write(xb::get_var(var)); };
-  return c;
-}
-
-}  // namespace
 
 bool delete_current_record(dbf::WorkArea& area, bool pack) {
   dbf::AreaSelect here(dbf::workareas(), area.number());
@@ -120,12 +91,16 @@ void register_small_editor_functions() {
          const size_t n = xb::arg(a, 1).is_num() ? static_cast<size_t>(xb::arg(a, 1).n()) : 0;
          if (!state || !edc.is_array() || n < 1 || n > edc.a()->items.size() || !edc.a()->items[n - 1].is_array())
            return Value();
-         std::string var;
-         kit::GridColumn column = editor_column(edc.a()->items[n - 1], var);
+         kit::GridColumn column;
          {
            dbf::AreaSelect here(dbf::workareas(), state->area);
-           if (column.data && column.data().is_num()) column.align = kit::Align::Right;
+           const dbf::WorkArea* editor = dbf::workareas().area(state->area);
+           const std::string alias = xb::arg(a, 3).is_str() && !xb::alltrim_text(xb::arg(a, 3).s()).empty()
+                                         ? xb::arg(a, 3).s()
+                                         : (editor ? editor->alias() : std::string());
+           column = grid_editor_column(edc.a()->items[n - 1], alias);
          }
+         const std::string var = column.cargo.is_str() ? column.cargo.s() : std::string();
          state->grid.column(std::move(column));
          state->column_vars.resize(static_cast<size_t>(state->grid.column_count()));
          state->column_vars.back() = var;

@@ -22,6 +22,12 @@ std::string BUFFERKEY();
 std::string browse_message_for_key(int key);
 // TECLASBR: true when the key was handled.
 bool TECLASBR(const xb::Value& browse, int key);
+// EDITA1: edits the browse's current cell: a memo column (its block yields
+// "MemoTexto") in a text box, any other in a field editor; the field is the
+// column's cargo or heading. The value is written under the record's lock
+// ("Fichero no disponible" when refused, nothing written); true when
+// written.
+bool EDITA1(const xb::Value& browse);
 // Sends Stabilize until the browse answers .T. (at most 1000 times).
 void ESTABILIZE(const xb::Value& browse);
 

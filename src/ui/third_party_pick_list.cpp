@@ -25,15 +25,24 @@ using xb::Value;
 
 constexpr long kFieldSearchLimit = 1000000;
 
+// Pale grey cells; the heading of the controlling order's column in green
+// on rose-to-black, the other headings black on white-to-blue.
 kit::GridLook third_party_look() {
   kit::GridLook look;
+  const kit::GridLook kit_default;
   look.cell = {kit::rgb(0, 0, 0), kit::rgb(245, 245, 245)};
-  look.header = {kit::rgb(255, 255, 255), kit::rgb(50, 50, 255)};
+  look.header = {kit::rgb(0, 0, 0), kit::rgb(255, 255, 255), kit::rgb(50, 50, 255)};
+  look.order_header = {kit::rgb(50, 255, 50), kit::rgb(255, 150, 150), kit::rgb(25, 25, 25)};
   look.focused = {kit::rgb(0, 0, 0), kit::rgb(0, 228, 0)};
   look.selected = {kit::rgb(0, 0, 0), kit::rgb(200, 240, 200)};
   look.lines = kit::rgb(190, 190, 190);
+  look.row_extra = kit_default.row_extra + 1;
+  look.header_extra = kit_default.header_extra + 10;
   return look;
 }
+
+// Columns 1 to 5 stand for the index orders of the same numbers.
+constexpr int kOrderColumns = 5;
 
 std::string current_key_expression(dbf::WorkArea& area) {
   dbf::AreaSelect here(dbf::workareas(), area.number());
@@ -101,6 +110,7 @@ int EDITORVSDIR(const ThirdPartyPick& pick) {
     for (const PickColumn& c : pick_columns(xb::get_var("B_M"))) columns.push_back(c.column);
     align_by_value(columns);
     for (auto& c : columns) grid.column(std::move(c));
+    for (int n = 1; n <= kOrderColumns && n <= grid.column_count(); ++n) grid.index_column(n - 1, n);
   }
   if (!start_eof) {
     area->go_to(start);

@@ -5,6 +5,10 @@
 // and a pick list chooses a row.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QString>
+
 #include <filesystem>
 #include <string>
 
@@ -140,6 +144,49 @@ TEST(RecordCardScenario, CardsRunTheCompanysScriptsOrTheAreasRoutinesAndAPickLis
   // The pick list chose the row its type-ahead found.
   EXPECT_EQ(app_test::dump_line(r.dump, "CELEGIDO"), "CELEGIDO C \"BANCOS              \"") << r.dump.substr(0, 300);
   EXPECT_EQ(app_test::dump_line(r.dump, "LCANCELO"), "LCANCELO L .F.");
+}
+
+// The company's chart in a general card that pans sideways: the shaded
+// headings, the code column's heading marked as the key of the
+// controlling order, the rows shaded towards blue.
+TEST(RecordCardScenario, TheChartCardShowsItsLookInTheProgram) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const std::string lines =
+      "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQMAE.DBF\", \"MAESTRO\", .T.)\r\n"
+      "ORDLISTADD(\"PRUEBA\\ZQMAEX1.CDX\")\r\n"
+      "DBGOTOP()\r\n"
+      "BROWFICHA(\"\", {\"CODIGO\", \"APU_DIR\", \"MARCA_APL\", \"TIPO_CTA\", \"POR_RET\", \"VALOR\"}, "
+      "{\"Cuenta              \", \"Tercero                  \", \"Marca          \", \"Tipo de cuenta      \", "
+      "\"Retención      \", \"Valor                  \"}, \"Plan de cuentas\", 0, 0, .F., .T.)\r\n"
+      "DBCLOSEALL()\r\n";
+  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + lines);
+  const std::string picture = png("ficha_plan_general.png");
+  const std::string scenario = u8(
+      "window FoldFicha\n"
+      "  see \"1.1.05.05\"\n"
+      "  check-layout\n"
+      "  png \"" + picture + "\"\n"
+      "  press \"Salir\"\n" +
+      kLoginAndLeave);
+  app_test::RunOptions o;
+  o.scenario = scenario;
+  o.args = {app_test::kTerminalArg};
+  const auto r = app_test::run_zq(folder, o);
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const QImage im(QString::fromStdString(picture));
+  ASSERT_FALSE(im.isNull());
+  int greys = 0, reds = 0, blues = 0;
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x) {
+      const QColor c = im.pixelColor(x, y);
+      greys += c.red() == c.green() && c.green() == c.blue() && c.red() > 20 && c.red() < 100;
+      reds += c.red() > 100 && c.green() < 20 && c.blue() < 20;
+      blues += c.red() == c.green() && c.blue() - c.red() >= 40 && c.red() >= 128 && c.red() < 220;
+    }
+  EXPECT_GT(greys, 0);
+  EXPECT_GT(reds, 0);
+  EXPECT_GT(blues, 0);
 }
 
 // F4 on an account field: the pick list of PRUEBA's account cards (group

@@ -4,7 +4,11 @@
 
 #include <memory>
 
+#include "common/core_tables.h"
 #include "common/prompt_dialog.h"
+#include "company_folder.h"
+#include "dbf/workareas.h"
+#include "script_stand_in.h"
 #include "kit/dialog.h"
 #include "kit/dialog_object.h"
 #include "kit/scripted_user.h"
@@ -48,29 +52,42 @@ TEST(FieldFinders, TheFocusedFieldTheOneBeforeItAndOneByName) {
 
 namespace {
 
-TEST(FieldFinders, F4InThePromptCallsTheDispatcherOnlyForLookupFields) {
-  xb::init_runtime();
-  static std::vector<std::string> calls;
-  calls.clear();
-  const bool ours = xb::register_function("ZQCONTRA", [](xb::Args& a) {
-    calls.push_back((a.size() > 3 ? shown(a[3]) : "NIL") + "/" + (a.size() > 4 ? shown(a[4]) : "NIL"));
-    return Value();
-  });
-  // With the program's own dispatcher, what it runs tells: the chart's
-  // list script for the lookup field, nothing for the other.
+// The program's own dispatcher over the sample company: F4 on a field
+// without a group opens nothing (an unexpected window would fail the
+// test); on the account field the chart's list opens on the typed code and
+// the row chosen is written back.
+class PromptF4 : public companytest::CompanyTest {
+ protected:
+  void SetUp() override {
+    CompanyTest::SetUp();
+    xb::declare_public("_FORM", Value::array(std::vector<Value>{}), true);
+    ASSERT_TRUE(common::ZQABRE());
+    xb::declare_public("SALIDA", Value::str("\r"), true);
+    xb::declare_public("YA_HELP", Value::logical(false), true);
+    xb::declare_public("G_APL", Value::str("CON"), true);
+    xb::declare_public("G_CON", Value::str(""), true);
+  }
   lookuptest::ScriptRunner scripts;
-  xb::declare_public("XCTA", Value::str(std::string(20, ' ')), true);
+};
+
+TEST_F(PromptF4, F4InThePromptCallsTheDispatcherOnlyForLookupFields) {
+  std::string typed = "1.3.05.0";
+  typed.resize(20, ' ');
+  xb::declare_public("XCTA", Value::str(typed), true);
   xb::declare_public("XNOTA", Value::str(std::string(10, ' ')), true);
+  std::string listed;
   kit::ScriptedUser user;
-  user.on("LEER_DATOS").focus(101).keys("{F4}").focus(102).keys("{F4}").press("C&ontinuar");
+  user.on("LEER_DATOS").focus(102).keys("{F4}").focus(101).keys("{F4}").press("C&ontinuar");
+  user.on("EDITORVS")
+      .call([&](kit::WindowView&) { listed = dbf::workareas().current()->alias(); })
+      .press("&Seleccionar");
   common::LEER_DATOS(xb::eval("{{'Cuenta:', 'XCTA', 'G1'}, {'Nota:', 'XNOTA'}}"));
   ASSERT_TRUE(user.done()) << user.report();
-  // The 10-character field does nothing.
-  if (ours) {
-    EXPECT_EQ(calls, std::vector<std::string>{"G1/XCTA"});
-  } else {
-    EXPECT_EQ(lookuptest::ScriptRunner::ran, (std::vector<std::string>{"ZQdetg1.ZQ", "ZQdetg.ZQ"}));
-  }
+  EXPECT_EQ(listed, "MAESTRO");
+  std::string written = "1.3.05.05";
+  written.resize(20, ' ');
+  EXPECT_EQ(xb::get_var("XCTA").s(), written);
+  EXPECT_EQ(xb::get_var("XNOTA").s(), std::string(10, ' '));
 }
 
 TEST(FieldFinders, MessagesReachADialogAndItsControlsByExpression) {

@@ -5,6 +5,10 @@
 
 #include <filesystem>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
@@ -229,6 +233,72 @@ TEST_F(RecordCard, ByNameTheFirstArgumentComesBack) {
   EXPECT_TRUE(user.done()) << user.report();
 }
 
+// The card's look: headings shaded from white to black, the heading of the
+// column the controlling order sorts by shaded from red, captions red only
+// under the mouse, and a horizontal bar only on a general card that asks.
+TEST_F(RecordCard, TheCardShadesItsHeadingsMarksTheOrderColumnAndPansWhenAsked) {
+  struct Case {
+    bool chart, pans;
+    bool bar;  // the horizontal scroll bar shows
+  } cases[] = {{false, false, false}, {false, true, true}, {true, true, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.chart ? "BROWFICHA2" : "BROWFICHA") + (k.pans ? " pans" : ""));
+    open({{"100", "Caja"}, {"200", "Bancos"}});
+    const std::string png = uitest::png_path(std::string("ficha_") + (k.chart ? "plan" : "general") + (k.pans ? "_h" : "") + ".png");
+    bool bar_shown = false;
+    int red_under_mouse = 0, red_otherwise = 0, red_after_leaving = 0;
+    kit::ScriptedUser user;
+    user.on("FoldFicha")
+        .png(png)
+        .call([&](kit::WindowView&) {
+          for (auto* b : QApplication::activeWindow()->findChildren<QScrollBar*>())
+            if (b->orientation() == Qt::Horizontal && b->isVisible()) bar_shown = true;
+          for (auto* b : QApplication::activeWindow()->findChildren<QPushButton*>()) {
+            if (b->text() != QStringLiteral("&Nuevo")) continue;
+            auto reds = [b] {
+              const QImage im = b->grab().toImage();
+              int n = 0;
+              for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x) {
+                  const kit::Color px = uitest::pixel(im, x, y);
+                  n += px.r > 200 && px.g < 80 && px.b < 80;
+                }
+              return n;
+            };
+            red_otherwise = reds();
+            // The mouse enters the button and leaves it again.
+            QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+            QCoreApplication::sendEvent(b, &enter);
+            red_under_mouse = reds();
+            QCoreApplication::sendEvent(b, &leave);
+            red_after_leaving = reds();
+          }
+        })
+        .press("Salir");
+    ui::RecordCard c = card(k.chart);
+    c.horizontal_scroll = k.pans;
+    ui::show_record_card(c);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(bar_shown, k.bar);
+    EXPECT_EQ(red_otherwise, 0);
+    EXPECT_GT(red_under_mouse, 0);
+    EXPECT_EQ(red_after_leaving, 0);
+    // Greys from the headings' white-to-black shading, and reds from the
+    // heading of CODIGO, the key of the controlling order.
+    const QImage im = uitest::load_png(png);
+    int greys = 0, reds = 0;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) {
+        const kit::Color px = uitest::pixel(im, x, y);
+        greys += px.r == px.g && px.g == px.b && px.r > 20 && px.r < 100;
+        reds += px.r > 100 && px.g < 20 && px.b < 20;
+      }
+    EXPECT_GT(greys, 0);
+    EXPECT_GT(reds, 0);
+    dbf::workareas().close_all();
+  }
+}
+
 // The chart option's card: accounts coloured by their mark, withholding
 // rates with three decimals; elsewhere the same card keeps the amounts'
 // picture and one colour.
@@ -268,15 +338,17 @@ TEST_F(RecordCard, TheChartOptionColoursAccountsByTheirMarkAndShowsRates) {
     }
     EXPECT_TRUE(user.done()) << user.report();
     const QImage im = uitest::load_png(png);
+    // Rows are shaded from white: towards (255,168,168) for unmarked
+    // accounts in the chart option, towards (218,218,245) otherwise.
     int pink = 0, lavender = 0;
     for (int y = 0; y < im.height(); ++y)
       for (int x = 0; x < im.width(); ++x) {
         const kit::Color px = uitest::pixel(im, x, y);
-        pink += px == kit::rgb(255, 211, 211);
-        lavender += px == kit::rgb(236, 236, 250);
+        pink += px.r == 255 && px.g == px.b && px.g >= 168 && px.g <= 200;
+        lavender += px.r == px.g && px.r >= 218 && px.r <= 235 && px.b - px.r >= 10;
       }
     EXPECT_EQ(pink > 0, k.option);
-    EXPECT_EQ(lavender > 0, k.option);
+    EXPECT_GT(lavender, 0);
   }
 }
 

@@ -4,6 +4,10 @@
 // variables, and where the grid stands after rows come and go.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+
 #include <filesystem>
 
 #include "dbf/table.h"
@@ -197,6 +201,58 @@ TEST_F(SmallEditors, ALookupColumnRefusesAnEmptyValueAndAPlainOneItsValidText) {
   a.go_to(1);
   EXPECT_EQ(a.get(0).s(), "01");
   EXPECT_EQ(xb::rtrim_text(a.get(1).s()), "OTRO");
+}
+
+// A column whose valid text calls a lookup gets the lookup button in its
+// editor: the button runs the valid text and shows what it left in the
+// record-image variable. A "_FSETDATTBOD" column is edited by choosing one
+// of ATIPOSBOD's texts.
+TEST_F(SmallEditors, TheLookupButtonAndTheListOfChoicesOfGridEditorColumns) {
+  dbf::WorkArea& a = open(true);
+  xb::register_function("BUSCABOD2", [](xb::Args&) {
+    // A lookup that completes a one-digit code.
+    const std::string code = xb::alltrim_text(xb::get_var("MCODIGO").s());
+    xb::set_var("MCODIGO", Value::str(code.size() == 1 ? "0" + code : code));
+    return Value::logical(true);
+  });
+  xb::declare_public("ATIPOSBOD", Value::array(std::vector<Value>{Value::str("BODEGA"), Value::str("TIENDA")}), true);
+  xb::declare_public("MCODIGO", Value::str("  "), true);
+  xb::declare_public("MNOMBRE", Value::str(std::string(20, ' ')), true);
+  const Value edc = Value::array(std::vector<Value>{
+      Value::array(std::vector<Value>{Value::integer(0), Value::str("Código"), Value::str("CODIGO"), Value::integer(4),
+                                      Value(), Value::str("_f4x(BUSCABOD2())")}),
+      Value::array(std::vector<Value>{Value::integer(0), Value::str("Tipo"), Value::str("NOMBRE"), Value::integer(20),
+                                      Value(), Value::str("_FSETDATTBOD()")}),
+  });
+  xb::register_function("_F4X", [](xb::Args& a) { return xb::arg(a, 0); });
+  std::string shown_after_lookup;
+  bool had_button = false;
+  with_grid(a, false, [&](kit::ScriptedUser& user, Value grid) {
+    user.on("EDITOR_PRUEBA")
+        .call([grid, edc](kit::WindowView&) {
+          xb::call_function("DETACHE2", {edc, Value::integer(1), grid, Value::str("BOD")});
+          xb::call_function("DETACHE2", {edc, Value::integer(2), grid, Value::str("BOD")});
+        })
+        .edit_cell(101, 2, "Tienda")  // one of the choices, by its beginning
+        .keys("{Home}{F4}")
+        .call([&](kit::WindowView&) {
+          auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+          ASSERT_NE(line, nullptr);
+          line->setText(QStringLiteral("7"));
+          auto* lookup = line->findChild<QAction*>(QStringLiteral("lookup"));
+          had_button = lookup != nullptr;
+          ASSERT_NE(lookup, nullptr);
+          lookup->trigger();
+          shown_after_lookup = line->text().toStdString();
+        })
+        .keys("{Enter}")
+        .press("Salir");
+  });
+  EXPECT_TRUE(had_button);
+  EXPECT_EQ(shown_after_lookup, "07");
+  a.go_top();
+  EXPECT_EQ(a.get(0).s(), "07");
+  EXPECT_EQ(xb::rtrim_text(a.get(1).s()), "TIENDA");
 }
 
 TEST_F(SmallEditors, TheGridStandsWhereTheUserExpectsAfterRowsComeAndGo) {

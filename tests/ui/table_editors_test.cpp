@@ -16,12 +16,14 @@
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/scripted_user.h"
+#include "kit/text_screen.h"
 #include "ui/code_table_editor.h"
 #include "ui/option_dialog.h"
 #include "ui/print_formats.h"
 #include "ui/table_editor.h"
 #include "ui/table_report.h"
 #include "ui/ui_test_support.h"
+#include "xbase/codepage.h"
 #include "xbase/compare.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -219,6 +221,33 @@ TEST(OptionDialog, PromptMarksTheAcceleratorAndEscGivesZero) {
     user.on("TMIMENU").press("Salir");
     EXPECT_EQ(xb::call_function("MENU2", {Value(), Value::str("Forma de pago"), Value(), Value(), Value(), Value(), Value::integer(3)}).n(), 0);
     EXPECT_TRUE(user.done()) << user.report();
+  }
+}
+
+// TMiMenu():New takes MENU2's arguments with the prompts first ({row,
+// column, text} from PROMPT, or texts): the dialog starts on the default
+// option and nOp keeps the choice, 0 when left with Salir.
+TEST_F(Editors, ANewOptionMenuTakesTheArgumentsOfMenu2) {
+  struct Case {
+    const char* prompts;
+    const char* action;  // the option set before Continuar; nullptr: Salir
+    int n_op;
+  } cases[] = {
+      {"{{1, 1, '&Contado'}, {2, 1, 'C&rédito'}, {3, 1, '&Anticipo'}}", "Anticipo", 3},
+      {"{'&Contado', 'C&rédito'}", nullptr, 0},
+      {"{'&Contado', 'C&rédito'}", "", 2},  // Continuar on the default option
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prompts);
+    kit::ScriptedUser user;
+    auto& on = user.on("TMIMENU").see("Forma de pago").see("Seleccione su opción:");
+    if (!c.action) on.press("Salir");
+    else if (*c.action) on.set(102, c.action).press("Continuar");
+    else on.press("Continuar");
+    const Value n = xb::eval(std::string("TMiMenu():New(") + c.prompts + ", 'Forma de pago', 2, 5, 8, 20, 2):nOp");
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(n.n(), c.n_op);
+    EXPECT_EQ(xb::get_var("LCANCMENU").l(), c.n_op == 0);
   }
 }
 
@@ -578,6 +607,53 @@ TEST(TextBrowse, KeysBecomeTheBrowseMessages) {
   xb::declare_public("C", Value::str("W+/B,N/W"), true);
   EXPECT_EQ(xb::call_function("GETCOLOR").s(), "W+/B");
   EXPECT_EQ(xb::call_function("MENU", {Value::integer(7)}).n(), 7);
+}
+
+// The text browse loop over a browse object the program makes: Down moves
+// to the second row, "e" edits its cell (the frozen code column is never
+// the current one), the value is written and shown, Esc ends the loop.
+TEST_F(Editors, TheTextBrowseLoopEditsTheCurrentCell) {
+  dbf::WorkArea& a = codes(true);
+  auto send = [](const Value& o, const char* msg, xb::Args args = {}) {
+    Value r;
+    o.o()->send(msg, args, r);
+    return r;
+  };
+  const Value browse = xb::call_function("TBROWSEDB", {Value::integer(2), Value::integer(0), Value::integer(8), Value::integer(79)});
+  for (const char* field : {"CODIGO", "NOMBRE"})
+    send(browse, "ADDCOLUMN", {xb::call_function("TBCOLUMNNEW", {Value::str(field), xb::eval(std::string("{|| ") + field + "}")})});
+  send(browse, "_FREEZE", {Value::integer(1)});
+  struct Case {
+    std::vector<int> keys;
+    const char* typed;  // nullptr: no editor opens
+    uint32_t record;
+    const char* name;
+  } cases[] = {
+      {{xb::K_DOWN, 'e'}, "Renombrado", 2, "Renombrado"},
+      {{xb::K_CTRL_PGDN, xb::K_LEFT, xb::K_ENTER}, "Último", 3, "Último"},
+      {{'t'}, nullptr, 1, "Código número 1"},  // "t" ends the loop as Esc does
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.go_top();
+    kit::ScriptedUser user;
+    // Keys stuffed before the editor opens would answer it: Esc, which ends
+    // the loop, is typed while the editor is open.
+    if (c.typed)
+      user.on("EDITA1").see("NOMBRE").set(102, c.typed).call([](kit::WindowView&) {
+        xb::stuff_key_codes({xb::K_ESC});
+      }).press("Aceptar");
+    xb::stuff_key_codes(c.keys);
+    xb::call_function("MIBROWSE", {browse, Value::integer(20), Value::integer(2)});
+    EXPECT_TRUE(user.done()) << user.report();
+    a.go_to(c.record);
+    EXPECT_EQ(xb::rtrim_text(a.get(1).s()), c.name);
+    EXPECT_TRUE(xb::call_function("DBRLOCKLIST").a()->items.empty());
+    // The row drawn on the text screen shows the value written.
+    std::string screen;
+    for (int row = 2; row <= 8; ++row) screen += kit::text_screen().row_utf8(row) + "\n";
+    EXPECT_NE(screen.find(xb::cp1252_to_utf8(c.name)), std::string::npos) << screen;
+  }
 }
 
 TEST_F(Editors, MidbuSaysWhenTheFileIsMissing) {

@@ -3,6 +3,7 @@
 // the refresh button by name, and its layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "dbf/table.h"
@@ -11,6 +12,7 @@
 #include "kit/keyboard.h"
 #include "kit/scripted_user.h"
 #include "ui/third_party_pick_list.h"
+#include "ui_pixels.h"
 #include "ui_test_support.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -109,6 +111,37 @@ TEST_F(ThirdPartyPickList, SearchesByOrderOrInsideAFieldAndTellsTheOrderChosen) 
     EXPECT_TRUE(user.done()) << user.report();
     EXPECT_EQ(name(), c.chosen);
     EXPECT_FALSE(xb::get_var("LCANCSELE").l());
+  }
+}
+
+// The heading of the controlling order's column is green on rose-to-dark,
+// the others on white-to-blue; changing the order moves the highlight.
+TEST_F(ThirdPartyPickList, TheOrderHeadingIsHighlightedAndFollowsTheOrder) {
+  const std::string by_key = uitest::png_path("lista_terceros_clave.png");
+  const std::string by_name = uitest::png_path("lista_terceros_nombre.png");
+  kit::ScriptedUser user;
+  user.on("EDITORVSDIR").png(by_key).set(103, "Nombre").png(by_name).press("Cancelar");
+  ui::EDITORVSDIR(pick());
+  EXPECT_TRUE(user.done()) << user.report();
+  struct Case {
+    const std::string* png;
+    bool rose_first;  // the highlighted heading is the first column's
+  } cases[] = {{&by_key, true}, {&by_name, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.png);
+    const QImage im = uitest::load_png(*c.png);
+    int rose_x = im.width(), blue_x = im.width(), green_text = 0;
+    for (int y = 0; y < 60 && y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) {
+        const kit::Color px = uitest::pixel(im, x, y);
+        if (px.r >= 220 && px.g == px.b && px.g >= 120 && px.g <= 170) rose_x = std::min(rose_x, x);
+        if (px.b >= 220 && px.r == px.g && px.r <= 200) blue_x = std::min(blue_x, x);
+        green_text += px == kit::rgb(50, 255, 50);
+      }
+    ASSERT_LT(rose_x, im.width());
+    ASSERT_LT(blue_x, im.width());
+    EXPECT_EQ(rose_x < blue_x, c.rose_first);
+    EXPECT_GT(green_text, 0);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/binding.h"
+#include "kit/button_look.h"
 #include "kit/dlg_template.h"
 #include "kit/internal/kit_window.h"
 #include "kit/painter.h"
@@ -48,6 +49,7 @@ struct ControlImpl {
   Action action, on_change, on_activate;
   std::function<void(const std::string&)> on_typing;  // gets: each user edit
   bool cancel = false;
+  std::optional<ButtonLook> button_look;  // buttons: the look set by code
   bool password = false;
   bool read_only = false;
   std::string refused_text;  // text a valid clause last refused
