@@ -150,6 +150,14 @@ void print_spool_to_port(const std::string& spool) {
   if (!failure.empty()) kit::msg_stop(failure);
 }
 
+// A report of this terminal still on screen, as text (EXISTEWIND) or as
+// pages (CHECKWININF), holds the terminal's next report until it is closed.
+bool report_window_open() {
+  for (const char* check : {"EXISTEWIND", "CHECKWININF"})
+    if (xb::function_exists(check) && xb::call_function(check).l()) return true;
+  return false;
+}
+
 void show_spool(const std::string& spool) {
   if (xb::function_exists("PRINTLEAME")) xb::call_function("PRINTLEAME", {Value::str(spool)});
   else common::EDITAR();
@@ -181,7 +189,7 @@ void run_part(const std::string& name) {
 }
 
 void ZQCUERPO() {
-  if (xb::function_exists("EXISTEWIND") && xb::call_function("EXISTEWIND").l()) return;
+  if (report_window_open()) return;
   set_number("NORDEDITVSDIR", 1);
   set_text("CCLVNEWEDVS", "");
   set_text("FILTRONUEV", "");
