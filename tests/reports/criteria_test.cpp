@@ -262,13 +262,28 @@ class AreaOptions : public Criteria {
                 Value::num(5, 10, 2), Value::num(2, 10, 2)}},
               "PRUEBA/TRINX1.CDX", "TIPO+NUMERO");
     pub("ZQTRINX1", Value::str("PRUEBA\\TRINX1.CDX"));
-    open_rows("PRUEBA/DFAINV.DBF", "DFAINV", {{"NO_PARTE", 'C', 15}, {"CODIGO", 'C', 20}},
-              {{Value::str("A1"), Value::str("1.4")}}, "PRUEBA/DFINX1.CDX", "NO_PARTE");
+    open_rows("PRUEBA/DFAINV.DBF", "DFAINV", {{"NO_PARTE", 'C', 15}, {"CODIGO", 'C', 20}, {"CADUCA", 'D', 8}},
+              {{Value::str("A1"), Value::str("1.4"), Value::date(xb::ymd_to_day(2026, 1, 31))},
+               {Value::str("A2"), Value::str("1.4"), Value::date(xb::ymd_to_day(2026, 2, 1))},
+               {Value::str("A3"), Value::str("1.4"), Value::date(xb::ymd_to_day(2026, 2, 28))},
+               {Value::str("A4"), Value::str("1.4"), Value::date(xb::ymd_to_day(2026, 3, 1))}},
+              "PRUEBA/DFINX1.CDX", "NO_PARTE");
     pub("ZQDFINX1", Value::str("PRUEBA\\DFINX1.CDX"));
     open_rows("PRUEBA/PEDIDOS.DBF", "PEDIDOS", {{"TIPO", 'C', 2}, {"NUMERO", 'C', 8}},
               {{Value::str("PV"), Value::str("00000001")}, {Value::str("PV"), Value::str("00000002")}});
     dbf::workareas().current()->order_create("PRUEBA/PEDX2.CDX", "T1", "NUMERO", "", false);
     pub("ZQTRALX2", Value::str("PRUEBA\\PEDX2.CDX"));
+    // The receivable documents, with the bags of their three orders.
+    dbf::WorkArea& ledger = open_rows("PRUEBA/TRACOB.DBF", "TRACOB",
+                                      {{"CODIGO", 'C', 20}, {"TIPO", 'C', 2}, {"EMISION", 'D', 8}, {"VENCE", 'D', 8}},
+                                      {{Value::str("1305"), Value::str("FA"), Value::date(xb::ymd_to_day(2026, 1, 5)),
+                                        Value::date(xb::ymd_to_day(2026, 2, 5))}});
+    const char* const keys[] = {"CODIGO+DTOS(EMISION)", "CODIGO", "DTOS(EMISION)"};
+    for (int i = 1; i <= 3; ++i) {
+      const std::string bag = "PRUEBA/TRCB" + std::to_string(i) + ".CDX";
+      ledger.order_create(bag, "T1", keys[i - 1], "", false);
+      pub(("ZQTRCBX" + std::to_string(i)).c_str(), Value::str("PRUEBA\\TRCB" + std::to_string(i) + ".CDX"));
+    }
     pub("CTIPO", Value::str("P"));
     pub("G_ULTPER", Value::str("12"));
     pub("CRITERIO", Value::str(".T."));
@@ -324,6 +339,7 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
          EXPECT_EQ(reports::number("DIA02"), 45);
          EXPECT_EQ(reports::number("DIA03"), 46);
          EXPECT_FALSE(reports::flag("WRESUMEN"));
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "TRACOB");
        }},
       {"PAG", 3,
        [](kit::ScriptedUser& u) { u.on("CRITERIOS").see("Fecha Tope:").set(102, "31-01-2026").press("&Aceptar"); },
@@ -394,6 +410,48 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
          EXPECT_EQ(left, std::vector<std::string>{"00000002"});
          EXPECT_EQ(reports::number("OPCION"), 4);
        }},
+      {"CON", 1, [](kit::ScriptedUser&) {},
+       [] {
+         EXPECT_FALSE(reports::flag("ZQ_RANGO"));
+         EXPECT_EQ(reports::text("TITULO"), "INFORME") << "option 1 keeps its title";
+         EXPECT_EQ(reports::text("SUBTIT2"), "");
+         EXPECT_EQ(reports::number("CRIT_VECES"), 1) << "the installation's own criteria ran";
+       }},
+      {"INV", 4,
+       [](kit::ScriptedUser& u) {
+         u.on("MENUTO").see("Clasificado por:").set(101, "2").press("&OK");
+         u.on("LEER_DATOS").see("Criterio").see("Cuenta").see("Artículo").set(101, "]+X(").set(102, "A1").press(
+             "C&ontinuar");
+       },
+       [] {
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "TRAINV");
+         EXPECT_EQ(reports::text("OBJETOS"), "tipo y número");
+         // Sorted by type, the type is not asked; the typed values stay in
+         // their variables.
+         EXPECT_EQ(reports::text("CRITERIO"), ".T. .AND. PROV_CLI=MPROVCLI  .AND. NO_PARTE=MNO_PARTE .AND..T.");
+         EXPECT_EQ(xb::alltrim_text(reports::text("MPROVCLI")), "]+X(");
+         EXPECT_EQ(xb::alltrim_text(reports::text("MNO_PARTE")), "A1");
+       }},
+      {"INV", 5,
+       [](kit::ScriptedUser& u) {
+         u.on("CRITERIOS").see("Tipo:").set(102, "2").set(108, "2").press("&Aceptar");
+         u.on("LEER_DATOS")
+             .see("Rango Fechas Caducidad - Inventarios")
+             .set(101, "01-02-2026")
+             .set(102, "28-02-2026")
+             .press("C&ontinuar");
+       },
+       [] {
+         // Only the items that expire within the range are left, both ends
+         // included.
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "DFAINV");
+         EXPECT_FALSE(reports::flag("MINIMAS"));
+         std::vector<std::string> left;
+         for (xb::eval("DBGOTOP()"); !xb::eval("EOF()").l(); xb::eval("DBSKIP()"))
+           left.push_back(xb::alltrim_text(xb::eval("NO_PARTE").s()));
+         EXPECT_EQ(left, (std::vector<std::string>{"A2", "A3"}));
+         xb::eval("DBCLEARFILTER()");
+       }},
       {"INV", 1,
        [](kit::ScriptedUser& u) {
          u.on("CRITERIOS").see("Criterios de Impresión - Inventarios").check_layout().set(102, "2").set(104, "2").press(
@@ -407,6 +465,11 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
          EXPECT_EQ(xb::eval("ALIAS()").s(), "DFAINV");
        }},
   };
+  // The installation's criteria script of the accounting option 1 counts
+  // its runs.
+  xb::write_whole_file("PRUEBA/ZQcrit", "CRIT_VECES := CRIT_VECES + 1\r\n");
+  pub("CRIT_VECES", Value::integer(0));
+  pub("MINIMAS", Value::logical(false));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.area) + " " + std::to_string(c.option));
     pub("G_APL", Value::str(c.area));
