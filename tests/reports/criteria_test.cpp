@@ -220,6 +220,65 @@ TEST_F(Criteria, ChoicesSetTheirReportSwitches) {
   }
 }
 
+// The installation's criteria of the first accounting report run afresh
+// each time (a script changed on disk is the one that runs), and not at all
+// when the report prints through its own scripts.
+TEST_F(Criteria, TheFirstAccountingReportRunsTheInstallationsCriteriaAfresh) {
+  pub("G_APL", Value::str("CON"));
+  pub("OPCION", Value::integer(1));
+  pub("CRIT_VECES", Value::integer(0));
+  const struct {
+    const char* script;
+    bool scripted_parts;
+    int runs_after;
+  } cases[] = {{"CRIT_VECES := CRIT_VECES + 1", false, 1},
+               {"CRIT_VECES := CRIT_VECES + 10", false, 11},
+               {"CRIT_VECES := CRIT_VECES + 100", true, 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    xb::write_whole_file("PRUEBA/ZQcrit", std::string(c.script) + "\r\n");
+    pub("USAR_ARC", Value::logical(c.scripted_parts));
+    pub("SUBTITULO", Value::str("ANTES"));
+    reports::ZQCRIT();
+    EXPECT_EQ(reports::number("CRIT_VECES"), c.runs_after);
+    EXPECT_EQ(reports::text("SUBTITULO"), "");
+    EXPECT_FALSE(reports::flag("ZQ_RANGO"));
+  }
+}
+
+// Leaving the certificate's first account proposes it as the second; a
+// second account typed afterwards is the one kept.
+TEST_F(Criteria, TheCertificatesFirstAccountIsProposedAsTheSecond) {
+  pub("G_APL", Value::str("CON"));
+  pub("OPCION", Value::integer(12));
+  pub("G_ULTPER", Value::str("12"));
+  const struct {
+    const char* second;  // typed after the first; nullptr: left as proposed
+    const char* shown;   // what the second field shows after leaving the first
+    const char* upper;
+  } cases[] = {{nullptr, "1.2", "1.2"}, {"1.3", "1.2", "1.3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.upper);
+    pub("COD1", Value::str(std::string(20, ' ')));
+    pub("COD2", Value::str(std::string(20, ' ')));
+    pub("SALIR", Value::logical(false));
+    std::string shown;
+    kit::ScriptedUser user;
+    user.on("MENUTO").set(101, "2").press("&OK");
+    auto& dialog = user.on("LEER_DATOS").set(103, "1.2").focus(105).call([&](kit::WindowView& w) {
+      for (const kit::ControlView& v : w.controls())
+        if (v.id == 104) shown = xb::alltrim_text(v.value);
+    });
+    if (c.second) dialog.set(104, c.second);
+    dialog.press("C&ontinuar");
+    reports::ZQCRIT();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(reports::text("CONDIC1"), ".T. .AND. CTA_DIR >= CRI_CTA1 .AND. CTA_DIR <= CRI_CTA2");
+    EXPECT_EQ(reports::text("CRI_CTA2"), c.upper);
+  }
+}
+
 TEST_F(Criteria, BankConceptIsUpperCasedAndNamedByItsVariable) {
   pub("G_APL", Value::str("BAN"));
   pub("OPCION", Value::integer(6));
