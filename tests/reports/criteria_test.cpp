@@ -550,4 +550,99 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
   EXPECT_FALSE(routine_ran);
 }
 
+// The receivables criteria of the old text screens ask in text prompts and
+// choices and leave what the dialogs leave.
+TEST_F(AreaOptions, TheOldReceivablesScreensAskInTextPromptsAndLeaveTheSameVariables) {
+  const OptionCase cases[] = {
+      {"COB", 2,
+       [](kit::ScriptedUser& u) {
+         u.on("LEER_DATOS")
+             .see("Análisis de Vencimientos")
+             .check_layout()
+             .png(commontest::png_path("LEER_DATOS_vencimientos.png"))
+             .set(101, "5")
+             .set(102, "45")
+             .press("C&ontinuar");
+         u.on("MENUTO").see("Nivel detalle").set(101, "2").press("&OK");
+       },
+       [] {
+         EXPECT_EQ(reports::number("DIA01"), 5);
+         EXPECT_EQ(reports::number("DIA02"), 45);
+         EXPECT_EQ(reports::number("DIA13"), 180);
+         EXPECT_FALSE(reports::flag("WRESUMEN"));
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "TRACOB");
+       }},
+      {"PAG", 3,
+       [](kit::ScriptedUser& u) {
+         u.on("LEER_DATOS").see("Fecha tope : ").check_layout().set(101, "31-01-2026").press("C&ontinuar");
+       },
+       [] { EXPECT_EQ(reports::text("TITULO"), "INFORME AL 31-01-2026"); }},
+      {"COB", 4,
+       [](kit::ScriptedUser& u) {
+         u.on("MENUTO").see("Clasificado por:").set(101, "1").press("&OK");
+         u.on("LEER_DATOS")
+             .see("Estados de Cuentas por Cobrar")
+             .check_layout()
+             .set(101, "01-01-2026")
+             .set(102, "31-01-2026")
+             .press("C&ontinuar");
+       },
+       [] {
+         EXPECT_TRUE(reports::flag("POR_FECHA"));
+         EXPECT_EQ(reports::text("CRITERIO"), "EMISION>=FECHA1 .AND. EMISION<=FECHA2.AND..T.");
+         EXPECT_EQ(reports::text("TITULO"), "INFORME DESDE 01-01-2026 HASTA 31-01-2026");
+         EXPECT_EQ(xb::eval("INDEXKEY(INDEXORD())").s(), "CODIGO+DTOS(EMISION)");
+       }},
+      {"COB", 4,
+       [](kit::ScriptedUser& u) {
+         u.on("MENUTO").set(101, "2").press("&OK");
+         u.on("MENUTO").see("Nivel detalle").set(101, "1").press("&OK");
+       },
+       [] {
+         EXPECT_TRUE(reports::flag("WRESUMEN"));
+         EXPECT_FALSE(reports::flag("POR_FECHA"));
+         EXPECT_EQ(xb::eval("INDEXKEY(INDEXORD())").s(), "CODIGO");
+       }},
+      {"COB", 5,
+       [](kit::ScriptedUser& u) {
+         u.on("MENUTO").see("Clasificado por:").set(101, "2").press("&OK");
+         u.on("LEER_DATOS").see("Listado Movimientos").check_layout().set(103, "fa,]+X()").press("C&ontinuar");
+       },
+       [] {
+         EXPECT_EQ(reports::text("OBJETOS"), "Códigos");
+         EXPECT_EQ(reports::number("BLANCOS"), 20);
+         EXPECT_TRUE(reports::flag("SI_TOTALD"));
+         EXPECT_EQ(reports::text("CRITERIO"), ".T. .AND. UPPER(TIPO)$CRI_TIPOS.AND..T.");
+         EXPECT_EQ(reports::text("CRI_TIPOS"), "FA,]+X()");
+         EXPECT_EQ(xb::eval("INDEXKEY(INDEXORD())").s(), "CODIGO+DTOS(EMISION)");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.area) + " " + std::to_string(c.option));
+    pub("G_APL", Value::str(c.area));
+    pub("OPCION", Value::integer(c.option));
+    for (const char* flag : {"LCANCSELE", "SALIR", "POR_FECHA", "SI_TOTALD", "WRESUMEN"}) pub(flag, Value::logical(false));
+    pub("FECHA1", Value::date(0));
+    pub("FECHA2", Value::date(0));
+    pub("CRITERIO", Value::str(".T."));
+    pub("TITULO", Value::str("INFORME"));
+    xb::eval("DBSELECTAREA(\"TRACOB\")");
+    kit::ScriptedUser user;
+    c.answers(user);
+    reports::LAG_APL_COB();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_FALSE(reports::flag("SALIR"));
+    EXPECT_FALSE(reports::flag("LCANCSELE"));
+    c.check();
+  }
+  // Leaving the sort choice ends the criteria.
+  pub("OPCION", Value::integer(4));
+  kit::ScriptedUser user;
+  user.on("MENUTO").see("Clasificado por:").close();
+  reports::LAG_APL_COB();
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(reports::flag("SALIR"));
+  EXPECT_FALSE(routine_ran);
+}
+
 }  // namespace
