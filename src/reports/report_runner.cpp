@@ -13,6 +13,7 @@
 #include "kit/text_screen.h"
 #include "reports/criteria.h"
 #include "reports/output_setup.h"
+#include "reports/port_redirect.h"
 #include "reports/report_range.h"
 #include "reports/report_vars.h"
 #include "shell/script_runner.h"
@@ -121,6 +122,7 @@ class RunState {
     xb::change_set(xb::_SET_ALTERNATE, Value::logical(false));
     xb::change_set(xb::_SET_PRINTFILE, Value::str(""));
     xb::change_set(xb::_SET_ALTFILE, Value::str(""));
+    end_parallel_port_redirect();
   }
   void show_wait_box() { box_ = ui::DLGMENSAJ(kWaitText); }
   void close_wait_box() {
