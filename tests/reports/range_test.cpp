@@ -184,6 +184,34 @@ TEST_F(Range, TheJournalByDateStartsAtTheFirstVoucherOfThatDay) {
   }
 }
 
+// Outside the chart the pattern is matched against the controlling
+// order's key.
+TEST_F(Range, APatternOnAnotherTableMatchesTheKeyOfItsOrder) {
+  dbf::Table::create("PRUEBA/MOVS.DBF", {{"TIPO", 'C', 2}, {"NUMERO", 'C', 4}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& wa = dbf::workareas().open("PRUEBA/MOVS.DBF", "TRAINV", opt);
+  for (const char* key : {"PV0001", "FA0002", "PV0003", "FA0004"}) {
+    wa.append_blank();
+    wa.put(0, Value::str(std::string(key, 2)));
+    wa.put(1, Value::str(key + 2));
+  }
+  wa.commit();
+  wa.order_create("PRUEBA/MOVS.CDX", "MOVS1", "TIPO+NUMERO", "", false);
+  wa.set_order(1);
+  dbf::workareas().select(wa.number());
+  pub("CONDICION", Value::str(".T."));
+  kit::ScriptedUser user;
+  user.on("ZQRANGO").set(102, "PV*").press("&Continuar");
+  reports::ZQRANGO();
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(reports::text("I_CAMPO"), "TIPO+NUMERO");
+  EXPECT_EQ(reports::text("SUBTIT2"), "IMAGEN : PV*");
+  std::vector<std::string> listed;
+  for (wa.go_top(); !wa.eof(); wa.skip(1)) listed.push_back(xb::eval("TIPO+NUMERO").s());
+  EXPECT_EQ(listed, (std::vector<std::string>{"PV0001", "PV0003"}));
+}
+
 TEST_F(Range, WithoutTheDialogTheWholeTableIsTheRange) {
   reporttest::open_chart(kChart);
   reports::ZQRANGO(true);
