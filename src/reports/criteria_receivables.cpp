@@ -178,8 +178,8 @@ void ageing_prompt() {
   ensure_ageing_days();
   std::vector<PromptRow> rows;
   for (int i = 1; i < 13; i += 2)
-    rows.push_back({"Desde - Hasta (días) : ", {day_var(i) + ",@K 9999", day_var(i + 1) + ",@K 9999"}, ""});
-  rows.push_back({"Más de (días) : ", {day_var(13) + ",@K 9999"}, ""});
+    rows.push_back({"Desde - Hasta (días):", {day_var(i) + ",@K 9999", day_var(i + 1) + ",@K 9999"}, ""});
+  rows.push_back({"Más de (días):", {day_var(13) + ",@K 9999"}, ""});
   if (!prompt("Análisis de Vencimientos", rows)) return;
   const int level = summary_choice();
   if (level == 0) return;
@@ -198,7 +198,7 @@ void statements_prompt() {
   ensure_statement_dates();
   if (sort == 1) {
     const std::string title = std::string("Estados de Cuentas por ") + (receivables() ? "Cobrar" : "Pagar");
-    if (!prompt(title, {{"Fecha inicial : ", {"FECHA1"}, ""}, {"Fecha final   : ", {"FECHA2"}, ""}})) return;
+    if (!prompt(title, {{"Fecha inicial:", {"FECHA1"}, ""}, {"Fecha final:", {"FECHA2"}, ""}})) return;
     apply_statements(true, false);
     return;
   }
@@ -211,9 +211,9 @@ void movements_prompt() {
   const int sort = choose_or_leave("Clasificado por:", {" Fecha de emisión           ", " Cuenta, tipo y vencimiento "});
   if (sort == 0) return;
   ensure_movement_values();
-  if (sort == 2 && !prompt("Listado Movimientos", {{"Vencimientos desde : ", {"FECHA1"}, ""},
-                                                   {"Vencimientos hasta : ", {"FECHA2"}, ""},
-                                                   {"Tipos              : ", {"XTIPO,@!"}, ""}}))
+  if (sort == 2 && !prompt("Listado Movimientos", {{"Vencimientos desde:", {"FECHA1"}, ""},
+                                                   {"Vencimientos hasta:", {"FECHA2"}, ""},
+                                                   {"Tipos:", {"XTIPO,@!"}, ""}}))
     return;
   apply_movements(sort == 1);
 }

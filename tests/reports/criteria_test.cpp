@@ -583,6 +583,7 @@ TEST_F(AreaOptions, TheOldReceivablesScreensAskInTextPromptsAndLeaveTheSameVaria
          u.on("LEER_DATOS")
              .see("Estados de Cuentas por Cobrar")
              .check_layout()
+             .png(commontest::png_path("LEER_DATOS_estados.png"))
              .set(101, "01-01-2026")
              .set(102, "31-01-2026")
              .press("C&ontinuar");
@@ -606,7 +607,11 @@ TEST_F(AreaOptions, TheOldReceivablesScreensAskInTextPromptsAndLeaveTheSameVaria
       {"COB", 5,
        [](kit::ScriptedUser& u) {
          u.on("MENUTO").see("Clasificado por:").set(101, "2").press("&OK");
-         u.on("LEER_DATOS").see("Listado Movimientos").check_layout().set(103, "fa,]+X()").press("C&ontinuar");
+         u.on("LEER_DATOS")
+             .see("Listado Movimientos")
+             .check_layout()
+             .png(commontest::png_path("LEER_DATOS_movimientos.png"))
+             .set(103, "fa,]+X()").press("C&ontinuar");
        },
        [] {
          EXPECT_EQ(reports::text("OBJETOS"), "Códigos");
