@@ -16,8 +16,8 @@ void LAG_APL_GES();
 void LAG_APL_DIR();
 void LAG_APL_BAN();
 void LAG_APL_INV();
-// The receivables criteria of the text screens; the same variables as
-// CRITCOBPAG1, which it runs.
+// The receivables and payables criteria of the old text screens: text
+// prompts and choices that leave the same variables as CRITCOBPAG1.
 void LAG_APL_COB();
 
 void CRITGES1();

@@ -79,7 +79,8 @@ void certificate() {
   for (;;) {
     const bool ok = prompt("Datos para el Certificado",
                            {{"Períodos", {"XPER_INI", "XPER_FIN"}, ""},
-                            {"Cta.Dir.", {"COD1", "COD2"}, "G3"},
+                            // Leaving the first account proposes it as the second.
+                            {"Cta.Dir.", {"COD1;(COD2 := COD1, .T.)", "COD2"}, "G3"},
                             {"Tipo", {"TIP1", "TIP2"}, ""},
                             {"Número", {"NUM1", "NUM2"}, ""},
                             {"Título 1", {"LIN1,@KS20"}, ""},

@@ -1,14 +1,10 @@
-// Criteria of the directory, banks, inventory and receivables and payables,
-// and the shared choices (movement sort, inventory classification, level of
+// Criteria of the directory, banks and inventory, and the shared choices (movement sort, inventory classification, level of
 // detail).
-#include <cstdio>
-
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
 #include "reports/criteria.h"
 #include "reports/criteria_tools.h"
 #include "reports/report_vars.h"
-#include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -22,13 +18,6 @@ namespace {
 void go_top() {
   if (dbf::WorkArea* wa = dbf::workareas().current()) wa->go_top();
 }
-
-Value working_date() {
-  const Value d = xb::eval("CTOD(G_FECHA)");
-  return d.is_date() && d.d() != 0 ? d : xb::eval("DATE()");
-}
-
-std::string date_text(const Value& d) { return xb::day_to_text(d.d()); }
 
 void directory_criteria() {
   const int sort = choose("Clasificado por:", {" Nombre ", " Cuenta "});
@@ -107,109 +96,6 @@ void price_list() {
     }
   }
   ZQCLANUM();
-}
-
-// Receivables or payables: the table names differ in one letter pair.
-bool receivables() { return area() == "COB"; }
-
-void ageing() {
-  Value level = Value::num(1);
-  CriteriaForm f("Análisis de Vencimientos");
-  static const int kDays[] = {0, 30, 31, 60, 61, 90, 91, 120, 121, 150, 151, 180, 180};
-  // "Rangos:" six "Desde:"/"Hasta:" pairs of days, then "+ de:".
-  for (int i = 1; i <= 13; ++i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "DIA%02d", i);
-    ensure_public(name, Value::integer(kDays[i - 1]));
-    if (i == 1) f.field("Rangos:   Desde:", name, "@K 9999");
-    else if (i == 13) f.field("+ de:", name, "@K 9999");
-    else if (i % 2) f.field("Desde:", name, "@K 9999");
-    else f.field_beside("Hasta:", name, "@K 9999");
-  }
-  f.radio("Nivel:", {"Resumido", "Detallado"}, &level);
-  if (!f.run()) return;
-  set_flag("WRESUMEN", level.n() == 1);
-}
-
-void cut_off_date() {
-  ensure_public("XFECHA", working_date());
-  CriteriaForm f("Fecha Tope");
-  f.field("Fecha Tope:", "XFECHA");
-  if (!f.run()) return;
-  append_text("TITULO", " AL " + date_text(xb::get_var("XFECHA")));
-}
-
-void statements() {
-  Value sort = Value::num(1), level = Value::num(1);
-  ensure_public("FECHA1", Value::date(0));
-  ensure_public("FECHA2", working_date());
-  CriteriaForm f(std::string("Estados de Cuentas por ") + (receivables() ? "Cobrar" : "Pagar"));
-  f.radio("Clasificado por:", {"&Fecha", "&Número"}, &sort);
-  f.radio("Nivel:", {"&Resumido", "&Detallado"}, &level);
-  f.field("Inicial:", "FECHA1", {}, 1, 1);
-  f.field("Final:", "FECHA2", {}, 1, 1);
-  if (!f.run()) return;
-  const bool by_date = sort.n() == 1;
-  if (!by_date) {
-    set_flag("WRESUMEN", level.n() == 1);
-    use_index("", receivables() ? "ZQTRCBX2" : "ZQTRPAX2");
-  } else {
-    use_index("", receivables() ? "ZQTRCBX1" : "ZQTRPAX1");
-    set_flag("POR_FECHA", true);
-    std::string c;
-    if (xb::get_var("FECHA1").d() != 0) {
-      c = "EMISION>=FECHA1";
-      append_text("TITULO", " DESDE " + date_text(xb::get_var("FECHA1")));
-    }
-    if (xb::get_var("FECHA2").d() != 0) {
-      c += c.empty() ? "EMISION<=FECHA2" : " .AND. EMISION<=FECHA2";
-      append_text("TITULO", " HASTA " + date_text(xb::get_var("FECHA2")));
-    }
-    set_text("CRITERIO", c.empty() ? std::string(".T.") : c);
-  }
-  append_text("CRITERIO", ".AND." + user_criterion());
-}
-
-void movements() {
-  if (xb::alltrim_text(text("TITULO")) == "LISTADO DE MOVIMIENTOS PENDIENTES") return;
-  Value sort = Value::num(1);
-  ensure_public("FECHA1", Value::date(0));
-  ensure_public("FECHA2", working_date());
-  ensure_public("XTIPO", Value::str(std::string(20, ' ')));
-  CriteriaForm f("Listado Movimientos");
-  f.radio("Clasificado por:", {"Fecha de emisión", "Cuenta, tipo y vencimiento"}, &sort);
-  f.field("Vencimientos entre:  Inicial:", "FECHA1");
-  f.field("Final:", "FECHA2");
-  f.field("Tipo:", "XTIPO", "@!", 1, 2);
-  if (!f.run()) return;
-  if (sort.n() == 1) {
-    use_index("", receivables() ? "ZQTRCBX3" : "ZQTRPAX3");
-    set_text("OBJETOS", "fechas");
-    set_text("CONDICION", " SUBSTR(DTOS(EMISION),3,6) <= FINAL ");
-    set_text("CRITERIO", user_criterion());
-    set_flag("RGO_FECHA", true);
-    return;
-  }
-  use_index("", receivables() ? "ZQTRCBX1" : "ZQTRPAX1");
-  set_text("OBJETOS", "Códigos");
-  set_text("CONDICION", " CODIGO<=FINAL ");
-  set_number("BLANCOS", 20);
-  set_flag("SI_TOTALD", true);
-  const std::string types = xb::upper_text(xb::alltrim_text(text("XTIPO")));
-  append_text("TITULO", " " + types);
-  std::string c;
-  if (xb::get_var("FECHA1").d() != 0) {
-    c = "VENCE>=FECHA1";
-    append_text("TITULO", " DESDE " + date_text(xb::get_var("FECHA1")));
-  }
-  if (xb::get_var("FECHA2").d() != 0) {
-    c += c.empty() ? "VENCE<=FECHA2" : " .AND. VENCE<=FECHA2";
-    append_text("TITULO", " HASTA " + date_text(xb::get_var("FECHA2")));
-  }
-  if (c.empty()) c = ".T.";
-  // The type list is held by CRI_TIPOS; the clause only names it.
-  if (!types.empty()) c += bound_clause("UPPER(TIPO)", "$", "CRI_TIPOS", Value::str(types));
-  set_text("CRITERIO", c + ".AND." + user_criterion());
 }
 
 }  // namespace
@@ -329,22 +215,5 @@ void LAG_APL_INV() {
     default: break;
   }
 }
-
-void CRITCOBPAG1() {
-  if (option_flag("lNoCrit2")) {
-    set_option("lNoCrit2", Value::logical(false));
-    return;
-  }
-  switch (option()) {
-    case 1: ZQRESDET(); break;
-    case 2: ageing(); break;
-    case 3: cut_off_date(); break;
-    case 4: statements(); break;
-    case 5: movements(); break;
-    default: break;
-  }
-}
-
-void LAG_APL_COB() { CRITCOBPAG1(); }
 
 }  // namespace reports

@@ -8,6 +8,7 @@
 #include "kit/app.h"
 #include "kit/dialog.h"
 #include "reports/report_vars.h"
+#include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
@@ -30,6 +31,13 @@ std::string user_criterion() {
   const std::string c = xb::alltrim_text(text("SAL_CRI"));
   return c.empty() ? std::string(".T.") : c;
 }
+
+Value working_date() {
+  const Value d = xb::eval("CTOD(G_FECHA)");
+  return d.is_date() && d.d() != 0 ? d : xb::eval("DATE()");
+}
+
+std::string date_text(const Value& d) { return xb::day_to_text(d.d()); }
 
 int choose(const std::string& title, const std::vector<std::string>& items) {
   common::RadioChoice c;

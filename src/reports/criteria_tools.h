@@ -22,6 +22,11 @@ std::string bound_clause(const std::string& field, const std::string& op, const 
 // SAL_CRI trimmed: the user's extra criterion.
 std::string user_criterion();
 
+// The working date (G_FECHA), else today.
+xb::Value working_date();
+// A date as the report titles show it (dd-mm-yyyy).
+std::string date_text(const xb::Value& d);
+
 // A radio choice in the style of the old text menus; 0 when left with Esc.
 int choose(const std::string& title, const std::vector<std::string>& items);
 

@@ -10,6 +10,7 @@
 #include "common/serial_port.h"
 #include "common/terminal_params.h"
 #include "kit/msgbox.h"
+#include "reports/port_redirect.h"
 #include "reports/report_vars.h"
 #include "shell/script_runner.h"
 #include "xbase/memvars.h"
@@ -63,10 +64,12 @@ void ZQCONFIR(bool ask) {
 
   if (flag("IMPRE") && !flag("DISCO")) {
     const std::string port = report_port();
-    // The receipt printer's serial line is set through termios; nothing
-    // is ever run as a command.
-    if (text("SAL_ARC") == "RPV40")
+    // The receipt printer's serial line is set through termios and LPT1 is
+    // led to it through the port resolver; nothing is ever run as a command.
+    if (text("SAL_ARC") == "RPV40" && port.rfind("COM", 0) == 0) {
       if (const std::string failure = prepare_receipt_port(port); !failure.empty()) kit::msg_stop(failure);
+      redirect_first_parallel_port(port);
+    }
     while (!xb::isprinter(port)) {
       common::ZQDECIS(kPrinterOffline, false);
       if (text("CONFORME") == "N") {

@@ -44,7 +44,8 @@ std::string dd_mm_yyyy(int32_t day) {
 std::string yymmdd(int32_t day) { return day == 0 ? std::string() : xb::day_to_dtos(day).substr(2, 6); }
 
 std::string index_key_text() {
-  const Value k = xb::eval("INDEXKEY(0)");
+  // The controlling order's key, asked by its number.
+  const Value k = xb::eval("INDEXKEY(INDEXORD())");
   return k.is_str() ? xb::alltrim_text(k.s()) : std::string();
 }
 

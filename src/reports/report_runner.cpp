@@ -13,6 +13,7 @@
 #include "kit/text_screen.h"
 #include "reports/criteria.h"
 #include "reports/output_setup.h"
+#include "reports/port_redirect.h"
 #include "reports/report_range.h"
 #include "reports/report_vars.h"
 #include "shell/script_runner.h"
@@ -121,6 +122,7 @@ class RunState {
     xb::change_set(xb::_SET_ALTERNATE, Value::logical(false));
     xb::change_set(xb::_SET_PRINTFILE, Value::str(""));
     xb::change_set(xb::_SET_ALTFILE, Value::str(""));
+    end_parallel_port_redirect();
   }
   void show_wait_box() { box_ = ui::DLGMENSAJ(kWaitText); }
   void close_wait_box() {
@@ -148,6 +150,14 @@ void print_spool_to_port(const std::string& spool) {
   std::string failure = text("SAL_ARC") == "RPV40" ? prepare_receipt_port(port) : std::string();
   if (failure.empty()) failure = common::send_to_port(port, bytes);
   if (!failure.empty()) kit::msg_stop(failure);
+}
+
+// A report of this terminal still on screen, as text (EXISTEWIND) or as
+// pages (CHECKWININF), holds the terminal's next report until it is closed.
+bool report_window_open() {
+  for (const char* check : {"EXISTEWIND", "CHECKWININF"})
+    if (xb::function_exists(check) && xb::call_function(check).l()) return true;
+  return false;
 }
 
 void show_spool(const std::string& spool) {
@@ -181,7 +191,7 @@ void run_part(const std::string& name) {
 }
 
 void ZQCUERPO() {
-  if (xb::function_exists("EXISTEWIND") && xb::call_function("EXISTEWIND").l()) return;
+  if (report_window_open()) return;
   set_number("NORDEDITVSDIR", 1);
   set_text("CCLVNEWEDVS", "");
   set_text("FILTRONUEV", "");

@@ -11,6 +11,7 @@
 #include "kit/msgbox.h"
 #include "kit/painter.h"
 #include "viewer/report_windows.h"
+#include "viewer/spool_copy.h"
 #include "viewer/spool_printing.h"
 
 namespace viewer {
@@ -23,7 +24,9 @@ constexpr int kCanvasW = 760, kCanvasH = 560;
 // What the preview shows: the current page rendered to a picture file that
 // the canvas paints; the picture goes when the preview goes.
 struct PreviewState {
-  std::string name, path;
+  std::string name, original;
+  std::shared_ptr<SpoolCopy> copy;  // what is drawn, printed and saved
+  std::string path;
   SpoolLayout layout;
   int pages = 0;
   int page = 1;
@@ -62,7 +65,13 @@ std::string pdf_name_for(const std::string& path) {
 bool open_preview(const std::string& name, const std::string& path, const SpoolLayout& layout) {
   auto state = std::make_shared<PreviewState>();
   state->name = name;
-  state->path = path;
+  state->original = path;
+  state->copy = copy_of_spool(path);
+  if (!state->copy) {
+    kit::msg_alert("No se puede abrir el archivo " + name, "Atención.....");
+    return false;
+  }
+  state->path = state->copy->path();
   state->layout = layout;
   state->pages = std::max(1, count_spool_pages(path, layout));
   state->render();
@@ -99,7 +108,7 @@ bool open_preview(const std::string& name, const std::string& path, const SpoolL
   show(1);
   dlg.button(kPrint, "&Imprimir", [state] { print_on_normal_printer(state->path, state->layout); }).place(kCanvasW + 16, 112, 126, 26);
   dlg.button(kPdf, "Guardar &PDF", [state] {
-       const std::string pdf = pdf_name_for(state->path);
+       const std::string pdf = pdf_name_for(state->original);
        const std::string problem = write_spool_pdf(state->path, state->layout, pdf);
        if (problem.empty()) kit::msg_info("Informe guardado en " + pdf, "Guardar PDF");
        else kit::msg_alert(problem, "Atención.....");

@@ -11,7 +11,8 @@
 namespace viewer {
 
 // Opens the preview of the spool file `name` (host file `path`); false
-// after telling the user why not.
+// after telling the user why not. The preview works on its own copy of the
+// file, so it stays whole when the spool file is cleared.
 bool open_preview(const std::string& name, const std::string& path, const SpoolLayout& layout);
 
 // The PDF file written beside a spool file: its name with ".pdf".

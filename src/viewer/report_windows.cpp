@@ -9,7 +9,9 @@
 #include "kit/text_lines_source.h"
 #include "viewer/box_chars.h"
 #include "viewer/printer_codes.h"
+#include "viewer/spool_copy.h"
 #include "viewer/spool_printing.h"
+#include "viewer/viewer.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -81,7 +83,9 @@ bool LEAME(const std::string& name) {
     return false;
   }
   const std::string path = spool_path(name);
-  auto source = path.empty() ? nullptr : std::make_shared<kit::TextLinesSource>(path);
+  // The viewer prints from its own copy: company entry may clear the file.
+  auto copy = path.empty() ? nullptr : copy_of_spool(path);
+  auto source = copy ? std::make_shared<kit::TextLinesSource>(copy->path()) : nullptr;
   if (!source || !source->ok()) {
     kit::msg_alert("No se puede abrir el archivo " + xb::alltrim_text(name), "Atención.....");
     return false;
@@ -96,7 +100,7 @@ bool LEAME(const std::string& name) {
   dlg.default_size(width, height);
   dlg.set_resizable(true);
   const std::string file = xb::alltrim_text(name);
-  dlg.button(kPrint, "&Imprimir", [file] { xb::call_function("PRINTLEAME", {xb::Value::str(file)}); })
+  dlg.button(kPrint, "&Imprimir", [file, copy] { print_spool_as(file, copy->path()); })
       .set_tooltip("Imprimir Informe");
   dlg.item(kPrint).place(4, 4, 90, 26);
   kit::Dialog* self = &dlg;

@@ -61,20 +61,25 @@ bool PRT_CLOSE(int width, bool preview, const std::string& name) {
   return preview ? open_preview(name, path, layout) : print_on_normal_printer(path, layout);
 }
 
-bool PRINTLEAME(const std::string& name) {
+bool print_spool_as(const std::string& name, const std::string& path) {
   const std::string printer = normal_printer();
   bool done = false;
   if (printer.empty()) {
     kit::msg_alert(kNoNormalPrinter, "Atención.....");
     if (!EXISTEWIND()) done = LEAME(name);
+  } else if (path.empty()) {
+    kit::msg_alert("No existe el archivo " + name, "Atención.....");
   } else {
     // A serial printer prints the text itself; a page printer through the
     // preview.
-    done = PRT_CLOSE(report_width(), !is_port_printer(printer), name);
+    const SpoolLayout layout = layout_for_width(report_width());
+    done = is_port_printer(printer) ? print_on_normal_printer(path, layout) : open_preview(name, path, layout);
   }
   reset_page_bitmap();
   return done;
 }
+
+bool PRINTLEAME(const std::string& name) { return print_spool_as(name, spool_path(name)); }
 
 void init_viewer() {
   static bool done = false;

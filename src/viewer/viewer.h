@@ -17,6 +17,10 @@ void init_viewer();
 // bitmap is reset afterwards. False when nothing was shown or printed.
 bool PRINTLEAME(const std::string& name);
 
+// PRINTLEAME of the spool file `name` whose text is the host file `path`
+// (a window's own copy of it); the preview is still titled `name`.
+bool print_spool_as(const std::string& name, const std::string& path);
+
 // PRT_CLOSE: the printing run of a spool file `width` characters wide,
 // through the preview or straight to the normal printer.
 bool PRT_CLOSE(int width, bool preview, const std::string& name);

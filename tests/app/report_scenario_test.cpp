@@ -169,4 +169,47 @@ TEST(ReportScenario, APatternRangeListsItsAccountsOnScreenAndThePortGetsTheSpool
   EXPECT_NE(app_test::read_file(port_file).find("IMAGEN : 1.1*"), std::string::npos);
 }
 
+// On a terminal with a page printer the report opens in the page preview.
+// While it stays open no other report starts, not even after the company
+// is entered again (which clears the terminal's spool files).
+TEST(ReportScenario, WhileThePagePreviewIsOpenNoSecondReportStarts) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write_table("zqMenu.ini", menu_with_report());
+  folder.write("PRUEBA/ZQPRB", kLauncher);
+  folder.write("PRUEBA/ZQHPRB", kHeader);
+  folder.write("PRUEBA/ZQDPRB", kDetail);
+  folder.write("PRUEBA/ZQFPRB", kTotals);
+  folder.write("CierPto1.ZQ", "LPARMIMPNR := \"Oficina\"\r\n");
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      u8("window MAIN\n"
+         "  menu \"Ayuda/Cuentas de prueba\"\n"
+         "  menu \"Ayuda/Cuentas de prueba\"\n"
+         "  press \"Seleccionar Empresa\"\n"
+         "  menu \"Ayuda/Cuentas de prueba\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window ALERT\n"
+         "  see \"¿ A dónde desea enviar el informe ?\"\n"
+         "  press \"Pantalla\"\n"
+         "window ZQRANGO\n"
+         "  set 102 \"1.1*\"\n"
+         "  press \"Continuar\"\n"
+         "window PREVIEW\n"
+         "  see \"Página 1 de 1\"\n"
+         "  png \"" + png("report_preview.png") + "\"\n") +
+      app_test::kEnterPrueba +
+      u8("window ALERT\n"
+         "  see \"¿Desea terminar su sesión?\"\n"
+         "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const std::string asked = u8("¿ A dónde desea enviar el informe ?");
+  const size_t first = r.transcript.find(asked);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(r.transcript.find(asked, first + 1), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("No se puede abrir el archivo"), std::string::npos) << r.transcript;
+  EXPECT_TRUE(newest_spool(folder).empty()) << "entering the company again clears the terminal's spool files";
+}
+
 }  // namespace

@@ -220,6 +220,65 @@ TEST_F(Criteria, ChoicesSetTheirReportSwitches) {
   }
 }
 
+// The installation's criteria of the first accounting report run afresh
+// each time (a script changed on disk is the one that runs), and not at all
+// when the report prints through its own scripts.
+TEST_F(Criteria, TheFirstAccountingReportRunsTheInstallationsCriteriaAfresh) {
+  pub("G_APL", Value::str("CON"));
+  pub("OPCION", Value::integer(1));
+  pub("CRIT_VECES", Value::integer(0));
+  const struct {
+    const char* script;
+    bool scripted_parts;
+    int runs_after;
+  } cases[] = {{"CRIT_VECES := CRIT_VECES + 1", false, 1},
+               {"CRIT_VECES := CRIT_VECES + 10", false, 11},
+               {"CRIT_VECES := CRIT_VECES + 100", true, 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    xb::write_whole_file("PRUEBA/ZQcrit", std::string(c.script) + "\r\n");
+    pub("USAR_ARC", Value::logical(c.scripted_parts));
+    pub("SUBTITULO", Value::str("ANTES"));
+    reports::ZQCRIT();
+    EXPECT_EQ(reports::number("CRIT_VECES"), c.runs_after);
+    EXPECT_EQ(reports::text("SUBTITULO"), "");
+    EXPECT_FALSE(reports::flag("ZQ_RANGO"));
+  }
+}
+
+// Leaving the certificate's first account proposes it as the second; a
+// second account typed afterwards is the one kept.
+TEST_F(Criteria, TheCertificatesFirstAccountIsProposedAsTheSecond) {
+  pub("G_APL", Value::str("CON"));
+  pub("OPCION", Value::integer(12));
+  pub("G_ULTPER", Value::str("12"));
+  const struct {
+    const char* second;  // typed after the first; nullptr: left as proposed
+    const char* shown;   // what the second field shows after leaving the first
+    const char* upper;
+  } cases[] = {{nullptr, "1.2", "1.2"}, {"1.3", "1.2", "1.3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.upper);
+    pub("COD1", Value::str(std::string(20, ' ')));
+    pub("COD2", Value::str(std::string(20, ' ')));
+    pub("SALIR", Value::logical(false));
+    std::string shown;
+    kit::ScriptedUser user;
+    user.on("MENUTO").set(101, "2").press("&OK");
+    auto& dialog = user.on("LEER_DATOS").set(103, "1.2").focus(105).call([&](kit::WindowView& w) {
+      for (const kit::ControlView& v : w.controls())
+        if (v.id == 104) shown = xb::alltrim_text(v.value);
+    });
+    if (c.second) dialog.set(104, c.second);
+    dialog.press("C&ontinuar");
+    reports::ZQCRIT();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(reports::text("CONDIC1"), ".T. .AND. CTA_DIR >= CRI_CTA1 .AND. CTA_DIR <= CRI_CTA2");
+    EXPECT_EQ(reports::text("CRI_CTA2"), c.upper);
+  }
+}
+
 TEST_F(Criteria, BankConceptIsUpperCasedAndNamedByItsVariable) {
   pub("G_APL", Value::str("BAN"));
   pub("OPCION", Value::integer(6));
@@ -262,13 +321,28 @@ class AreaOptions : public Criteria {
                 Value::num(5, 10, 2), Value::num(2, 10, 2)}},
               "PRUEBA/TRINX1.CDX", "TIPO+NUMERO");
     pub("ZQTRINX1", Value::str("PRUEBA\\TRINX1.CDX"));
-    open_rows("PRUEBA/DFAINV.DBF", "DFAINV", {{"NO_PARTE", 'C', 15}, {"CODIGO", 'C', 20}},
-              {{Value::str("A1"), Value::str("1.4")}}, "PRUEBA/DFINX1.CDX", "NO_PARTE");
+    open_rows("PRUEBA/DFAINV.DBF", "DFAINV", {{"NO_PARTE", 'C', 15}, {"CODIGO", 'C', 20}, {"CADUCA", 'D', 8}},
+              {{Value::str("A1"), Value::str("1.4"), Value::date(xb::ymd_to_day(2026, 1, 31))},
+               {Value::str("A2"), Value::str("1.4"), Value::date(xb::ymd_to_day(2026, 2, 1))},
+               {Value::str("A3"), Value::str("1.4"), Value::date(xb::ymd_to_day(2026, 2, 28))},
+               {Value::str("A4"), Value::str("1.4"), Value::date(xb::ymd_to_day(2026, 3, 1))}},
+              "PRUEBA/DFINX1.CDX", "NO_PARTE");
     pub("ZQDFINX1", Value::str("PRUEBA\\DFINX1.CDX"));
     open_rows("PRUEBA/PEDIDOS.DBF", "PEDIDOS", {{"TIPO", 'C', 2}, {"NUMERO", 'C', 8}},
               {{Value::str("PV"), Value::str("00000001")}, {Value::str("PV"), Value::str("00000002")}});
     dbf::workareas().current()->order_create("PRUEBA/PEDX2.CDX", "T1", "NUMERO", "", false);
     pub("ZQTRALX2", Value::str("PRUEBA\\PEDX2.CDX"));
+    // The receivable documents, with the bags of their three orders.
+    dbf::WorkArea& ledger = open_rows("PRUEBA/TRACOB.DBF", "TRACOB",
+                                      {{"CODIGO", 'C', 20}, {"TIPO", 'C', 2}, {"EMISION", 'D', 8}, {"VENCE", 'D', 8}},
+                                      {{Value::str("1305"), Value::str("FA"), Value::date(xb::ymd_to_day(2026, 1, 5)),
+                                        Value::date(xb::ymd_to_day(2026, 2, 5))}});
+    const char* const keys[] = {"CODIGO+DTOS(EMISION)", "CODIGO", "DTOS(EMISION)"};
+    for (int i = 1; i <= 3; ++i) {
+      const std::string bag = "PRUEBA/TRCB" + std::to_string(i) + ".CDX";
+      ledger.order_create(bag, "T1", keys[i - 1], "", false);
+      pub(("ZQTRCBX" + std::to_string(i)).c_str(), Value::str("PRUEBA\\TRCB" + std::to_string(i) + ".CDX"));
+    }
     pub("CTIPO", Value::str("P"));
     pub("G_ULTPER", Value::str("12"));
     pub("CRITERIO", Value::str(".T."));
@@ -324,6 +398,7 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
          EXPECT_EQ(reports::number("DIA02"), 45);
          EXPECT_EQ(reports::number("DIA03"), 46);
          EXPECT_FALSE(reports::flag("WRESUMEN"));
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "TRACOB");
        }},
       {"PAG", 3,
        [](kit::ScriptedUser& u) { u.on("CRITERIOS").see("Fecha Tope:").set(102, "31-01-2026").press("&Aceptar"); },
@@ -394,6 +469,48 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
          EXPECT_EQ(left, std::vector<std::string>{"00000002"});
          EXPECT_EQ(reports::number("OPCION"), 4);
        }},
+      {"CON", 1, [](kit::ScriptedUser&) {},
+       [] {
+         EXPECT_FALSE(reports::flag("ZQ_RANGO"));
+         EXPECT_EQ(reports::text("TITULO"), "INFORME") << "option 1 keeps its title";
+         EXPECT_EQ(reports::text("SUBTIT2"), "");
+         EXPECT_EQ(reports::number("CRIT_VECES"), 1) << "the installation's own criteria ran";
+       }},
+      {"INV", 4,
+       [](kit::ScriptedUser& u) {
+         u.on("MENUTO").see("Clasificado por:").set(101, "2").press("&OK");
+         u.on("LEER_DATOS").see("Criterio").see("Cuenta").see("Artículo").set(101, "]+X(").set(102, "A1").press(
+             "C&ontinuar");
+       },
+       [] {
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "TRAINV");
+         EXPECT_EQ(reports::text("OBJETOS"), "tipo y número");
+         // Sorted by type, the type is not asked; the typed values stay in
+         // their variables.
+         EXPECT_EQ(reports::text("CRITERIO"), ".T. .AND. PROV_CLI=MPROVCLI  .AND. NO_PARTE=MNO_PARTE .AND..T.");
+         EXPECT_EQ(xb::alltrim_text(reports::text("MPROVCLI")), "]+X(");
+         EXPECT_EQ(xb::alltrim_text(reports::text("MNO_PARTE")), "A1");
+       }},
+      {"INV", 5,
+       [](kit::ScriptedUser& u) {
+         u.on("CRITERIOS").see("Tipo:").set(102, "2").set(108, "2").press("&Aceptar");
+         u.on("LEER_DATOS")
+             .see("Rango Fechas Caducidad - Inventarios")
+             .set(101, "01-02-2026")
+             .set(102, "28-02-2026")
+             .press("C&ontinuar");
+       },
+       [] {
+         // Only the items that expire within the range are left, both ends
+         // included.
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "DFAINV");
+         EXPECT_FALSE(reports::flag("MINIMAS"));
+         std::vector<std::string> left;
+         for (xb::eval("DBGOTOP()"); !xb::eval("EOF()").l(); xb::eval("DBSKIP()"))
+           left.push_back(xb::alltrim_text(xb::eval("NO_PARTE").s()));
+         EXPECT_EQ(left, (std::vector<std::string>{"A2", "A3"}));
+         xb::eval("DBCLEARFILTER()");
+       }},
       {"INV", 1,
        [](kit::ScriptedUser& u) {
          u.on("CRITERIOS").see("Criterios de Impresión - Inventarios").check_layout().set(102, "2").set(104, "2").press(
@@ -407,6 +524,11 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
          EXPECT_EQ(xb::eval("ALIAS()").s(), "DFAINV");
        }},
   };
+  // The installation's criteria script of the accounting option 1 counts
+  // its runs.
+  xb::write_whole_file("PRUEBA/ZQcrit", "CRIT_VECES := CRIT_VECES + 1\r\n");
+  pub("CRIT_VECES", Value::integer(0));
+  pub("MINIMAS", Value::logical(false));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.area) + " " + std::to_string(c.option));
     pub("G_APL", Value::str(c.area));
@@ -425,6 +547,106 @@ TEST_F(AreaOptions, EachOptionAsksItsCriteriaAndSetsItsReportVariables) {
     EXPECT_FALSE(reports::flag("SALIR"));
     c.check();
   }
+  EXPECT_FALSE(routine_ran);
+}
+
+// The receivables criteria of the old text screens ask in text prompts and
+// choices and leave what the dialogs leave.
+TEST_F(AreaOptions, TheOldReceivablesScreensAskInTextPromptsAndLeaveTheSameVariables) {
+  const OptionCase cases[] = {
+      {"COB", 2,
+       [](kit::ScriptedUser& u) {
+         u.on("LEER_DATOS")
+             .see("Análisis de Vencimientos")
+             .check_layout()
+             .png(commontest::png_path("LEER_DATOS_vencimientos.png"))
+             .set(101, "5")
+             .set(102, "45")
+             .press("C&ontinuar");
+         u.on("MENUTO").see("Nivel detalle").set(101, "2").press("&OK");
+       },
+       [] {
+         EXPECT_EQ(reports::number("DIA01"), 5);
+         EXPECT_EQ(reports::number("DIA02"), 45);
+         EXPECT_EQ(reports::number("DIA13"), 180);
+         EXPECT_FALSE(reports::flag("WRESUMEN"));
+         EXPECT_EQ(xb::eval("ALIAS()").s(), "TRACOB");
+       }},
+      {"PAG", 3,
+       [](kit::ScriptedUser& u) {
+         u.on("LEER_DATOS").see("Fecha tope : ").check_layout().set(101, "31-01-2026").press("C&ontinuar");
+       },
+       [] { EXPECT_EQ(reports::text("TITULO"), "INFORME AL 31-01-2026"); }},
+      {"COB", 4,
+       [](kit::ScriptedUser& u) {
+         u.on("MENUTO").see("Clasificado por:").set(101, "1").press("&OK");
+         u.on("LEER_DATOS")
+             .see("Estados de Cuentas por Cobrar")
+             .check_layout()
+             .png(commontest::png_path("LEER_DATOS_estados.png"))
+             .set(101, "01-01-2026")
+             .set(102, "31-01-2026")
+             .press("C&ontinuar");
+       },
+       [] {
+         EXPECT_TRUE(reports::flag("POR_FECHA"));
+         EXPECT_EQ(reports::text("CRITERIO"), "EMISION>=FECHA1 .AND. EMISION<=FECHA2.AND..T.");
+         EXPECT_EQ(reports::text("TITULO"), "INFORME DESDE 01-01-2026 HASTA 31-01-2026");
+         EXPECT_EQ(xb::eval("INDEXKEY(INDEXORD())").s(), "CODIGO+DTOS(EMISION)");
+       }},
+      {"COB", 4,
+       [](kit::ScriptedUser& u) {
+         u.on("MENUTO").set(101, "2").press("&OK");
+         u.on("MENUTO").see("Nivel detalle").set(101, "1").press("&OK");
+       },
+       [] {
+         EXPECT_TRUE(reports::flag("WRESUMEN"));
+         EXPECT_FALSE(reports::flag("POR_FECHA"));
+         EXPECT_EQ(xb::eval("INDEXKEY(INDEXORD())").s(), "CODIGO");
+       }},
+      {"COB", 5,
+       [](kit::ScriptedUser& u) {
+         u.on("MENUTO").see("Clasificado por:").set(101, "2").press("&OK");
+         u.on("LEER_DATOS")
+             .see("Listado Movimientos")
+             .check_layout()
+             .png(commontest::png_path("LEER_DATOS_movimientos.png"))
+             .set(103, "fa,]+X()").press("C&ontinuar");
+       },
+       [] {
+         EXPECT_EQ(reports::text("OBJETOS"), "Códigos");
+         EXPECT_EQ(reports::number("BLANCOS"), 20);
+         EXPECT_TRUE(reports::flag("SI_TOTALD"));
+         EXPECT_EQ(reports::text("CRITERIO"), ".T. .AND. UPPER(TIPO)$CRI_TIPOS.AND..T.");
+         EXPECT_EQ(reports::text("CRI_TIPOS"), "FA,]+X()");
+         EXPECT_EQ(xb::eval("INDEXKEY(INDEXORD())").s(), "CODIGO+DTOS(EMISION)");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.area) + " " + std::to_string(c.option));
+    pub("G_APL", Value::str(c.area));
+    pub("OPCION", Value::integer(c.option));
+    for (const char* flag : {"LCANCSELE", "SALIR", "POR_FECHA", "SI_TOTALD", "WRESUMEN"}) pub(flag, Value::logical(false));
+    pub("FECHA1", Value::date(0));
+    pub("FECHA2", Value::date(0));
+    pub("CRITERIO", Value::str(".T."));
+    pub("TITULO", Value::str("INFORME"));
+    xb::eval("DBSELECTAREA(\"TRACOB\")");
+    kit::ScriptedUser user;
+    c.answers(user);
+    reports::LAG_APL_COB();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_FALSE(reports::flag("SALIR"));
+    EXPECT_FALSE(reports::flag("LCANCSELE"));
+    c.check();
+  }
+  // Leaving the sort choice ends the criteria.
+  pub("OPCION", Value::integer(4));
+  kit::ScriptedUser user;
+  user.on("MENUTO").see("Clasificado por:").close();
+  reports::LAG_APL_COB();
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(reports::flag("SALIR"));
   EXPECT_FALSE(routine_ran);
 }
 

@@ -1,6 +1,7 @@
 // Where a report goes: the installation's output script, the printer that
 // is not ready, and the launchers of the commercial delivery report.
 #include "reports/output_setup.h"
+#include "reports/port_redirect.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "shell/public_state.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "xbase/settings.h"
 #include "xbase/std_set.h"
 
 namespace {
@@ -130,6 +132,40 @@ TEST_F(Output, TheReceiptPrinterSerialLineIsSetThroughTermios) {
   EXPECT_EQ(reports::prepare_receipt_port("LPT1"), "") << "a parallel port is left as it is";
   ::close(slave);
   ::close(master);
+}
+
+// A point-of-sale receipt on a serial port: while the report runs, what
+// is printed to LPT1 reaches the receipt port; afterwards LPT1 is itself.
+TEST_F(Output, DuringAReceiptReportTheFirstParallelPortLeadsToTheReceiptPort) {
+  xb::write_whole_file("com1.out", "");
+  xb::write_whole_file("lpt1.out", "");
+  const std::string here = std::filesystem::current_path().string();
+  xb::write_whole_file("Puertos.map", "COM1 = device " + here + "/com1.out\nLPT1 = device " + here + "/lpt1.out\n");
+  pub("CLAVPASS", Value::integer(37));
+  pub("P_LISPV", Value::integer(3));  // COM1
+  pub("SAL_ARC", Value::str("RPV40"));
+  pub("IMPRE", Value::logical(true));
+  pub("DISCO", Value::logical(false));
+  auto print_to_lpt1 = [](const char* text) {
+    xb::change_set(xb::_SET_PRINTFILE, Value::str("LPT1"));
+    xb::change_set(xb::_SET_PRINTER, Value::logical(true));
+    xb::call_function("QQOUT", {Value::str(text)});
+    xb::change_set(xb::_SET_PRINTER, Value::logical(false));
+    xb::change_set(xb::_SET_PRINTFILE, Value::str(""));
+  };
+  reports::ZQCONFIR(false);
+  EXPECT_FALSE(reports::flag("SALIR"));
+  print_to_lpt1("CAJON");
+  reports::end_parallel_port_redirect();
+  print_to_lpt1("OTRO");
+  std::string com1, lpt1;
+  xb::read_whole_file("com1.out", com1);
+  xb::read_whole_file("lpt1.out", lpt1);
+  EXPECT_EQ(com1, "CAJON");
+  EXPECT_EQ(lpt1, "OTRO");
+  // As the runner leaves them after a report.
+  xb::change_set(xb::_SET_CONSOLE, Value::logical(true));
+  xb::settings().century = true;
 }
 
 TEST_F(Output, LaunchersRunTheDeliveryReportWithoutItsDialogAndClearTheirFlags) {

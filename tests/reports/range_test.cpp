@@ -141,6 +141,77 @@ TEST_F(Range, DatesBecomeYymmddKeysAndShowAsDayMonthYear) {
   EXPECT_EQ(days, 2);
 }
 
+// The journal by date (accounting option 9) is kept by voucher, not by
+// date: the range starts at the first voucher of that day counted from the
+// top, and a day without vouchers is not found.
+TEST_F(Range, TheJournalByDateStartsAtTheFirstVoucherOfThatDay) {
+  dbf::Table::create("PRUEBA/DIARIO.DBF", {{"NUMERO", 'C', 4}, {"FECHA_COM", 'D', 8}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& wa = dbf::workareas().open("PRUEBA/DIARIO.DBF", "TRACON", opt);
+  const std::pair<const char*, int> vouchers[] = {{"0001", 7}, {"0002", 5}, {"0003", 9}, {"0004", 5}};
+  for (const auto& [number, day] : vouchers) {
+    wa.append_blank();
+    wa.put(0, Value::str(number));
+    wa.put(1, Value::date(xb::ymd_to_day(2026, 1, day)));
+  }
+  wa.commit();
+  wa.order_create("PRUEBA/DIARIO.CDX", "DIA1", "NUMERO", "", false);
+  wa.set_order(1);
+  dbf::workareas().select(wa.number());
+  pub("G_APL", Value::str("CON"));
+  pub("OPCION", Value::integer(9));
+  pub("RGO_FECHA", Value::logical(true));
+  const struct {
+    const char* day;
+    const char* voucher;  // nullptr: not found, asked again and cancelled
+  } cases[] = {{"05-01-2026", "0002"}, {"09-01-2026", "0003"}, {"06-01-2026", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    wa.go_top();
+    kit::ScriptedUser user;
+    user.on("ZQRANGO").set(102, c.day).press("&Continuar");
+    if (!c.voucher) {
+      user.on("MSGALERT").see("<<< No encontrado >>>").press("&Aceptar");
+      user.on("ZQRANGO").press("Ca&ncelar");
+    }
+    reports::ZQRANGO();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(reports::flag("LCANCSELE"), c.voucher == nullptr);
+    if (c.voucher) {
+      EXPECT_EQ(xb::alltrim_text(xb::eval("NUMERO").s()), c.voucher);
+    }
+  }
+}
+
+// Outside the chart the pattern is matched against the controlling
+// order's key.
+TEST_F(Range, APatternOnAnotherTableMatchesTheKeyOfItsOrder) {
+  dbf::Table::create("PRUEBA/MOVS.DBF", {{"TIPO", 'C', 2}, {"NUMERO", 'C', 4}});
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& wa = dbf::workareas().open("PRUEBA/MOVS.DBF", "TRAINV", opt);
+  for (const char* key : {"PV0001", "FA0002", "PV0003", "FA0004"}) {
+    wa.append_blank();
+    wa.put(0, Value::str(std::string(key, 2)));
+    wa.put(1, Value::str(key + 2));
+  }
+  wa.commit();
+  wa.order_create("PRUEBA/MOVS.CDX", "MOVS1", "TIPO+NUMERO", "", false);
+  wa.set_order(1);
+  dbf::workareas().select(wa.number());
+  pub("CONDICION", Value::str(".T."));
+  kit::ScriptedUser user;
+  user.on("ZQRANGO").set(102, "PV*").press("&Continuar");
+  reports::ZQRANGO();
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(reports::text("I_CAMPO"), "TIPO+NUMERO");
+  EXPECT_EQ(reports::text("SUBTIT2"), "IMAGEN : PV*");
+  std::vector<std::string> listed;
+  for (wa.go_top(); !wa.eof(); wa.skip(1)) listed.push_back(xb::eval("TIPO+NUMERO").s());
+  EXPECT_EQ(listed, (std::vector<std::string>{"PV0001", "PV0003"}));
+}
+
 TEST_F(Range, WithoutTheDialogTheWholeTableIsTheRange) {
   reporttest::open_chart(kChart);
   reports::ZQRANGO(true);

@@ -245,15 +245,28 @@ TEST_F(Runner, EveryRunEndsWithTheUserCriterionEmptyAndTheRangeAskedAgain) {
 }
 
 TEST_F(Runner, AReportDoesNotStartWhileAPreviewOfThisTerminalIsOpenNorOnAnEmptyTable) {
-  static bool preview_open = false;
-  xb::register_function("EXISTEWIND", [](xb::Args&) { return Value::logical(preview_open); });
-  reporttest::open_chart({"1"});
-  reporttest::plain_report();
-  preview_open = true;
-  reports::ZQCUERPO();
-  EXPECT_TRUE(parts.calls.empty());
-  preview_open = false;
+  // The text viewer and the page preview of a spool file each hold the
+  // next report back; with both closed it runs.
+  static bool viewer_open = false, pages_open = false;
+  xb::register_function("EXISTEWIND", [](xb::Args&) { return Value::logical(viewer_open); });
+  xb::register_function("CHECKWININF", [](xb::Args&) { return Value::logical(pages_open); });
+  const struct {
+    bool viewer, pages, runs;
+  } cases[] = {{true, false, false}, {false, true, false}, {true, true, false}, {false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.viewer) + " " + std::to_string(c.pages));
+    dbf::workareas().close_all();
+    reporttest::open_chart({"1"});
+    reporttest::plain_report();
+    parts.calls.clear();
+    viewer_open = c.viewer;
+    pages_open = c.pages;
+    reports::ZQCUERPO();
+    EXPECT_EQ(!parts.calls.empty(), c.runs);
+  }
+  viewer_open = pages_open = false;
   dbf::workareas().close_all();
+  parts.calls.clear();
 
   reporttest::open_chart({});
   reporttest::plain_report();

@@ -13,6 +13,7 @@
 #include "kit/frame.h"
 #include "kit/scripted_user.h"
 #include "viewer/page_preview.h"
+#include "viewer/viewer.h"
 #include "viewer_folder.h"
 #include "xbase/codepage.h"
 #include "xbase/functions.h"
@@ -114,6 +115,56 @@ TEST_F(ViewerTest, ThePreviewOfATerminalSpoolFileIsSeenByTheCheckAndWritesAPdf) 
   EXPECT_TRUE(seen_open);
   EXPECT_FALSE(viewer::CHECKWININF());
   EXPECT_TRUE(std::filesystem::exists(file("PRUEBA/ABCDEFGH.001/AI101010.pdf")));
+}
+
+// Company entry clears the terminal's spool files while their windows may
+// still be on screen: each window keeps printing and saving what it shows.
+TEST_F(ViewerTest, AWindowOnScreenStillPrintsItsReportAfterTheSpoolFileIsCleared) {
+  const std::string name = "PRUEBA\\ABCDEFGH.001\\AI111111.txt";
+  const std::string host = "PRUEBA/ABCDEFGH.001/AI111111.txt";
+  xb::set_var("ANCHO", Value::integer(80));
+  auto clear_spool = [&](kit::WindowView&) { std::filesystem::remove(host); };
+  const std::string lost = "No se puede abrir el archivo";
+
+  // The page preview: its PDF and its printing still have the pages.
+  spool(host, report_lines() + report_lines());
+  xb::set_var("LPARMIMPNR", Value::str("Oficina"));
+  {
+    kit::ScriptedUser user;
+    user.on("PREVIEW").call(clear_spool).see("Página 1 de 2").press("Guardar PDF").press("Imprimir").press("Cerrar");
+    user.on("MSGINFO").see("Informe guardado en").press("Aceptar");
+    user.on_title("Atención.....").see("La impresora \"Oficina\" no está instalada en este equipo.").press("Aceptar");
+    EXPECT_TRUE(viewer::PRINTLEAME(name));
+    wait_until_closed();
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(user.transcript().find(lost), std::string::npos) << user.transcript();
+    EXPECT_GT(std::filesystem::file_size(file("PRUEBA/ABCDEFGH.001/AI111111.pdf")), 1000u);
+  }
+
+  // The text viewer: its "Imprimir" opens the preview of what it shows,
+  // under the spool file's name, so the terminal's check still sees it.
+  spool(host, report_lines());
+  xb::set_var("LPARMIMPNR", Value::str(""));
+  {
+    bool preview_seen = false;
+    kit::ScriptedUser user;
+    user.on_title("Atención.....").see("Debe seleccionar Impresora Normal").press("Aceptar");
+    user.on("LEAME")
+        .call(clear_spool)
+        .call([](kit::WindowView&) { xb::set_var("LPARMIMPNR", Value::str("Oficina")); })
+        .press("Imprimir")
+        .press("Cerrar");
+    user.on("PREVIEW")
+        .call([&](kit::WindowView&) { preview_seen = viewer::CHECKWININF(); })
+        .see("AI111111.txt")
+        .see("Página 1 de 1")
+        .press("Cerrar");
+    EXPECT_TRUE(viewer::PRINTLEAME(name));
+    wait_until_closed();
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_TRUE(preview_seen);
+    EXPECT_EQ(user.transcript().find(lost), std::string::npos) << user.transcript();
+  }
 }
 
 TEST_F(ViewerTest, ASerialNormalPrinterTakesTheSpoolFileUnchangedThroughThePortMap) {

@@ -26,6 +26,7 @@
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
 #include "kit/keyboard.h"
+#include "xbase/compare.h"
 #include "xbase/keyboard.h"
 
 namespace kit::detail {
@@ -276,6 +277,17 @@ bool DialogImpl::settle(ControlImpl* c) {
   c->refused_text.clear();
   // The valid clause may have changed the value (a code completed): show it.
   if (c->binding) show_value(c);
+  // It may also have set another field (the second bound of a pair copied
+  // from the first): show each one whose value changed. Only the focused
+  // get can hold typed text not yet read, and that is this one.
+  if (c->valid)
+    for (const auto& other : controls_) {
+      ControlImpl* o = other.get();
+      if (o == c || !o->binding || (o->kind != Kind::Get && o->kind != Kind::Memo)) continue;
+      xb::Value now;
+      guarded([&] { now = o->binding.get(); });
+      if (now.type() != o->like.type() || !xb::values_exactly_equal(now, o->like)) show_value(o);
+    }
   if (c->on_change) guarded(c->on_change);
   refresh_when();
   return true;
