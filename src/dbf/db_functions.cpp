@@ -244,7 +244,9 @@ Value ordsetfocus(Args& a) {
 Value ord_text(Args& a, bool key) {
   WorkArea* w = cur();
   if (!w) return Value::str("");
-  Tag* t = w->order_tag(order_arg(*w, arg(a, 0)));
+  // Order 0 is the controlling order (INDEXKEY(0) is the current key).
+  const Value& which = arg(a, 0);
+  Tag* t = w->order_tag(which.is_num() && which.n() == 0 ? w->order() : order_arg(*w, which));
   if (!t) return Value::str("");
   return Value::str(key ? t->info().key_expr : t->info().for_expr);
 }

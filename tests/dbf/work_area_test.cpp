@@ -343,6 +343,9 @@ TEST_F(WorkAreaTest, FunctionsByName) {
   call_function("ORDCREATE", {Value::str(dir.file("it.cdx")), Value::str("COD"), Value::str("COD")});
   EXPECT_EQ(call_function("ORDFOR").s(), "!DELETED()");
   EXPECT_EQ(call_function("ORDKEY").s(), "COD");
+  EXPECT_EQ(call_function("INDEXKEY", {Value::num(0)}).s(), "COD");  // 0: the controlling order
+  EXPECT_EQ(call_function("INDEXKEY", {Value::num(1)}).s(), "COD");
+  EXPECT_EQ(call_function("INDEXKEY", {Value::num(2)}).s(), "");
   EXPECT_EQ(call_function("INDEXORD").n(), 1);
   EXPECT_TRUE(call_function("DBSEEK", {Value::str("K2")}).l());
   EXPECT_EQ(call_function("RECNO").n(), 2);
