@@ -73,8 +73,9 @@ struct GridTable {
     }
     dbf::OpenOptions opt;
     dbf::WorkArea& a = dbf::workareas().open(path, "BIG", opt);
-    a.order_create(dir + "/big.cdx", "NOMBRE", "NOMBRE", "", false);
-    a.order_create(dir + "/big.cdx", "GRUPO", "GRUPO+CODIGO", "", false);
+    // Tags as the program's tables build them: for the records not deleted.
+    a.order_create(dir + "/big.cdx", "NOMBRE", "NOMBRE", "!Deleted()", false);
+    a.order_create(dir + "/big.cdx", "GRUPO", "GRUPO+CODIGO", "!Deleted()", false);
     a.set_scope(0, xb::Value::str("A"));
     a.set_scope(1, xb::Value::str("A"));
     area = a.number();

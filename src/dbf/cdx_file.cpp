@@ -202,6 +202,16 @@ std::shared_ptr<Node> CdxFile::node(uint32_t offset, int klen, uint8_t fill) {
   return n;
 }
 
+LeafLinks CdxFile::leaf_links(uint32_t offset) {
+  if (auto it = nodes_.find(offset); it != nodes_.end()) {
+    if (!it->second->leaf()) throw DbfError("Índice dañado: hoja enlazada con nodo interior en " + path_);
+    return {static_cast<uint32_t>(it->second->size()), it->second->right};
+  }
+  if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > end_)
+    throw DbfError("Índice dañado: puntero de página inválido en " + path_);
+  return dbf::cdx::leaf_links(read_page(offset));
+}
+
 void CdxFile::touch(const std::shared_ptr<Node>& n) { dirty_nodes_[n->offset] = n; }
 
 std::shared_ptr<Node> CdxFile::new_node(uint16_t attr, int klen, uint8_t fill) {

@@ -70,6 +70,9 @@ class CdxFile {
 
   // The decoded node at `offset` (cached). klen/fill describe its tag.
   std::shared_ptr<Node> node(uint32_t offset, int klen, uint8_t fill);
+  // A leaf's key count and right sibling: from the cached node when there
+  // is one, else from the page header alone.
+  LeafLinks leaf_links(uint32_t offset);
   // Records that `n` changed (it must be the cached object for its page).
   void touch(const std::shared_ptr<Node>& n);
   // A new empty node on a fresh page, cached and dirty.

@@ -137,6 +137,16 @@ void store_header(const Header& h, uint8_t* p) {
 
 uint16_t node_attr(const Page& page) { return get16(page.data()); }
 
+LeafLinks leaf_links(const Page& page) {
+  const uint8_t* p = page.data();
+  const uint16_t attr = get16(p);
+  if (attr > 3 || !(attr & kAttrLeaf)) corrupt("hoja enlazada con nodo interior");
+  const int count = get16(p + 2);
+  const int bytes = p[23];
+  if (bytes < 1 || bytes > 8 || count * bytes > kLeafSpace) corrupt("hoja con demasiadas claves");
+  return {static_cast<uint32_t>(count), get32(p + 8)};
+}
+
 void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node& n) {
   const uint8_t* p = page.data();
   n.offset = offset;

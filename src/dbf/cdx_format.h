@@ -94,6 +94,14 @@ struct Node {
 };
 
 uint16_t node_attr(const Page& page);
+// A leaf's key count and right sibling read from its page header, without
+// decoding its keys (counting walks); throws DbfError when the page is not
+// a sound leaf header.
+struct LeafLinks {
+  uint32_t count = 0;
+  uint32_t right = kNoPage;
+};
+LeafLinks leaf_links(const Page& page);
 // Decodes a page; throws DbfError on any inconsistency.
 void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node& out);
 // Bytes the leaf entries [begin, end) need when they start a leaf.

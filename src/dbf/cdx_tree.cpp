@@ -141,35 +141,45 @@ std::optional<Entry> CdxTree::at(const Cursor& c) const {
   return Entry{std::string(c.leaf->key(c.idx)), c.leaf->recnos[c.idx]};
 }
 
+// The leaves between the two ends are counted from their page headers,
+// without decoding their keys: a count over a large scope reads each page
+// once and decodes only where it starts and ends.
 uint64_t CdxTree::distance(Cursor from, const Cursor& to) {
-  uint64_t count = 0;
+  if (from.end()) return 0;
+  if (!to.end() && to.leaf->offset == from.leaf->offset) return to.idx - from.idx;
+  uint64_t count = from.leaf->size() - from.idx;
   uint32_t guard = f_.file_end() / kPageSize + 1;
-  while (!from.end()) {
-    if (!to.end() && to.leaf->offset == from.leaf->offset) return count + (to.idx - from.idx);
-    count += from.leaf->size() - from.idx;
-    if (from.leaf->right == kNoPage || guard-- == 0) break;
-    from.leaf = load(from.leaf->right);
-    if (!from.leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
-    from.idx = 0;
+  for (uint32_t page = from.leaf->right; page != kNoPage && guard-- != 0;) {
+    if (!to.end() && to.leaf->offset == page) return count + to.idx;
+    const LeafLinks l = f_.leaf_links(page);
+    count += l.count;
+    page = l.right;
   }
   return count;
 }
 
 CdxTree::Cursor CdxTree::advance(Cursor from, uint64_t n) {
-  uint32_t guard = f_.file_end() / kPageSize + 1;
-  while (!from.end()) {
-    const uint64_t here = from.leaf->size() - from.idx;
-    if (n < here) {
-      from.idx += static_cast<size_t>(n);
-      return from;
-    }
-    n -= here;
-    if (from.leaf->right == kNoPage || guard-- == 0) return {};
-    from.leaf = load(from.leaf->right);
-    if (!from.leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
-    from.idx = 0;
+  if (from.end()) return from;
+  const uint64_t here = from.leaf->size() - from.idx;
+  if (n < here) {
+    from.idx += static_cast<size_t>(n);
+    return from;
   }
-  return from;
+  n -= here;
+  uint32_t guard = f_.file_end() / kPageSize + 1;
+  for (uint32_t page = from.leaf->right; page != kNoPage && guard-- != 0;) {
+    const LeafLinks l = f_.leaf_links(page);
+    if (n < l.count) {
+      Cursor c;
+      c.leaf = load(page);
+      if (!c.leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
+      c.idx = static_cast<size_t>(n);
+      return c;
+    }
+    n -= l.count;
+    page = l.right;
+  }
+  return {};
 }
 
 CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
