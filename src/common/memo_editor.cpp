@@ -21,6 +21,7 @@ bool GETMEMO(const std::string& text, const MemoWindow& win) {
   kit::Get memo = dlg.memo(101, kit::bind_value(edited));
   memo.move(12, 12, w, h);
   if (!win.editable) memo.read_only();
+  else memo.on_save_key([&] { dlg.end(1); });
   if (win.editable) dlg.button(1, "&Grabar", [&] { dlg.end(1); }).move(12 + w - 200, h + 22, 96, 30);
   dlg.button(2, "&Abortar", [&] { dlg.end(0); }).cancel().move(12 + w - 96, h + 22, 96, 30);
   dlg.set_size(w + 24, h + 64);

@@ -172,6 +172,10 @@ Get& Get::read_only(bool on) {
   }
   return *this;
 }
+Get& Get::on_save_key(Action action) {
+  if (c_) c_->on_save_key = std::move(action);
+  return *this;
+}
 Get& Get::on_change(Action action) {
   if (c_) c_->on_change = std::move(action);
   return *this;

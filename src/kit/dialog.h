@@ -118,6 +118,9 @@ class Get : public Control {
   // At every change the user makes to the text (typing, deleting), with
   // the text left of the cursor; nothing is stored in the binding.
   Get& on_typing(std::function<void(const std::string& text)> action);
+  // Ctrl+W, the save key of text editors, runs the action (a memo box
+  // saves and closes).
+  Get& on_save_key(Action action);
   // Multi-line gets: no frame, and which scroll bars show.
   Get& frameless();
   Get& scroll_bars(bool vertical, bool horizontal);

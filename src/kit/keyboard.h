@@ -27,6 +27,7 @@
 namespace kit {
 
 using xb::K_BS;
+using xb::K_CTRL_W;
 using xb::K_DEL;
 using xb::K_DOWN;
 using xb::K_END;

@@ -129,7 +129,9 @@ std::string current_key() {
 bool edit_memo_text(const std::string& title, Value& text) {
   kit::Dialog dlg("EDITA1", "[ " + title + " ]");
   dlg.default_size(560, 340);
-  dlg.memo(101, kit::bind_value(text)).place(8, 8, 544, 250);
+  kit::Get memo = dlg.memo(101, kit::bind_value(text));
+  memo.place(8, 8, 544, 250);
+  memo.on_save_key([&] { dlg.end(1); });
   dlg.say(102, "* Digite <CONTROL+W> para grabar *").center().place(8, 264, 544, 22);
   dlg.button(1, "&Grabar", [&] { dlg.end(1); }).place(346, 298, 100, 30);
   dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel().place(452, 298, 100, 30);

@@ -113,7 +113,8 @@ TEST_F(RecordImage, TheMemoEditorWritesOnlyAChangedTextOfARecord) {
   } cases[] = {{"texto nuevo", "&Grabar", false, true, "texto nuevo"},
                {"descartado", "&Abortar", false, false, "texto nuevo"},
                {nullptr, "&Grabar", false, false, "texto nuevo"},
-               {"al final", "&Grabar", true, false, "texto nuevo"}};
+               {"al final", "&Grabar", true, false, "texto nuevo"},
+               {"por teclado", "{CtrlW}", false, true, "por teclado"}};  // Ctrl+W saves
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     area().go_to(1);
@@ -121,7 +122,8 @@ TEST_F(RecordImage, TheMemoEditorWritesOnlyAChangedTextOfARecord) {
     kit::ScriptedUser user;
     auto& e = user.on("GETMEMO");
     if (c.typed) e.set(101, c.typed);
-    e.press(c.button);
+    if (c.button[0] == '{') e.focus(101).keys(c.button);
+    else e.press(c.button);
     EXPECT_EQ(common::GETMEMO(area().eof() ? "" : area().get(4).s(), {}), c.written);
     EXPECT_TRUE(user.done()) << user.report();
     area().go_to(1);

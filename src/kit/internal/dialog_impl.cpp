@@ -88,6 +88,11 @@ bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
   }
   if (e->type() != QEvent::KeyPress) return QObject::eventFilter(obj, e);
   const int key = xbase_key(*static_cast<QKeyEvent*>(e));
+  if (key == K_CTRL_W && c_->on_save_key) {
+    if (c_->binding) c_->dlg->settle(c_);
+    guarded(c_->on_save_key);
+    return true;
+  }
   if (is_function_key(key)) {
     bool handled = false;
     guarded([&] {

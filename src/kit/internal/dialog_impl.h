@@ -48,6 +48,7 @@ struct ControlImpl {
   Check valid, when;
   Action action, on_change, on_activate;
   std::function<void(const std::string&)> on_typing;  // gets: each user edit
+  Action on_save_key;  // gets: Ctrl+W
   bool cancel = false;
   std::optional<ButtonLook> button_look;  // buttons: the look set by code
   bool password = false;

@@ -32,6 +32,7 @@ std::pair<int, QString> qt_of(int xb) {
       else if (xb == K_TAB) text = QStringLiteral("\t");
       return {p.qt, text};
     }
+  if (xb == K_CTRL_W) return {Qt::Key_W, QString(QChar(23))};
   if (xb >= 32 && xb <= 255) {
     const std::string byte(1, static_cast<char>(xb));
     QString text = q(byte);
@@ -44,6 +45,7 @@ std::pair<int, QString> qt_of(int xb) {
 
 int xbase_key(const QKeyEvent& e) {
   if (e.key() == Qt::Key_Enter) return K_ENTER;
+  if (e.key() == Qt::Key_W && (e.modifiers() & Qt::ControlModifier)) return K_CTRL_W;
   for (const Pair& p : kSpecial)
     if (p.qt == e.key()) return p.xb;
   const QString text = e.text();
@@ -56,13 +58,13 @@ int xbase_key(const QKeyEvent& e) {
 
 std::unique_ptr<QKeyEvent> qt_key_press(int xb) {
   auto [key, text] = qt_of(xb);
-  Qt::KeyboardModifiers mods = xb == K_SH_TAB ? Qt::ShiftModifier : Qt::NoModifier;
+  Qt::KeyboardModifiers mods = xb == K_SH_TAB ? Qt::ShiftModifier : xb == K_CTRL_W ? Qt::ControlModifier : Qt::NoModifier;
   return std::make_unique<QKeyEvent>(QEvent::KeyPress, key, mods, text);
 }
 
 std::unique_ptr<QKeyEvent> qt_key_release(int xb) {
   auto [key, text] = qt_of(xb);
-  Qt::KeyboardModifiers mods = xb == K_SH_TAB ? Qt::ShiftModifier : Qt::NoModifier;
+  Qt::KeyboardModifiers mods = xb == K_SH_TAB ? Qt::ShiftModifier : xb == K_CTRL_W ? Qt::ControlModifier : Qt::NoModifier;
   return std::make_unique<QKeyEvent>(QEvent::KeyRelease, key, mods, text);
 }
 
