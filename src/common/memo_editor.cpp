@@ -6,6 +6,7 @@
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/dialog.h"
+#include "ui/record_lock.h"
 
 namespace common {
 
@@ -31,7 +32,7 @@ bool GETMEMO(const std::string& text, const MemoWindow& win) {
   if (!area || area->eof()) return false;
   const int field = area->field_index("TEXTO");
   if (field < 0 || area->get(field).s() == edited.s()) return false;
-  if (!lock_current_record(*area)) return false;
+  if (!ui::lock_current(*area)) return false;
   area->put(field, Value::memo(edited.s()));
   area->commit();
   area->unlock_record(area->recno());

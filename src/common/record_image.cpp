@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dbf/workareas.h"
+#include "ui/record_lock.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
@@ -44,11 +45,6 @@ void set_image_var(const std::string& field, const Value& v) {
 }
 
 }  // namespace
-
-bool lock_current_record(dbf::WorkArea& w) {
-  if (xb::function_exists("PROTEGER")) return xb::call_function("PROTEGER", {Value::integer(0)}).l();
-  return w.lock_record();
-}
 
 void PUBLICA(std::string_view name, const Value& value) { xb::declare_public(name, value, true); }
 
@@ -95,7 +91,7 @@ bool REPL_VAR() {
   // At end of file there is no record to write; locking the phantom
   // record would wait for ever.
   if (w->eof()) return true;
-  if (!lock_current_record(*w)) return false;
+  if (!ui::lock_current(*w)) return false;
   {
     for (const auto& f : fields) {
       const int i = w->field_index(f.name);

@@ -26,10 +26,6 @@ xb::Value image_fields();
 // "D" blank, "L" false, "M" one blank).
 xb::Value empty_field_value(char type, int width, int dec);
 
-// Locks the current record of `w` through the table layer's waiting lock
-// (PROTEGER) when it is registered, else the engine's own try.
-bool lock_current_record(dbf::WorkArea& w);
-
 void IGUAL_VAR();  // image of the current record
 void INIC_VAR();   // empty image
 // Writes every image variable that exists back into the current record

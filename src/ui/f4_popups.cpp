@@ -4,6 +4,7 @@
 
 #include "dbf/workareas.h"
 #include "kit/app.h"
+#include "ui/record_lock.h"
 #include "ui/record_pick_list.h"
 #include "ui/registration.h"
 #include "xbase/error.h"
@@ -61,8 +62,7 @@ void write_under_lock(dbf::WorkArea& area, const std::string& field, const Value
   const uint32_t record = area.recno();
   bool locked = already;
   if (!locked) {
-    locked = xb::function_exists("PROTEGER") ? xb::call_function("PROTEGER", {Value::integer(0)}).l()
-                                              : area.lock_record();
+    locked = lock_current(area);
   }
   if (!locked || area.recno() != record) return;
   area.put(f, value);

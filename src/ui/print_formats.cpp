@@ -12,6 +12,7 @@
 #include "ui/alert.h"
 #include "ui/expression_column.h"
 #include "ui/data_grid_object.h"
+#include "ui/record_lock.h"
 #include "ui/registration.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -86,14 +87,6 @@ std::string field_text(dbf::WorkArea& a, const char* field) {
 void put_text(dbf::WorkArea& a, const char* field, const std::string& text) {
   const int i = a.field_index(field);
   if (i >= 0) a.put(i, Value::str(text));
-}
-
-// Writes under the record's lock (waiting as the table layer does when it
-// is there); false when the lock could not be had.
-bool lock_current(dbf::WorkArea& a) {
-  dbf::AreaSelect here(dbf::workareas(), a.number());
-  if (xb::function_exists("PROTEGER")) return xb::call_function("PROTEGER", {Value::integer(0)}).l();
-  return a.lock_record();
 }
 
 std::string terminal() { return pad(xb::get_var("USER").s(), 13); }

@@ -8,6 +8,7 @@
 #include "kit/msgbox.h"
 #include "ui/code_table_editor.h"
 #include "ui/data_grid_object.h"
+#include "ui/record_lock.h"
 #include "ui/registration.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -22,11 +23,6 @@ using xb::Value;
 
 
 }  // namespace
-
-bool lock_current(dbf::WorkArea& area) {
-  if (xb::function_exists("PROTEGER")) return xb::call_function("PROTEGER", {Value::integer(0)}).l();
-  return area.lock_record();
-}
 
 bool delete_current_record(dbf::WorkArea& area, bool pack) {
   dbf::AreaSelect here(dbf::workareas(), area.number());

@@ -24,10 +24,6 @@ class WorkArea;
 
 namespace ui {
 
-// Takes the current record's lock with the table layer's waiting lock
-// (PROTEGER) when it is there, else with one try; the area is selected.
-bool lock_current(dbf::WorkArea& area);
-
 // Deletes the area's current record under its lock (packing only an
 // exclusive open when `pack`); false when the lock was refused.
 bool delete_current_record(dbf::WorkArea& area, bool pack);

@@ -10,6 +10,7 @@
 #include "kit/text_screen.h"
 #include "ui/alert.h"
 #include "ui/objects.h"
+#include "ui/record_lock.h"
 #include "ui/registration.h"
 #include "ui/small_editor_actions.h"
 #include "ui/text_browse_object.h"
