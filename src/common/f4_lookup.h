@@ -4,7 +4,7 @@
 //
 // The list's table is set up by the group's script "ZQdetg<n>.ZQ" of the
 // program folder, which selects and orders the table, limits it to the
-// card kind B_APLICA and fills the column specification B_M; the list is
+// card kind B_APLICA and fills the column list B_M; the list is
 // EDITORVS (the card picker ZQDETG4 for receivable and payable cards),
 // called by name. Whatever the script and the list do to the open tables,
 // the caller's selected area and, in every open area, the record, order,

@@ -1,5 +1,5 @@
 // The select-a-row browses over the current work area: EDITOR (columns
-// from a specification, with a search box), EDITOR2 (an exit button
+// from a column list, with a search box), EDITOR2 (an exit button
 // only), DBEDIT2/ELDBEDIT2 (the older DBEDIT arguments, every memory
 // variable kept) and DBEDIT (the script "ZQdbedit.ZQ" does the browsing).
 //
@@ -16,14 +16,14 @@
 
 namespace ui {
 
-// One column of EDITOR's specification.
+// One column of EDITOR's column list.
 struct EditorColumn {
   std::string heading;     // code page 850 text, shown converted
   std::string expression;  // evaluated on each row
   int width = 0;           // characters
 };
 
-// Reads a specification array {heading, expression, valid, picture, width}.
+// Reads a column list {heading, expression, valid, picture, width}.
 std::vector<EditorColumn> editor_columns(const xb::Value& spec);
 
 // EDITOR: mode 2 runs the first routine of `routines` after a choice.
