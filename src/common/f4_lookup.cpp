@@ -93,6 +93,14 @@ std::string department_or_party_kind(const F4Context& c, bool department) {
   return payables ? "P" : "C";
 }
 
+// The title of a card list: the receivable (C) or payable (P) one the
+// caller names, else the sales (V) or purchasing (D) departments.
+std::string card_list_title(const std::string& kind, const char* receivable, const char* payable) {
+  if (kind == "C") return receivable;
+  if (kind == "P") return payable;
+  return kind == "D" ? " Departamentos de Compras " : " Departamentos de Ventas  ";
+}
+
 ListSpec list_spec(const std::string& group, const F4Context& c) {
   ListSpec s;
   if (group == "G1") {
@@ -114,19 +122,13 @@ ListSpec list_spec(const std::string& group, const F4Context& c) {
   } else if (group == "G4") {
     const bool department = c.var == "XCTA_DPTO";
     s.kind = department_or_party_kind(c, department);
-    s.title = s.kind == "C"   ? "    Cuentas por cobrar    "
-              : s.kind == "P" ? "    Cuentas por pagar    "
-              : s.kind == "D" ? " Departamentos de Compras "
-                              : " Departamentos de Ventas  ";
+    s.title = card_list_title(s.kind, "    Cuentas por cobrar    ", "    Cuentas por pagar    ");
     s.heading = "Código          Cta.  Nombre";
     s.cards = true;
     s.name = "BUSNOMDI(MAESTRO->APU_DIR)";
   } else if (group == "G5") {
     s.kind = department_or_party_kind(c, c.var == "MDPTO");
-    s.title = s.kind == "C"   ? " Clientes "
-              : s.kind == "P" ? " Proveedores "
-              : s.kind == "D" ? " Departamentos de Compras "
-                              : " Departamentos de Ventas  ";
+    s.title = card_list_title(s.kind, " Clientes ", " Proveedores ");
     s.heading = "Cuenta Nombre";
     s.cards = true;
   } else if (group == "G6") {

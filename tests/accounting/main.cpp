@@ -20,13 +20,8 @@
 #include "accounting/accounting.h"
 #include "accounting/hooks.h"
 #include "accounting/ledger_folder.h"
-#include "common/common.h"
-#include "data/data.h"
-#include "dbf/engine.h"
-#include "kit/app.h"
-#include "ui/ui.h"
+#include "program_layers.h"
 #include "xbase/functions.h"
-#include "xbase/runtime.h"
 
 
 namespace {
@@ -50,13 +45,7 @@ int post_as_second_terminal(const std::string& folder, const std::string& mode) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  kit::ensure_app();
-  xb::init_runtime();
-  dbf::init_engine();
-  ui::init_ui();
-  common::init_common();
-  data::init_data();
+  testsupport::start_program_layers();
   // The tests' own picker, registered before the ledger's (the first
   // registration of a name wins).
   xb::register_function("MANAUTO", [](xb::Args&) {

@@ -12,21 +12,10 @@
 
 #include "accounting/accounting.h"
 #include "accounting_entry/entry_folder.h"
-#include "common/common.h"
-#include "data/data.h"
-#include "dbf/engine.h"
-#include "kit/app.h"
-#include "ui/ui.h"
-#include "xbase/runtime.h"
+#include "program_layers.h"
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  kit::ensure_app();
-  xb::init_runtime();
-  dbf::init_engine();
-  ui::init_ui();
-  common::init_common();
-  data::init_data();
+  testsupport::start_program_layers();
   accounting::init_accounting();
   if (argc == 3 && std::strcmp(argv[1], "--save") == 0) return entrytest::save_as_second_terminal(argv[2]);
   testing::InitGoogleTest(&argc, argv);

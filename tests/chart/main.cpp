@@ -15,14 +15,9 @@
 
 #include "accounting/accounting.h"
 #include "chart/chart_folder.h"
-#include "common/common.h"
-#include "data/data.h"
-#include "dbf/engine.h"
 #include "dbf/workareas.h"
-#include "kit/app.h"
-#include "ui/ui.h"
+#include "program_layers.h"
 #include "xbase/functions.h"
-#include "xbase/runtime.h"
 
 namespace {
 
@@ -38,13 +33,7 @@ int hold_lock(const std::string& table, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  kit::ensure_app();
-  xb::init_runtime();
-  dbf::init_engine();
-  ui::init_ui();
-  common::init_common();
-  data::init_data();
+  testsupport::start_program_layers();
   accounting::init_accounting();
   xb::register_function("EJECUTAR", [](xb::Args& a) {
     if (!a.empty() && a[0].is_str() && charttest::script_hook) charttest::script_hook(a[0].s());

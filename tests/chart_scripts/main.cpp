@@ -6,22 +6,11 @@
 #include <cstdlib>
 
 #include "accounting/accounting.h"
-#include "common/common.h"
-#include "data/data.h"
-#include "dbf/engine.h"
-#include "kit/app.h"
+#include "program_layers.h"
 #include "shell/script_runner.h"
-#include "ui/ui.h"
-#include "xbase/runtime.h"
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  kit::ensure_app();
-  xb::init_runtime();
-  dbf::init_engine();
-  ui::init_ui();
-  common::init_common();
-  data::init_data();
+  testsupport::start_program_layers();
   accounting::init_accounting();
   shell::init_scripts();
   testing::InitGoogleTest(&argc, argv);

@@ -14,15 +14,10 @@
 #include <cstring>
 #include <string>
 
-#include "common/common.h"
 #include "common/doc_counters.h"
-#include "data/data.h"
-#include "dbf/engine.h"
-#include "kit/app.h"
-#include "ui/ui.h"
+#include "program_layers.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
-#include "xbase/runtime.h"
 
 namespace {
 
@@ -45,13 +40,7 @@ int take_numbers(const char* folder, int kind, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  kit::ensure_app();
-  xb::init_runtime();
-  dbf::init_engine();
-  ui::init_ui();
-  common::init_common();
-  data::init_data();
+  testsupport::start_program_layers();
   if (argc == 5 && std::strcmp(argv[1], "--take-numbers") == 0)
     return take_numbers(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,30 @@
+// The layers under the business areas, started as the program starts them
+// (offscreen): the runtime, the table engine, the GUI routines, the shared
+// helpers and the table access layer, each registering its routines by name
+// in the program's order (the first registration of a name wins). Test
+// programs of an area start these, then register their own stand-ins and
+// the area.
+#pragma once
+
+#include <cstdlib>
+
+#include "common/common.h"
+#include "data/data.h"
+#include "dbf/engine.h"
+#include "kit/app.h"
+#include "ui/ui.h"
+#include "xbase/runtime.h"
+
+namespace testsupport {
+
+inline void start_program_layers() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  kit::ensure_app();
+  xb::init_runtime();
+  dbf::init_engine();
+  ui::init_ui();
+  common::init_common();
+  data::init_data();
+}
+
+}  // namespace testsupport
