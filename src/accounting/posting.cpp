@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accounting/account_levels.h"
@@ -16,7 +17,6 @@
 #include "common/core_tables.h"
 #include "common/messages.h"
 #include "common/variables.h"
-#include "data/areg.h"
 #include "data/dbuse.h"
 #include "data/engine_call.h"
 #include "data/net.h"
@@ -157,35 +157,88 @@ bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batc
   return true;
 }
 
+// The journal field each pending field goes to: the one of the same name,
+// as a whole-record copy between the two tables makes it.
+std::vector<std::pair<int, int>> same_named_fields(dbf::WorkArea& from, dbf::WorkArea& to) {
+  std::vector<std::pair<int, int>> pairs;
+  for (size_t i = 0; i < from.fields().size(); ++i)
+    if (const int t = to.field_index(from.fields()[i].name); t >= 0) pairs.emplace_back(static_cast<int>(i), t);
+  return pairs;
+}
+
+// The journal's file lock, taken once for the lines of one voucher instead
+// of an append lock and a record lock for each line; released (the last
+// line written) when the voucher changes and on leaving.
+class VoucherLock {
+ public:
+  explicit VoucherLock(dbf::WorkArea& journal) : journal_(journal) {}
+  ~VoucherLock() {
+    try {
+      release();
+    } catch (...) {
+      // Unwinding already: the error that is leaving matters more.
+    }
+  }
+  VoucherLock(const VoucherLock&) = delete;
+  VoucherLock& operator=(const VoucherLock&) = delete;
+
+  // False when the user cancelled the wait for the lock.
+  bool hold(const std::string& key) {
+    if (held_ && key == key_) return true;
+    release();
+    dbf::AreaSelect here(W(), journal_.number());
+    if (!data::LOCKF()) return false;
+    held_ = true;
+    key_ = key;
+    return true;
+  }
+  void release() {
+    if (!held_) return;
+    held_ = false;
+    journal_.unlock_all();
+  }
+
+ private:
+  dbf::WorkArea& journal_;
+  bool held_ = false;
+  std::string key_;
+};
+
 // Stages 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
 // False when an append was cancelled: the intent record stays for the next
 // run.
 bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const std::string& path, bool& opening) {
   dbf::WorkArea& p = area(kPending);
+  dbf::WorkArea& j = area(kJournal);
+  const auto copy = same_named_fields(p, j);
   const bool hooks = xb::function_exists("EJECUTAR");
   std::string key;
-  for (size_t i = 0; i < intent.lines.size(); ++i) {
-    if (done[i]) continue;
-    const IntentLine& l = intent.lines[i];
-    select(kPending);
-    p.go_to(l.recno);
-    if (opening_line(p)) opening = true;
-    const std::string aplica = common::field_value(p, "APLICA").s();
-    if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
-      if (l.key != key) {
-        key = l.key;
-        common::assign_or_publish("XCOMPROBA", Value::str(key));
-        common::assign_or_publish("NTOTABON", Value::num(payments_total(key), 18, 2));
+  {
+    VoucherLock lock(j);
+    for (size_t i = 0; i < intent.lines.size(); ++i) {
+      if (done[i]) continue;
+      const IntentLine& l = intent.lines[i];
+      select(kPending);
+      p.go_to(l.recno);
+      if (opening_line(p)) opening = true;
+      const std::string aplica = common::field_value(p, "APLICA").s();
+      if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
+        if (l.key != key) {
+          key = l.key;
+          common::assign_or_publish("XCOMPROBA", Value::str(key));
+          common::assign_or_publish("NTOTABON", Value::num(payments_total(key), 18, 2));
+          select(kPending);
+          p.go_to(l.recno);
+        }
+        run_hook("ZQintei");
         select(kPending);
         p.go_to(l.recno);
       }
-      run_hook("ZQintei");
-      select(kPending);
-      p.go_to(l.recno);
+      if (!l.to_journal) continue;
+      if (!lock.hold(l.key) || !j.append_blank(false)) return false;
+      for (const auto& [from, to] : copy) j.put(to, p.get(from));
+      j.flush_record();
     }
-    if (!l.to_journal) continue;
-    select(kJournal);
-    if (!data::AREG(Value::str(kPending))) return false;
   }
   dbf::WorkArea& b = area(kBalances);
   select(kBalances);
@@ -195,15 +248,15 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const
     common::put_field(b, "DEBITOS", cents_value(img.debits));
     common::put_field(b, "CREDITOS", cents_value(img.credits));
     common::put_field(b, "FECHA_AL", Value::date(img.last_date));
-    b.commit();
     data::DESPROTEGER();
   }
   select(kPending);
+  // Each mark reaches the file as it is made; the files are synced once,
+  // when the run closes them.
   for (const auto& l : intent.lines) {
     p.go_to(l.recno);
     if (!p.deleted()) p.delete_record();
   }
-  p.commit();
   remove_intent(path);
   return true;
 }
