@@ -131,21 +131,26 @@ struct Batch {
 };
 
 // Adds a checked voucher's amounts to the batch's balance after-images;
-// false (the batch unchanged) when a sum would pass kMaxCents.
+// false (the batch unchanged) when a sum would pass kMaxCents. The
+// voucher's images are staged apart and merged only when every sum fits.
 bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batch_images) {
-  std::map<uint32_t, BalanceImage> images = batch_images;
+  std::map<uint32_t, BalanceImage> staged;
   dbf::WorkArea& b = area(kBalances);
   for (const auto& l : v.lines) {
     if (!l.to_journal) continue;
     for (uint32_t r : l.balances) {
-      auto [it, fresh] = images.try_emplace(r);
+      auto [it, fresh] = staged.try_emplace(r);
       BalanceImage& img = it->second;
       if (fresh) {
-        b.go_to(r);
-        const auto d = to_cents(common::field_value(b, "DEBITOS"));
-        const auto c = to_cents(common::field_value(b, "CREDITOS"));
-        if (!d || !c) return false;
-        img = {r, *d, *c, 0};
+        if (const auto in_batch = batch_images.find(r); in_batch != batch_images.end()) {
+          img = in_batch->second;
+        } else {
+          b.go_to(r);
+          const auto d = to_cents(common::field_value(b, "DEBITOS"));
+          const auto c = to_cents(common::field_value(b, "CREDITOS"));
+          if (!d || !c) return false;
+          img = {r, *d, *c, 0};
+        }
       }
       const auto sum = l.amount > 0 ? add_cents(img.debits, l.amount) : add_cents(img.credits, -l.amount);
       if (!sum) return false;
@@ -153,7 +158,7 @@ bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batc
       img.last_date = l.date;
     }
   }
-  batch_images = std::move(images);
+  for (auto& [r, img] : staged) batch_images[r] = img;
   return true;
 }
 
@@ -345,7 +350,7 @@ bool write_batch(Batch& batch, const std::string& path, bool& opening) {
   return carry_out(intent, std::vector<bool>(intent.lines.size(), false), path, opening);
 }
 
-std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
+std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
   std::vector<std::string> keys;
   if (modo == 2) {
     const std::string list = xb::get_var("LA_LISTA").s();
@@ -357,8 +362,8 @@ std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
   dbf::WorkArea& p = area(kPending);
   select(kPending);
   for (p.go_top(); !p.eof(); p.skip(1)) {
-    if (!pending_line_of(area_code)) continue;
-    const std::string k = common::field_value(p, "TIPO_COMP").s() + common::field_value(p, "COMPROBA").s();
+    if (!gate.line_of_area()) continue;
+    const std::string k = gate.key_of_line();
     if (keys.empty() || keys.back() != k) keys.push_back(k);
   }
   return keys;
@@ -366,17 +371,15 @@ std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
 
 // Checks and posts each chosen voucher; false when one stayed pending or
 // the run had to stop.
-bool post_vouchers(const std::vector<std::string>& keys, const std::string& area_code, const std::string& path,
-                   bool& opening) {
+bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, const std::string& path, bool& opening) {
   bool complete = true;
-  AccountLevels levels(area(kBalances).record_count());
   Batch batch;
   for (const std::string& key : keys) {
     if (batch.keys.count(key)) continue;  // listed twice: its lines are already taken
     common::ZQMENSAJ("Verificando asiento " + xb::alltrim_text(key));
     const bool posted_before = journal_has(key);
     select(kPending);
-    VoucherCheck v = check_voucher(key, area_code, posted_before, levels);
+    VoucherCheck v = gate.check(key, posted_before);
     if (v.verdict == VoucherCheck::Verdict::NoLines) continue;
     if (v.verdict == VoucherCheck::Verdict::AlreadyPosted) {
       kit::msg_alert("Asiento " + key + " ya existe.", kTitle);
@@ -457,7 +460,9 @@ void run() {
     common::ZQMENSAJ("Contabilizando");
     const std::string marker = intent_path(pending);
     if (finish_interrupted(marker, opening)) {
-      complete = post_vouchers(keys_to_post(modo, area_code), area_code, marker, opening);
+      AccountLevels levels(area(kBalances).record_count());
+      VoucherGate gate(area(kPending), area_code, levels);
+      complete = post_vouchers(keys_to_post(modo, gate), gate, marker, opening);
       select(kPending);
       // Packing renumbers the pending lines: never while an intent record
       // still names them.
