@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,27 +99,50 @@ bool opening_line(dbf::WorkArea& p) {
          (f("TIPO") + f("NUMERO")).find("ININICIO") != std::string::npos && f("TF") == "00";
 }
 
-// The payments applied to the voucher's document, for the hooks.
-double payments_total(const std::string& key) {
-  const std::string file = common::company_table("ZQTRAABF", "ZQTRAABF.DBF");
-  if (!std::filesystem::exists(dbf::resolve_file(file, ".dbf"))) return 0.0;
-  data::NetUseOptions o;
-  o.no_cancel = true;
-  const int previous = W().selected();
-  W().select(0);
-  Cents total = 0;
-  if (data::NETUSE(file, "TRABONFAC", o)) {
-    dbf::WorkArea& t = *W().current();
-    for (t.go_top(); !t.eof(); t.skip(1)) {
-      if (t.deleted()) continue;
-      if (common::field_value(t, "TIPO").s() + common::field_value(t, "NUMERO").s() != key) continue;
-      if (const auto c = to_cents(common::field_value(t, "VALOR_PAGO"))) total = add_cents(total, *c).value_or(total);
-    }
-    W().close(t.number());
+// The payments applied to each document (TIPO+NUMERO) in ZQTRAABF, for
+// the hooks: the table is read once, at the first voucher that needs a
+// total, and closed again.
+class PaymentTotals {
+ public:
+  double of(const std::string& key) {
+    if (!loaded_) load();
+    const auto it = totals_.find(key);
+    return it == totals_.end() ? 0.0 : static_cast<double>(it->second) / 100.0;
   }
-  W().select(previous);
-  return static_cast<double>(total) / 100.0;
-}
+
+ private:
+  void load() {
+    loaded_ = true;
+    const std::string file = common::company_table("ZQTRAABF", "ZQTRAABF.DBF");
+    if (!std::filesystem::exists(dbf::resolve_file(file, ".dbf"))) return;
+    data::NetUseOptions o;
+    o.no_cancel = true;
+    const int previous = W().selected();
+    W().select(0);
+    if (data::NETUSE(file, "TRABONFAC", o)) {
+      dbf::WorkArea& t = *W().current();
+      const int tipo = t.field_index("TIPO"), numero = t.field_index("NUMERO"), pago = t.field_index("VALOR_PAGO");
+      for (t.go_top(); !t.eof(); t.skip(1)) {
+        if (t.deleted()) continue;
+        const std::string key = (tipo < 0 ? "" : t.get(tipo).s()) + (numero < 0 ? "" : t.get(numero).s());
+        Cents& total = totals_[key];
+        if (const auto c = to_cents(pago < 0 ? Value() : t.get(pago))) total = add_cents(total, *c).value_or(total);
+      }
+      W().close(t.number());
+    }
+    W().select(previous);
+  }
+
+  bool loaded_ = false;
+  std::unordered_map<std::string, Cents> totals_;
+};
+
+// What one run carries from batch to batch.
+struct RunState {
+  std::string marker;      // the intent record's path (posting_intent.h)
+  bool opening = false;    // an opening line was posted in this run
+  PaymentTotals payments;
+};
 
 // Vouchers checked and waiting to be written together: one intent record,
 // one write per balance record they change.
@@ -212,7 +236,7 @@ class VoucherLock {
 // Stages 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
 // False when an append was cancelled: the intent record stays for the next
 // run.
-bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const std::string& path, bool& opening) {
+bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunState& run) {
   dbf::WorkArea& p = area(kPending);
   dbf::WorkArea& j = area(kJournal);
   const auto copy = same_named_fields(p, j);
@@ -225,13 +249,13 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const
       const IntentLine& l = intent.lines[i];
       select(kPending);
       p.go_to(l.recno);
-      if (opening_line(p)) opening = true;
+      if (opening_line(p)) run.opening = true;
       const std::string aplica = common::field_value(p, "APLICA").s();
       if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
         if (l.key != key) {
           key = l.key;
           common::assign_or_publish("XCOMPROBA", Value::str(key));
-          common::assign_or_publish("NTOTABON", Value::num(payments_total(key), 18, 2));
+          common::assign_or_publish("NTOTABON", Value::num(run.payments.of(key), 18, 2));
           select(kPending);
           p.go_to(l.recno);
         }
@@ -262,7 +286,7 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const
     p.go_to(l.recno);
     if (!p.deleted()) p.delete_record();
   }
-  remove_intent(path);
+  remove_intent(run.marker);
   return true;
 }
 
@@ -287,7 +311,8 @@ bool journal_has(const std::string& key) {
 
 // Completes the batch an interrupted run left half posted. False when the
 // record cannot be honoured: then nothing more may be posted or packed.
-bool finish_interrupted(const std::string& path, bool& opening) {
+bool finish_interrupted(RunState& run) {
+  const std::string& path = run.marker;
   bool damaged = false;
   const auto intent = read_intent(path, damaged);
   if (damaged) {
@@ -326,7 +351,7 @@ bool finish_interrupted(const std::string& path, bool& opening) {
   }
   for (size_t i = 0; i < intent->lines.size(); ++i)
     if (!done[i]) unfinished.insert(intent->lines[i].key);
-  if (!carry_out(*intent, done, path, opening)) return false;
+  if (!carry_out(*intent, done, run)) return false;
   std::string keys;
   for (const auto& k : unfinished) keys += (keys.empty() ? "" : ", ") + xb::rtrim_text(k);
   kit::msg_alert("Una contabilización interrumpida había dejado a medio archivar: " + keys +
@@ -337,17 +362,17 @@ bool finish_interrupted(const std::string& path, bool& opening) {
 
 // Writes the batch (posting_intent.h) and empties it; false when it could
 // not be written whole.
-bool write_batch(Batch& batch, const std::string& path, bool& opening) {
+bool write_batch(Batch& batch, RunState& run) {
   if (batch.lines.empty()) return true;
   PostingIntent intent;
   intent.lines = std::move(batch.lines);
   for (auto& [r, img] : batch.images) intent.balances.push_back(img);
   batch = Batch{};
-  if (!write_intent(path, intent)) {
-    kit::msg_stop("No se pudo escribir el registro de contabilización " + path + ".", kTitle);
+  if (!write_intent(run.marker, intent)) {
+    kit::msg_stop("No se pudo escribir el registro de contabilización " + run.marker + ".", kTitle);
     return false;
   }
-  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), path, opening);
+  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), run);
 }
 
 std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
@@ -371,7 +396,7 @@ std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
 
 // Checks and posts each chosen voucher; false when one stayed pending or
 // the run had to stop.
-bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, const std::string& path, bool& opening) {
+bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunState& run) {
   bool complete = true;
   Batch batch;
   for (const std::string& key : keys) {
@@ -396,9 +421,9 @@ bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, cons
     common::ZQMENSAJ("Archivando asiento " + xb::alltrim_text(key));
     batch.keys.insert(key);
     for (const auto& l : v.lines) batch.lines.push_back({l.recno, key, l.code, l.amount, l.to_journal});
-    if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, path, opening)) return false;
+    if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, run)) return false;
   }
-  return write_batch(batch, path, opening) && complete;
+  return write_batch(batch, run) && complete;
 }
 
 void run() {
@@ -454,19 +479,19 @@ void run() {
                                  {Value::str(kJournalByCodeKey), Value::str(journal_by_voucher_key())}, true);
   common::assign_or_publish("LFROMCONTAB", Value::logical(true));
   bool complete = false;
-  bool opening = false;  // an opening line was posted in this run
+  RunState state;
+  state.marker = intent_path(pending);
   if (opened) {
     area(kJournal).set_order(2);
     common::ZQMENSAJ("Contabilizando");
-    const std::string marker = intent_path(pending);
-    if (finish_interrupted(marker, opening)) {
+    if (finish_interrupted(state)) {
       AccountLevels levels(area(kBalances).record_count());
       VoucherGate gate(area(kPending), area_code, levels);
-      complete = post_vouchers(keys_to_post(modo, gate), gate, marker, opening);
+      complete = post_vouchers(keys_to_post(modo, gate), gate, state);
       select(kPending);
       // Packing renumbers the pending lines: never while an intent record
       // still names them.
-      if (!std::filesystem::exists(marker)) area(kPending).pack();
+      if (!std::filesystem::exists(state.marker)) area(kPending).pack();
     }
   }
   close_alias(kJournal);
@@ -479,8 +504,8 @@ void run() {
   W().close_all();
   // The flag is the run's own finding: a stale flag from an earlier run
   // would purge newly archived opening documents.
-  set_opening_flag(opening);
-  if (opening) purge_opening_documents();
+  set_opening_flag(state.opening);
+  if (state.opening) purge_opening_documents();
   const Value idle = xb::get_var("MEN1");
   common::ZQMENSAJ(idle.is_str() && !idle.s().empty() ? idle.s() : common::kIdleText);
 }
