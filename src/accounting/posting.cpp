@@ -384,14 +384,8 @@ std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
       keys.push_back(list.substr(static_cast<size_t>(i) * kVoucherKeyLength, kVoucherKeyLength));
     return keys;
   }
-  dbf::WorkArea& p = area(kPending);
   select(kPending);
-  for (p.go_top(); !p.eof(); p.skip(1)) {
-    if (!gate.line_of_area()) continue;
-    const std::string k = gate.key_of_line();
-    if (keys.empty() || keys.back() != k) keys.push_back(k);
-  }
-  return keys;
+  return gate.keys_of_area();
 }
 
 // Checks and posts each chosen voucher; false when one stayed pending or

@@ -9,6 +9,26 @@ namespace accounting {
 
 using xb::Value;
 
+namespace {
+
+// Sets the area's filter aside while it lives.
+class FilterAside {
+ public:
+  explicit FilterAside(dbf::WorkArea& w) : w_(w), block_(w.filter_block()), text_(w.filter_text()) {
+    w_.clear_filter();
+  }
+  ~FilterAside() { w_.set_filter(block_, text_); }
+  FilterAside(const FilterAside&) = delete;
+  FilterAside& operator=(const FilterAside&) = delete;
+
+ private:
+  dbf::WorkArea& w_;
+  xb::BlockPtr block_;
+  std::string text_;
+};
+
+}  // namespace
+
 VoucherGate::VoucherGate(dbf::WorkArea& pending, std::string area, AccountLevels& levels)
     : w_(pending),
       area_(std::move(area)),
@@ -41,9 +61,21 @@ bool VoucherGate::line_of_area() { return !w_.deleted() && text(dpto_).substr(0,
 
 std::string VoucherGate::key_of_line() { return text(tipo_comp_) + text(comproba_); }
 
+std::vector<std::string> VoucherGate::keys_of_area() {
+  FilterAside aside(w_);
+  std::vector<std::string> keys;
+  for (w_.go_top(); !w_.eof(); w_.skip(1)) {
+    if (!line_of_area()) continue;
+    std::string k = key_of_line();
+    if (keys.empty() || keys.back() != k) keys.push_back(std::move(k));
+  }
+  return keys;
+}
+
 VoucherCheck VoucherGate::check(const std::string& key, bool journal_has) {
   VoucherCheck r;
   bool bad = false;
+  FilterAside aside(w_);
   if (w_.seek(Value::str(key), false)) {
     for (; !w_.eof(); w_.skip(1)) {
       if (key_of_line() != key) break;

@@ -51,7 +51,9 @@ struct VoucherCheck {
 // The check as one posting run makes it, voucher after voucher: the
 // pending journal's field positions are found once, and the open-period
 // rule is asked once for each date (its answer depends only on the date
-// and the period settings, which a run does not change).
+// and the period settings, which a run does not change). The gate tests
+// the posting area itself, by field position; the pending journal's filter
+// (the same test as text, kept for the hooks) is set aside while it reads.
 class VoucherGate {
  public:
   // `pending`: the pending journal's area; `area`: the 3-letter posting
@@ -68,6 +70,10 @@ class VoucherGate {
 
   // TIPO_COMP+COMPROBA of the current line.
   std::string key_of_line();
+
+  // The keys of the area's vouchers in the pending journal's order, each
+  // once.
+  std::vector<std::string> keys_of_area();
 
  private:
   std::string text(int field);
