@@ -197,7 +197,8 @@ std::vector<std::pair<int, int>> same_named_fields(dbf::WorkArea& from, dbf::Wor
 
 // The journal's file lock, taken once for the lines of one voucher instead
 // of an append lock and a record lock for each line; released (the last
-// line written) when the voucher changes and on leaving.
+// line written) when the voucher changes, before a sub-ledger hook and on
+// leaving.
 class VoucherLock {
  public:
   explicit VoucherLock(dbf::WorkArea& journal) : journal_(journal) {}
@@ -259,6 +260,8 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
           select(kPending);
           p.go_to(l.recno);
         }
+        // The hook runs as any other program would, the journal not held.
+        lock.release();
         run_hook("ZQintei");
         select(kPending);
         p.go_to(l.recno);
