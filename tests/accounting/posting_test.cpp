@@ -10,6 +10,7 @@
 
 #include "accounting/hooks.h"
 #include "dbf/table.h"
+#include "dbf/workareas.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
 #include "xbase/dates.h"
@@ -240,6 +241,30 @@ TEST(PostingSubLedger, EachVouchersHookSeesThePaymentsAppliedToItsDocument) {
   EXPECT_DOUBLE_EQ(seen["NT00000002"], 7.00);
   EXPECT_DOUBLE_EQ(seen["NT00000003"], 0.0);
   EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+}
+
+TEST(PostingSubLedger, AHookFindsThePeriodJournalFreeToLock) {
+  LedgerFolder f;
+  chart(f);
+  std::vector<bool> could_lock;
+  ledgertest::set_script_hook([&](const std::string& name) {
+    if (name != "ZQintei") return;
+    dbf::WorkAreas& w = dbf::workareas();
+    const int previous = w.selected();
+    dbf::WorkArea& j = w.open("EMP/ZQTRACON.01", "HOOKJ", {true, true, false});
+    could_lock.push_back(j.lock_file());
+    w.close(j.number());
+    w.select(previous);
+  });
+  // The bank line comes after a line of its voucher has reached the journal.
+  Line bank = line("1.1.10.05", 10);
+  bank.aplica = "B";
+  f.add_voucher({line("4.1.35.05", -10), bank});
+  f.post();
+  ledgertest::set_script_hook(nullptr);
+  EXPECT_EQ(could_lock, std::vector<bool>{true});
+  EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 2u);
+  EXPECT_TRUE(f.messages().empty()) << all_messages(f);
 }
 
 TEST(PostingSelection, ListedKeysPostAndAnUnknownKeyIsIgnored) {
