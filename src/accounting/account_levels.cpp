@@ -26,9 +26,11 @@ std::optional<long long> AccountLevels::balance_pointer(const std::string& code)
 
 bool AccountLevels::is_account(const std::string& code) { return balance_pointer(code).has_value(); }
 
-AccountLevels::Chain AccountLevels::chain(const std::string& code) {
-  Chain ch;
+const AccountLevels::Chain& AccountLevels::chain(const std::string& code) {
   std::string c = xb::rtrim_text(code);
+  auto [it, fresh] = chains_.try_emplace(c);
+  Chain& ch = it->second;
+  if (!fresh) return ch;
   while (!c.empty() && c != " ") {
     const auto p = balance_pointer(c);
     if (!p || *p < 1 || *p > static_cast<long long>(balance_records_)) {

@@ -1,7 +1,8 @@
 // The balance records an amount on an account reaches: the account's own
 // and those of every group above it ("1.1.05.05" -> "1.1.05.", "1.1.",
 // "1."), found through the accounting cards (MAESTRO, kind blank) and their
-// APU_DAA. Card look-ups are remembered for one posting run.
+// APU_DAA. Card look-ups and whole chains are remembered for one posting
+// run: each card is sought once, however many lines reach it.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class AccountLevels {
     std::vector<uint32_t> records;
     std::string missing;  // empty when the chain is whole
   };
-  Chain chain(const std::string& code);
+  const Chain& chain(const std::string& code);
 
  private:
   // APU_DAA of the card; nullopt when there is no accounting card.
@@ -35,6 +36,7 @@ class AccountLevels {
 
   uint32_t balance_records_;
   std::unordered_map<std::string, std::optional<long long>> cache_;
+  std::unordered_map<std::string, Chain> chains_;
 };
 
 }  // namespace accounting

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "accounting/account_levels.h"
@@ -16,7 +18,6 @@
 #include "common/core_tables.h"
 #include "common/messages.h"
 #include "common/variables.h"
-#include "data/areg.h"
 #include "data/dbuse.h"
 #include "data/engine_call.h"
 #include "data/net.h"
@@ -98,27 +99,50 @@ bool opening_line(dbf::WorkArea& p) {
          (f("TIPO") + f("NUMERO")).find("ININICIO") != std::string::npos && f("TF") == "00";
 }
 
-// The payments applied to the voucher's document, for the hooks.
-double payments_total(const std::string& key) {
-  const std::string file = common::company_table("ZQTRAABF", "ZQTRAABF.DBF");
-  if (!std::filesystem::exists(dbf::resolve_file(file, ".dbf"))) return 0.0;
-  data::NetUseOptions o;
-  o.no_cancel = true;
-  const int previous = W().selected();
-  W().select(0);
-  Cents total = 0;
-  if (data::NETUSE(file, "TRABONFAC", o)) {
-    dbf::WorkArea& t = *W().current();
-    for (t.go_top(); !t.eof(); t.skip(1)) {
-      if (t.deleted()) continue;
-      if (common::field_value(t, "TIPO").s() + common::field_value(t, "NUMERO").s() != key) continue;
-      if (const auto c = to_cents(common::field_value(t, "VALOR_PAGO"))) total = add_cents(total, *c).value_or(total);
-    }
-    W().close(t.number());
+// The payments applied to each document (TIPO+NUMERO) in ZQTRAABF, for
+// the hooks: the table is read once, at the first voucher that needs a
+// total, and closed again.
+class PaymentTotals {
+ public:
+  double of(const std::string& key) {
+    if (!loaded_) load();
+    const auto it = totals_.find(key);
+    return it == totals_.end() ? 0.0 : static_cast<double>(it->second) / 100.0;
   }
-  W().select(previous);
-  return static_cast<double>(total) / 100.0;
-}
+
+ private:
+  void load() {
+    loaded_ = true;
+    const std::string file = common::company_table("ZQTRAABF", "ZQTRAABF.DBF");
+    if (!std::filesystem::exists(dbf::resolve_file(file, ".dbf"))) return;
+    data::NetUseOptions o;
+    o.no_cancel = true;
+    const int previous = W().selected();
+    W().select(0);
+    if (data::NETUSE(file, "TRABONFAC", o)) {
+      dbf::WorkArea& t = *W().current();
+      const int tipo = t.field_index("TIPO"), numero = t.field_index("NUMERO"), pago = t.field_index("VALOR_PAGO");
+      for (t.go_top(); !t.eof(); t.skip(1)) {
+        if (t.deleted()) continue;
+        const std::string key = (tipo < 0 ? "" : t.get(tipo).s()) + (numero < 0 ? "" : t.get(numero).s());
+        Cents& total = totals_[key];
+        if (const auto c = to_cents(pago < 0 ? Value() : t.get(pago))) total = add_cents(total, *c).value_or(total);
+      }
+      W().close(t.number());
+    }
+    W().select(previous);
+  }
+
+  bool loaded_ = false;
+  std::unordered_map<std::string, Cents> totals_;
+};
+
+// What one run carries from batch to batch.
+struct RunState {
+  std::string marker;      // the intent record's path (posting_intent.h)
+  bool opening = false;    // an opening line was posted in this run
+  PaymentTotals payments;
+};
 
 // Vouchers checked and waiting to be written together: one intent record,
 // one write per balance record they change.
@@ -131,21 +155,26 @@ struct Batch {
 };
 
 // Adds a checked voucher's amounts to the batch's balance after-images;
-// false (the batch unchanged) when a sum would pass kMaxCents.
+// false (the batch unchanged) when a sum would pass kMaxCents. The
+// voucher's images are staged apart and merged only when every sum fits.
 bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batch_images) {
-  std::map<uint32_t, BalanceImage> images = batch_images;
+  std::map<uint32_t, BalanceImage> staged;
   dbf::WorkArea& b = area(kBalances);
   for (const auto& l : v.lines) {
     if (!l.to_journal) continue;
     for (uint32_t r : l.balances) {
-      auto [it, fresh] = images.try_emplace(r);
+      auto [it, fresh] = staged.try_emplace(r);
       BalanceImage& img = it->second;
       if (fresh) {
-        b.go_to(r);
-        const auto d = to_cents(common::field_value(b, "DEBITOS"));
-        const auto c = to_cents(common::field_value(b, "CREDITOS"));
-        if (!d || !c) return false;
-        img = {r, *d, *c, 0};
+        if (const auto in_batch = batch_images.find(r); in_batch != batch_images.end()) {
+          img = in_batch->second;
+        } else {
+          b.go_to(r);
+          const auto d = to_cents(common::field_value(b, "DEBITOS"));
+          const auto c = to_cents(common::field_value(b, "CREDITOS"));
+          if (!d || !c) return false;
+          img = {r, *d, *c, 0};
+        }
       }
       const auto sum = l.amount > 0 ? add_cents(img.debits, l.amount) : add_cents(img.credits, -l.amount);
       if (!sum) return false;
@@ -153,39 +182,95 @@ bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batc
       img.last_date = l.date;
     }
   }
-  batch_images = std::move(images);
+  for (auto& [r, img] : staged) batch_images[r] = img;
   return true;
 }
+
+// The journal field each pending field goes to: the one of the same name,
+// as a whole-record copy between the two tables makes it.
+std::vector<std::pair<int, int>> same_named_fields(dbf::WorkArea& from, dbf::WorkArea& to) {
+  std::vector<std::pair<int, int>> pairs;
+  for (size_t i = 0; i < from.fields().size(); ++i)
+    if (const int t = to.field_index(from.fields()[i].name); t >= 0) pairs.emplace_back(static_cast<int>(i), t);
+  return pairs;
+}
+
+// The journal's file lock, taken once for the lines of one voucher instead
+// of an append lock and a record lock for each line; released (the last
+// line written) when the voucher changes, before a sub-ledger hook and on
+// leaving.
+class VoucherLock {
+ public:
+  explicit VoucherLock(dbf::WorkArea& journal) : journal_(journal) {}
+  ~VoucherLock() {
+    try {
+      release();
+    } catch (...) {
+      // Unwinding already: the error that is leaving matters more.
+    }
+  }
+  VoucherLock(const VoucherLock&) = delete;
+  VoucherLock& operator=(const VoucherLock&) = delete;
+
+  // False when the user cancelled the wait for the lock.
+  bool hold(const std::string& key) {
+    if (held_ && key == key_) return true;
+    release();
+    dbf::AreaSelect here(W(), journal_.number());
+    if (!data::LOCKF()) return false;
+    held_ = true;
+    key_ = key;
+    return true;
+  }
+  void release() {
+    if (!held_) return;
+    held_ = false;
+    journal_.unlock_all();
+  }
+
+ private:
+  dbf::WorkArea& journal_;
+  bool held_ = false;
+  std::string key_;
+};
 
 // Stages 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
 // False when an append was cancelled: the intent record stays for the next
 // run.
-bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const std::string& path, bool& opening) {
+bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunState& run) {
   dbf::WorkArea& p = area(kPending);
+  dbf::WorkArea& j = area(kJournal);
+  const auto copy = same_named_fields(p, j);
   const bool hooks = xb::function_exists("EJECUTAR");
   std::string key;
-  for (size_t i = 0; i < intent.lines.size(); ++i) {
-    if (done[i]) continue;
-    const IntentLine& l = intent.lines[i];
-    select(kPending);
-    p.go_to(l.recno);
-    if (opening_line(p)) opening = true;
-    const std::string aplica = common::field_value(p, "APLICA").s();
-    if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
-      if (l.key != key) {
-        key = l.key;
-        common::assign_or_publish("XCOMPROBA", Value::str(key));
-        common::assign_or_publish("NTOTABON", Value::num(payments_total(key), 18, 2));
+  {
+    VoucherLock lock(j);
+    for (size_t i = 0; i < intent.lines.size(); ++i) {
+      if (done[i]) continue;
+      const IntentLine& l = intent.lines[i];
+      select(kPending);
+      p.go_to(l.recno);
+      if (opening_line(p)) run.opening = true;
+      const std::string aplica = common::field_value(p, "APLICA").s();
+      if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
+        if (l.key != key) {
+          key = l.key;
+          common::assign_or_publish("XCOMPROBA", Value::str(key));
+          common::assign_or_publish("NTOTABON", Value::num(run.payments.of(key), 18, 2));
+          select(kPending);
+          p.go_to(l.recno);
+        }
+        // The hook runs as any other program would, the journal not held.
+        lock.release();
+        run_hook("ZQintei");
         select(kPending);
         p.go_to(l.recno);
       }
-      run_hook("ZQintei");
-      select(kPending);
-      p.go_to(l.recno);
+      if (!l.to_journal) continue;
+      if (!lock.hold(l.key) || !j.append_blank(false)) return false;
+      for (const auto& [from, to] : copy) j.put(to, p.get(from));
+      j.flush_record();
     }
-    if (!l.to_journal) continue;
-    select(kJournal);
-    if (!data::AREG(Value::str(kPending))) return false;
   }
   dbf::WorkArea& b = area(kBalances);
   select(kBalances);
@@ -195,16 +280,16 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, const
     common::put_field(b, "DEBITOS", cents_value(img.debits));
     common::put_field(b, "CREDITOS", cents_value(img.credits));
     common::put_field(b, "FECHA_AL", Value::date(img.last_date));
-    b.commit();
     data::DESPROTEGER();
   }
   select(kPending);
+  // Each mark reaches the file as it is made; the files are synced once,
+  // when the run closes them.
   for (const auto& l : intent.lines) {
     p.go_to(l.recno);
     if (!p.deleted()) p.delete_record();
   }
-  p.commit();
-  remove_intent(path);
+  remove_intent(run.marker);
   return true;
 }
 
@@ -229,7 +314,8 @@ bool journal_has(const std::string& key) {
 
 // Completes the batch an interrupted run left half posted. False when the
 // record cannot be honoured: then nothing more may be posted or packed.
-bool finish_interrupted(const std::string& path, bool& opening) {
+bool finish_interrupted(RunState& run) {
+  const std::string& path = run.marker;
   bool damaged = false;
   const auto intent = read_intent(path, damaged);
   if (damaged) {
@@ -268,7 +354,7 @@ bool finish_interrupted(const std::string& path, bool& opening) {
   }
   for (size_t i = 0; i < intent->lines.size(); ++i)
     if (!done[i]) unfinished.insert(intent->lines[i].key);
-  if (!carry_out(*intent, done, path, opening)) return false;
+  if (!carry_out(*intent, done, run)) return false;
   std::string keys;
   for (const auto& k : unfinished) keys += (keys.empty() ? "" : ", ") + xb::rtrim_text(k);
   kit::msg_alert("Una contabilización interrumpida había dejado a medio archivar: " + keys +
@@ -279,20 +365,20 @@ bool finish_interrupted(const std::string& path, bool& opening) {
 
 // Writes the batch (posting_intent.h) and empties it; false when it could
 // not be written whole.
-bool write_batch(Batch& batch, const std::string& path, bool& opening) {
+bool write_batch(Batch& batch, RunState& run) {
   if (batch.lines.empty()) return true;
   PostingIntent intent;
   intent.lines = std::move(batch.lines);
   for (auto& [r, img] : batch.images) intent.balances.push_back(img);
   batch = Batch{};
-  if (!write_intent(path, intent)) {
-    kit::msg_stop("No se pudo escribir el registro de contabilización " + path + ".", kTitle);
+  if (!write_intent(run.marker, intent)) {
+    kit::msg_stop("No se pudo escribir el registro de contabilización " + run.marker + ".", kTitle);
     return false;
   }
-  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), path, opening);
+  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), run);
 }
 
-std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
+std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
   std::vector<std::string> keys;
   if (modo == 2) {
     const std::string list = xb::get_var("LA_LISTA").s();
@@ -301,29 +387,21 @@ std::vector<std::string> keys_to_post(int modo, const std::string& area_code) {
       keys.push_back(list.substr(static_cast<size_t>(i) * kVoucherKeyLength, kVoucherKeyLength));
     return keys;
   }
-  dbf::WorkArea& p = area(kPending);
   select(kPending);
-  for (p.go_top(); !p.eof(); p.skip(1)) {
-    if (!pending_line_of(area_code)) continue;
-    const std::string k = common::field_value(p, "TIPO_COMP").s() + common::field_value(p, "COMPROBA").s();
-    if (keys.empty() || keys.back() != k) keys.push_back(k);
-  }
-  return keys;
+  return gate.keys_of_area();
 }
 
 // Checks and posts each chosen voucher; false when one stayed pending or
 // the run had to stop.
-bool post_vouchers(const std::vector<std::string>& keys, const std::string& area_code, const std::string& path,
-                   bool& opening) {
+bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunState& run) {
   bool complete = true;
-  AccountLevels levels(area(kBalances).record_count());
   Batch batch;
   for (const std::string& key : keys) {
     if (batch.keys.count(key)) continue;  // listed twice: its lines are already taken
     common::ZQMENSAJ("Verificando asiento " + xb::alltrim_text(key));
     const bool posted_before = journal_has(key);
     select(kPending);
-    VoucherCheck v = check_voucher(key, area_code, posted_before, levels);
+    VoucherCheck v = gate.check(key, posted_before);
     if (v.verdict == VoucherCheck::Verdict::NoLines) continue;
     if (v.verdict == VoucherCheck::Verdict::AlreadyPosted) {
       kit::msg_alert("Asiento " + key + " ya existe.", kTitle);
@@ -340,9 +418,9 @@ bool post_vouchers(const std::vector<std::string>& keys, const std::string& area
     common::ZQMENSAJ("Archivando asiento " + xb::alltrim_text(key));
     batch.keys.insert(key);
     for (const auto& l : v.lines) batch.lines.push_back({l.recno, key, l.code, l.amount, l.to_journal});
-    if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, path, opening)) return false;
+    if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, run)) return false;
   }
-  return write_batch(batch, path, opening) && complete;
+  return write_batch(batch, run) && complete;
 }
 
 void run() {
@@ -398,17 +476,19 @@ void run() {
                                  {Value::str(kJournalByCodeKey), Value::str(journal_by_voucher_key())}, true);
   common::assign_or_publish("LFROMCONTAB", Value::logical(true));
   bool complete = false;
-  bool opening = false;  // an opening line was posted in this run
+  RunState state;
+  state.marker = intent_path(pending);
   if (opened) {
     area(kJournal).set_order(2);
     common::ZQMENSAJ("Contabilizando");
-    const std::string marker = intent_path(pending);
-    if (finish_interrupted(marker, opening)) {
-      complete = post_vouchers(keys_to_post(modo, area_code), area_code, marker, opening);
+    if (finish_interrupted(state)) {
+      AccountLevels levels(area(kBalances).record_count());
+      VoucherGate gate(area(kPending), area_code, levels);
+      complete = post_vouchers(keys_to_post(modo, gate), gate, state);
       select(kPending);
       // Packing renumbers the pending lines: never while an intent record
       // still names them.
-      if (!std::filesystem::exists(marker)) area(kPending).pack();
+      if (!std::filesystem::exists(state.marker)) area(kPending).pack();
     }
   }
   close_alias(kJournal);
@@ -421,8 +501,8 @@ void run() {
   W().close_all();
   // The flag is the run's own finding: a stale flag from an earlier run
   // would purge newly archived opening documents.
-  set_opening_flag(opening);
-  if (opening) purge_opening_documents();
+  set_opening_flag(state.opening);
+  if (state.opening) purge_opening_documents();
   const Value idle = xb::get_var("MEN1");
   common::ZQMENSAJ(idle.is_str() && !idle.s().empty() ? idle.s() : common::kIdleText);
 }

@@ -1,67 +1,110 @@
 #include "accounting/voucher_gate.h"
 
-#include "accounting/journal_line.h"
-#include "common/company_table.h"
-#include "dbf/workareas.h"
+#include <utility>
+
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
 namespace accounting {
 
-namespace {
-
 using xb::Value;
 
-bool date_in_open_period(const Value& date) {
-  const Value rule = xb::get_var("_VALMES");
-  if (!rule.is_block()) return false;
-  xb::Args args{date};
-  return rule.b()->call(args).l();
-}
+namespace {
+
+// Sets the area's filter aside while it lives.
+class FilterAside {
+ public:
+  explicit FilterAside(dbf::WorkArea& w) : w_(w), block_(w.filter_block()), text_(w.filter_text()) {
+    w_.clear_filter();
+  }
+  ~FilterAside() { w_.set_filter(block_, text_); }
+  FilterAside(const FilterAside&) = delete;
+  FilterAside& operator=(const FilterAside&) = delete;
+
+ private:
+  dbf::WorkArea& w_;
+  xb::BlockPtr block_;
+  std::string text_;
+};
 
 }  // namespace
 
-bool pending_line_of(const std::string& area) {
-  dbf::WorkArea& w = *dbf::workareas().current();
-  return !w.deleted() && common::field_value(w, "DPTO").s().substr(0, 3) == area;
+VoucherGate::VoucherGate(dbf::WorkArea& pending, std::string area, AccountLevels& levels)
+    : w_(pending),
+      area_(std::move(area)),
+      levels_(levels),
+      codigo_(pending.field_index("CODIGO")),
+      tipo_comp_(pending.field_index("TIPO_COMP")),
+      comproba_(pending.field_index("COMPROBA")),
+      fecha_com_(pending.field_index("FECHA_COM")),
+      monto_(pending.field_index("MONTO")),
+      aplica_(pending.field_index("APLICA")),
+      dpto_(pending.field_index("DPTO")) {}
+
+std::string VoucherGate::text(int field) { return field < 0 ? std::string() : w_.get(field).s(); }
+
+bool VoucherGate::date_in_open_period(const Value& date) {
+  const bool cacheable = date.is_date();
+  if (cacheable)
+    if (auto it = open_dates_.find(date.d()); it != open_dates_.end()) return it->second;
+  const Value rule = xb::get_var("_VALMES");
+  bool open = false;
+  if (rule.is_block()) {
+    xb::Args args{date};
+    open = rule.b()->call(args).l();
+  }
+  if (cacheable) open_dates_.emplace(date.d(), open);
+  return open;
 }
 
-VoucherCheck check_voucher(const std::string& key, const std::string& area, bool journal_has,
-                           AccountLevels& levels) {
+bool VoucherGate::line_of_area() { return !w_.deleted() && text(dpto_).substr(0, 3) == area_; }
+
+std::string VoucherGate::key_of_line() { return text(tipo_comp_) + text(comproba_); }
+
+std::vector<std::string> VoucherGate::keys_of_area() {
+  FilterAside aside(w_);
+  std::vector<std::string> keys;
+  for (w_.go_top(); !w_.eof(); w_.skip(1)) {
+    if (!line_of_area()) continue;
+    std::string k = key_of_line();
+    if (keys.empty() || keys.back() != k) keys.push_back(std::move(k));
+  }
+  return keys;
+}
+
+VoucherCheck VoucherGate::check(const std::string& key, bool journal_has) {
   VoucherCheck r;
-  dbf::WorkArea& w = *dbf::workareas().current();
   bool bad = false;
-  if (w.seek(Value::str(key), false)) {
-    for (; !w.eof(); w.skip(1)) {
-      const std::string tipo = common::field_value(w, "TIPO_COMP").s();
-      const std::string numero = common::field_value(w, "COMPROBA").s();
-      if (tipo + numero != key) break;
-      if (!pending_line_of(area)) continue;
+  FilterAside aside(w_);
+  if (w_.seek(Value::str(key), false)) {
+    for (; !w_.eof(); w_.skip(1)) {
+      if (key_of_line() != key) break;
+      if (!line_of_area()) continue;
       VoucherLine l;
-      l.recno = w.recno();
-      l.code = xb::rtrim_text(common::field_value(w, "CODIGO").s());
-      const std::string aplica = common::field_value(w, "APLICA").s();
+      l.recno = w_.recno();
+      l.code = xb::rtrim_text(text(codigo_));
+      const std::string aplica = text(aplica_);
       l.sub_ledger = aplica == "B" || aplica == "C" || aplica == "P";
-      const Value date = common::field_value(w, "FECHA_COM");
-      l.date = date.d();
-      const auto amount = to_cents(common::field_value(w, "MONTO"));
+      const Value date = fecha_com_ < 0 ? Value() : w_.get(fecha_com_);
+      l.date = date.is_date() ? date.d() : 0;
+      const auto amount = to_cents(monto_ < 0 ? Value() : w_.get(monto_));
       if (!amount) bad = true;
       l.amount = amount.value_or(0);
       auto& sum = l.amount > 0 ? r.debits : r.credits;
       if (const auto s = add_cents(sum, l.amount)) sum = *s;
       else bad = true;
       if (!date_in_open_period(date)) bad = true;
-      if (!levels.is_account(l.code)) {
+      if (!levels_.is_account(l.code)) {
         // A blank APLICA must name an account; a sub-ledger line may carry a
         // card code of its sub-ledger, which is then dropped.
         if (!xb::alltrim_text(aplica).empty()) l.to_journal = false;
         else bad = true;
       }
       if (l.to_journal && !bad) {
-        auto ch = levels.chain(l.code);
+        const auto& ch = levels_.chain(l.code);
         if (!ch.missing.empty() && r.message.empty())
           r.message = "Asiento " + key + ": la cuenta " + ch.missing + " no tiene registro de saldos.";
-        l.balances = std::move(ch.records);
+        l.balances = ch.records;
       }
       r.lines.push_back(std::move(l));
     }

@@ -11,16 +11,19 @@
 // - the debits equal the credits in exact cents;
 // - the balance records of every line that reaches the journal exist, at
 //   every level of its account, in the period's balance file.
-// The check reads the pending journal (selected by the caller, positioned
-// anywhere) and leaves it positioned anywhere.
+// The check reads the pending journal (positioned anywhere) and leaves it
+// positioned anywhere.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "accounting/account_levels.h"
 #include "accounting/cents.h"
+#include "dbf/work_area.h"
+#include "xbase/value.h"
 
 namespace accounting {
 
@@ -45,13 +48,42 @@ struct VoucherCheck {
   std::string message;
 };
 
-// `key`: the 10-character voucher key; `area`: the 3-letter posting area;
-// `journal_has`: whether the period journal holds the key.
-VoucherCheck check_voucher(const std::string& key, const std::string& area, bool journal_has,
-                           AccountLevels& levels);
+// The check as one posting run makes it, voucher after voucher: the
+// pending journal's field positions are found once, and the open-period
+// rule is asked once for each date (its answer depends only on the date
+// and the period settings, which a run does not change). The gate tests
+// the posting area itself, by field position; the pending journal's filter
+// (the same test as text, kept for the hooks) is set aside while it reads.
+class VoucherGate {
+ public:
+  // `pending`: the pending journal's area; `area`: the 3-letter posting
+  // area; `levels`: the run's card look-ups.
+  VoucherGate(dbf::WorkArea& pending, std::string area, AccountLevels& levels);
 
-// True when the line is of the area (DPTO begins with it) and not deleted;
-// the pending journal must be selected.
-bool pending_line_of(const std::string& area);
+  // `key`: the 10-character voucher key; `journal_has`: whether the period
+  // journal holds the key.
+  VoucherCheck check(const std::string& key, bool journal_has);
+
+  // True when the pending journal's current line is of the area (DPTO
+  // begins with it) and not deleted.
+  bool line_of_area();
+
+  // TIPO_COMP+COMPROBA of the current line.
+  std::string key_of_line();
+
+  // The keys of the area's vouchers in the pending journal's order, each
+  // once.
+  std::vector<std::string> keys_of_area();
+
+ private:
+  std::string text(int field);
+  bool date_in_open_period(const xb::Value& date);
+
+  dbf::WorkArea& w_;
+  std::string area_;
+  AccountLevels& levels_;
+  int codigo_, tipo_comp_, comproba_, fecha_com_, monto_, aplica_, dpto_;
+  std::unordered_map<int32_t, bool> open_dates_;
+};
 
 }  // namespace accounting

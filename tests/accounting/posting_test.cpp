@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "accounting/hooks.h"
 #include "dbf/table.h"
+#include "dbf/workareas.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
 #include "xbase/dates.h"
@@ -197,6 +199,72 @@ TEST(PostingSubLedger, ALineOnASubLedgerCardFeedsItsHookAndIsDropped) {
   EXPECT_EQ(f.credits("4."), 15000);
   EXPECT_TRUE(f.messages().empty()) << all_messages(f);
   EXPECT_TRUE(ledgertest::check_ledger("EMP/", {"NT00000001"}).empty());
+}
+
+TEST(PostingSubLedger, EachVouchersHookSeesThePaymentsAppliedToItsDocument) {
+  LedgerFolder f;
+  chart(f);
+  dbf::Table::create("EMP/ZQTRAABF.DBF",
+                     {{"TIPO", 'C', 2, 0, 0}, {"NUMERO", 'C', 8, 0, 0}, {"VALOR_PAGO", 'N', 18, 2, 0}});
+  {
+    auto t = dbf::Table::open("EMP/ZQTRAABF.DBF", false, false);
+    struct Row {
+      const char* tipo;
+      const char* numero;
+      double paid;
+      bool deleted;
+    };
+    for (const Row& r : {Row{"NT", "00000001", 30.10, false}, Row{"NT", "00000002", 7.00, false},
+                         Row{"NT", "00000001", 20.05, false}, Row{"NT", "00000001", 1000, true},
+                         Row{"FC", "00000001", 99, false}}) {
+      std::string rec = t->blank_record();
+      dbf::encode_field(t->fields()[0], rec.data(), xb::Value::str(r.tipo));
+      dbf::encode_field(t->fields()[1], rec.data(), xb::Value::str(r.numero));
+      dbf::encode_field(t->fields()[2], rec.data(), xb::Value::num(r.paid, 18, 2));
+      if (r.deleted) rec[0] = '*';
+      t->append(rec);
+    }
+  }
+  std::map<std::string, double> seen;  // voucher key -> NTOTABON at its hooks
+  ledgertest::set_script_hook([&](const std::string& name) {
+    if (name == "ZQintei") seen[xb::get_var("XCOMPROBA").s()] = xb::get_var("NTOTABON").n();
+  });
+  for (const char* number : {"00000001", "00000002", "00000003"}) {
+    Line bank = line("1.1.10.05", 10, number);
+    bank.aplica = "B";
+    f.add_voucher({bank, line("4.1.35.05", -10, number)});
+  }
+  f.post();
+  ledgertest::set_script_hook(nullptr);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_DOUBLE_EQ(seen["NT00000001"], 50.15);
+  EXPECT_DOUBLE_EQ(seen["NT00000002"], 7.00);
+  EXPECT_DOUBLE_EQ(seen["NT00000003"], 0.0);
+  EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+}
+
+TEST(PostingSubLedger, AHookFindsThePeriodJournalFreeToLock) {
+  LedgerFolder f;
+  chart(f);
+  std::vector<bool> could_lock;
+  ledgertest::set_script_hook([&](const std::string& name) {
+    if (name != "ZQintei") return;
+    dbf::WorkAreas& w = dbf::workareas();
+    const int previous = w.selected();
+    dbf::WorkArea& j = w.open("EMP/ZQTRACON.01", "HOOKJ", {true, true, false});
+    could_lock.push_back(j.lock_file());
+    w.close(j.number());
+    w.select(previous);
+  });
+  // The bank line comes after a line of its voucher has reached the journal.
+  Line bank = line("1.1.10.05", 10);
+  bank.aplica = "B";
+  f.add_voucher({line("4.1.35.05", -10), bank});
+  f.post();
+  ledgertest::set_script_hook(nullptr);
+  EXPECT_EQ(could_lock, std::vector<bool>{true});
+  EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 2u);
+  EXPECT_TRUE(f.messages().empty()) << all_messages(f);
 }
 
 TEST(PostingSelection, ListedKeysPostAndAnUnknownKeyIsIgnored) {
