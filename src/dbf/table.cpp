@@ -272,6 +272,26 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
   return n;
 }
 
+bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, const KeyRepair& repair) {
+  if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
+  if (shared_ && !file_locked_) throw DbfError("Retirar un registro requiere el bloqueo de " + path_);
+  std::optional<KeysMark> keyed;
+  std::optional<HeaderLock> plain;
+  if (unindex) keyed.emplace(*this, repair); else plain.emplace(file_, true);
+  if (n == 0 || refresh_count() != n) return false;
+  if (keyed) {
+    keyed->mark(n);
+    unindex(n);
+  }
+  write_count(n - 1);
+  file_.truncate(record_offset(n));
+  file_.write_at(record_offset(n), std::string("\x1A"));
+  if (keyed) keyed->done();
+  unlock_record(n);
+  dirty_date_ = true;
+  return true;
+}
+
 void Table::write_count(uint32_t n) {
   char c[4];
   put_le32(c, n);
