@@ -333,7 +333,9 @@ TEST(PostingPicker, BankModeOpensOnTheCardAndMovementGiven) {
     xb::declare_public("LA_LISTA", Value::str(""), true);
     xb::declare_public("N_OBJ", Value::integer(0), true);
     kit::ScriptedUser user;
-    user.on("PACONTABIL").double_click(150).press("Contabilizar");
+    kit::Expectation& list = user.on("PACONTABIL").double_click(150);
+    if (&c == &cases[1]) list.check_layout().png(png("pacontabil_bank.png"));
+    list.press("Contabilizar");
     accounting::MANAUTO();
     EXPECT_TRUE(user.done()) << c.name << "\n" << user.report();
     EXPECT_EQ(xb::get_var("LA_LISTA").s(), c.ticked) << c.name;
