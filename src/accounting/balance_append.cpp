@@ -35,7 +35,7 @@ bool same_file(const std::string& open_path, const std::string& path) {
   return std::filesystem::equivalent(open_path, dbf::resolve_file(path, ".dbf"), ec);
 }
 
-bool exists_file(const std::string& path) { return std::filesystem::exists(dbf::resolve_file(path, ".cdx")); }
+bool bag_exists(const std::string& path) { return std::filesystem::exists(dbf::resolve_file(path, ".cdx")); }
 
 // The path of `period`'s sibling of a per-period path (the same name with
 // the period as extension).
@@ -108,7 +108,7 @@ std::unique_ptr<File> open_period(const std::string& period, const std::string& 
   f->area = f->opened->area().number();
   // Its record-number index is kept with the records it indexes.
   const std::string bag = period_sibling(balance_index_path(), period);
-  if (exists_file(bag)) {
+  if (bag_exists(bag)) {
     try {
       f->w().order_list_add(dbf::resolve_file(bag, ".cdx"));
     } catch (const std::exception& e) {
