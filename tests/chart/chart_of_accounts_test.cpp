@@ -413,4 +413,28 @@ TEST_F(Chart, WithoutThisPeriodsBalanceFileTheChartDoesNotOpen) {
   EXPECT_TRUE(messages().empty());
 }
 
+
+// A code the renaming script refused stays refused when the user goes on
+// to another field: Aceptar checks it again instead of writing it.
+TEST_F(Chart, ACodeRefusedOnModifyIsNotTakenAfterTheUserMovesOn) {
+  open_chart();
+  dbf::WorkArea& m = *dbf::workareas().current();
+  ASSERT_TRUE(m.seek(Value::str(" 1.1.05.10           "), false));
+  int runs = 0;
+  charttest::script_hook = [&](const std::string&) {
+    ++runs;
+    xb::set_var("SALIR", Value::logical(true));
+  };
+  {
+    kit::ScriptedUser user;
+    user.on("FICHACON").set(11, "1.1.05.12").set(13, "OTRO NOMBRE").press("&Aceptar").press("&Cancelar");
+    accounting::ZQMODCON();
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_EQ(runs, 2) << "once on leaving the code, once more on Aceptar";
+  dbf::workareas().close_all();
+  EXPECT_TRUE(card("1.1.05.10").found);
+  EXPECT_FALSE(card("1.1.05.12").found);
+}
+
 }  // namespace
