@@ -54,7 +54,19 @@ bool FICHACON(const std::string& mode, const std::function<bool()>& code_ok) {
 
   kit::Dialog dlg("FICHACON", "Cuenta de Contabilidad");
   dlg.say(10, "Código Contable:");
-  dlg.get(11, kit::bind_var("MCODIGO")).picture("@!").valid(code_ok);
+  // The code the check last passed (a modified card starts with its own):
+  // Aceptar takes no other, even when the focus left the refused field.
+  auto code_now = [] {
+    const Value v = xb::get_var("MCODIGO");
+    return v.is_str() ? xb::rtrim_text(v.s()) : std::string();
+  };
+  std::string passed = mode == "M" ? code_now() : std::string();
+  auto checked = [&] {
+    if (!code_ok()) return false;
+    passed = code_now();
+    return true;
+  };
+  dlg.get(11, kit::bind_var("MCODIGO")).picture("@!").valid(checked);
   dlg.say(12, "Nombre de la Cuenta:");
   dlg.get(13, kit::bind_var("MNOMBRE")).picture("@!");
   dlg.say(14, "G1:");
@@ -69,10 +81,11 @@ bool FICHACON(const std::string& mode, const std::function<bool()>& code_ok) {
   dlg.get(23, kit::bind_var("MVALOR")).picture("@ 99,999,999.99");
   bool accepted = false;
   // A new card's code is checked again in case its field was never
-  // visited; a modified card's check may run a script, so it runs only
-  // when the field is left (the button settles the focused field first).
+  // visited; a modified card's check may run a script, so it runs again
+  // only for a code it has not passed (the button settles the focused
+  // field first).
   dlg.button(1, "&Aceptar", [&] {
-    if (mode != "M" && !code_ok()) return;
+    if (mode != "M" ? !code_ok() : code_now() != passed && !checked()) return;
     accepted = true;
     dlg.end(1);
   });

@@ -35,18 +35,21 @@ bool same_file(const std::string& open_path, const std::string& path) {
   return std::filesystem::equivalent(open_path, dbf::resolve_file(path, ".dbf"), ec);
 }
 
-}  // namespace
+bool bag_exists(const std::string& path) { return std::filesystem::exists(dbf::resolve_file(path, ".cdx")); }
 
-std::string balance_file_of(const std::string& period) {
-  std::string path = balance_file_path();
+// The path of `period`'s sibling of a per-period path (the same name with
+// the period as extension).
+std::string period_sibling(const std::string& path, const std::string& period) {
   const size_t dot = path.find_last_of('.');
   const size_t sep = path.find_last_of("\\/");
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path + "." + period;
   return path.substr(0, dot + 1) + period;
 }
 
-// One balance file: held open (unless the caller's area is used) and
-// file-locked while the appender lives.
+}  // namespace
+
+std::string balance_file_of(const std::string& period) { return period_sibling(balance_file_path(), period); }
+
 bool open_current_balances(const char* alias) {
   if (const int n = W().find_alias(alias)) W().close(n);
   const int previous = W().selected();
@@ -61,18 +64,62 @@ bool open_current_balances(const char* alias) {
   return ok;
 }
 
+// One balance file: held open (unless the caller's area is used) with its
+// record-number index, and locked (the file or one record) while its owner
+// lives.
 struct BalanceAppender::File {
   std::string period;
   std::string path;
   std::unique_ptr<common::OpenedTable> opened;
   int area = 0;
-  bool locked = false;
+  uint32_t locked_record = 0;
+  bool file_locked = false;
 
   dbf::WorkArea& w() const { return *W().area(area); }
   ~File() {
-    if (locked && W().area(area)) w().unlock_all();
+    if (!W().area(area)) return;
+    if (file_locked) w().unlock_all();
+    else if (locked_record) w().unlock_record(locked_record);
   }
 };
+
+namespace {
+
+using File = BalanceAppender::File;
+
+// Opens `period`'s balance file, or takes the caller's area under
+// `current_alias` when it holds this very file: a second open of it would
+// conflict with its own locks. Null with `error` when it cannot be opened.
+std::unique_ptr<File> open_period(const std::string& period, const std::string& current_alias, std::string& error) {
+  auto f = std::make_unique<File>();
+  f->period = period;
+  f->path = balance_file_of(period);
+  int held = current_alias.empty() ? 0 : W().find_alias(current_alias);
+  if (held && !same_file(W().area(held)->table().path(), f->path)) held = 0;
+  if (held) {
+    f->area = held;
+    return f;
+  }
+  f->opened = std::make_unique<common::OpenedTable>(f->path, "DAA" + period);
+  if (!f->opened->ok()) {
+    error = "No se pudo abrir " + f->path + ".";
+    return nullptr;
+  }
+  f->area = f->opened->area().number();
+  // Its record-number index is kept with the records it indexes.
+  const std::string bag = period_sibling(balance_index_path(), period);
+  if (bag_exists(bag)) {
+    try {
+      f->w().order_list_add(dbf::resolve_file(bag, ".cdx"));
+    } catch (const std::exception& e) {
+      error = "No se pudo abrir el índice " + bag + ": " + e.what();
+      return nullptr;
+    }
+  }
+  return f;
+}
+
+}  // namespace
 
 BalanceAppender::BalanceAppender(std::string current_alias) : current_alias_(std::move(current_alias)) {}
 BalanceAppender::~BalanceAppender() = default;
@@ -81,28 +128,17 @@ bool BalanceAppender::prepare() {
   const std::string now = current_period();
   const int last = std::atoi(now.c_str());
   for (int p = 0; p <= last; ++p) {
-    auto f = std::make_unique<File>();
-    f->period = two_digits(p);
-    f->path = balance_file_of(f->period);
-    const bool is_current = f->period == now;
-    if (!exists(f->path)) {
-      if (!is_current) continue;  // an earlier period the company never had
-      error_ = "Archivo de datos actualizables no encontrado: " + f->path;
+    const std::string period = two_digits(p);
+    if (!exists(balance_file_of(period))) {
+      if (period != now) continue;  // an earlier period the company never had
+      error_ = "Archivo de datos actualizables no encontrado: " + balance_file_of(period);
       return false;
     }
-    // The caller's area serves only when it holds this very file: a second
-    // open of it would conflict with its own locks.
-    int held = is_current && !current_alias_.empty() ? W().find_alias(current_alias_) : 0;
-    if (held && !same_file(W().area(held)->table().path(), f->path)) held = 0;
-    if (held) {
-      f->area = held;
-    } else {
-      f->opened = std::make_unique<common::OpenedTable>(f->path, "DAA" + f->period);
-      if (!f->opened->ok()) {
-        error_ = "No se pudo abrir " + f->path + ". No se incluyó la cuenta.";
-        return false;
-      }
-      f->area = f->opened->area().number();
+    std::string why;
+    auto f = open_period(period, period == now ? current_alias_ : std::string(), why);
+    if (!f) {
+      error_ = why + " No se incluyó la cuenta.";
+      return false;
     }
     {
       dbf::AreaSelect here(W(), f->area);
@@ -111,7 +147,7 @@ bool BalanceAppender::prepare() {
         return false;
       }
     }
-    f->locked = true;
+    f->file_locked = true;
     files_.push_back(std::move(f));
   }
   // Counted under the locks: no terminal can append now.
@@ -133,26 +169,103 @@ bool BalanceAppender::prepare() {
 
 bool BalanceAppender::append(const std::string& code) {
   const std::string now = current_period();
+  std::string failure;
   for (const auto& f : files_) {
     if (f->period != now) common::ZQMENSAJ("Incluyendo cuenta en período " + f->period);
+    try {
+      dbf::AreaSelect here(W(), f->area);
+      dbf::WorkArea& w = f->w();
+      if (w.append_blank(false)) {
+        common::put_field(w, "ID", Value::str(code));
+        w.commit();
+      } else {
+        failure = "No se pudo agregar el registro de saldos en " + f->path + ".";
+      }
+    } catch (const std::exception& e) {
+      failure = "No se pudo agregar el registro de saldos en " + f->path + ":\n" + e.what();
+    }
+    if (!failure.empty()) break;
+  }
+  if (failure.empty()) {
+    for (const auto& f : files_) {
+      if (f->w().record_count() == next_record()) continue;
+      failure = "El archivo de saldos " + f->path + " no quedó paralelo a los demás (" +
+                std::to_string(f->w().record_count()) + " registros, se esperaban " +
+                std::to_string(next_record()) + ").";
+      break;
+    }
+  }
+  if (failure.empty()) return true;
+  const std::string kept = take_back();
+  error_ = failure + (kept.empty() ? "\nSe retiraron los registros de saldos ya agregados; no se incluyó la cuenta."
+                                   : "\nNo se pudo retirar el registro agregado en:" + kept +
+                                         "\nNo se incluyó la cuenta; los saldos deben reconstruirse.");
+  return false;
+}
+
+std::string BalanceAppender::take_back() {
+  std::string kept;
+  for (const auto& f : files_) {
     dbf::AreaSelect here(W(), f->area);
     dbf::WorkArea& w = f->w();
-    if (!w.append_blank(false)) {
-      error_ = "No se pudo agregar el registro de saldos en " + f->path + ".";
-      return false;
+    try {
+      if (w.record_count() != next_record() || w.drop_last_record(next_record())) continue;
+    } catch (const std::exception&) {
     }
-    common::put_field(w, "ID", Value::str(code));
-    w.commit();
+    kept += "\n" + f->path;
   }
-  for (const auto& f : files_) {
-    if (f->w().record_count() != next_record()) {
-      error_ = "El archivo de saldos " + f->path + " no quedó paralelo a los demás (" +
-               std::to_string(f->w().record_count()) + " registros, se esperaban " + std::to_string(next_record()) +
-               ").";
+  return kept;
+}
+
+BalanceIds::BalanceIds(std::string current_alias) : current_alias_(std::move(current_alias)) {}
+BalanceIds::~BalanceIds() = default;
+
+bool BalanceIds::prepare(uint32_t record) {
+  record_ = record;
+  const std::string now = current_period();
+  for (int p = 0; p <= 13; ++p) {
+    const std::string period = two_digits(p);
+    if (!exists(balance_file_of(period))) continue;
+    std::string why;
+    auto f = open_period(period, period == now ? current_alias_ : std::string(), why);
+    if (!f) {
+      error_ = why + " No se cambió la cuenta.";
       return false;
     }
+    dbf::AreaSelect here(W(), f->area);
+    dbf::WorkArea& w = f->w();
+    if (record == 0 || record > w.record_count()) {
+      error_ = "El archivo de saldos " + f->path + " no tiene el registro " + std::to_string(record) +
+               " de la cuenta. No se cambió la cuenta; los saldos deben reconstruirse.";
+      return false;
+    }
+    w.go_to(record);
+    if (!data::LOCKR()) {
+      error_ = "No se pudo bloquear el registro de saldos de la cuenta en " + f->path + ". No se cambió la cuenta.";
+      return false;
+    }
+    f->locked_record = record;
+    files_.push_back(std::move(f));
   }
   return true;
+}
+
+bool BalanceIds::write(const std::string& code) {
+  std::string failed;
+  for (const auto& f : files_) {
+    try {
+      dbf::AreaSelect here(W(), f->area);
+      dbf::WorkArea& w = f->w();
+      w.go_to(record_);
+      common::put_field(w, "ID", Value::str(code));
+      w.commit();
+    } catch (const std::exception& e) {
+      failed += "\n" + f->path + ": " + e.what();
+    }
+  }
+  if (failed.empty()) return true;
+  error_ = "No se pudo cambiar el código en los saldos de:" + failed;
+  return false;
 }
 
 }  // namespace accounting

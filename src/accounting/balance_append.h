@@ -6,8 +6,14 @@
 // number. So the append is all or nothing: every file is opened and
 // file-locked first (no other terminal can append meanwhile) and their
 // record counts compared; only when all are locked and equal is a record
-// appended to each, and the counts are checked again after. Locks are
-// released when the appender goes out of scope.
+// appended to each. When one file's append fails (a full disk, an I/O
+// error) the records already added to the others are taken back, so the
+// counts stay equal; the counts are checked again after. Locks are released
+// when the appender goes out of scope.
+//
+// Renaming an account rewrites the ID (the card's code) of its balance
+// record in every balance file of the year, "00" to "13", with all those
+// records locked before the first write.
 #pragma once
 
 #include <cstdint>
@@ -43,15 +49,45 @@ class BalanceAppender {
   uint32_t next_record() const { return count_ + 1; }
   // Appends one blank record (ID = `code`) to every file, showing
   // "Incluyendo cuenta en período " + period for each earlier period.
-  // False with error() when a file did not end with next_record() records.
+  // False with error() when a file could not take it or did not end with
+  // next_record() records; the records added are then taken back (error()
+  // says whether that worked).
   bool append(const std::string& code);
   const std::string& error() const { return error_; }
+  // Takes the new record back out of every file that has it (also after a
+  // successful append, when the account's other writes failed); the files
+  // that kept it, one per line (empty when none did).
+  std::string take_back();
+
+  struct File;
 
  private:
-  struct File;
   std::string current_alias_;
   std::vector<std::unique_ptr<File>> files_;
   uint32_t count_ = 0;
+  std::string error_;
+};
+
+class BalanceIds {
+ public:
+  explicit BalanceIds(std::string current_alias = "DAACON");
+  ~BalanceIds();
+  BalanceIds(const BalanceIds&) = delete;
+  BalanceIds& operator=(const BalanceIds&) = delete;
+
+  // Opens every balance file of the year and locks its record `record`;
+  // false with error() when one cannot be opened, lacks the record or the
+  // lock is refused. Nothing is written.
+  bool prepare(uint32_t record);
+  // Writes `code` as the ID of the locked records; false with error() when
+  // a write failed (the files named).
+  bool write(const std::string& code);
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string current_alias_;
+  std::vector<std::unique_ptr<BalanceAppender::File>> files_;
+  uint32_t record_ = 0;
   std::string error_;
 };
 

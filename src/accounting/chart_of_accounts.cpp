@@ -77,9 +77,11 @@ uint32_t append_name(dbf::WorkArea& n) {
 }
 
 // Writes a new account: balance files locked and checked first, then the
-// name, the balance records and last the card, so a card never exists
-// without its name and balances. False (after saying why) when nothing or
-// only unreachable records were written.
+// balance records, the name and last the card, so a card never exists
+// without its name and balances. The balance records go in to every file
+// or to none: a failed append, or a name that cannot be written, takes
+// back those already added. False (after saying why) when nothing or only
+// unreachable records were written.
 bool add_account() {
   dbf::WorkArea* m = area_of("MAESTRO");
   dbf::WorkArea* n = area_of("NOMBRE");
@@ -98,10 +100,17 @@ bool add_account() {
     kit::msg_stop("Registro ya existe", kErrorTitle);
     return false;
   }
-  const uint32_t name = append_name(*n);
-  if (name == 0) return false;
   if (!balances.append(code)) {
     kit::msg_stop(balances.error(), kErrorTitle);
+    return false;
+  }
+  const uint32_t name = append_name(*n);
+  if (name == 0) {
+    const std::string kept = balances.take_back();
+    if (!kept.empty())
+      kit::msg_stop("No se pudo retirar el registro de saldos agregado en:" + kept +
+                        "\nLos saldos deben reconstruirse.",
+                    kErrorTitle);
     return false;
   }
   dbf::AreaSelect here(W(), m->number());
@@ -240,6 +249,18 @@ void ZQMODCON() {
   dbf::AreaSelect here(W(), m->number());
   m->go_to(card);
   if (!data::LOCKR()) return;
+  // A new code goes into the ID of the account's balance records too: all
+  // of them are locked before the card changes, so a refusal leaves the
+  // card and every balance file as they were.
+  const std::string new_code = xb::rtrim_text(var_text("MCODIGO"));
+  const double balance_ptr = common::field_value(*m, "APU_DAA").n();
+  const bool renamed = new_code != xb::rtrim_text(old_code) && balance_ptr >= 1;
+  BalanceIds ids(kBalances);
+  if (renamed && !ids.prepare(static_cast<uint32_t>(balance_ptr))) {
+    m->unlock_all();
+    kit::msg_stop(ids.error(), kErrorTitle);
+    return;
+  }
   put_card_fields(*m);
   if (n) {
     if (has_name) {
@@ -257,6 +278,7 @@ void ZQMODCON() {
   }
   m->commit();
   m->unlock_all();
+  if (renamed && !ids.write(new_code)) kit::msg_stop(ids.error(), kErrorTitle);
 }
 
 void ZQELICON() {

@@ -266,7 +266,7 @@ class EntryDialog {
       return VALTIPCO(var_text("MCODIGO"), "MTIPO");
     });
     dlg_.get(108, kit::bind_var("MNUMERO")).picture("@!").when(line).valid([this] { return valid_number(); });
-    dlg_.get(109, kit::bind_var("MDETALLE")).when(line).valid([this] {
+    dlg_.get(109, kit::bind_var("MDETALLE")).picture("@KS19").when(line).valid([this] {
       if (!dotted_ && trimmed("MDETALLE").rfind('.', 0) == 0) dotted_ = true;
       if (dotted_) party_description();
       return true;

@@ -108,7 +108,10 @@ PickerMode picker_mode() {
   if (area == "COB" || area == "PAG") return lines(area, "PDTCOB", " Documentos pendientes ");
   if (area == "BAN") {
     const xb::Value p = xb::get_var("XYPERBAN");
-    return lines(area, "TRABAN", "    Movimiento de bancos del período " + (p.is_str() ? p.s() : std::string()) + "    ");
+    PickerMode m =
+        lines(area, "TRABAN", "    Movimiento de bancos del período " + (p.is_str() ? p.s() : std::string()) + "    ");
+    m.at_bank_card = true;
+    return m;
   }
   if (area == "CAP") {
     PickerMode m = lines(area, "", "");
@@ -141,6 +144,32 @@ PickerMode picker_mode() {
     return m;
   }
   return vouchers(area, "PENDIENTE");
+}
+
+uint32_t bank_start_record(dbf::WorkArea& a) {
+  const std::string code = text_var("XCODIGO");
+  if (code.empty()) return 0;
+  const std::string type = text_var("XTIPO");
+  const std::string number = text_var("XNUMERO");
+  const int code_field = a.field_index("CODIGO");
+  const int type_field = a.field_index("TIPO");
+  const int number_field = a.field_index("NUMERO");
+  if (code_field < 0) return 0;
+  auto field_text = [&a](int field) {
+    return field < 0 ? std::string() : xb::upper_text(xb::alltrim_text(a.get(field).s()));
+  };
+  dbf::AreaSelect here(dbf::workareas(), a.number());
+  const uint32_t was = a.recno();
+  uint32_t first = 0, hit = 0;
+  for (a.go_top(); !a.eof() && !hit; a.skip(1)) {
+    if (field_text(code_field) != code) continue;
+    if (!first) first = a.recno();
+    if (type.empty() && number.empty()) break;
+    if ((!type.empty() && field_text(type_field) == type) || (!number.empty() && field_text(number_field) == number))
+      hit = a.recno();
+  }
+  a.go_to(was);
+  return hit ? hit : first;
 }
 
 }  // namespace accounting

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace dbf {
+class WorkArea;
+}
+
 namespace accounting {
 
 struct PickerColumn {
@@ -29,6 +33,7 @@ struct PickerMode {
   bool vouchers = false;     // only balanced rows may be ticked
   bool transfers = false;    // the inventory transfer check
   bool purge = false;        // the purge of filled orders (buttons say "&Eliminar")
+  bool at_bank_card = false;  // opens on XCODIGO's movement (bank_start_record)
   std::string title;
   std::vector<PickerColumn> columns;
 };
@@ -36,5 +41,12 @@ struct PickerMode {
 // The mode the running caller asks for, from G_APL, LPEND_APL, MODULO,
 // N_MENU, OPCION, VTIPO, XYPERBAN and TITULO.
 PickerMode picker_mode();
+
+// Where the bank mode's list opens, in `movements` (TRABAN, in its current
+// order and filter): the first movement of the card XCODIGO, or its first
+// movement whose type is XTIPO or whose number is XNUMERO when either is
+// given (the card's first movement when none is); 0 (the top) when XCODIGO
+// is blank or the card has no movement. The area stays where it was.
+uint32_t bank_start_record(dbf::WorkArea& movements);
 
 }  // namespace accounting

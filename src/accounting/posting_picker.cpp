@@ -252,6 +252,8 @@ void PACONTABIL_for(const PickerMode& m) {
     grid.column(g);
   }
   grid.on_enter([&] { choose_row(m, grid); }).on_double_click([&] { choose_row(m, grid); });
+  if (m.at_bank_card)
+    if (const uint32_t start = bank_start_record(a)) dlg.on_init([&grid, start] { grid.show_row(start); });
   bool by_button = false;
   auto finish = [&](int modo) {
     common::assign_or_publish("MODO", Value::integer(modo));

@@ -32,7 +32,10 @@
 // ordered read (seek, skip, top, bottom, key counts) of a writable open, so
 // no read misses a record under its key. A write that fails (a full disk)
 // undoes the operation before it reports the error: an append leaves the
-// count as it was, a record write puts the old image back.
+// count as it was, a record write puts the old image back. Taking back the
+// last record (under the file lock) runs the other way: marked, keys out,
+// then the count, so a kill before the count leaves the record for the
+// next writer to re-key.
 // On an index bag (.cdx), see cdx_file.h and cdx_journal.h: one byte locks
 // the whole bag; a commit writes a rollback journal "<bag>.jnl" before its
 // pages and leaves the header's counter odd until the last page is

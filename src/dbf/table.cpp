@@ -272,6 +272,42 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
   return n;
 }
 
+bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, const KeyRepair& repair) {
+  if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
+  if (shared_ && !file_locked_) throw DbfError("Retirar un registro requiere el bloqueo de " + path_);
+  std::optional<KeysMark> keyed;
+  std::optional<HeaderLock> plain;
+  if (unindex) keyed.emplace(*this, repair); else plain.emplace(file_, true);
+  if (n == 0 || refresh_count() != n) return false;
+  // Mark, keys out, count, unmark. Until the count shrinks a failed write
+  // (a full disk) puts the keys back, so the record stays whole; if even
+  // that fails the mark stays for the next writer.
+  try {
+    if (keyed) {
+      keyed->mark(n);
+      unindex(n);
+    }
+    write_count(n - 1);
+  } catch (const DbfError&) {
+    if (keyed) {
+      try {
+        repair(n);
+        keyed->done();
+      } catch (const DbfError&) {
+      }
+    }
+    throw;
+  }
+  unlock_record(n);
+  dirty_date_ = true;
+  // The record is gone from here on: what fails now leaves only bytes
+  // past the count, or a mark past it, which the next writer drops.
+  file_.truncate(record_offset(n));
+  file_.write_at(record_offset(n), std::string("\x1A"));
+  if (keyed) keyed->done();
+  return true;
+}
+
 void Table::write_count(uint32_t n) {
   char c[4];
   put_le32(c, n);

@@ -94,6 +94,14 @@ class Table {
   // when a write fails, with the record left out of the count.
   uint32_t append(const std::string& image, const std::function<void(uint32_t)>& index = {},
                   const KeyRepair& repair = {});
+  // Takes back the last record, `recno`, that this process appended and
+  // still holds under the file lock (or in an exclusive open): with
+  // `unindex` its keys leave the indexes first, as a keyed write, then the
+  // count and the file shrink. Killed in between, the record stays and the
+  // next keyed writer puts its keys back. False (nothing changed) when
+  // `recno` is not the last record.
+  bool drop_last(uint32_t recno, const std::function<void(uint32_t)>& unindex = {},
+                 const KeyRepair& repair = {});
 
   // Locks: each a non-blocking try. See lock_scheme.h.
   bool lock_record(uint32_t recno);

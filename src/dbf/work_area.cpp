@@ -211,6 +211,28 @@ bool WorkArea::append_blank(bool release_locks) {
   return true;
 }
 
+bool WorkArea::drop_last_record(uint32_t n) {
+  flush();
+  bool ok = false;
+  if (orders_.empty()) {
+    ok = table_->drop_last(n);
+  } else {
+    auto unindex = [&](uint32_t r) {
+      std::string image;
+      if (!table_->read_record(r, image)) return;
+      with_record(r, image, [&] {
+        BagHolds holds = hold_bags();
+        for (auto& o : orders_)
+          if (for_of(o)) o.tag->remove(Entry{key_of(o), r});
+        commit_holds(holds);
+      });
+    };
+    ok = table_->drop_last(n, unindex, [&](uint32_t r) { repair_keys(r); });
+  }
+  if (ok && recno_ >= n) load_phantom();
+  return ok;
+}
+
 // Inserts record n's keys (its image given) into every tag whose FOR
 // admits it, all bags under one write hold.
 void WorkArea::index_record(uint32_t n, const std::string& image) {

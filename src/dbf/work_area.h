@@ -84,6 +84,11 @@ class WorkArea {
   // Appends a blank record and locks it; false when the append lock could
   // not be had. Other record locks of the area go first unless kept.
   bool append_blank(bool release_locks = true);
+  // Takes back record `recno` when it is the table's last one and this
+  // area holds the file lock (or the table exclusively): its keys leave
+  // every tag, then the count shrinks (Table::drop_last). False when it is
+  // not the last record.
+  bool drop_last_record(uint32_t recno);
   void delete_record();
   void recall();
   void commit();  // writes the buffered record, the header date and the bags

@@ -282,3 +282,62 @@ TEST(PostingPicker, BankMovementsAreTickedInPlace) {
 }
 
 }  // namespace
+
+// The bank list opens on the card asked for, and on its movement of the
+// type or number given: the row a double click ticks first is that one.
+TEST(PostingPicker, BankModeOpensOnTheCardAndMovementGiven) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* type;
+    const char* number;
+    const char* ticked;  // LA_LISTA: the record the list opened on
+  } cases[] = {
+      {"the card's first movement", "1.1.10.10", "", "", "         4"},
+      {"its first movement of the type", "1.1.10.10", "ND", "", "         6"},
+      {"its movement of the number", "1.1.10.10", "", "00000007", "         7"},
+      {"a type the card lacks: the card", "1.1.10.10", "NC", "", "         4"},
+      {"a card without movements: the top", "1.1.10.99", "", "", "         1"},
+      {"no card given: the top", "", "ND", "", "         1"},
+  };
+  LedgerFolder f;
+  dbf::WorkAreas& w = dbf::workareas();
+  w.close_all();
+  dbf::Table::create("EMP/TRABAN.DBF", {{"CODIGO", 'C', 20, 0, 0},
+                                        {"TIPO", 'C', 2, 0, 0},
+                                        {"NUMERO", 'C', 8, 0, 0},
+                                        {"MONTO", 'N', 18, 2, 0}});
+  w.select(0);
+  dbf::WorkArea& t = w.open("EMP/TRABAN.DBF", "TRABAN", {true, false, false});
+  const struct {
+    const char *code, *type, *number;
+  } rows[] = {{"1.1.10.05", "CH", "00000001"}, {"1.1.10.05", "ND", "00000002"}, {"1.1.10.05", "CG", "00000003"},
+              {"1.1.10.10", "CH", "00000004"}, {"1.1.10.10", "CG", "00000005"}, {"1.1.10.10", "ND", "00000006"},
+              {"1.1.10.10", "CH", "00000007"}, {"1.1.10.10", "ND", "00000008"}};
+  for (const auto& r : rows) {
+    t.append_blank();
+    t.put(0, Value::str(r.code));
+    t.put(1, Value::str(r.type));
+    t.put(2, Value::str(r.number));
+    t.put(3, Value::num(10, 18, 2));
+    t.commit();
+  }
+  t.unlock_all();
+  xb::declare_public("G_APL", Value::str("BAN"), true);
+  xb::declare_public("XYPERBAN", Value::str("01"), true);
+  for (const auto& c : cases) {
+    t.go_top();
+    xb::declare_public("XCODIGO", Value::str(c.code), true);
+    xb::declare_public("XTIPO", Value::str(c.type), true);
+    xb::declare_public("XNUMERO", Value::str(c.number), true);
+    xb::declare_public("LA_LISTA", Value::str(""), true);
+    xb::declare_public("N_OBJ", Value::integer(0), true);
+    kit::ScriptedUser user;
+    kit::Expectation& list = user.on("PACONTABIL").double_click(150);
+    if (&c == &cases[1]) list.check_layout().png(png("pacontabil_bank.png"));
+    list.press("Contabilizar");
+    accounting::MANAUTO();
+    EXPECT_TRUE(user.done()) << c.name << "\n" << user.report();
+    EXPECT_EQ(xb::get_var("LA_LISTA").s(), c.ticked) << c.name;
+  }
+}

@@ -1,7 +1,8 @@
 // The chart of accounts in the real program: a user enters PRUEBA, opens
 // the chart from the menu and adds an account through its card; the card,
 // its name and its balance record (at the same record number in periods
-// 00 and 01) are on disk afterwards.
+// 00 and 01) are on disk afterwards. A renamed account's balance records
+// carry its new code.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,45 @@ TEST(ChartScenario, AnAccountAddedThroughTheChartsCardGetsItsNameAndBalanceRecor
     EXPECT_EQ(find(folder, period, "ID", "1.1.05.15", "ID", &at), "1.1.05.15") << period;
     EXPECT_EQ(std::to_string(at), balance) << period;
     EXPECT_EQ(dbf::Table::open(folder.file(period).string(), true, true)->refresh_count(), at) << period;
+  }
+}
+
+TEST(ChartScenario, ARenamedAccountKeepsItsBalanceRecordsUnderItsNewCode) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  xb::init_runtime();
+  dbf::init_engine();
+  const std::string balance = find(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.1.05.10", "APU_DAA");
+  ASSERT_FALSE(balance.empty());
+  // The installation's renaming script lets a code without movements or
+  // sub-accounts change.
+  const std::string scenario = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                  "window MAIN\n"
+                                  "  menu \"Módulos/Contabilidad/Archivos maestros/Plan de Cuentas\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window FoldFicha\n"
+                                  "  set 101 \"CAJAS MENORES\"\n"
+                                  "  press \"Modificar\"\n"
+                                  "  see \"1.1.05.11\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window FICHACON\n"
+                                  "  see \"CAJAS MENORES\"\n"
+                                  "  set 11 \"1.1.05.11\"\n"
+                                  "  press \"Aceptar\"\n"
+                                  "window ALERT\n"
+                                  "  see \"¿Desea terminar su sesión?\"\n"
+                                  "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  EXPECT_EQ(find(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.1.05.11", "APU_DAA"), balance);
+  EXPECT_TRUE(find(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.1.05.10", "APU_DAA").empty());
+  for (const char* period : {"PRUEBA/ZQDAACON.00", "PRUEBA/ZQDAACON.01"}) {
+    uint32_t at = 0;
+    EXPECT_EQ(find(folder, period, "ID", "1.1.05.11", "ID", &at), "1.1.05.11") << period;
+    EXPECT_EQ(std::to_string(at), balance) << period;
+    EXPECT_TRUE(find(folder, period, "ID", "1.1.05.10", "ID").empty()) << period;
   }
 }
 

@@ -304,4 +304,66 @@ TEST(JournalEntryScenario, LinesAreChangedAndDeletedInTheBufferAndEscLeavesAnEmp
   EXPECT_TRUE(pending_lines(folder).empty());
 }
 
+// The description field shows 19 characters and scrolls to take its 35;
+// the first key typed replaces what it held (here the third party's name,
+// added when the document number was left).
+TEST(JournalEntryScenario, TheDescriptionScrollsToTakeAllItsCharactersAndTheFirstKeyReplacesIt) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string typed = "PAGO ARRIENDO LOCAL 2 MES DE ENERO 2026";  // 39: the last 4 do not fit
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  set 104 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 105 \"1.1.05.05\"\n"
+      "  set 106 \"00012\"\n"
+      "  set 107 \"EC\"\n"
+      "  set 108 \"1\"\n"
+      "  focus 109\n"
+      "  see \"CLIENTE DE PRUEBA\"\n"
+      "  keys \"" + typed + "\"\n"
+      "  png \"" + (shots / "dlg_as_contab_detalle.png").string() + "\"\n"
+      "  set 110 \"1000\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  set 105 \"1.1.10.05\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  press \"Terminar\"\n"
+      "window title \"Terminar Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window ALERT\n"
+      "  see \"Desea imprimir Comprobante\"\n"
+      "  press \"No\"\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n"
+      "window ALERT\n"
+      "  see \"¿Desea terminar su sesión?\"\n"
+      "  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTCON.DBF").string(), "PDT", {true, true, true});
+  std::vector<std::string> details;
+  for (p.go_top(); !p.eof(); p.skip(1))
+    if (!p.deleted()) details.push_back(p.get(p.field_index("DETALLE")).s());
+  w.close(p.number());
+  ASSERT_EQ(details.size(), 2u);
+  EXPECT_EQ(details[0], typed.substr(0, 35));
+}
+
 }  // namespace

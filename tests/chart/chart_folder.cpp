@@ -39,6 +39,9 @@ void ChartTest::set_period(const std::string& period, const std::string& last_op
 void ChartTest::add_period_file(const std::string& period) {
   std::filesystem::copy_file(folder.file("PRUEBA/ZQDAACON.01"), folder.file("PRUEBA/ZQDAACON." + period),
                              std::filesystem::copy_options::overwrite_existing);
+  if (std::filesystem::exists(folder.file("PRUEBA/ZQDAACOX.01")))
+    std::filesystem::copy_file(folder.file("PRUEBA/ZQDAACOX.01"), folder.file("PRUEBA/ZQDAACOX." + period),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 void ChartTest::open_chart() {

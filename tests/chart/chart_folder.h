@@ -28,7 +28,7 @@ class ChartTest : public companytest::CompanyTest {
   // as the chart's browse leaves them for its actions.
   void open_chart();
   void set_period(const std::string& period, const std::string& last_open);
-  // Copies the balance file of period 01 as that of `period`.
+  // Copies the balance file of period 01 (with its index) as that of `period`.
   void add_period_file(const std::string& period);
 
   // The accounting card of `code`: its APU_NOM and APU_DAA (0, 0 when

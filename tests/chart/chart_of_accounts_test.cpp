@@ -6,14 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "accounting/chart_of_accounts.h"
 #include "chart/chart_folder.h"
 #include "common/test_png.h"
+#include "dbf/os_file.h"
+#include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "xbase/std_strings.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -129,6 +133,69 @@ TEST_F(Chart, NothingIsWrittenWhenAnyBalanceFileCannotTakeTheRecord) {
   }
 }
 
+TEST_F(Chart, AnAppendThatFailsMidwayIsTakenBackSoTheBalanceFilesStayParallel) {
+  struct Case {
+    const char* code;
+    const char* period;
+    std::vector<const char*> more_files;
+    const char* failing;  // the balance file whose writes fail, as on a full disk
+    std::vector<const char*> files;
+  } cases[] = {
+      // The current period's file (the chart's own, indexed) fails after 00 took the record.
+      {"1.1.05.15", "01", {}, "01", {"00", "01"}},
+      // An earlier period fails after 00 and 01 took it; 03 is never reached.
+      {"1.1.05.20", "03", {"02", "03"}, "02", {"00", "01", "02", "03"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    for (const char* p : c.more_files) add_period_file(p);
+    set_period(c.period, c.period);
+    const uint32_t before = records_of("PRUEBA/ZQDAACON.00");
+    const uint32_t cards = records_of("PRUEBA/ZQMAE.DBF"), names = records_of("PRUEBA/ZQNOM.DBF");
+    const std::string failing = xb::upper_text(std::string("ZQDAACON.") + c.failing);
+    dbf::write_fault_hook = [failing](const std::string& path, uint64_t, size_t) {
+      const std::string p = xb::upper_text(path);
+      return p.size() >= failing.size() && p.compare(p.size() - failing.size(), failing.size(), failing) == 0 ? ENOSPC
+                                                                                                             : 0;
+    };
+    open_chart();
+    {
+      kit::ScriptedUser user;
+      fill_card(user, c.code, "CAJA AUXILIAR");
+      user.on("MSGSTOP")
+          .see(std::string("ZQDAACON.") + c.failing)
+          .see("Se retiraron los registros de saldos ya agregados")
+          .press("&Aceptar");
+      accounting::ZQINCCON();
+      dbf::write_fault_hook = nullptr;
+      EXPECT_TRUE(user.done()) << user.report();
+    }
+    dbf::workareas().close_all();
+    EXPECT_FALSE(card(c.code).found);
+    EXPECT_EQ(records_of("PRUEBA/ZQMAE.DBF"), cards);
+    EXPECT_EQ(records_of("PRUEBA/ZQNOM.DBF"), names) << "the name goes in only after the balances";
+    for (const char* p : c.files) {
+      const std::string file = std::string("PRUEBA/ZQDAACON.") + p;
+      EXPECT_EQ(records_of(file), before) << file;
+      EXPECT_EQ(dbf::check_table(folder.file(file), {folder.file(std::string("PRUEBA/ZQDAACOX.") + p)}),
+                std::vector<std::string>{})
+          << file;
+    }
+    // With the disk back the same account goes in, at one number everywhere.
+    open_chart();
+    kit::ScriptedUser again;
+    fill_card(again, c.code, "CAJA AUXILIAR");
+    accounting::ZQINCCON();
+    EXPECT_TRUE(again.done()) << again.report();
+    dbf::workareas().close_all();
+    const Card added = card(c.code);
+    ASSERT_TRUE(added.found);
+    EXPECT_EQ(added.balance, before + 1);
+    for (const char* p : c.files) EXPECT_EQ(id_at(std::string("PRUEBA/ZQDAACON.") + p, before + 1), c.code) << p;
+    for (const char* p : c.files) EXPECT_EQ(records_of(std::string("PRUEBA/ZQDAACON.") + p), before + 1) << p;
+  }
+}
+
 TEST_F(Chart, ABalanceFileHeldByAnotherTerminalStopsTheAddBeforeAnyWrite) {
   // Another terminal holds period 00's file lock, as it does while adding
   // an account; the user gives up waiting.
@@ -213,6 +280,96 @@ TEST_F(Chart, ANewCodeOnModifyIsCheckedAndThenLeftToTheRenamingScript) {
   }
 }
 
+TEST_F(Chart, ARenamedAccountsBalanceRecordsTakeItsNewCodeInEveryPeriod) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> more_files;  // periods after the current one included
+    const char* new_code;
+    const char* new_name;  // "" unchanged
+    bool script_refuses;
+    const char* id_after;
+  } cases[] = {
+      {"renamed", {"02"}, "1.1.05.11", "", false, "1.1.05.11"},
+      {"only the name changed", {}, "1.1.05.10", "CAJA CHICA", false, "1.1.05.10"},
+      {"the renaming script refuses", {}, "1.1.05.12", "", true, "1.1.05.10"},
+  };
+  const uint32_t record = card("1.1.05.10").balance;
+  ASSERT_GT(record, 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* p : c.more_files) add_period_file(p);
+    open_chart();
+    dbf::WorkArea& m = *dbf::workareas().current();
+    ASSERT_TRUE(m.seek(Value::str(" 1.1.05.10           "), false));
+    charttest::script_hook = [&](const std::string&) { xb::set_var("SALIR", Value::logical(c.script_refuses)); };
+    {
+      kit::ScriptedUser user;
+      kit::Expectation& on_card = user.on("FICHACON").set(11, c.new_code);
+      if (*c.new_name) on_card.set(13, c.new_name);
+      on_card.press("&Aceptar");
+      if (c.script_refuses) on_card.press("&Cancelar");
+      accounting::ZQMODCON();
+      EXPECT_TRUE(user.done()) << user.report();
+    }
+    dbf::workareas().close_all();
+    EXPECT_TRUE(card(c.id_after).found);
+    for (const char* p : {"00", "01", "02"}) {
+      const std::string file = std::string("PRUEBA/ZQDAACON.") + p;
+      if (!std::filesystem::exists(folder.file(file))) continue;
+      EXPECT_EQ(id_at(file, record), c.id_after) << file;
+      EXPECT_EQ(id_at(file, record + 1), "1.1.10.") << file << ": the next record is untouched";
+    }
+    // Back to the shipped code for the next case.
+    if (std::string(c.id_after) != "1.1.05.10") {
+      open_chart();
+      dbf::WorkArea& again = *dbf::workareas().current();
+      ASSERT_TRUE(again.seek(Value::str(" 1.1.05.11           "), false));
+      charttest::script_hook = nullptr;
+      kit::ScriptedUser back;
+      back.on("FICHACON").set(11, "1.1.05.10").press("&Aceptar");
+      accounting::ZQMODCON();
+      EXPECT_TRUE(back.done()) << back.report();
+        dbf::workareas().close_all();
+      EXPECT_EQ(id_at("PRUEBA/ZQDAACON.02", record), "1.1.05.10");
+    }
+  }
+}
+
+TEST_F(Chart, ABalanceRecordLockedByAnotherTerminalLeavesTheAccountUnrenamed) {
+  const uint32_t record = card("1.1.05.10").balance;
+  // Another terminal holds period 00's file lock; the user gives up waiting.
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    ::execl("/proc/self/exe", "test_chart", "--hold-lock", folder.file("PRUEBA/ZQDAACON.00").c_str(),
+            folder.path().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  while (!std::filesystem::exists(folder.file("ready"))) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the other terminal ended before locking";
+    ::usleep(1000);
+  }
+  open_chart();
+  dbf::WorkArea& m = *dbf::workareas().current();
+  ASSERT_TRUE(m.seek(Value::str(" 1.1.05.10           "), false));
+  kit::ScriptedUser user;
+  user.on("FICHACON").set(11, "1.1.05.11").press("&Aceptar");
+  user.on("ALERT").see("ZQDAACON.00").press("Cancelar");
+  user.on("MSGSTOP").see("No se cambió la cuenta.").press("&Aceptar");
+  accounting::ZQMODCON();
+  EXPECT_TRUE(user.done()) << user.report();
+  std::FILE* go = std::fopen(folder.file("go").c_str(), "w");
+  if (go) std::fclose(go);
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  dbf::workareas().close_all();
+  EXPECT_TRUE(card("1.1.05.10").found);
+  EXPECT_FALSE(card("1.1.05.11").found);
+  EXPECT_EQ(id_at("PRUEBA/ZQDAACON.00", record), "1.1.05.10");
+  EXPECT_EQ(id_at("PRUEBA/ZQDAACON.01", record), "1.1.05.10");
+}
+
 TEST_F(Chart, DeletingAsksAndThenRunsTheDeletionScript) {
   for (const char* answer : {"No", "Si"}) {
     SCOPED_TRACE(answer);
@@ -254,6 +411,30 @@ TEST_F(Chart, WithoutThisPeriodsBalanceFileTheChartDoesNotOpen) {
   std::filesystem::remove(folder.file("PRUEBA/ZQDAACON.01"));
   xb::call_function("ZQCON31");  // no browse opens: an unexpected window would fail the test
   EXPECT_TRUE(messages().empty());
+}
+
+
+// A code the renaming script refused stays refused when the user goes on
+// to another field: Aceptar checks it again instead of writing it.
+TEST_F(Chart, ACodeRefusedOnModifyIsNotTakenAfterTheUserMovesOn) {
+  open_chart();
+  dbf::WorkArea& m = *dbf::workareas().current();
+  ASSERT_TRUE(m.seek(Value::str(" 1.1.05.10           "), false));
+  int runs = 0;
+  charttest::script_hook = [&](const std::string&) {
+    ++runs;
+    xb::set_var("SALIR", Value::logical(true));
+  };
+  {
+    kit::ScriptedUser user;
+    user.on("FICHACON").set(11, "1.1.05.12").set(13, "OTRO NOMBRE").press("&Aceptar").press("&Cancelar");
+    accounting::ZQMODCON();
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_EQ(runs, 2) << "once on leaving the code, once more on Aceptar";
+  dbf::workareas().close_all();
+  EXPECT_TRUE(card("1.1.05.10").found);
+  EXPECT_FALSE(card("1.1.05.12").found);
 }
 
 }  // namespace

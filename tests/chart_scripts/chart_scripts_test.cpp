@@ -1,6 +1,7 @@
 // The scripts the chart's actions run: "ZQ2elcon" deletes only an account
 // nothing depends on, "ZQ0mocon" lets a code change only while nothing
-// was posted to it or below it, "zqCon33" writes the budget the user types.
+// was posted to it or below it, "zqCon33" writes the budget the user types;
+// and the accounting options whose whole work is a library script.
 #include <gtest/gtest.h>
 
 #include "accounting/chart_of_accounts.h"
@@ -108,6 +109,27 @@ TEST_F(ChartScripts, AWarehouseAccountNotInTheChartIsChosenFromTheAccountLookup)
   EXPECT_TRUE(user.done()) << user.report();
   ASSERT_TRUE(w.seek(Value::str("04"), false));
   EXPECT_EQ(xb::rtrim_text(w.get(w.field_index("GRUPO")).s()), "1.5.24.05");
+}
+
+TEST_F(ChartScripts, EachScriptOptionRunsItsLibraryScriptAfresh) {
+  const struct {
+    const char* option;
+    const char* script;
+    const char* cache;  // where the runner keeps a script's lines
+  } cases[] = {{"ZQCON32", "ZQcon32", "VZQC"},
+               {"ZQCON67", "ZQcon67", "VZQC"},
+               {"ZQCON69", "ZQcon69", "VZQC"},
+               {"ZQCON6B", "ZQajust", "VZQA"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    // Lines left cached by an earlier run (of another script of the same
+    // cache name) are not what runs.
+    xb::declare_public(c.cache, Value::array({Value::str("MSGSTOP(\"guardado\")")}), true);
+    kit::ScriptedUser user;
+    user.on("MSGINFO").see(std::string("El proceso ") + c.script + " no tiene tareas definidas").press("&Aceptar");
+    xb::call_function(c.option);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
 }
 
 }  // namespace

@@ -189,6 +189,8 @@ const Operation kOperations[] = {
        a.commit();
        return true;
      }},
+    {"retirada",  // the last record taken back, as a failed multi-file append does
+     [](dbf::WorkArea& a) { return a.lock_file() && a.drop_last_record(a.record_count()); }},
 };
 
 void CrashConsistency::make() {
