@@ -1,6 +1,5 @@
 #include "kit/scripted_user.h"
 
-#include <optional>
 #include <QPointer>
 #include <QTimer>
 #include <cctype>
@@ -283,7 +282,6 @@ struct ScriptedUser::State : detail::WindowWatcher {
     pending_keys.reset();
     run_step(p.w, p.e, p.next);
   }
-
 
   // Each step acts on the window when it is idle and active, as a user
   // would act (a message box that just closed gives the activation back a

@@ -124,8 +124,10 @@ std::vector<ControlLayout> DialogImpl::layout() const {
   QSize window = dialog_->size();
   if (vbar_)
     for (const auto& c : controls_)
-      if (c->folder == 0) window = window.expandedTo(QSize((c->widget->geometry().translated(-scrolled_)).right() + 1,
-                                                           (c->widget->geometry().translated(-scrolled_)).bottom() + 1));
+      if (c->folder == 0) {
+        const QRect g = c->widget->geometry().translated(-scrolled_);
+        window = window.expandedTo(QSize(g.right() + 1, g.bottom() + 1));
+      }
   for (const auto& c : controls_) {
     ControlLayout v;
     v.id = c->id;
