@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "common/test_png.h"
 #include "company_folder.h"
 #include "dbf/table.h"
 #include "kit/scripted_user.h"
@@ -144,6 +145,7 @@ TEST_F(Macros, AnIncludedMacroShowsTheLastPageOfLinesAndTypesEscAndI) {
   EXPECT_NE(screen.find("   6  TUERCA"), std::string::npos) << screen;
   EXPECT_NE(screen.find("100.00"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("ARANDELA"), std::string::npos) << screen;
+  EXPECT_TRUE(kit::text_screen().save_png(commontest::png_path("macro_ultima_pagina.png")));
   std::string typed;
   for (int k = 0; xb::take_key(k);) typed += static_cast<char>(k);
   EXPECT_EQ(typed, "\x1BI");
