@@ -13,6 +13,7 @@
 #include "common/port_map.h"
 #include "common/report_paging.h"
 #include "common/report_text_helpers.h"
+#include "common/scroll_window.h"
 #include "common/templates.h"
 #include "common/terminal_params.h"
 #include "common/text_calculator.h"
@@ -40,6 +41,7 @@ void init_common() {
   register_card_picker();
   register_keyboard_macros();
   register_text_calculator();
+  register_scroll_window();
   install_port_printing();
 }
 

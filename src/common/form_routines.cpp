@@ -134,6 +134,7 @@ void register_form_routines() {
       {"ENVMSGOBJ", [](Args& a) { return ENVMSGOBJ(a); }},
       {"PESQUISA", [](Args& a) { return Value::logical(PESQUISA(picker_args(a))); }},
       {"TECLAS", [](Args& a) { return Value::logical(TECLAS(text_arg(a, 0))); }},
+      {"BUSCAOBJ", [](Args&) { return kit::active_dialog_value(); }},
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/line_page.h"
 #include "common/messages.h"
 #include "common/prompt_dialog.h"
 #include "common/routine_args.h"
@@ -118,6 +119,7 @@ void REC_MAC(const xb::Args& a) {
   long added = 0;
   include_macro(name, xb::alltrim_text(text_var("XNO_PARTE")), added);
   ZQMENSAJ(kIdleText);
+  if (dbf::WorkArea* buffer = area_of("BUFFER")) show_last_line_page(*buffer, lines_per_page());
   // The old line screen shows the lines again on Esc, then "I" includes.
   xb::stuff_keys(std::string(1, static_cast<char>(xb::K_ESC)) + "I");
 }

@@ -6,12 +6,15 @@
 
 #include "common/form_fault.h"
 #include "common/record_image.h"
+#include "common/text_calculator.h"
+#include "common/card_lettering.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/dialog_object.h"
 #include "kit/msgbox.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -25,6 +28,7 @@ constexpr int kMargin = 12;
 constexpr int kLabelGap = 6;
 constexpr int kSayBase = 1000;
 constexpr int kGetBase = 2000;
+constexpr int kLetteringId = 901;
 
 const char* const kDirNote =
     "Si el tercero es persona natural digite primero Apellidos y luego Nombres. Indique si es Persona Natural o "
@@ -246,12 +250,21 @@ void LEEPANT(const std::string& file_arg, int mode) {
     right = std::max(right, m.left + static_cast<int>(std::lround(r.column * m.column)) + field_width(m, r));
   }
   right = std::max(right + 12, 420);
+  const int fields_bottom = bottom;
   if (file == "ZQDIR.PAN") {
     const int h = kit::text_height() * 2 + 8;
     dlg->say(900, kDirNote).raised().set_colors(kit::Color{200, 0, 0}, kit::Color{240, 240, 240});
     dlg->item(900).move(12, bottom + 10, right - 24, h);
     bottom += h + 10;
   }
+  // The lettering left of the buttons, and a raised frame around the
+  // fields and another around the button row.
+  const int band = bottom + 8;
+  card_lettering(*dlg, kLetteringId, {12, band + 6, 120, 34});
+  dlg->on_paint([right, fields_bottom, band](kit::Painter& p) {
+    raised_frame(p, {4, 4, right - 8, fields_bottom + 6});
+    raised_frame(p, {4, band, right - 8, 46});
+  });
   bool pressed = false;
   dlg->button(1, "&Aceptar", [&] {
     PUBLICA("LCANCSELE", Value::logical(false));
@@ -266,21 +279,26 @@ void LEEPANT(const std::string& file_arg, int mode) {
       PUBLICA("CONFORME", Value::str("S"));
       dlg->end(1);
     }
-  }).move(right - 212, bottom + 14, 96, 30);
+  }).move(right - 212, band + 8, 96, 30);
   dlg->button(2, "&Cancelar", [&] {
     pressed = true;
     PUBLICA("SALIR", Value::logical(true));
     PUBLICA("_EXIT", Value::logical(true));
     PUBLICA("LCANCSELE", Value::logical(true));
     dlg->end(0);
-  }).cancel().move(right - 108, bottom + 14, 96, 30);
-  dlg->set_size(right, bottom + 58);
+  }).cancel().move(right - 108, band + 8, 96, 30);
+  dlg->set_size(right, band + 46 + 6);
   dlg->set_closable(false);
   dlg->valid([&] { return pressed; });
-  dlg->activate();
+  {
+    xb::SetKeyGuard keys;
+    bind_calculator_key();
+    dlg->activate();
+  }
   // The caller's dialog may outlive this call: nothing may point at our
   // locals any more.
   dlg->valid({});
+  dlg->on_paint({});
   dlg->button(1).action({});
   dlg->button(2).action({});
   PUBLICA("_MP", Value());

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "common/form_fault.h"
 #include "common/prompt_mask.h"
 #include "common/record_image.h"
+#include "common/scroll_window.h"
+#include "common/text_calculator.h"
 #include "common/variables.h"
 #include "kit/app.h"
 #include "ui/oem.h"
@@ -29,7 +32,6 @@ constexpr int kMargin = 12;
 constexpr int kGap = 8;
 constexpr int kGetBase = 100;
 constexpr int kSayBase = 1000;
-constexpr int kFolderId = 90;
 constexpr const char* kRunningMask = "ADATOSLEE";
 
 void mask_fault(size_t row, const MaskField& f, const std::string& what) {
@@ -38,6 +40,14 @@ void mask_fault(size_t row, const MaskField& f, const std::string& what) {
 
 
 }  // namespace
+
+bool prompt_needs_scroll(int rows, int row) {
+  if (rows <= 0) return false;
+  const double factors[] = {1.8, 1.7, 1.6, 1.58, 1.56, 1.54};
+  const double factor = rows <= 6 ? factors[rows - 1] : 1.53;
+  const int top = row > 0 ? row : (24 - rows) / 2;
+  return top * 1.58 + rows * factor + 2.5 > 38;
+}
 
 Value COGE3(const std::string& var) {
   const kit::FieldRef focused = kit::focused_field();
@@ -67,6 +77,7 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
   } decimals;
   if (const Value d = xb::get_var("DECIMALES"); d.is_num()) xb::settings().decimals = static_cast<int>(d.n());
   xb::SetKeyGuard keys;
+  bind_calculator_key();
   // F4 on a lookup field asks the dispatcher for the row's group.
   xb::set_key(xb::K_F4, xb::native_block([mask](xb::Args& a) {
     const std::string var = a.size() > 2 && a[2].is_str() ? a[2].s() : std::string();
@@ -84,24 +95,12 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
   const int x0 = kMargin + label_w + kGap;
 
   kit::Dialog dlg("LEER_DATOS", title.empty() ? std::string("Digite criterios") : ui::OEMTOANSI(title));
-  // More rows than the screen holds go on numbered pages of a folder.
-  const size_t per_page = static_cast<size_t>(std::max(5, (kit::screen_height() - 200) / line));
-  const bool paged = rows.size() > per_page;
-  std::vector<kit::Controls> pages;
-  kit::Folder folder;
-  if (paged) {
-    std::vector<std::string> names;
-    for (size_t p = 0; p * per_page < rows.size(); ++p) names.push_back("Página " + std::to_string(p + 1));
-    folder = dlg.folder(kFolderId, names);
-    for (size_t p = 0; p < names.size(); ++p) pages.push_back(folder.page(static_cast<int>(p) + 1));
-  }
   int right = place.width > 0 ? static_cast<int>((place.width + 2) * cw) : 0;
   int id = kGetBase;
   for (size_t i = 0; i < rows.size(); ++i) {
     const MaskRow& r = rows[i];
-    kit::Controls& where = paged ? pages[i / per_page] : static_cast<kit::Controls&>(dlg);
-    const int y = kMargin + static_cast<int>(paged ? i % per_page : i) * line;
-    where.say(kSayBase + static_cast<int>(i), r.label).move(kMargin, y + 3, label_w + 2, line - 10);
+    const int y = kMargin + static_cast<int>(i) * line;
+    dlg.say(kSayBase + static_cast<int>(i), r.label).move(kMargin, y + 3, label_w + 2, line - 10);
     int x = x0;
     for (const auto& f : r.fields) {
       ++id;
@@ -122,7 +121,7 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
                                                                          : picture.substr(picture.find(' ') + 1);
       const int chars = (v.is_num() && !tmpl.empty() ? static_cast<int>(tmpl.size()) : LON(v)) + 1;
       const int w = std::max(static_cast<int>(std::lround(chars * cw)) + 12, 40);
-      kit::Get g = where.get(id, kit::bind_var(f.var));
+      kit::Get g = dlg.get(id, kit::bind_var(f.var));
       if (!picture.empty()) g.picture(picture);
       if (!f.valid.empty()) g.valid(kit::check_of(xb::compile_block(f.valid)));
       g.move(x, y, w, line - 6);
@@ -130,16 +129,7 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
     }
     right = std::max(right, x - kGap + kMargin);
   }
-  int y = kMargin + static_cast<int>(std::min(rows.size(), per_page)) * line;
-  if (paged) {
-    constexpr int kTabs = 40;  // the folder's tab row and frame
-    int tabs_w = 0;  // every tab shows whole
-    for (size_t p = 0; p < pages.size(); ++p) tabs_w += kit::text_width("Página " + std::to_string(p + 1)) + 28;
-    right = std::max({right, tabs_w + 12, 2 * 104 + kMargin});
-    folder.move(6, 6, right + 12, y + kTabs);
-    right += 24;
-    y += kTabs + 12;
-  }
+  const int y = kMargin + static_cast<int>(rows.size()) * line;
   right = std::max(right, 2 * 104 + 2 * kMargin);
   dlg.button(1, "C&ontinuar", [&] {
     PUBLICA("LCANCSELE", Value::logical(false));
@@ -150,7 +140,27 @@ void LEER_DATOS(const Value& mask, const std::string& title, const PromptPlace& 
     assign_or_publish("_EXIT", Value::logical(true));
     dlg.end(0);
   }).cancel().move(right - kMargin - 96, y + 8, 96, 30);
-  dlg.set_size(right, y + 8 + 30 + kMargin);
+  const int content_h = y + 8 + 30 + kMargin;
+  // A prompt taller than the screen keeps a window that fits and scrolls
+  // its rows under it; a field that takes the focus comes into view.
+  const int fit_h = std::max(8 * line, kit::screen_height() - 160);
+  std::unique_ptr<TSCRWND> scroller;
+  if (prompt_needs_scroll(static_cast<int>(rows.size()), place.row) || content_h > fit_h) {
+    constexpr int kBar = 18;  // room for the scroll bars along the edges
+    const int view_h = std::min(content_h, fit_h);
+    dlg.set_size(right + kBar, view_h + kBar);
+    scroller = std::make_unique<TSCRWND>(dlg, 1, reach_vertical(1, 40, content_h - view_h), 1, 70);
+    dlg.on_focus([&dlg, &scroller, view_h](int focused) {
+      const kit::Rect r = dlg.item(focused).geometry();  // where it shows now
+      const int pos = scroller->v_pos();
+      if (r.y < 0)
+        scroller->VScrollThumb(pos - (-r.y + TSCRWND::kVStep - 1) / TSCRWND::kVStep);
+      else if (r.y + r.h > view_h)
+        scroller->VScrollThumb(pos + (r.y + r.h - view_h + TSCRWND::kVStep - 1) / TSCRWND::kVStep);
+    });
+  } else {
+    dlg.set_size(right, content_h);
+  }
   if (!place.centred && (place.row > 0 || place.column > 0))
     dlg.set_position(static_cast<int>(place.column * cw), place.row * line);
   dlg.activate();

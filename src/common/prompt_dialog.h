@@ -7,9 +7,11 @@
 // length 5, 15, 20 or 40 calls the lookup dispatcher ZQCONTRA (when it is
 // registered) with the F4 group of the field's mask row. A field whose
 // variable does not exist, or whose validation does not compile, goes to
-// the error handler with the mask row named and is left out. More rows
-// than the screen holds are placed on numbered pages ("Página 1", ...) of
-// a folder, so every row stays reachable.
+// the error handler with the mask row named and is left out. A prompt
+// taller than the screen (more than 38 rows of the old text geometry, or
+// more than the screen's height) keeps a window that fits and scrolls its
+// rows with a TSCRWND (scroll_window.h); the field that takes the focus
+// scrolls into view, so every row stays reachable.
 #pragma once
 
 #include <optional>
@@ -27,6 +29,10 @@ struct PromptPlace {
 };
 
 void LEER_DATOS(const xb::Value& mask, const std::string& title = "Digite criterios", const PromptPlace& place = {});
+
+// True when a prompt of `rows` rows at text row `row` (0: centred) is
+// taller than 38 rows of the old text geometry and so scrolls.
+bool prompt_needs_scroll(int rows, int row);
 
 // The F4 group of the running prompt dialog's row for `var` (the focused
 // field's variable when empty): "" when none; true when no entry field has

@@ -10,6 +10,7 @@
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/native_block.h"
 #include "xbase/std_strings.h"
 
 namespace common {
@@ -113,8 +114,10 @@ void Calculator::clear_tape() {
   entry_.clear();
 }
 
-double CALCUL() {
-  if (running_calculator()) return running_calculator()->total();  // Alt+F1 only while idle
+double CALCUL() { return run_calculator().total; }
+
+CalculatorEnd run_calculator() {
+  if (running_calculator()) return {running_calculator()->total(), false};  // Alt+F1 only while idle
   Calculator calc;
   running_calculator() = &calc;
   struct Reset {
@@ -141,7 +144,22 @@ double CALCUL() {
     }
   }
   S().restore(saved);
-  return calc.total();
+  const auto& tape = calc.tape();
+  const bool totalled = calc.entry().empty() && !tape.empty() && tape.back().size() > 2 &&
+                        tape.back().compare(tape.back().size() - 2, 2, " =") == 0;
+  return {calc.total(), totalled};
+}
+
+void bind_calculator_key() {
+  xb::set_key(xb::K_ALT_F1, xb::native_block([](xb::Args& a) {
+    const std::string var = a.size() > 2 && a[2].is_str() ? a[2].s() : std::string();
+    const CalculatorEnd end = run_calculator();
+    if (end.totalled && !var.empty() && xb::var_exists(var)) {
+      const Value v = xb::get_var(var);
+      if (v.is_num()) xb::set_var(var, Value::num(end.total, v.width(), v.dec()));
+    }
+    return Value();
+  }));
 }
 
 void HAZVEN() {

@@ -39,6 +39,19 @@ class Calculator {
 // handlers and screen come back afterwards. Returns the final total.
 double CALCUL();
 
+// The calculator's end: its total, and whether "=" showed that total last
+// (nothing typed after it).
+struct CalculatorEnd {
+  double total = 0;
+  bool totalled = false;
+};
+CalculatorEnd run_calculator();
+
+// Binds Alt+F1 to the calculator for the entry fields of the dialog about
+// to open (the caller restores the keys, as with any SET KEY): a total
+// shown by "=" when the calculator ends goes back into a numeric field.
+void bind_calculator_key();
+
 // The frame of the old text lookup list: TIT, TITVEN and the keys line,
 // at TOPEC, COL1 .. MAXCC, COL2.
 void HAZVEN();

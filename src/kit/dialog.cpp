@@ -153,6 +153,7 @@ Control Controls::item(int id) const { return Control(d_ ? d_->find(id) : nullpt
 Dialog::Dialog(const std::string& resource, const std::string& title)
     : Controls(nullptr, 0, 0), impl_(std::make_unique<detail::DialogImpl>(resource, title)) {
   d_ = impl_.get();
+  impl_->owner_ = this;
 }
 
 Dialog::~Dialog() = default;

@@ -327,6 +327,28 @@ class Dialog : public Controls {
   // Renders the dialog (laid out, shown or not) to a PNG file.
   bool save_png(const std::string& file);
 
+  // Scroll bars along the right and bottom edges, for dialogs whose
+  // controls reach beyond the window. The kit only reports what the user
+  // did with a bar or the mouse wheel (the wheel is a line down or up);
+  // the handler decides the new position (set_scroll_pos) and moves the
+  // controls (scroll_client). `track` is the thumb's place for Thumb and
+  // Track. While scrolled, layout checks see the controls where they lie
+  // in the unscrolled dialog, and its extent reaches the farthest one.
+  enum class ScrollAct { LineUp, LineDown, PageUp, PageDown, Thumb, Track };
+  void scroll_bars(std::function<void(bool vertical, ScrollAct act, int track)> on_act);
+  void set_scroll_range(bool vertical, int min, int max);
+  void set_scroll_pos(bool vertical, int pos);
+  // Runs after the focus moved into control `id` (a scrolling dialog brings
+  // it into view).
+  void on_focus(std::function<void(int id)> action);
+  // Moves every control of the dialog (not the bars) by dx, dy pixels.
+  void scroll_client(int dx, int dy);
+  // The total shift scroll_client has applied (0, 0 unscrolled).
+  Point scroll_offset() const;
+  // The dialog whose window is the innermost open kit window (nullptr when
+  // that is no dialog or none is open). Valid while that window stays open.
+  static Dialog* active();
+
  private:
   std::unique_ptr<detail::DialogImpl> impl_;
   friend struct detail::Access;

@@ -1,5 +1,6 @@
 #include "kit/dialog_object.h"
 
+#include "kit/internal/dialog_impl.h"
 #include "xbase/functions.h"
 
 namespace kit {
@@ -7,10 +8,24 @@ namespace kit {
 namespace {
 class DialogObject : public xb::Object {
  public:
-  explicit DialogObject(std::shared_ptr<Dialog> d) : d_(std::move(d)) {}
+  explicit DialogObject(std::shared_ptr<Dialog> d) : owned_(std::move(d)) {}
+  DialogObject(Dialog* d, std::weak_ptr<char> alive) : borrowed_(d), alive_(std::move(alive)) {}
   std::string class_name() const override { return "TDIALOG"; }
 
+  // The dialog while it exists; a borrowed one keeps its life token for as
+  // long as the pointer is held.
+  std::shared_ptr<Dialog> get() const {
+    if (owned_) return owned_;
+    std::shared_ptr<char> life = alive_.lock();
+    return life ? std::shared_ptr<Dialog>(life, borrowed_) : nullptr;
+  }
+
   bool send(const std::string& message, xb::Args& args, xb::Value& result) override {
+    const std::shared_ptr<Dialog> d_ = get();
+    if (!d_) {
+      result = message == "LOPEN" ? xb::Value::logical(false) : xb::Value();
+      return true;
+    }
     const xb::Value& a0 = xb::arg(args, 0);
     const xb::Value& a1 = xb::arg(args, 1);
     if (message == "END" || message == "CLOSE") {
@@ -41,7 +56,9 @@ class DialogObject : public xb::Object {
     return true;
   }
 
-  std::shared_ptr<Dialog> d_;
+  std::shared_ptr<Dialog> owned_;
+  Dialog* borrowed_ = nullptr;
+  std::weak_ptr<char> alive_;
 };
 }  // namespace
 
@@ -49,10 +66,16 @@ xb::Value dialog_value(std::shared_ptr<Dialog> dialog) {
   return xb::Value::object(std::make_shared<DialogObject>(std::move(dialog)));
 }
 
+xb::Value active_dialog_value() {
+  Dialog* d = Dialog::active();
+  if (!d) return xb::Value();
+  return xb::Value::object(std::make_shared<DialogObject>(d, detail::Access::dialog(*d)->alive_));
+}
+
 std::shared_ptr<Dialog> dialog_of(const xb::Value& value) {
   if (!value.is_object()) return nullptr;
   auto* o = dynamic_cast<DialogObject*>(value.o().get());
-  return o ? o->d_ : nullptr;
+  return o ? o->get() : nullptr;
 }
 
 }  // namespace kit

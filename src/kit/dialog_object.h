@@ -16,7 +16,11 @@
 namespace kit {
 
 xb::Value dialog_value(std::shared_ptr<Dialog> dialog);
-// The dialog inside such a value, or nullptr.
+// The innermost open dialog as such an object, without owning it: once
+// that dialog is gone the object answers LOPEN false and every other
+// message NIL. NIL when no dialog is open.
+xb::Value active_dialog_value();
+// The dialog inside such a value, or nullptr (also once it is gone).
 std::shared_ptr<Dialog> dialog_of(const xb::Value& value);
 
 }  // namespace kit

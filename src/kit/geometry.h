@@ -1,4 +1,4 @@
-// Rect and Size: a window's or control's place and size in pixels.
+// Rect, Point and Size: a window's or control's place and size in pixels.
 #pragma once
 
 namespace kit {
@@ -6,6 +6,11 @@ namespace kit {
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Rect&) const = default;
+};
+
+struct Point {
+  int x = 0, y = 0;
+  bool operator==(const Point&) const = default;
 };
 
 struct Size {

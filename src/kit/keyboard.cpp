@@ -30,7 +30,8 @@ std::optional<std::vector<int>> parse_keys(const std::string& script) {
       {"DEL", K_DEL}, {"BS", K_BS}, {"INS", K_INS}, {"F1", K_F1},
       {"F2", K_F2}, {"F3", K_F3}, {"F4", K_F4}, {"F5", K_F5}, {"F6", K_F6},
       {"F7", K_F7}, {"F8", K_F8}, {"F9", K_F9}, {"F10", K_F10}, {"F11", K_F11},
-      {"F12", K_F12}, {"CTRLW", K_CTRL_W}, {"LBRACE", '{'}};
+      {"F12", K_F12}, {"CTRLW", K_CTRL_W}, {"ALTF1", xb::K_ALT_F1},
+      {"LBRACE", '{'}};
   std::vector<int> keys;
   for (size_t i = 0; i < script.size(); ++i) {
     if (script[i] != '{') {

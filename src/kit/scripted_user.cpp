@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "kit/internal/fields.h"
@@ -262,6 +263,26 @@ struct ScriptedUser::State : detail::WindowWatcher {
 
   bool alive(KitWindow* w) const { return numbers.count(w) && w->is_open(); }
 
+  // The key step being typed, while its handler runs.
+  struct PendingKeys {
+    KitWindow* w;
+    std::shared_ptr<Expectation> e;
+    size_t next;
+    std::shared_ptr<bool> handed_on;
+  };
+  std::optional<PendingKeys> pending_keys;
+  int key_readers = 0;  // key handlers now reading the steps' keys
+
+  void key_wait_started() override {
+    if (!pending_keys || *pending_keys->handed_on || !alive(pending_keys->w)) return;
+    if (detail::top_window() != pending_keys->w) return;  // a window opened by the key waits on its own
+    *pending_keys->handed_on = true;
+    ++key_readers;
+    const PendingKeys p = *pending_keys;
+    pending_keys.reset();
+    run_step(p.w, p.e, p.next);
+  }
+
   // Each step acts on the window when it is idle and active, as a user
   // would act (a message box that just closed gives the activation back a
   // moment later); `tries` bounds the wait for activation.
@@ -270,6 +291,15 @@ struct ScriptedUser::State : detail::WindowWatcher {
     std::weak_ptr<int> life_ref = life;
     QTimer::singleShot(0, w->widget(), [this, w, e, i, guard, tries, life_ref] {
       if (life_ref.expired() || !guard || !alive(w)) return;
+      // While a key's handler reads keys itself, each step waits until it
+      // waits for a key again (or has ended): the keys that follow go to it
+      // one at a time.
+      if (key_readers > 0 && !detail::key_wait_ready()) {
+        QTimer::singleShot(1, guard, [this, w, e, i, guard, tries, life_ref] {
+          if (!life_ref.expired() && guard && alive(w)) run_step(w, e, i, tries);
+        });
+        return;
+      }
       if (w->busy() || (!guard->isActiveWindow() && tries > 0)) {
         if (!w->busy()) guard->activateWindow();
         QTimer::singleShot(10, guard, [this, w, e, i, guard, tries, life_ref] {
@@ -287,7 +317,22 @@ struct ScriptedUser::State : detail::WindowWatcher {
       }
       const auto& step = *e->steps_[i];
       std::string error;
-      if (!do_step(w, step, error)) {
+      // A key whose handler waits for keys (a text-screen routine) gets the
+      // window's next steps from inside that wait.
+      const bool key_step = step.kind == Expectation::Step::Key;
+      auto handed_on = std::make_shared<bool>(false);
+      const std::optional<PendingKeys> outer = pending_keys;
+      if (key_step) pending_keys = PendingKeys{w, e, i + 1, handed_on};
+      const bool done = do_step(w, step, error);
+      pending_keys = outer;
+      if (*handed_on) {
+        --key_readers;
+        if (!done)
+          fail("ventana \"" + w->resource() + "\", paso " + std::to_string(i + 1) + " (" + step.describe() + "): " +
+               error);
+        return;
+      }
+      if (!done) {
         fail("ventana \"" + w->resource() + "\", paso " + std::to_string(i + 1) + " (" +
              step.describe() + "): " + error);
         if (alive(w)) w->force_close();

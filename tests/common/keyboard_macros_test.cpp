@@ -7,9 +7,11 @@
 
 #include <filesystem>
 
+#include "common/test_png.h"
 #include "company_folder.h"
 #include "dbf/table.h"
 #include "kit/scripted_user.h"
+#include "kit/text_screen.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
@@ -114,6 +116,40 @@ TEST_F(Macros, TheSaveKeyAsksAgainUntilTheNameIsSafe) {
   EXPECT_FALSE(std::filesystem::exists("ZQ.MC"));
   // On any other field the key does nothing.
   xb::call_function("SAL_MAC", {Value::str("X"), Value::integer(1), Value::str("XNO_PARTE")});
+}
+
+TEST_F(Macros, AnIncludedMacroShowsTheLastPageOfLinesAndTypesEscAndI) {
+  add_line("TORNILLO", 3, 0);
+  add_line("TUERCA", 5, 2);
+  ASSERT_TRUE(common::save_macro("PEDIDO"));
+  add_line("ARANDELA", 1, 0);
+  add_line("CLAVO", 2, 0);
+  xb::declare_public("NUME_LINEA", Value::integer(4), true);
+  xb::declare_public("XNO_PARTE", Value::str("TORNILLO"), true);
+  for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{
+           {"XPROV_CLI", Value::str("00012")}, {"XTIPO", Value::str("AL")}, {"XNUMERO", Value::str("00000078")},
+           {"XEMISION", Value::date(xb::ymd_to_day(2025, 3, 5))}, {"XAPL", Value::str("FAC")}})
+    xb::declare_public(name, v, true);
+  xb::clear_typeahead();
+  kit::ScriptedUser user;
+  user.on("LEER_DATOS").see("Nombre de la Macro que desea INCLUIR :").set(101, "pedido").press("C&ontinuar");
+  xb::call_function("REC_MAC", {Value::str("X"), Value::integer(0), Value::str("XNO_PARTE")});
+  ASSERT_TRUE(user.done()) << user.report();
+  ASSERT_EQ(buffer_->record_count(), 6u);
+  // Six lines, four to a page: the second page holds lines 5 and 6, the
+  // two included, with the item's unit cost.
+  std::string screen;
+  for (int r = 0; r < kit::TextScreen::kRows; ++r) screen += kit::text_screen().row_utf8(r) + "\n";
+  EXPECT_NE(screen.find("gina 2 de 2"), std::string::npos) << screen;  // the screen reads UTF-8
+  EXPECT_NE(screen.find("   5  TORNILLO"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("   6  TUERCA"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("100.00"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("ARANDELA"), std::string::npos) << screen;
+  EXPECT_TRUE(kit::text_screen().save_png(commontest::png_path("macro_ultima_pagina.png")));
+  std::string typed;
+  for (int k = 0; xb::take_key(k);) typed += static_cast<char>(k);
+  EXPECT_EQ(typed, "\x1BI");
+  xb::declare_public("NUME_LINEA", Value(), true);
 }
 
 TEST(Clipboard, FieldValuesAsText) {

@@ -18,6 +18,9 @@
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
+#include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
 namespace {
@@ -89,6 +92,27 @@ TEST_F(LayoutCard, TheDirectoryCardEditsTheImageAndTheAcceptedValueIsSaved) {
   ASSERT_TRUE(common::REPL_VAR());
   w.go_to(w.recno());
   EXPECT_EQ(xb::alltrim_text(w.get(w.field_index("NOMBRE")).s()), "CLIENTE CAMBIADO S.A.");
+}
+
+TEST_F(LayoutCard, AltF1InACardFieldRunsTheCalculatorAndItsKeysStayOutOfTheField) {
+  dbf::WorkArea& w = open_directory();
+  w.go_top();
+  common::IGUAL_VAR();
+  const Value days_before = xb::get_var("MNRO_DIAS");  // a text field: the total does not go there
+  const int days = 2000 + 10;                           // "Días de crédito:", the tenth row
+  std::string focused;
+  kit::ScriptedUser user;
+  user.on("DLGEDC")
+      .focus(days)
+      .call([&](kit::WindowView&) { focused = xb::eval("READVAR()").s(); })
+      .keys("{AltF1}15+45={Esc}")
+      .press("&Aceptar");
+  common::LEEPANT("ZQDIR.PAN", common::kCardEdit);
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(focused, "MNRO_DIAS");
+  EXPECT_EQ(xb::get_var("MNRO_DIAS").s(), days_before.s());
+  EXPECT_EQ(xb::get_var("CONFORME").s(), "S");
+  EXPECT_TRUE(xb::get_set_key(xb::K_ALT_F1).is_nil());
 }
 
 TEST_F(LayoutCard, ACancelledCardSaysSoAndOnlyTheDirectoryCardCarriesTheNote) {

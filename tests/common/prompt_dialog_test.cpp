@@ -8,6 +8,8 @@
 #include "common/prompt_dialog.h"
 #include "common/prompt_mask.h"
 #include "common/test_png.h"
+#include "kit/app.h"
+#include "kit/dialog.h"
 #include "kit/scripted_user.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -134,7 +136,7 @@ TEST(PromptDialog, CancelStopsTheScriptAndAMissingVariableIsReportedAndLeftOut) 
   EXPECT_NE(faults[0].find("fila 2 (XNOEXISTE)"), std::string::npos) << faults[0];
 }
 
-TEST(PromptDialog, RowsBeyondTheScreenGoOnPagesAndEveryRowStaysReachable) {
+TEST(PromptDialog, RowsBeyondTheScreenScrollAndEveryRowStaysReachable) {
   xb::init_runtime();
   std::string mask = "{";
   for (int i = 1; i <= 45; ++i) {
@@ -143,20 +145,72 @@ TEST(PromptDialog, RowsBeyondTheScreenGoOnPagesAndEveryRowStaysReachable) {
     mask += std::string(i > 1 ? "," : "") + "{'Fila " + std::to_string(i) + ":', '" + v + "'}";
   }
   mask += "}";
+  // Whether control `id` shows whole inside the dialog's window.
+  auto in_view = [](int id) {
+    kit::Dialog* d = kit::Dialog::active();
+    if (!d) return false;
+    const kit::Rect r = d->item(id).geometry(), w = d->geometry();
+    return r.y >= 0 && r.y + r.h <= w.h;
+  };
+  bool first_in_view = false, last_hidden = false, last_in_view = false, first_hidden = false, fits = false;
   kit::ScriptedUser user;
   user.on("LEER_DATOS")
       .see("Fila 1:")
       .check_layout()
-      .png(png_path("leer_datos_paginas.png"))
-      .set(90, "3")
+      .png(png_path("leer_datos_desplazable.png"))
+      .call([&](kit::WindowView&) {
+        first_in_view = in_view(101);
+        last_hidden = !in_view(145);
+        fits = kit::Dialog::active()->geometry().h <= kit::screen_height();
+      })
+      .set(145, "ULT")  // the focus brings row 45 into view
+      .call([&](kit::WindowView&) {
+        last_in_view = in_view(145);
+        first_hidden = !in_view(101);
+      })
+      .png(png_path("leer_datos_desplazada.png"))
       .see("Fila 45:")
       .check_layout()
-      .set(145, "ULT")
       .press("C&ontinuar");
   common::LEER_DATOS(xb::eval(mask), "Muchas filas");
   ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(fits);
+  EXPECT_TRUE(first_in_view);
+  EXPECT_TRUE(last_hidden);
+  EXPECT_TRUE(last_in_view);
+  EXPECT_TRUE(first_hidden);
   EXPECT_EQ(xb::get_var("XFILA45").s(), "ULT  ");
   EXPECT_FALSE(xb::get_var("LCANCSELE").l());
+}
+
+TEST(PromptDialog, AltF1OpensTheCalculatorAndItsTotalGoesIntoANumericField) {
+  xb::init_runtime();
+  xb::declare_public("DECIMALES", Value(), true);
+  xb::declare_public("PICTURE", Value(), true);
+  struct Case {
+    int field;
+    const char* keys;
+    double valor_after;
+    const char* nombre_after;
+  } cases[] = {
+      {101, "{AltF1}12+3*2={Esc}", 38, "ANA  "},
+      {101, "{AltF1}12+3={Esc}", 15, "ANA  "},
+      {101, "{AltF1}12+{Esc}", 7, "ANA  "},     // no total shown: the field keeps its value
+      {101, "{AltF1}5=9{Esc}", 7, "ANA  "},     // typed after the total: nothing goes back
+      {102, "{AltF1}5={Esc}", 7, "ANA  "},      // a text field keeps its text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    xb::declare_public("XVALOR", Value::num(7, 14, 2), true);
+    xb::declare_public("XNOMBRE", Value::str("ANA  "), true);
+    kit::ScriptedUser user;
+    user.on("LEER_DATOS").focus(c.field).keys(c.keys).press("C&ontinuar");
+    common::LEER_DATOS(xb::eval("{{'Valor:', 'XVALOR'}, {'Nombre:', 'XNOMBRE'}}"), "Calculadora");
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_DOUBLE_EQ(xb::get_var("XVALOR").n(), c.valor_after);
+    EXPECT_EQ(xb::get_var("XNOMBRE").s(), c.nombre_after);
+    EXPECT_TRUE(xb::get_set_key(xb::K_ALT_F1).is_nil());  // the binding ends with the dialog
+  }
 }
 
 TEST(PromptDialog, F4LooksUpOnlyTextFieldsOfTheLookupLengths) {

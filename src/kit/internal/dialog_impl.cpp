@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "kit/app.h"
 #include "kit/internal/edit_setup.h"
@@ -74,6 +75,16 @@ void KitDialog::paintEvent(QPaintEvent* e) {
 void KitDialog::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   impl->follow_resize();
+  impl->place_scroll_bars();
+}
+
+void KitDialog::wheelEvent(QWheelEvent* e) {
+  if (!impl->on_scroll_ || !impl->vbar_) {
+    QDialog::wheelEvent(e);
+    return;
+  }
+  impl->wheel(e->angleDelta().y());
+  e->accept();
 }
 
 void KitDialog::showEvent(QShowEvent* e) {
@@ -93,7 +104,7 @@ bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
     guarded(c_->on_save_key);
     return true;
   }
-  if (is_function_key(key)) {
+  if (is_get_hot_key(key)) {
     bool handled = false;
     guarded([&] {
       // The handler sees the value being edited, as READVAR's variable.
@@ -508,6 +519,7 @@ void DialogImpl::on_focus_changed(QWidget* old, QWidget* now) {
     }
   }
   if (to && (to->kind == Kind::Get || to->kind == Kind::Memo)) current_get_ = to;
+  if (to && on_focus_) guarded([&] { on_focus_(to->id); });
 }
 
 }  // namespace kit::detail

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
+#include <QScrollBar>
 #include <QStringList>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "kit/binding.h"
 #include "kit/button_look.h"
+#include "kit/dialog.h"
 #include "kit/dlg_template.h"
 #include "kit/internal/kit_window.h"
 #include "kit/painter.h"
@@ -139,6 +141,18 @@ class DialogImpl : public KitWindow {
   int busy_ = 0;
   ControlImpl* current_get_ = nullptr;
   bool refocus_pending_ = false;
+  Dialog* owner_ = nullptr;  // the public handle that owns this impl
+  // Expires with the dialog: handles that do not own it check it first.
+  std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+
+  // Scroll bars (see Dialog::scroll_bars); null when the dialog has none.
+  QScrollBar* vbar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
+  std::function<void(bool, Dialog::ScrollAct, int)> on_scroll_;
+  QPoint scrolled_;  // the shift applied to the controls so far
+  std::function<void(int)> on_focus_;
+  void place_scroll_bars();
+  void wheel(int delta);
 
  private:
   void create_widget(ControlImpl* c);

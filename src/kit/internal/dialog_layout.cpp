@@ -119,18 +119,27 @@ void measure_text(const ControlImpl* c, ControlLayout& v) {
 
 std::vector<ControlLayout> DialogImpl::layout() const {
   std::vector<ControlLayout> out;
+  // A scrolling dialog is checked as if unscrolled, over the whole extent
+  // its scroll bars reach.
+  QSize window = dialog_->size();
+  if (vbar_)
+    for (const auto& c : controls_)
+      if (c->folder == 0) {
+        const QRect g = c->widget->geometry().translated(-scrolled_);
+        window = window.expandedTo(QSize(g.right() + 1, g.bottom() + 1));
+      }
   for (const auto& c : controls_) {
     ControlLayout v;
     v.id = c->id;
     v.kind = kind_name(c->kind);
     v.text = c->caption;
-    const QRect g = c->widget->geometry();
+    const QRect g = c->folder == 0 ? c->widget->geometry().translated(-scrolled_) : c->widget->geometry();
     v.rect = {g.x(), g.y(), g.width(), g.height()};
     v.visible = !c->widget->isHidden();
     v.folder = c->folder;
     v.page = c->page;
     const ControlImpl* folder = c->folder ? find(c->folder) : nullptr;
-    v.container = folder ? page_area(folder) : size_of(dialog_->size());
+    v.container = folder ? page_area(folder) : size_of(window);
     measure_text(c.get(), v);
     switch (c->kind) {
       case Kind::Say:

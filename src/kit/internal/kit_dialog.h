@@ -25,9 +25,10 @@ class KitDialog : public QDialog {
   void showEvent(QShowEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 };
 
-// Keys inside a get: Enter and Down move on, Up moves back, F2..F12 go to
+// Keys inside a get: Enter and Down move on, Up moves back, F2..F12 and Alt+F1 go to
 // the SET KEY handlers.
 class GetKeyFilter : public QObject {
  public:

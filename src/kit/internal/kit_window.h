@@ -57,7 +57,15 @@ class WindowWatcher {
   // The window is open, its own code idle and the stuffed keys delivered:
   // the watcher that answers windows acts now.
   virtual void answer(KitWindow* w) = 0;
+  // A key wait (a text-screen routine reading keys) began inside a window's
+  // key handler: the watcher that types keys may go on typing into it.
+  virtual void key_wait_started() {}
 };
+
+// Tells the watchers that a key wait began.
+void notify_key_wait();
+// True while a key wait waits for a key and has none yet.
+bool key_wait_ready();
 
 // Every key the kit delivers or the window system types in a kit window
 // passes here: the runtime hears it (LASTKEY) and a wait_key() may take it.

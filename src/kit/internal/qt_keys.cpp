@@ -23,6 +23,11 @@ constexpr Pair kSpecial[] = {
     {K_F9, Qt::Key_F9}, {K_F10, Qt::Key_F10}, {K_F11, Qt::Key_F11}, {K_F12, Qt::Key_F12},
 };
 
+Qt::KeyboardModifiers modifiers_of(int xb) {
+  return xb == K_SH_TAB ? Qt::ShiftModifier : xb == K_CTRL_W ? Qt::ControlModifier
+                                          : xb == xb::K_ALT_F1 ? Qt::AltModifier : Qt::NoModifier;
+}
+
 std::pair<int, QString> qt_of(int xb) {
   for (const Pair& p : kSpecial)
     if (p.xb == xb) {
@@ -33,6 +38,7 @@ std::pair<int, QString> qt_of(int xb) {
       return {p.qt, text};
     }
   if (xb == K_CTRL_W) return {Qt::Key_W, QString(QChar(23))};
+  if (xb == xb::K_ALT_F1) return {Qt::Key_F1, QString()};
   if (xb >= 32 && xb <= 255) {
     const std::string byte(1, static_cast<char>(xb));
     QString text = q(byte);
@@ -46,6 +52,7 @@ std::pair<int, QString> qt_of(int xb) {
 int xbase_key(const QKeyEvent& e) {
   if (e.key() == Qt::Key_Enter) return K_ENTER;
   if (e.key() == Qt::Key_W && (e.modifiers() & Qt::ControlModifier)) return K_CTRL_W;
+  if (e.key() == Qt::Key_F1 && (e.modifiers() & Qt::AltModifier)) return xb::K_ALT_F1;
   for (const Pair& p : kSpecial)
     if (p.qt == e.key()) return p.xb;
   const QString text = e.text();
@@ -58,16 +65,18 @@ int xbase_key(const QKeyEvent& e) {
 
 std::unique_ptr<QKeyEvent> qt_key_press(int xb) {
   auto [key, text] = qt_of(xb);
-  Qt::KeyboardModifiers mods = xb == K_SH_TAB ? Qt::ShiftModifier : xb == K_CTRL_W ? Qt::ControlModifier : Qt::NoModifier;
+  Qt::KeyboardModifiers mods = modifiers_of(xb);
   return std::make_unique<QKeyEvent>(QEvent::KeyPress, key, mods, text);
 }
 
 std::unique_ptr<QKeyEvent> qt_key_release(int xb) {
   auto [key, text] = qt_of(xb);
-  Qt::KeyboardModifiers mods = xb == K_SH_TAB ? Qt::ShiftModifier : xb == K_CTRL_W ? Qt::ControlModifier : Qt::NoModifier;
+  Qt::KeyboardModifiers mods = modifiers_of(xb);
   return std::make_unique<QKeyEvent>(QEvent::KeyRelease, key, mods, text);
 }
 
 bool is_function_key(int k) { return (k <= K_F2 && k >= K_F10) || k == K_F11 || k == K_F12; }
+
+bool is_get_hot_key(int k) { return is_function_key(k) || k == xb::K_ALT_F1; }
 
 }  // namespace kit::detail

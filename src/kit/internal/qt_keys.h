@@ -15,5 +15,7 @@ std::unique_ptr<QKeyEvent> qt_key_release(int xbase_key);
 
 // True for F2..F12 (the keys SET KEY handlers take).
 bool is_function_key(int xbase_key);
+// The keys a get hands to their SET KEY handlers: F2..F12 and Alt+F1.
+bool is_get_hot_key(int xbase_key);
 
 }  // namespace kit::detail

@@ -128,6 +128,8 @@ bool note_typed_key(int key) {
   return true;
 }
 
+bool key_wait_ready() { return key_wait() && !key_wait()->got; }
+
 void set_aborted(bool on) { aborted_flag() = on; }
 
 void install_key_wait_hook() {
@@ -142,6 +144,7 @@ void install_key_wait_hook() {
     KeyWait wait{{}, std::nullopt};
     KeyWait* outer = key_wait();
     key_wait() = &wait;
+    notify_key_wait();
     QTimer wake;
     bool timed_out = false;
     if (timeout_ms >= 0) {
@@ -186,6 +189,11 @@ bool deliver_stuffed_keys(KitWindow* w) {
   w->type_key(key);
   if (is_open(w)) deliver_next_key(w);
   return true;
+}
+
+void notify_key_wait() {
+  auto list = watchers();
+  for (WindowWatcher* w : list) w->key_wait_started();
 }
 
 void add_watcher(WindowWatcher* w) { watchers().push_back(w); }
@@ -234,6 +242,7 @@ int wait_key(const std::function<bool(int)>& accept) {
   detail::KeyWait wait{accept, std::nullopt};
   detail::KeyWait* outer = detail::key_wait();
   detail::key_wait() = &wait;
+  detail::notify_key_wait();
   while (!wait.got && !detail::aborted() && !detail::has_pending())
     QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   detail::key_wait() = outer;
