@@ -341,9 +341,13 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
   off_t size = seen_size_;
   for (auto& [off, page] : dirty_pages_) {
-    if (off < kHeaderSize) continue;
+    if (off < kHeaderSize || off >= end_) continue;  // past end_: cut below
     write_fully(fd_, path_, off, page.data(), page.size());
     size = std::max<off_t>(size, static_cast<off_t>(off) + static_cast<off_t>(kPageSize));
+  }
+  if (size > static_cast<off_t>(end_)) {
+    if (::ftruncate(fd_, end_) != 0) io_error("No se puede escribir el índice", path_);
+    size = end_;
   }
   dirty_pages_.clear();
   bag_.counter = done;
