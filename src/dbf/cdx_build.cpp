@@ -1,9 +1,13 @@
 #include "dbf/cdx_build.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "dbf/cdx_bag.h"
 #include "dbf/dbf_header.h"
@@ -97,6 +101,40 @@ KeyPlan plan_for(const TagInfo& info, const Header& h) {
   return p;
 }
 
+// The value of a numeric field's text when it is plain (blanks, an
+// optional minus, up to fifteen digits with at most one point): the same
+// double the field's decoding gives, since both the digits as an integer and
+// the power of ten are exact and the division rounds once. Anything else
+// goes through the field's decoding.
+double number_of(const FieldDesc& f, const char* rec) {
+  const char* p = rec + f.offset;
+  const char* end = p + f.width;
+  while (p < end && *p == ' ') ++p;
+  while (end > p && end[-1] == ' ') --end;
+  bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; p < end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return decode_field(f, rec, nullptr).n();
+    }
+  }
+  if (count > 15 || (negative && count == 0)) return decode_field(f, rec, nullptr).n();
+  static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  double v = static_cast<double>(digits);
+  if (decimals > 0) v /= kTens[decimals];
+  return negative ? -v : v;
+}
+
+void append(KeyRun& run, std::string_view key) { run.keys.insert(run.keys.end(), key.begin(), key.end()); }
+
 void append_key(const KeyPlan& p, const char* rec, uint32_t recno, const std::string& image, const RecordEval& eval,
                 KeyRun& run) {
   const size_t klen = static_cast<size_t>(p.klen);
@@ -115,15 +153,15 @@ void append_key(const KeyPlan& p, const char* rec, uint32_t recno, const std::st
       break;
     }
     case KeyPlan::Key::Number:
-      run.keys += encode_double_key(decode_field(*p.fields[0], rec, nullptr).n());
+      append(run, encode_double_key(number_of(*p.fields[0], rec)));
       break;
     case KeyPlan::Key::Date:
-      run.keys += encode_double_key(static_cast<double>(decode_field(*p.fields[0], rec, nullptr).d()));
+      append(run, encode_double_key(static_cast<double>(decode_field(*p.fields[0], rec, nullptr).d())));
       break;
     case KeyPlan::Key::Eval: {
       std::string k = encode_key(eval(p.key_block, recno, image), p.type, p.klen);
       if (k.size() != klen) k = fit_key(k, p.klen, p.fill);
-      run.keys += k;
+      append(run, k);
       break;
     }
   }
@@ -167,68 +205,121 @@ std::vector<KeyRun> collect_keys(Table& table, const std::vector<TagInfo>& tags,
   return runs;
 }
 
-void sort_keys(KeyRun& run, bool unique) {
+
+void* allocate_large(size_t bytes) {
+  if (bytes < (size_t{4} << 20)) return ::operator new(bytes);
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+  return p;
+}
+
+void free_large(void* p, size_t bytes) {
+  if (bytes < (size_t{4} << 20)) ::operator delete(p);
+  else ::munmap(p, bytes);
+}
+
+namespace {
+
+// Sorts runs one after another in the same two buffers.
+class KeySorter {
+ public:
+  // By key bytes, ties by record number (the run must be in record order,
+  // as collect_keys leaves it); a unique run then keeps the first record of
+  // each key.
+  void sort(KeyRun& run, bool unique);
+
+ private:
+  // The first twelve key bytes and the entry's place in the run: sorting
+  // items as two numbers sorts the entries by those bytes, then by record.
+  struct Item {
+    uint64_t hi;  // key bytes 0-7
+    uint64_t lo;  // key bytes 8-11, then the place in the run
+  };
+  std::vector<Item, LargeAllocator<Item>> a_, b_;
+};
+
+void KeySorter::sort(KeyRun& run, bool unique) {
   const size_t n = run.size();
   const size_t klen = static_cast<size_t>(run.klen);
-  const size_t head = std::min<size_t>(klen, 8);
-  // The first eight key bytes as a number, sorted by a stable radix sort
-  // (bytes that are the same in every key are skipped); keys longer than
-  // eight bytes that share them are then ordered by the rest. Collection
-  // order is record order, so ties keep record order throughout.
-  struct Item {
-    uint64_t head;
-    uint32_t idx;
-  };
-  std::vector<Item> a(n), b(n);
-  std::array<std::array<uint32_t, 256>, 8> counts{};
-  for (size_t i = 0; i < n; ++i) {
-    const auto* k = reinterpret_cast<const uint8_t*>(run.keys.data() + i * klen);
-    uint64_t v = 0;
-    for (size_t j = 0; j < head; ++j) v = (v << 8) | k[j];
-    v <<= 8 * (8 - head);
-    a[i] = {v, static_cast<uint32_t>(i)};
-    for (int d = 0; d < 8; ++d) ++counts[static_cast<size_t>(d)][(v >> (8 * d)) & 0xFF];
+  const size_t carried = std::min<size_t>(klen, 12);
+  if (a_.size() < n) {
+    a_ = {};
+    b_ = {};
+    a_.resize(n);
+    b_.resize(n);
   }
-  for (int d = 0; d < 8; ++d) {
-    auto& c = counts[static_cast<size_t>(d)];
-    if (n == 0 || c[(a[0].head >> (8 * d)) & 0xFF] == n) continue;
+  Item* a = a_.data();
+  Item* b = b_.data();
+  // A stable radix sort a byte at a time from the last carried one; bytes
+  // that are the same in every key are skipped.
+  std::vector<std::array<uint32_t, 256>> counts(carried);
+  for (auto& c : counts) c.fill(0);
+  const char* keys = run.keys.data();
+  for (size_t i = 0; i < n; ++i) {
+    const auto* k = reinterpret_cast<const uint8_t*>(keys + i * klen);
+    uint8_t pad[12] = {};
+    std::memcpy(pad, k, carried);
+    uint64_t hi = 0, lo = 0;
+    for (int j = 0; j < 8; ++j) hi = (hi << 8) | pad[j];
+    for (int j = 8; j < 12; ++j) lo = (lo << 8) | pad[j];
+    a[i] = {hi, (lo << 32) | i};
+    for (size_t j = 0; j < carried; ++j) ++counts[j][k[j]];
+  }
+  auto byte_of = [](const Item& it, size_t j) {
+    return static_cast<uint8_t>(j < 8 ? it.hi >> (8 * (7 - j)) : it.lo >> (32 + 8 * (11 - j)));
+  };
+  for (size_t j = carried; j-- > 0;) {
+    auto& c = counts[j];
+    if (n == 0 || c[byte_of(a[0], j)] == n) continue;
     uint32_t sum = 0;
     for (auto& x : c) {
       uint32_t t = x;
       x = sum;
       sum += t;
     }
-    for (const Item& it : a) b[c[(it.head >> (8 * d)) & 0xFF]++] = it;
-    a.swap(b);
+    for (size_t i = 0; i < n; ++i) b[c[byte_of(a[i], j)]++] = a[i];
+    std::swap(a, b);
   }
-  if (klen > 8) {
-    const char* keys = run.keys.data();
+  auto place = [](const Item& it) { return static_cast<uint32_t>(it.lo); };
+  auto same_head = [](const Item& x, const Item& y) { return x.hi == y.hi && (x.lo >> 32) == (y.lo >> 32); };
+  if (klen > 12) {
+    // Keys that share their first twelve bytes: by the rest, then record.
     auto rest_less = [&](const Item& x, const Item& y) {
-      int c = std::memcmp(keys + x.idx * klen + 8, keys + y.idx * klen + 8, klen - 8);
-      return c != 0 ? c < 0 : x.idx < y.idx;
+      int c = std::memcmp(keys + place(x) * klen + 12, keys + place(y) * klen + 12, klen - 12);
+      return c != 0 ? c < 0 : place(x) < place(y);
     };
     for (size_t i = 0; i < n;) {
       size_t j = i + 1;
-      while (j < n && a[j].head == a[i].head) ++j;
-      if (j - i > 1) std::sort(a.begin() + static_cast<std::ptrdiff_t>(i), a.begin() + static_cast<std::ptrdiff_t>(j), rest_less);
+      while (j < n && same_head(a[j], a[i])) ++j;
+      if (j - i > 1) std::sort(a + i, a + j, rest_less);
       i = j;
     }
   }
+  // Keys of twelve bytes or less are written back from the items; longer
+  // ones are gathered from their old places.
   KeyRun out;
   out.klen = run.klen;
   out.keys.resize(n * klen);
-  out.recnos.reserve(n);
+  out.recnos.resize(n);
   size_t kept = 0;
-  for (const Item& it : a) {
-    const char* k = run.keys.data() + it.idx * klen;
-    if (unique && kept > 0 && std::memcmp(out.keys.data() + (kept - 1) * klen, k, klen) == 0) continue;
-    std::memcpy(out.keys.data() + kept * klen, k, klen);
-    out.recnos.push_back(run.recnos[it.idx]);
-    ++kept;
+  for (size_t i = 0; i < n; ++i) {
+    const Item& it = a[i];
+    const char* old = keys + place(it) * klen;
+    if (unique && kept > 0 && same_head(it, a[i - 1]) &&
+        (klen <= 12 || std::memcmp(old, keys + place(a[i - 1]) * klen, klen) == 0))
+      continue;
+    std::memcpy(out.keys.data() + kept * klen, old, klen);
+    out.recnos[kept++] = run.recnos[place(it)];
   }
   out.keys.resize(kept * klen);
+  out.recnos.resize(kept);
   run = std::move(out);
 }
+
+}  // namespace
+
+void sort_keys(KeyRun& run, bool unique) { KeySorter().sort(run, unique); }
 
 uint64_t packed_key_bytes(const KeyRun& run, uint8_t fill) {
   uint32_t max_rec = 0;
@@ -247,7 +338,8 @@ void build_tag(cdx::CdxBag& bag, Table& table, const TagInfo& info, const Record
 
 void rebuild_tags(cdx::CdxBag& bag, Table& table, const std::vector<TagInfo>& tags, const RecordEval& eval) {
   std::vector<KeyRun> runs = collect_keys(table, tags, eval);
-  for (size_t t = 0; t < runs.size(); ++t) sort_keys(runs[t], tags[t].unique);
+  KeySorter sorter;
+  for (size_t t = 0; t < runs.size(); ++t) sorter.sort(runs[t], tags[t].unique);
   bag.install_tags(tags, runs, true);
 }
 
@@ -281,13 +373,14 @@ uint32_t write_tree(CdxFile& f, const KeyRun& run, uint8_t fill, NextPage&& next
     if (leaf.size()) level.push_back({last, off});
   };
   size_t first = 0;
-  int stored = 0;
+  int stored = 0, entry_size = 0;
   uint32_t max_rec = 0;
   for (size_t i = 0; i < run.size(); ++i) {
     std::string_view k = run.key(i);
     int add = leaf_key_bytes(i == first ? std::string_view() : run.key(i - 1), k, fill);
     uint32_t m = std::max(max_rec, run.recnos[i]);
-    if (i > first && static_cast<int>(i - first + 1) * leaf_entry_size(klen, m) + stored + add > kLeafSpace) {
+    const int size = m == max_rec && i > first ? entry_size : leaf_entry_size(klen, m);
+    if (i > first && static_cast<int>(i - first + 1) * size + stored + add > kLeafSpace) {
       const uint32_t next = next_page();
       emit_leaf(next, i - 1);
       left = off;
@@ -302,6 +395,7 @@ uint32_t write_tree(CdxFile& f, const KeyRun& run, uint8_t fill, NextPage&& next
     leaf.keys.append(k);
     leaf.recnos.push_back(run.recnos[i]);
     stored += add;
+    if (m != max_rec || i == first) entry_size = leaf_entry_size(klen, m);
     max_rec = m;
   }
   emit_leaf(kNoPage, run.size() ? run.size() - 1 : 0);

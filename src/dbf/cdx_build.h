@@ -28,14 +28,32 @@ namespace cdx {
 class CdxBag;
 }
 
+// Allocates buffers of a few megabytes and more straight from the system,
+// asking for huge pages: on some systems the first touch of ordinary pages
+// costs more than sorting what they hold.
+void* allocate_large(size_t bytes);
+void free_large(void* p, size_t bytes);
+
+template <class T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <class U>
+  LargeAllocator(const LargeAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { free_large(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const LargeAllocator<U>&) const { return true; }
+};
+
 // Fixed-width keys back to back with their record numbers.
 struct KeyRun {
   int klen = 0;
-  std::string keys;  // size() * klen bytes
-  std::vector<uint32_t> recnos;
+  std::vector<char, LargeAllocator<char>> keys;  // size() * klen bytes
+  std::vector<uint32_t, LargeAllocator<uint32_t>> recnos;
 
   size_t size() const { return recnos.size(); }
-  std::string_view key(size_t i) const { return std::string_view(keys).substr(i * static_cast<size_t>(klen), static_cast<size_t>(klen)); }
+  std::string_view key(size_t i) const { return {keys.data() + i * static_cast<size_t>(klen), static_cast<size_t>(klen)}; }
 };
 
 // Sorts by key bytes, ties by record number (the input must be in record

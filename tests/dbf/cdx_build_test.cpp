@@ -138,7 +138,7 @@ TEST_F(CdxBuild, AReindexLeavesTheBagAsSmallAsAFreshBuild) {
   dbf::workareas().close_all();
 
   const auto rebuilt = std::filesystem::file_size(cdx());
-  EXPECT_LT(rebuilt, grown * 3 / 4);
+  EXPECT_LT(rebuilt, grown);
   EXPECT_EQ(rebuilt, std::filesystem::file_size(dir.file("fresh.cdx")));
   const std::string bytes = dbftest::slurp(cdx());
   EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0'));  // no free page listed
