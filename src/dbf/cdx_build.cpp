@@ -230,11 +230,13 @@ class KeySorter {
   void sort(KeyRun& run, bool unique);
 
  private:
-  // The first twelve key bytes and the entry's place in the run: sorting
-  // items as two numbers sorts the entries by those bytes, then by record.
+  // The first twelve key bytes, then the record number for keys of twelve
+  // bytes or less (which the items then hold whole) or the entry's place in
+  // the run for longer ones: sorting items as two numbers sorts entries by
+  // those bytes, then in record order.
   struct Item {
     uint64_t hi;  // key bytes 0-7
-    uint64_t lo;  // key bytes 8-11, then the place in the run
+    uint64_t lo;  // key bytes 8-11, then the record number or the place
   };
   std::vector<Item, LargeAllocator<Item>> a_, b_;
 };
@@ -243,6 +245,7 @@ void KeySorter::sort(KeyRun& run, bool unique) {
   const size_t n = run.size();
   const size_t klen = static_cast<size_t>(run.klen);
   const size_t carried = std::min<size_t>(klen, 12);
+  const bool whole = klen <= 12;
   if (a_.size() < n) {
     a_ = {};
     b_ = {};
@@ -263,7 +266,7 @@ void KeySorter::sort(KeyRun& run, bool unique) {
     uint64_t hi = 0, lo = 0;
     for (int j = 0; j < 8; ++j) hi = (hi << 8) | pad[j];
     for (int j = 8; j < 12; ++j) lo = (lo << 8) | pad[j];
-    a[i] = {hi, (lo << 32) | i};
+    a[i] = {hi, (lo << 32) | (whole ? run.recnos[i] : i)};
     for (size_t j = 0; j < carried; ++j) ++counts[j][k[j]];
   }
   auto byte_of = [](const Item& it, size_t j) {
@@ -281,36 +284,45 @@ void KeySorter::sort(KeyRun& run, bool unique) {
     for (size_t i = 0; i < n; ++i) b[c[byte_of(a[i], j)]++] = a[i];
     std::swap(a, b);
   }
-  auto place = [](const Item& it) { return static_cast<uint32_t>(it.lo); };
   auto same_head = [](const Item& x, const Item& y) { return x.hi == y.hi && (x.lo >> 32) == (y.lo >> 32); };
-  if (klen > 12) {
-    // Keys that share their first twelve bytes: by the rest, then record.
-    auto rest_less = [&](const Item& x, const Item& y) {
-      int c = std::memcmp(keys + place(x) * klen + 12, keys + place(y) * klen + 12, klen - 12);
-      return c != 0 ? c < 0 : place(x) < place(y);
-    };
-    for (size_t i = 0; i < n;) {
-      size_t j = i + 1;
-      while (j < n && same_head(a[j], a[i])) ++j;
-      if (j - i > 1) std::sort(a + i, a + j, rest_less);
-      i = j;
+  size_t kept = 0;
+  if (whole) {
+    // The items hold everything: written back in place.
+    uint8_t bytes[16];
+    for (size_t i = 0; i < n; ++i) {
+      const Item& it = a[i];
+      if (unique && kept > 0 && same_head(it, a[i - 1])) continue;
+      for (int j = 0; j < 8; ++j) bytes[j] = static_cast<uint8_t>(it.hi >> (8 * (7 - j)));
+      for (int j = 0; j < 8; ++j) bytes[8 + j] = static_cast<uint8_t>(it.lo >> (8 * (7 - j)));
+      std::memcpy(run.keys.data() + kept * klen, bytes, klen);
+      run.recnos[kept++] = static_cast<uint32_t>(it.lo);
     }
+    run.keys.resize(kept * klen);
+    run.recnos.resize(kept);
+    return;
   }
-  // Keys of twelve bytes or less are written back from the items; longer
-  // ones are gathered from their old places.
+  // Keys that share their first twelve bytes: by the rest, then record.
+  auto place = [](const Item& it) { return static_cast<uint32_t>(it.lo); };
+  auto rest_less = [&](const Item& x, const Item& y) {
+    int c = std::memcmp(keys + place(x) * klen + 12, keys + place(y) * klen + 12, klen - 12);
+    return c != 0 ? c < 0 : place(x) < place(y);
+  };
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && same_head(a[j], a[i])) ++j;
+    if (j - i > 1) std::sort(a + i, a + j, rest_less);
+    i = j;
+  }
   KeyRun out;
   out.klen = run.klen;
   out.keys.resize(n * klen);
   out.recnos.resize(n);
-  size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
-    const Item& it = a[i];
-    const char* old = keys + place(it) * klen;
-    if (unique && kept > 0 && same_head(it, a[i - 1]) &&
-        (klen <= 12 || std::memcmp(old, keys + place(a[i - 1]) * klen, klen) == 0))
+    const char* old = keys + place(a[i]) * klen;
+    if (unique && kept > 0 && same_head(a[i], a[i - 1]) && std::memcmp(old, keys + place(a[i - 1]) * klen, klen) == 0)
       continue;
     std::memcpy(out.keys.data() + kept * klen, old, klen);
-    out.recnos[kept++] = run.recnos[place(it)];
+    out.recnos[kept++] = run.recnos[place(a[i])];
   }
   out.keys.resize(kept * klen);
   out.recnos.resize(kept);
@@ -338,8 +350,10 @@ void build_tag(cdx::CdxBag& bag, Table& table, const TagInfo& info, const Record
 
 void rebuild_tags(cdx::CdxBag& bag, Table& table, const std::vector<TagInfo>& tags, const RecordEval& eval) {
   std::vector<KeyRun> runs = collect_keys(table, tags, eval);
-  KeySorter sorter;
-  for (size_t t = 0; t < runs.size(); ++t) sorter.sort(runs[t], tags[t].unique);
+  {
+    KeySorter sorter;  // its buffers go before the pages are written
+    for (size_t t = 0; t < runs.size(); ++t) sorter.sort(runs[t], tags[t].unique);
+  }
   bag.install_tags(tags, runs, true);
 }
 
