@@ -121,15 +121,19 @@ void BM_Reindex(benchmark::State& state) {
   std::vector<dbf::TagInfo> tags;
   for (int i = 1; i <= a.order_count(); ++i) tags.push_back(a.order_tag(i)->info());
   std::vector<dbf::KeyRun> runs = dbf::collect_keys(a.table(), tags, {});
-  double packed = 0;
+  // Also as full leaf pages (each page gives 24 bytes to its header).
+  double packed = 0, leaves = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     dbf::sort_keys(runs[i], tags[i].unique);
-    packed += static_cast<double>(dbf::packed_key_bytes(runs[i], dbf::key_fill_byte(tags[i].key_type)));
+    const uint64_t bytes = dbf::packed_key_bytes(runs[i], dbf::key_fill_byte(tags[i].key_type));
+    packed += static_cast<double>(bytes);
+    leaves += static_cast<double>((bytes + 487) / 488 * 512);
   }
   const auto bag = static_cast<double>(std::filesystem::file_size(big().cdx));
   state.counters["bag_MB"] = bag / 1e6;
   state.counters["packed_MB"] = packed / 1e6;
   state.counters["bag/packed"] = bag / packed;
+  state.counters["bag/leaves"] = bag / leaves;
 }
 BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(1);
 

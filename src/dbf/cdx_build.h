@@ -5,6 +5,12 @@
 // commit of the bag (journaled like any other commit, so a build killed or
 // refused by a full disk leaves the bag as it was).
 //
+// The build goes through the bag's journaled commit rather than writing a
+// new file and renaming it into place: other terminals keep the bag open
+// by descriptor between their locks, and a renamed-over file would leave
+// them reading and writing the old one. A reindex therefore journals the
+// old pages it overwrites, which costs one more write of the bag's size.
+//
 // Keys that are a plain field, or a concatenation of character fields, are
 // taken from the record bytes without the evaluator; a FOR condition that
 // is exactly "not deleted" reads the deletion mark. Everything else goes
