@@ -1,7 +1,8 @@
 // Table engine figures for a table of a million records with two tags
 // (a character code and a numeric amount): appends per second with index
-// maintenance, random seeks, ordered skips, a full reindex and a filtered
-// scan. Set ZQ_BENCH_ROWS to try another size. Reports only; never fails.
+// maintenance, random seeks, ordered skips, a full reindex (with the
+// rebuilt bag's size against its keys' packed size), both tags built anew
+// and a filtered scan. Set ZQ_BENCH_ROWS to try another size. Reports only; never fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include <random>
 #include <string>
 
+#include "dbf/cdx_build.h"
 #include "dbf/engine.h"
+#include "dbf/key_codec.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "xbase/eval.h"
@@ -113,8 +116,40 @@ BENCHMARK(BM_OrderedSkip)->Unit(benchmark::kMicrosecond);
 void BM_Reindex(benchmark::State& state) {
   dbf::WorkArea& a = big().area();
   for (auto _ : state) a.reindex();
+  // The rebuilt bag against the floor its keys allow: every entry packed as
+  // compact leaves pack it, with no page breaks, headers or interior pages.
+  std::vector<dbf::TagInfo> tags;
+  for (int i = 1; i <= a.order_count(); ++i) tags.push_back(a.order_tag(i)->info());
+  std::vector<dbf::KeyRun> runs = dbf::collect_keys(a.table(), tags, {});
+  // Also as full leaf pages (each page gives 24 bytes to its header).
+  double packed = 0, leaves = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    dbf::sort_keys(runs[i], tags[i].unique);
+    const uint64_t bytes = dbf::packed_key_bytes(runs[i], dbf::key_fill_byte(tags[i].key_type));
+    packed += static_cast<double>(bytes);
+    leaves += static_cast<double>((bytes + 487) / 488 * 512);
+  }
+  const auto bag = static_cast<double>(std::filesystem::file_size(big().cdx));
+  state.counters["bag_MB"] = bag / 1e6;
+  state.counters["packed_MB"] = packed / 1e6;
+  state.counters["bag/packed"] = bag / packed;
+  state.counters["bag/leaves"] = bag / leaves;
 }
 BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Both tags built again into a bag of their own (ORDCREATE), then the area
+// goes back to its own bag.
+void BM_OrderCreate(benchmark::State& state) {
+  dbf::WorkArea& a = big().area();
+  const std::string bag = big().dir + "/nuevo.cdx";
+  for (auto _ : state) {
+    a.order_create(bag, "CODIGO", "CODIGO", "", false);
+    a.order_create(bag, "MONTO", "MONTO", "", false);
+  }
+  a.order_list_clear();
+  a.order_list_add(big().cdx);
+}
+BENCHMARK(BM_OrderCreate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FilteredScan(benchmark::State& state) {
   dbf::WorkArea& a = big().area();

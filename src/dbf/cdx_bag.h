@@ -21,6 +21,10 @@
 #include "dbf/cdx_tree.h"
 #include "dbf/index_bag.h"
 
+namespace dbf {
+struct KeyRun;
+}
+
 namespace dbf::cdx {
 
 class CdxBag;
@@ -92,6 +96,10 @@ class CdxBag final : public IndexBag {
   const std::vector<std::unique_ptr<CdxTag>>& tags() const { return tags_; }
   CdxTree directory();
   CdxTag* find(std::string_view name);
+  // Writes tags from their sorted keys in one commit, replacing tags of
+  // the same names; with `relayout` (every tag of the bag given) the whole
+  // file is laid out again without free pages (cdx_build.cpp).
+  void install_tags(const std::vector<TagInfo>& infos, const std::vector<KeyRun>& runs, bool relayout);
 
  private:
   CdxFile file_;

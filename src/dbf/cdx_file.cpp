@@ -313,12 +313,27 @@ void CdxFile::commit() {
   j.counter = (bag_.counter + 1) | 1;
   j.header = bag_page_;
   for (int i = 0; i < 4; ++i) j.header[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
-  for (auto& [off, page] : dirty_pages_) {
-    if (off < kHeaderSize || off + kPageSize > j.old_size) continue;
-    Page old{};
-    if (::pread(fd_, old.data(), kPageSize, off) != static_cast<ssize_t>(kPageSize))
+  j.pages.reserve(dirty_pages_.size());
+  std::string olds;  // neighbouring pages are read together
+  for (auto it = dirty_pages_.begin(); it != dirty_pages_.end();) {
+    const uint32_t off = it->first;
+    size_t count = 0;
+    for (; it != dirty_pages_.end() && it->first == off + count * kPageSize && off >= kHeaderSize &&
+           it->first + kPageSize <= j.old_size && count < 2048;
+         ++it)
+      ++count;
+    if (count == 0) {
+      ++it;
+      continue;
+    }
+    olds.resize(count * kPageSize);
+    if (::pread(fd_, olds.data(), olds.size(), off) != static_cast<ssize_t>(olds.size()))
       io_error("No se puede leer el índice", path_);
-    j.pages.emplace_back(off, old);
+    for (size_t i = 0; i < count; ++i) {
+      Page old;
+      std::memcpy(old.data(), olds.data() + i * kPageSize, kPageSize);
+      j.pages.emplace_back(off + i * kPageSize, old);
+    }
   }
   write_journal(encode_journal(j));
   const uint32_t done = j.counter + 1;
@@ -340,10 +355,28 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
   write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
   off_t size = seen_size_;
+  // A large commit (a rebuilt tag) writes neighbouring pages together.
+  const bool bulk = dirty_pages_.size() >= 64;
+  std::string run;
+  uint32_t run_at = 0;
+  auto put_run = [&] {
+    if (!run.empty()) write_fully(fd_, path_, run_at, run.data(), run.size());
+    run.clear();
+  };
   for (auto& [off, page] : dirty_pages_) {
-    if (off < kHeaderSize) continue;
-    write_fully(fd_, path_, off, page.data(), page.size());
+    if (off < kHeaderSize || off >= end_) continue;  // past end_: cut below
+    if (!bulk) {
+      write_fully(fd_, path_, off, page.data(), page.size());
+    } else {
+      if (run_at + run.size() != off || run.size() >= (size_t{1} << 20)) put_run(), run_at = off;
+      run.append(reinterpret_cast<const char*>(page.data()), page.size());
+    }
     size = std::max<off_t>(size, static_cast<off_t>(off) + static_cast<off_t>(kPageSize));
+  }
+  put_run();
+  if (size > static_cast<off_t>(end_)) {
+    if (::ftruncate(fd_, end_) != 0) io_error("No se puede escribir el índice", path_);
+    size = end_;
   }
   dirty_pages_.clear();
   bag_.counter = done;

@@ -78,6 +78,14 @@ class CdxFile {
   // A new empty node on a fresh page, cached and dirty.
   std::shared_ptr<Node> new_node(uint16_t attr, int klen, uint8_t fill);
   void free_page(uint32_t offset);
+  // A fresh page (from the free list, else the end of the file) that the
+  // caller fills with write_page().
+  uint32_t alloc_page();
+  // Makes `end` the end of the file: the next commit cuts the pages past
+  // it. Only for a rebuild that laid out every live page below `end` and
+  // emptied the free list; the cut pages must be dirty so the journal
+  // keeps them.
+  void cut_end(uint32_t end) { end_ = end; }
   // Two contiguous pages at the end of the file for a tag header.
   uint32_t alloc_header();
 
@@ -117,7 +125,6 @@ class CdxFile {
  private:
   void refresh();
   void drop_cache();
-  uint32_t alloc_page();
   // Undoes a commit a dead writer left unfinished (its counter odd);
   // called under the lock. False when no journal matches that counter.
   bool recover(uint32_t counter);

@@ -40,20 +40,24 @@ uint32_t checksum(const char* p, size_t n) {
 std::string journal_path(const std::string& bag_path) { return bag_path + ".jnl"; }
 
 std::string encode_journal(const JournalImage& j) {
-  std::string body;
-  body.reserve(kPageSize + j.pages.size() * (4 + kPageSize));
-  body.append(reinterpret_cast<const char*>(j.header.data()), kPageSize);
-  for (const auto& [off, page] : j.pages) {
-    put32(body, off);
-    body.append(reinterpret_cast<const char*>(page.data()), kPageSize);
-  }
+  // One buffer (a rebuilt bag journals megabytes): the fixed part, whose
+  // checksum is filled in last, then the body.
   std::string out(kMagic, sizeof kMagic);
+  out.reserve(kFixed + kPageSize + j.pages.size() * (4 + kPageSize));
   put32(out, j.counter);
   put32(out, static_cast<uint32_t>(j.old_size));
   put32(out, static_cast<uint32_t>(j.old_size >> 32));
   put32(out, static_cast<uint32_t>(j.pages.size()));
-  put32(out, checksum(body.data(), body.size()));
-  return out + body;
+  put32(out, 0);
+  out.append(reinterpret_cast<const char*>(j.header.data()), kPageSize);
+  for (const auto& [off, page] : j.pages) {
+    put32(out, off);
+    out.append(reinterpret_cast<const char*>(page.data()), kPageSize);
+  }
+  std::string sum;
+  put32(sum, checksum(out.data() + kFixed, out.size() - kFixed));
+  out.replace(kFixed - 4, 4, sum);
+  return out;
 }
 
 std::optional<JournalImage> decode_journal(const std::string& bytes) {

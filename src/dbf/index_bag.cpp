@@ -4,6 +4,7 @@
 
 #include "dbf/cdx_bag.h"
 #include "dbf/ntx_bag.h"
+#include "xbase/std_strings.h"
 
 namespace dbf {
 
@@ -24,6 +25,13 @@ std::unique_ptr<IndexBag> open_index_bag(const std::string& path, bool read_only
     return std::make_unique<ntx::NtxBag>(path);
   }
   return std::make_unique<cdx::CdxBag>(path, read_only, create);
+}
+
+bool excludes_deleted(std::string_view for_text) {
+  std::string t;
+  for (char c : xb::upper_text(for_text))
+    if (c != ' ') t += c;
+  return t == "!DELETED()" || t == ".NOT.DELETED()";
 }
 
 std::optional<Entry> Tag::nth(std::string_view, std::string_view, uint32_t) {

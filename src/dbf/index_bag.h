@@ -53,6 +53,10 @@ std::string encode_key(const xb::Value& v, char key_type, int length);
 // The inverse, for display and checks.
 xb::Value decode_key(std::string_view key, char key_type);
 
+// True for a FOR condition that is exactly "not deleted" (as the program's
+// table layer writes it), in any case and spacing.
+bool excludes_deleted(std::string_view for_text);
+
 struct Entry {
   std::string key;
   uint32_t recno = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dbf/cdx_bag.h"
+#include "dbf/cdx_build.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -23,15 +25,6 @@ std::string stem_of(const std::string& path) {
 
 int prefix_cmp(const std::string& key, const std::string& prefix) {
   return key.compare(0, prefix.size(), prefix);
-}
-
-// True for a FOR condition that is exactly "not deleted" (as the program's
-// table layer writes it), in any case and spacing.
-bool excludes_deleted(const std::string& for_text) {
-  std::string t;
-  for (char c : xb::upper_text(for_text))
-    if (c != ' ') t += c;
-  return t == "!DELETED()" || t == ".NOT.DELETED()";
 }
 
 }  // namespace
@@ -527,7 +520,20 @@ std::vector<Entry> WorkArea::collect_entries(const xb::BlockPtr& key, const xb::
   return out;
 }
 
+RecordEval WorkArea::record_eval() {
+  return [this](const xb::BlockPtr& b, uint32_t r, const std::string& image) {
+    image_ = image;
+    recno_ = r;
+    eof_ = false;
+    return eval_here(b);
+  };
+}
+
 void WorkArea::rebuild_tag(IndexBag* bag, const TagInfo& info) {
+  if (auto* cdx_bag = dynamic_cast<cdx::CdxBag*>(bag)) {
+    build_tag(*cdx_bag, *table_, info, record_eval());
+    return;
+  }
   xb::BlockPtr key = xb::compile_block(info.key_expr);
   xb::BlockPtr cond = info.for_expr.empty() ? nullptr : xb::compile_block(info.for_expr);
   std::vector<Entry> entries = collect_entries(key, cond, info.key_type, info.key_length);
@@ -595,7 +601,9 @@ void WorkArea::rebuild_orders() {
   for (auto& b : bags_) {
     std::vector<TagInfo> infos;
     for (int i = 0; i < b->tag_count(); ++i) infos.push_back(b->tag(i)->info());
-    for (auto& info : infos) rebuild_tag(b.get(), info);
+    if (auto* cdx_bag = dynamic_cast<cdx::CdxBag*>(b.get())) rebuild_tags(*cdx_bag, *table_, infos, record_eval());
+    else
+      for (auto& info : infos) rebuild_tag(b.get(), info);
     b->flush();
   }
   refresh_order_list();

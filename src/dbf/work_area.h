@@ -186,6 +186,8 @@ class WorkArea {
   void rebuild_orders();
   void refresh_order_list();
   void rebuild_tag(IndexBag* bag, const TagInfo& info);
+  // Evaluates a block on a record image made current (tag builds).
+  std::function<xb::Value(const xb::BlockPtr&, uint32_t, const std::string&)> record_eval();
   std::vector<Entry> collect_entries(const xb::BlockPtr& key, const xb::BlockPtr& cond, char type, int len);
   void require_writable();
   void need_order_for(const char* what);

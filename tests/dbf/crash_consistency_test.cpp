@@ -1,5 +1,5 @@
-// A writer stopped at any write of an append, an update or a delete
-// (killed, or failing as on a full disk) leaves a table and bag that check
+// A writer stopped at any write of an append, an update, a delete or a
+// reindex (killed, or failing as on a full disk) leaves a table and bag that check
 // clean once the next writer has taken the lock, holding the state from
 // before the operation or the one after it; random kills of two writers
 // appending and updating lose no acknowledged record and duplicate none.
@@ -191,6 +191,11 @@ const Operation kOperations[] = {
      }},
     {"retirada",  // the last record taken back, as a failed multi-file append does
      [](dbf::WorkArea& a) { return a.lock_file() && a.drop_last_record(a.record_count()); }},
+    {"reindexado",
+     [](dbf::WorkArea& a) {
+       a.reindex();
+       return true;
+     }},
 };
 
 void CrashConsistency::make() {
