@@ -15,11 +15,19 @@ struct TextHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-using Map = std::unordered_map<std::string, ProgramPtr, TextHash, std::equal_to<>>;
+// Keys are views of the text each program keeps (Program::text), so an entry
+// costs no second copy of the text; the program outlives its entry.
+using Map = std::unordered_map<std::string_view, ProgramPtr, TextHash>;
 
 struct Cache {
   Map young;
   Map old;
+  // Both generations keep their buckets from the start: a generation that
+  // fills up is swapped and emptied, never reallocated.
+  Cache() {
+    young.reserve(kCacheGeneration);
+    old.reserve(kCacheGeneration);
+  }
 };
 
 Cache& cache() {
@@ -27,32 +35,32 @@ Cache& cache() {
   return c;
 }
 
+void insert(ProgramPtr p) {
+  Cache& c = cache();
+  if (c.young.size() >= kCacheGeneration) {
+    c.old.swap(c.young);
+    c.young.clear();
+  }
+  std::string_view key = p->text;
+  c.young.emplace(key, std::move(p));
+}
+
 ProgramPtr lookup(std::string_view text) {
   Cache& c = cache();
   if (auto it = c.young.find(text); it != c.young.end()) return it->second;
   if (auto it = c.old.find(text); it != c.old.end()) {
-    ProgramPtr p = it->second;  // still in use: promote it
+    ProgramPtr p = std::move(it->second);  // still in use: promote it
     c.old.erase(it);
-    if (c.young.size() >= kCacheGeneration) c.old = std::move(c.young), c.young.clear();
-    c.young.emplace(std::string(text), p);
+    insert(p);
     return p;
   }
   return nullptr;
 }
 
-void insert(std::string_view text, ProgramPtr p) {
-  Cache& c = cache();
-  if (c.young.size() >= kCacheGeneration) {
-    c.old = std::move(c.young);
-    c.young.clear();
-  }
-  c.young.emplace(std::string(text), std::move(p));
-}
-
 ProgramPtr compile_exact(std::string_view text) {
   if (ProgramPtr p = lookup(text)) return p;
   ProgramPtr p = parse_program(text);
-  insert(text, p);
+  insert(p);
   return p;
 }
 

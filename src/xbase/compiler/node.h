@@ -18,6 +18,7 @@
 // the same node falls back to fresh storage.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,10 +66,37 @@ class Node {
   Value recover(Env* env, ErrorPtr err);
 };
 
-using NodePtr = std::unique_ptr<Node>;
+// The memory of the nodes of one compiled text: a few chunks instead of one
+// allocation per node, so compiling and dropping a text stay cheap. Shared
+// by the program and the code blocks compiled in it, since a block value may
+// outlive its program; a node's memory goes when its arena goes.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  ~NodeArena();
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  void* allocate(size_t size, size_t align);
+
+ private:
+  struct Chunk {
+    Chunk* previous;
+  };
+  Chunk* last_ = nullptr;  // chunks chained newest first
+  std::byte* free_ = nullptr;
+  size_t left_ = 0;
+};
+
+// Ends a node's life; its memory belongs to the arena.
+struct NodeDelete {
+  void operator()(Node* n) const { n->~Node(); }
+};
+
+using NodePtr = std::unique_ptr<Node, NodeDelete>;
 
 // A compiled text. `calls` lists the routines it calls by name, for TYPE.
 struct Program {
+  std::shared_ptr<NodeArena> arena;  // declared first: outlives `root`
   std::string text;
   NodePtr root;
   std::vector<std::string> calls;

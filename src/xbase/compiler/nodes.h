@@ -1,6 +1,7 @@
 // The node kinds of a compiled expression (see node.h for the contract).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ class ArrayNode : public Node {
 
 // The body of a code block, shared by every block value made from it.
 struct BlockCode {
+  std::shared_ptr<NodeArena> arena;  // declared first: outlives `body`
   int nparams = 0;
   std::vector<NodePtr> body;
   std::string text;
@@ -59,29 +61,44 @@ class ParamNode : public Node {
   int up_, index_;
 };
 
+// The variable a name stands for, looked up again only when a variable has
+// been created or removed since the last lookup (memvar_generation): a
+// variable created after the text was compiled still wins over a field.
+class VarLookup {
+ public:
+  explicit VarLookup(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  Value* find();
+  void assign(Value v);
+ private:
+  std::string name_;
+  uint64_t generation_ = 0;
+  Value* var_ = nullptr;
+};
+
 // A bare name: a variable, else a field of the current work area.
 class VarNode : public Node {
  public:
-  explicit VarNode(std::string name) : name_(std::move(name)) {}
-  const std::string& name() const { return name_; }
+  explicit VarNode(std::string name) : var_(std::move(name)) {}
+  const std::string& name() const { return var_.name(); }
   bool assignable() const override { return true; }
-  void store(Env*, Target&, Value v) override;
+  void store(Env*, Target&, Value v) override { var_.assign(std::move(v)); }
  protected:
   Value run(Env* env) override;
  private:
-  std::string name_;
+  VarLookup var_;
 };
 
 // M->name / MEMVAR->name: a variable only.
 class MemvarNode : public Node {
  public:
-  explicit MemvarNode(std::string name) : name_(std::move(name)) {}
+  explicit MemvarNode(std::string name) : var_(std::move(name)) {}
   bool assignable() const override { return true; }
-  void store(Env*, Target&, Value v) override;
+  void store(Env*, Target&, Value v) override { var_.assign(std::move(v)); }
  protected:
   Value run(Env* env) override;
  private:
-  std::string name_;
+  VarLookup var_;
 };
 
 // FIELD->name (alias empty), alias->name, or (expr)->name when alias_expr is
