@@ -56,7 +56,7 @@ class TextBlock : public Block {
     }
     return compiler::run_program(*program_);
   }
-  std::string text() const override { return program_ && text_.empty() ? program_->text : text_; }
+  std::string text() const override { return program_ && text_.empty() ? std::string(program_->text) : text_; }
 
  private:
   ProgramPtr program_;

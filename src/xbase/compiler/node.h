@@ -20,7 +20,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xbase/error.h"
@@ -82,9 +84,11 @@ class NodeArena {
   struct Chunk {
     Chunk* previous;
   };
-  Chunk* last_ = nullptr;  // chunks chained newest first
-  std::byte* free_ = nullptr;
-  size_t left_ = 0;
+  Chunk* last_ = nullptr;  // further chunks, chained newest first
+  // The first chunk is part of the arena: a short text needs no other.
+  alignas(std::max_align_t) std::byte first_[960];
+  std::byte* free_ = first_;
+  size_t left_ = sizeof first_;
 };
 
 // Ends a node's life; its memory belongs to the arena.
@@ -94,12 +98,31 @@ struct NodeDelete {
 
 using NodePtr = std::unique_ptr<Node, NodeDelete>;
 
+// Vectors whose storage is taken from an arena and given back with it.
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  ArenaAllocator() = default;
+  explicit ArenaAllocator(NodeArena* a) : arena(a) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}  // NOLINT: allocator rebinding
+  T* allocate(size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t) {}
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& other) const { return arena == other.arena; }
+  NodeArena* arena = nullptr;
+};
+
+// The operands of a node (arguments, elements, a list's items).
+using NodeList = std::vector<NodePtr, ArenaAllocator<NodePtr>>;
+
 // A compiled text. `calls` lists the routines it calls by name, for TYPE.
 struct Program {
-  std::shared_ptr<NodeArena> arena;  // declared first: outlives `root`
-  std::string text;
+  std::shared_ptr<NodeArena> arena;  // declared first: outlives the rest
+  std::string_view text;             // kept in the arena
   NodePtr root;
-  std::vector<std::string> calls;
+  std::vector<std::string, ArenaAllocator<std::string>> calls;
   bool has_runtime_macro = false;
   bool has_block = false;
   bool is_statement = false;  // PUBLIC / PRIVATE, not an expression

@@ -95,7 +95,7 @@ NodeArena::~NodeArena() {
 
 void* NodeArena::allocate(size_t size, size_t align) {
   size_t skip = (align - reinterpret_cast<uintptr_t>(free_) % align) % align;
-  if (!free_ || skip + size > left_) {
+  if (skip + size > left_) {
     // Chunks small enough for the allocator's per-thread caches: a short
     // text takes one or two.
     constexpr size_t kChunk = 1000;

@@ -1,10 +1,11 @@
 // Recursive-descent parser for xBase expressions. Precedence, loosest first:
 // assignment (right to left), .OR., .AND., .NOT./!, comparisons and $,
 // + -, * / %, ** ^, unary - + ++ --, then postfix [ ] : -> ++ --.
+#include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xbase/compiler/compile.h"
@@ -47,7 +48,10 @@ class Parser {
     auto prog = std::make_shared<Program>();
     prog->arena = arena_;
     prog_ = prog.get();
-    prog->text = std::string(text_);
+    prog->calls = decltype(prog->calls)(ArenaAllocator<std::string>(arena_.get()));
+    auto* copy = static_cast<char*>(arena_->allocate(text_.size(), 1));
+    std::copy(text_.begin(), text_.end(), copy);
+    prog->text = std::string_view(copy, text_.size());
     if (at(Tok::End)) {
       prog->root = make<ConstNode>(Value());
       return prog;
@@ -63,7 +67,7 @@ class Parser {
       }
     }
     if (!prog->root) {
-      std::vector<NodePtr> items = parse_list(Tok::End);
+      NodeList items = parse_list(Tok::End);
       prog->root = items.size() == 1 ? std::move(items[0]) : make<ListNode>(std::move(items));
     }
     expect(Tok::End, "símbolo inesperado");
@@ -85,6 +89,8 @@ class Parser {
     void* p = arena_->allocate(sizeof(T), alignof(T));
     return NodePtr(new (p) T(std::forward<A>(args)...));
   }
+
+  NodeList list() { return NodeList(ArenaAllocator<NodePtr>(arena_.get())); }
 
   const Token& cur() const { return toks_[i_]; }
   const Token& peek(size_t k) const {
@@ -125,8 +131,8 @@ class Parser {
   }
 
   // expr {, expr} up to (not including) `close`.
-  std::vector<NodePtr> parse_list(Tok close) {
-    std::vector<NodePtr> items;
+  NodeList parse_list(Tok close) {
+    NodeList items = list();
     items.push_back(parse_expr());
     while (accept(Tok::Comma)) items.push_back(parse_expr());
     if (!at(close)) fail(close == Tok::End ? "símbolo inesperado" : "falta cierre");
@@ -134,8 +140,8 @@ class Parser {
   }
 
   // Arguments or array elements: empty slots are NIL. Consumes `close`.
-  std::vector<NodePtr> parse_slots(Tok close) {
-    std::vector<NodePtr> items;
+  NodeList parse_slots(Tok close) {
+    NodeList items = list();
     if (accept(close)) return items;
     for (;;) {
       if (at(Tok::Comma) || at(close))
@@ -268,7 +274,7 @@ class Parser {
         if (accept(Tok::LParen))
           x = make<SendNode>(std::move(x), std::move(name), parse_slots(Tok::RParen), true);
         else
-          x = make<SendNode>(std::move(x), std::move(name), std::vector<NodePtr>{}, false);
+          x = make<SendNode>(std::move(x), std::move(name), list(), false);
       } else if (accept(Tok::Arrow)) {
         x = parse_alias(std::move(x));
       } else if (at(Tok::Inc) || at(Tok::Dec)) {
@@ -303,9 +309,9 @@ class Parser {
       return make<FieldNode>(std::move(alias), std::move(alias_expr), from_var, std::move(field));
     }
     if (!memvar && accept(Tok::LParen)) {
-      std::vector<NodePtr> list = parse_list(Tok::RParen);
+      NodeList items = parse_list(Tok::RParen);
       advance();
-      return make<AliasExprNode>(std::move(alias), std::move(alias_expr), from_var, std::move(list));
+      return make<AliasExprNode>(std::move(alias), std::move(alias_expr), from_var, std::move(items));
     }
     fail("se esperaba un campo tras ->");
   }
@@ -319,7 +325,7 @@ class Parser {
       case Tok::False: return make<ConstNode>(Value::logical(false));
       case Tok::Ident: return name(t);
       case Tok::LParen: {
-        std::vector<NodePtr> items = parse_list(Tok::RParen);
+        NodeList items = parse_list(Tok::RParen);
         advance();
         if (items.size() == 1) return std::move(items[0]);
         return make<ListNode>(std::move(items));
@@ -368,7 +374,7 @@ class Parser {
   NodePtr name(const Token& t) {
     std::string u = upper_name(t.text);
     if (accept(Tok::LParen)) {
-      std::vector<NodePtr> args = parse_slots(Tok::RParen);
+      NodeList args = parse_slots(Tok::RParen);
       if (u == "IIF" || u == "IF") {
         if (args.size() < 2 || args.size() > 3) fail("IIF necesita 2 o 3 argumentos");
         NodePtr b = args.size() == 3 ? std::move(args[2]) : make<ConstNode>(Value());
