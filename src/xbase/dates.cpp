@@ -56,9 +56,19 @@ std::string day_to_dtos(int32_t day) {
   if (day <= 0) return std::string(8, ' ');
   int y, m, d;
   day_to_ymd(day, y, m, d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  return buf;
+  if (y > 9999) {  // beyond the calendar's range: as many year digits as it takes
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+    return buf;
+  }
+  // Index keys call this once per record: digits by hand, no formatting.
+  std::string out(8, '0');
+  for (int i = 3; i >= 0; --i, y /= 10) out[static_cast<size_t>(i)] = static_cast<char>('0' + y % 10);
+  out[4] = static_cast<char>('0' + m / 10);
+  out[5] = static_cast<char>('0' + m % 10);
+  out[6] = static_cast<char>('0' + d / 10);
+  out[7] = static_cast<char>('0' + d % 10);
+  return out;
 }
 
 int32_t dtos_to_day(std::string_view s) {

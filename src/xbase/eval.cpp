@@ -39,9 +39,13 @@ ProgramPtr compile_raising(std::string_view text, Value& cargo) {
   }
 }
 
+// The block's text is the program's own text unless "&" substitution (or a
+// failed compile) made them differ; only then does the block keep a copy.
 class TextBlock : public Block {
  public:
-  TextBlock(ProgramPtr program, std::string text) : program_(std::move(program)), text_(std::move(text)) {}
+  TextBlock(ProgramPtr program, std::string_view text) : program_(std::move(program)) {
+    if (!program_ || program_->text != text) text_.assign(text);
+  }
   Value call(Args&) override {
     if (!program_) return Value();
     try {
@@ -52,7 +56,7 @@ class TextBlock : public Block {
     }
     return compiler::run_program(*program_);
   }
-  std::string text() const override { return text_; }
+  std::string text() const override { return program_ && text_.empty() ? std::string(program_->text) : text_; }
 
  private:
   ProgramPtr program_;
@@ -102,7 +106,7 @@ Value eval(std::string_view text) {
 BlockPtr compile_block(std::string_view text) {
   Value cargo;
   ProgramPtr p = compile_raising(text, cargo);
-  return std::make_shared<TextBlock>(std::move(p), std::string(text));
+  return std::make_shared<TextBlock>(std::move(p), text);
 }
 
 std::string type_of(std::string_view text) {

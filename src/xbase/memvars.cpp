@@ -24,6 +24,7 @@ struct MemvarState {
   // name -> stack of bindings, innermost last
   std::unordered_map<std::string, std::vector<PrivateBinding>> privates;
   std::vector<Frame> frames;
+  uint64_t generation = 1;
   MemvarState() { frames.push_back(Frame{{"MAIN", 0}, {}}); }
 };
 
@@ -64,6 +65,8 @@ Value* find_var(std::string_view name) {
   });
 }
 
+uint64_t memvar_generation() { return st().generation; }
+
 bool var_exists(std::string_view name) { return find_var(name) != nullptr; }
 
 Value get_var(std::string_view name) {
@@ -85,9 +88,10 @@ void declare_public(std::string_view name, Value init, bool assign_existing) {
   auto& s = st();
   std::string key = upper_name(name);
   auto it = s.publics.find(key);
-  if (it == s.publics.end())
+  if (it == s.publics.end()) {
     s.publics.emplace(std::move(key), std::move(init));
-  else if (assign_existing)
+    ++s.generation;
+  } else if (assign_existing)
     it->second = std::move(init);
 }
 
@@ -104,6 +108,7 @@ void declare_private(std::string_view name, Value init) {
   }
   stack.push_back(PrivateBinding{frame, std::move(init)});
   s.frames.back().privates.push_back(std::move(key));
+  ++s.generation;
 }
 
 void release_var(std::string_view name) {
@@ -113,6 +118,7 @@ void release_var(std::string_view name) {
   auto p = s.privates.find(key);
   if (p != s.privates.end() && !p->second.empty()) {
     if (p->second.back().frame == frame) {
+      ++s.generation;
       p->second.pop_back();
       auto& names = s.frames.back().privates;
       names.erase(std::remove(names.begin(), names.end(), key), names.end());
@@ -125,7 +131,10 @@ void release_var(std::string_view name) {
   if (g != s.publics.end()) g->second = Value();
 }
 
-void release_all_publics() { st().publics.clear(); }
+void release_all_publics() {
+  st().publics.clear();
+  ++st().generation;
+}
 
 std::vector<std::string> visible_var_names() {
   auto& s = st();
@@ -141,7 +150,9 @@ std::vector<std::string> visible_var_names() {
 
 PrivateFrame::PrivateFrame(std::string routine_name) {
   auto& s = st();
-  s.frames.push_back(Frame{{upper_name(routine_name), 0}, {}});
+  for (char& c : routine_name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  s.frames.push_back(Frame{{std::move(routine_name), 0}, {}});
   depth_ = s.frames.size() - 1;
 }
 
@@ -149,6 +160,7 @@ PrivateFrame::~PrivateFrame() {
   auto& s = st();
   // Frames unwind in order; an inner frame left behind is unwound too.
   while (s.frames.size() > depth_) {
+    if (!s.frames.back().privates.empty()) ++s.generation;
     for (const std::string& key : s.frames.back().privates) {
       auto p = s.privates.find(key);
       if (p != s.privates.end() && !p->second.empty()) p->second.pop_back();
@@ -174,6 +186,7 @@ void declare_in_frame(size_t depth, std::string_view name, Value init) {
     }
   auto pos = std::find_if(stack.begin(), stack.end(), [&](const PrivateBinding& b) { return b.frame > depth; });
   stack.insert(pos, PrivateBinding{depth, std::move(init)});
+  ++s.generation;
   s.frames[depth].privates.push_back(std::move(key));
 }
 
@@ -193,6 +206,7 @@ void declare_private_at(int level, std::string_view name, Value init) {
 void release_frame_privates(int level) {
   auto& s = st();
   size_t depth = frame_at_level(level);
+  ++s.generation;
   for (const std::string& key : s.frames[depth].privates) {
     auto p = s.privates.find(key);
     if (p == s.privates.end()) continue;

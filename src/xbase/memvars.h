@@ -13,6 +13,7 @@
 // safe: everything runs on the GUI thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,12 @@ std::string upper_name(std::string_view name);
 // Returns the variable, private first, or nullptr when no such name exists.
 Value* find_var(std::string_view name);
 bool var_exists(std::string_view name);
+
+// A counter that changes whenever a variable binding is created or removed
+// (a new public or private, a private going out of scope, a release). While
+// it stays the same, a name resolves to the same variable at the same
+// address: the evaluator caches its lookups against it.
+uint64_t memvar_generation();
 
 // Reads a variable; NIL when it does not exist.
 Value get_var(std::string_view name);

@@ -11,15 +11,15 @@ const ObjectPtr kNullObject;
 
 Value Value::str(std::string s) {
   Value v;
+  new (&v.str_) std::string(std::move(s));
   v.type_ = Type::Char;
-  v.str_ = std::move(s);
   return v;
 }
 
 Value Value::memo(std::string s) {
   Value v;
+  new (&v.str_) std::string(std::move(s));
   v.type_ = Type::Memo;
-  v.str_ = std::move(s);
   return v;
 }
 
@@ -48,8 +48,8 @@ Value Value::logical(bool b) {
 
 Value Value::array(ArrayPtr a) {
   Value v;
+  new (&v.arr_) ArrayPtr(a ? std::move(a) : std::make_shared<Array>());
   v.type_ = Type::Array;
-  v.arr_ = a ? std::move(a) : std::make_shared<Array>();
   return v;
 }
 
@@ -61,15 +61,15 @@ Value Value::array(std::vector<Value> items) {
 
 Value Value::block(BlockPtr b) {
   Value v;
+  new (&v.blk_) BlockPtr(std::move(b));
   v.type_ = Type::Block;
-  v.blk_ = std::move(b);
   return v;
 }
 
 Value Value::object(ObjectPtr o) {
   Value v;
+  new (&v.obj_) ObjectPtr(std::move(o));
   v.type_ = Type::Object;
-  v.obj_ = std::move(o);
   return v;
 }
 

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace xb {
@@ -43,7 +45,12 @@ using ObjectPtr = std::shared_ptr<Object>;
 
 class Value {
  public:
-  Value() = default;  // NIL
+  Value() noexcept : blank_{} {}  // NIL
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value() { release(); }
 
   static Value nil() { return Value(); }
   static Value str(std::string s);
@@ -91,15 +98,85 @@ class Value {
   bool empty() const;
 
  private:
+  void release() noexcept;
+  void take_payload(Value&& other) noexcept;  // this holds no payload
+
   Type type_ = Type::Nil;
   int16_t width_ = -1;
   int16_t dec_ = 0;
   double num_ = 0.0;  // N value, D day number, L as 0/1
-  std::string str_;   // C and M
-  ArrayPtr arr_;
-  BlockPtr blk_;
-  ObjectPtr obj_;
+  // The payload of the type in type_ (none for NIL, N, D and L): values are
+  // copied and moved often, so they carry only what their type needs.
+  // The bytes start zeroed so that no compiler sees a payload read before
+  // it was written.
+  union {
+    unsigned char blank_[sizeof(std::string)];
+    std::string str_;  // C and M
+    ArrayPtr arr_;
+    BlockPtr blk_;
+    ObjectPtr obj_;
+  };
 };
+
+inline Value::Value(const Value& other)
+    : type_(Type::Nil), width_(other.width_), dec_(other.dec_), num_(other.num_), blank_{} {
+  switch (other.type_) {
+    case Type::Char:
+    case Type::Memo: new (&str_) std::string(other.str_); break;
+    case Type::Array: new (&arr_) ArrayPtr(other.arr_); break;
+    case Type::Block: new (&blk_) BlockPtr(other.blk_); break;
+    case Type::Object: new (&obj_) ObjectPtr(other.obj_); break;
+    default: break;
+  }
+  type_ = other.type_;
+}
+
+inline Value::Value(Value&& other) noexcept
+    : width_(other.width_), dec_(other.dec_), num_(other.num_), blank_{} {
+  take_payload(std::move(other));
+}
+
+// Both assignments build the new content before letting the old go: the
+// source may live inside what this value holds (an element of its array).
+inline Value& Value::operator=(const Value& other) {
+  if (this != &other) *this = Value(other);
+  return *this;
+}
+
+inline Value& Value::operator=(Value&& other) noexcept {
+  if (this == &other) return *this;
+  Value incoming(std::move(other));
+  release();
+  width_ = incoming.width_;
+  dec_ = incoming.dec_;
+  num_ = incoming.num_;
+  take_payload(std::move(incoming));
+  return *this;
+}
+
+inline void Value::take_payload(Value&& other) noexcept {
+  switch (other.type_) {
+    case Type::Char:
+    case Type::Memo: new (&str_) std::string(std::move(other.str_)); break;
+    case Type::Array: new (&arr_) ArrayPtr(std::move(other.arr_)); break;
+    case Type::Block: new (&blk_) BlockPtr(std::move(other.blk_)); break;
+    case Type::Object: new (&obj_) ObjectPtr(std::move(other.obj_)); break;
+    default: break;
+  }
+  type_ = other.type_;
+}
+
+inline void Value::release() noexcept {
+  switch (type_) {
+    case Type::Char:
+    case Type::Memo: str_.~basic_string(); break;
+    case Type::Array: arr_.~ArrayPtr(); break;
+    case Type::Block: blk_.~BlockPtr(); break;
+    case Type::Object: obj_.~ObjectPtr(); break;
+    default: break;
+  }
+  type_ = Type::Nil;
+}
 
 using Args = std::vector<Value>;
 

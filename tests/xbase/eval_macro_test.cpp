@@ -72,6 +72,30 @@ TEST_F(EvalTest, CacheIsKeyedByTheSubstitutedText) {
   EXPECT_LE(xb::eval_cache_size(), 8192u);
 }
 
+// A compiled program is shared by the cache and by the blocks made from it:
+// dropping the cache leaves every block (and blocks made by blocks) whole.
+TEST_F(EvalTest, BlocksOutliveTheCachedTextsTheyCameFrom) {
+  xb::clear_eval_cache();
+  xb::Value adder = xb::eval("{|x| {|y| x + y + 0.5}}");
+  xb::declare_private("BO_V", xb::Value::str("BO_N"));
+  xb::declare_private("BO_N", xb::Value::integer(4));
+  xb::BlockPtr by_macro = xb::compile_block("&BO_V * 2");
+  xb::BlockPtr plain = xb::compile_block("BO_N - 1");
+  xb::clear_eval_cache();
+  xb::Args one{xb::Value::integer(1)};
+  xb::Value inner = adder.b()->call(one);
+  xb::clear_eval_cache();
+  xb::Args two{xb::Value::integer(2)};
+  EXPECT_EQ(evaltest::show(inner.b()->call(two)), "N 3.5");
+  xb::Args none;
+  EXPECT_EQ(evaltest::show(by_macro->call(none)), "N 8");
+  EXPECT_EQ(by_macro->text(), "&BO_V * 2");
+  EXPECT_EQ(evaltest::show(plain->call(none)), "N 3");
+  EXPECT_EQ(plain->text(), "BO_N - 1");
+  EXPECT_EQ(inner.b()->text(), "{|y| x + y + 0.5}");
+  EXPECT_TRUE(errors.empty());
+}
+
 // Two work areas, "ART" (selected first) and "CLI", for field references.
 class FakeAreas : public xb::DatabaseHook {
  public:
@@ -144,6 +168,45 @@ TEST_F(FieldTest, NamesFallBackToFieldsOfTheCurrentArea) {
   EXPECT_EQ(ev("M->CODIGO"), "C var");
   EXPECT_EQ(ev("MEMVAR->CODIGO"), "C var");
   EXPECT_TRUE(errors.empty());
+}
+
+// One compiled name, run while variables of that name come and go: each
+// run sees what is visible then (a variable, else the field), and an
+// assignment goes to the visible variable, never to the field.
+TEST_F(FieldTest, ACompiledNameFollowsVariablesCreatedAndRemovedAfterIt) {
+  xb::BlockPtr read = xb::compile_block("CODIGO");
+  xb::BlockPtr read_memvar = xb::compile_block("M->CODIGO");
+  xb::BlockPtr write = xb::compile_block("CODIGO := CODIGO + '+'");
+  xb::Args none;
+  auto run = [&](const xb::BlockPtr& b) { return evaltest::show(b->call(none)); };
+  EXPECT_EQ(run(read), "C A001");
+  {
+    xb::PrivateFrame routine("RUTINA");
+    routine.declare("CODIGO", xb::Value::str("p"));
+    EXPECT_EQ(run(read), "C p");
+    EXPECT_EQ(run(write), "C p+");
+    {
+      xb::PrivateFrame inner("INTERNA");
+      inner.declare("CODIGO", xb::Value::str("q"));
+      EXPECT_EQ(run(read), "C q");
+      EXPECT_EQ(run(write), "C q+");
+      EXPECT_EQ(run(read_memvar), "C q+");
+    }
+    EXPECT_EQ(run(read), "C p+");
+    EXPECT_EQ(run(read_memvar), "C p+");
+  }
+  EXPECT_EQ(run(read), "C A001");
+  EXPECT_EQ(errors.size(), 0u);
+  run(read_memvar);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].description, "Variable no definida: CODIGO");
+  // With no variable, the assignment creates a private of the running
+  // routine; releasing it shows the field again.
+  EXPECT_EQ(run(write), "C A001+");
+  EXPECT_EQ(run(read), "C A001+");
+  xb::release_var("CODIGO");
+  EXPECT_EQ(run(read), "C A001");
+  EXPECT_EQ(db.areas["ART"]["CODIGO"].s(), "A001");
 }
 
 TEST_F(FieldTest, FieldAssignmentAndErrors) {

@@ -1,7 +1,8 @@
 #include "xbase/compiler/compile.h"
 
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "xbase/compiler/lexer.h"
 #include "xbase/memvars.h"
@@ -10,16 +11,66 @@ namespace xb::compiler {
 
 namespace {
 
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// One generation of the cache: open addressing over a table twice the
+// generation's size, so probes stay short. The key is the text each program
+// keeps (Program::text); a slot remembers the text's hash to skip most
+// comparisons. Only the young generation gains entries; a promoted entry
+// leaves a tombstone in the old one until that generation is dropped.
+class Generation {
+ public:
+  Generation() : slots_(kCacheGeneration * 2) {}
+
+  size_t size() const { return live_; }
+
+  // The slot holding `text`, or nullptr.
+  ProgramPtr* find(std::string_view text, size_t hash) {
+    for (size_t i = hash & mask();; i = (i + 1) & mask()) {
+      Slot& s = slots_[i];
+      if (!s.taken) return nullptr;
+      if (s.program && s.hash == hash && s.program->text == text) return &s.program;
+    }
+  }
+
+  // Adds a program whose text is not present; the generation is not full.
+  void add(size_t hash, ProgramPtr p) {
+    size_t i = hash & mask();
+    while (slots_[i].taken) i = (i + 1) & mask();
+    slots_[i] = Slot{hash, std::move(p), true};
+    ++live_;
+  }
+
+  // Moves the program out, leaving a tombstone.
+  ProgramPtr take(ProgramPtr* slot) {
+    --live_;
+    return std::move(*slot);
+  }
+
+  void clear() {
+    for (Slot& s : slots_) s = Slot{};
+    live_ = 0;
+  }
+
+  void swap(Generation& other) {
+    slots_.swap(other.slots_);
+    std::swap(live_, other.live_);
+  }
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    ProgramPtr program;  // null in a tombstone
+    bool taken = false;
+  };
+  size_t mask() const { return slots_.size() - 1; }
+  std::vector<Slot> slots_;
+  size_t live_ = 0;
 };
 
-using Map = std::unordered_map<std::string, ProgramPtr, TextHash, std::equal_to<>>;
+static_assert((kCacheGeneration & (kCacheGeneration - 1)) == 0, "the table size must be a power of two");
 
 struct Cache {
-  Map young;
-  Map old;
+  Generation young;
+  Generation old;
 };
 
 Cache& cache() {
@@ -27,32 +78,33 @@ Cache& cache() {
   return c;
 }
 
-ProgramPtr lookup(std::string_view text) {
+size_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+void insert(size_t hash, ProgramPtr p) {
   Cache& c = cache();
-  if (auto it = c.young.find(text); it != c.young.end()) return it->second;
-  if (auto it = c.old.find(text); it != c.old.end()) {
-    ProgramPtr p = it->second;  // still in use: promote it
-    c.old.erase(it);
-    if (c.young.size() >= kCacheGeneration) c.old = std::move(c.young), c.young.clear();
-    c.young.emplace(std::string(text), p);
-    return p;
+  if (c.young.size() >= kCacheGeneration) {
+    c.old.swap(c.young);
+    c.young.clear();
+  }
+  c.young.add(hash, std::move(p));
+}
+
+ProgramPtr lookup(std::string_view text, size_t hash) {
+  Cache& c = cache();
+  if (ProgramPtr* p = c.young.find(text, hash)) return *p;
+  if (ProgramPtr* p = c.old.find(text, hash)) {
+    ProgramPtr program = c.old.take(p);  // still in use: promote it
+    insert(hash, program);
+    return program;
   }
   return nullptr;
 }
 
-void insert(std::string_view text, ProgramPtr p) {
-  Cache& c = cache();
-  if (c.young.size() >= kCacheGeneration) {
-    c.old = std::move(c.young);
-    c.young.clear();
-  }
-  c.young.emplace(std::string(text), std::move(p));
-}
-
 ProgramPtr compile_exact(std::string_view text) {
-  if (ProgramPtr p = lookup(text)) return p;
+  const size_t hash = text_hash(text);
+  if (ProgramPtr p = lookup(text, hash)) return p;
   ProgramPtr p = parse_program(text);
-  insert(text, p);
+  insert(hash, p);
   return p;
 }
 

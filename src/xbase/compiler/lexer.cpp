@@ -17,28 +17,6 @@ bool iequal(std::string_view a, const char* b) {
   return true;
 }
 
-struct Op {
-  const char* text;
-  Tok kind;
-};
-
-// Longest first, so that "**=" wins over "**" and "*".
-const Op kOps[] = {
-    {"**=", Tok::PowerAssign}, {"**", Tok::Power},      {"*=", Tok::StarAssign},
-    {"*", Tok::Star},          {":=", Tok::Assign},     {":", Tok::Colon},
-    {"->", Tok::Arrow},        {"-=", Tok::MinusAssign}, {"--", Tok::Dec},
-    {"-", Tok::Minus},         {"+=", Tok::PlusAssign}, {"++", Tok::Inc},
-    {"+", Tok::Plus},          {"/=", Tok::SlashAssign}, {"/", Tok::Slash},
-    {"%=", Tok::PercentAssign}, {"%", Tok::Percent},    {"^=", Tok::PowerAssign},
-    {"^", Tok::Power},         {"==", Tok::ExactEq},    {"=", Tok::Eq},
-    {"!=", Tok::NotEq},        {"!", Tok::Not},         {"<>", Tok::NotEq},
-    {"<=", Tok::LessEq},       {"<", Tok::Less},        {">=", Tok::GreaterEq},
-    {">", Tok::Greater},       {"#", Tok::NotEq},       {"$", Tok::Dollar},
-    {"(", Tok::LParen},        {")", Tok::RParen},      {"]", Tok::RBracket},
-    {"{", Tok::LBrace},        {"}", Tok::RBrace},      {",", Tok::Comma},
-    {"|", Tok::Pipe},
-};
-
 }  // namespace
 
 Token Lexer::make(Tok k, size_t start, size_t len) {
@@ -145,11 +123,49 @@ Token Lexer::next() {
     return error(start, "macro mal formada");
   }
 
-  for (const Op& op : kOps) {
-    size_t len = std::strlen(op.text);
-    if (src_.compare(pos_, len, op.text) == 0) return make(op.kind, start, len);
+  return punctuation(start);
+}
+
+// Operators and punctuation: the longest spelling wins ("**=" over "**" over
+// "*", "->" over "-").
+Token Lexer::punctuation(size_t start) {
+  auto at = [&](size_t k) { return start + k < src_.size() ? src_[start + k] : '\0'; };
+  const char c1 = at(1);
+  switch (src_[start]) {
+    case '*':
+      if (c1 == '*') return at(2) == '=' ? make(Tok::PowerAssign, start, 3) : make(Tok::Power, start, 2);
+      return c1 == '=' ? make(Tok::StarAssign, start, 2) : make(Tok::Star, start, 1);
+    case ':': return c1 == '=' ? make(Tok::Assign, start, 2) : make(Tok::Colon, start, 1);
+    case '-':
+      if (c1 == '>') return make(Tok::Arrow, start, 2);
+      if (c1 == '=') return make(Tok::MinusAssign, start, 2);
+      if (c1 == '-') return make(Tok::Dec, start, 2);
+      return make(Tok::Minus, start, 1);
+    case '+':
+      if (c1 == '=') return make(Tok::PlusAssign, start, 2);
+      if (c1 == '+') return make(Tok::Inc, start, 2);
+      return make(Tok::Plus, start, 1);
+    case '/': return c1 == '=' ? make(Tok::SlashAssign, start, 2) : make(Tok::Slash, start, 1);
+    case '%': return c1 == '=' ? make(Tok::PercentAssign, start, 2) : make(Tok::Percent, start, 1);
+    case '^': return c1 == '=' ? make(Tok::PowerAssign, start, 2) : make(Tok::Power, start, 1);
+    case '=': return c1 == '=' ? make(Tok::ExactEq, start, 2) : make(Tok::Eq, start, 1);
+    case '!': return c1 == '=' ? make(Tok::NotEq, start, 2) : make(Tok::Not, start, 1);
+    case '<':
+      if (c1 == '>') return make(Tok::NotEq, start, 2);
+      if (c1 == '=') return make(Tok::LessEq, start, 2);
+      return make(Tok::Less, start, 1);
+    case '>': return c1 == '=' ? make(Tok::GreaterEq, start, 2) : make(Tok::Greater, start, 1);
+    case '#': return make(Tok::NotEq, start, 1);
+    case '$': return make(Tok::Dollar, start, 1);
+    case '(': return make(Tok::LParen, start, 1);
+    case ')': return make(Tok::RParen, start, 1);
+    case ']': return make(Tok::RBracket, start, 1);
+    case '{': return make(Tok::LBrace, start, 1);
+    case '}': return make(Tok::RBrace, start, 1);
+    case ',': return make(Tok::Comma, start, 1);
+    case '|': return make(Tok::Pipe, start, 1);
+    default: return error(start, "carácter inesperado");
   }
-  return error(start, "carácter inesperado");
 }
 
 }  // namespace xb::compiler

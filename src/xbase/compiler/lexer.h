@@ -45,6 +45,7 @@ class Lexer {
 
  private:
   bool bracket_opens_string() const;
+  Token punctuation(size_t start);
   Token make(Tok k, size_t start, size_t len);
   Token error(size_t start, std::string_view why);
 

@@ -18,8 +18,11 @@
 // the same node falls back to fresh storage.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xbase/error.h"
@@ -65,13 +68,61 @@ class Node {
   Value recover(Env* env, ErrorPtr err);
 };
 
-using NodePtr = std::unique_ptr<Node>;
+// The memory of the nodes of one compiled text: a few chunks instead of one
+// allocation per node, so compiling and dropping a text stay cheap. Shared
+// by the program and the code blocks compiled in it, since a block value may
+// outlive its program; a node's memory goes when its arena goes.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  ~NodeArena();
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  void* allocate(size_t size, size_t align);
+
+ private:
+  struct Chunk {
+    Chunk* previous;
+  };
+  Chunk* last_ = nullptr;  // further chunks, chained newest first
+  // The first chunk is part of the arena: a short text needs no other.
+  alignas(std::max_align_t) std::byte first_[960];
+  std::byte* free_ = first_;
+  size_t left_ = sizeof first_;
+};
+
+// Ends a node's life; its memory belongs to the arena.
+struct NodeDelete {
+  void operator()(Node* n) const { n->~Node(); }
+};
+
+using NodePtr = std::unique_ptr<Node, NodeDelete>;
+
+// Vectors whose storage is taken from an arena and given back with it.
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  ArenaAllocator() = default;
+  explicit ArenaAllocator(NodeArena* a) : arena(a) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}  // NOLINT: allocator rebinding
+  T* allocate(size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t) {}
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& other) const { return arena == other.arena; }
+  NodeArena* arena = nullptr;
+};
+
+// The operands of a node (arguments, elements, a list's items).
+using NodeList = std::vector<NodePtr, ArenaAllocator<NodePtr>>;
 
 // A compiled text. `calls` lists the routines it calls by name, for TYPE.
 struct Program {
-  std::string text;
+  std::shared_ptr<NodeArena> arena;  // declared first: outlives the rest
+  std::string_view text;             // kept in the arena
   NodePtr root;
-  std::vector<std::string> calls;
+  std::vector<std::string, ArenaAllocator<std::string>> calls;
   bool has_runtime_macro = false;
   bool has_block = false;
   bool is_statement = false;  // PUBLIC / PRIVATE, not an expression

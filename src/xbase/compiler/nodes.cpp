@@ -1,6 +1,7 @@
 #include "xbase/compiler/nodes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "xbase/compiler/compile.h"
@@ -82,6 +83,36 @@ std::string alias_of_value(const Value& v) {
 
 }  // namespace
 
+// ---- memory ---------------------------------------------------------------
+
+NodeArena::~NodeArena() {
+  while (last_) {
+    Chunk* previous = last_->previous;
+    ::operator delete(last_);
+    last_ = previous;
+  }
+}
+
+void* NodeArena::allocate(size_t size, size_t align) {
+  size_t skip = (align - reinterpret_cast<uintptr_t>(free_) % align) % align;
+  if (skip + size > left_) {
+    // Chunks small enough for the allocator's per-thread caches: a short
+    // text takes one or two.
+    constexpr size_t kChunk = 1000;
+    const size_t body = size + align > kChunk - sizeof(Chunk) ? size + align : kChunk - sizeof(Chunk);
+    auto* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + body));
+    chunk->previous = last_;
+    last_ = chunk;
+    free_ = reinterpret_cast<std::byte*>(chunk + 1);
+    left_ = body;
+    skip = (align - reinterpret_cast<uintptr_t>(free_) % align) % align;
+  }
+  std::byte* p = free_ + skip;
+  free_ = p + size;
+  left_ -= skip + size;
+  return p;
+}
+
 // ---- boundary -------------------------------------------------------------
 
 Value Node::eval(Env* env) {
@@ -145,23 +176,36 @@ Value& ParamNode::slot(Env* env) {
 
 // ---- variables and fields --------------------------------------------------
 
+Value* VarLookup::find() {
+  const uint64_t now = memvar_generation();
+  if (now != generation_) {
+    var_ = find_var(name_);
+    generation_ = now;
+  }
+  return var_;
+}
+
+void VarLookup::assign(Value v) {
+  if (Value* cur = find()) {
+    *cur = std::move(v);
+    return;
+  }
+  set_var(name_, std::move(v));  // creates a private: the generation moves on
+}
+
 Value VarNode::run(Env*) {
-  if (const Value* v = find_var(name_)) return *v;
+  if (const Value* v = var_.find()) return *v;
   if (DatabaseHook* h = database_hook()) {
     Value out;
-    if (h->get_field({}, name_, out)) return out;
+    if (h->get_field({}, var_.name(), out)) return out;
   }
-  undefined_variable(name_);
+  undefined_variable(var_.name());
 }
-
-void VarNode::store(Env*, Target&, Value v) { set_var(name_, std::move(v)); }
 
 Value MemvarNode::run(Env*) {
-  if (const Value* v = find_var(name_)) return *v;
-  undefined_variable(name_);
+  if (const Value* v = var_.find()) return *v;
+  undefined_variable(var_.name());
 }
-
-void MemvarNode::store(Env*, Target&, Value v) { set_var(name_, std::move(v)); }
 
 std::string FieldNode::alias_text(Env* env, Target* t) {
   if (t && t->base.is_str()) return t->base.s();

@@ -1,6 +1,7 @@
 // The node kinds of a compiled expression (see node.h for the contract).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,17 +23,18 @@ class ConstNode : public Node {
 
 class ArrayNode : public Node {
  public:
-  explicit ArrayNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
+  explicit ArrayNode(NodeList items) : items_(std::move(items)) {}
  protected:
   Value run(Env* env) override;
  private:
-  std::vector<NodePtr> items_;
+  NodeList items_;
 };
 
 // The body of a code block, shared by every block value made from it.
 struct BlockCode {
+  std::shared_ptr<NodeArena> arena;  // declared first: outlives `body`
   int nparams = 0;
-  std::vector<NodePtr> body;
+  NodeList body;
   std::string text;
 };
 
@@ -59,29 +61,44 @@ class ParamNode : public Node {
   int up_, index_;
 };
 
+// The variable a name stands for, looked up again only when a variable has
+// been created or removed since the last lookup (memvar_generation): a
+// variable created after the text was compiled still wins over a field.
+class VarLookup {
+ public:
+  explicit VarLookup(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  Value* find();
+  void assign(Value v);
+ private:
+  std::string name_;
+  uint64_t generation_ = 0;
+  Value* var_ = nullptr;
+};
+
 // A bare name: a variable, else a field of the current work area.
 class VarNode : public Node {
  public:
-  explicit VarNode(std::string name) : name_(std::move(name)) {}
-  const std::string& name() const { return name_; }
+  explicit VarNode(std::string name) : var_(std::move(name)) {}
+  const std::string& name() const { return var_.name(); }
   bool assignable() const override { return true; }
-  void store(Env*, Target&, Value v) override;
+  void store(Env*, Target&, Value v) override { var_.assign(std::move(v)); }
  protected:
   Value run(Env* env) override;
  private:
-  std::string name_;
+  VarLookup var_;
 };
 
 // M->name / MEMVAR->name: a variable only.
 class MemvarNode : public Node {
  public:
-  explicit MemvarNode(std::string name) : name_(std::move(name)) {}
+  explicit MemvarNode(std::string name) : var_(std::move(name)) {}
   bool assignable() const override { return true; }
-  void store(Env*, Target&, Value v) override;
+  void store(Env*, Target&, Value v) override { var_.assign(std::move(v)); }
  protected:
   Value run(Env* env) override;
  private:
-  std::string name_;
+  VarLookup var_;
 };
 
 // FIELD->name (alias empty), alias->name, or (expr)->name when alias_expr is
@@ -108,7 +125,7 @@ class FieldNode : public Node {
 // alias->(expr, ...): evaluates in another work area and selects back.
 class AliasExprNode : public Node {
  public:
-  AliasExprNode(std::string alias, NodePtr alias_expr, bool alias_from_var, std::vector<NodePtr> list)
+  AliasExprNode(std::string alias, NodePtr alias_expr, bool alias_from_var, NodeList list)
       : alias_(std::move(alias)), alias_expr_(std::move(alias_expr)),
         alias_from_var_(alias_from_var), list_(std::move(list)) {}
  protected:
@@ -117,7 +134,7 @@ class AliasExprNode : public Node {
   std::string alias_;
   NodePtr alias_expr_;
   bool alias_from_var_;
-  std::vector<NodePtr> list_;
+  NodeList list_;
 };
 
 // A call of a routine of the function table. The routine is looked up on
@@ -126,12 +143,12 @@ class AliasExprNode : public Node {
 // xb::call_function.
 class CallNode : public Node {
  public:
-  CallNode(std::string name, std::vector<NodePtr> args) : name_(std::move(name)), args_(std::move(args)) {}
+  CallNode(std::string name, NodeList args) : name_(std::move(name)), args_(std::move(args)) {}
  protected:
   Value run(Env* env) override;
  private:
   std::string name_;
-  std::vector<NodePtr> args_;
+  NodeList args_;
   const Native* fn_ = nullptr;
   Args scratch_;
   bool busy_ = false;
@@ -188,11 +205,11 @@ class NegNode : public Node {
 // (a, b, c): left to right, the last value.
 class ListNode : public Node {
  public:
-  explicit ListNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
+  explicit ListNode(NodeList items) : items_(std::move(items)) {}
  protected:
   Value run(Env* env) override;
  private:
-  std::vector<NodePtr> items_;
+  NodeList items_;
 };
 
 class IndexNode : public Node {
@@ -211,7 +228,7 @@ class IndexNode : public Node {
 // obj:name, obj:name(args), and obj:name := v (sent as "_NAME").
 class SendNode : public Node {
  public:
-  SendNode(NodePtr recv, std::string name, std::vector<NodePtr> args, bool call)
+  SendNode(NodePtr recv, std::string name, NodeList args, bool call)
       : recv_(std::move(recv)), name_(std::move(name)), args_(std::move(args)), call_(call) {}
   bool assignable() const override { return !call_; }
   void prepare(Env* env, Target& t) override;
@@ -223,7 +240,7 @@ class SendNode : public Node {
   Value send(const Value& recv, const std::string& message, Args& args);
   NodePtr recv_;
   std::string name_;
-  std::vector<NodePtr> args_;
+  NodeList args_;
   bool call_;
 };
 

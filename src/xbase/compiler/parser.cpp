@@ -1,8 +1,11 @@
 // Recursive-descent parser for xBase expressions. Precedence, loosest first:
 // assignment (right to left), .OR., .AND., .NOT./!, comparisons and $,
 // + -, * / %, ** ^, unary - + ++ --, then postfix [ ] : -> ++ --.
+#include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xbase/compiler/compile.h"
@@ -32,6 +35,7 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {
     Lexer lex(text);
+    toks_.reserve(text.size() / 2 + 2);
     for (;;) {
       Token t = lex.next();
       if (t.kind == Tok::Error) throw SyntaxFailure{std::string(t.text)};
@@ -42,10 +46,14 @@ class Parser {
 
   ProgramPtr parse() {
     auto prog = std::make_shared<Program>();
+    prog->arena = arena_;
     prog_ = prog.get();
-    prog->text = std::string(text_);
+    prog->calls = decltype(prog->calls)(ArenaAllocator<std::string>(arena_.get()));
+    auto* copy = static_cast<char*>(arena_->allocate(text_.size(), 1));
+    std::copy(text_.begin(), text_.end(), copy);
+    prog->text = std::string_view(copy, text_.size());
     if (at(Tok::End)) {
-      prog->root = std::make_unique<ConstNode>(Value());
+      prog->root = make<ConstNode>(Value());
       return prog;
     }
     if (at(Tok::Ident) && peek(1).kind == Tok::Ident) {
@@ -59,8 +67,8 @@ class Parser {
       }
     }
     if (!prog->root) {
-      std::vector<NodePtr> items = parse_list(Tok::End);
-      prog->root = items.size() == 1 ? std::move(items[0]) : std::make_unique<ListNode>(std::move(items));
+      NodeList items = parse_list(Tok::End);
+      prog->root = items.size() == 1 ? std::move(items[0]) : make<ListNode>(std::move(items));
     }
     expect(Tok::End, "símbolo inesperado");
     return prog;
@@ -74,6 +82,15 @@ class Parser {
     ~Depth() { --p_.depth_; }
     Parser& p_;
   };
+
+  // Every node lives in the program's arena.
+  template <class T, class... A>
+  NodePtr make(A&&... args) {
+    void* p = arena_->allocate(sizeof(T), alignof(T));
+    return NodePtr(new (p) T(std::forward<A>(args)...));
+  }
+
+  NodeList list() { return NodeList(ArenaAllocator<NodePtr>(arena_.get())); }
 
   const Token& cur() const { return toks_[i_]; }
   const Token& peek(size_t k) const {
@@ -110,12 +127,12 @@ class Parser {
       if (accept(Tok::Assign) || accept(Tok::Eq)) item.init = parse_expr();
       items.push_back(std::move(item));
     } while (accept(Tok::Comma));
-    return std::make_unique<DeclareNode>(is_public, std::move(items));
+    return make<DeclareNode>(is_public, std::move(items));
   }
 
   // expr {, expr} up to (not including) `close`.
-  std::vector<NodePtr> parse_list(Tok close) {
-    std::vector<NodePtr> items;
+  NodeList parse_list(Tok close) {
+    NodeList items = list();
     items.push_back(parse_expr());
     while (accept(Tok::Comma)) items.push_back(parse_expr());
     if (!at(close)) fail(close == Tok::End ? "símbolo inesperado" : "falta cierre");
@@ -123,12 +140,12 @@ class Parser {
   }
 
   // Arguments or array elements: empty slots are NIL. Consumes `close`.
-  std::vector<NodePtr> parse_slots(Tok close) {
-    std::vector<NodePtr> items;
+  NodeList parse_slots(Tok close) {
+    NodeList items = list();
     if (accept(close)) return items;
     for (;;) {
       if (at(Tok::Comma) || at(close))
-        items.push_back(std::make_unique<ConstNode>(Value()));
+        items.push_back(make<ConstNode>(Value()));
       else
         items.push_back(parse_expr());
       if (accept(Tok::Comma)) continue;
@@ -155,25 +172,25 @@ class Parser {
     if (!lhs->assignable()) fail("asignación no válida");
     advance();
     NodePtr rhs = parse_expr();
-    return std::make_unique<AssignNode>(std::move(lhs), compound, op, std::move(rhs));
+    return make<AssignNode>(std::move(lhs), compound, op, std::move(rhs));
   }
 
   NodePtr parse_or() {
     NodePtr l = parse_and();
-    while (accept(Tok::Or)) l = std::make_unique<LogicNode>(false, std::move(l), parse_and());
+    while (accept(Tok::Or)) l = make<LogicNode>(false, std::move(l), parse_and());
     return l;
   }
 
   NodePtr parse_and() {
     NodePtr l = parse_not();
-    while (accept(Tok::And)) l = std::make_unique<LogicNode>(true, std::move(l), parse_not());
+    while (accept(Tok::And)) l = make<LogicNode>(true, std::move(l), parse_not());
     return l;
   }
 
   NodePtr parse_not() {
     if (accept(Tok::Not)) {
       Depth d(*this);
-      return std::make_unique<NotNode>(parse_not());
+      return make<NotNode>(parse_not());
     }
     return parse_rel();
   }
@@ -194,7 +211,7 @@ class Parser {
         default: return l;
       }
       advance();
-      l = std::make_unique<BinaryNode>(op, std::move(l), parse_add());
+      l = make<BinaryNode>(op, std::move(l), parse_add());
     }
   }
 
@@ -202,9 +219,9 @@ class Parser {
     NodePtr l = parse_mul();
     for (;;) {
       if (accept(Tok::Plus))
-        l = std::make_unique<BinaryNode>(BinOp::Add, std::move(l), parse_mul());
+        l = make<BinaryNode>(BinOp::Add, std::move(l), parse_mul());
       else if (accept(Tok::Minus))
-        l = std::make_unique<BinaryNode>(BinOp::Sub, std::move(l), parse_mul());
+        l = make<BinaryNode>(BinOp::Sub, std::move(l), parse_mul());
       else
         return l;
     }
@@ -219,26 +236,26 @@ class Parser {
       else if (at(Tok::Percent)) op = BinOp::Mod;
       else return l;
       advance();
-      l = std::make_unique<BinaryNode>(op, std::move(l), parse_pow());
+      l = make<BinaryNode>(op, std::move(l), parse_pow());
     }
   }
 
   NodePtr parse_pow() {
     NodePtr l = parse_unary();
-    while (accept(Tok::Power)) l = std::make_unique<BinaryNode>(BinOp::Pow, std::move(l), parse_unary());
+    while (accept(Tok::Power)) l = make<BinaryNode>(BinOp::Pow, std::move(l), parse_unary());
     return l;
   }
 
   NodePtr parse_unary() {
     Depth d(*this);
-    if (accept(Tok::Minus)) return std::make_unique<NegNode>(parse_unary());
+    if (accept(Tok::Minus)) return make<NegNode>(parse_unary());
     if (accept(Tok::Plus)) return parse_unary();
-    if (accept(Tok::Not)) return std::make_unique<NotNode>(parse_unary());
+    if (accept(Tok::Not)) return make<NotNode>(parse_unary());
     if (at(Tok::Inc) || at(Tok::Dec)) {
       int delta = advance().kind == Tok::Inc ? 1 : -1;
       NodePtr target = parse_unary();
       if (!target->assignable()) fail("++/-- sobre algo no asignable");
-      return std::make_unique<IncDecNode>(std::move(target), delta, true);
+      return make<IncDecNode>(std::move(target), delta, true);
     }
     return parse_postfix();
   }
@@ -248,22 +265,22 @@ class Parser {
     for (;;) {
       if (accept(Tok::LBracket)) {
         do {
-          x = std::make_unique<IndexNode>(std::move(x), parse_expr());
+          x = make<IndexNode>(std::move(x), parse_expr());
         } while (accept(Tok::Comma));
         expect(Tok::RBracket, "falta ]");
       } else if (accept(Tok::Colon)) {
         if (!at(Tok::Ident)) fail("se esperaba un mensaje");
         std::string name = upper_name(advance().text);
         if (accept(Tok::LParen))
-          x = std::make_unique<SendNode>(std::move(x), std::move(name), parse_slots(Tok::RParen), true);
+          x = make<SendNode>(std::move(x), std::move(name), parse_slots(Tok::RParen), true);
         else
-          x = std::make_unique<SendNode>(std::move(x), std::move(name), std::vector<NodePtr>{}, false);
+          x = make<SendNode>(std::move(x), std::move(name), list(), false);
       } else if (accept(Tok::Arrow)) {
         x = parse_alias(std::move(x));
       } else if (at(Tok::Inc) || at(Tok::Dec)) {
         if (!x->assignable()) fail("++/-- sobre algo no asignable");
         int delta = advance().kind == Tok::Inc ? 1 : -1;
-        x = std::make_unique<IncDecNode>(std::move(x), delta, false);
+        x = make<IncDecNode>(std::move(x), delta, false);
       } else {
         return x;
       }
@@ -288,13 +305,13 @@ class Parser {
     }
     if (at(Tok::Ident)) {
       std::string field = upper_name(advance().text);
-      if (memvar) return std::make_unique<MemvarNode>(std::move(field));
-      return std::make_unique<FieldNode>(std::move(alias), std::move(alias_expr), from_var, std::move(field));
+      if (memvar) return make<MemvarNode>(std::move(field));
+      return make<FieldNode>(std::move(alias), std::move(alias_expr), from_var, std::move(field));
     }
     if (!memvar && accept(Tok::LParen)) {
-      std::vector<NodePtr> list = parse_list(Tok::RParen);
+      NodeList items = parse_list(Tok::RParen);
       advance();
-      return std::make_unique<AliasExprNode>(std::move(alias), std::move(alias_expr), from_var, std::move(list));
+      return make<AliasExprNode>(std::move(alias), std::move(alias_expr), from_var, std::move(items));
     }
     fail("se esperaba un campo tras ->");
   }
@@ -303,28 +320,28 @@ class Parser {
     const Token t = advance();
     switch (t.kind) {
       case Tok::Number: return number(t.text);
-      case Tok::String: return std::make_unique<ConstNode>(Value::str(std::string(t.text)));
-      case Tok::True: return std::make_unique<ConstNode>(Value::logical(true));
-      case Tok::False: return std::make_unique<ConstNode>(Value::logical(false));
+      case Tok::String: return make<ConstNode>(Value::str(std::string(t.text)));
+      case Tok::True: return make<ConstNode>(Value::logical(true));
+      case Tok::False: return make<ConstNode>(Value::logical(false));
       case Tok::Ident: return name(t);
       case Tok::LParen: {
-        std::vector<NodePtr> items = parse_list(Tok::RParen);
+        NodeList items = parse_list(Tok::RParen);
         advance();
         if (items.size() == 1) return std::move(items[0]);
-        return std::make_unique<ListNode>(std::move(items));
+        return make<ListNode>(std::move(items));
       }
       case Tok::LBrace:
         if (accept(Tok::Pipe)) return block(t);
-        return std::make_unique<ArrayNode>(parse_slots(Tok::RBrace));
+        return make<ArrayNode>(parse_slots(Tok::RBrace));
       case Tok::MacroVar: {
         prog_->has_runtime_macro = true;
-        return std::make_unique<MacroNode>(upper_name(t.text), nullptr);
+        return make<MacroNode>(upper_name(t.text), nullptr);
       }
       case Tok::MacroParen: {
         prog_->has_runtime_macro = true;
         NodePtr e = parse_expr();
         expect(Tok::RParen, "falta )");
-        return std::make_unique<MacroNode>(std::string(), std::move(e));
+        return make<MacroNode>(std::string(), std::move(e));
       }
       case Tok::End: fail("expresión incompleta");
       default: fail("símbolo inesperado");
@@ -332,33 +349,48 @@ class Parser {
   }
 
   NodePtr number(std::string_view digits) {
-    std::string s(digits);
-    double d = std::strtod(s.c_str(), nullptr);
-    size_t point = s.find('.');
-    int dec = point == std::string::npos ? 0 : static_cast<int>(s.size() - point - 1);
+    size_t point = digits.find('.');
+    int dec = point == std::string_view::npos ? 0 : static_cast<int>(digits.size() - point - 1);
+    double d = exact_number(digits, dec);
     if (dec > 16) dec = 16;
-    return std::make_unique<ConstNode>(Value::num(d, -1, dec));
+    return make<ConstNode>(Value::num(d, -1, dec));
+  }
+
+  // Up to 15 digits the digits form an exact integer and dividing it by an
+  // exact power of ten rounds once, as strtod does; longer texts go to strtod.
+  static double exact_number(std::string_view digits, int dec) {
+    static const double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits.size() <= 16) {
+      long long m = 0;
+      int count = 0;
+      for (char c : digits)
+        if (c != '.') m = m * 10 + (c - '0'), ++count;
+      if (count <= 15) return static_cast<double>(m) / kTens[dec];
+    }
+    std::string s(digits);
+    return std::strtod(s.c_str(), nullptr);
   }
 
   NodePtr name(const Token& t) {
     std::string u = upper_name(t.text);
     if (accept(Tok::LParen)) {
-      std::vector<NodePtr> args = parse_slots(Tok::RParen);
+      NodeList args = parse_slots(Tok::RParen);
       if (u == "IIF" || u == "IF") {
         if (args.size() < 2 || args.size() > 3) fail("IIF necesita 2 o 3 argumentos");
-        NodePtr b = args.size() == 3 ? std::move(args[2]) : std::make_unique<ConstNode>(Value());
-        return std::make_unique<IifNode>(std::move(args[0]), std::move(args[1]), std::move(b));
+        NodePtr b = args.size() == 3 ? std::move(args[2]) : make<ConstNode>(Value());
+        return make<IifNode>(std::move(args[0]), std::move(args[1]), std::move(b));
       }
+      if (prog_->calls.empty()) prog_->calls.reserve(4);
       prog_->calls.push_back(u);
-      return std::make_unique<CallNode>(std::move(u), std::move(args));
+      return make<CallNode>(std::move(u), std::move(args));
     }
-    if (u == "NIL") return std::make_unique<ConstNode>(Value());
+    if (u == "NIL") return make<ConstNode>(Value());
     // Block parameters, innermost block first.
     int up = 0;
     for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s, ++up)
       for (size_t k = 0; k < s->size(); ++k)
-        if ((*s)[k] == u) return std::make_unique<ParamNode>(up, static_cast<int>(k));
-    return std::make_unique<VarNode>(std::move(u));
+        if ((*s)[k] == u) return make<ParamNode>(up, static_cast<int>(k));
+    return make<VarNode>(std::move(u));
   }
 
   // After "{|".
@@ -366,6 +398,7 @@ class Parser {
     Depth d(*this);
     prog_->has_block = true;
     auto code = std::make_shared<BlockCode>();
+    code->arena = arena_;
     std::vector<std::string> params;
     if (!at(Tok::Pipe)) {
       do {
@@ -380,10 +413,11 @@ class Parser {
     if (code->nparams > 0) scopes_.pop_back();
     const Token close = advance();  // "}"
     code->text = std::string(text_.substr(open.pos, close.pos + 1 - open.pos));
-    return std::make_unique<BlockNode>(std::move(code));
+    return make<BlockNode>(std::move(code));
   }
 
   std::string_view text_;
+  std::shared_ptr<NodeArena> arena_ = std::make_shared<NodeArena>();
   std::vector<Token> toks_;
   size_t i_ = 0;
   int depth_ = 0;
