@@ -18,8 +18,6 @@ namespace dbf::cdx {
 
 namespace {
 
-constexpr size_t kMaxCachedNodes = 65536;  // about 30 MB of decoded pages at most
-
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
   throw DbfError(what + " " + path + ": " + std::strerror(e), e);
@@ -143,8 +141,60 @@ void CdxFile::lock(bool write) {
 void CdxFile::unlock() {
   if (--depth_ > 0) return;
   writing_ = false;
+  parked_.clear();
   if (!kept_) xb::unlock_range(fd_, kBagLockOffset, 1);
-  if (nodes_.size() > kMaxCachedNodes && dirty_nodes_.empty()) nodes_.clear();
+}
+
+bool CdxFile::begin_view() {
+  if (depth_ != 0 || kept_ || seen_size_ < 0) return false;
+  uint8_t links[12];
+  if (::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links)) return false;
+  // An odd counter may be a commit under way right now: only the lock
+  // tells a live writer from a dead one.
+  const uint32_t counter = get32(links + 8);
+  if (counter != seen_counter_ || (counter & 1)) return false;
+  bag_.root = get32(links);
+  bag_.free_head = get32(links + 4);
+  depth_ = 1;
+  writing_ = false;
+  poisoned_ = false;
+  view_ = true;
+  view_locked_ = false;
+  return true;
+}
+
+void CdxFile::end_view() {
+  depth_ = 0;
+  view_ = false;
+  if (view_locked_) {
+    view_locked_ = false;
+    xb::unlock_range(fd_, kBagLockOffset, 1);
+  }
+}
+
+void CdxFile::leave_view() {
+  if (!view_ || view_locked_) return;
+  if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, false)) io_error("No se puede bloquear el índice", path_);
+  view_locked_ = true;
+  // Unchanged since the view began: what was read from the cache is still
+  // the file's state, and the read goes on under the lock.
+  const uint64_t before = generation_;
+  refresh();
+  if (generation_ != before) throw StaleView{};
+}
+
+void CdxFile::set_cache_ceiling(size_t pages) {
+  if (depth_ != 0) return;
+  nodes_.set_ceiling(pages);
+  ++content_version_;
+}
+
+void CdxFile::cache(uint32_t offset, std::shared_ptr<Node> n) {
+  std::shared_ptr<Node> out = nodes_.put(offset, std::move(n));
+  if (out && writing_ && out.use_count() > 1) {
+    const uint32_t off = out->offset;
+    parked_.emplace(off, std::move(out));
+  }
 }
 
 void CdxFile::refresh() {
@@ -182,37 +232,50 @@ void CdxFile::refresh() {
 
 void CdxFile::drop_cache() {
   nodes_.clear();
+  parked_.clear();
   dirty_nodes_.clear();
   dirty_pages_.clear();
   header_dirty_ = false;
   ++generation_;
+  ++content_version_;
 }
 
 std::shared_ptr<Node> CdxFile::node(uint32_t offset, int klen, uint8_t fill) {
-  auto it = nodes_.find(offset);
-  if (it != nodes_.end()) {
-    if (it->second->klen != klen) throw DbfError("Índice dañado: página compartida por dos etiquetas en " + path_);
-    return it->second;
+  if (const auto* hit = nodes_.find(offset)) {
+    if ((*hit)->klen != klen) throw DbfError("Índice dañado: página compartida por dos etiquetas en " + path_);
+    return *hit;
+  }
+  // A changed page the cache gave up is still the one object for its page.
+  std::shared_ptr<Node> n;
+  if (auto it = dirty_nodes_.find(offset); it != dirty_nodes_.end()) n = it->second;
+  else if (auto p = parked_.find(offset); p != parked_.end()) n = p->second;
+  if (n) {
+    if (n->klen != klen) throw DbfError("Índice dañado: página compartida por dos etiquetas en " + path_);
+    cache(offset, n);
+    return n;
   }
   if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > end_)
     throw DbfError("Índice dañado: puntero de página inválido en " + path_);
-  auto n = std::make_shared<Node>();
+  n = std::make_shared<Node>();
   decode_node(read_page(offset), offset, klen, fill, *n);
-  nodes_.emplace(offset, n);
+  cache(offset, n);
   return n;
 }
 
 LeafLinks CdxFile::leaf_links(uint32_t offset) {
-  if (auto it = nodes_.find(offset); it != nodes_.end()) {
-    if (!it->second->leaf()) throw DbfError("Índice dañado: hoja enlazada con nodo interior en " + path_);
-    return {static_cast<uint32_t>(it->second->size()), it->second->right};
+  if (const auto* hit = nodes_.find(offset)) {
+    if (!(*hit)->leaf()) throw DbfError("Índice dañado: hoja enlazada con nodo interior en " + path_);
+    return {static_cast<uint32_t>((*hit)->size()), (*hit)->right};
   }
   if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > end_)
     throw DbfError("Índice dañado: puntero de página inválido en " + path_);
   return dbf::cdx::leaf_links(read_page(offset));
 }
 
-void CdxFile::touch(const std::shared_ptr<Node>& n) { dirty_nodes_[n->offset] = n; }
+void CdxFile::touch(const std::shared_ptr<Node>& n) {
+  dirty_nodes_[n->offset] = n;
+  ++content_version_;
+}
 
 std::shared_ptr<Node> CdxFile::new_node(uint16_t attr, int klen, uint8_t fill) {
   auto n = std::make_shared<Node>();
@@ -220,8 +283,9 @@ std::shared_ptr<Node> CdxFile::new_node(uint16_t attr, int klen, uint8_t fill) {
   n->attr = attr;
   n->klen = klen;
   n->fill = fill;
-  nodes_[n->offset] = n;
+  cache(n->offset, n);
   dirty_nodes_[n->offset] = n;
+  ++content_version_;
   return n;
 }
 
@@ -242,6 +306,7 @@ uint32_t CdxFile::alloc_page() {
       if (looks_free) {
         dirty_pages_.erase(head);
         nodes_.erase(head);
+        parked_.erase(head);
         return head;
       }
     }
@@ -263,7 +328,9 @@ uint32_t CdxFile::alloc_header() {
 
 void CdxFile::free_page(uint32_t offset) {
   nodes_.erase(offset);
+  parked_.erase(offset);
   dirty_nodes_.erase(offset);
+  ++content_version_;
   Page p{};
   uint32_t next = is_empty_link(bag_.free_head) ? 0 : bag_.free_head;
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(next >> (8 * i));
@@ -279,6 +346,7 @@ Page CdxFile::read_page(uint32_t offset) {
     encode_node(*it->second, p);
     return p;
   }
+  leave_view();
   ssize_t got = ::pread(fd_, p.data(), p.size(), offset);
   if (got < 0) io_error("No se puede leer el índice", path_);
   if (got != static_cast<ssize_t>(p.size()))
@@ -288,7 +356,9 @@ Page CdxFile::read_page(uint32_t offset) {
 
 void CdxFile::write_page(uint32_t offset, const Page& page) {
   nodes_.erase(offset);
+  parked_.erase(offset);
   dirty_nodes_.erase(offset);
+  ++content_version_;
   dirty_pages_[offset] = page;
 }
 
