@@ -34,7 +34,8 @@ std::string code_of(uint32_t i) {
 }
 
 // Builds the table once per process: records written straight through the
-// table layer, then the two tags.
+// table layer, then the two tags, built as the program builds its own (for
+// the records not deleted).
 struct BigTable {
   std::string dir, dbf, cdx;
   BigTable() {
@@ -60,8 +61,8 @@ struct BigTable {
     dbf::OpenOptions opt;
     opt.shared = false;
     dbf::WorkArea& a = dbf::workareas().open(dbf, "BIG", opt);
-    a.order_create(cdx, "CODIGO", "CODIGO", "", false);
-    a.order_create(cdx, "MONTO", "MONTO", "", false);
+    a.order_create(cdx, "CODIGO", "CODIGO", "!DELETED()", false);
+    a.order_create(cdx, "MONTO", "MONTO", "!DELETED()", false);
   }
   ~BigTable() {
     dbf::workareas().close_all();
@@ -106,6 +107,18 @@ void random_seeks(benchmark::State& state, dbf::WorkArea& a) {
   state.counters["rss_mb"] = rss_mb();
 }
 
+// A seek that then reads a field of the record found.
+void random_seeks_reading(benchmark::State& state, dbf::WorkArea& a) {
+  a.set_order(a.order_number("CODIGO"));
+  std::mt19937 rng(1);
+  for (auto _ : state) {
+    uint32_t i = 1 + rng() % rows();
+    a.seek(xb::Value::str(code_of(i)), false);
+    benchmark::DoNotOptimize(a.get(1));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void ordered_skips(benchmark::State& state, dbf::WorkArea& a) {
   a.set_order(a.order_number("MONTO"));
   a.go_top();
@@ -146,6 +159,9 @@ BENCHMARK(BM_AppendWithTwoTags)->Unit(benchmark::kMicrosecond);
 void BM_RandomSeek(benchmark::State& state) { random_seeks(state, big().area(false)); }
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMicrosecond);
 
+void BM_SeekAndRead(benchmark::State& state) { random_seeks_reading(state, big().area(false)); }
+BENCHMARK(BM_SeekAndRead)->Unit(benchmark::kMicrosecond);
+
 void BM_OrderedSkip(benchmark::State& state) { ordered_skips(state, big().area(false)); }
 BENCHMARK(BM_OrderedSkip)->Unit(benchmark::kMicrosecond);
 
@@ -160,6 +176,9 @@ BENCHMARK(BM_FilteredScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RandomSeekShared(benchmark::State& state) { random_seeks(state, big().area(true)); }
 BENCHMARK(BM_RandomSeekShared)->Unit(benchmark::kMicrosecond);
+
+void BM_SeekAndReadShared(benchmark::State& state) { random_seeks_reading(state, big().area(true)); }
+BENCHMARK(BM_SeekAndReadShared)->Unit(benchmark::kMicrosecond);
 
 void BM_OrderedSkipShared(benchmark::State& state) { ordered_skips(state, big().area(true)); }
 BENCHMARK(BM_OrderedSkipShared)->Unit(benchmark::kMicrosecond);
