@@ -1,6 +1,7 @@
 #include "dbf/cdx_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,7 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
 }
 
 CdxFile::~CdxFile() {
+  if (header_map_) ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
   // The journal is needed only while a commit runs or after one died. A
   // process that wrote this bag removes it when it can take the lock at
   // once and no commit is unfinished; others that hold it open notice the
@@ -145,16 +147,31 @@ void CdxFile::unlock() {
   if (!kept_) xb::unlock_range(fd_, kBagLockOffset, 1);
 }
 
+uint32_t CdxFile::current_counter() {
+  // The header page mapped shared shows other processes' writes at once,
+  // so the look costs no system call.
+  if (!header_map_ && !map_tried_) {
+    void* m = ::mmap(nullptr, kHeaderSize, PROT_READ, MAP_SHARED, fd_, 0);
+    header_map_ = m == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(m);
+    map_tried_ = true;
+  }
+  if (header_map_) {
+    uint32_t v = __atomic_load_n(reinterpret_cast<const uint32_t*>(header_map_ + 8), __ATOMIC_ACQUIRE);
+    const auto* b = reinterpret_cast<const uint8_t*>(&v);
+    return get32(b);
+  }
+  uint8_t c[4];
+  if (::pread(fd_, c, sizeof c, 8) != static_cast<ssize_t>(sizeof c)) return ~seen_counter_;
+  return get32(c);
+}
+
 bool CdxFile::begin_view() {
   if (depth_ != 0 || kept_ || seen_size_ < 0) return false;
-  uint8_t links[12];
-  if (::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links)) return false;
   // An odd counter may be a commit under way right now: only the lock
-  // tells a live writer from a dead one.
-  const uint32_t counter = get32(links + 8);
+  // tells a live writer from a dead one. While the counter is the one last
+  // seen, the root and free list read then are still the file's.
+  const uint32_t counter = current_counter();
   if (counter != seen_counter_ || (counter & 1)) return false;
-  bag_.root = get32(links);
-  bag_.free_head = get32(links + 4);
   depth_ = 1;
   writing_ = false;
   poisoned_ = false;

@@ -141,6 +141,7 @@ class CdxFile {
   // Marks a read outside the lock as stale: it starts again under the lock.
   struct StaleView {};
   bool begin_view();
+  uint32_t current_counter();
   void end_view();
   // Called before a disk read: a read outside the lock takes it now.
   void leave_view();
@@ -164,6 +165,8 @@ class CdxFile {
   bool kept_ = false;     // keep_lock(): the lock is held until close
   bool view_ = false;          // inside read() without the lock (yet)
   bool view_locked_ = false;   // read() had to take the lock
+  const uint8_t* header_map_ = nullptr;  // the header page, mapped shared
+  bool map_tried_ = false;
   Header bag_;
   Page bag_page_{};  // the bag header's first page as last read or written
   PageCache nodes_{kDefaultCachePages};
