@@ -5,8 +5,10 @@
 //
 // Promises:
 // - Navigation honours SET DELETED, the filter and the controlling order's
-//   scopes; records are read from the file on every move, never cached
-//   across a lock: a successful record lock re-reads the current record.
+//   scopes; a move reads its record from the file when the record's
+//   contents are first asked for (a seek or skip through an order that
+//   already keeps deleted records out reads none), never from a copy kept
+//   across moves or locks: a successful record lock re-reads the record.
 // - Field writes are buffered in the current record and written (memos
 //   first, then the record, then the index entries) when the area moves,
 //   commits, unlocks or closes. In a shared open, writing needs the record
