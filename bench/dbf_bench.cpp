@@ -2,11 +2,15 @@
 // (a character code and a numeric amount): appends per second with index
 // maintenance, random seeks, ordered skips, a full reindex (with the
 // rebuilt bag's size against its keys' packed size), both tags built anew
-// and a filtered scan. Set ZQ_BENCH_ROWS to try another size. Reports only; never fails.
+// and a filtered scan, with the table open exclusively and (the "Shared"
+// figures) shared. rss_mb is the process's resident memory after the
+// figure, so a scan that grew the page cache with the table would show.
+// Set ZQ_BENCH_ROWS to try another size. Reports only; never fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -33,7 +37,8 @@ std::string code_of(uint32_t i) {
 }
 
 // Builds the table once per process: records written straight through the
-// table layer, then the two tags.
+// table layer, then the two tags, built as the program builds its own (for
+// the records not deleted).
 struct BigTable {
   std::string dir, dbf, cdx;
   BigTable() {
@@ -59,8 +64,8 @@ struct BigTable {
     dbf::OpenOptions opt;
     opt.shared = false;
     dbf::WorkArea& a = dbf::workareas().open(dbf, "BIG", opt);
-    a.order_create(cdx, "CODIGO", "CODIGO", "", false);
-    a.order_create(cdx, "MONTO", "MONTO", "", false);
+    a.order_create(cdx, "CODIGO", "CODIGO", "!DELETED()", false);
+    a.order_create(cdx, "MONTO", "MONTO", "!DELETED()", false);
   }
   ~BigTable() {
     dbf::workareas().close_all();
@@ -68,11 +73,76 @@ struct BigTable {
     std::filesystem::remove_all(dir, ec);
   }
   dbf::WorkArea& area() { return *dbf::workareas().area(dbf::workareas().find_alias("BIG")); }
+  // The table reopened in the other mode when it is not open in this one.
+  dbf::WorkArea& area(bool shared) {
+    dbf::WorkArea& a = area();
+    if (a.table().shared() == shared) return a;
+    dbf::workareas().close(a.number());
+    dbf::OpenOptions opt;
+    opt.shared = shared;
+    dbf::WorkArea& b = dbf::workareas().open(dbf, "BIG", opt);
+    b.order_list_add(cdx);
+    return b;
+  }
 };
 
 BigTable& big() {
   static BigTable b;
   return b;
+}
+
+double rss_mb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0;
+}
+
+void random_seeks(benchmark::State& state, dbf::WorkArea& a) {
+  a.set_order(a.order_number("CODIGO"));
+  std::mt19937 rng(1);
+  for (auto _ : state) {
+    uint32_t i = 1 + rng() % rows();
+    benchmark::DoNotOptimize(a.seek(xb::Value::str(code_of(i)), false));
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["rss_mb"] = rss_mb();
+}
+
+// A seek that then reads a field of the record found.
+void random_seeks_reading(benchmark::State& state, dbf::WorkArea& a) {
+  a.set_order(a.order_number("CODIGO"));
+  std::mt19937 rng(1);
+  for (auto _ : state) {
+    uint32_t i = 1 + rng() % rows();
+    a.seek(xb::Value::str(code_of(i)), false);
+    benchmark::DoNotOptimize(a.get(1));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void ordered_skips(benchmark::State& state, dbf::WorkArea& a) {
+  a.set_order(a.order_number("MONTO"));
+  a.go_top();
+  for (auto _ : state) {
+    a.skip(1);
+    if (a.eof()) a.go_top();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["rss_mb"] = rss_mb();
+}
+
+void filtered_scan(benchmark::State& state, dbf::WorkArea& a) {
+  a.set_order(0);
+  a.set_filter(xb::compile_block("GRUPO = 7"), "GRUPO = 7");
+  for (auto _ : state) {
+    long n = 0;
+    for (a.go_top(); !a.eof(); a.skip(1)) ++n;
+    benchmark::DoNotOptimize(n);
+  }
+  a.clear_filter();
+  state.counters["rss_mb"] = rss_mb();
 }
 
 void BM_AppendWithTwoTags(benchmark::State& state) {
@@ -89,28 +159,13 @@ void BM_AppendWithTwoTags(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendWithTwoTags)->Unit(benchmark::kMicrosecond);
 
-void BM_RandomSeek(benchmark::State& state) {
-  dbf::WorkArea& a = big().area();
-  a.set_order(a.order_number("CODIGO"));
-  std::mt19937 rng(1);
-  for (auto _ : state) {
-    uint32_t i = 1 + rng() % rows();
-    benchmark::DoNotOptimize(a.seek(xb::Value::str(code_of(i)), false));
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_RandomSeek(benchmark::State& state) { random_seeks(state, big().area(false)); }
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMicrosecond);
 
-void BM_OrderedSkip(benchmark::State& state) {
-  dbf::WorkArea& a = big().area();
-  a.set_order(a.order_number("MONTO"));
-  a.go_top();
-  for (auto _ : state) {
-    a.skip(1);
-    if (a.eof()) a.go_top();
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_SeekAndRead(benchmark::State& state) { random_seeks_reading(state, big().area(false)); }
+BENCHMARK(BM_SeekAndRead)->Unit(benchmark::kMicrosecond);
+
+void BM_OrderedSkip(benchmark::State& state) { ordered_skips(state, big().area(false)); }
 BENCHMARK(BM_OrderedSkip)->Unit(benchmark::kMicrosecond);
 
 void BM_Reindex(benchmark::State& state) {
@@ -151,17 +206,19 @@ void BM_OrderCreate(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderCreate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_FilteredScan(benchmark::State& state) {
-  dbf::WorkArea& a = big().area();
-  a.set_order(0);
-  a.set_filter(xb::compile_block("GRUPO = 7"), "GRUPO = 7");
-  for (auto _ : state) {
-    long n = 0;
-    for (a.go_top(); !a.eof(); a.skip(1)) ++n;
-    benchmark::DoNotOptimize(n);
-  }
-  a.clear_filter();
-}
+void BM_FilteredScan(benchmark::State& state) { filtered_scan(state, big().area(false)); }
 BENCHMARK(BM_FilteredScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RandomSeekShared(benchmark::State& state) { random_seeks(state, big().area(true)); }
+BENCHMARK(BM_RandomSeekShared)->Unit(benchmark::kMicrosecond);
+
+void BM_SeekAndReadShared(benchmark::State& state) { random_seeks_reading(state, big().area(true)); }
+BENCHMARK(BM_SeekAndReadShared)->Unit(benchmark::kMicrosecond);
+
+void BM_OrderedSkipShared(benchmark::State& state) { ordered_skips(state, big().area(true)); }
+BENCHMARK(BM_OrderedSkipShared)->Unit(benchmark::kMicrosecond);
+
+void BM_FilteredScanShared(benchmark::State& state) { filtered_scan(state, big().area(true)); }
+BENCHMARK(BM_FilteredScanShared)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

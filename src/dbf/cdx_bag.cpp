@@ -106,14 +106,23 @@ CdxTree CdxTag::tree() {
 std::string CdxTag::fit(std::string_view key) const { return fit_key(key, hdr_.key_length, fill_); }
 
 std::optional<Entry> CdxTag::navigate(Nav how, std::string_view key, uint32_t recno) {
-  FileLock lk(bag_.file(), false);
+  return bag_.file().read([&] { return walk(how, key, recno); });
+}
+
+std::optional<Entry> CdxTag::walk(Nav how, std::string_view key, uint32_t recno) {
   CdxTree t = live_tree();
-  bool desc = hdr_.descending;
+  const bool desc = hdr_.descending;
+  std::string fitted;
+  std::string_view k = key;
+  if ((how == Nav::After || how == Nav::Before) && static_cast<int>(k.size()) != hdr_.key_length) {
+    fitted = fit(key);
+    k = fitted;
+  }
   CdxTree::Cursor c;
   // Tag order is stored order, or stored order reversed for DESCENDING.
-  auto first_after = [&] { return t.first_greater(fit(key), recno); };
+  auto first_after = [&] { return t.first_greater(k, recno); };
   auto last_before = [&] {
-    auto c2 = t.first_not_less(fit(key), recno);
+    auto c2 = t.first_not_less(k, recno);
     t.prev(c2);
     return c2;
   };
@@ -123,6 +132,7 @@ std::optional<Entry> CdxTag::navigate(Nav how, std::string_view key, uint32_t re
     t.prev(c2);
     return c2;
   };
+  const bool forward_in_file = (how == Nav::After) != desc;
   switch (how) {
     case Nav::First:
       c = desc ? t.end() : t.begin();
@@ -133,11 +143,29 @@ std::optional<Entry> CdxTag::navigate(Nav how, std::string_view key, uint32_t re
       if (!desc) t.prev(c);
       break;
     case Nav::After:
-      c = desc ? last_before() : first_after();
+    case Nav::Before: {
+      // A step from where the last walk ended, within the leaf it holds,
+      // needs no descent; one that leaves the leaf, or meets a key out of
+      // order, descends as any other step.
+      bool stepped = false;
+      if (at_last(k, recno)) {
+        c = last_;
+        if (forward_in_file && c.idx + 1 < c.leaf->size()) {
+          ++c.idx;
+          stepped = true;
+        } else if (!forward_in_file && c.idx > 0) {
+          --c.idx;
+          stepped = true;
+        }
+        if (stepped) {
+          int cmp = c.leaf->key(c.idx).compare(k);
+          stepped = forward_in_file ? cmp > 0 || (cmp == 0 && c.leaf->recnos[c.idx] > recno)
+                                    : cmp < 0 || (cmp == 0 && c.leaf->recnos[c.idx] < recno);
+        }
+      }
+      if (!stepped) c = forward_in_file ? first_after() : last_before();
       break;
-    case Nav::Before:
-      c = desc ? first_after() : last_before();
-      break;
+    }
     case Nav::Seek:
       c = desc ? last_le() : first_ge();
       break;
@@ -149,12 +177,21 @@ std::optional<Entry> CdxTag::navigate(Nav how, std::string_view key, uint32_t re
   if (out && (how == Nav::After || how == Nav::Before)) {
     // A step must move strictly along the stored order; a damaged page that
     // breaks the order would otherwise send a walk round in a circle.
-    Entry from{fit(key), recno};
-    bool forward_in_file = (how == Nav::After) != desc;
-    if (!(forward_in_file ? entry_less(from, *out) : entry_less(*out, from)))
+    int cmp = std::string_view(out->key).compare(k);
+    bool after_from = cmp > 0 || (cmp == 0 && out->recno > recno);
+    bool before_from = cmp < 0 || (cmp == 0 && out->recno < recno);
+    if (!(forward_in_file ? after_from : before_from))
       throw DbfError("Archivo de índice dañado: la etiqueta " + info_.name + " está fuera de orden en " + bag_.path());
   }
+  last_ = c;
+  last_version_ = bag_.file().content_version();
   return out;
+}
+
+bool CdxTag::at_last(std::string_view key, uint32_t recno) const {
+  if (last_.end() || last_version_ != bag_.file().content_version()) return false;
+  const Node& leaf = *last_.leaf;
+  return last_.idx < leaf.size() && leaf.recnos[last_.idx] == recno && leaf.key(last_.idx) == key;
 }
 
 std::optional<Entry> CdxTag::first() { return navigate(Nav::First, {}, 0); }
@@ -181,7 +218,10 @@ void CdxTag::remove(const Entry& e) {
 }
 
 uint32_t CdxTag::count(std::string_view lo, std::string_view hi) {
-  FileLock lk(bag_.file(), false);
+  return bag_.file().read([&] { return count_in(lo, hi); });
+}
+
+uint32_t CdxTag::count_in(std::string_view lo, std::string_view hi) {
   CdxTree t = live_tree();
   auto [from, to] = scope_range(t, lo, hi);
   if (from.end()) return 0;
@@ -193,7 +233,10 @@ uint32_t CdxTag::count(std::string_view lo, std::string_view hi) {
 }
 
 uint32_t CdxTag::position(const Entry& e, std::string_view lo, std::string_view hi) {
-  FileLock lk(bag_.file(), false);
+  return bag_.file().read([&] { return position_in(e, lo, hi); });
+}
+
+uint32_t CdxTag::position_in(const Entry& e, std::string_view lo, std::string_view hi) {
   CdxTree t = live_tree();
   std::string key = fit(e.key);
   if (!lo.empty() && compare_prefix(key, lo, fill_) < 0) return 0;
@@ -210,7 +253,10 @@ uint32_t CdxTag::position(const Entry& e, std::string_view lo, std::string_view 
 }
 
 std::optional<Entry> CdxTag::nth(std::string_view lo, std::string_view hi, uint32_t n) {
-  FileLock lk(bag_.file(), false);
+  return bag_.file().read([&] { return nth_in(lo, hi, n); });
+}
+
+std::optional<Entry> CdxTag::nth_in(std::string_view lo, std::string_view hi, uint32_t n) {
   CdxTree t = live_tree();
   auto [from, to] = scope_range(t, lo, hi);
   const uint64_t total = t.distance(from, to);
@@ -383,8 +429,7 @@ void CdxBag::remove_tag(std::string_view name) {
 }
 
 uint64_t CdxBag::change_stamp() {
-  FileLock lk(file_, false);
-  return file_.bag_header().counter;
+  return file_.read([&] { return static_cast<uint64_t>(file_.bag_header().counter); });
 }
 
 namespace {

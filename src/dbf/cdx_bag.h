@@ -55,6 +55,14 @@ class CdxTag final : public Tag {
   friend class CdxBag;
   enum class Nav { First, Last, After, Before, Seek, SeekLast };
   std::optional<Entry> navigate(Nav how, std::string_view key, uint32_t recno);
+  // The bodies of the reads above, run inside CdxFile::read().
+  std::optional<Entry> walk(Nav how, std::string_view key, uint32_t recno);
+  uint32_t count_in(std::string_view lo, std::string_view hi);
+  uint32_t position_in(const Entry& e, std::string_view lo, std::string_view hi);
+  std::optional<Entry> nth_in(std::string_view lo, std::string_view hi, uint32_t n);
+  // True when the last walk ended on exactly (key, recno) and no cached
+  // page changed since.
+  bool at_last(std::string_view key, uint32_t recno) const;
   CdxTree tree();
   // The tag's tree after reading what other processes changed; a tag they
   // deleted is an error. Called with the bag's lock held.
@@ -72,6 +80,9 @@ class CdxTag final : public Tag {
   uint8_t fill_ = ' ';
   char forced_type_ = 0;
   bool gone_ = false;
+  // Where the last walk ended, and the bag's content version then.
+  CdxTree::Cursor last_;
+  uint64_t last_version_ = ~uint64_t{0};
 };
 
 class CdxBag final : public IndexBag {

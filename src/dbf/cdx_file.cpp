@@ -1,6 +1,7 @@
 #include "dbf/cdx_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +18,6 @@
 namespace dbf::cdx {
 
 namespace {
-
-constexpr size_t kMaxCachedNodes = 65536;  // about 30 MB of decoded pages at most
 
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
@@ -87,6 +86,7 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
 }
 
 CdxFile::~CdxFile() {
+  if (header_map_) ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
   // The journal is needed only while a commit runs or after one died. A
   // process that wrote this bag removes it when it can take the lock at
   // once and no commit is unfinished; others that hold it open notice the
@@ -143,8 +143,75 @@ void CdxFile::lock(bool write) {
 void CdxFile::unlock() {
   if (--depth_ > 0) return;
   writing_ = false;
+  parked_.clear();
   if (!kept_) xb::unlock_range(fd_, kBagLockOffset, 1);
-  if (nodes_.size() > kMaxCachedNodes && dirty_nodes_.empty()) nodes_.clear();
+}
+
+uint32_t CdxFile::current_counter() {
+  // The header page mapped shared shows other processes' writes at once,
+  // so the look costs no system call.
+  if (!header_map_ && !map_tried_) {
+    void* m = ::mmap(nullptr, kHeaderSize, PROT_READ, MAP_SHARED, fd_, 0);
+    header_map_ = m == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(m);
+    map_tried_ = true;
+  }
+  if (header_map_) {
+    uint32_t v = __atomic_load_n(reinterpret_cast<const uint32_t*>(header_map_ + 8), __ATOMIC_ACQUIRE);
+    const auto* b = reinterpret_cast<const uint8_t*>(&v);
+    return get32(b);
+  }
+  uint8_t c[4];
+  if (::pread(fd_, c, sizeof c, 8) != static_cast<ssize_t>(sizeof c)) return ~seen_counter_;
+  return get32(c);
+}
+
+bool CdxFile::begin_view() {
+  if (depth_ != 0 || kept_ || seen_size_ < 0) return false;
+  // An odd counter may be a commit under way right now: only the lock
+  // tells a live writer from a dead one. While the counter is the one last
+  // seen, the root and free list read then are still the file's.
+  const uint32_t counter = current_counter();
+  if (counter != seen_counter_ || (counter & 1)) return false;
+  depth_ = 1;
+  writing_ = false;
+  poisoned_ = false;
+  view_ = true;
+  view_locked_ = false;
+  return true;
+}
+
+void CdxFile::end_view() {
+  depth_ = 0;
+  view_ = false;
+  if (view_locked_) {
+    view_locked_ = false;
+    xb::unlock_range(fd_, kBagLockOffset, 1);
+  }
+}
+
+void CdxFile::leave_view() {
+  if (!view_ || view_locked_) return;
+  if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, false)) io_error("No se puede bloquear el índice", path_);
+  view_locked_ = true;
+  // Unchanged since the view began: what was read from the cache is still
+  // the file's state, and the read goes on under the lock.
+  const uint64_t before = generation_;
+  refresh();
+  if (generation_ != before) throw StaleView{};
+}
+
+void CdxFile::set_cache_ceiling(size_t pages) {
+  if (depth_ != 0) return;
+  nodes_.set_ceiling(pages);
+  ++content_version_;
+}
+
+void CdxFile::cache(uint32_t offset, std::shared_ptr<Node> n) {
+  std::shared_ptr<Node> out = nodes_.put(offset, std::move(n));
+  if (out && writing_ && out.use_count() > 1) {
+    const uint32_t off = out->offset;
+    parked_.emplace(off, std::move(out));
+  }
 }
 
 void CdxFile::refresh() {
@@ -182,37 +249,50 @@ void CdxFile::refresh() {
 
 void CdxFile::drop_cache() {
   nodes_.clear();
+  parked_.clear();
   dirty_nodes_.clear();
   dirty_pages_.clear();
   header_dirty_ = false;
   ++generation_;
+  ++content_version_;
 }
 
 std::shared_ptr<Node> CdxFile::node(uint32_t offset, int klen, uint8_t fill) {
-  auto it = nodes_.find(offset);
-  if (it != nodes_.end()) {
-    if (it->second->klen != klen) throw DbfError("Índice dañado: página compartida por dos etiquetas en " + path_);
-    return it->second;
+  if (const auto* hit = nodes_.find(offset)) {
+    if ((*hit)->klen != klen) throw DbfError("Índice dañado: página compartida por dos etiquetas en " + path_);
+    return *hit;
+  }
+  // A changed page the cache gave up is still the one object for its page.
+  std::shared_ptr<Node> n;
+  if (auto it = dirty_nodes_.find(offset); it != dirty_nodes_.end()) n = it->second;
+  else if (auto p = parked_.find(offset); p != parked_.end()) n = p->second;
+  if (n) {
+    if (n->klen != klen) throw DbfError("Índice dañado: página compartida por dos etiquetas en " + path_);
+    cache(offset, n);
+    return n;
   }
   if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > end_)
     throw DbfError("Índice dañado: puntero de página inválido en " + path_);
-  auto n = std::make_shared<Node>();
+  n = std::make_shared<Node>();
   decode_node(read_page(offset), offset, klen, fill, *n);
-  nodes_.emplace(offset, n);
+  cache(offset, n);
   return n;
 }
 
 LeafLinks CdxFile::leaf_links(uint32_t offset) {
-  if (auto it = nodes_.find(offset); it != nodes_.end()) {
-    if (!it->second->leaf()) throw DbfError("Índice dañado: hoja enlazada con nodo interior en " + path_);
-    return {static_cast<uint32_t>(it->second->size()), it->second->right};
+  if (const auto* hit = nodes_.find(offset)) {
+    if (!(*hit)->leaf()) throw DbfError("Índice dañado: hoja enlazada con nodo interior en " + path_);
+    return {static_cast<uint32_t>((*hit)->size()), (*hit)->right};
   }
   if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > end_)
     throw DbfError("Índice dañado: puntero de página inválido en " + path_);
   return dbf::cdx::leaf_links(read_page(offset));
 }
 
-void CdxFile::touch(const std::shared_ptr<Node>& n) { dirty_nodes_[n->offset] = n; }
+void CdxFile::touch(const std::shared_ptr<Node>& n) {
+  dirty_nodes_[n->offset] = n;
+  ++content_version_;
+}
 
 std::shared_ptr<Node> CdxFile::new_node(uint16_t attr, int klen, uint8_t fill) {
   auto n = std::make_shared<Node>();
@@ -220,8 +300,9 @@ std::shared_ptr<Node> CdxFile::new_node(uint16_t attr, int klen, uint8_t fill) {
   n->attr = attr;
   n->klen = klen;
   n->fill = fill;
-  nodes_[n->offset] = n;
+  cache(n->offset, n);
   dirty_nodes_[n->offset] = n;
+  ++content_version_;
   return n;
 }
 
@@ -242,6 +323,7 @@ uint32_t CdxFile::alloc_page() {
       if (looks_free) {
         dirty_pages_.erase(head);
         nodes_.erase(head);
+        parked_.erase(head);
         return head;
       }
     }
@@ -263,7 +345,9 @@ uint32_t CdxFile::alloc_header() {
 
 void CdxFile::free_page(uint32_t offset) {
   nodes_.erase(offset);
+  parked_.erase(offset);
   dirty_nodes_.erase(offset);
+  ++content_version_;
   Page p{};
   uint32_t next = is_empty_link(bag_.free_head) ? 0 : bag_.free_head;
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(next >> (8 * i));
@@ -279,6 +363,7 @@ Page CdxFile::read_page(uint32_t offset) {
     encode_node(*it->second, p);
     return p;
   }
+  leave_view();
   ssize_t got = ::pread(fd_, p.data(), p.size(), offset);
   if (got < 0) io_error("No se puede leer el índice", path_);
   if (got != static_cast<ssize_t>(p.size()))
@@ -288,7 +373,9 @@ Page CdxFile::read_page(uint32_t offset) {
 
 void CdxFile::write_page(uint32_t offset, const Page& page) {
   nodes_.erase(offset);
+  parked_.erase(offset);
   dirty_nodes_.erase(offset);
+  ++content_version_;
   dirty_pages_[offset] = page;
 }
 

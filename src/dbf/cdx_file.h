@@ -19,6 +19,13 @@
 // all, the bag header with the counter bumped last, before the lock is
 // released; an operation that fails throws away its unwritten changes.
 //
+// Page cache: decoded pages stay cached between operations (while the
+// counter says nothing changed), at most a fixed number of them (PageCache);
+// pages changed but not yet written are kept apart and never given up.
+// A read outside any lock (read()) trusts the cache while the counter it
+// read stays the one last seen, and takes the lock before its first disk
+// read; if the counter moved meanwhile the read starts again under the lock.
+//
 // Page allocation: freed pages form a list whose head is in the bag header
 // (a free page holds the next one's offset in its first four bytes); new
 // pages come from that list, then from the end of the file. Tag headers
@@ -34,6 +41,7 @@
 #include <unordered_map>
 
 #include "dbf/cdx_format.h"
+#include "dbf/cdx_page_cache.h"
 
 namespace dbf::cdx {
 
@@ -107,6 +115,21 @@ class CdxFile {
   }
   // A monotonic number that changes whenever cached content was dropped.
   uint64_t generation() const { return generation_; }
+  // A number that changes whenever any cached page changes or is dropped:
+  // a position kept from an earlier operation is good while it stays.
+  uint64_t content_version() const { return content_version_; }
+
+  // The page cache's ceiling (pages) and how many it holds now.
+  static constexpr size_t kDefaultCachePages = 65536;
+  void set_cache_ceiling(size_t pages);
+  size_t cache_ceiling() const { return nodes_.ceiling(); }
+  size_t cached_pages() const { return nodes_.size(); }
+
+  // Runs the read-only `fn` (no writes, no nested hold) at one state of the
+  // bag, without taking the lock while every page it needs is cached and
+  // the change counter is the one last seen.
+  template <class Fn>
+  auto read(Fn&& fn) -> decltype(fn());
   uint32_t file_end() const { return end_; }
 
   // Takes the bag's lock (exclusive unless read-only) for good: later
@@ -123,8 +146,16 @@ class CdxFile {
   void sync();
 
  private:
+  // Marks a read outside the lock as stale: it starts again under the lock.
+  struct StaleView {};
+  bool begin_view();
+  uint32_t current_counter();
+  void end_view();
+  // Called before a disk read: a read outside the lock takes it now.
+  void leave_view();
   void refresh();
   void drop_cache();
+  void cache(uint32_t offset, std::shared_ptr<Node> n);
   // Undoes a commit a dead writer left unfinished (its counter odd);
   // called under the lock. False when no journal matches that counter.
   bool recover(uint32_t counter);
@@ -139,10 +170,18 @@ class CdxFile {
   bool writing_ = false;
   bool poisoned_ = false;  // a nested write failed: the outer commit must not write
   bool kept_ = false;     // keep_lock(): the lock is held until close
+  bool view_ = false;          // inside read() without the lock (yet)
+  bool view_locked_ = false;   // read() had to take the lock
+  const uint8_t* header_map_ = nullptr;  // the header page, mapped shared
+  bool map_tried_ = false;
   Header bag_;
   Page bag_page_{};  // the bag header's first page as last read or written
-  std::unordered_map<uint32_t, std::shared_ptr<Node>> nodes_;
+  PageCache nodes_{kDefaultCachePages};
   std::map<uint32_t, std::shared_ptr<Node>> dirty_nodes_;
+  // Nodes the cache gave up during a write while the tree still held them:
+  // they are served again until the write ends, so a page never has two
+  // objects being changed apart.
+  std::unordered_map<uint32_t, std::shared_ptr<Node>> parked_;
   std::map<uint32_t, Page> dirty_pages_;
   bool header_dirty_ = false;
   uint32_t end_ = 0;
@@ -150,6 +189,7 @@ class CdxFile {
   uint32_t seen_counter_ = 0;
   off_t seen_size_ = -1;
   uint64_t generation_ = 0;
+  uint64_t content_version_ = 0;
   // This process's descriptor of the journal, opened at its first commit.
   UniqueFd journal_;
   size_t journal_size_ = 0;
@@ -181,5 +221,23 @@ class FileLock {
   bool write_;
   bool committed_ = false;
 };
+
+template <class Fn>
+auto CdxFile::read(Fn&& fn) -> decltype(fn()) {
+  if (begin_view()) {
+    try {
+      auto out = fn();
+      end_view();
+      return out;
+    } catch (const StaleView&) {
+      end_view();
+    } catch (...) {
+      end_view();
+      throw;
+    }
+  }
+  FileLock lk(*this, false);
+  return fn();
+}
 
 }  // namespace dbf::cdx

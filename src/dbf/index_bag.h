@@ -9,9 +9,10 @@
 // backwards. The work area computes each record's key and FOR result from
 // the tag's texts through the runtime; the bag only stores entries.
 //
-// Several processes share a bag: every operation takes the bag's own
-// operating-system lock (shared to read, exclusive to write) and re-reads
-// cached pages when another process changed the file since the last look.
+// Several processes share a bag: every write takes the bag's own
+// operating-system lock (exclusive), and so does every read that needs a
+// page from the disk (shared); cached pages are re-read when another
+// process changed the file since the last look (cdx_file.h).
 // Errors (corrupt or truncated file, I/O failure) throw dbf::DbfError with a
 // Spanish message.
 #pragma once

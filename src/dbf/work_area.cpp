@@ -55,6 +55,7 @@ xb::Value WorkArea::eval_here(const xb::BlockPtr& b) {
 void WorkArea::load(uint32_t r) {
   flush();
   placed_.reset();
+  image_pending_ = false;
   if (r == 0 || r > table_->record_count()) {
     if (r == 0 || r > table_->refresh_count()) {
       load_phantom();
@@ -72,15 +73,46 @@ void WorkArea::load(uint32_t r) {
 
 void WorkArea::load_phantom() {
   placed_.reset();
+  image_pending_ = false;
   recno_ = table_->record_count() + 1;
   image_ = orig_ = table_->blank_record();
   eof_ = true;
+}
+
+void WorkArea::stand_on(uint32_t r) {
+  flush();
+  placed_.reset();
+  if (r == 0 || (r > table_->record_count() && r > table_->refresh_count())) {
+    load_phantom();
+    return;
+  }
+  recno_ = r;
+  eof_ = false;
+  image_pending_ = true;
+}
+
+void WorkArea::ensure_image() {
+  if (!image_pending_) return;
+  image_pending_ = false;
+  if (!table_->read_record(recno_, image_)) {
+    load_phantom();
+    return;
+  }
+  orig_ = image_;
+}
+
+bool WorkArea::deleted() {
+  if (eof_) return false;
+  ensure_image();
+  return !eof_ && image_[0] == '*';
 }
 
 uint32_t WorkArea::record_count() { return table_->refresh_count(); }
 
 xb::Value WorkArea::get(int field) {
   const FieldDesc& f = fields().at(static_cast<size_t>(field));
+  if (eof_) return blank_value(f);
+  ensure_image();
   if (eof_) return blank_value(f);
   auto pm = pending_memos_.find(field);
   if (pm != pending_memos_.end()) return xb::Value::memo(pm->second);
@@ -97,6 +129,7 @@ void WorkArea::require_writable() {
 void WorkArea::put(int field, const xb::Value& v) {
   const FieldDesc& f = fields().at(static_cast<size_t>(field));
   require_writable();
+  ensure_image();
   if (eof_) return;  // the phantom record takes no values
   if (f.type == 'M') {
     if (!v.is_str())
@@ -199,6 +232,7 @@ bool WorkArea::append_blank(bool release_locks) {
   if (r == 0) return false;
   recno_ = r;
   image_ = orig_ = blank;
+  image_pending_ = false;
   eof_ = bof_ = found_ = false;
   sync_children();
   return true;
@@ -293,21 +327,25 @@ void WorkArea::with_record(uint32_t n, const std::string& image, const std::func
     WorkArea& a;
     uint32_t recno;
     bool eof;
+    bool pending;
     std::string image;
     ~Restore() {
       a.recno_ = recno;
       a.eof_ = eof;
+      a.image_pending_ = pending;
       a.image_.swap(image);
     }
-  } restore{*this, recno_, eof_, image_};
+  } restore{*this, recno_, eof_, image_pending_, image_};
   recno_ = n;
   eof_ = false;
+  image_pending_ = false;
   image_ = image;
   fn();
 }
 
 void WorkArea::delete_record() {
   require_writable();
+  ensure_image();
   if (eof_) return;
   image_[0] = '*';
   dirty_ = true;
@@ -316,6 +354,7 @@ void WorkArea::delete_record() {
 
 void WorkArea::recall() {
   require_writable();
+  ensure_image();
   if (eof_) return;
   image_[0] = ' ';
   dirty_ = true;
@@ -382,8 +421,19 @@ bool WorkArea::passes_filter() {
 
 bool WorkArea::visible() {
   if (eof_) return false;
-  if (xb::settings().deleted && image_[0] == '*') return false;
+  if (xb::settings().deleted) {
+    ensure_image();
+    if (eof_ || image_[0] == '*') return false;
+  }
   return passes_filter();
+}
+
+// visible() for a record reached through order o, without reading the
+// record when nothing asks about its contents.
+bool WorkArea::shown_in(const Order& o) {
+  if (eof_) return false;
+  if (!filter_ && (!xb::settings().deleted || o.skips_deleted)) return true;
+  return visible();
 }
 
 // ---------------------------------------------------------------- orders
@@ -480,7 +530,8 @@ void WorkArea::refresh_order_list() {
     for (int i = 0; i < b->tag_count(); ++i) {
       Tag* t = b->tag(i);
       Order o{b.get(), t, t->info().name, xb::compile_block(t->info().key_expr),
-              t->info().for_expr.empty() ? nullptr : xb::compile_block(t->info().for_expr), {}, {}, {}, {}};
+              t->info().for_expr.empty() ? nullptr : xb::compile_block(t->info().for_expr), {}, {}, {}, {},
+              !t->info().for_expr.empty() && excludes_deleted(t->info().for_expr)};
       auto it = old.find(t->info().name);
       if (it != old.end() && it->second.bag == b.get()) {
         o.top = it->second.top;
@@ -510,6 +561,7 @@ std::vector<Entry> WorkArea::collect_entries(const xb::BlockPtr& key, const xb::
     if (!table_->read_record(r, image_)) break;
     recno_ = r;
     eof_ = false;
+    image_pending_ = false;
     if (cond && !eval_here(cond).l()) continue;
     out.push_back(Entry{encode_key(eval_here(key), type, len), r});
   }
@@ -664,7 +716,7 @@ xb::Value WorkArea::scope(int which) const {
 bool WorkArea::keys_all_visible(const Order* o) const {
   if (filter_) return false;
   if (!xb::settings().deleted) return true;
-  return o && o->cond && excludes_deleted(o->tag->info().for_expr);
+  return o && o->skips_deleted;
 }
 
 // Walks the area's order (the controlling order within its scopes, or record
@@ -690,6 +742,7 @@ uint32_t WorkArea::count_visible(uint32_t upto) {
         orig_ = image_;
         recno_ = r;
         eof_ = false;
+        image_pending_ = false;
         if (visible()) ++n;
         reached = r == upto;
       }
@@ -737,8 +790,8 @@ bool WorkArea::place_on(std::optional<Entry> e, bool forward) {
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
   while (e) {
     if (!in_scope(o, e->key)) break;
-    load(e->recno);
-    if (!eof_ && visible()) {
+    stand_on(e->recno);
+    if (shown_in(o)) {
       placed_ = Placed{order_, *e};
       return true;
     }
@@ -775,6 +828,7 @@ void WorkArea::scan_forward(uint32_t r) {
       orig_ = image_;
       recno_ = r + i;
       eof_ = false;
+      image_pending_ = false;
       if (visible()) return;
     }
     r += got;
@@ -904,7 +958,8 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   std::string prefix = encode_prefix(o, key);
   std::optional<Entry> e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
   bool ok = place_on(e, !last);
-  found_ = ok && prefix_cmp(key_of(o), prefix) == 0;
+  // The entry landed on holds the record's key as the tag has it.
+  found_ = ok && prefix_cmp(placed_->entry.key, prefix) == 0;
   if (!found_ && !(soft && ok)) load_phantom();
   bof_ = false;
   sync_children();

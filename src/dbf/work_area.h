@@ -5,8 +5,10 @@
 //
 // Promises:
 // - Navigation honours SET DELETED, the filter and the controlling order's
-//   scopes; records are read from the file on every move, never cached
-//   across a lock: a successful record lock re-reads the current record.
+//   scopes; a move reads its record from the file when the record's
+//   contents are first asked for (a seek or skip through an order that
+//   already keeps deleted records out reads none), never from a copy kept
+//   across moves or locks: a successful record lock re-reads the record.
 // - Field writes are buffered in the current record and written (memos
 //   first, then the record, then the index entries) when the area moves,
 //   commits, unlocks or closes. In a shared open, writing needs the record
@@ -68,7 +70,7 @@ class WorkArea {
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
   bool found() const { return found_; }
-  bool deleted() const { return !eof_ && image_[0] == '*'; }
+  bool deleted();
   uint32_t record_count();  // re-read from the header
   xb::Value get(int field);
   void put(int field, const xb::Value& v);
@@ -156,6 +158,7 @@ class WorkArea {
     xb::BlockPtr cond;
     std::string top, bottom;  // scope prefixes (encoded)
     xb::Value top_value, bottom_value;
+    bool skips_deleted;  // its FOR keeps deleted records out of the tag
   };
 
   using BagHolds = std::vector<std::unique_ptr<BagHold>>;
@@ -163,6 +166,12 @@ class WorkArea {
   static void commit_holds(BagHolds& holds);
   void load(uint32_t recno);
   void load_phantom();
+  // Stands on a record without reading it: its image is read when first
+  // needed (ensure_image), so a seek or skip that nobody asks about the
+  // contents of reads no record.
+  void stand_on(uint32_t recno);
+  void ensure_image();
+  bool shown_in(const Order& o);
   void flush();
   bool visible();
   bool passes_filter();
@@ -198,6 +207,7 @@ class WorkArea {
   std::unique_ptr<Table> table_;
   uint32_t recno_ = 0;
   std::string image_, orig_;
+  bool image_pending_ = false;  // stand_on(): image_ is not recno_'s yet
   std::map<int, std::string> pending_memos_;
   bool dirty_ = false;
   bool eof_ = true, bof_ = true, found_ = false;

@@ -249,6 +249,40 @@ TEST_F(WorkAreaTest, KeyCountAndPositionCountOnlyTheRowsNavigationShows) {
   }
 }
 
+TEST_F(WorkAreaTest, ARecordFoundThroughAnOrderIsReadWhenItsContentsAreAsked) {
+  // Exclusive, so changes need no lock (a lock re-reads the record): each
+  // change below starts from a record the area only stood on, and must take
+  // that record's own fields, never the last record read.
+  dbf::WorkArea& a = items(false);
+  for (int i = 1; i <= 6; ++i) add(a, "C" + std::to_string(i), i, "N" + std::to_string(i));
+  a.order_create(dir.file("items.cdx"), "VIVOS", "COD", "!Deleted()", false);
+  a.go_to(1);
+  ASSERT_TRUE(a.seek(Value::str("C4"), false));
+  EXPECT_EQ(a.recno(), 4u);
+  a.put(2, Value::str("NUEVO"));
+  a.skip(1);
+  EXPECT_EQ(a.get(0).s(), "C5    ");
+  ASSERT_TRUE(a.seek(Value::str("C4"), false));
+  EXPECT_EQ(a.get(0).s(), "C4    ");
+  EXPECT_EQ(a.get(1).n(), 4);
+  EXPECT_EQ(a.get(2).s(), "NUEVO       ");
+  ASSERT_TRUE(a.seek(Value::str("C5"), false));
+  EXPECT_FALSE(a.deleted());
+  a.delete_record();
+  EXPECT_FALSE(a.seek(Value::str("C5"), false));
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{1, 2, 3, 4, 6}));
+  ASSERT_TRUE(a.seek(Value::str("C4"), false));
+  a.skip(1);
+  EXPECT_EQ(a.recno(), 6u);
+  EXPECT_EQ(a.get(2).s(), "N6          ");
+  a.set_order(0);
+  a.go_to(5);
+  EXPECT_TRUE(a.deleted());
+  EXPECT_EQ(a.get(2).s(), "N5          ");
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+}
+
 TEST_F(WorkAreaTest, ClosingWritesTheBufferedChangeWithItsKeys) {
   // Closed by the engine (as a scope guard does) and by name.
   for (bool by_name : {false, true}) {

@@ -1,0 +1,102 @@
+// PageCache: the decoded pages of one bag kept between operations, never
+// more than a fixed number of them whatever the size of the file. A
+// set-associative table looked up by page offset: a lookup compares a few
+// offsets in one set, with no hashing and no allocation; a full set gives
+// up its least recently used page. Offset 0 (the bag header) is never a
+// node, so it marks a free slot.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dbf/cdx_format.h"
+
+namespace dbf::cdx {
+
+class PageCache {
+ public:
+  explicit PageCache(size_t ceiling) { set_ceiling(ceiling); }
+
+  // Empties the cache and sizes it for at most `ceiling` pages (at least
+  // one set; the ceiling is rounded down to whole sets).
+  void set_ceiling(size_t ceiling) {
+    const size_t sets = std::bit_floor(std::max<size_t>(1, ceiling / kWays));
+    slots_.assign(sets * kWays, Slot{});
+    mask_ = sets - 1;
+    size_ = 0;
+  }
+  size_t ceiling() const { return slots_.size(); }
+  size_t size() const { return size_; }
+
+  // The cached node of the page at `offset`, or nullptr.
+  const std::shared_ptr<Node>* find(uint32_t offset) {
+    Slot* set = set_of(offset);
+    for (size_t w = 0; w < kWays; ++w) {
+      if (set[w].offset == offset) {
+        set[w].used = ++tick_;
+        return &set[w].node;
+      }
+    }
+    return nullptr;
+  }
+
+  // Caches `n` for `offset`; returns the node it displaced, if any.
+  std::shared_ptr<Node> put(uint32_t offset, std::shared_ptr<Node> n) {
+    Slot* set = set_of(offset);
+    Slot* victim = &set[0];
+    for (size_t w = 0; w < kWays; ++w) {
+      if (set[w].offset == offset) {
+        victim = &set[w];
+        break;
+      }
+      if (set[w].offset == 0) {
+        if (victim->offset != 0) victim = &set[w];
+      } else if (victim->offset != 0 && set[w].used < victim->used) {
+        victim = &set[w];
+      }
+    }
+    std::shared_ptr<Node> out;
+    if (victim->offset == 0) ++size_;
+    else if (victim->offset != offset) out = std::move(victim->node);
+    victim->offset = offset;
+    victim->used = ++tick_;
+    victim->node = std::move(n);
+    return out;
+  }
+
+  void erase(uint32_t offset) {
+    Slot* set = set_of(offset);
+    for (size_t w = 0; w < kWays; ++w) {
+      if (set[w].offset == offset) {
+        set[w] = Slot{};
+        --size_;
+        return;
+      }
+    }
+  }
+
+  void clear() {
+    if (size_ == 0) return;
+    for (Slot& s : slots_) s = Slot{};
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kWays = 4;
+  struct Slot {
+    uint32_t offset = 0;
+    uint32_t used = 0;
+    std::shared_ptr<Node> node;
+  };
+  Slot* set_of(uint32_t offset) { return &slots_[((offset / kPageSize) & mask_) * kWays]; }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t size_ = 0;
+  uint32_t tick_ = 0;
+};
+
+}  // namespace dbf::cdx

@@ -1,0 +1,105 @@
+// The page cache of a bag: a fixed ceiling that holds under any amount of
+// reading and writing, with nothing lost when changed pages are given up;
+// and a walk that steps on from its last place sees every change made since,
+// through this handle or another.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "cdx_test_util.h"
+#include "dbf/cdx_bag.h"
+#include "dbf/cdx_check.h"
+#include "dbf/index_bag.h"
+#include "dbf/key_codec.h"
+
+namespace {
+
+const dbf::TagInfo kTag{"K", "K", "", 'C', 12, false, false};
+
+std::string key_of(uint32_t n) { return dbf::fit_key(std::to_string(n), 12, ' '); }
+
+TEST(CdxCache, ATinyCeilingHoldsItsLimitAndLosesNothing) {
+  cdx_test::ScratchDir dir;
+  const std::string path = dir.file("tiny.cdx");
+  auto bag = dbf::open_index_bag(path, false, true);
+  dbf::cdx::CdxFile& file = static_cast<dbf::cdx::CdxBag&>(*bag).file();
+  file.set_cache_ceiling(8);
+  ASSERT_LE(file.cache_ceiling(), 8u);
+  dbf::Tag* t = bag->create_tag(kTag, {});
+  std::set<std::pair<std::string, uint32_t>> model;
+  size_t most = 0;
+  auto add = [&](uint32_t r) {
+    std::string k = key_of(r * 7919 % 3001);
+    t->insert({k, r});
+    model.insert({k, r});
+    most = std::max(most, file.cached_pages());
+  };
+  // One key at a time, then many under one write hold: there the changed
+  // pages wait in memory while the cache gives them up.
+  for (uint32_t r = 1; r <= 1500; ++r) add(r);
+  {
+    auto hold = bag->hold(true);
+    for (uint32_t r = 1501; r <= 3000; ++r) add(r);
+    hold->commit();
+  }
+  for (uint32_t r = 1; r <= 3000; r += 3) {
+    std::string k = key_of(r * 7919 % 3001);
+    t->remove({k, r});
+    model.erase({k, r});
+  }
+  std::vector<dbf::Entry> want;
+  for (auto& [k, r] : model) want.push_back({k, r});
+  for (auto& d : dbf::compare_tag_contents(*t, want)) ADD_FAILURE() << d;
+  std::vector<uint32_t> back;
+  for (auto e = t->last(); e; e = t->before(*e)) back.push_back(e->recno);
+  std::reverse(back.begin(), back.end());
+  std::vector<uint32_t> fwd;
+  for (auto& e : want) fwd.push_back(e.recno);
+  EXPECT_EQ(back, fwd);
+  EXPECT_EQ(t->count("", ""), model.size());
+  EXPECT_LE(std::max(most, file.cached_pages()), file.cache_ceiling());
+  auto check = dbf::check_index_file(path);
+  for (auto& p : check.problems) ADD_FAILURE() << p;
+  bag.reset();
+  auto again = dbf::open_index_bag(path, true, false);
+  EXPECT_TRUE(dbf::compare_tag_contents(*again->tag("K"), want).empty());
+}
+
+TEST(CdxCache, AStepFromTheLastPlaceSeesChangesMadeSince) {
+  cdx_test::ScratchDir dir;
+  const std::string path = dir.file("step.cdx");
+  auto writer = dbf::open_index_bag(path, false, true);
+  auto other = dbf::open_index_bag(path, false, false);
+  std::vector<dbf::Entry> entries;
+  for (uint32_t n = 100; n <= 400; n += 10) entries.push_back({key_of(n), n});
+  dbf::Tag* w = writer->create_tag(kTag, entries);
+  struct Case {
+    const char* reader;
+    dbf::Tag* tag;
+  };
+  const Case cases[] = {{"the same handle", w}, {"another handle", other->tag("K")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reader);
+    ASSERT_NE(c.tag, nullptr);
+    auto at = c.tag->seek(key_of(200));
+    ASSERT_TRUE(at);
+    ASSERT_EQ(c.tag->after(*at)->key, key_of(210));
+    at = c.tag->after(*at);
+    // A key put right after the place, in the leaf the walk holds.
+    w->insert({key_of(211), 211});
+    EXPECT_EQ(c.tag->after(*at)->key, key_of(211));
+    at = c.tag->after(*at);
+    w->remove({key_of(211), 211});
+    w->remove({key_of(220), 220});
+    // The entry the walk stands on is gone: the step still goes on from it.
+    EXPECT_EQ(c.tag->after(*at)->key, key_of(230));
+    EXPECT_EQ(c.tag->before(*at)->key, key_of(210));
+    w->insert({key_of(209), 209});
+    EXPECT_EQ(c.tag->before(*c.tag->seek(key_of(210)))->key, key_of(209));
+    w->remove({key_of(209), 209});
+    w->insert({key_of(220), 220});
+  }
+}
+
+}  // namespace
