@@ -19,6 +19,7 @@ namespace dbf::cdx {
 namespace {
 
 constexpr size_t kMaxCachedNodes = 65536;  // about 30 MB of decoded pages at most
+constexpr size_t kMaxHeldPages = 4096;     // changed pages a kept lock holds back
 
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
@@ -87,6 +88,11 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
 }
 
 CdxFile::~CdxFile() {
+  try {
+    write_back();
+  } catch (...) {
+    // The table's mark still covers the changes: the next opener repairs.
+  }
   // The journal is needed only while a commit runs or after one died. A
   // process that wrote this bag removes it when it can take the lock at
   // once and no commit is unfinished; others that hold it open notice the
@@ -301,6 +307,36 @@ void CdxFile::commit() {
     throw DbfError("No se guardaron los cambios del índice " + path_ + ": una operación anterior falló");
   }
   if (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_) return;
+  ++commits_;
+  // A kept lock (exclusive open) holds changed pages back up to a ceiling;
+  // write_back() writes them, journaled like any commit.
+  if (kept_ && dirty_nodes_.size() + dirty_pages_.size() < kMaxHeldPages) return;
+  write_dirty();
+}
+
+void CdxFile::write_back() {
+  if (depth_ != 0 || (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_)) return;
+  depth_ = 1;
+  writing_ = true;
+  try {
+    write_dirty();
+  } catch (...) {
+    // The file is as it was before the held-back changes: so is the cache.
+    seen_size_ = -1;
+    drop_cache();
+    try {
+      refresh();
+    } catch (...) {
+    }
+    depth_ = 0;
+    writing_ = false;
+    throw;
+  }
+  depth_ = 0;
+  writing_ = false;
+}
+
+void CdxFile::write_dirty() {
   for (auto& [off, n] : dirty_nodes_) {
     if (!node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
     encode_node(*n, dirty_pages_[off]);
