@@ -187,6 +187,7 @@ void CdxFile::refresh() {
 }
 
 void CdxFile::drop_cache() {
+  last_written_.clear();
   nodes_.clear();
   dirty_nodes_.clear();
   dirty_pages_.clear();
@@ -349,13 +350,21 @@ void CdxFile::write_dirty() {
   j.counter = (bag_.counter + 1) | 1;
   j.header = bag_page_;
   for (int i = 0; i < 4; ++i) j.header[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
+  j.pages.reserve(dirty_pages_.size());
   for (auto& [off, page] : dirty_pages_) {
     if (off < kHeaderSize || off + kPageSize > j.old_size) continue;
+    // A page this object wrote last, with nobody writing since (the cache
+    // is dropped when the counter moves), is known without a read.
+    if (auto w = last_written_.find(off); w != last_written_.end()) {
+      j.pages.emplace_back(off, w->second);
+      continue;
+    }
     Page old{};
     if (::pread(fd_, old.data(), kPageSize, off) != static_cast<ssize_t>(kPageSize))
       io_error("No se puede leer el índice", path_);
     j.pages.emplace_back(off, old);
   }
+  last_written_.clear();
   write_journal(encode_journal(j));
   const uint32_t done = j.counter + 1;
   try {
@@ -381,6 +390,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
     write_fully(fd_, path_, off, page.data(), page.size());
     size = std::max<off_t>(size, static_cast<off_t>(off) + static_cast<off_t>(kPageSize));
   }
+  last_written_.swap(dirty_pages_);
   dirty_pages_.clear();
   bag_.counter = done;
   store_header_links(bag_, bag_page_.data());

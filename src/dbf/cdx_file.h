@@ -145,6 +145,9 @@ class CdxFile {
   std::map<uint32_t, std::shared_ptr<Node>> dirty_nodes_;
   std::map<uint32_t, Page> dirty_pages_;
   bool header_dirty_ = false;
+  // The pages the last commit wrote, as written: the next commit's journal
+  // takes their old contents from here.
+  std::map<uint32_t, Page> last_written_;
   uint32_t end_ = 0;
   // What the file looked like after our last look.
   uint32_t seen_counter_ = 0;

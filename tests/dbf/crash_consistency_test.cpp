@@ -664,4 +664,55 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
   }
 }
 
+// An exclusive open writes the index pages it holds back when the program
+// commits, unlocks or closes the table, and clears the table's mark then;
+// until that moment the bag on disk is untouched by its appends.
+TEST_F(CrashConsistency, AnExclusiveOpenWritesItsHeldBackPagesAtCommitUnlockOrClose) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  auto bytes_of = [](const std::string& path) {
+    dbf::OsFile f;
+    EXPECT_TRUE(f.open(path, true));
+    return f.read_at(0, static_cast<size_t>(f.size()));
+  };
+  struct Way {
+    const char* name;
+    void (*end)(dbf::WorkArea&);
+  };
+  const Way ways[] = {
+      {"commit", [](dbf::WorkArea& a) { a.commit(); }},
+      {"unlock", [](dbf::WorkArea& a) { a.unlock_all(); }},
+      {"close", [](dbf::WorkArea&) { dbf::workareas().close_all(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    dbf::workareas().close_all();
+    fs::remove(cdx());
+    dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    {
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+      dbf::workareas().close_all();
+    }
+    const std::string before = bytes_of(cdx());
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_list_add(cdx());
+    for (int i = 1; i <= 20; ++i) {
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, Value::str(code_of('E', i)));
+    }
+    // An ordered read sees the held-back keys.
+    EXPECT_TRUE(a.seek(Value::str(code_of('E', 20)), false));
+    EXPECT_EQ(a.recno(), 20u);
+    EXPECT_EQ(bytes_of(cdx()), before);
+    way.end(a);
+    EXPECT_NE(bytes_of(cdx()), before);
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    EXPECT_EQ(dbf::Table::open(dbf(), true, true)->keys_mark(), 0u);
+  }
+}
+
 }  // namespace
