@@ -73,6 +73,11 @@ std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
 
 Table::~Table() {
   try {
+    write_tail();
+  } catch (...) {
+    // A full disk at close: the held records are lost, the files stay whole.
+  }
+  try {
     flush_header();
   } catch (...) {
     // Closing must not throw; the date byte is only cosmetic.
@@ -163,6 +168,7 @@ void Table::create(const std::string& path, const std::vector<FieldDesc>& rows) 
 }
 
 uint32_t Table::refresh_count() {
+  if (!tail_.empty()) return count_;  // the file's count lags the held records
   std::string c = file_.read_at(kRecordCountOffset, 4);
   if (c.size() < 4) throw DbfError("Archivo DBF truncado: " + path_);
   return take_count(le32_of(c));
@@ -187,6 +193,10 @@ std::string Table::blank_record() const { return std::string(header_.record_leng
 
 bool Table::read_record(uint32_t recno, std::string& image) {
   if (recno == 0) return false;
+  if (in_tail(recno)) {
+    image.assign(tail_, static_cast<size_t>(recno - tail_first_) * header_.record_length, header_.record_length);
+    return true;
+  }
   image = file_.read_at(record_offset(recno), header_.record_length);
   if (image.size() != header_.record_length) {
     image = blank_record();
@@ -197,6 +207,20 @@ bool Table::read_record(uint32_t recno, std::string& image) {
 
 uint32_t Table::read_records(uint32_t first, uint32_t count, std::string& images) {
   if (first == 0 || count == 0) return 0;
+  if (!tail_.empty() && static_cast<uint64_t>(first) + count - 1 >= tail_first_ && first <= count_) {
+    // Records up to the held ones from the file, the rest from memory.
+    const size_t len = header_.record_length;
+    images.clear();
+    if (first < tail_first_) {
+      images = file_.read_at(record_offset(first), static_cast<size_t>(tail_first_ - first) * len);
+      if (images.size() != static_cast<size_t>(tail_first_ - first) * len)
+        return static_cast<uint32_t>(images.size() / len);
+    }
+    uint32_t from = std::max(first, tail_first_);
+    uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(first) + count - 1, count_));
+    images.append(tail_, static_cast<size_t>(from - tail_first_) * len, static_cast<size_t>(to - from + 1) * len);
+    return static_cast<uint32_t>(images.size() / len);
+  }
   images = file_.read_at(record_offset(first), static_cast<size_t>(count) * header_.record_length);
   return static_cast<uint32_t>(images.size() / header_.record_length);
 }
@@ -205,7 +229,10 @@ void Table::write_record(uint32_t recno, const std::string& image) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length || recno == 0 || recno > count_)
     throw DbfError("Escritura de registro inválida en " + path_);
-  file_.write_at(record_offset(recno), image);
+  if (in_tail(recno))
+    tail_.replace(static_cast<size_t>(recno - tail_first_) * header_.record_length, image.size(), image);
+  else
+    file_.write_at(record_offset(recno), image);
   dirty_date_ = true;
 }
 
@@ -246,7 +273,14 @@ Table::KeysMark::~KeysMark() {
 }
 
 void Table::repair_marked(MarkRange m, const KeyRepair& repair) {
-  if (m.first == 0 || m.first > count_ || !repair) return;
+  if (m.first == 0 || !repair) return;
+  // A mark through the end also covers keys of records that never reached
+  // the count: the repair drops those.
+  if (m.last == kMarkThroughEnd) {
+    repair(m.first, kMarkThroughEnd);
+    return;
+  }
+  if (m.first > count_) return;
   uint32_t last = m.last == 0 ? m.first : std::min(m.last, count_);
   repair(m.first, std::max(last, m.first));
 }
@@ -317,6 +351,7 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
     plain.emplace(file_, shared_);
     if (shared_) refresh_count();
   }
+  if (hold_appends_) return append_held(image, keyed ? &*keyed : nullptr, index);
   uint32_t n = count_ + 1;
   if (!lock_record(n)) return 0;
   // Record, then count and mark in one write, keys, unmark. A record past
@@ -356,6 +391,41 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
     throw;
   }
   return n;
+}
+
+uint32_t Table::append_held(const std::string& image, KeysMark* keyed, const std::function<void(uint32_t)>& index) {
+  const uint32_t n = count_ + 1;
+  lock_record(n);
+  // The mark reaches the file before any bag page could hold the keys.
+  if (keyed && widen_mark(n)) write_keys_mark(mark_);
+  if (tail_.empty()) tail_first_ = n;
+  tail_ += image;
+  count_ = n;
+  dirty_date_ = true;
+  if (keyed) {
+    try {
+      index(n);
+    } catch (const DbfError&) {
+      tail_.resize(tail_.size() - header_.record_length);
+      count_ = n - 1;
+      if (tail_.empty()) tail_first_ = 0;
+      unlock_record(n);
+      throw;
+    }
+  }
+  if (tail_.size() >= (size_t{1} << 20)) write_tail();
+  return n;
+}
+
+void Table::write_tail() {
+  if (tail_.empty()) return;
+  // The records, then the count that makes them visible.
+  std::string bytes = tail_;
+  bytes += '\x1A';
+  file_.write_at(record_offset(tail_first_), bytes);
+  write_count(count_);
+  tail_.clear();
+  tail_first_ = 0;
 }
 
 void Table::write_count(uint32_t n) {
@@ -418,6 +488,8 @@ void Table::flush_header() {
 void Table::zap() {
   if (shared_ || read_only_) throw DbfError("ZAP requiere la tabla abierta en modo exclusivo: " + path_);
   // The tags are rebuilt after a zap: no mark survives it.
+  tail_.clear();
+  tail_first_ = 0;
   write_count_and_mark(0, {});
   mark_ = {};
   mark_known_ = true;
@@ -457,6 +529,7 @@ std::string pack_work_path(const std::string& path) { return path + ".pack.tmp";
 
 void Table::pack() {
   if (shared_ || read_only_) throw DbfError("PACK requiere la tabla abierta en modo exclusivo: " + path_);
+  write_tail();
   refresh_count();
   // The kept records go to a new table file, and their memos to a new memo
   // file, that replace the old ones by rename. The memo file is renamed

@@ -102,6 +102,14 @@ class Table {
   void keys_written_back();
   void forget_keys_state() { mark_known_ = false; }
 
+  // Exclusive opens of a work area: appended records stay in memory (read
+  // and rewritten there) until write_tail(), which writes them and then
+  // the count that makes them visible; a close writes them too. Keyed
+  // appends mark the records first, so keys a bag writes before them are
+  // dropped by the repair should the process die in between.
+  void hold_back_appends() { hold_appends_ = !shared_ && !read_only_; }
+  void write_tail();
+
   // Appends `image` under the header lock and locks the new record. Returns
   // the new record number, or 0 when the lock could not be had (another
   // process holds the file lock). With `index`, the new record's keys are
@@ -147,6 +155,8 @@ class Table {
   // file's mark must be rewritten.
   bool widen_mark(uint32_t recno);
   void repair_marked(MarkRange m, const KeyRepair& repair);
+  uint32_t append_held(const std::string& image, KeysMark* keyed, const std::function<void(uint32_t)>& index);
+  bool in_tail(uint32_t recno) const { return !tail_.empty() && recno >= tail_first_ && recno <= count_; }
   // Validates and takes a record count read from the header.
   uint32_t take_count(uint32_t n);
   void write_count(uint32_t n);
@@ -160,6 +170,9 @@ class Table {
   std::unique_ptr<MemoFile> memo_;
   uint32_t count_ = 0;
   char head_[24] = {};  // header bytes 0-23 as last read or written
+  bool hold_appends_ = false;
+  std::string tail_;        // records tail_first_..count_, not yet written
+  uint32_t tail_first_ = 0;
   MarkRange mark_;      // exclusive opens: the mark the file holds
   bool mark_known_ = false;
   bool shared_ = true;

@@ -38,6 +38,7 @@ bool excludes_deleted(const std::string& for_text) {
 
 WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Table> table)
     : owner_(owner), number_(number), alias_(std::move(alias)), table_(std::move(table)) {
+  table_->hold_back_appends();
   image_ = orig_ = table_->blank_record();
   go_top();
 }
@@ -251,7 +252,22 @@ void WorkArea::index_record(uint32_t n, const std::string& image) {
 // they held), so each tag is walked whole, once: this runs only after a
 // crash or a failed write.
 void WorkArea::repair_keys(uint32_t first, uint32_t last) {
-  if (first == 0 || last < first) return;
+  if (first == 0) return;
+  if (last == kMarkThroughEnd) {
+    // Keys of records past the count (their writer died before writing
+    // them) belong to no record.
+    const uint32_t count = table_->record_count();
+    BagHolds holds = hold_bags();
+    for (auto& o : orders_) {
+      std::vector<Entry> orphans;
+      for (auto e = o.tag->first(); e; e = o.tag->after(*e))
+        if (e->recno > count && e->recno >= first) orphans.push_back(*e);
+      for (auto& e : orphans) o.tag->remove(e);
+    }
+    commit_holds(holds);
+    last = count;
+  }
+  if (last < first) return;
   // A long range goes in slices, so the keys held at once stay bounded.
   constexpr uint32_t kSlice = 65536;
   if (last - first >= kSlice) {
@@ -297,6 +313,7 @@ void WorkArea::repair_keys(uint32_t first, uint32_t last) {
 void WorkArea::write_back() {
   if (table_->shared() || table_->read_only()) return;
   KeyedWrite failing(*this);
+  table_->write_tail();
   for (auto& b : bags_) b->write_back();
   table_->keys_written_back();
 }

@@ -715,4 +715,49 @@ TEST_F(CrashConsistency, AnExclusiveOpenWritesItsHeldBackPagesAtCommitUnlockOrCl
   }
 }
 
+// A mark through the end of the table covers keys that a bag wrote for
+// records that never reached the count (an exclusive writer that died
+// before writing the records it held): the next opener drops them.
+TEST_F(CrashConsistency, KeysOfRecordsThatNeverReachedTheCountAreDroppedByTheNextOpener) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  for (bool shared_opener : {false, true}) {
+    SCOPED_TRACE(shared_opener ? "compartida" : "exclusiva");
+    dbf::workareas().close_all();
+    fs::remove(cdx());
+    dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+    {
+      dbf::OpenOptions opt;
+      opt.new_area = true;
+      opt.shared = false;
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+      for (int i = 1; i <= 8; ++i) append_row(a, i);
+      dbf::workareas().close_all();
+    }
+    {
+      // Records 6 to 8 lose the count that made them visible; the mark
+      // from record 6 through the end stays.
+      dbf::OsFile f;
+      ASSERT_TRUE(f.open(dbf(), false));
+      const char count[4] = {5, 0, 0, 0};
+      f.write_at(dbf::kRecordCountOffset, count, 4);
+      const char mark[8] = {6, 0, 0, 0, '\xFF', '\xFF', '\xFF', '\xFF'};
+      f.write_at(dbf::kKeysMarkOffset, mark, 8);
+    }
+    ASSERT_NE(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    {
+      dbf::OpenOptions opt;
+      opt.new_area = true;
+      opt.shared = shared_opener;
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_list_add(cdx());
+      a.set_order(1);
+      EXPECT_TRUE(a.seek(Value::str(code_of('S', 5)), false));
+      EXPECT_FALSE(a.seek(Value::str(code_of('S', 7)), false));
+      dbf::workareas().close_all();
+    }
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
