@@ -6,6 +6,9 @@
 // whenever a caller may need another process's appends (refresh_count()),
 // and always under the header lock when appending. Records are read from
 // the file on every read_record() call: nothing is cached across a lock.
+// The one exception is an exclusive open that holds its appended records
+// back (hold_back_appends()): nobody else can see the file until it writes
+// them, and its own reads are served from memory.
 //
 // Errors: a file that cannot be opened, or is corrupt or truncated, throws
 // DbfError; a table held by another process in a conflicting mode throws
