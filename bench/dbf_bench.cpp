@@ -67,6 +67,12 @@ struct BigTable {
     a.order_create(cdx, "CODIGO", "CODIGO", "!DELETED()", false);
     a.order_create(cdx, "MONTO", "MONTO", "!DELETED()", false);
   }
+  void reopen_exclusive() {
+    dbf::OpenOptions opt;
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(dbf, "BIG", opt);
+    a.order_list_add(cdx);
+  }
   ~BigTable() {
     dbf::workareas().close_all();
     std::error_code ec;
@@ -145,9 +151,52 @@ void filtered_scan(benchmark::State& state, dbf::WorkArea& a) {
   state.counters["rss_mb"] = rss_mb();
 }
 
+// Appends as a program makes them: append a blank record, put the fields;
+// the next append (or an unlock) writes the record and its keys. One
+// commit per thousand appends, inside the timed loop.
+void append_like_a_program(benchmark::State& state, dbf::WorkArea& a, uint32_t& i) {
+  uint32_t since_commit = 0;
+  for (auto _ : state) {
+    ++i;
+    a.append_blank();
+    a.put(0, xb::Value::str(code_of(i)));
+    a.put(1, xb::Value::num(i * 0.5, 12, 2));
+    if (++since_commit == 1000) {
+      a.commit();
+      since_commit = 0;
+    }
+  }
+  a.commit();
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_AppendWithTwoTags(benchmark::State& state) {
+  uint32_t i = rows() + 1000000000u;
+  append_like_a_program(state, big().area(), i);
+}
+BENCHMARK(BM_AppendWithTwoTags)->Unit(benchmark::kMicrosecond);
+
+// The same table opened shared by this one process: every append takes and
+// gives back the locks other terminals would wait on.
+void BM_AppendWithTwoTagsShared(benchmark::State& state) {
+  BigTable& b = big();
+  dbf::workareas().close_all();
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& a = dbf::workareas().open(b.dbf, "BIG", opt);
+  a.order_list_add(b.cdx);
+  a.set_order(1);
+  uint32_t i = rows() + 2000000000u;
+  append_like_a_program(state, a, i);
+  dbf::workareas().close_all();
+  b.reopen_exclusive();
+}
+BENCHMARK(BM_AppendWithTwoTagsShared)->Unit(benchmark::kMicrosecond);
+
+// The former figure: a commit (and so a sync) after every append.
+void BM_AppendCommitEach(benchmark::State& state) {
   dbf::WorkArea& a = big().area();
-  uint32_t i = rows();
+  uint32_t i = rows() + 3000000000u;
   for (auto _ : state) {
     ++i;
     a.append_blank();
@@ -157,7 +206,7 @@ void BM_AppendWithTwoTags(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AppendWithTwoTags)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendCommitEach)->Unit(benchmark::kMicrosecond);
 
 void BM_RandomSeek(benchmark::State& state) { random_seeks(state, big().area(false)); }
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMicrosecond);

@@ -429,7 +429,10 @@ void CdxBag::remove_tag(std::string_view name) {
 }
 
 uint64_t CdxBag::change_stamp() {
-  return file_.read([&] { return static_cast<uint64_t>(file_.bag_header().counter); });
+  // Changes held back in memory (or dropped) move no counter in the file.
+  return file_.read([&] {
+    return static_cast<uint64_t>(file_.bag_header().counter) | ((file_.commits() + file_.generation()) << 32);
+  });
 }
 
 namespace {
@@ -446,8 +449,10 @@ class CdxHold final : public BagHold {
 std::unique_ptr<BagHold> CdxBag::hold(bool write) { return std::make_unique<CdxHold>(*this, write); }
 
 void CdxBag::flush() {
-  // Every commit has already written its pages; the sync needs no lock, so
-  // other terminals do not wait for the disk.
+  // Every commit has written its pages (an exclusive open's held-back ones
+  // go now); the sync needs no lock, so other terminals do not wait for
+  // the disk.
+  file_.write_back();
   file_.sync();
 }
 

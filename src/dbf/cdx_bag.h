@@ -99,6 +99,7 @@ class CdxBag final : public IndexBag {
   uint64_t change_stamp() override;
   std::unique_ptr<BagHold> hold(bool write) override;
   void keep_locked() override { file_.keep_lock(); }
+  void write_back() override { file_.write_back(); }
 
   CdxFile& file() { return file_; }
   // Re-reads the directory when the file changed; call under the lock.

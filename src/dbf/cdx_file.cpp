@@ -19,6 +19,8 @@ namespace dbf::cdx {
 
 namespace {
 
+constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
+
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
   throw DbfError(what + " " + path + ": " + std::strerror(e), e);
@@ -86,6 +88,11 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
 }
 
 CdxFile::~CdxFile() {
+  try {
+    write_back();
+  } catch (...) {
+    // The table's mark still covers the changes: the next opener repairs.
+  }
   if (header_map_) ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
   // The journal is needed only while a commit runs or after one died. A
   // process that wrote this bag removes it when it can take the lock at
@@ -248,6 +255,7 @@ void CdxFile::refresh() {
 }
 
 void CdxFile::drop_cache() {
+  last_written_.clear();
   nodes_.clear();
   parked_.clear();
   dirty_nodes_.clear();
@@ -388,6 +396,36 @@ void CdxFile::commit() {
     throw DbfError("No se guardaron los cambios del índice " + path_ + ": una operación anterior falló");
   }
   if (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_) return;
+  ++commits_;
+  // A kept lock (exclusive open) holds changed pages back up to a ceiling;
+  // write_back() writes them, journaled like any commit.
+  if (kept_ && dirty_nodes_.size() + dirty_pages_.size() < kMaxHeldPages) return;
+  write_dirty();
+}
+
+void CdxFile::write_back() {
+  if (depth_ != 0 || (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_)) return;
+  depth_ = 1;
+  writing_ = true;
+  try {
+    write_dirty();
+  } catch (...) {
+    // The file is as it was before the held-back changes: so is the cache.
+    seen_size_ = -1;
+    drop_cache();
+    try {
+      refresh();
+    } catch (...) {
+    }
+    depth_ = 0;
+    writing_ = false;
+    throw;
+  }
+  depth_ = 0;
+  writing_ = false;
+}
+
+void CdxFile::write_dirty() {
   for (auto& [off, n] : dirty_nodes_) {
     if (!node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
     encode_node(*n, dirty_pages_[off]);
@@ -404,15 +442,22 @@ void CdxFile::commit() {
   std::string olds;  // neighbouring pages are read together
   for (auto it = dirty_pages_.begin(); it != dirty_pages_.end();) {
     const uint32_t off = it->first;
-    size_t count = 0;
-    for (; it != dirty_pages_.end() && it->first == off + count * kPageSize && off >= kHeaderSize &&
-           it->first + kPageSize <= j.old_size && count < 2048;
-         ++it)
-      ++count;
-    if (count == 0) {
+    if (off < kHeaderSize || off + kPageSize > j.old_size) {
       ++it;
       continue;
     }
+    // A page this object wrote last, with nobody writing since (the cache
+    // is dropped when the counter moves), is known without a read.
+    if (auto w = last_written_.find(off); w != last_written_.end()) {
+      j.pages.emplace_back(off, w->second);
+      ++it;
+      continue;
+    }
+    size_t count = 0;
+    for (; it != dirty_pages_.end() && it->first == off + count * kPageSize && it->first + kPageSize <= j.old_size &&
+           count < 2048 && !last_written_.count(it->first);
+         ++it)
+      ++count;
     olds.resize(count * kPageSize);
     if (::pread(fd_, olds.data(), olds.size(), off) != static_cast<ssize_t>(olds.size()))
       io_error("No se puede leer el índice", path_);
@@ -422,6 +467,7 @@ void CdxFile::commit() {
       j.pages.emplace_back(off + i * kPageSize, old);
     }
   }
+  last_written_.clear();
   write_journal(encode_journal(j));
   const uint32_t done = j.counter + 1;
   try {
@@ -465,6 +511,8 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
     if (::ftruncate(fd_, end_) != 0) io_error("No se puede escribir el índice", path_);
     size = end_;
   }
+  // A rebuilt tag's pages are not worth keeping for the next journal.
+  if (bulk) last_written_.clear(); else last_written_.swap(dirty_pages_);
   dirty_pages_.clear();
   bag_.counter = done;
   store_header_links(bag_, bag_page_.data());

@@ -137,6 +137,12 @@ class CdxFile {
   // other process can change the bag meanwhile.
   void keep_lock();
 
+  // Writes the changes a kept lock held back (keep_lock); outside any
+  // operation. A failed write leaves the file as it was and drops them.
+  void write_back();
+  // How many commits this object has made, held back or written.
+  uint64_t commits() const { return commits_; }
+
   // Lock hooks for FileLock.
   void lock(bool write);
   void unlock();
@@ -161,6 +167,7 @@ class CdxFile {
   bool recover(uint32_t counter);
   void write_journal(const std::string& bytes);
   void write_pages(uint32_t in_progress, uint32_t done);
+  void write_dirty();
 
   std::string path_;
   bool read_only_;
@@ -184,12 +191,16 @@ class CdxFile {
   std::unordered_map<uint32_t, std::shared_ptr<Node>> parked_;
   std::map<uint32_t, Page> dirty_pages_;
   bool header_dirty_ = false;
+  // The pages the last commit wrote, as written: the next commit's journal
+  // takes their old contents from here.
+  std::map<uint32_t, Page> last_written_;
   uint32_t end_ = 0;
   // What the file looked like after our last look.
   uint32_t seen_counter_ = 0;
   off_t seen_size_ = -1;
   uint64_t generation_ = 0;
   uint64_t content_version_ = 0;
+  uint64_t commits_ = 0;
   // This process's descriptor of the journal, opened at its first commit.
   UniqueFd journal_;
   size_t journal_size_ = 0;

@@ -135,8 +135,12 @@ class IndexBag {
   virtual std::unique_ptr<BagHold> hold(bool /*write*/) { return nullptr; }
   // The table this bag serves is open exclusively, so no other process
   // changes the bag: it takes its lock once and keeps it, with its cached
-  // pages, until it is closed.
+  // pages, until it is closed. Its writes then keep their changed pages in
+  // memory until write_back() (or flush(), or close) writes them, all at
+  // once, or until they pass a ceiling.
   virtual void keep_locked() {}
+  // Writes the pages held back since the last write, without a sync.
+  virtual void write_back() {}
 };
 
 // Opens an existing CDX (or NTX, read support) bag; creates an empty CDX

@@ -30,7 +30,10 @@
 // unmarked after its keys are; the next writer to take the header lock sets
 // a marked record's keys right before anything else, and so does the next
 // ordered read (seek, skip, top, bottom, key counts) of a writable open, so
-// no read misses a record under its key. A write that fails (a full disk)
+// no read misses a record under its key. A table open exclusively takes
+// none of these locks (nobody else has it open); its mark covers every
+// record changed since its bags last wrote the pages they hold back, and
+// goes once they have (table.h). A write that fails (a full disk)
 // undoes the operation before it reports the error: an append leaves the
 // count as it was, a record write puts the old image back. Taking back the
 // last record (under the file lock) runs the other way: marked, keys out,

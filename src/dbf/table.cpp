@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <optional>
 
 #include "dbf/lock_scheme.h"
@@ -72,6 +73,11 @@ std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
 
 Table::~Table() {
   try {
+    write_tail();
+  } catch (...) {
+    // A full disk at close: the held records are lost, the files stay whole.
+  }
+  try {
     flush_header();
   } catch (...) {
     // Closing must not throw; the date byte is only cosmetic.
@@ -116,6 +122,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
   std::string hb = t->file_.read_at(0, hl);
   uint64_t size = t->file_.size();
   t->header_ = parse_header(hb, size);
+  std::memcpy(t->head_, hb.data(), std::min(hb.size(), sizeof t->head_));
   for (const FieldDesc& f : t->header_.fields)
     if ((f.type == 'M' || f.type == 'G' || f.type == 'P') && t->header_.memo_kind() == MemoKind::None)
       // Opened without its memo file, every memo would read as empty.
@@ -161,16 +168,24 @@ void Table::create(const std::string& path, const std::vector<FieldDesc>& rows) 
 }
 
 uint32_t Table::refresh_count() {
+  if (!tail_.empty()) return count_;  // the file's count lags the held records
   std::string c = file_.read_at(kRecordCountOffset, 4);
   if (c.size() < 4) throw DbfError("Archivo DBF truncado: " + path_);
-  const auto* u = reinterpret_cast<const unsigned char*>(c.data());
-  uint32_t n = u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+  return take_count(le32_of(c));
+}
+
+uint32_t Table::take_count(uint32_t n) {
   // Another process may have died between extending the file and writing
   // the count, never the other way round; a count past the data is corrupt.
-  uint64_t size = file_.size();
-  if (header_.header_length + static_cast<uint64_t>(n) * header_.record_length > size)
-    throw DbfError("Archivo DBF dañado: el número de registros excede el archivo " + path_);
+  // A count already checked needs no second look: nobody shrinks a table
+  // while others have it open.
+  if (n != count_) {
+    uint64_t size = file_.size();
+    if (header_.header_length + static_cast<uint64_t>(n) * header_.record_length > size)
+      throw DbfError("Archivo DBF dañado: el número de registros excede el archivo " + path_);
+  }
   count_ = n;
+  put_le32(head_ + kRecordCountOffset, n);
   return n;
 }
 
@@ -178,6 +193,10 @@ std::string Table::blank_record() const { return std::string(header_.record_leng
 
 bool Table::read_record(uint32_t recno, std::string& image) {
   if (recno == 0) return false;
+  if (in_tail(recno)) {
+    image.assign(tail_, static_cast<size_t>(recno - tail_first_) * header_.record_length, header_.record_length);
+    return true;
+  }
   image = file_.read_at(record_offset(recno), header_.record_length);
   if (image.size() != header_.record_length) {
     image = blank_record();
@@ -188,6 +207,20 @@ bool Table::read_record(uint32_t recno, std::string& image) {
 
 uint32_t Table::read_records(uint32_t first, uint32_t count, std::string& images) {
   if (first == 0 || count == 0) return 0;
+  if (!tail_.empty() && static_cast<uint64_t>(first) + count - 1 >= tail_first_ && first <= count_) {
+    // Records up to the held ones from the file, the rest from memory.
+    const size_t len = header_.record_length;
+    images.clear();
+    if (first < tail_first_) {
+      images = file_.read_at(record_offset(first), static_cast<size_t>(tail_first_ - first) * len);
+      if (images.size() != static_cast<size_t>(tail_first_ - first) * len)
+        return static_cast<uint32_t>(images.size() / len);
+    }
+    uint32_t from = std::max(first, tail_first_);
+    uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(first) + count - 1, count_));
+    images.append(tail_, static_cast<size_t>(from - tail_first_) * len, static_cast<size_t>(to - from + 1) * len);
+    return static_cast<uint32_t>(images.size() / len);
+  }
   images = file_.read_at(record_offset(first), static_cast<size_t>(count) * header_.record_length);
   return static_cast<uint32_t>(images.size() / header_.record_length);
 }
@@ -196,19 +229,38 @@ void Table::write_record(uint32_t recno, const std::string& image) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length || recno == 0 || recno > count_)
     throw DbfError("Escritura de registro inválida en " + path_);
-  file_.write_at(record_offset(recno), image);
+  if (in_tail(recno))
+    tail_.replace(static_cast<size_t>(recno - tail_first_) * header_.record_length, image.size(), image);
+  else
+    file_.write_at(record_offset(recno), image);
   dirty_date_ = true;
 }
 
 Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
+  if (!t_.shared_) {
+    // Nobody else writes the file: its mark is read once, and what it
+    // names is repaired then (a writer that died before this open, or a
+    // keyed write of this one that failed).
+    if (!t_.mark_known_) {
+      MarkRange m = t_.read_mark();
+      if (m.first != 0 && m.last == 0) m.last = m.first;
+      t_.mark_ = m;
+      t_.mark_known_ = true;
+      t_.repair_marked(m, repair);
+    }
+    return;
+  }
   if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
     throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
   try {
-    std::string m = t_.file_.read_at(kKeysMarkOffset, 4);
-    uint32_t left = m.size() == 4 ? le32_of(m) : 0;
-    if (left != 0) {
-      if (left <= t_.refresh_count()) repair(left);
-      t_.write_keys_mark(0);
+    // The count and the mark in one read (bytes 4-23).
+    std::string h = t_.file_.read_at(kRecordCountOffset, 20);
+    if (h.size() < 20) throw DbfError("Archivo DBF truncado: " + t_.path_);
+    t_.take_count(le32_of(h));
+    MarkRange m{le32_of(h.substr(12)), le32_of(h.substr(16))};
+    if (m.first != 0) {
+      t_.repair_marked(m, repair);
+      t_.write_keys_mark({});
     }
   } catch (...) {
     xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
@@ -216,21 +268,74 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
   }
 }
 
-Table::KeysMark::~KeysMark() { xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1); }
-
-uint32_t Table::keys_mark() {
-  std::string m = file_.read_at(kKeysMarkOffset, 4);
-  return m.size() == 4 ? le32_of(m) : 0;
+Table::KeysMark::~KeysMark() {
+  if (t_.shared_) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
 }
 
-void Table::KeysMark::mark(uint32_t recno) { t_.write_keys_mark(recno); }
+void Table::repair_marked(MarkRange m, const KeyRepair& repair) {
+  if (m.first == 0 || !repair) return;
+  // A mark through the end also covers keys of records that never reached
+  // the count: the repair drops those.
+  if (m.last == kMarkThroughEnd) {
+    repair(m.first, kMarkThroughEnd);
+    return;
+  }
+  if (m.first > count_) return;
+  uint32_t last = m.last == 0 ? m.first : std::min(m.last, count_);
+  repair(m.first, std::max(last, m.first));
+}
 
-void Table::KeysMark::done() { t_.write_keys_mark(0); }
+Table::MarkRange Table::read_mark() {
+  std::string m = file_.read_at(kKeysMarkOffset, 8);
+  if (m.size() < 8) return {};
+  return {le32_of(m), le32_of(m.substr(4))};
+}
 
-void Table::write_keys_mark(uint32_t recno) {
-  char c[4];
-  put_le32(c, recno);
-  file_.write_at(kKeysMarkOffset, c, 4);
+uint32_t Table::keys_mark() { return read_mark().first; }
+
+void Table::keys_written_back() {
+  if (shared_ || !mark_known_ || mark_.first == 0) return;
+  write_keys_mark({});
+  mark_ = {};
+}
+
+void Table::KeysMark::mark(uint32_t recno) {
+  if (!t_.shared_) {
+    if (t_.widen_mark(recno)) t_.write_keys_mark(t_.mark_);
+    return;
+  }
+  t_.write_keys_mark({recno, 0});
+}
+
+void Table::KeysMark::done() {
+  // An exclusive open's mark stays until its bags have written their pages.
+  if (t_.shared_) t_.write_keys_mark({});
+}
+
+bool Table::widen_mark(uint32_t recno) {
+  // A record past the count is an append: the mark then covers every record
+  // from its first on, so that further appends need no rewrite of it.
+  uint32_t last = recno > count_ ? kMarkThroughEnd : recno;
+  if (mark_.first == 0) {
+    mark_ = {recno, last};
+    return true;
+  }
+  bool wider = false;
+  if (recno < mark_.first) {
+    mark_.first = recno;
+    wider = true;
+  }
+  if (mark_.last != kMarkThroughEnd && recno > mark_.last) {
+    mark_.last = last;
+    wider = true;
+  }
+  return wider;
+}
+
+void Table::write_keys_mark(MarkRange m) {
+  put_le32(head_ + kKeysMarkOffset, m.first);
+  put_le32(head_ + kKeysMarkOffset + 4, m.last);
+  file_.write_at(kKeysMarkOffset, head_ + kKeysMarkOffset, 8);
 }
 
 uint32_t Table::append(const std::string& image, const std::function<void(uint32_t)>& index, const KeyRepair& repair) {
@@ -238,19 +343,35 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
   if (image.size() != header_.record_length) throw DbfError("Imagen de registro inválida en " + path_);
   std::optional<KeysMark> keyed;
   std::optional<HeaderLock> plain;
-  if (index) keyed.emplace(*this, repair); else plain.emplace(file_, true);
-  uint32_t n = refresh_count() + 1;
+  // A keyed write's mark reads the count; an exclusive open's count is the
+  // one it last wrote.
+  if (index) {
+    keyed.emplace(*this, repair);
+  } else {
+    plain.emplace(file_, shared_);
+    if (shared_) refresh_count();
+  }
+  if (hold_appends_) return append_held(image, keyed ? &*keyed : nullptr, index);
+  uint32_t n = count_ + 1;
   if (!lock_record(n)) return 0;
-  // Mark, record, count, keys, unmark. A write that fails (a full disk)
-  // takes the record back out of the count, so the append leaves the files
-  // as they were; if even that fails the mark stays for the next writer.
+  // Record, then count and mark in one write, keys, unmark. A record past
+  // the count is seen by nobody, so it needs no mark before the count. A
+  // write that fails (a full disk) takes the record back out of the count,
+  // so the append leaves the files as they were; if even that fails the
+  // mark stays for the next writer.
   bool indexed = false;
   try {
-    if (keyed) keyed->mark(n);
     std::string bytes = image;
     bytes += '\x1A';
     file_.write_at(record_offset(n), bytes);
-    write_count(n);
+    if (!keyed)
+      write_count(n);
+    else if (shared_)
+      write_count_and_mark(n, {n, 0});
+    else if (widen_mark(n))
+      write_count_and_mark(n, mark_);
+    else
+      write_count(n);
     dirty_date_ = true;
     if (keyed) {
       if (keys_hook) keys_hook();
@@ -272,11 +393,49 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
   return n;
 }
 
+uint32_t Table::append_held(const std::string& image, KeysMark* keyed, const std::function<void(uint32_t)>& index) {
+  const uint32_t n = count_ + 1;
+  lock_record(n);
+  // The mark reaches the file before any bag page could hold the keys.
+  if (keyed && widen_mark(n)) write_keys_mark(mark_);
+  if (tail_.empty()) tail_first_ = n;
+  tail_ += image;
+  count_ = n;
+  dirty_date_ = true;
+  if (keyed) {
+    try {
+      index(n);
+    } catch (const DbfError&) {
+      tail_.resize(tail_.size() - header_.record_length);
+      count_ = n - 1;
+      if (tail_.empty()) tail_first_ = 0;
+      unlock_record(n);
+      throw;
+    }
+  }
+  if (tail_.size() >= (size_t{1} << 20)) write_tail();
+  return n;
+}
+
+void Table::write_tail() {
+  if (tail_.empty()) return;
+  // The records, then the count that makes them visible.
+  std::string bytes = tail_;
+  bytes += '\x1A';
+  file_.write_at(record_offset(tail_first_), bytes);
+  write_count(count_);
+  tail_.clear();
+  tail_first_ = 0;
+}
+
 bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, const KeyRepair& repair) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (shared_ && !file_locked_) throw DbfError("Retirar un registro requiere el bloqueo de " + path_);
   std::optional<KeysMark> keyed;
   std::optional<HeaderLock> plain;
+  // Records an exclusive open holds back reach the file first, so the
+  // count and the truncation below speak of the records on disk.
+  write_tail();
   if (unindex) keyed.emplace(*this, repair); else plain.emplace(file_, true);
   if (n == 0 || refresh_count() != n) return false;
   // Mark, keys out, count, unmark. Until the count shrinks a failed write
@@ -291,7 +450,7 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
   } catch (const DbfError&) {
     if (keyed) {
       try {
-        repair(n);
+        repair(n, n);
         keyed->done();
       } catch (const DbfError&) {
       }
@@ -309,16 +468,24 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
 }
 
 void Table::write_count(uint32_t n) {
-  char c[4];
-  put_le32(c, n);
-  file_.write_at(kRecordCountOffset, c, 4);
+  put_le32(head_ + kRecordCountOffset, n);
+  file_.write_at(kRecordCountOffset, head_ + kRecordCountOffset, 4);
+  count_ = n;
+}
+
+void Table::write_count_and_mark(uint32_t n, MarkRange m) {
+  put_le32(head_ + kRecordCountOffset, n);
+  put_le32(head_ + kKeysMarkOffset, m.first);
+  put_le32(head_ + kKeysMarkOffset + 4, m.last);
+  file_.write_at(kRecordCountOffset, head_ + kRecordCountOffset, sizeof head_ - kRecordCountOffset);
   count_ = n;
 }
 
 bool Table::lock_record(uint32_t recno) {
   if (recno == 0) return false;
   if (locks_.count(recno)) return true;
-  if (!read_only_ && !file_locked_ &&
+  // An exclusive open has the file to itself: its locks need no calls.
+  if (!read_only_ && !file_locked_ && shared_ &&
       !xb::try_lock_range(file_.fd(), record_lock_offset(recno), 1, true))
     return false;
   locks_.insert(recno);
@@ -328,18 +495,19 @@ bool Table::lock_record(uint32_t recno) {
 void Table::unlock_record(uint32_t recno) {
   if (!locks_.erase(recno)) return;
   // Inside a file lock the byte belongs to the file lock's range: leave it.
-  if (!read_only_ && !file_locked_) xb::unlock_range(file_.fd(), record_lock_offset(recno), 1);
+  if (!read_only_ && !file_locked_ && shared_) xb::unlock_range(file_.fd(), record_lock_offset(recno), 1);
 }
 
 bool Table::lock_file() {
   if (file_locked_) return true;
-  if (!read_only_ && !xb::try_lock_range(file_.fd(), record_lock_offset(1), kMaxRecords, true)) return false;
+  if (!read_only_ && shared_ && !xb::try_lock_range(file_.fd(), record_lock_offset(1), kMaxRecords, true))
+    return false;
   file_locked_ = true;
   return true;
 }
 
 void Table::unlock_all() {
-  if (!read_only_ && (file_locked_ || !locks_.empty()))
+  if (!read_only_ && shared_ && (file_locked_ || !locks_.empty()))
     xb::unlock_range(file_.fd(), record_lock_offset(1), kMaxRecords);
   file_locked_ = false;
   locks_.clear();
@@ -358,8 +526,12 @@ void Table::flush_header() {
 
 void Table::zap() {
   if (shared_ || read_only_) throw DbfError("ZAP requiere la tabla abierta en modo exclusivo: " + path_);
-  char c[4] = {0, 0, 0, 0};
-  file_.write_at(kRecordCountOffset, c, 4);
+  // The tags are rebuilt after a zap: no mark survives it.
+  tail_.clear();
+  tail_first_ = 0;
+  write_count_and_mark(0, {});
+  mark_ = {};
+  mark_known_ = true;
   file_.truncate(header_.header_length);
   file_.write_at(header_.header_length, std::string("\x1A"));
   count_ = 0;
@@ -396,6 +568,7 @@ std::string pack_work_path(const std::string& path) { return path + ".pack.tmp";
 
 void Table::pack() {
   if (shared_ || read_only_) throw DbfError("PACK requiere la tabla abierta en modo exclusivo: " + path_);
+  write_tail();
   refresh_count();
   // The kept records go to a new table file, and their memos to a new memo
   // file, that replace the old ones by rename. The memo file is renamed
@@ -449,6 +622,7 @@ void Table::pack() {
   out.write_at(out_pos, buf);
   put_le32(hb.data() + kRecordCountOffset, kept);
   put_le32(hb.data() + kKeysMarkOffset, 0);  // the tags are rebuilt after a pack
+  put_le32(hb.data() + kKeysMarkOffset + 4, 0);
   out.write_at(0, hb);
   out.sync();
   if (new_memo) {
@@ -466,6 +640,9 @@ void Table::pack() {
     memo_ = std::move(new_memo);
   }
   count_ = kept;
+  std::memcpy(head_, hb.data(), std::min(hb.size(), sizeof head_));
+  mark_ = {};
+  mark_known_ = true;
   locks_.clear();
   file_locked_ = false;
   dirty_date_ = true;

@@ -6,6 +6,9 @@
 // whenever a caller may need another process's appends (refresh_count()),
 // and always under the header lock when appending. Records are read from
 // the file on every read_record() call: nothing is cached across a lock.
+// The one exception is an exclusive open that holds its appended records
+// back (hold_back_appends()): nobody else can see the file until it writes
+// them, and its own reads are served from memory.
 //
 // Errors: a file that cannot be opened, or is corrupt or truncated, throws
 // DbfError; a table held by another process in a conflicting mode throws
@@ -26,10 +29,12 @@
 namespace dbf {
 
 constexpr int kSharingViolation = 32;
-// Header bytes 16-19 (reserved in the published layouts, zero in files
-// other programs write): the record whose keys a writer is changing, 0
-// when none.
+// Header bytes 16-23 (reserved in the published layouts, zero in files
+// other programs write): the records whose keys a writer is changing, as
+// the first (0 when none) and the last (0: only the first; 0xFFFFFFFF:
+// every record from the first on).
 constexpr uint64_t kKeysMarkOffset = 16;
+constexpr uint32_t kMarkThroughEnd = 0xFFFFFFFFu;
 
 class Table {
  public:
@@ -68,12 +73,19 @@ class Table {
   // Keyed writes: a record write together with its index keys runs under
   // the header lock behind a mark naming the record (KeysMark); a writer
   // that dies or fails in between leaves the mark, and the next keyed
-  // writer first sets that record's keys right with `repair` (given the
-  // record number; it finds and fixes whatever keys the record has).
-  using KeyRepair = std::function<void(uint32_t)>;
+  // writer first sets the marked records' keys right with `repair` (given
+  // the first and last record numbers, the last within the count; it finds
+  // and fixes whatever keys those records have).
+  //
+  // A table open exclusively has no one to wait for: its keyed writes take
+  // no lock, and its bags hold their changed pages back until written
+  // (IndexBag::write_back). Its mark covers every record changed since the
+  // last write-back, is written only when that range grows, and is cleared
+  // by keys_written_back() once the bags have written their pages.
+  using KeyRepair = std::function<void(uint32_t first, uint32_t last)>;
   class KeysMark {
    public:
-    // Takes the header lock and repairs a record a dead writer left marked.
+    // Takes the header lock and repairs records a dead writer left marked.
     KeysMark(Table& t, const KeyRepair& repair);
     ~KeysMark();
     KeysMark(const KeysMark&) = delete;
@@ -84,8 +96,22 @@ class Table {
     Table& t_;
   };
 
-  // The record a keyed writer has marked (0: none), read from the file.
+  // The first record a keyed writer has marked (0: none), read from the file.
   uint32_t keys_mark();
+  // Exclusive opens: the bags have written every held-back page, so the
+  // mark can go; forget_keys_state() after a keyed write failed (its bags
+  // dropped what they held), so the next keyed write repairs the marked
+  // records from the file's mark.
+  void keys_written_back();
+  void forget_keys_state() { mark_known_ = false; }
+
+  // Exclusive opens of a work area: appended records stay in memory (read
+  // and rewritten there) until write_tail(), which writes them and then
+  // the count that makes them visible; a close writes them too. Keyed
+  // appends mark the records first, so keys a bag writes before them are
+  // dropped by the repair should the process die in between.
+  void hold_back_appends() { hold_appends_ = !shared_ && !read_only_; }
+  void write_tail();
 
   // Appends `image` under the header lock and locks the new record. Returns
   // the new record number, or 0 when the lock could not be had (another
@@ -131,8 +157,22 @@ class Table {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   }
   void open_memo(bool shared, bool read_only);
-  void write_keys_mark(uint32_t recno);
+  struct MarkRange {
+    uint32_t first = 0, last = 0;
+  };
+  MarkRange read_mark();
+  void write_keys_mark(MarkRange m);
+  // Exclusive opens: widens the held mark to cover `recno`; true when the
+  // file's mark must be rewritten.
+  bool widen_mark(uint32_t recno);
+  void repair_marked(MarkRange m, const KeyRepair& repair);
+  uint32_t append_held(const std::string& image, KeysMark* keyed, const std::function<void(uint32_t)>& index);
+  bool in_tail(uint32_t recno) const { return !tail_.empty() && recno >= tail_first_ && recno <= count_; }
+  // Validates and takes a record count read from the header.
+  uint32_t take_count(uint32_t n);
   void write_count(uint32_t n);
+  // Writes the count together with the held mark in one write (bytes 4-23).
+  void write_count_and_mark(uint32_t n, MarkRange m);
   void take_presence(OsFile& f, bool shared);
 
   std::string path_;
@@ -140,6 +180,12 @@ class Table {
   Header header_;
   std::unique_ptr<MemoFile> memo_;
   uint32_t count_ = 0;
+  char head_[24] = {};  // header bytes 0-23 as last read or written
+  bool hold_appends_ = false;
+  std::string tail_;        // records tail_first_..count_, not yet written
+  uint32_t tail_first_ = 0;
+  MarkRange mark_;      // exclusive opens: the mark the file holds
+  bool mark_known_ = false;
   bool shared_ = true;
   bool read_only_ = false;
   bool dirty_date_ = false;

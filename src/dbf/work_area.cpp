@@ -31,6 +31,7 @@ int prefix_cmp(const std::string& key, const std::string& prefix) {
 
 WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Table> table)
     : owner_(owner), number_(number), alias_(std::move(alias)), table_(std::move(table)) {
+  table_->hold_back_appends();
   image_ = orig_ = table_->blank_record();
   go_top();
 }
@@ -38,6 +39,7 @@ WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_
 WorkArea::~WorkArea() {
   try {
     flush();
+    write_back();
     for (auto& b : bags_) b->flush();
   } catch (...) {
     // A close cannot report; the record stays as it was on disk.
@@ -163,7 +165,8 @@ void WorkArea::flush() {
   {
     // The record and its keys change as one keyed write (table.h): a
     // writer that dies in between leaves the record marked for the next.
-    Table::KeysMark keyed(*table_, [&](uint32_t n) { repair_keys(n); });
+    KeyedWrite failing(*this);
+    Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
     // A failed write (a full disk) puts the record back as it was on disk
     // and drops the change, so record and keys agree; if even that fails
     // the mark stays and the next writer sets the keys right.
@@ -177,7 +180,7 @@ void WorkArea::flush() {
           a.table_->write_record(a.recno_, a.orig_);
           // With several bags, one may have taken the new keys before
           // another failed.
-          if (a.bags_.size() > 1) a.repair_keys(a.recno_);
+          if (a.bags_.size() > 1) a.repair_keys(a.recno_, a.recno_);
           keyed.done();
         } catch (const DbfError&) {
         }
@@ -214,6 +217,7 @@ void WorkArea::flush() {
 
 void WorkArea::commit() {
   flush();
+  write_back();
   table_->flush_header();
   for (auto& b : bags_) b->flush();
 }
@@ -222,13 +226,18 @@ bool WorkArea::append_blank(bool release_locks) {
   if (table_->read_only())
     xb::throw_error(xb::EG_READONLY, "La tabla " + alias_ + " está abierta solo para lectura", "DBAPPEND", {}, "DBFCDX");
   flush();
-  if (release_locks) unlock_all();
+  // Giving back the other locks is no unlock of the area: an exclusive
+  // open's held-back pages stay held.
+  if (release_locks) table_->unlock_all();
   std::string blank = table_->blank_record();
   uint32_t r = 0;
-  if (orders_.empty())
+  if (orders_.empty()) {
     r = table_->append(blank);
-  else
-    r = table_->append(blank, [&](uint32_t n) { index_record(n, blank); }, [&](uint32_t n) { repair_keys(n); });
+  } else {
+    KeyedWrite failing(*this);
+    r = table_->append(blank, [&](uint32_t n) { index_record(n, blank); },
+                       [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
+  }
   if (r == 0) return false;
   recno_ = r;
   image_ = orig_ = blank;
@@ -254,8 +263,11 @@ bool WorkArea::drop_last_record(uint32_t n) {
         commit_holds(holds);
       });
     };
-    ok = table_->drop_last(n, unindex, [&](uint32_t r) { repair_keys(r); });
+    ok = table_->drop_last(n, unindex, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
   }
+  // The record is past the count now: its keys must leave the bags before
+  // a crash could leave them pointing past it (an exclusive open holds them).
+  if (ok) write_back();
   if (ok && recno_ >= n) load_phantom();
   return ok;
 }
@@ -286,26 +298,86 @@ void WorkArea::index_record(uint32_t n, const std::string& image) {
   });
 }
 
-// Sets record n's keys right in every tag: entries of n under any other key
-// go, the right one goes in when the FOR admits it. The old keys are not
-// known (their writer died), so each tag is walked whole: this runs only
-// after a crash.
-void WorkArea::repair_keys(uint32_t n) {
-  std::string image;
-  if (!table_->read_record(n, image)) return;
-  with_record(n, image, [&] {
+// Sets the keys of records first..last right in every tag: their entries
+// under any other key go, the right ones go in when the FOR admits them.
+// The old keys are not known (their writer died, or its bags dropped what
+// they held), so each tag is walked whole, once: this runs only after a
+// crash or a failed write.
+void WorkArea::repair_keys(uint32_t first, uint32_t last) {
+  if (first == 0) return;
+  if (last == kMarkThroughEnd) {
+    // Keys of records past the count (their writer died before writing
+    // them) belong to no record.
+    const uint32_t count = table_->record_count();
     BagHolds holds = hold_bags();
     for (auto& o : orders_) {
-      std::string right = key_of(o);
-      bool in = for_of(o);
-      std::vector<Entry> stale;
+      std::vector<Entry> orphans;
       for (auto e = o.tag->first(); e; e = o.tag->after(*e))
-        if (e->recno == n && !(in && e->key == right)) stale.push_back(*e);
-      for (auto& e : stale) o.tag->remove(e);
-      if (in) o.tag->insert(Entry{right, n});
+        if (e->recno > count && e->recno >= first) orphans.push_back(*e);
+      for (auto& e : orphans) o.tag->remove(e);
     }
     commit_holds(holds);
-  });
+    last = count;
+  }
+  if (last < first) return;
+  // A long range goes in slices, so the keys held at once stay bounded.
+  constexpr uint32_t kSlice = 65536;
+  if (last - first >= kSlice) {
+    for (uint32_t from = first;; from += kSlice) {
+      repair_keys(from, last - from < kSlice ? last : from + kSlice - 1);
+      if (last - from < kSlice) return;
+    }
+  }
+  const size_t span = last - first + 1;
+  // Each record's right key per order; nullopt when its FOR leaves it out.
+  std::vector<std::vector<std::optional<std::string>>> right(orders_.size(),
+                                                             std::vector<std::optional<std::string>>(span));
+  std::string image;
+  for (uint32_t n = first; n <= last; ++n) {
+    if (!table_->read_record(n, image)) break;
+    with_record(n, image, [&] {
+      for (size_t i = 0; i < orders_.size(); ++i)
+        if (for_of(orders_[i])) right[i][n - first] = key_of(orders_[i]);
+    });
+  }
+  BagHolds holds = hold_bags();
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    Order& o = orders_[i];
+    std::vector<Entry> stale;
+    std::vector<bool> present(span, false);
+    for (auto e = o.tag->first(); e; e = o.tag->after(*e)) {
+      if (e->recno < first || e->recno > last) continue;
+      const auto& want = right[i][e->recno - first];
+      if (want && e->key == *want && !present[e->recno - first])
+        present[e->recno - first] = true;
+      else
+        stale.push_back(*e);
+    }
+    for (auto& e : stale) o.tag->remove(e);
+    for (size_t k = 0; k < span; ++k)
+      if (right[i][k] && !present[k]) o.tag->insert(Entry{*right[i][k], static_cast<uint32_t>(first + k)});
+  }
+  commit_holds(holds);
+}
+
+// Exclusive opens: the bags write the pages they held back, then the
+// table's mark over the records changed meanwhile goes (table.h).
+void WorkArea::write_back() {
+  if (table_->shared() || table_->read_only()) return;
+  KeyedWrite failing(*this);
+  table_->write_tail();
+  for (auto& b : bags_) b->write_back();
+  table_->keys_written_back();
+}
+
+WorkArea::KeyedWrite::~KeyedWrite() {
+  // A keyed write that fails in an exclusive open may have made its bags
+  // drop every page they held back: the file's mark still covers those
+  // records, and the next keyed write or ordered read repairs them.
+  if (std::uncaught_exceptions() > exceptions_ && !a_.table_->shared()) {
+    a_.table_->forget_keys_state();
+    a_.keys_settled_ = false;
+  }
 }
 
 // A keyed writer that died leaves its record marked (table.h) until the
@@ -316,8 +388,9 @@ void WorkArea::repair_keys(uint32_t n) {
 void WorkArea::settle_keys() {
   if (order_ == 0 || table_->read_only() || keys_settled_) return;
   if (!table_->shared()) keys_settled_ = true;
-  if (table_->keys_mark() == 0) return;
-  Table::KeysMark keyed(*table_, [&](uint32_t n) { repair_keys(n); });
+  if (table_->shared() && table_->keys_mark() == 0) return;
+  KeyedWrite failing(*this);
+  Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
 }
 
 // Runs fn with record n's image as the current record (for key and FOR
@@ -383,11 +456,13 @@ bool WorkArea::lock_file() {
 
 void WorkArea::unlock_all() {
   flush();
+  write_back();
   table_->unlock_all();
 }
 
 void WorkArea::pack() {
   flush();
+  write_back();
   table_->pack();
   rebuild_orders();
   go_top();
@@ -395,6 +470,7 @@ void WorkArea::pack() {
 
 void WorkArea::zap() {
   flush();
+  write_back();
   table_->zap();
   rebuild_orders();
   go_top();
@@ -512,6 +588,7 @@ void WorkArea::order_list_add(const std::string& bag_path) {
 
 void WorkArea::order_list_clear() {
   flush();
+  write_back();
   for (auto& b : bags_) b->flush();
   orders_.clear();
   bags_.clear();
@@ -641,6 +718,7 @@ void WorkArea::order_create(const std::string& bag_path, const std::string& tag_
     if (!table_->shared()) bag->keep_locked();
   }
   rebuild_tag(bag, info);
+  write_back();
   bag->flush();
   if (table_->shared()) table_->unlock_all();
   refresh_order_list();
@@ -658,6 +736,7 @@ void WorkArea::rebuild_orders() {
       for (auto& info : infos) rebuild_tag(b.get(), info);
     b->flush();
   }
+  write_back();
   refresh_order_list();
   if (order_ > order_count()) order_ = order_count();
   load(keep);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -179,7 +180,20 @@ class WorkArea {
   bool for_of(Order& o);
   bool keys_all_visible(const Order* o) const;
   void index_record(uint32_t n, const std::string& image);
-  void repair_keys(uint32_t n);
+  void repair_keys(uint32_t first, uint32_t last);
+  void write_back();
+  // Guards a keyed write: when it throws, an exclusive open forgets its
+  // mark state so that the marked records are repaired next.
+  class KeyedWrite {
+   public:
+    explicit KeyedWrite(WorkArea& a) : a_(a), exceptions_(std::uncaught_exceptions()) {}
+    ~KeyedWrite();
+    KeyedWrite(const KeyedWrite&) = delete;
+    KeyedWrite& operator=(const KeyedWrite&) = delete;
+   private:
+    WorkArea& a_;
+    int exceptions_;
+  };
   void settle_keys();
   void with_record(uint32_t n, const std::string& image, const std::function<void()>& fn);
   uint32_t count_visible(uint32_t upto);

@@ -146,3 +146,30 @@ TEST_F(CdxBuild, AReindexLeavesTheBagAsSmallAsAFreshBuild) {
 }
 
 }  // namespace
+
+TEST_F(CdxBuild, RecordsAnExclusiveOpenStillHoldsAreBuiltIntoTheTags) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  // Appends of an exclusive open stay in memory until a commit; a build
+  // that read only the file would leave them out of the tags.
+  dbf::WorkArea& a = make(0, false);
+  a.order_create(cdx(), "COD", "COD", "", false);
+  auto append_uncommitted = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, Value::str("K" + std::to_string(i)));
+    }
+  };
+  append_uncommitted(0, 50);
+  a.reindex();
+  append_uncommitted(50, 80);
+  a.order_create(cdx(), "NOMBRE", "COD", "", false);
+  for (int order : {1, 2}) {
+    a.set_order(order);
+    int seen = 0;
+    for (a.go_top(); !a.eof(); a.skip(1)) ++seen;
+    EXPECT_EQ(seen, 80) << "orden " << order;
+    EXPECT_TRUE(a.seek(Value::str("K79"), false));
+  }
+  dbf::workareas().close_all();
+  EXPECT_EQ(check(), std::vector<std::string>{});
+}

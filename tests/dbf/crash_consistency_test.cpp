@@ -585,4 +585,186 @@ TEST_F(CrashConsistency, WritersKilledAtRandomLoseNothingAcknowledged) {
   }
 }
 
+// An exclusive open holds its bag's changed pages back until commit, unlock
+// or close. Killed before it writes them, or at any write while it does,
+// it leaves files whose next opener, shared or exclusive, repairs the
+// records changed since the last write-back before its first ordered
+// read: every record is found under its key and the files check clean.
+TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByItsNextOpener) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  auto open_as = [this](bool shared) -> dbf::WorkArea& {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = shared;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    if (fs::exists(cdx())) a.order_list_add(cdx());
+    a.set_order(1);
+    return a;
+  };
+  dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+  {
+    dbf::WorkArea& a = open_as(false);
+    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+    a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+    for (int i = 1; i <= 30; ++i) append_row(a, i);
+    dbf::workareas().close_all();
+  }
+  const std::string base = dir.file("base");
+  save(base);
+  // Appends (enough to split leaves), a changed key and a deletion, none
+  // written to the bag until the commit.
+  auto work = [](dbf::WorkArea& a) {
+    for (int i = 1; i <= 60; ++i) {
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, Value::str(code_of('X', i)));
+      a.put(1, Value::num(i % 9, 10, 0));
+    }
+    a.go_to(3);
+    a.put(0, Value::str("CAMBIO03"));
+    a.go_to(7);
+    a.delete_record();
+  };
+  int total = 0;
+  {
+    dbf::WorkArea& a = open_as(false);
+    work(a);
+    dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+      ++total;
+      return 0;
+    };
+    a.commit();
+    dbf::write_fault_hook = nullptr;
+    dbf::workareas().close_all();
+  }
+  ASSERT_GT(total, 3);
+  for (int k = 0; k <= total; ++k) {
+    SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
+    restore(base);
+    int rc = in_child([&] {
+      dbf::WorkArea& a = open_as(false);
+      work(a);
+      if (k == 0) ::raise(SIGKILL);  // nothing of the bag written yet
+      int seen = 0;
+      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+        if (++seen == k) ::raise(SIGKILL);
+        return 0;
+      };
+      a.commit();
+      return 0;
+    });
+    ASSERT_EQ(rc, -SIGKILL);
+    {
+      dbf::WorkArea& a = open_as(k % 2 == 1);
+      const uint32_t n = a.record_count();
+      for (uint32_t r = 1; r <= n; ++r) {
+        a.set_order(0);
+        a.go_to(r);
+        if (a.deleted()) continue;  // hidden from seeks under SET DELETED
+        Value code = a.get(0);
+        a.set_order(1);
+        EXPECT_TRUE(a.seek(code, false)) << r;
+        EXPECT_EQ(a.recno(), r);
+      }
+      dbf::workareas().close_all();
+    }
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
+}
+
+// An exclusive open writes the index pages it holds back when the program
+// commits, unlocks or closes the table, and clears the table's mark then;
+// until that moment the bag on disk is untouched by its appends.
+TEST_F(CrashConsistency, AnExclusiveOpenWritesItsHeldBackPagesAtCommitUnlockOrClose) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  auto bytes_of = [](const std::string& path) {
+    dbf::OsFile f;
+    EXPECT_TRUE(f.open(path, true));
+    return f.read_at(0, static_cast<size_t>(f.size()));
+  };
+  struct Way {
+    const char* name;
+    void (*end)(dbf::WorkArea&);
+  };
+  const Way ways[] = {
+      {"commit", [](dbf::WorkArea& a) { a.commit(); }},
+      {"unlock", [](dbf::WorkArea& a) { a.unlock_all(); }},
+      {"close", [](dbf::WorkArea&) { dbf::workareas().close_all(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    dbf::workareas().close_all();
+    fs::remove(cdx());
+    dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    {
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+      dbf::workareas().close_all();
+    }
+    const std::string before = bytes_of(cdx());
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_list_add(cdx());
+    for (int i = 1; i <= 20; ++i) {
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, Value::str(code_of('E', i)));
+    }
+    // An ordered read sees the held-back keys.
+    EXPECT_TRUE(a.seek(Value::str(code_of('E', 20)), false));
+    EXPECT_EQ(a.recno(), 20u);
+    EXPECT_EQ(bytes_of(cdx()), before);
+    way.end(a);
+    EXPECT_NE(bytes_of(cdx()), before);
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    EXPECT_EQ(dbf::Table::open(dbf(), true, true)->keys_mark(), 0u);
+  }
+}
+
+// A mark through the end of the table covers keys that a bag wrote for
+// records that never reached the count (an exclusive writer that died
+// before writing the records it held): the next opener drops them.
+TEST_F(CrashConsistency, KeysOfRecordsThatNeverReachedTheCountAreDroppedByTheNextOpener) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  for (bool shared_opener : {false, true}) {
+    SCOPED_TRACE(shared_opener ? "compartida" : "exclusiva");
+    dbf::workareas().close_all();
+    fs::remove(cdx());
+    dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+    {
+      dbf::OpenOptions opt;
+      opt.new_area = true;
+      opt.shared = false;
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+      for (int i = 1; i <= 8; ++i) append_row(a, i);
+      dbf::workareas().close_all();
+    }
+    {
+      // Records 6 to 8 lose the count that made them visible; the mark
+      // from record 6 through the end stays.
+      dbf::OsFile f;
+      ASSERT_TRUE(f.open(dbf(), false));
+      const char count[4] = {5, 0, 0, 0};
+      f.write_at(dbf::kRecordCountOffset, count, 4);
+      const char mark[8] = {6, 0, 0, 0, '\xFF', '\xFF', '\xFF', '\xFF'};
+      f.write_at(dbf::kKeysMarkOffset, mark, 8);
+    }
+    ASSERT_NE(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    {
+      dbf::OpenOptions opt;
+      opt.new_area = true;
+      opt.shared = shared_opener;
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_list_add(cdx());
+      a.set_order(1);
+      EXPECT_TRUE(a.seek(Value::str(code_of('S', 5)), false));
+      EXPECT_FALSE(a.seek(Value::str(code_of('S', 7)), false));
+      dbf::workareas().close_all();
+    }
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
