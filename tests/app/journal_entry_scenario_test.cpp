@@ -21,6 +21,21 @@ using app_test::ProgramCopy;
 using app_test::u8;
 namespace fs = std::filesystem;
 
+// The main window opens the journal entry and, once it is left, closes
+// the program (the closing question is the scenario's last window).
+const std::string kOpenJournalEntry =
+    "window MAIN\n"
+    "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
+    "  press \"Cerrar la aplicación\"\n";
+// No other voucher, then the closing question answered.
+const std::string kNoOtherVoucherThenLeave =
+    "window ALERT\n"
+    "  see \"Desea trabajar con otro comprobante\"\n"
+    "  press \"No\"\n"
+    "window ALERT\n"
+    "  see \"¿Desea terminar su sesión?\"\n"
+    "  press \"Sí\"\n";
+
 struct Balance {
   double debits = 0, credits = 0;
 };
@@ -69,10 +84,7 @@ TEST(JournalEntryScenario, AnNtVoucherIsSavedWithTheCountersNumberPostedAndRolle
   chart_with_balance_records(folder);
   const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
   fs::create_directories(shots);
-  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
-      "window MAIN\n"
-      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
-      "  press \"Cerrar la aplicación\"\n"
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
       "window title \"Tipo de Asiento\"\n"
       "  set 101 1\n"
       "  press \"OK\"\n"
@@ -110,12 +122,7 @@ TEST(JournalEntryScenario, AnNtVoucherIsSavedWithTheCountersNumberPostedAndRolle
       "  png \"" + (shots / "pacontabil.png").string() + "\"\n"
       "  check-layout\n"
       "  press \"Contabilizar\"\n"
-      "window ALERT\n"
-      "  see \"Desea trabajar con otro comprobante\"\n"
-      "  press \"No\"\n"
-      "window ALERT\n"
-      "  see \"¿Desea terminar su sesión?\"\n"
-      "  press \"Sí\"\n");
+      + kNoOtherVoucherThenLeave);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   const auto b = balances(folder);
@@ -194,10 +201,7 @@ TEST(JournalEntryScenario, APendingVoucherIsDeletedFromItsListAndAChangeCancelle
   pending_vouchers(folder);
   const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
   fs::create_directories(shots);
-  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
-      "window MAIN\n"
-      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
-      "  press \"Cerrar la aplicación\"\n"
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
       "window MuestraPend\n"
       "  see \"Documentos Pendientes en Contabilidad\"\n"
       "  png \"" + (shots / "muestrapend.png").string() + "\"\n"
@@ -224,12 +228,7 @@ TEST(JournalEntryScenario, APendingVoucherIsDeletedFromItsListAndAChangeCancelle
       "  png \"" + (shots / "finasiento.png").string() + "\"\n"
       "  set 101 3\n"
       "  press \"OK\"\n"
-      "window ALERT\n"
-      "  see \"Desea trabajar con otro comprobante\"\n"
-      "  press \"No\"\n"
-      "window ALERT\n"
-      "  see \"¿Desea terminar su sesión?\"\n"
-      "  press \"Sí\"\n");
+      + kNoOtherVoucherThenLeave);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(pending_lines(folder),
@@ -264,10 +263,7 @@ TEST(JournalEntryScenario, LinesAreChangedAndDeletedInTheBufferAndEscLeavesAnEmp
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
   chart_with_balance_records(folder);
-  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
-      "window MAIN\n"
-      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
-      "  press \"Cerrar la aplicación\"\n"
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
       "window title \"Tipo de Asiento\"\n"
       "  set 101 2\n"
       "  press \"OK\"\n"
@@ -314,10 +310,7 @@ TEST(JournalEntryScenario, TheDescriptionScrollsToTakeAllItsCharactersAndTheFirs
   const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
   fs::create_directories(shots);
   const std::string typed = "PAGO ARRIENDO LOCAL 2 MES DE ENERO 2026";  // 39: the last 4 do not fit
-  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
-      "window MAIN\n"
-      "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
-      "  press \"Cerrar la aplicación\"\n"
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
       "window title \"Tipo de Asiento\"\n"
       "  set 101 1\n"
       "  press \"OK\"\n"
@@ -345,12 +338,7 @@ TEST(JournalEntryScenario, TheDescriptionScrollsToTakeAllItsCharactersAndTheFirs
       "window ALERT\n"
       "  see \"Desea imprimir Comprobante\"\n"
       "  press \"No\"\n"
-      "window ALERT\n"
-      "  see \"Desea trabajar con otro comprobante\"\n"
-      "  press \"No\"\n"
-      "window ALERT\n"
-      "  see \"¿Desea terminar su sesión?\"\n"
-      "  press \"Sí\"\n");
+      + kNoOtherVoucherThenLeave);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   xb::init_runtime();
