@@ -87,7 +87,7 @@ TEST(ViewerScenario, ATerminalReportOpensInThePagePreviewThatTheTerminalCheckSee
   EXPECT_EQ(app_test::read_file(folder.file("VISTO.TXT")).substr(0, 1), "S");  // MEMOWRIT adds CHR(26)
   EXPECT_NE(r.transcript.find(u8("\"PREVIEW\" title \"PRUEBA\\ABCDEFGH.001\\IN000001.txt\"")), std::string::npos)
       << r.transcript;
-  EXPECT_TRUE(std::filesystem::exists(png));
+  EXPECT_TRUE(std::filesystem::exists(png)) << png << "\n" << r.err << r.transcript;
 }
 
 }  // namespace
