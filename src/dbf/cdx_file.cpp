@@ -1,4 +1,5 @@
 #include "dbf/cdx_file.h"
+#include "dbf/mapped_read.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -163,9 +164,15 @@ uint32_t CdxFile::current_counter() {
     map_tried_ = true;
   }
   if (header_map_) {
-    uint32_t v = __atomic_load_n(reinterpret_cast<const uint32_t*>(header_map_ + 8), __ATOMIC_ACQUIRE);
-    const auto* b = reinterpret_cast<const uint8_t*>(&v);
-    return get32(b);
+    uint32_t v = 0;
+    if (load_mapped_u32(header_map_ + 8, v)) {
+      const auto* b = reinterpret_cast<const uint8_t*>(&v);
+      return get32(b);
+    }
+    // The file was cut short under the mapping (another program): from now
+    // on this open looks with plain reads, which report it as damaged.
+    ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
+    header_map_ = nullptr;
   }
   uint8_t c[4];
   if (::pread(fd_, c, sizeof c, 8) != static_cast<ssize_t>(sizeof c)) return ~seen_counter_;

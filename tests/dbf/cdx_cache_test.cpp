@@ -4,6 +4,8 @@
 // through this handle or another.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 
@@ -100,6 +102,25 @@ TEST(CdxCache, AStepFromTheLastPlaceSeesChangesMadeSince) {
     w->remove({key_of(209), 209});
     w->insert({key_of(220), 220});
   }
+}
+
+// A shared reader looks at the bag's change counter through a mapping of
+// its header; another program cutting the file to nothing under it must give
+// a damaged-file error, not end the process.
+TEST(CdxCache, ABagCutShortUnderASharedReaderIsReportedNotACrash) {
+  cdx_test::ScratchDir dir;
+  const std::string path = dir.file("cut.cdx");
+  std::vector<dbf::Entry> entries;
+  for (uint32_t n = 100; n <= 400; n += 10) entries.push_back({key_of(n), n});
+  dbf::open_index_bag(path, false, true)->create_tag(kTag, entries);
+  auto reader = dbf::open_index_bag(path, false, false);
+  dbf::Tag* t = reader->tag("K");
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->seek(key_of(200)));
+  ASSERT_TRUE(t->seek(key_of(300)));  // now from the cache, the counter read through the mapping
+  ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+  EXPECT_THROW(t->seek(key_of(300)), dbf::DbfError);
+  EXPECT_THROW(t->seek(key_of(310)), dbf::DbfError);
 }
 
 }  // namespace

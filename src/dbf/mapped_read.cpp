@@ -1,0 +1,57 @@
+#include "dbf/mapped_read.h"
+
+#include <csetjmp>
+#include <csignal>
+#include <mutex>
+
+namespace dbf {
+
+namespace {
+
+// The jump target of the load in progress on this thread, if any.
+thread_local sigjmp_buf* g_probe = nullptr;
+struct sigaction g_previous {};
+
+void on_bus(int sig, siginfo_t* info, void* context) {
+  if (g_probe) siglongjmp(*g_probe, 1);
+  // Not a guarded load: whoever handled SIGBUS before handles it.
+  if (g_previous.sa_flags & SA_SIGINFO) {
+    if (g_previous.sa_sigaction) g_previous.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (g_previous.sa_handler == SIG_IGN) return;
+  if (g_previous.sa_handler == SIG_DFL || g_previous.sa_handler == nullptr) {
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+    return;
+  }
+  g_previous.sa_handler(sig);
+}
+
+void install_handler() {
+  struct sigaction sa {};
+  sa.sa_sigaction = on_bus;
+  // SIGBUS stays unblocked in the handler, so the jump out of it needs no
+  // signal mask restored.
+  sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGBUS, &sa, &g_previous);
+}
+
+}  // namespace
+
+bool load_mapped_u32(const void* p, uint32_t& out) {
+  static std::once_flag installed;
+  std::call_once(installed, install_handler);
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    g_probe = nullptr;
+    return false;
+  }
+  g_probe = &jump;
+  out = __atomic_load_n(static_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
+  g_probe = nullptr;
+  return true;
+}
+
+}  // namespace dbf
