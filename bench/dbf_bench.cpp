@@ -5,7 +5,10 @@
 // and a filtered scan, with the table open exclusively and (the "Shared"
 // figures) shared. rss_mb is the process's resident memory after the
 // figure, so a scan that grew the page cache with the table would show.
-// Set ZQ_BENCH_ROWS to try another size. Reports only; never fails.
+// Set ZQ_BENCH_ROWS to try another size. KeyThroughHook* evaluate a
+// compiled key or filter against the current record of a small open table,
+// so the figure is the evaluator's field reads through the engine's hook.
+// Reports only; never fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "dbf/key_codec.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/runtime.h"
 
@@ -263,6 +267,54 @@ BENCHMARK(BM_RandomSeekShared)->Unit(benchmark::kMicrosecond);
 
 void BM_SeekAndReadShared(benchmark::State& state) { random_seeks_reading(state, big().area(true)); }
 BENCHMARK(BM_SeekAndReadShared)->Unit(benchmark::kMicrosecond);
+
+// A small table of a few fields open in its own area, positioned on its
+// first record; the big table is not built for these figures.
+struct KeyTable {
+  std::string dir;
+  KeyTable() {
+    xb::init_runtime();
+    dbf::init_engine();
+    dir = std::filesystem::temp_directory_path() / ("zq-bench-keys-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/keys.dbf";
+    dbf::Table::create(file, {{"NOMBRE", 'C', 30, 0, 0},
+                              {"IMPORTE", 'N', 12, 2, 0},
+                              {"GRUPO", 'N', 2, 0, 0},
+                              {"CODIGO", 'C', 10, 0, 0},
+                              {"FECHA", 'D', 8, 0, 0}});
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(file, "KEYS", opt);
+    a.append_blank();
+    a.put(3, xb::Value::str("A000012345"));
+    a.put(4, xb::Value::date(xb::ymd_to_day(2024, 5, 17)));
+    a.put(2, xb::Value::num(7, 2, 0));
+    a.flush_record();
+    a.go_top();
+  }
+  ~KeyTable() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void key_through_hook(benchmark::State& state, const char* key) {
+  static KeyTable table;
+  dbf::workareas().select(dbf::workareas().find_alias("KEYS"));
+  xb::BlockPtr block = xb::compile_block(key);
+  xb::Args none;
+  for (auto _ : state) benchmark::DoNotOptimize(block->call(none));
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_KeyThroughHookCodigoDtos(benchmark::State& s) { key_through_hook(s, "CODIGO+DTOS(FECHA)"); }
+BENCHMARK(BM_KeyThroughHookCodigoDtos);
+void BM_KeyThroughHookFilter(benchmark::State& s) { key_through_hook(s, "GRUPO = 7"); }
+BENCHMARK(BM_KeyThroughHookFilter);
+void BM_KeyThroughHookAlias(benchmark::State& s) { key_through_hook(s, "KEYS->CODIGO+DTOS(KEYS->FECHA)"); }
+BENCHMARK(BM_KeyThroughHookAlias);
 
 void BM_OrderedSkipShared(benchmark::State& state) { ordered_skips(state, big().area(true)); }
 BENCHMARK(BM_OrderedSkipShared)->Unit(benchmark::kMicrosecond);

@@ -37,6 +37,45 @@ bool EngineHook::get_field(std::string_view alias, std::string_view field, xb::V
   return true;
 }
 
+// A cached place is trusted only when the area is still open under the
+// same alias (aliases are unique among open areas, so the alias text still
+// names it) and the field at the cached index still has the cached name
+// (names are unique within a table). Closing the area, opening another
+// table in it or selecting another area fails one of these checks or
+// leaves the answer right; then the field is looked up by name again.
+bool EngineHook::get_field_cached(std::string_view alias, std::string_view field, xb::FieldCache& cache,
+                                  xb::Value& out) {
+  WorkAreas& w = workareas();
+  WorkArea* a = nullptr;
+  int i = -1;
+  if (cache.owner == this && (alias.empty() || alias == cache.alias)) {
+    WorkArea* held = alias.empty() ? w.current() : w.area(cache.area);
+    if (held && (alias.empty() || held->alias() == cache.area_alias)) {
+      const auto& fields = held->fields();
+      if (cache.index >= 0 && static_cast<size_t>(cache.index) < fields.size() &&
+          fields[static_cast<size_t>(cache.index)].name == cache.field) {
+        a = held;
+        i = cache.index;
+      }
+    }
+  }
+  if (!a) {
+    const int n = alias.empty() ? w.selected() : w.find_alias(alias);
+    a = w.area(n);
+    if (!a) return false;
+    i = a->field_index(field);
+    if (i < 0) return false;
+    cache.owner = this;
+    cache.alias.assign(alias);
+    cache.area_alias = a->alias();
+    cache.field = a->fields()[static_cast<size_t>(i)].name;
+    cache.area = n;
+    cache.index = i;
+  }
+  out = as_runtime_error(field, [&] { return a->get(i); });
+  return true;
+}
+
 bool EngineHook::put_field(std::string_view alias, std::string_view field, const xb::Value& v) {
   WorkArea* a = area_for(alias);
   if (!a) return false;

@@ -197,7 +197,7 @@ Value VarNode::run(Env*) {
   if (const Value* v = var_.find()) return *v;
   if (DatabaseHook* h = database_hook()) {
     Value out;
-    if (h->get_field({}, var_.name(), out)) return out;
+    if (h->get_field_cached({}, var_.name(), field_, out)) return out;
   }
   undefined_variable(var_.name());
 }
@@ -237,7 +237,7 @@ Value FieldNode::load(Env* env, Target& t) {
   std::string alias = alias_text(env, &t);
   DatabaseHook* h = database_hook();
   Value out;
-  if (h && h->get_field(alias, name_, out)) return out;
+  if (h && h->get_field_cached(alias, name_, field_, out)) return out;
   field_not_found(h, alias, name_);
 }
 

@@ -8,6 +8,7 @@
 
 #include "xbase/compiler/node.h"
 #include "xbase/compiler/operators.h"
+#include "xbase/database_hook.h"
 #include "xbase/functions.h"
 
 namespace xb::compiler {
@@ -87,6 +88,7 @@ class VarNode : public Node {
   Value run(Env* env) override;
  private:
   VarLookup var_;
+  FieldCache field_;  // the field found when no variable has the name
 };
 
 // M->name / MEMVAR->name: a variable only.
@@ -120,6 +122,7 @@ class FieldNode : public Node {
   NodePtr alias_expr_;
   bool alias_from_var_;  // &var->name: the variable's text is the alias
   std::string name_;
+  FieldCache field_;
 };
 
 // alias->(expr, ...): evaluates in another work area and selects back.
