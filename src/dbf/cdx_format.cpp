@@ -159,6 +159,7 @@ void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node
   n.keys.clear();
   n.recnos.clear();
   n.children.clear();
+  forget_packed_size(n);
   if (n.attr > 3) corrupt("atributos de nodo");
   if (!n.leaf()) {
     if (count > interior_capacity(klen)) corrupt("nodo interior con demasiadas claves");
@@ -226,6 +227,63 @@ int leaf_bytes(const Node& n, size_t begin, size_t end) {
     total += n.klen - dup - trail;
   }
   return total;
+}
+
+int leaf_packed_bytes(Node& n) {
+  const size_t count = n.size();
+  if (n.packed_count != count) {
+    uint32_t max_rec = 0;
+    for (uint32_t r : n.recnos) max_rec = std::max(max_rec, r);
+    n.packed_max_recno = max_rec;
+    n.packed_keys = leaf_bytes(n, 0, count) - static_cast<int>(count) * leaf_entry_size(n.klen, max_rec);
+    n.packed_count = count;
+  }
+  return static_cast<int>(count) * leaf_entry_size(n.klen, n.packed_max_recno) + n.packed_keys;
+}
+
+namespace {
+
+// The key bytes entry `at` stores after `prev`, and its next neighbour after
+// it, against the next one stored after `prev` directly: what putting `at`
+// between them adds.
+int key_bytes_between(const Node& n, std::string_view prev, std::string_view at, size_t next) {
+  int added = leaf_key_bytes(prev, at, n.fill);
+  if (next < n.size()) {
+    std::string_view nk = n.key(next);
+    added += leaf_key_bytes(at, nk, n.fill) - leaf_key_bytes(prev, nk, n.fill);
+  }
+  return added;
+}
+
+}  // namespace
+
+void leaf_insert(Node& n, size_t i, std::string_view key, uint32_t recno) {
+  const bool known = n.packed_count == n.size();
+  if (known) {
+    std::string_view prev = i ? n.key(i - 1) : std::string_view();
+    n.packed_keys += key_bytes_between(n, prev, key, i);
+    n.packed_max_recno = std::max(n.packed_max_recno, recno);
+  }
+  n.keys.insert(i * static_cast<size_t>(n.klen), key.data(), static_cast<size_t>(n.klen));
+  n.recnos.insert(n.recnos.begin() + static_cast<ptrdiff_t>(i), recno);
+  n.packed_count = known ? n.size() : Node::kPackedUnknown;
+}
+
+void leaf_erase(Node& n, size_t i) {
+  const bool known = n.packed_count == n.size();
+  const uint32_t gone = n.recnos[i];
+  if (known) {
+    std::string_view prev = i ? n.key(i - 1) : std::string_view();
+    n.packed_keys -= key_bytes_between(n, prev, n.key(i), i + 1);
+  }
+  n.keys.erase(i * static_cast<size_t>(n.klen), static_cast<size_t>(n.klen));
+  n.recnos.erase(n.recnos.begin() + static_cast<ptrdiff_t>(i));
+  if (known && gone == n.packed_max_recno) {
+    uint32_t max_rec = 0;
+    for (uint32_t r : n.recnos) max_rec = std::max(max_rec, r);
+    n.packed_max_recno = max_rec;
+  }
+  n.packed_count = known ? n.size() : Node::kPackedUnknown;
 }
 
 bool node_fits(const Node& n) {

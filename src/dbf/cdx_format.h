@@ -86,6 +86,14 @@ struct Node {
   std::string keys;
   std::vector<uint32_t> recnos;
   std::vector<uint32_t> children;  // interior nodes only
+  // A leaf's packed size, kept by leaf_insert and leaf_erase so a change
+  // costs the length of a key rather than a pass over the leaf: the key
+  // bytes its entries store and its largest record number, both valid
+  // while packed_count equals the entry count.
+  int packed_keys = 0;
+  uint32_t packed_max_recno = 0;
+  size_t packed_count = kPackedUnknown;
+  static constexpr size_t kPackedUnknown = static_cast<size_t>(-1);
 
   bool leaf() const { return attr & kAttrLeaf; }
   bool root() const { return attr & kAttrRoot; }
@@ -107,7 +115,17 @@ void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node
 // Bytes the leaf entries [begin, end) need when they start a leaf.
 int leaf_bytes(const Node& n, size_t begin, size_t end);
 int interior_capacity(int klen);
+// Counts every entry: the check before a page is written.
 bool node_fits(const Node& n);
+// The bytes a whole leaf needs, from the kept packed size (counted once
+// when unknown). Any change to a leaf's entries other than through
+// leaf_insert and leaf_erase must call forget_packed_size.
+int leaf_packed_bytes(Node& n);
+// Inserts the entry at position i / removes entry i, keeping the packed
+// size current from the entry and its two neighbours.
+void leaf_insert(Node& n, size_t i, std::string_view key, uint32_t recno);
+void leaf_erase(Node& n, size_t i);
+inline void forget_packed_size(Node& n) { n.packed_count = Node::kPackedUnknown; }
 // Encodes a node that fits.
 void encode_node(const Node& n, Page& page);
 

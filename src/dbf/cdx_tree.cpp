@@ -210,8 +210,7 @@ bool CdxTree::insert(std::string_view key, uint32_t recno) {
   auto& leaf = path.back().node;
   size_t i = path.back().idx;
   if (i < leaf->size() && compare_entry(*leaf, i, key, recno) == 0) return false;
-  leaf->keys.insert(i * klen_, key.data(), static_cast<size_t>(klen_));
-  leaf->recnos.insert(leaf->recnos.begin() + static_cast<ptrdiff_t>(i), recno);
+  leaf_insert(*leaf, i, key, recno);
   bool appended = i + 1 == leaf->size() && leaf->right == kNoPage;
   settle(path, path.size() - 1, appended);
   collapse_root();  // joins below may have left the root one child
@@ -223,8 +222,7 @@ bool CdxTree::remove(std::string_view key, uint32_t recno) {
   auto& leaf = path.back().node;
   size_t i = path.back().idx;
   if (i >= leaf->size() || compare_entry(*leaf, i, key, recno) != 0) return false;
-  leaf->keys.erase(i * klen_, static_cast<size_t>(klen_));
-  leaf->recnos.erase(leaf->recnos.begin() + static_cast<ptrdiff_t>(i));
+  leaf_erase(*leaf, i);
   settle(path, path.size() - 1, false);
   collapse_root();
   return true;
@@ -285,7 +283,7 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
     }
     return;
   }
-  if (node_fits(*n)) {
+  if (fits(*n)) {
     if (level > 0 && underfull(*n) && merge_with_sibling(path, level)) {
       settle(path, level - 1, false);
       return;
@@ -303,6 +301,7 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
     part->keys.clear();
     part->recnos.clear();
     part->children.clear();
+    forget_packed_size(*part);
     for (size_t i = ranges[k].first; i < ranges[k].second; ++i) append_entry(*part, all, i);
     parts.push_back(part);
   }
@@ -347,8 +346,13 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
   settle(path, level - 1, parent_appended);
 }
 
-bool CdxTree::underfull(const Node& n) const {
-  if (n.leaf()) return leaf_bytes(n, 0, n.size()) < kLeafSpace / 3;
+bool CdxTree::fits(Node& n) const {
+  if (n.leaf()) return leaf_packed_bytes(n) <= kLeafSpace;
+  return node_fits(n);
+}
+
+bool CdxTree::underfull(Node& n) const {
+  if (n.leaf()) return leaf_packed_bytes(n) < kLeafSpace / 3;
   return static_cast<int>(n.size()) < interior_capacity(klen_) / 3;
 }
 
@@ -367,6 +371,7 @@ bool CdxTree::merge_with_sibling(Path& path, size_t level) {
   left->keys = std::move(merged.keys);
   left->recnos = std::move(merged.recnos);
   left->children = std::move(merged.children);
+  forget_packed_size(*left);
   left->right = right->right;
   if (right->right != kNoPage) {
     auto r2 = load(right->right);

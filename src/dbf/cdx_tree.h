@@ -79,7 +79,9 @@ class CdxTree {
   void settle(Path& path, size_t level, bool appended);
   void update_parent_keys(Path& path, size_t level);
   void remove_child(Path& path, size_t level);
-  bool underfull(const Node& n) const;
+  // A leaf's verdicts come from its kept packed size (see leaf_insert).
+  bool fits(Node& n) const;
+  bool underfull(Node& n) const;
   // Joins an underfull node with its neighbour under the same parent when
   // both fit in one page; true when it did (the path then names the joined
   // node and the parent has one entry less).

@@ -2,6 +2,7 @@
 // the published compact index layout puts them, so other readers find them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -92,6 +93,44 @@ TEST(CdxLayout, NodesRoundTripThroughTheirBytes) {
       EXPECT_EQ(rec_bits + 2 * dup_bits, bytes * 8);
       EXPECT_EQ(page[18], (1 << dup_bits) - 1);
       EXPECT_EQ(page[19], (1 << page[22]) - 1);
+    }
+  }
+}
+
+// The packed size a leaf keeps across single inserts and removals always
+// equals a full count: keys sharing prefixes with either neighbour, keys of
+// fill bytes only, duplicates, record numbers that widen the entries past 16
+// bits and the removal of the largest one that narrows them back, and a leaf
+// read back from its page (size not yet known).
+TEST(CdxLayout, KeptLeafSizeMatchesAFullCountAfterEveryChange) {
+  std::mt19937 rng(5);
+  for (int klen : {1, 3, 8, 40}) {
+    Node n;
+    n.attr = kAttrLeaf;
+    n.klen = klen;
+    n.fill = klen == 8 ? 0 : ' ';
+    bool growing = true;
+    for (int step = 0; step < 4000; ++step) {
+      if (n.size() >= 40) growing = false;
+      if (n.size() <= 1) growing = true;
+      if (growing == (rng() % 5 != 0)) {
+        std::string k;
+        for (int j = 0; j < klen; ++j) k += rng() % 3 ? static_cast<char>('A' + rng() % 2) : static_cast<char>(n.fill);
+        size_t at = 0;
+        while (at < n.size() && n.key(at) < k) ++at;
+        uint32_t recno = rng() % 8 == 0 ? 65536u + rng() % 100000 : 1 + rng() % 60000;
+        leaf_insert(n, at, k, recno);
+      } else if (n.size()) {
+        size_t at = rng() % n.size();
+        if (rng() % 4 == 0) at = static_cast<size_t>(std::max_element(n.recnos.begin(), n.recnos.end()) - n.recnos.begin());
+        leaf_erase(n, at);
+      }
+      ASSERT_EQ(leaf_packed_bytes(n), leaf_bytes(n, 0, n.size())) << "klen " << klen << " step " << step;
+      if (step % 1000 == 999 && node_fits(n)) {
+        Page page{};
+        encode_node(n, page);
+        decode_node(page, 4096, klen, n.fill, n);
+      }
     }
   }
 }

@@ -245,6 +245,46 @@ TEST(CdxModel, ManyTagsGrowAndShrinkTheDirectory) {
   EXPECT_TRUE(check.notes.empty());
 }
 
+// A leaf splits exactly when its packed entries pass the page: 38 entries of
+// 3 + 10 bytes less six dropped trailing blanks fill a leaf to its last byte,
+// in whichever order they arrive; a 39th entry, or one record number that
+// widens every entry, splits it.
+TEST(CdxModel, LeavesSplitExactlyWhenFull) {
+  std::vector<dbf::Entry> full;
+  const std::string firsts = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZab";
+  for (size_t i = 0; i < firsts.size(); ++i)
+    full.push_back({std::string(1, firsts[i]) + (i % 6 == 0 && i < 36 ? "xxxxxxxx " : "xxxxxxxxx"), static_cast<uint32_t>(i + 1)});
+  ASSERT_EQ(full.size(), 38u);
+  auto one_more = full;
+  one_more.push_back({"cxxxxxxxxx", 39});
+  auto wider = full;
+  wider[20].recno = 70000;
+  struct Case {
+    const char* what;
+    std::vector<dbf::Entry> entries;
+    uint64_t pages;
+  };
+  const Case cases[] = {{"exactly full", full, 1}, {"one entry more", one_more, 3}, {"wider entries", wider, 3}};
+  for (const Case& c : cases) {
+    for (int order = 0; order < 3; ++order) {
+      SCOPED_TRACE(std::string(c.what) + " order " + std::to_string(order));
+      auto entries = c.entries;
+      if (order == 1) std::reverse(entries.begin(), entries.end());
+      if (order == 2) std::shuffle(entries.begin(), entries.end(), std::mt19937(order));
+      cdx_test::ScratchDir dir;
+      std::string path = dir.file("edge.cdx");
+      auto bag = dbf::open_index_bag(path, false, true);
+      dbf::Tag* t = bag->create_tag({"K", "K", "", 'C', 10, false, false}, {});
+      for (auto& e : entries) t->insert(e);
+      bag->flush();
+      auto check = dbf::check_index_file(path);
+      for (auto& p : check.problems) ADD_FAILURE() << p;
+      EXPECT_EQ(check.tag_pages["K"], c.pages);
+      EXPECT_TRUE(dbf::compare_tag_contents(*t, c.entries).empty());
+    }
+  }
+}
+
 TEST(CdxModel, FixtureIsWellFormed) {
   auto check = dbf::check_index_file(std::string(ZQ_FIXTURES) + "/xbase-files/cuentasx.cdx");
   for (auto& p : check.problems) ADD_FAILURE() << p;
