@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "dbf/lock_scheme.h"
@@ -197,12 +198,83 @@ bool Table::read_record(uint32_t recno, std::string& image) {
     image.assign(tail_, static_cast<size_t>(recno - tail_first_) * header_.record_length, header_.record_length);
     return true;
   }
+  if (const char* kept = kept_record(recno)) {
+    image.assign(kept, header_.record_length);
+    return true;
+  }
   image = file_.read_at(record_offset(recno), header_.record_length);
   if (image.size() != header_.record_length) {
     image = blank_record();
     return false;
   }
   return true;
+}
+
+uint32_t Table::records_per_block() const {
+  return static_cast<uint32_t>(std::max<size_t>(1, kKeptBlockBytes / header_.record_length));
+}
+
+const char* Table::kept_record(uint32_t recno) {
+  if (shared_ || read_only_ || recno > on_disk_count()) return nullptr;
+  const size_t len = header_.record_length;
+  const uint32_t per = records_per_block();
+  const uint32_t first = (recno - 1) / per * per + 1;
+  auto at = kept_at_.find(first);
+  const bool fresh = at == kept_at_.end();
+  if (!fresh) {
+    kept_.splice(kept_.begin(), kept_, at->second);
+  } else if (kept_.size() < kMaxKeptBlocks) {
+    kept_.emplace_front();
+  } else {
+    // The least recently used block gives way.
+    kept_at_.erase(kept_.back().first);
+    kept_.splice(kept_.begin(), kept_, std::prev(kept_.end()));
+  }
+  KeptBlock& b = kept_.front();
+  if (fresh) {
+    // Empty until read: a read that fails leaves nothing behind.
+    b.first = first;
+    b.n = 0;
+    b.bytes.clear();
+    kept_at_[first] = kept_.begin();
+  }
+  if (recno >= b.first + b.n) {
+    // Read now, or again because the file has grown into it since.
+    const uint32_t want = std::min(per, on_disk_count() - first + 1);
+    b.n = 0;
+    b.bytes = file_.read_at(record_offset(first), static_cast<size_t>(want) * len);
+    b.n = static_cast<uint32_t>(b.bytes.size() / len);
+  }
+  if (recno >= b.first + b.n) return nullptr;
+  return b.bytes.data() + static_cast<size_t>(recno - b.first) * len;
+}
+
+void Table::keep_written(uint32_t recno, const char* image, size_t len) {
+  if (kept_.empty()) return;
+  const uint32_t per = records_per_block();
+  auto at = kept_at_.find((recno - 1) / per * per + 1);
+  if (at == kept_at_.end()) return;
+  KeptBlock& b = *at->second;
+  if (recno < b.first + b.n) std::memcpy(b.bytes.data() + static_cast<size_t>(recno - b.first) * len, image, len);
+}
+
+void Table::forget_kept_from(uint32_t recno) {
+  for (KeptBlock& b : kept_)
+    if (recno < b.first + b.n) {
+      b.n = recno > b.first ? recno - b.first : 0;
+      b.bytes.resize(static_cast<size_t>(b.n) * header_.record_length);
+    }
+}
+
+void Table::forget_kept() {
+  kept_.clear();
+  kept_at_.clear();
+}
+
+size_t Table::kept_bytes() const {
+  size_t n = 0;
+  for (const KeptBlock& b : kept_) n += b.bytes.size();
+  return n;
 }
 
 uint32_t Table::read_records(uint32_t first, uint32_t count, std::string& images) {
@@ -231,8 +303,10 @@ void Table::write_record(uint32_t recno, const std::string& image) {
     throw DbfError("Escritura de registro inválida en " + path_);
   if (in_tail(recno))
     tail_.replace(static_cast<size_t>(recno - tail_first_) * header_.record_length, image.size(), image);
-  else
+  else {
     file_.write_at(record_offset(recno), image);
+    keep_written(recno, image.data(), image.size());
+  }
   dirty_date_ = true;
 }
 
@@ -364,6 +438,7 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
     std::string bytes = image;
     bytes += '\x1A';
     file_.write_at(record_offset(n), bytes);
+    keep_written(n, image.data(), image.size());
     if (!keyed)
       write_count(n);
     else if (shared_)
@@ -383,6 +458,7 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
     // Once its keys are in, the record stays: record and keys agree.
     if (indexed) throw;
     unlock_record(n);
+    forget_kept_from(n);
     try {
       if (count_ == n) write_count(n - 1);
       if (keyed) keyed->done();
@@ -423,6 +499,9 @@ void Table::write_tail() {
   std::string bytes = tail_;
   bytes += '\x1A';
   file_.write_at(record_offset(tail_first_), bytes);
+  for (uint32_t r = tail_first_; r <= count_; ++r)
+    keep_written(r, tail_.data() + static_cast<size_t>(r - tail_first_) * header_.record_length,
+                 header_.record_length);
   write_count(count_);
   tail_.clear();
   tail_first_ = 0;
@@ -458,6 +537,7 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
     throw;
   }
   unlock_record(n);
+  forget_kept_from(n);
   dirty_date_ = true;
   // The record is gone from here on: what fails now leaves only bytes
   // past the count, or a mark past it, which the next writer drops.
@@ -529,6 +609,7 @@ void Table::zap() {
   // The tags are rebuilt after a zap: no mark survives it.
   tail_.clear();
   tail_first_ = 0;
+  forget_kept();
   write_count_and_mark(0, {});
   mark_ = {};
   mark_known_ = true;
@@ -640,6 +721,7 @@ void Table::pack() {
     memo_ = std::move(new_memo);
   }
   count_ = kept;
+  forget_kept();  // blocks of the old file
   std::memcpy(head_, hb.data(), std::min(hb.size(), sizeof head_));
   mark_ = {};
   mark_known_ = true;

@@ -4,11 +4,13 @@
 // A Table caches only its header's structure (which never changes while
 // anyone has the file open); the record count is re-read from the file
 // whenever a caller may need another process's appends (refresh_count()),
-// and always under the header lock when appending. Records are read from
-// the file on every read_record() call: nothing is cached across a lock.
-// The one exception is an exclusive open that holds its appended records
-// back (hold_back_appends()): nobody else can see the file until it writes
-// them, and its own reads are served from memory.
+// and always under the header lock when appending. A shared open reads its
+// records from the file on every read_record() call: nothing is cached
+// across a lock. An exclusive writable open has the file to itself: it
+// keeps a few blocks of records read from the file (a fixed ceiling, the
+// least recently used block giving way) and every write of its own goes to
+// the file and to the block that holds the record. One that holds its
+// appended records back (hold_back_appends()) serves those from memory too.
 //
 // Errors: a file that cannot be opened, or is corrupt or truncated, throws
 // DbfError; a table held by another process in a conflicting mode throws
@@ -17,9 +19,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbf/dbf_header.h"
@@ -70,6 +74,11 @@ class Table {
   // returns how many whole records were there.
   uint32_t read_records(uint32_t first, uint32_t count, std::string& images);
   void write_record(uint32_t recno, const std::string& image);
+  // Exclusive writable opens keep at most kMaxKeptBlocks blocks of about
+  // kKeptBlockBytes of records each; kept_bytes() is what they hold now.
+  static constexpr size_t kKeptBlockBytes = 16 * 1024;
+  static constexpr size_t kMaxKeptBlocks = 1024;
+  size_t kept_bytes() const;
   // Keyed writes: a record write together with its index keys runs under
   // the header lock behind a mark naming the record (KeysMark); a writer
   // that dies or fails in between leaves the mark, and the next keyed
@@ -168,6 +177,16 @@ class Table {
   void repair_marked(MarkRange m, const KeyRepair& repair);
   uint32_t append_held(const std::string& image, KeysMark* keyed, const std::function<void(uint32_t)>& index);
   bool in_tail(uint32_t recno) const { return !tail_.empty() && recno >= tail_first_ && recno <= count_; }
+  // The records the file holds (those before the held-back ones).
+  uint32_t on_disk_count() const { return tail_.empty() ? count_ : tail_first_ - 1; }
+  // Exclusive writable opens: record `recno` from a kept block (reading its
+  // block when needed), or nullptr when the open keeps none or the record
+  // is not on disk.
+  const char* kept_record(uint32_t recno);
+  // Puts a record just written to the file into the block that holds it.
+  void keep_written(uint32_t recno, const char* image, size_t len);
+  // Forgets kept records from `recno` on (the count shrank below them).
+  void forget_kept_from(uint32_t recno);
   // Validates and takes a record count read from the header.
   uint32_t take_count(uint32_t n);
   void write_count(uint32_t n);
@@ -184,6 +203,15 @@ class Table {
   bool hold_appends_ = false;
   std::string tail_;        // records tail_first_..count_, not yet written
   uint32_t tail_first_ = 0;
+  // A run of records as the file holds them, records first..first+n-1.
+  struct KeptBlock {
+    uint32_t first = 0, n = 0;
+    std::string bytes;
+  };
+  uint32_t records_per_block() const;
+  void forget_kept();
+  std::list<KeptBlock> kept_;  // most recently used first; at most kMaxKeptBlocks
+  std::unordered_map<uint32_t, std::list<KeptBlock>::iterator> kept_at_;  // by first record
   MarkRange mark_;      // exclusive opens: the mark the file holds
   bool mark_known_ = false;
   bool shared_ = true;
