@@ -72,7 +72,9 @@ class DataGrid : public Control {
   // Handlers. on_enter: Enter; on_double_click: a double click (without
   // one, it edits the cell); on_right_click and on_header_click get the
   // column (0-based); on_key gets the xBase key code and returns true when
-  // it handled the key.
+  // it handled the key. An Alt+F1 it leaves, in browse or while a cell is
+  // edited, runs the Alt+F1 SET KEY handler, else the CALCUL routine; the
+  // rows stay as they were.
   DataGrid& on_change(Action action);
   DataGrid& on_enter(Action action);
   DataGrid& on_double_click(Action action);

@@ -146,6 +146,35 @@ TEST(RecordCardScenario, CardsRunTheCompanysScriptsOrTheAreasRoutinesAndAPickLis
   EXPECT_EQ(app_test::dump_line(r.dump, "LCANCELO"), "LCANCELO L .F.");
 }
 
+// Alt+F1 in a card list runs the calculator, which takes the keys that
+// follow (a Down and the closing Esc among them): the list keeps its row
+// and stays open, and the table keeps its rows.
+TEST(RecordCardScenario, AltF1InACardListRunsTheCalculator) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write_table("PRUEBA/TARJETAS.DBF", kCards);
+  const std::string lines =
+      "PUBLIC XAPL := \"\"\r\n"
+      "DBUSEAREA(.T., NIL, \"PRUEBA\\TARJETAS.DBF\", \"TARJ\", .T.)\r\n"
+      "BROWFICHA2(\"\", {\"CODIGO\", \"NOMBRE\"}, {\"Código \", \"Nombre               \"}, \"Tarjetas\")\r\n"
+      "DBCLOSEAREA()\r\n";
+  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + lines);
+  const std::string scenario = u8(
+      "window FoldFicha\n"
+      "  set 101 \"BANCOS\"\n"
+      "  keys \"{AltF1}12+3={Down}{Esc}\"\n"
+      "  see \"Tarjetas\"\n"
+      "  press \"Salir\"\n" +
+      kLoginAndLeave);
+  app_test::RunOptions o;
+  o.scenario = scenario;
+  o.args = {app_test::kTerminalArg};
+  const auto r = app_test::run_zq(folder, o);
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_NE(r.transcript.find("> 200 | BANCOS"), std::string::npos) << r.transcript;
+  EXPECT_EQ(rows_of(folder, "TARJETAS.DBF"), (std::vector<std::string>{"100 CAJA", "200 BANCOS", "300 CLIENTES"}));
+}
+
 // The company's chart in a general card that pans sideways: the shaded
 // headings, the code column's heading marked as the key of the
 // controlling order, the rows shaded towards blue.

@@ -18,8 +18,12 @@
 #include "kit/scripted_user.h"
 #include "kit/text_lines_source.h"
 #include "kit/work_area_source.h"
+#include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/keys.h"
+#include "xbase/native_block.h"
 #include "xbase/runtime.h"
+#include "xbase/std_strings.h"
 #include "xbase/settings.h"
 
 namespace {
@@ -334,6 +338,98 @@ TEST_F(DataGridTest, TheKeyHandlerSeesKeysFirst) {
   dlg.activate();
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(seen, (std::vector<int>{xb::K_PGDN, xb::K_F5, xb::K_DOWN}));
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in for the program's calculator: it takes keys until Esc, as the
+// real one does, and keeps what it took.
+struct CalculatorStandIn {
+  int runs = 0;
+  std::vector<int> keys;
+};
+CalculatorStandIn& calculator() {
+  static CalculatorStandIn c;
+  static const bool registered = xb::register_function("CALCUL", [](xb::Args&) {
+    ++c.runs;
+    for (int k = xb::inkey(true); k != xb::K_ESC && k != 0; k = xb::inkey(true)) c.keys.push_back(k);
+    return Value::num(0, -1, 2);
+  });
+  (void)registered;
+  return c;
+}
+
+// Alt+F1 in a grid, browsing or editing a cell, runs the calculator; the
+// keys typed while it runs (another Alt+F1 too) are its own, and the grid
+// keeps its row, its cells and an open editor's text.
+TEST_F(DataGridTest, AltF1RunsTheCalculatorAndLeavesTheRowsAsTheyWere) {
+  struct Case {
+    const char* keys;
+    const char* name_after;  // the second client's name
+    std::vector<int> calculator_keys;
+  };
+  const std::vector<Case> cases = {
+      {"{Down}{AltF1}7x{AltF1}{Down}{Esc}", "Beto", {'7', 'x', xb::K_ALT_F1, xb::K_DOWN}},
+      {"{Down}{Right}{F4}{AltF1}3{Esc}{Esc}", "Beto", {'3'}},          // the editor stays, then is cancelled
+      {"{Down}{Right}{F4}{End}rt{AltF1}{Esc}o{Enter}", "Betorto", {}},  // typing goes on where it was
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    dbf::WorkArea& a = clients({{"00010", "Ana", "Cali", 1}, {"00020", "Beto", "Cali", 2}, {"00030", "Ciro", "Cali", 3}});
+    kit::WorkAreaSource src(a.number());
+    calculator() = {};
+    kit::ScriptedUser user;
+    kit::Dialog dlg("CALCULO", "Clientes");
+    kit::DataGrid g = dlg.data_grid(101);
+    g.bind(src).column(kit::field_column("CODIGO", "Código")).column(kit::field_column("NOMBRE", "Nombre"));
+    user.on("CALCULO").focus(101).keys(c.keys).see("> 00020").press("Salir");
+    dlg.button(402, "&Salir", [&] { dlg.end(0); }).cancel();
+    dlg.activate();
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(calculator().runs, 1);
+    EXPECT_EQ(calculator().keys, c.calculator_keys);
+    a.go_to(2);
+    EXPECT_EQ(xb::alltrim_text(a.get(1).s()), c.name_after);
+    EXPECT_EQ(a.record_count(), 3u);
+    dbf::workareas().close_all();
+    std::filesystem::remove(dir.path() + "/clientes.dbf");
+    std::filesystem::remove(dir.path() + "/clientes.cdx");
+  }
+}
+
+// Alt+F1 goes to the grid's key handler first, then to a SET KEY handler
+// bound for it; the calculator itself runs only when neither takes it.
+TEST_F(DataGridTest, AltF1GoesToTheKeyHandlerThenItsSetKeyHandler) {
+  dbf::WorkArea& a = clients({{"00010", "Ana", "Cali", 1}, {"00020", "Beto", "Cali", 2}});
+  kit::WorkAreaSource src(a.number());
+  calculator() = {};
+  xb::SetKeyGuard keys;
+  int bound_runs = 0;
+  xb::set_key(xb::K_ALT_F1, xb::native_block([&](xb::Args&) {
+    ++bound_runs;
+    return Value();
+  }));
+  bool handler_takes = true;
+  kit::ScriptedUser user;
+  kit::Dialog dlg("CALCULO", "Clientes");
+  kit::DataGrid g = dlg.data_grid(101);
+  g.bind(src).column(kit::field_column("CODIGO", "Código")).on_key([&](int key) {
+    return key == xb::K_ALT_F1 && handler_takes;
+  });
+  user.on("CALCULO")
+      .focus(101)
+      .keys("{AltF1}")
+      .call([&](kit::WindowView&) { handler_takes = false; })
+      .keys("{Down}{AltF1}")
+      .see("> 00020")
+      .press("Salir");
+  dlg.button(402, "&Salir", [&] { dlg.end(0); }).cancel();
+  dlg.activate();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(bound_runs, 1);
+  EXPECT_EQ(calculator().runs, 0);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "kit/internal/widgets.h"
 #include "kit/msgbox.h"
 #include "kit/picture.h"
+#include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/keys.h"
 
 namespace kit::detail {
@@ -411,8 +413,24 @@ bool DataGridWidget::eventFilter(QObject* obj, QEvent* e) {
       cancel_edit();
       return true;
     }
+    if (xbase_key(*k) == xb::K_ALT_F1) {
+      run_calculator_key();
+      if (editor_) editor_->setFocus();
+      return true;
+    }
   }
   return QWidget::eventFilter(obj, e);
+}
+
+void DataGridWidget::run_calculator_key() {
+  // A grid has no entry variable: the calculator's total stays with it and
+  // the rows are left as they were. While the calculator waits for keys a
+  // typed Alt+F1 goes to that wait, not here, so it only starts while idle.
+  guarded([] {
+    if (!xb::get_set_key(xb::K_ALT_F1).is_nil()) xb::run_set_key(xb::K_ALT_F1);
+    else if (xb::function_exists("CALCUL")) xb::call_function("CALCUL");
+  });
+  update();
 }
 
 void DataGridWidget::delete_row() {
@@ -499,11 +517,15 @@ void DataGridWidget::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);  // the dialog's own keys
     return;
   }
-  if (is_function_key(key) && key != xb::K_F4) {
+  if (is_get_hot_key(key) && key != xb::K_F4) {
     // The grid's key handler first; what it leaves goes to the dialog's
     // SET KEY handlers.
     bool handled = false;
     if (on_key) guarded([&] { handled = on_key(key); });
+    if (!handled && key == xb::K_ALT_F1) {
+      run_calculator_key();
+      handled = true;
+    }
     if (!handled) QWidget::keyPressEvent(e);
     update();
     return;

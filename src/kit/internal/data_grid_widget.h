@@ -55,6 +55,8 @@ class DataGridWidget : public QWidget {
   void delete_row();
   void append_row();
   void handle_key(int key);
+  // Alt+F1: the dialog's SET KEY handler for it, else the calculator.
+  void run_calculator_key();
   // The column under an x coordinate, -1 when none.
   int column_at(int x) const;
   int row_at(int y) const;  // -1 when none
