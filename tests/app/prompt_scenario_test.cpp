@@ -43,7 +43,7 @@ TEST(PromptScenario, ALongMaskScrollsAndItsLastRowComesBack) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   std::filesystem::create_directories(ZQ_BINARY_DIR "/kit_png");
   ProgramCopy folder;
-  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + long_prompt_lines());
+  folder.append_to_startup(long_prompt_lines());
   const std::string scenario = u8(
       "window LEER_DATOS\n"
       "  see \"Fila 1:\"\n"
@@ -62,10 +62,9 @@ TEST(PromptScenario, ALongMaskScrollsAndItsLastRowComesBack) {
 TEST(PromptScenario, AltF1InANumericFieldPutsTheCalculatorsTotalThere) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
-  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" +
-                                 "PRIVATE NIMPORTE := 0.00\r\n"
-                                 "LEER_DATOS({{\"Importe:\", \"NIMPORTE\"}}, \"Importe\")\r\n"
-                                 "MEMOWRIT(\"importe.txt\", LTRIM(STR(NIMPORTE, 12, 2)))\r\n");
+  folder.append_to_startup("PRIVATE NIMPORTE := 0.00\r\n"
+                           "LEER_DATOS({{\"Importe:\", \"NIMPORTE\"}}, \"Importe\")\r\n"
+                           "MEMOWRIT(\"importe.txt\", LTRIM(STR(NIMPORTE, 12, 2)))\r\n");
   const std::string scenario = u8(
       "window LEER_DATOS\n"
       "  focus 101\n"

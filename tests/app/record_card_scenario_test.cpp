@@ -95,7 +95,7 @@ TEST(RecordCardScenario, CardsRunTheCompanysScriptsOrTheAreasRoutinesAndAPickLis
   folder.write("PRUEBA/ZQ7ELI", kDelete);
   // The start-up script is read in the tables' code page, as the program
   // reads it.
-  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + kStartLines);
+  folder.append_to_startup(kStartLines);
   const std::string scenario = u8(
       // The empty table: no rows, and Nuevo runs the add script.
       "window FoldFicha\n"
@@ -158,7 +158,7 @@ TEST(RecordCardScenario, AltF1InACardListRunsTheCalculator) {
       "DBUSEAREA(.T., NIL, \"PRUEBA\\TARJETAS.DBF\", \"TARJ\", .T.)\r\n"
       "BROWFICHA2(\"\", {\"CODIGO\", \"NOMBRE\"}, {\"Código \", \"Nombre               \"}, \"Tarjetas\")\r\n"
       "DBCLOSEAREA()\r\n";
-  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + lines);
+  folder.append_to_startup(lines);
   const std::string scenario = u8(
       "window FoldFicha\n"
       "  set 101 \"BANCOS\"\n"
@@ -189,7 +189,7 @@ TEST(RecordCardScenario, TheChartCardShowsItsLookInTheProgram) {
       "{\"Cuenta              \", \"Tercero                  \", \"Marca          \", \"Tipo de cuenta      \", "
       "\"Retención      \", \"Valor                  \"}, \"Plan de cuentas\", 0, 0, .F., .T.)\r\n"
       "DBCLOSEALL()\r\n";
-  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + lines);
+  folder.append_to_startup(lines);
   const std::string picture = png("ficha_plan_general.png");
   const std::string scenario = u8(
       "window FoldFicha\n"
@@ -236,7 +236,7 @@ TEST(RecordCardScenario, TheCardPopUpPicksFromTheCompanysChart) {
       "PUBLIC cCuenta := MCUENTA\r\n"
       "PUBLIC cGrabada := MOVS->CUENTA\r\n"
       "DBCLOSEALL()\r\n";
-  folder.write("ZQINICI.ZQ", app_test::read_file(folder.file("ZQINICI.ZQ")) + "\r\n" + lines);
+  folder.append_to_startup(lines);
   const std::string scenario = u8(
       "window EDITORVS\n"
       "  see \"1.1.05.05\"\n"

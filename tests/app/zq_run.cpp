@@ -54,6 +54,10 @@ void ProgramCopy::edit_script(const std::string& from, const std::string& to) co
   write("ZQINICI.ZQ", text);
 }
 
+void ProgramCopy::append_to_startup(const std::string& lines) const {
+  write("ZQINICI.ZQ", read_file(dir_ / "ZQINICI.ZQ") + "\r\n" + lines);
+}
+
 std::string u8(const std::string& cp1252) { return xb::cp1252_to_utf8(cp1252); }
 
 std::string read_file(const fs::path& file) {

@@ -25,6 +25,8 @@ class ProgramCopy {
   void write(const std::string& name, const std::string& bytes) const;
   // Replaces the first line of ZQINICI.ZQ that contains `from` by `to`.
   void edit_script(const std::string& from, const std::string& to) const;
+  // Adds CR LF-ended script lines at the end of ZQINICI.ZQ (run at start-up).
+  void append_to_startup(const std::string& lines) const;
 
  private:
   std::filesystem::path dir_;
