@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <filesystem>
@@ -237,6 +238,27 @@ struct ScriptedUser::State : detail::WindowWatcher {
     write_transcript(block);
     numbers.erase(w);
     answering.erase(w);
+    offer_open_windows();
+  }
+
+  // A non-modal window (the main frame, a report window) may already be
+  // open when its block comes up, and nothing need activate it again:
+  // once a window closes or a block ends, the next block is offered to the
+  // open windows, oldest first.
+  void offer_open_windows() {
+    std::weak_ptr<int> life_ref = life;
+    QTimer::singleShot(0, [this, life_ref] {
+      if (life_ref.expired() || aborted || queue.empty()) return;
+      std::vector<std::pair<int, KitWindow*>> open;
+      for (const auto& [win, n] : numbers)
+        if (!answering[win] && win->is_open() && !win->modal()) open.emplace_back(n, win);
+      std::sort(open.begin(), open.end());
+      for (const auto& [n, win] : open)
+        if (matches(*queue.front(), win)) {
+          answer(win);
+          return;
+        }
+    });
   }
 
   void answer(KitWindow* w) override {
@@ -312,6 +334,8 @@ struct ScriptedUser::State : detail::WindowWatcher {
           fail("la ventana \"" + w->resource() + "\" siguió abierta después de sus pasos: " +
                w->describe());
           w->force_close();
+        } else {
+          offer_open_windows();
         }
         return;
       }
