@@ -58,9 +58,7 @@ TEST(ChartScenario, AnAccountAddedThroughTheChartsCardGetsItsNameAndBalanceRecor
                                   "  set 13 \"CAJA AUXILIAR\"\n"
                                   "  set 17 \"Retención\"\n"
                                   "  press \"Aceptar\"\n"
-                                  "window ALERT\n"
-                                  "  see \"¿Desea terminar su sesión?\"\n"
-                                  "  press \"Sí\"\n");
+                                  + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
@@ -103,9 +101,7 @@ TEST(ChartScenario, ARenamedAccountKeepsItsBalanceRecordsUnderItsNewCode) {
                                   "  see \"CAJAS MENORES\"\n"
                                   "  set 11 \"1.1.05.11\"\n"
                                   "  press \"Aceptar\"\n"
-                                  "window ALERT\n"
-                                  "  see \"¿Desea terminar su sesión?\"\n"
-                                  "  press \"Sí\"\n");
+                                  + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   xb::init_runtime();
@@ -144,9 +140,7 @@ TEST(ChartScenario, TheOtherAccountingMasterFilesOpenFromTheMenu) {
                                   "  check-layout\n"
                                   "  see \"EGRESO DE CAJA\"\n"
                                   "  press \"Salir\"\n"
-                                  "window ALERT\n"
-                                  "  see \"¿Desea terminar su sesión?\"\n"
-                                  "  press \"Sí\"\n");
+                                  + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   EXPECT_EQ(r.status, 0) << r.err << r.transcript;
 }

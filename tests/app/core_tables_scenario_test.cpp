@@ -29,9 +29,7 @@ TEST(CoreTablesScenario, EnteringPruebaOpensTheCoreSetAndShowsCompanyAndPeriod) 
       "  see \"EMPRESA DE PRUEBA\"\n"
       "  see \"Enero      2026 [01]\"\n"
       "  press \"Cerrar la aplicación\"\n"
-      "window ALERT\n"
-      "  see \"¿Desea terminar su sesión?\"\n"
-      "  press \"Sí\"\n");
+      + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   // Checked as the developers' tool checks them: every key where it belongs.
@@ -77,9 +75,7 @@ TEST(CoreTablesScenario, TheDirectorysReindexOptionRebuildsItsBags) {
       "  menu \"Módulos/Fichas de Terceros/Procesos/Reindexar archivos\"\n"
       "  see \"EMPRESA DE PRUEBA\"\n"
       "  press \"Cerrar la aplicación\"\n"
-      "window ALERT\n"
-      "  see \"¿Desea terminar su sesión?\"\n"
-      "  press \"Sí\"\n");
+      + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(dbf::check_table(dir, bags), std::vector<std::string>{});

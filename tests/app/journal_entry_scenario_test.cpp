@@ -31,10 +31,8 @@ const std::string kOpenJournalEntry =
 const std::string kNoOtherVoucherThenLeave =
     "window ALERT\n"
     "  see \"Desea trabajar con otro comprobante\"\n"
-    "  press \"No\"\n"
-    "window ALERT\n"
-    "  see \"¿Desea terminar su sesión?\"\n"
-    "  press \"Sí\"\n";
+    "  press \"No\"\n" +
+    app_test::kAnswerClosingQuestion;
 
 struct Balance {
   double debits = 0, credits = 0;
@@ -248,9 +246,7 @@ TEST(JournalEntryScenario, ThePostingMenuOptionPostsTheVouchersTickedInThePicker
       "  see \"TEMPO - CON\"\n"
       "  press \"Sel/Des todos\"\n"
       "  press \"Contabilizar\"\n"
-      "window ALERT\n"
-      "  see \"¿Desea terminar su sesión?\"\n"
-      "  press \"Sí\"\n");
+      + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(pending_lines(folder), (std::vector<std::string>{"TR00000001 5"})) << "the bank line stays";
@@ -292,9 +288,7 @@ TEST(JournalEntryScenario, LinesAreChangedAndDeletedInTheBufferAndEscLeavesAnEmp
       "window ALERT\n"
       "  see \"Desea borrar registro ?\"\n"
       "  press \"Si\"\n"
-      "window ALERT\n"
-      "  see \"¿Desea terminar su sesión?\"\n"
-      "  press \"Sí\"\n");
+      + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_TRUE(pending_lines(folder).empty());

@@ -119,9 +119,7 @@ std::string run_report(const char* output, const std::string& picture_prefix, bo
             "window LEAME\n"
             "  see \"IMAGEN : 1.1*\"\n"
             "  see \"FIN DEL LISTADO\"\n"
-            "window ALERT\n"
-            "  see \"¿Desea terminar su sesión?\"\n"
-            "  press \"Sí\"\n");
+            + app_test::kAnswerClosingQuestion);
 }
 
 TEST(ReportScenario, APatternRangeListsItsAccountsOnScreenAndThePortGetsTheSpoolUnchanged) {

@@ -27,10 +27,7 @@ const std::string kEnter =
     "  see \"EMPRESA DE PRUEBA\"\n"
     "  see \"[01]\"\n";
 const std::string kCloseStep = u8("  press \"Cerrar la aplicación\"\n");
-const std::string kQuestion = u8(
-    "window ALERT\n"
-    "  see \"¿Desea terminar su sesión?\"\n"
-    "  press \"Sí\"\n");
+const std::string kQuestion = u8(app_test::kAnswerClosingQuestion);
 const std::string kEnterAndLeave = kEnter + kCloseStep + kQuestion;
 
 const std::string kFirstStart = kCreateAdmin + kEnterAndLeave;

@@ -19,10 +19,7 @@ using app_test::kTerminalArg;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-const std::string kLeave = u8(
-    "window ALERT\n"
-    "  see \"¿Desea terminar su sesión?\"\n"
-    "  press \"Sí\"\n");
+const std::string kLeave = u8(app_test::kAnswerClosingQuestion);
 
 // The users table read with the engine: "NOMBRE|CAMINO|first place of V42".
 std::vector<std::string> users_rows(const ProgramCopy& folder) {

@@ -39,9 +39,7 @@ TEST(ViewerScenario, AScriptShowsItsReportAndASecondOneIsRefusedWhileTheViewerIs
                                   "window title \"Atención.....\"\n"
                                   "  see \"Ya hay un informe abierto en pantalla\"\n"
                                   "  press \"Aceptar\"\n"
-                                  "window ALERT\n"
-                                  "  see \"¿Desea terminar su sesión?\"\n"
-                                  "  press \"Sí\"\n");
+                                  + app_test::kAnswerClosingQuestion);
   const auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_NE(r.transcript.find("Ya hay un informe abierto en pantalla"), std::string::npos) << r.transcript;

@@ -73,6 +73,13 @@ inline const std::string kEnterPrueba =
     "  set 101 1\n"
     "  press \"Aceptar\"\n";
 
+// The closing question ("¿Desea terminar su sesión?") answered "Sí"; CP1252,
+// so it goes inside u8() with the steps before it.
+inline const std::string kAnswerClosingQuestion =
+    "window ALERT\n"
+    "  see \"¿Desea terminar su sesión?\"\n"
+    "  press \"Sí\"\n";
+
 // CP1252 test literals as the UTF-8 the program's files hold.
 std::string u8(const std::string& cp1252);
 std::string read_file(const std::filesystem::path& file);
