@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "kit/internal/fields.h"
@@ -186,6 +187,16 @@ struct ScriptedUser::State : detail::WindowWatcher {
   std::string base_folder;  // for relative png paths
   std::map<KitWindow*, int> numbers;
   std::map<KitWindow*, bool> answering;
+  // Non-modal windows whose block has started and not yet ended. An older
+  // non-modal window (the main frame) waits for them, so its block cannot
+  // overtake one of a window opened after it; windows that a block's steps
+  // open are newer and go on.
+  std::set<KitWindow*> unfinished;
+  bool waits_for_a_newer_block(KitWindow* w) {
+    for (KitWindow* u : unfinished)
+      if (u != w && numbers[u] > numbers[w]) return true;
+    return false;
+  }
   int opened_count = 0;
   bool aborted = false;
   // Queued steps hold a weak reference: a user destroyed before its steps
@@ -238,6 +249,7 @@ struct ScriptedUser::State : detail::WindowWatcher {
     write_transcript(block);
     numbers.erase(w);
     answering.erase(w);
+    unfinished.erase(w);
     offer_open_windows();
   }
 
@@ -267,8 +279,10 @@ struct ScriptedUser::State : detail::WindowWatcher {
       if (w->modal()) w->force_close();
       return;
     }
+    if (!w->modal() && waits_for_a_newer_block(w)) return;  // offered again when that block ends
     if (!queue.empty() && matches(*queue.front(), w)) {
       answering[w] = true;
+      if (!w->modal()) unfinished.insert(w);
       std::shared_ptr<Expectation> e(queue.front().release());
       queue.pop_front();
       run_step(w, e, 0);
@@ -335,6 +349,7 @@ struct ScriptedUser::State : detail::WindowWatcher {
                w->describe());
           w->force_close();
         } else {
+          unfinished.erase(w);
           offer_open_windows();
         }
         return;
