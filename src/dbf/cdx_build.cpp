@@ -133,16 +133,14 @@ double number_of(const FieldDesc& f, const char* rec) {
   return negative ? -v : v;
 }
 
-void append(KeyRun& run, std::string_view key) { run.keys.insert(run.keys.end(), key.begin(), key.end()); }
-
-void append_key(const KeyPlan& p, const char* rec, uint32_t recno, const std::string& image, const RecordEval& eval,
-                KeyRun& run) {
+// Writes the key and record number of entry `at` of a run already sized
+// for every record.
+void put_key(const KeyPlan& p, const char* rec, uint32_t recno, const std::string& image, const RecordEval& eval,
+             KeyRun& run, size_t at) {
   const size_t klen = static_cast<size_t>(p.klen);
+  char* out = run.keys.data() + at * klen;
   switch (p.key) {
     case KeyPlan::Key::Chars: {
-      size_t at = run.keys.size();
-      run.keys.resize(at + klen, static_cast<char>(p.fill));
-      char* out = run.keys.data() + at;
       size_t used = 0;
       for (const FieldDesc* f : p.fields) {
         size_t n = std::min(static_cast<size_t>(f->width), klen - used);
@@ -150,22 +148,23 @@ void append_key(const KeyPlan& p, const char* rec, uint32_t recno, const std::st
         used += n;
         if (used == klen) break;
       }
+      std::memset(out + used, p.fill, klen - used);
       break;
     }
     case KeyPlan::Key::Number:
-      append(run, encode_double_key(number_of(*p.fields[0], rec)));
+      std::memcpy(out, encode_double_key(number_of(*p.fields[0], rec)).data(), klen);
       break;
     case KeyPlan::Key::Date:
-      append(run, encode_double_key(static_cast<double>(decode_field(*p.fields[0], rec, nullptr).d())));
+      std::memcpy(out, encode_double_key(static_cast<double>(decode_field(*p.fields[0], rec, nullptr).d())).data(), klen);
       break;
     case KeyPlan::Key::Eval: {
       std::string k = encode_key(eval(p.key_block, recno, image), p.type, p.klen);
       if (k.size() != klen) k = fit_key(k, p.klen, p.fill);
-      append(run, k);
+      std::memcpy(out, k.data(), klen);
       break;
     }
   }
-  run.recnos.push_back(recno);
+  run.recnos[at] = recno;
 }
 
 }  // namespace
@@ -178,10 +177,13 @@ std::vector<KeyRun> collect_keys(Table& table, const std::vector<TagInfo>& tags,
   });
   const uint32_t count = table.refresh_count();
   std::vector<KeyRun> runs(tags.size());
+  // Each run is sized for every record and cut to the entries taken at the
+  // end, so a key is written in place without growing the buffer.
+  std::vector<size_t> taken(tags.size(), 0);
   for (size_t t = 0; t < runs.size(); ++t) {
     runs[t].klen = plans[t].klen;
-    runs[t].keys.reserve(static_cast<size_t>(count) * static_cast<size_t>(plans[t].klen));
-    runs[t].recnos.reserve(count);
+    runs[t].keys.resize(static_cast<size_t>(count) * static_cast<size_t>(plans[t].klen));
+    runs[t].recnos.resize(count);
   }
   const size_t len = table.header().record_length;
   // About a megabyte of records per read.
@@ -197,10 +199,14 @@ std::vector<KeyRun> collect_keys(Table& table, const std::vector<TagInfo>& tags,
         const KeyPlan& p = plans[t];
         bool take = p.cond == KeyPlan::Cond::All || (p.cond == KeyPlan::Cond::NotDeleted ? rec[0] != '*'
                                                                                           : eval(p.cond_block, r, image).l());
-        if (take) append_key(p, rec, r, image, eval, runs[t]);
+        if (take) put_key(p, rec, r, image, eval, runs[t], taken[t]++);
       }
     }
     if (got < want) break;  // records past the data another writer never wrote
+  }
+  for (size_t t = 0; t < runs.size(); ++t) {
+    runs[t].keys.resize(taken[t] * static_cast<size_t>(runs[t].klen));
+    runs[t].recnos.resize(taken[t]);
   }
   return runs;
 }

@@ -20,8 +20,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dbf/index_bag.h"
@@ -48,6 +50,16 @@ struct LargeAllocator {
   LargeAllocator(const LargeAllocator<U>&) {}
   T* allocate(size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T))); }
   void deallocate(T* p, size_t n) { free_large(p, n * sizeof(T)); }
+  // Growing a buffer leaves the new elements uninitialized: every user
+  // writes them before reading, and zeroing megabytes first costs a pass.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   bool operator==(const LargeAllocator<U>&) const { return true; }
 };
@@ -55,7 +67,7 @@ struct LargeAllocator {
 // Fixed-width keys back to back with their record numbers.
 struct KeyRun {
   int klen = 0;
-  std::vector<char, LargeAllocator<char>> keys;  // size() * klen bytes
+  std::vector<char, LargeAllocator<char>> keys;  // size() * klen bytes (resize() leaves new bytes unset)
   std::vector<uint32_t, LargeAllocator<uint32_t>> recnos;
 
   size_t size() const { return recnos.size(); }

@@ -22,6 +22,18 @@ int compare_entry(const Node& n, size_t i, std::string_view key, uint32_t recno)
   throw DbfError(std::string("Índice dañado: ") + what + " en " + f.path());
 }
 
+// A search of a node reads a handful of its keys one after another, and
+// then a record number or a child; asking for every cache line of those
+// first lets their misses overlap instead of following one another.
+void prefetch_search(const Node& n) {
+  constexpr size_t kLine = 64;
+  const char* k = n.keys.data();
+  for (size_t i = 0; i < n.keys.size(); i += kLine) __builtin_prefetch(k + i);
+  const auto& refs = n.leaf() ? n.recnos : n.children;
+  const char* r = reinterpret_cast<const char*>(refs.data());
+  for (size_t i = 0; i < refs.size() * sizeof(uint32_t); i += kLine) __builtin_prefetch(r + i);
+}
+
 void append_entry(Node& to, const Node& from, size_t i) {
   to.keys.append(from.key(i));
   to.recnos.push_back(from.recnos[i]);
@@ -35,6 +47,7 @@ CdxTree::Cursor CdxTree::descend(Pred pred) {
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     auto n = load(off);
+    prefetch_search(*n);
     size_t lo = 0, hi = n->size();
     while (lo < hi) {
       size_t mid = (lo + hi) / 2;

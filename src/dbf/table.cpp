@@ -1,5 +1,6 @@
 #include "dbf/table.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "dbf/lock_scheme.h"
+#include "dbf/mapped_read.h"
 #include "xbase/dates.h"
 #include "xbase/file_lock.h"
 
@@ -84,6 +86,7 @@ Table::~Table() {
     // Closing must not throw; the date byte is only cosmetic.
   }
   if (file_.is_open()) unlock_all();
+  if (head_map_) ::munmap(const_cast<void*>(head_map_), kKeysMarkOffset + 8);
 }
 
 void Table::take_presence(OsFile& f, bool shared) {
@@ -365,7 +368,27 @@ Table::MarkRange Table::read_mark() {
   return {le32_of(m), le32_of(m.substr(4))};
 }
 
-uint32_t Table::keys_mark() { return read_mark().first; }
+bool Table::no_mark_mapped() {
+  if (!shared_) return false;
+  if (!head_map_ && !head_map_tried_) {
+    head_map_tried_ = true;
+    void* m = ::mmap(nullptr, kKeysMarkOffset + 8, PROT_READ, MAP_SHARED, file_.fd(), 0);
+    if (m != MAP_FAILED) head_map_ = m;
+  }
+  if (!head_map_) return false;
+  uint32_t first = 0;
+  if (load_mapped_u32(static_cast<const char*>(head_map_) + kKeysMarkOffset, first)) return first == 0;
+  // The file was cut short under the mapping (another program): from now
+  // on this open reads the mark from the file, which reports the damage.
+  ::munmap(const_cast<void*>(head_map_), kKeysMarkOffset + 8);
+  head_map_ = nullptr;
+  return false;
+}
+
+uint32_t Table::keys_mark() {
+  if (no_mark_mapped()) return 0;
+  return read_mark().first;
+}
 
 void Table::keys_written_back() {
   if (shared_ || !mark_known_ || mark_.first == 0) return;

@@ -170,6 +170,11 @@ class Table {
     uint32_t first = 0, last = 0;
   };
   MarkRange read_mark();
+  // Shared opens: true when the header, mapped shared, shows no keys mark.
+  // Another process's mark shows in the mapping at once, so the usual look
+  // (no mark) costs no system call; false also when there is no mapping
+  // (the caller then reads the file).
+  bool no_mark_mapped();
   void write_keys_mark(MarkRange m);
   // Exclusive opens: widens the held mark to cover `recno`; true when the
   // file's mark must be rewritten.
@@ -200,6 +205,8 @@ class Table {
   std::unique_ptr<MemoFile> memo_;
   uint32_t count_ = 0;
   char head_[24] = {};  // header bytes 0-23 as last read or written
+  const void* head_map_ = nullptr;  // shared opens: the header's first bytes, mapped shared
+  bool head_map_tried_ = false;
   bool hold_appends_ = false;
   std::string tail_;        // records tail_first_..count_, not yet written
   uint32_t tail_first_ = 0;

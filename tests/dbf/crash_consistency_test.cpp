@@ -768,3 +768,55 @@ TEST_F(CrashConsistency, KeysOfRecordsThatNeverReachedTheCountAreDroppedByTheNex
 }
 
 }  // namespace
+
+namespace {
+
+// A shared open looks for the keys mark through a mapping of the table's
+// header: a mark another process sets after that look began must still
+// send the next ordered read to repair the record, and a table cut short
+// under the mapping must not end the process.
+TEST_F(CrashConsistency, ASharedReaderRepairsARecordMarkedAfterItsFirstOrderedRead) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+  {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+    for (int i = 1; i <= 8; ++i) append_row(a, i);
+    dbf::workareas().close_all();
+  }
+  dbf::WorkArea& a = open();
+  ASSERT_TRUE(a.seek(Value::str(code_of('S', 2)), false));
+  {
+    // Another writer rewrote record 3 and died before its key: the
+    // record changed, its mark stays, the tag still has the old key.
+    auto t = dbf::Table::open(dbf(), true, false);
+    t->refresh_count();
+    std::string image;
+    ASSERT_TRUE(t->read_record(3, image));
+    image.replace(1, 7, code_of('N', 3));
+    t->write_record(3, image);
+  }
+  {
+    dbf::OsFile f;
+    ASSERT_TRUE(f.open(dbf(), false));
+    const char mark[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+    f.write_at(dbf::kKeysMarkOffset, mark, 8);
+  }
+  EXPECT_TRUE(a.seek(Value::str(code_of('N', 3)), false));
+  EXPECT_EQ(a.recno(), 3u);
+  EXPECT_FALSE(a.seek(Value::str(code_of('S', 3)), false));
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  EXPECT_EQ(dbf::Table::open(dbf(), true, true)->keys_mark(), 0u);
+
+  // Cut to nothing by another program: the reads go on without the
+  // mapping, and the record the tag names is past the end of the file.
+  ASSERT_EQ(::truncate(dbf().c_str(), 0), 0);
+  a.seek(Value::str(code_of('S', 5)), false);
+  a.get(0);
+  EXPECT_TRUE(a.eof());
+}
+
+}  // namespace
