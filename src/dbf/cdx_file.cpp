@@ -21,6 +21,7 @@ namespace dbf::cdx {
 namespace {
 
 constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
+constexpr size_t kMaxKeptImages = 32768;  // written page images a kept lock remembers
 
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
@@ -434,7 +435,8 @@ void CdxFile::write_back() {
 
 void CdxFile::write_dirty() {
   for (auto& [off, n] : dirty_nodes_) {
-    if (!node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
+    // A leaf that does not fit makes encode_node throw.
+    if (!n->leaf() && !node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
     encode_node(*n, dirty_pages_[off]);
   }
   dirty_nodes_.clear();
@@ -474,7 +476,8 @@ void CdxFile::write_dirty() {
       j.pages.emplace_back(off + i * kPageSize, old);
     }
   }
-  last_written_.clear();
+  // A kept lock's images stay until write_pages brings them up to date.
+  if (!kept_) last_written_.clear();
   write_journal(encode_journal(j));
   const uint32_t done = j.counter + 1;
   try {
@@ -519,7 +522,9 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
     size = end_;
   }
   // A rebuilt tag's pages are not worth keeping for the next journal.
-  if (bulk) last_written_.clear(); else last_written_.swap(dirty_pages_);
+  if (kept_) keep_written_images();
+  else if (bulk) last_written_.clear();
+  else last_written_.swap(dirty_pages_);
   dirty_pages_.clear();
   bag_.counter = done;
   store_header_links(bag_, bag_page_.data());
@@ -527,6 +532,24 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   header_dirty_ = false;
   seen_counter_ = bag_.counter;
   seen_size_ = size;
+}
+
+// A kept lock has no other writer: the images of the pages it wrote stay
+// the file's over many commits, up to a ceiling, so the journal of the
+// next ones takes their old contents without reading them. Pages it
+// already remembers are always brought up to date (or forgotten when cut
+// off the end), whatever the ceiling.
+void CdxFile::keep_written_images() {
+  for (auto& [off, page] : dirty_pages_) {
+    auto at = last_written_.find(off);
+    if (off >= end_) {
+      if (at != last_written_.end()) last_written_.erase(at);
+    } else if (at != last_written_.end()) {
+      at->second = page;
+    } else if (last_written_.size() < kMaxKeptImages) {
+      last_written_.emplace(off, page);
+    }
+  }
 }
 
 void CdxFile::write_journal(const std::string& bytes) {

@@ -168,6 +168,7 @@ class CdxFile {
   void write_journal(const std::string& bytes);
   void write_pages(uint32_t in_progress, uint32_t done);
   void write_dirty();
+  void keep_written_images();
 
   std::string path_;
   bool read_only_;
@@ -191,8 +192,9 @@ class CdxFile {
   std::unordered_map<uint32_t, std::shared_ptr<Node>> parked_;
   std::map<uint32_t, Page> dirty_pages_;
   bool header_dirty_ = false;
-  // The pages the last commit wrote, as written: the next commit's journal
-  // takes their old contents from here.
+  // The pages the last commit wrote, as written (a kept lock: the pages
+  // its commits wrote, up to a ceiling): the next commit's journal takes
+  // their old contents from here.
   std::map<uint32_t, Page> last_written_;
   uint32_t end_ = 0;
   // What the file looked like after our last look.
