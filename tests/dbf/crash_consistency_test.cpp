@@ -768,3 +768,147 @@ TEST_F(CrashConsistency, KeysOfRecordsThatNeverReachedTheCountAreDroppedByTheNex
 }
 
 }  // namespace
+
+namespace {
+
+// An exclusive open keys an appended record once, when it is flushed, from
+// the contents the program gave it, whatever the program did with the
+// record before it moved on; the tags then match the table.
+TEST_F(CrashConsistency, AnExclusiveAppendIsKeyedWithWhatTheRecordHoldsWhenItIsFlushed) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  struct Case {
+    const char* name;
+    void (*fill)(dbf::WorkArea&);
+    const char* code;  // the CODIGO key a seek must find on the record (nullptr: none)
+    bool counted;      // the record is still in the table
+  };
+  const Case cases[] = {
+      {"nada", [](dbf::WorkArea&) {}, "        ", true},
+      {"valores", [](dbf::WorkArea& a) {
+         a.put(0, Value::str("NUEVO"));
+         a.put(1, Value::num(7, 10, 0));
+       }, "NUEVO", true},
+      {"lo mismo que en blanco", [](dbf::WorkArea& a) { a.put(0, Value::str("")); }, "        ", true},
+      {"dos cambios", [](dbf::WorkArea& a) {
+         a.put(0, Value::str("PRIMERO"));
+         a.put(0, Value::str("SEGUNDO"));
+       }, "SEGUNDO", true},
+      {"borrado", [](dbf::WorkArea& a) {
+         a.put(0, Value::str("BORRADO"));
+         a.delete_record();
+       }, nullptr, true},  // hidden from seeks; the check finds its keys
+      {"retirado", [](dbf::WorkArea& a) {
+         a.put(0, Value::str("RETIRADO"));
+         ASSERT_TRUE(a.drop_last_record(a.recno()));
+       }, nullptr, false},
+  };
+  struct Leave {
+    const char* name;
+    void (*run)(dbf::WorkArea&);
+    uint32_t appends;  // records the step itself appends
+  };
+  const Leave leaves[] = {
+      {"otra alta", [](dbf::WorkArea& a) { ASSERT_TRUE(a.append_blank()); }, 1},
+      {"ir arriba", [](dbf::WorkArea& a) { a.go_top(); }, 0},
+      {"contar claves", [](dbf::WorkArea& a) { a.key_count(); }, 0},
+      {"commit", [](dbf::WorkArea& a) { a.commit(); }, 0},
+      {"cerrar", [](dbf::WorkArea&) { dbf::workareas().close_all(); }, 0},
+  };
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  opt.shared = false;
+  for (const Case& c : cases)
+    for (const Leave& leave : leaves) {
+      SCOPED_TRACE(std::string(c.name) + ", " + leave.name);
+      dbf::workareas().close_all();
+      fs::remove(cdx());
+      dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+      {
+        dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+        a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+        a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+        for (int i = 1; i <= 5; ++i) append_row(a, i);
+        ASSERT_TRUE(a.append_blank());
+        c.fill(a);
+        leave.run(a);
+        dbf::workareas().close_all();
+      }
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_list_add(cdx());
+      a.set_order(1);
+      const uint32_t appended = 6;
+      EXPECT_EQ(a.record_count(), (c.counted ? appended : appended - 1) + leave.appends);
+      if (c.code) {
+        EXPECT_TRUE(a.seek(Value::str(c.code), false));
+        EXPECT_EQ(a.recno(), appended);
+      }
+      // No key of the blank record it started as stays behind.
+      if (c.code && std::string(c.code) != "        " && leave.appends == 0) {
+        EXPECT_FALSE(a.seek(Value::str("        "), false));
+      }
+      dbf::workareas().close_all();
+    }
+}
+
+// An exclusive writer killed after its appended records reached the file
+// but before their keys reached the bag: the append's mark makes the next
+// opener key them.
+TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTheNextOpener) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  struct Kill {
+    const char* name;
+    bool records_written;  // the held records reached the file before the kill
+  };
+  for (const Kill& kill : {Kill{"con los registros escritos", true}, Kill{"con todo retenido", false}}) {
+    SCOPED_TRACE(kill.name);
+    dbf::workareas().close_all();
+    fs::remove(cdx());
+    dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    {
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+      a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+      for (int i = 1; i <= 5; ++i) append_row(a, i);
+      dbf::workareas().close_all();
+    }
+    int rc = in_child([&] {
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_list_add(cdx());
+      for (int i = 6; i <= 8; ++i) {
+        if (!a.append_blank()) return 2;
+        a.put(0, Value::str(code_of('K', i)));
+        a.put(1, Value::num(i, 10, 0));
+      }
+      if (kill.records_written) a.table().write_tail();
+      // The last record's keys go in at this flush: killed just before.
+      dbf::keys_hook = [] { ::raise(SIGKILL); };
+      a.go_top();
+      return 0;
+    });
+    ASSERT_EQ(rc, -SIGKILL);
+    EXPECT_EQ(dbf::check_table(dbf(), bag()) == std::vector<std::string>{}, !kill.records_written);
+    for (bool shared : {false, true}) {
+      SCOPED_TRACE(shared ? "compartida" : "exclusiva");
+      opt.shared = shared;
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_list_add(cdx());
+      a.set_order(1);
+      EXPECT_EQ(a.record_count(), kill.records_written ? 8u : 5u);
+      for (int i = 6; i <= 8; ++i) {
+        EXPECT_EQ(a.seek(Value::str(code_of('K', i)), false), kill.records_written) << i;
+        if (kill.records_written) {
+          EXPECT_EQ(a.recno(), static_cast<uint32_t>(i));
+        }
+      }
+      dbf::workareas().close_all();
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    }
+    opt.shared = false;
+  }
+}
+
+}  // namespace
