@@ -264,6 +264,8 @@ void CdxFile::refresh() {
 
 void CdxFile::drop_cache() {
   last_written_.clear();
+  kept_images_.clear();
+  kept_image_count_ = 0;
   nodes_.clear();
   parked_.clear();
   dirty_nodes_.clear();
@@ -457,14 +459,14 @@ void CdxFile::write_dirty() {
     }
     // A page this object wrote last, with nobody writing since (the cache
     // is dropped when the counter moves), is known without a read.
-    if (auto w = last_written_.find(off); w != last_written_.end()) {
-      j.pages.emplace_back(off, w->second);
+    if (const Page* w = written_image(off)) {
+      j.pages.emplace_back(off, *w);
       ++it;
       continue;
     }
     size_t count = 0;
     for (; it != dirty_pages_.end() && it->first == off + count * kPageSize && it->first + kPageSize <= j.old_size &&
-           count < 2048 && !last_written_.count(it->first);
+           count < 2048 && !written_image(it->first);
          ++it)
       ++count;
     olds.resize(count * kPageSize);
@@ -476,8 +478,7 @@ void CdxFile::write_dirty() {
       j.pages.emplace_back(off + i * kPageSize, old);
     }
   }
-  // A kept lock's images stay until write_pages brings them up to date.
-  if (!kept_) last_written_.clear();
+  last_written_.clear();
   write_journal(encode_journal(j));
   const uint32_t done = j.counter + 1;
   try {
@@ -523,8 +524,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   }
   // A rebuilt tag's pages are not worth keeping for the next journal.
   if (kept_) keep_written_images();
-  else if (bulk) last_written_.clear();
-  else last_written_.swap(dirty_pages_);
+  if (bulk || kept_) last_written_.clear(); else last_written_.swap(dirty_pages_);
   dirty_pages_.clear();
   bag_.counter = done;
   store_header_links(bag_, bag_page_.data());
@@ -538,18 +538,35 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
 // the file's over many commits, up to a ceiling, so the journal of the
 // next ones takes their old contents without reading them. Pages it
 // already remembers are always brought up to date (or forgotten when cut
-// off the end), whatever the ceiling.
+// off the end), whatever the ceiling. Indexed by page number: a look-up
+// is one step, however many pages are remembered.
 void CdxFile::keep_written_images() {
   for (auto& [off, page] : dirty_pages_) {
-    auto at = last_written_.find(off);
+    const size_t at = off / kPageSize;
     if (off >= end_) {
-      if (at != last_written_.end()) last_written_.erase(at);
-    } else if (at != last_written_.end()) {
-      at->second = page;
-    } else if (last_written_.size() < kMaxKeptImages) {
-      last_written_.emplace(off, page);
+      if (at < kept_images_.size() && kept_images_[at]) {
+        kept_images_[at].reset();
+        --kept_image_count_;
+      }
+      continue;
+    }
+    if (at >= kept_images_.size()) {
+      if (kept_image_count_ >= kMaxKeptImages) continue;
+      kept_images_.resize(std::max<size_t>(at + 1, end_ / kPageSize));
+    }
+    if (kept_images_[at]) {
+      *kept_images_[at] = page;
+    } else if (kept_image_count_ < kMaxKeptImages) {
+      kept_images_[at] = std::make_unique<Page>(page);
+      ++kept_image_count_;
     }
   }
+}
+
+const Page* CdxFile::written_image(uint32_t off) const {
+  if (auto w = last_written_.find(off); w != last_written_.end()) return &w->second;
+  const size_t at = off / kPageSize;
+  return at < kept_images_.size() ? kept_images_[at].get() : nullptr;
 }
 
 void CdxFile::write_journal(const std::string& bytes) {
