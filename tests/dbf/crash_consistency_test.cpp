@@ -451,6 +451,23 @@ TEST(CdxJournal, OnlyAWholeIntactJournalIsTaken) {
                         Case{"página fuera", dbf::cdx::encode_journal(outside)}}) {
     EXPECT_FALSE(dbf::cdx::decode_journal(c.bytes).has_value()) << c.what;
   }
+  // A journal in the earlier form (its sum taken a byte at a time, FNV-1a
+  // over everything after the 28 fixed bytes) left by a crash of an older
+  // build is still taken, and still refused once changed.
+  std::string older = good;
+  older[5] = '1';
+  uint32_t h = 2166136261u;
+  for (size_t i = 28; i < older.size(); ++i) {
+    h ^= static_cast<unsigned char>(older[i]);
+    h *= 16777619u;
+  }
+  for (int i = 0; i < 4; ++i) older[24 + static_cast<size_t>(i)] = static_cast<char>((h >> (8 * i)) & 0xFF);
+  auto from_older = dbf::cdx::decode_journal(older);
+  ASSERT_TRUE(from_older.has_value());
+  ASSERT_EQ(from_older->pages.size(), 2u);
+  EXPECT_EQ(from_older->pages[1].second[3], 0x44);
+  older[older.size() - 100] ^= 1;
+  EXPECT_FALSE(dbf::cdx::decode_journal(older).has_value());
 }
 
 // Two writers append codes (seeking each first, as the program does) and
