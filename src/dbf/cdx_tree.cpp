@@ -387,6 +387,18 @@ bool CdxTree::merge_with_sibling(Path& path, size_t level) {
   auto left = li == pi ? n : load(parent->children[li]);
   auto right = li == pi ? load(parent->children[li + 1]) : n;
   if (left->right != right->offset || right->left != left->offset || left->leaf() != right->leaf()) return false;
+  if (left->leaf()) {
+    // Joined, two leaves pack at least this small (only the right one's
+    // first key may now share bytes, at most a key's length, with the
+    // left one's last; every entry takes the larger record number's
+    // width): when even that does not fit, nothing is copied.
+    leaf_packed_bytes(*left);
+    leaf_packed_bytes(*right);
+    const uint32_t max_rec = std::max(left->packed_max_recno, right->packed_max_recno);
+    const int least = left->packed_keys + right->packed_keys - klen_ +
+                      static_cast<int>(left->size() + right->size()) * leaf_entry_size(klen_, max_rec);
+    if (least > kLeafSpace) return false;
+  }
   Node merged = *left;
   for (size_t i = 0; i < right->size(); ++i) append_entry(merged, *right, i);
   if (!node_fits(merged)) return false;
