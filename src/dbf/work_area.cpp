@@ -231,12 +231,24 @@ void WorkArea::index_appended() {
   KeyedWrite failing(*this);
   Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
   keyed.mark(n);
-  if (image_ != orig_) table_->write_record(n, image_);
-  if (keys_hook) keys_hook();
-  BagHolds holds = hold_bags();
-  for (auto& o : orders_)
-    if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
-  commit_holds(holds);
+  try {
+    if (image_ != orig_) table_->write_record(n, image_);
+    if (keys_hook) keys_hook();
+    BagHolds holds = hold_bags();
+    for (auto& o : orders_)
+      if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+    commit_holds(holds);
+  } catch (...) {
+    // A failed write (a full disk) drops the change, as any record write
+    // does: the record goes back to what it was, and the mark sets its
+    // keys right at the next keyed write.
+    try {
+      table_->write_record(n, orig_);
+    } catch (const DbfError&) {
+    }
+    image_ = orig_;
+    throw;
+  }
   placed_.reset();
   orig_ = image_;
 }

@@ -929,3 +929,86 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTh
 }
 
 }  // namespace
+
+namespace {
+
+// Exclusive appends keyed at their flush, refused by a full disk at any
+// write of the commit that takes them to the files: the operation reports
+// it, the table's mark leaves the keys for the next opener to set right,
+// whose first ordered read finds the files holding the state from before
+// or after and checking clean; the next appends go through.
+TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingResumes) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  const std::string base = dir.file("base");
+  save(base);
+  auto open_exclusive = [this]() -> dbf::WorkArea& {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_list_add(cdx());
+    a.set_order(1);
+    return a;
+  };
+  // Enough appends to split leaves of both tags, one of them left blank.
+  auto work = [](dbf::WorkArea& a) {
+    for (int i = 1; i <= 40; ++i) {
+      if (!a.append_blank()) throw std::runtime_error("sin alta");
+      if (i == 20) continue;
+      a.put(0, Value::str(code_of('F', i)));
+      a.put(1, Value::num(i % 7, 10, 0));
+    }
+    a.commit();
+  };
+  restore(base);
+  const std::string before_state = state();
+  int total = 0;
+  {
+    dbf::WorkArea& a = open_exclusive();
+    dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+      ++total;
+      return 0;
+    };
+    work(a);
+    dbf::write_fault_hook = nullptr;
+    dbf::workareas().close_all();
+  }
+  const std::string after_state = state();
+  ASSERT_GT(total, 3);
+  for (int k = 1; k <= total; ++k) {
+    SCOPED_TRACE("falla la escritura " + std::to_string(k) + " de " + std::to_string(total));
+    restore(base);
+    std::string error;
+    {
+      dbf::WorkArea& a = open_exclusive();
+      int seen = 0;
+      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
+      try {
+        work(a);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      dbf::write_fault_hook = nullptr;
+      dbf::workareas().close_all();
+    }
+    EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+    {
+      dbf::WorkArea& a = open_exclusive();
+      a.go_top();
+      dbf::workareas().close_all();
+    }
+    const std::string now = state();
+    EXPECT_TRUE(now == before_state || now == after_state);
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    dbf::WorkArea& b = open_exclusive();
+    ASSERT_TRUE(b.append_blank());
+    b.put(0, Value::str("SIGUE"));
+    b.commit();
+    EXPECT_TRUE(b.seek(Value::str("SIGUE"), false));
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
