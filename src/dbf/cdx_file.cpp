@@ -308,7 +308,9 @@ LeafLinks CdxFile::leaf_links(uint32_t offset) {
 }
 
 void CdxFile::touch(const std::shared_ptr<Node>& n) {
-  dirty_nodes_[n->offset] = n;
+  // Most touches are of a node already changed: its entry stays as it is.
+  auto [at, fresh] = dirty_nodes_.try_emplace(n->offset);
+  if (fresh || at->second != n) at->second = n;
   ++content_version_;
 }
 
