@@ -554,7 +554,7 @@ void CdxFile::keep_written_images() {
     }
     if (at >= kept_images_.size()) {
       if (kept_image_count_ >= kMaxKeptImages) continue;
-      kept_images_.resize(std::max<size_t>(at + 1, end_ / kPageSize));
+      kept_images_.resize(at + 1);
     }
     if (kept_images_[at]) {
       *kept_images_[at] = page;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -1007,6 +1008,92 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
     b.commit();
     EXPECT_TRUE(b.seek(Value::str("SIGUE"), false));
     dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An exclusive open journals the old contents of pages its earlier commits
+// wrote from what it remembers of them instead of reading them back: a
+// later commit killed at any write still leaves a bag the next opener
+// finds whole, every record under its keys.
+TEST_F(CrashConsistency, AnExclusiveCommitKilledAfterEarlierCommitsOfTheSameOpenIsUndoneWhole) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  auto open_as = [this](bool shared) -> dbf::WorkArea& {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = shared;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_list_add(cdx());
+    a.set_order(1);
+    return a;
+  };
+  make();
+  const std::string base = dir.file("base");
+  save(base);
+  // Three commits, each appending between the codes already there and
+  // changing earlier records, so the last one rewrites pages the first
+  // two wrote.
+  auto rounds = [](dbf::WorkArea& a, int last_round, const std::function<void()>& before_last_commit) {
+    for (int round = 1; round <= last_round; ++round) {
+      for (int i = 1; i <= 25; ++i) {
+        ASSERT_TRUE(a.append_blank());
+        a.put(0, Value::str(code_of(static_cast<char>('A' + round), i * 3)));
+        a.put(1, Value::num(i % 9, 10, 0));
+      }
+      a.go_to(static_cast<uint32_t>(round * 5));
+      a.put(0, Value::str(code_of('Z', round)));
+      a.go_to(static_cast<uint32_t>(round * 5 + 1));
+      a.delete_record();
+      if (round == last_round) before_last_commit();
+      a.commit();
+    }
+  };
+  int total = 0;
+  {
+    dbf::WorkArea& a = open_as(false);
+    rounds(a, 3, [&total] {
+      dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+        ++total;
+        return 0;
+      };
+    });
+    dbf::write_fault_hook = nullptr;
+    dbf::workareas().close_all();
+  }
+  ASSERT_GT(total, 3);
+  for (int k = 1; k <= total; ++k) {
+    SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
+    restore(base);
+    int rc = in_child([&] {
+      dbf::WorkArea& a = open_as(false);
+      int seen = 0;
+      rounds(a, 3, [&seen, k] {
+        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+          if (++seen == k) ::raise(SIGKILL);
+          return 0;
+        };
+      });
+      return 0;
+    });
+    ASSERT_EQ(rc, -SIGKILL);
+    {
+      dbf::WorkArea& a = open_as(k % 2 == 1);
+      const uint32_t n = a.record_count();
+      for (uint32_t r = 1; r <= n; ++r) {
+        a.set_order(0);
+        a.go_to(r);
+        if (a.deleted()) continue;
+        Value code = a.get(0);
+        a.set_order(1);
+        EXPECT_TRUE(a.seek(code, false)) << r;
+        EXPECT_EQ(a.recno(), r);
+      }
+      dbf::workareas().close_all();
+    }
     EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
   }
 }
