@@ -21,6 +21,7 @@ namespace dbf::cdx {
 namespace {
 
 constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
+constexpr size_t kMaxKeptImages = 32768;  // written page images a kept lock remembers
 
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
@@ -263,6 +264,8 @@ void CdxFile::refresh() {
 
 void CdxFile::drop_cache() {
   last_written_.clear();
+  kept_images_.clear();
+  kept_image_count_ = 0;
   nodes_.clear();
   parked_.clear();
   dirty_nodes_.clear();
@@ -305,7 +308,9 @@ LeafLinks CdxFile::leaf_links(uint32_t offset) {
 }
 
 void CdxFile::touch(const std::shared_ptr<Node>& n) {
-  dirty_nodes_[n->offset] = n;
+  // Most touches are of a node already changed: its entry stays as it is.
+  auto [at, fresh] = dirty_nodes_.try_emplace(n->offset);
+  if (fresh || at->second != n) at->second = n;
   ++content_version_;
 }
 
@@ -434,7 +439,8 @@ void CdxFile::write_back() {
 
 void CdxFile::write_dirty() {
   for (auto& [off, n] : dirty_nodes_) {
-    if (!node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
+    // A leaf that does not fit makes encode_node throw.
+    if (!n->leaf() && !node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
     encode_node(*n, dirty_pages_[off]);
   }
   dirty_nodes_.clear();
@@ -455,14 +461,14 @@ void CdxFile::write_dirty() {
     }
     // A page this object wrote last, with nobody writing since (the cache
     // is dropped when the counter moves), is known without a read.
-    if (auto w = last_written_.find(off); w != last_written_.end()) {
-      j.pages.emplace_back(off, w->second);
+    if (const Page* w = written_image(off)) {
+      j.pages.emplace_back(off, *w);
       ++it;
       continue;
     }
     size_t count = 0;
     for (; it != dirty_pages_.end() && it->first == off + count * kPageSize && it->first + kPageSize <= j.old_size &&
-           count < 2048 && !last_written_.count(it->first);
+           count < 2048 && !written_image(it->first);
          ++it)
       ++count;
     olds.resize(count * kPageSize);
@@ -519,7 +525,8 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
     size = end_;
   }
   // A rebuilt tag's pages are not worth keeping for the next journal.
-  if (bulk) last_written_.clear(); else last_written_.swap(dirty_pages_);
+  if (kept_) keep_written_images();
+  if (bulk || kept_) last_written_.clear(); else last_written_.swap(dirty_pages_);
   dirty_pages_.clear();
   bag_.counter = done;
   store_header_links(bag_, bag_page_.data());
@@ -527,6 +534,41 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   header_dirty_ = false;
   seen_counter_ = bag_.counter;
   seen_size_ = size;
+}
+
+// A kept lock has no other writer: the images of the pages it wrote stay
+// the file's over many commits, up to a ceiling, so the journal of the
+// next ones takes their old contents without reading them. Pages it
+// already remembers are always brought up to date (or forgotten when cut
+// off the end), whatever the ceiling. Indexed by page number: a look-up
+// is one step, however many pages are remembered.
+void CdxFile::keep_written_images() {
+  for (auto& [off, page] : dirty_pages_) {
+    const size_t at = off / kPageSize;
+    if (off >= end_) {
+      if (at < kept_images_.size() && kept_images_[at]) {
+        kept_images_[at].reset();
+        --kept_image_count_;
+      }
+      continue;
+    }
+    if (at >= kept_images_.size()) {
+      if (kept_image_count_ >= kMaxKeptImages) continue;
+      kept_images_.resize(at + 1);
+    }
+    if (kept_images_[at]) {
+      *kept_images_[at] = page;
+    } else if (kept_image_count_ < kMaxKeptImages) {
+      kept_images_[at] = std::make_unique<Page>(page);
+      ++kept_image_count_;
+    }
+  }
+}
+
+const Page* CdxFile::written_image(uint32_t off) const {
+  if (auto w = last_written_.find(off); w != last_written_.end()) return &w->second;
+  const size_t at = off / kPageSize;
+  return at < kept_images_.size() ? kept_images_[at].get() : nullptr;
 }
 
 void CdxFile::write_journal(const std::string& bytes) {

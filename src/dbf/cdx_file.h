@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "dbf/cdx_format.h"
 #include "dbf/cdx_page_cache.h"
@@ -168,6 +169,8 @@ class CdxFile {
   void write_journal(const std::string& bytes);
   void write_pages(uint32_t in_progress, uint32_t done);
   void write_dirty();
+  void keep_written_images();
+  const Page* written_image(uint32_t off) const;
 
   std::string path_;
   bool read_only_;
@@ -194,6 +197,10 @@ class CdxFile {
   // The pages the last commit wrote, as written: the next commit's journal
   // takes their old contents from here.
   std::map<uint32_t, Page> last_written_;
+  // A kept lock: the pages its commits wrote, by page number, at most
+  // kMaxKeptImages of them (keep_written_images).
+  std::vector<std::unique_ptr<Page>> kept_images_;
+  size_t kept_image_count_ = 0;
   uint32_t end_ = 0;
   // What the file looked like after our last look.
   uint32_t seen_counter_ = 0;

@@ -327,6 +327,10 @@ void encode_node(const Node& n, Page& page) {
     int dup = i == 0 ? 0 : std::min(shared_prefix(n.key(i - 1), k), klen - trail);
     int stored = klen - dup - trail;
     data_end -= stored;
+    // The keys and the packed entries must not meet: a leaf that does not
+    // fit is never written over its neighbour's bytes.
+    if (data_end < kLeafDataStart + static_cast<int>(i + 1) * b.bytes)
+      throw DbfError("Error interno: nodo de índice desbordado");
     std::memcpy(p + data_end, k.data() + dup, static_cast<size_t>(stored));
     uint64_t v = (n.recnos[i] & rec_mask) | (static_cast<uint64_t>(dup) << b.rec_bits) |
                  (static_cast<uint64_t>(trail) << (b.rec_bits + b.dt_bits));

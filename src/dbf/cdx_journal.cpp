@@ -13,7 +13,10 @@ namespace dbf::cdx {
 
 namespace {
 
-constexpr char kMagic[8] = {'Z', 'Q', 'J', 'N', 'L', '1', '\r', '\n'};
+// Journals are written in the second form (a checksum taken a word at a
+// time); one in the first form, left by an earlier build, is still read.
+constexpr char kMagicBytewise[8] = {'Z', 'Q', 'J', 'N', 'L', '1', '\r', '\n'};
+constexpr char kMagic[8] = {'Z', 'Q', 'J', 'N', 'L', '2', '\r', '\n'};
 constexpr size_t kFixed = 8 + 4 + 8 + 4 + 4;  // magic, counter, old size, page count, checksum
 
 void put32(std::string& out, uint32_t v) {
@@ -26,13 +29,39 @@ uint32_t get32(const char* p) {
 
 // FNV-1a over the journal's body: a journal cut short or half overwritten
 // by the next commit does not pass.
-uint32_t checksum(const char* p, size_t n) {
+uint32_t checksum_bytewise(const char* p, size_t n) {
   uint32_t h = 2166136261u;
   for (size_t i = 0; i < n; ++i) {
     h ^= static_cast<unsigned char>(p[i]);
     h *= 16777619u;
   }
   return h;
+}
+
+// The same guard a word at a time in four independent lanes (a commit
+// journals a page per append, and a byte at a time the sum cost as much as
+// building the journal). Each step is a bijection of its lane, so any one
+// changed word changes the lane it falls in; the lanes, the tail bytes and
+// the length fold into the result.
+uint32_t checksum(const char* p, size_t n) {
+  constexpr uint64_t kPrime = 1099511628211ull;
+  uint64_t lane[4] = {14695981039346656037ull, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32)
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, p + i + 8 * k, 8);
+      lane[k] = (lane[k] ^ w) * kPrime;
+      lane[k] ^= lane[k] >> 29;
+    }
+  uint64_t h = 14695981039346656037ull;
+  for (uint64_t l : lane) {
+    h = (h ^ l) * kPrime;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * kPrime;
+  h = (h ^ n) * kPrime;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 }  // namespace
@@ -61,7 +90,9 @@ std::string encode_journal(const JournalImage& j) {
 }
 
 std::optional<JournalImage> decode_journal(const std::string& bytes) {
-  if (bytes.size() < kFixed + kPageSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+  if (bytes.size() < kFixed + kPageSize) return std::nullopt;
+  const bool bytewise = std::memcmp(bytes.data(), kMagicBytewise, sizeof kMagicBytewise) == 0;
+  if (!bytewise && std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
   const char* p = bytes.data() + sizeof kMagic;
   JournalImage j;
   j.counter = get32(p);
@@ -70,7 +101,8 @@ std::optional<JournalImage> decode_journal(const std::string& bytes) {
   uint32_t sum = get32(p + 16);
   if (bytes.size() != kFixed + kPageSize + n * (4 + kPageSize)) return std::nullopt;
   const char* body = bytes.data() + kFixed;
-  if (checksum(body, bytes.size() - kFixed) != sum) return std::nullopt;
+  const size_t body_size = bytes.size() - kFixed;
+  if ((bytewise ? checksum_bytewise(body, body_size) : checksum(body, body_size)) != sum) return std::nullopt;
   std::memcpy(j.header.data(), body, kPageSize);
   const char* q = body + kPageSize;
   for (uint64_t i = 0; i < n; ++i, q += 4 + kPageSize) {

@@ -1,6 +1,7 @@
 #include "dbf/cdx_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_set>
 
@@ -12,8 +13,28 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 
+// memcmp's sign over `len` bytes, eight at a time while they last (keys
+// are short: a call to memcmp costs more than the comparison).
+int compare_bytes(const char* a, const char* b, size_t len) {
+  for (; len >= 8; a += 8, b += 8, len -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; len > 0; ++a, ++b, --len)
+    if (*a != *b) return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
+  return 0;
+}
+
 int compare_entry(const Node& n, size_t i, std::string_view key, uint32_t recno) {
-  if (int c = std::memcmp(n.keys.data() + i * n.klen, key.data(), static_cast<size_t>(n.klen))) return c;
+  if (int c = compare_bytes(n.keys.data() + i * n.klen, key.data(), static_cast<size_t>(n.klen))) return c;
   if (n.recnos[i] != recno) return n.recnos[i] < recno ? -1 : 1;
   return 0;
 }
@@ -197,6 +218,7 @@ CdxTree::Cursor CdxTree::advance(Cursor from, uint64_t n) {
 
 CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
   Path path;
+  path.reserve(8);  // one allocation for any tree of a usual depth
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     auto n = load(off);
@@ -378,6 +400,18 @@ bool CdxTree::merge_with_sibling(Path& path, size_t level) {
   auto left = li == pi ? n : load(parent->children[li]);
   auto right = li == pi ? load(parent->children[li + 1]) : n;
   if (left->right != right->offset || right->left != left->offset || left->leaf() != right->leaf()) return false;
+  if (left->leaf()) {
+    // Joined, two leaves pack at least this small (only the right one's
+    // first key may now share bytes, at most a key's length, with the
+    // left one's last; every entry takes the larger record number's
+    // width): when even that does not fit, nothing is copied.
+    leaf_packed_bytes(*left);
+    leaf_packed_bytes(*right);
+    const uint32_t max_rec = std::max(left->packed_max_recno, right->packed_max_recno);
+    const int least = left->packed_keys + right->packed_keys - klen_ +
+                      static_cast<int>(left->size() + right->size()) * leaf_entry_size(klen_, max_rec);
+    if (least > kLeafSpace) return false;
+  }
   Node merged = *left;
   for (size_t i = 0; i < right->size(); ++i) append_entry(merged, *right, i);
   if (!node_fits(merged)) return false;

@@ -144,7 +144,8 @@ void WorkArea::put(int field, const xb::Value& v) {
 }
 
 void WorkArea::flush() {
-  if (!dirty_ || eof_) {
+  if (keys_owed_ != 0 && (keys_owed_ != recno_ || eof_)) index_owed_elsewhere();
+  if ((!dirty_ && keys_owed_ == 0) || eof_) {
     dirty_ = false;
     pending_memos_.clear();
     return;
@@ -157,6 +158,10 @@ void WorkArea::flush() {
     set_memo_block(f, image_.data(), table_->memo()->write(text, old));
   }
   pending_memos_.clear();
+  if (keys_owed_ != 0) {
+    index_appended();
+    return;
+  }
   if (orders_.empty() || image_ == orig_) {
     table_->write_record(recno_, image_);
     orig_ = image_;
@@ -215,6 +220,50 @@ void WorkArea::flush() {
   orig_ = image_;
 }
 
+// An exclusive open's appended record gets its keys here, from the
+// contents the program gave it: the record goes to the held-back tail, its
+// keys to every tag whose FOR admits it. The append's mark covers the
+// record until the bags write their pages back; a failure forgets the keys
+// state (KeyedWrite), so the next keyed write repairs it from that mark.
+void WorkArea::index_appended() {
+  const uint32_t n = keys_owed_;
+  keys_owed_ = 0;
+  KeyedWrite failing(*this);
+  Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
+  keyed.mark(n);
+  try {
+    if (image_ != orig_) table_->write_record(n, image_);
+    if (keys_hook) keys_hook();
+    BagHolds holds = hold_bags();
+    for (auto& o : orders_)
+      if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+    commit_holds(holds);
+  } catch (...) {
+    // A failed write (a full disk) drops the change, as any record write
+    // does: the record goes back to what it was, and the mark sets its
+    // keys right at the next keyed write.
+    try {
+      table_->write_record(n, orig_);
+    } catch (const DbfError&) {
+    }
+    image_ = orig_;
+    throw;
+  }
+  placed_.reset();
+  orig_ = image_;
+}
+
+// The owed record is no longer the current one (nothing moves without a
+// flush, so this is a safety net): its keys come from the table's copy.
+void WorkArea::index_owed_elsewhere() {
+  const uint32_t n = keys_owed_;
+  keys_owed_ = 0;
+  std::string image;
+  if (!table_->read_record(n, image)) return;
+  KeyedWrite failing(*this);
+  index_record(n, image);
+}
+
 void WorkArea::commit() {
   flush();
   write_back();
@@ -233,6 +282,14 @@ bool WorkArea::append_blank(bool release_locks) {
   uint32_t r = 0;
   if (orders_.empty()) {
     r = table_->append(blank);
+  } else if (!table_->shared()) {
+    // Nobody else reads an exclusive open's bags: the record is marked as
+    // a keyed append, and its keys go in once, with its final contents, at
+    // the flush (keys_owed_). A kill in between leaves the mark, and the
+    // next opener keys the record.
+    KeyedWrite failing(*this);
+    r = table_->append(blank, [](uint32_t) {}, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
+    keys_owed_ = r;
   } else {
     KeyedWrite failing(*this);
     r = table_->append(blank, [&](uint32_t n) { index_record(n, blank); },
@@ -519,7 +576,15 @@ std::string WorkArea::key_of(Order& o) {
   return encode_key(eval_here(o.key), ti.key_type, ti.key_length);
 }
 
-bool WorkArea::for_of(Order& o) { return !o.cond || eval_here(o.cond).l(); }
+bool WorkArea::for_of(Order& o) {
+  if (!o.cond) return true;
+  if (o.skips_deleted) {
+    // "Not deleted" is the record's mark (the phantom record is blank).
+    ensure_image();
+    return image_[0] != '*';
+  }
+  return eval_here(o.cond).l();
+}
 
 std::string WorkArea::encode_prefix(const Order& o, const xb::Value& v) const {
   const TagInfo& ti = o.tag->info();

@@ -174,6 +174,8 @@ class WorkArea {
   void ensure_image();
   bool shown_in(const Order& o);
   void flush();
+  void index_appended();
+  void index_owed_elsewhere();
   bool visible();
   bool passes_filter();
   std::string key_of(Order& o);
@@ -239,6 +241,9 @@ class WorkArea {
   };
   std::optional<Placed> placed_;
   bool keys_settled_ = false;
+  // Exclusive opens: the record appended last whose keys wait for its
+  // flush (0: none).
+  uint32_t keys_owed_ = 0;
 };
 
 }  // namespace dbf

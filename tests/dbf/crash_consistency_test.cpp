@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -451,6 +452,23 @@ TEST(CdxJournal, OnlyAWholeIntactJournalIsTaken) {
                         Case{"página fuera", dbf::cdx::encode_journal(outside)}}) {
     EXPECT_FALSE(dbf::cdx::decode_journal(c.bytes).has_value()) << c.what;
   }
+  // A journal in the earlier form (its sum taken a byte at a time, FNV-1a
+  // over everything after the 28 fixed bytes) left by a crash of an older
+  // build is still taken, and still refused once changed.
+  std::string older = good;
+  older[5] = '1';
+  uint32_t h = 2166136261u;
+  for (size_t i = 28; i < older.size(); ++i) {
+    h ^= static_cast<unsigned char>(older[i]);
+    h *= 16777619u;
+  }
+  for (int i = 0; i < 4; ++i) older[24 + static_cast<size_t>(i)] = static_cast<char>((h >> (8 * i)) & 0xFF);
+  auto from_older = dbf::cdx::decode_journal(older);
+  ASSERT_TRUE(from_older.has_value());
+  ASSERT_EQ(from_older->pages.size(), 2u);
+  EXPECT_EQ(from_older->pages[1].second[3], 0x44);
+  older[older.size() - 100] ^= 1;
+  EXPECT_FALSE(dbf::cdx::decode_journal(older).has_value());
 }
 
 // Two writers append codes (seeking each first, as the program does) and
@@ -761,6 +779,319 @@ TEST_F(CrashConsistency, KeysOfRecordsThatNeverReachedTheCountAreDroppedByTheNex
       a.set_order(1);
       EXPECT_TRUE(a.seek(Value::str(code_of('S', 5)), false));
       EXPECT_FALSE(a.seek(Value::str(code_of('S', 7)), false));
+      dbf::workareas().close_all();
+    }
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An exclusive open keys an appended record once, when it is flushed, from
+// the contents the program gave it, whatever the program did with the
+// record before it moved on; the tags then match the table.
+TEST_F(CrashConsistency, AnExclusiveAppendIsKeyedWithWhatTheRecordHoldsWhenItIsFlushed) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  struct Case {
+    const char* name;
+    void (*fill)(dbf::WorkArea&);
+    const char* code;  // the CODIGO key a seek must find on the record (nullptr: none)
+    bool counted;      // the record is still in the table
+  };
+  const Case cases[] = {
+      {"nada", [](dbf::WorkArea&) {}, "        ", true},
+      {"valores", [](dbf::WorkArea& a) {
+         a.put(0, Value::str("NUEVO"));
+         a.put(1, Value::num(7, 10, 0));
+       }, "NUEVO", true},
+      {"lo mismo que en blanco", [](dbf::WorkArea& a) { a.put(0, Value::str("")); }, "        ", true},
+      {"dos cambios", [](dbf::WorkArea& a) {
+         a.put(0, Value::str("PRIMERO"));
+         a.put(0, Value::str("SEGUNDO"));
+       }, "SEGUNDO", true},
+      {"borrado", [](dbf::WorkArea& a) {
+         a.put(0, Value::str("BORRADO"));
+         a.delete_record();
+       }, nullptr, true},  // hidden from seeks; the check finds its keys
+      {"retirado", [](dbf::WorkArea& a) {
+         a.put(0, Value::str("RETIRADO"));
+         ASSERT_TRUE(a.drop_last_record(a.recno()));
+       }, nullptr, false},
+  };
+  struct Leave {
+    const char* name;
+    void (*run)(dbf::WorkArea&);
+    uint32_t appends;  // records the step itself appends
+  };
+  const Leave leaves[] = {
+      {"otra alta", [](dbf::WorkArea& a) { ASSERT_TRUE(a.append_blank()); }, 1},
+      {"ir arriba", [](dbf::WorkArea& a) { a.go_top(); }, 0},
+      {"contar claves", [](dbf::WorkArea& a) { a.key_count(); }, 0},
+      {"commit", [](dbf::WorkArea& a) { a.commit(); }, 0},
+      {"cerrar", [](dbf::WorkArea&) { dbf::workareas().close_all(); }, 0},
+  };
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  opt.shared = false;
+  for (const Case& c : cases)
+    for (const Leave& leave : leaves) {
+      SCOPED_TRACE(std::string(c.name) + ", " + leave.name);
+      dbf::workareas().close_all();
+      fs::remove(cdx());
+      dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+      {
+        dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+        a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+        a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+        for (int i = 1; i <= 5; ++i) append_row(a, i);
+        ASSERT_TRUE(a.append_blank());
+        c.fill(a);
+        leave.run(a);
+        dbf::workareas().close_all();
+      }
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_list_add(cdx());
+      a.set_order(1);
+      const uint32_t appended = 6;
+      EXPECT_EQ(a.record_count(), (c.counted ? appended : appended - 1) + leave.appends);
+      if (c.code) {
+        EXPECT_TRUE(a.seek(Value::str(c.code), false));
+        EXPECT_EQ(a.recno(), appended);
+      }
+      // No key of the blank record it started as stays behind.
+      if (c.code && std::string(c.code) != "        " && leave.appends == 0) {
+        EXPECT_FALSE(a.seek(Value::str("        "), false));
+      }
+      dbf::workareas().close_all();
+    }
+}
+
+// An exclusive writer killed after its appended records reached the file
+// but before their keys reached the bag: the append's mark makes the next
+// opener key them.
+TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTheNextOpener) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  struct Kill {
+    const char* name;
+    bool records_written;  // the held records reached the file before the kill
+  };
+  for (const Kill& kill : {Kill{"con los registros escritos", true}, Kill{"con todo retenido", false}}) {
+    SCOPED_TRACE(kill.name);
+    dbf::workareas().close_all();
+    fs::remove(cdx());
+    dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    {
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+      a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+      for (int i = 1; i <= 5; ++i) append_row(a, i);
+      dbf::workareas().close_all();
+    }
+    int rc = in_child([&] {
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_list_add(cdx());
+      for (int i = 6; i <= 8; ++i) {
+        if (!a.append_blank()) return 2;
+        a.put(0, Value::str(code_of('K', i)));
+        a.put(1, Value::num(i, 10, 0));
+      }
+      if (kill.records_written) a.table().write_tail();
+      // The last record's keys go in at this flush: killed just before.
+      dbf::keys_hook = [] { ::raise(SIGKILL); };
+      a.go_top();
+      return 0;
+    });
+    ASSERT_EQ(rc, -SIGKILL);
+    EXPECT_EQ(dbf::check_table(dbf(), bag()) == std::vector<std::string>{}, !kill.records_written);
+    for (bool shared : {false, true}) {
+      SCOPED_TRACE(shared ? "compartida" : "exclusiva");
+      opt.shared = shared;
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_list_add(cdx());
+      a.set_order(1);
+      EXPECT_EQ(a.record_count(), kill.records_written ? 8u : 5u);
+      for (int i = 6; i <= 8; ++i) {
+        EXPECT_EQ(a.seek(Value::str(code_of('K', i)), false), kill.records_written) << i;
+        if (kill.records_written) {
+          EXPECT_EQ(a.recno(), static_cast<uint32_t>(i));
+        }
+      }
+      dbf::workareas().close_all();
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    }
+    opt.shared = false;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Exclusive appends keyed at their flush, refused by a full disk at any
+// write of the commit that takes them to the files: the operation reports
+// it, the table's mark leaves the keys for the next opener to set right,
+// whose first ordered read finds the files holding the state from before
+// or after and checking clean; the next appends go through.
+TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingResumes) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  const std::string base = dir.file("base");
+  save(base);
+  auto open_exclusive = [this]() -> dbf::WorkArea& {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_list_add(cdx());
+    a.set_order(1);
+    return a;
+  };
+  // Enough appends to split leaves of both tags, one of them left blank.
+  auto work = [](dbf::WorkArea& a) {
+    for (int i = 1; i <= 40; ++i) {
+      if (!a.append_blank()) throw std::runtime_error("sin alta");
+      if (i == 20) continue;
+      a.put(0, Value::str(code_of('F', i)));
+      a.put(1, Value::num(i % 7, 10, 0));
+    }
+    a.commit();
+  };
+  restore(base);
+  const std::string before_state = state();
+  int total = 0;
+  {
+    dbf::WorkArea& a = open_exclusive();
+    dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+      ++total;
+      return 0;
+    };
+    work(a);
+    dbf::write_fault_hook = nullptr;
+    dbf::workareas().close_all();
+  }
+  const std::string after_state = state();
+  ASSERT_GT(total, 3);
+  for (int k = 1; k <= total; ++k) {
+    SCOPED_TRACE("falla la escritura " + std::to_string(k) + " de " + std::to_string(total));
+    restore(base);
+    std::string error;
+    {
+      dbf::WorkArea& a = open_exclusive();
+      int seen = 0;
+      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
+      try {
+        work(a);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      dbf::write_fault_hook = nullptr;
+      dbf::workareas().close_all();
+    }
+    EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+    {
+      dbf::WorkArea& a = open_exclusive();
+      a.go_top();
+      dbf::workareas().close_all();
+    }
+    const std::string now = state();
+    EXPECT_TRUE(now == before_state || now == after_state);
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    dbf::WorkArea& b = open_exclusive();
+    ASSERT_TRUE(b.append_blank());
+    b.put(0, Value::str("SIGUE"));
+    b.commit();
+    EXPECT_TRUE(b.seek(Value::str("SIGUE"), false));
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An exclusive open journals the old contents of pages its earlier commits
+// wrote from what it remembers of them instead of reading them back: a
+// later commit killed at any write still leaves a bag the next opener
+// finds whole, every record under its keys.
+TEST_F(CrashConsistency, AnExclusiveCommitKilledAfterEarlierCommitsOfTheSameOpenIsUndoneWhole) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  auto open_as = [this](bool shared) -> dbf::WorkArea& {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = shared;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_list_add(cdx());
+    a.set_order(1);
+    return a;
+  };
+  make();
+  const std::string base = dir.file("base");
+  save(base);
+  // Three commits, each appending between the codes already there and
+  // changing earlier records, so the last one rewrites pages the first
+  // two wrote.
+  auto rounds = [](dbf::WorkArea& a, int last_round, const std::function<void()>& before_last_commit) {
+    for (int round = 1; round <= last_round; ++round) {
+      for (int i = 1; i <= 25; ++i) {
+        ASSERT_TRUE(a.append_blank());
+        a.put(0, Value::str(code_of(static_cast<char>('A' + round), i * 3)));
+        a.put(1, Value::num(i % 9, 10, 0));
+      }
+      a.go_to(static_cast<uint32_t>(round * 5));
+      a.put(0, Value::str(code_of('Z', round)));
+      a.go_to(static_cast<uint32_t>(round * 5 + 1));
+      a.delete_record();
+      if (round == last_round) before_last_commit();
+      a.commit();
+    }
+  };
+  int total = 0;
+  {
+    dbf::WorkArea& a = open_as(false);
+    rounds(a, 3, [&total] {
+      dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+        ++total;
+        return 0;
+      };
+    });
+    dbf::write_fault_hook = nullptr;
+    dbf::workareas().close_all();
+  }
+  ASSERT_GT(total, 3);
+  for (int k = 1; k <= total; ++k) {
+    SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
+    restore(base);
+    int rc = in_child([&] {
+      dbf::WorkArea& a = open_as(false);
+      int seen = 0;
+      rounds(a, 3, [&seen, k] {
+        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+          if (++seen == k) ::raise(SIGKILL);
+          return 0;
+        };
+      });
+      return 0;
+    });
+    ASSERT_EQ(rc, -SIGKILL);
+    {
+      dbf::WorkArea& a = open_as(k % 2 == 1);
+      const uint32_t n = a.record_count();
+      for (uint32_t r = 1; r <= n; ++r) {
+        a.set_order(0);
+        a.go_to(r);
+        if (a.deleted()) continue;
+        Value code = a.get(0);
+        a.set_order(1);
+        EXPECT_TRUE(a.seek(code, false)) << r;
+        EXPECT_EQ(a.recno(), r);
+      }
       dbf::workareas().close_all();
     }
     EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
