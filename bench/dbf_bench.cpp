@@ -197,6 +197,38 @@ void BM_AppendWithTwoTagsShared(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendWithTwoTagsShared)->Unit(benchmark::kMicrosecond);
 
+// The same shared table under the file lock, as posting takes it: appends
+// are held back and written, with their keys, when the lock goes (every
+// 1,000 appends here).
+void BM_AppendWithTwoTagsSharedFileLocked(benchmark::State& state) {
+  BigTable& b = big();
+  dbf::workareas().close_all();
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& a = dbf::workareas().open(b.dbf, "BIG", opt);
+  a.order_list_add(b.cdx);
+  a.set_order(1);
+  uint32_t i = rows() + 2500000000u;
+  uint32_t since_unlock = 0;
+  if (!a.lock_file()) state.SkipWithError("lock_file");
+  for (auto _ : state) {
+    ++i;
+    a.append_blank(false);
+    a.put(0, xb::Value::str(code_of(i)));
+    a.put(1, xb::Value::num(i * 0.5, 12, 2));
+    if (++since_unlock == 1000) {
+      a.unlock_all();
+      a.lock_file();
+      since_unlock = 0;
+    }
+  }
+  a.unlock_all();
+  state.SetItemsProcessed(state.iterations());
+  dbf::workareas().close_all();
+  b.reopen_exclusive();
+}
+BENCHMARK(BM_AppendWithTwoTagsSharedFileLocked)->Unit(benchmark::kMicrosecond);
+
 // The former figure: a commit (and so a sync) after every append.
 void BM_AppendCommitEach(benchmark::State& state) {
   dbf::WorkArea& a = big().area();

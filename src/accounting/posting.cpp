@@ -195,10 +195,13 @@ std::vector<std::pair<int, int>> same_named_fields(dbf::WorkArea& from, dbf::Wor
   return pairs;
 }
 
-// The journal's file lock, taken once for the lines of one voucher instead
-// of an append lock and a record lock for each line; released (the last
-// line written) when the voucher changes, before a sub-ledger hook and on
-// leaving.
+// The journal's file lock, taken once for the lines of a batch's vouchers
+// instead of an append lock and a record lock for each line; released (the
+// lines written, all at once: the engine holds a file-locked table's
+// appends back until the unlock) before a sub-ledger hook and on leaving.
+// A run killed meanwhile leaves the journal with none, some or all of the
+// batch's lines; the next run completes each voucher from the intent
+// record.
 class VoucherLock {
  public:
   explicit VoucherLock(dbf::WorkArea& journal) : journal_(journal) {}
@@ -213,13 +216,11 @@ class VoucherLock {
   VoucherLock& operator=(const VoucherLock&) = delete;
 
   // False when the user cancelled the wait for the lock.
-  bool hold(const std::string& key) {
-    if (held_ && key == key_) return true;
-    release();
+  bool hold() {
+    if (held_) return true;
     dbf::AreaSelect here(W(), journal_.number());
     if (!data::LOCKF()) return false;
     held_ = true;
-    key_ = key;
     return true;
   }
   void release() {
@@ -231,7 +232,6 @@ class VoucherLock {
  private:
   dbf::WorkArea& journal_;
   bool held_ = false;
-  std::string key_;
 };
 
 // Stages 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
@@ -267,7 +267,7 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
         p.go_to(l.recno);
       }
       if (!l.to_journal) continue;
-      if (!lock.hold(l.key) || !j.append_blank(false)) return false;
+      if (!lock.hold() || !j.append_blank(false)) return false;
       for (const auto& [from, to] : copy) j.put(to, p.get(from));
       j.flush_record();
     }

@@ -100,6 +100,9 @@ class CdxBag final : public IndexBag {
   std::unique_ptr<BagHold> hold(bool write) override;
   void keep_locked() override { file_.keep_lock(); }
   void write_back() override { file_.write_back(); }
+  void hold_back(bool on) override { file_.hold_back(on); }
+  bool held_lost() const override { return file_.held_lost(); }
+  size_t held_pages() const override { return file_.held_pages(); }
 
   CdxFile& file() { return file_; }
   // Re-reads the directory when the file changed; call under the lock.

@@ -91,7 +91,10 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
 
 CdxFile::~CdxFile() {
   try {
-    write_back();
+    // Pages held for a file-locked table are written by its work area
+    // after the records they point at; left over here, they would show
+    // keys of records nobody counted: the table's mark covers them instead.
+    if (!hold_back_) write_back();
   } catch (...) {
     // The table's mark still covers the changes: the next opener repairs.
   }
@@ -123,6 +126,30 @@ void CdxFile::keep_lock() {
   kept_ = true;
 }
 
+void CdxFile::hold_back(bool on) {
+  if (depth_ != 0 || on == hold_back_) return;
+  if (on) {
+    held_lost_ = false;
+    if (!kept_) {
+      // The file as it is now: nobody else writes it until the hold ends.
+      if (!xb::wait_lock_range(fd_, kBagLockOffset, 1, false)) io_error("No se puede bloquear el índice", path_);
+      try {
+        refresh();
+      } catch (...) {
+        xb::unlock_range(fd_, kBagLockOffset, 1);
+        throw;
+      }
+      xb::unlock_range(fd_, kBagLockOffset, 1);
+    }
+  } else if (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_) {
+    // Pages of a hold given up (its table's write failed) never reach the
+    // file; the next operation reads it afresh.
+    seen_size_ = -1;
+    drop_cache();
+  }
+  hold_back_ = on;
+}
+
 void CdxFile::lock(bool write) {
   if (depth_ > 0) {
     if (write && !writing_) throw DbfError("Bloqueo de índice anidado inválido");
@@ -130,7 +157,7 @@ void CdxFile::lock(bool write) {
     return;
   }
   if (write) require_writable();
-  if (kept_) {
+  if (kept_ || hold_back_) {
     depth_ = 1;
     writing_ = write;
     poisoned_ = false;
@@ -153,7 +180,7 @@ void CdxFile::unlock() {
   if (--depth_ > 0) return;
   writing_ = false;
   parked_.clear();
-  if (!kept_) xb::unlock_range(fd_, kBagLockOffset, 1);
+  if (!kept_ && !hold_back_) xb::unlock_range(fd_, kBagLockOffset, 1);
 }
 
 uint32_t CdxFile::current_counter() {
@@ -181,7 +208,7 @@ uint32_t CdxFile::current_counter() {
 }
 
 bool CdxFile::begin_view() {
-  if (depth_ != 0 || kept_ || seen_size_ < 0) return false;
+  if (depth_ != 0 || kept_ || hold_back_ || seen_size_ < 0) return false;
   // An odd counter may be a commit under way right now: only the lock
   // tells a live writer from a dead one. While the counter is the one last
   // seen, the root and free list read then are still the file's.
@@ -263,6 +290,7 @@ void CdxFile::refresh() {
 }
 
 void CdxFile::drop_cache() {
+  if (hold_back_ && (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_)) held_lost_ = true;
   last_written_.clear();
   kept_images_.clear();
   kept_image_count_ = 0;
@@ -410,17 +438,24 @@ void CdxFile::commit() {
   if (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_) return;
   ++commits_;
   // A kept lock (exclusive open) holds changed pages back up to a ceiling;
-  // write_back() writes them, journaled like any commit.
+  // write_back() writes them, journaled like any commit. Held back for a
+  // file-locked table, the work area watches the ceiling (held_pages()).
+  if (hold_back_) return;
   if (kept_ && dirty_nodes_.size() + dirty_pages_.size() < kMaxHeldPages) return;
   write_dirty();
 }
 
 void CdxFile::write_back() {
   if (depth_ != 0 || (dirty_nodes_.empty() && dirty_pages_.empty() && !header_dirty_)) return;
+  // Without a kept lock the lock is taken for the write; the file must
+  // still be as the held pages saw it (refresh() drops them otherwise).
+  const bool lock = !kept_;
+  if (lock && !xb::wait_lock_range(fd_, kBagLockOffset, 1, true)) io_error("No se puede bloquear el índice", path_);
   depth_ = 1;
   writing_ = true;
   try {
-    write_dirty();
+    if (lock) refresh();
+    if (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_) write_dirty();
   } catch (...) {
     // The file is as it was before the held-back changes: so is the cache.
     seen_size_ = -1;
@@ -431,10 +466,12 @@ void CdxFile::write_back() {
     }
     depth_ = 0;
     writing_ = false;
+    if (lock) xb::unlock_range(fd_, kBagLockOffset, 1);
     throw;
   }
   depth_ = 0;
   writing_ = false;
+  if (lock) xb::unlock_range(fd_, kBagLockOffset, 1);
 }
 
 void CdxFile::write_dirty() {

@@ -138,9 +138,23 @@ class CdxFile {
   // other process can change the bag meanwhile.
   void keep_lock();
 
-  // Writes the changes a kept lock held back (keep_lock); outside any
-  // operation. A failed write leaves the file as it was and drops them.
+  // Writes the changes a kept lock held back (keep_lock), or those held
+  // back while hold_back() is on, taking the lock for the moment of the
+  // write; outside any operation. A failed write leaves the file as it was
+  // and drops them.
   void write_back();
+  // The table this bag serves is held under its file lock by this open, so
+  // no other process writes the bag: operations skip the lock and the look
+  // at the header (read once here), and commits keep their changed pages in
+  // memory until write_back(), so readers elsewhere see the bag as it was.
+  // write_back() looks again under the lock: pages held over a file someone
+  // changed after all are dropped. held_lost() tells that held pages were
+  // dropped since hold_back(true) (that, or a failed operation), so their
+  // keys must be repaired. hold_back(false) drops pages still held (the
+  // hold was given up). Outside any operation.
+  void hold_back(bool on);
+  bool held_lost() const { return held_lost_; }
+  size_t held_pages() const { return dirty_nodes_.size() + dirty_pages_.size(); }
   // How many commits this object has made, held back or written.
   uint64_t commits() const { return commits_; }
 
@@ -180,6 +194,8 @@ class CdxFile {
   bool writing_ = false;
   bool poisoned_ = false;  // a nested write failed: the outer commit must not write
   bool kept_ = false;     // keep_lock(): the lock is held until close
+  bool hold_back_ = false;  // hold_back(): commits keep their pages in memory
+  bool held_lost_ = false;  // held pages were dropped while holding back
   bool view_ = false;          // inside read() without the lock (yet)
   bool view_locked_ = false;   // read() had to take the lock
   const uint8_t* header_map_ = nullptr;  // the header page, mapped shared

@@ -141,6 +141,15 @@ class IndexBag {
   virtual void keep_locked() {}
   // Writes the pages held back since the last write, without a sync.
   virtual void write_back() {}
+  // The table is open shared and this process holds its file lock, so no
+  // other process writes the bag: writes keep their changed pages in memory
+  // (the lock is still taken per call, readers see the bag as it was) until
+  // write_back(). held_lost() is true when pages held since hold_back(true)
+  // were dropped (a failed write): the caller repairs those records' keys.
+  // held_pages() is how many pages are held now.
+  virtual void hold_back(bool /*on*/) {}
+  virtual bool held_lost() const { return false; }
+  virtual size_t held_pages() const { return 0; }
 };
 
 // Opens an existing CDX (or NTX, read support) bag; creates an empty CDX

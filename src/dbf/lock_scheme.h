@@ -16,6 +16,11 @@
 //                 with the record lock an append needs, so FLOCK keeps other
 //                 terminals from locking or appending; the holder itself may
 //                 still lock records and append (same open description).
+//                 Being the only writer, the holder keeps its appends and
+//                 their index pages in memory and writes them once, when
+//                 the lock goes (Table::begin_hold): records, the count
+//                 with the keys mark, the bags, then the mark is cleared,
+//                 all under the header lock.
 // On a memo file (.fpt/.dbt):
 //   presence      as for the table.
 //   allocation    kLockBase, 1 byte, exclusive while a process reads the

@@ -76,6 +76,12 @@ std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
 
 Table::~Table() {
   try {
+    // A hold its work area could not write back goes: its keys never
+    // reached the bags.
+    end_hold(false);
+  } catch (...) {
+  }
+  try {
     write_tail();
   } catch (...) {
     // A full disk at close: the held records are lost, the files stay whole.
@@ -327,8 +333,12 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
     }
     return;
   }
+  // Under a hold nobody else writes: what was marked was repaired when the
+  // hold began, and the hold's own mark waits for its write-back.
+  if (t_.holding_) return;
   if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
     throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+  locked_ = true;
   try {
     // The count and the mark in one read (bytes 4-23).
     std::string h = t_.file_.read_at(kRecordCountOffset, 20);
@@ -346,7 +356,7 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
 }
 
 Table::KeysMark::~KeysMark() {
-  if (t_.shared_) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+  if (locked_) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
 }
 
 void Table::repair_marked(MarkRange m, const KeyRepair& repair) {
@@ -401,12 +411,17 @@ void Table::KeysMark::mark(uint32_t recno) {
     if (t_.widen_mark(recno)) t_.write_keys_mark(t_.mark_);
     return;
   }
+  // A hold's mark reaches the file with its count (write_tail()).
+  if (t_.holding_) {
+    t_.widen_mark(recno);
+    return;
+  }
   t_.write_keys_mark({recno, 0});
 }
 
 void Table::KeysMark::done() {
   // An exclusive open's mark stays until its bags have written their pages.
-  if (t_.shared_) t_.write_keys_mark({});
+  if (t_.shared_ && !t_.holding_) t_.write_keys_mark({});
 }
 
 bool Table::widen_mark(uint32_t recno) {
@@ -445,10 +460,10 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
   if (index) {
     keyed.emplace(*this, repair);
   } else {
-    plain.emplace(file_, shared_);
-    if (shared_) refresh_count();
+    plain.emplace(file_, shared_ && !holding_);
+    if (shared_ && !holding_) refresh_count();
   }
-  if (hold_appends_) return append_held(image, keyed ? &*keyed : nullptr, index);
+  if (hold_appends_ && (!shared_ || holding_)) return append_held(image, keyed ? &*keyed : nullptr, index);
   uint32_t n = count_ + 1;
   if (!lock_record(n)) return 0;
   // Record, then count and mark in one write, keys, unmark. A record past
@@ -495,8 +510,9 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
 uint32_t Table::append_held(const std::string& image, KeysMark* keyed, const std::function<void(uint32_t)>& index) {
   const uint32_t n = count_ + 1;
   lock_record(n);
-  // The mark reaches the file before any bag page could hold the keys.
-  if (keyed && widen_mark(n)) write_keys_mark(mark_);
+  // The mark reaches the file before any bag page could hold the keys
+  // (a hold's goes with the count: its bags write after that).
+  if (keyed && widen_mark(n) && !shared_) write_keys_mark(mark_);
   if (tail_.empty()) tail_first_ = n;
   tail_ += image;
   count_ = n;
@@ -512,22 +528,88 @@ uint32_t Table::append_held(const std::string& image, KeysMark* keyed, const std
       throw;
     }
   }
-  if (tail_.size() >= (size_t{1} << 20)) write_tail();
+  // A hold's records wait for its work area, which writes its bags too.
+  if (!shared_ && tail_.size() >= (size_t{1} << 20)) write_tail();
   return n;
 }
 
 void Table::write_tail() {
   if (tail_.empty()) return;
-  // The records, then the count that makes them visible.
-  std::string bytes = tail_;
-  bytes += '\x1A';
-  file_.write_at(record_offset(tail_first_), bytes);
-  for (uint32_t r = tail_first_; r <= count_; ++r)
-    keep_written(r, tail_.data() + static_cast<size_t>(r - tail_first_) * header_.record_length,
-                 header_.record_length);
-  write_count(count_);
+  // A hold writes under the header lock, kept until end_hold(), so that no
+  // other process reads the count and mark or repairs before its bags have
+  // written.
+  const bool take = shared_ && !header_held_;
+  if (take && !xb::wait_lock_range(file_.fd(), kHeaderLockOffset, 1, true))
+    throw DbfError("No se puede bloquear la cabecera de " + path_);
+  try {
+    // The records, then the count that makes them visible (in a hold with
+    // the mark over them, in one write: their keys are not in the bags yet).
+    std::string bytes = tail_;
+    bytes += '\x1A';
+    file_.write_at(record_offset(tail_first_), bytes);
+    for (uint32_t r = tail_first_; r <= count_; ++r)
+      keep_written(r, tail_.data() + static_cast<size_t>(r - tail_first_) * header_.record_length,
+                   header_.record_length);
+    if (shared_)
+      write_count_and_mark(count_, mark_);
+    else
+      write_count(count_);
+  } catch (...) {
+    if (take) xb::unlock_range(file_.fd(), kHeaderLockOffset, 1);
+    throw;
+  }
+  header_held_ = header_held_ || take;
   tail_.clear();
   tail_first_ = 0;
+}
+
+void Table::begin_hold(const KeyRepair& repair) {
+  if (!shared_ || read_only_ || !hold_appends_ || !file_locked_ || holding_) return;
+  // The count as it stands now stays until the hold ends: nobody else can
+  // append while the file lock is held.
+  if (repair) {
+    KeysMark settle(*this, repair);
+  } else {
+    HeaderLock lock(file_, true);
+    refresh_count();
+  }
+  mark_ = {};
+  hold_count_ = count_;
+  holding_ = true;
+}
+
+void Table::end_hold(bool keys_written, bool keep_mark) {
+  if (!holding_) return;
+  holding_ = false;
+  const MarkRange m = mark_;
+  mark_ = {};
+  if (!keys_written) {
+    // The held records are dropped, as a failed append's record is: the
+    // count goes back (if it was written) to what it was before the hold.
+    tail_.clear();
+    tail_first_ = 0;
+    if (!header_held_) {
+      count_ = hold_count_;
+      put_le32(head_ + kRecordCountOffset, count_);
+      return;
+    }
+  }
+  if (!header_held_) return;
+  header_held_ = false;
+  try {
+    if (keys_written) {
+      if (m.first != 0) write_keys_mark({});
+    } else {
+      // Their keys are not in the bags or, when only some bags wrote,
+      // dropped by the repair the mark calls for. If even this write
+      // fails, the records stay counted under the mark for the next writer.
+      write_count_and_mark(hold_count_, keep_mark ? m : MarkRange{});
+    }
+  } catch (...) {
+    xb::unlock_range(file_.fd(), kHeaderLockOffset, 1);
+    throw;
+  }
+  xb::unlock_range(file_.fd(), kHeaderLockOffset, 1);
 }
 
 bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, const KeyRepair& repair) {
@@ -610,6 +692,9 @@ bool Table::lock_file() {
 }
 
 void Table::unlock_all() {
+  // The work area writes a hold back before it gives the lock up; one
+  // left over is dropped, its keys never having reached the bags.
+  end_hold(false);
   if (!read_only_ && shared_ && (file_locked_ || !locks_.empty()))
     xb::unlock_range(file_.fd(), record_lock_offset(1), kMaxRecords);
   file_locked_ = false;

@@ -103,6 +103,7 @@ class Table {
     void done();                // after its keys are written
    private:
     Table& t_;
+    bool locked_ = false;  // holds the header lock
   };
 
   // The first record a keyed writer has marked (0: none), read from the file.
@@ -119,8 +120,28 @@ class Table {
   // the count that makes them visible; a close writes them too. Keyed
   // appends mark the records first, so keys a bag writes before them are
   // dropped by the repair should the process die in between.
-  void hold_back_appends() { hold_appends_ = !shared_ && !read_only_; }
+  void hold_back_appends() { hold_appends_ = !read_only_; }
   void write_tail();
+
+  // Shared opens under the file lock: no other description can append or
+  // lock a record, so the open holds its appended records back as an
+  // exclusive one does, from begin_hold() (which takes the header lock for
+  // a moment and repairs what a dead writer left marked) until the work
+  // area writes them back: write_tail() takes the header lock, writes the
+  // records, then the count with the mark over them in one write, and
+  // keeps the lock; the bags write their pages; end_hold(true) clears the
+  // mark and gives the lock back. end_hold(false) (a write failed) drops
+  // the held records, as a failed append's is, putting the count back as
+  // it was before the hold if it was written; keep_mark leaves the mark
+  // over them for the next writer to drop keys some bags wrote. Other
+  // processes see the table as before the hold until the count is written.
+  void begin_hold(const KeyRepair& repair);
+  void end_hold(bool keys_written, bool keep_mark = false);
+  bool holding() const { return holding_; }
+  // The first record the hold has marked (0: none yet).
+  uint32_t held_mark() const { return holding_ ? mark_.first : 0; }
+  bool held(uint32_t recno) const { return in_tail(recno); }
+  size_t held_bytes() const { return tail_.size(); }
 
   // Appends `image` under the header lock and locks the new record. Returns
   // the new record number, or 0 when the lock could not be had (another
@@ -225,6 +246,9 @@ class Table {
   bool read_only_ = false;
   bool dirty_date_ = false;
   bool file_locked_ = false;
+  bool holding_ = false;      // begin_hold() .. end_hold()
+  bool header_held_ = false;  // write_tail() of a hold took the header lock
+  uint32_t hold_count_ = 0;   // the count when the hold began
   std::set<uint32_t> locks_;
 };
 

@@ -151,6 +151,18 @@ void WorkArea::flush() {
     return;
   }
   dirty_ = false;
+  // A hold keeps only appended records back: a record other processes can
+  // already read changes with its keys as usual, after the hold is written.
+  // Should that fail, the change is dropped as a failed write's is.
+  if (table_->holding() && !table_->held(recno_)) {
+    try {
+      write_back();
+    } catch (...) {
+      image_ = orig_;
+      pending_memos_.clear();
+      throw;
+    }
+  }
   for (auto& [field, text] : pending_memos_) {
     const FieldDesc& f = fields()[static_cast<size_t>(field)];
     if (!table_->memo()) continue;
@@ -276,8 +288,12 @@ bool WorkArea::append_blank(bool release_locks) {
     xb::throw_error(xb::EG_READONLY, "La tabla " + alias_ + " está abierta solo para lectura", "DBAPPEND", {}, "DBFCDX");
   flush();
   // Giving back the other locks is no unlock of the area: an exclusive
-  // open's held-back pages stay held.
-  if (release_locks) table_->unlock_all();
+  // open's held-back pages stay held (a shared open's go with its file lock).
+  if (release_locks) {
+    if (table_->shared()) write_back();
+    table_->unlock_all();
+  }
+  begin_hold();
   std::string blank = table_->blank_record();
   uint32_t r = 0;
   if (orders_.empty()) {
@@ -300,12 +316,33 @@ bool WorkArea::append_blank(bool release_locks) {
   image_ = orig_ = blank;
   image_pending_ = false;
   eof_ = bof_ = found_ = false;
+  // A hold that has grown large is written, and the next append begins
+  // another.
+  if (table_->holding()) {
+    size_t pages = 0;
+    for (auto& b : bags_) pages += b->held_pages();
+    if (table_->held_bytes() >= (size_t{1} << 20) || pages >= kMaxHeldBagPages) write_back();
+  }
   sync_children();
   return true;
 }
 
+// A shared open that holds the file lock is the only writer of the table
+// and its bags: its appends stay in memory until write_back() (Table::
+// begin_hold()).
+void WorkArea::begin_hold() {
+  if (!table_->shared() || table_->read_only() || !table_->file_locked() || table_->holding()) return;
+  KeyedWrite failing(*this);
+  if (orders_.empty())
+    table_->begin_hold({});
+  else
+    table_->begin_hold([&](uint32_t first, uint32_t last) { repair_keys(first, last); });
+  for (auto& b : bags_) b->hold_back(true);
+}
+
 bool WorkArea::drop_last_record(uint32_t n) {
   flush();
+  if (table_->shared()) write_back();
   bool ok = false;
   if (orders_.empty()) {
     ok = table_->drop_last(n);
@@ -420,11 +457,47 @@ void WorkArea::repair_keys(uint32_t first, uint32_t last) {
 // Exclusive opens: the bags write the pages they held back, then the
 // table's mark over the records changed meanwhile goes (table.h).
 void WorkArea::write_back() {
-  if (table_->shared() || table_->read_only()) return;
+  if (table_->read_only()) return;
+  if (table_->shared()) {
+    write_back_hold();
+    return;
+  }
   KeyedWrite failing(*this);
   table_->write_tail();
   for (auto& b : bags_) b->write_back();
   table_->keys_written_back();
+}
+
+// A shared open's hold: the records, then the count with the mark over
+// them, then the bags' pages (journaled), then the mark goes, all under the
+// header lock. A bag that had to drop pages it held (a failed write) has
+// the held records' keys repaired before the mark goes. A write that fails
+// (a full disk) drops the held records, as a failed append drops its
+// record; a writer killed half way leaves the mark for the next writer or
+// ordered read.
+void WorkArea::write_back_hold() {
+  if (!table_->holding()) return;
+  const uint32_t first = table_->held_mark();
+  try {
+    table_->write_tail();
+    bool lost = false;
+    for (auto& b : bags_) {
+      lost = lost || b->held_lost();
+      b->write_back();
+      lost = lost || b->held_lost();
+    }
+    for (auto& b : bags_) b->hold_back(false);
+    if (lost && first != 0) repair_keys(first, kMarkThroughEnd);
+  } catch (...) {
+    for (auto& b : bags_) b->hold_back(false);
+    try {
+      table_->end_hold(false, bags_.size() > 1);
+    } catch (...) {
+      // The mark stays over the counted records: the next writer repairs.
+    }
+    throw;
+  }
+  table_->end_hold(true);
 }
 
 WorkArea::KeyedWrite::~KeyedWrite() {
@@ -641,6 +714,7 @@ void WorkArea::order_list_add(const std::string& bag_path) {
   for (auto& b : bags_)
     if (b->path() == bag_path) return;
   auto bag = open_index_bag(bag_path, table_->read_only(), false);
+  if (table_->holding()) write_back();
   // Every bag the engine writes holds a tag from the moment it exists on
   // disk: a bag without any has lost its tag directory.
   if (bag->tag_count() == 0) throw DbfError("Archivo de índice dañado: " + bag_path + " no tiene etiquetas");

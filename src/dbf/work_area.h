@@ -184,6 +184,9 @@ class WorkArea {
   void index_record(uint32_t n, const std::string& image);
   void repair_keys(uint32_t first, uint32_t last);
   void write_back();
+  void write_back_hold();
+  void begin_hold();
+  static constexpr size_t kMaxHeldBagPages = 4096;  // pages a hold keeps before writing
   // Guards a keyed write: when it throws, an exclusive open forgets its
   // mark state so that the marked records are repaired next.
   class KeyedWrite {

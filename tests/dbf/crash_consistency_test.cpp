@@ -159,6 +159,17 @@ struct Operation {
   bool (*first_step)(dbf::WorkArea&) = nullptr;
 };
 
+// Three appends under the file lock, still held.
+bool held_appends(dbf::WorkArea& a) {
+  if (!a.lock_file()) return false;
+  for (int i = 1; i <= 3; ++i) {
+    if (!a.append_blank(false)) return false;
+    a.put(0, Value::str(code_of('F', i)));
+    a.put(1, Value::num(i * 11, 10, 0));
+  }
+  return true;
+}
+
 const Operation kOperations[] = {
     {"alta",
      [](dbf::WorkArea& a) {
@@ -195,6 +206,19 @@ const Operation kOperations[] = {
     {"reindexado",
      [](dbf::WorkArea& a) {
        a.reindex();
+       return true;
+     }},
+    {"altas bajo bloqueo del archivo",  // held back, written once at the unlock
+     [](dbf::WorkArea& a) {
+       if (!held_appends(a)) return false;
+       a.go_to(2);  // a record on disk changes too: the held ones go first
+       a.put(0, Value::str("CAMBIO02"));
+       a.unlock_all();
+       return true;
+     },
+     [](dbf::WorkArea& a) {
+       if (!held_appends(a)) return false;
+       a.unlock_all();
        return true;
      }},
 };
@@ -783,6 +807,66 @@ TEST_F(CrashConsistency, KeysOfRecordsThatNeverReachedTheCountAreDroppedByTheNex
     }
     EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
   }
+}
+
+// A shared open that holds the file lock keeps its appends, and their keys,
+// in memory: other processes see the table and its orders as they were
+// until the unlock, which writes everything once; after it every record is
+// under its key. A second hold after the first goes on from the new count.
+TEST_F(CrashConsistency, AFileLockedWriterShowsOtherProcessesItsAppendsOnlyAfterTheUnlock) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  const uint32_t before = static_cast<uint32_t>(rows);
+  // In another process: the count, and whether each code is found where
+  // it should be (true) or not at all (false).
+  auto seen_elsewhere = [this](uint32_t count, const std::vector<std::pair<std::string, uint32_t>>& codes, bool found) {
+    return in_child([&] {
+      // Under another alias: the writer's area is still open in this copy.
+      dbf::OpenOptions opt;
+      opt.new_area = true;
+      dbf::WorkArea& r = dbf::workareas().open(dbf(), "LECTOR", opt);
+      r.order_list_add(cdx());
+      r.set_order(1);
+      if (r.record_count() != count) return 10;
+      for (const auto& [code, recno] : codes) {
+        if (r.seek(Value::str(code), false) != found) return 11;
+        if (found && r.recno() != recno) return 12;
+      }
+      return dbf::check_table(dbf(), bag()).empty() ? 0 : 13;
+    });
+  };
+  dbf::WorkArea& a = open();
+  uint32_t count = before;
+  for (int hold = 1; hold <= 2; ++hold) {
+    SCOPED_TRACE("bloqueo " + std::to_string(hold));
+    ASSERT_TRUE(a.lock_file());
+    int writes = 0;
+    dbf::write_fault_hook = [&](const std::string& path, uint64_t, size_t) {
+      if (path == dbf() || path == cdx()) ++writes;
+      return 0;
+    };
+    std::vector<std::pair<std::string, uint32_t>> added;
+    for (int i = 1; i <= 300; ++i) {
+      ASSERT_TRUE(a.append_blank(false));
+      added.emplace_back(code_of(static_cast<char>('F' + hold), i), a.recno());
+      a.put(0, Value::str(added.back().first));
+      a.put(1, Value::num(i % 13, 10, 0));
+    }
+    a.flush_record();
+    dbf::write_fault_hook = nullptr;
+    EXPECT_EQ(writes, 0);
+    // This process sees its own appends through the order.
+    EXPECT_TRUE(a.seek(Value::str(added[150].first), false));
+    EXPECT_EQ(a.recno(), added[150].second);
+    EXPECT_EQ(seen_elsewhere(count, added, false), 0);
+    EXPECT_EQ(seen_elsewhere(count, {{code_of('S', 1), 1}}, true), 0);
+    a.unlock_all();
+    count += 300;
+    EXPECT_EQ(seen_elsewhere(count, added, true), 0);
+    EXPECT_EQ(dbf::Table::open(dbf(), true, true)->keys_mark(), 0u);
+  }
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
 }
 
 }  // namespace
