@@ -86,7 +86,7 @@ class NodeArena {
   };
   Chunk* last_ = nullptr;  // further chunks, chained newest first
   // The first chunk is part of the arena: a short text needs no other.
-  alignas(std::max_align_t) std::byte first_[960];
+  alignas(std::max_align_t) std::byte first_[1472];
   std::byte* free_ = first_;
   size_t left_ = sizeof first_;
 };
@@ -122,7 +122,7 @@ struct Program {
   std::shared_ptr<NodeArena> arena;  // declared first: outlives the rest
   std::string_view text;             // kept in the arena
   NodePtr root;
-  std::vector<std::string, ArenaAllocator<std::string>> calls;
+  std::vector<std::string_view, ArenaAllocator<std::string_view>> calls;  // names kept by the call nodes
   bool has_runtime_macro = false;
   bool has_block = false;
   bool is_statement = false;  // PUBLIC / PRIVATE, not an expression

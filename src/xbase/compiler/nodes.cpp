@@ -295,11 +295,14 @@ Value CallNode::run(Env* env) {
   busy_ = true;
   args.clear();
   for (auto& a : args_) args.push_back(a->eval(env));
-  if (!fn_) fn_ = find_function(name_);
-  if (!fn_) undefined_function(name_, args);
+  if (!fn_) {
+    fn_ = find_function(name_);
+    if (!fn_) undefined_function(name_, args);
+    if (auto* target = fn_->target<Value (*)(Args&)>()) plain_ = *target;
+  }
   check_stack();
   PrivateFrame frame{name_};
-  return (*fn_)(args);
+  return plain_ ? plain_(args) : (*fn_)(args);
 }
 
 Value IifNode::run(Env* env) {

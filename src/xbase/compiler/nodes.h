@@ -147,12 +147,14 @@ class AliasExprNode : public Node {
 class CallNode : public Node {
  public:
   CallNode(std::string name, NodeList args) : name_(std::move(name)), args_(std::move(args)) {}
+  const std::string& name() const { return name_; }
  protected:
   Value run(Env* env) override;
  private:
   std::string name_;
   NodeList args_;
   const Native* fn_ = nullptr;
+  Value (*plain_)(Args&) = nullptr;  // fn_'s target when it is a plain function
   Args scratch_;
   bool busy_ = false;
 };
