@@ -23,8 +23,8 @@ ErrorPtr error_from_exception(const std::exception& ex, bool memory) {
 // A block value made from a BlockCode; `parent` is the Env it was made in.
 class CodeBlock : public Block {
  public:
-  CodeBlock(std::shared_ptr<BlockCode> code, std::shared_ptr<Env> parent)
-      : code_(std::move(code)), parent_(std::move(parent)) {}
+  CodeBlock(std::shared_ptr<ProgramHome> home, std::shared_ptr<BlockCode> code, std::shared_ptr<Env> parent)
+      : home_(std::move(home)), code_(std::move(code)), parent_(std::move(parent)) {}
 
   Value call(Args& args) override {
     try {
@@ -50,6 +50,7 @@ class CodeBlock : public Block {
   std::string text() const override { return code_->text; }
 
  private:
+  std::shared_ptr<ProgramHome> home_;  // declared first: outlives the body's nodes
   std::shared_ptr<BlockCode> code_;
   std::shared_ptr<Env> parent_;
 };
@@ -165,7 +166,7 @@ Value ArrayNode::run(Env* env) {
 
 Value BlockNode::run(Env* env) {
   std::shared_ptr<Env> parent = env ? env->shared_from_this() : nullptr;
-  return Value::block(std::make_shared<CodeBlock>(code_, std::move(parent)));
+  return Value::block(std::make_shared<CodeBlock>(home_->shared_from_this(), code_, std::move(parent)));
 }
 
 Value& ParamNode::slot(Env* env) {

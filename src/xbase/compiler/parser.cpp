@@ -67,10 +67,9 @@ class Parser {
   }
 
   ProgramPtr parse() {
-    auto prog = std::make_shared<Program>();
-    prog->arena = arena_;
+    ProgramPtr prog(home_, &home_->program);
     prog_ = prog.get();
-    prog->calls = decltype(prog->calls)(ArenaAllocator<std::string_view>(arena_.get()));
+    prog->calls = decltype(prog->calls)(ArenaAllocator<std::string_view>(arena_));
     auto* copy = static_cast<char*>(arena_->allocate(text_.size(), 1));
     std::copy(text_.begin(), text_.end(), copy);
     prog->text = std::string_view(copy, text_.size());
@@ -112,7 +111,7 @@ class Parser {
     return NodePtr(new (p) T(std::forward<A>(args)...));
   }
 
-  NodeList list() { return NodeList(ArenaAllocator<NodePtr>(arena_.get())); }
+  NodeList list() { return NodeList(ArenaAllocator<NodePtr>(arena_)); }
 
   const Token& cur() const { return toks_[i_]; }
   const Token& peek(size_t k) const {
@@ -421,7 +420,6 @@ class Parser {
     Depth d(*this);
     prog_->has_block = true;
     auto code = std::make_shared<BlockCode>();
-    code->arena = arena_;
     std::vector<std::string> params;
     if (!at(Tok::Pipe)) {
       do {
@@ -436,11 +434,12 @@ class Parser {
     if (code->nparams > 0) scopes_.pop_back();
     const Token close = advance();  // "}"
     code->text = std::string(text_.substr(open.pos, close.pos + 1 - open.pos));
-    return make<BlockNode>(std::move(code));
+    return make<BlockNode>(std::move(code), home_.get());
   }
 
   std::string_view text_;
-  std::shared_ptr<NodeArena> arena_ = std::make_shared<NodeArena>();
+  std::shared_ptr<ProgramHome> home_ = std::make_shared<ProgramHome>();
+  NodeArena* arena_ = &home_->arena;
   std::vector<Token>& toks_;
   size_t i_ = 0;
   int depth_ = 0;
