@@ -194,13 +194,18 @@ void VarLookup::assign(Value v) {
   set_var(name_, std::move(v));  // creates a private: the generation moves on
 }
 
+// The field of the current area a bare name stands for. Kept apart from
+// VarNode::run so that the value is built in the caller's result, not moved.
+static Value current_area_field(const std::string& name, FieldCache& cache) {
+  Value out;
+  DatabaseHook* h = database_hook();
+  if (!h || !h->get_field_cached({}, name, cache, out)) undefined_variable(name);
+  return out;
+}
+
 Value VarNode::run(Env*) {
   if (const Value* v = var_.find()) return *v;
-  if (DatabaseHook* h = database_hook()) {
-    Value out;
-    if (h->get_field_cached({}, var_.name(), field_, out)) return out;
-  }
-  undefined_variable(var_.name());
+  return current_area_field(var_.name(), field_);
 }
 
 Value MemvarNode::run(Env*) {
