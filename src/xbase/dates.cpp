@@ -10,7 +10,9 @@ namespace xb {
 int32_t ymd_to_day(int y, int m, int d) {
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return 0;
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  // Divisible by 4, and by 400 when by 100 (y % 100 == 0 is y % 25 == 0
+  // for multiples of 4; y % 400 == 0 is then y % 16 == 0).
+  const bool leap = (y & 3) == 0 && (y % 25 != 0 || (y & 15) == 0);
   int dim = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
   if (d > dim) return 0;
   // Gregorian calendar to Julian day number.
@@ -25,15 +27,17 @@ void day_to_ymd(int32_t jdn, int& y, int& m, int& d) {
     y = m = d = 0;
     return;
   }
-  int a = jdn + 32044;
-  int b = (4 * a + 3) / 146097;
-  int c = a - 146097 * b / 4;
-  int dd = (4 * c + 3) / 1461;
-  int e = c - 1461 * dd / 4;
-  int mm = (5 * e + 2) / 153;
-  d = e - (153 * mm + 2) / 5 + 1;
-  m = mm + 3 - 12 * (mm / 10);
-  y = 100 * b + dd - 4800 + mm / 10;
+  // Every intermediate term is non-negative for jdn > 0: unsigned division
+  // by the constants is a multiply and a shift, with no sign correction.
+  const uint64_t a = static_cast<uint64_t>(jdn) + 32044;
+  const uint64_t b = (4 * a + 3) / 146097;
+  const uint64_t c = a - 146097 * b / 4;
+  const uint64_t dd = (4 * c + 3) / 1461;
+  const uint64_t e = c - 1461 * dd / 4;
+  const uint64_t mm = (5 * e + 2) / 153;
+  d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
+  m = static_cast<int>(mm + 3 - 12 * (mm / 10));
+  y = static_cast<int>(100 * b + dd + mm / 10) - 4800;
 }
 
 int32_t today() {
@@ -52,37 +56,44 @@ std::string time_text() {
   return buf;
 }
 
-std::string day_to_dtos(int32_t day) {
-  if (day <= 0) return std::string(8, ' ');
+bool day_to_dtos(int32_t day, char out[8]) {
+  if (day <= 0) {
+    for (int i = 0; i < 8; ++i) out[i] = ' ';
+    return true;
+  }
   int y, m, d;
   day_to_ymd(day, y, m, d);
-  if (y > 9999) {  // beyond the calendar's range: as many year digits as it takes
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-    return buf;
-  }
+  if (y > 9999) return false;
   // Index keys call this once per record: digits by hand, no formatting.
-  std::string out(8, '0');
-  for (int i = 3; i >= 0; --i, y /= 10) out[static_cast<size_t>(i)] = static_cast<char>('0' + y % 10);
+  for (int i = 3; i >= 0; --i, y /= 10) out[i] = static_cast<char>('0' + y % 10);
   out[4] = static_cast<char>('0' + m / 10);
   out[5] = static_cast<char>('0' + m % 10);
   out[6] = static_cast<char>('0' + d / 10);
   out[7] = static_cast<char>('0' + d % 10);
-  return out;
+  return true;
+}
+
+std::string day_to_dtos(int32_t day) {
+  char digits[8];
+  if (day_to_dtos(day, digits)) return std::string(digits, 8);
+  // Beyond the calendar's range: as many year digits as it takes.
+  int y, m, d;
+  day_to_ymd(day, y, m, d);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+  return buf;
 }
 
 int32_t dtos_to_day(std::string_view s) {
   if (s.size() < 8) return 0;
-  int v[3] = {0, 0, 0};
-  const int widths[3] = {4, 2, 2};
-  size_t p = 0;
-  for (int k = 0; k < 3; ++k) {
-    for (int i = 0; i < widths[k]; ++i, ++p) {
-      if (!std::isdigit(static_cast<unsigned char>(s[p]))) return 0;
-      v[k] = v[k] * 10 + (s[p] - '0');
-    }
+  int digits[8];
+  for (size_t i = 0; i < 8; ++i) {
+    const char c = s[i];
+    if (c < '0' || c > '9') return 0;
+    digits[i] = c - '0';
   }
-  return ymd_to_day(v[0], v[1], v[2]);
+  const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+  return ymd_to_day(y, digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
 }
 
 namespace {

@@ -18,6 +18,9 @@ std::string time_text();
 
 // "YYYYMMDD" (DTOS) and back; blank dates are eight blanks.
 std::string day_to_dtos(int32_t day);
+// The same eight characters written to `out`, without building a string;
+// false (out untouched) for a day past the year 9999, which needs more.
+bool day_to_dtos(int32_t day, char out[8]);
 int32_t dtos_to_day(std::string_view s);
 
 // Text of a date in the SET DATE format and SET CENTURY ("dd-mm-yyyy" by

@@ -65,7 +65,7 @@ class TextBlock : public Block {
 
 // Routines TYPE may run to learn the type: the standard functions without
 // side effects. Any other routine makes the text "UI".
-bool is_pure(const std::string& name) {
+bool is_pure(std::string_view name) {
   static const std::unordered_set<std::string> kPure = {
       "ABS", "ALLTRIM", "ARRAY", "ASC", "AT", "CDOW", "CHR", "CMONTH", "CTOD", "DATE", "DAY",
       "DOW", "DTOC", "DTOS", "EMPTY", "EXP", "INT", "LEFT", "LEN", "LOG", "LOWER", "LTRIM",
@@ -75,7 +75,7 @@ bool is_pure(const std::string& name) {
       "FIELDNAME", "FCOUNT", "RECNO", "RECCOUNT", "LASTREC", "EOF", "BOF", "FOUND", "DELETED",
       "ALIAS", "SELECT", "PROCNAME", "PROCLINE", "SECONDS", "PCOUNT",
   };
-  return kPure.count(name) != 0;
+  return kPure.count(std::string(name)) != 0;
 }
 
 struct ProbeAbort {};
@@ -120,9 +120,9 @@ std::string type_of(std::string_view text) {
     return "U";
   }
   if (p->is_statement) return "UE";  // a declaration has no type
-  for (const std::string& name : p->calls)
+  for (std::string_view name : p->calls)
     if (!function_exists(name)) return "U";
-  for (const std::string& name : p->calls)
+  for (std::string_view name : p->calls)
     if (!is_pure(name)) return "UI";
   // Any error while probing means "undefined": it never reaches the handler.
   HandlerSwap swap([](Error&) -> ErrorAction { throw ProbeAbort{}; });

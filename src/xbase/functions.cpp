@@ -45,7 +45,7 @@ Value call_function(std::string_view name, Args& args) {
   const Native* fn = find_function(name);
   if (!fn)
     throw_error(EG_NOFUNC, "Función no definida: " + upper_name(name), upper_name(name), args);
-  PrivateFrame frame{std::string(name)};
+  PrivateFrame frame{name};
   return (*fn)(args);
 }
 

@@ -148,11 +148,20 @@ std::vector<std::string> visible_var_names() {
   return out;
 }
 
-PrivateFrame::PrivateFrame(std::string routine_name) {
+PrivateFrame::PrivateFrame(std::string_view routine_name) {
   auto& s = st();
-  for (char& c : routine_name)
+  // The name is written into the new entry in place: a routine call costs
+  // no string built and moved (routine names fit the string's own buffer).
+  s.frames.emplace_back();
+  std::string& name = s.frames.back().info.name;
+  try {
+    name.assign(routine_name);
+  } catch (...) {
+    s.frames.pop_back();
+    throw;
+  }
+  for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  s.frames.push_back(Frame{{std::move(routine_name), 0}, {}});
   depth_ = s.frames.size() - 1;
 }
 

@@ -80,7 +80,7 @@ struct CallInfo {
 // on destruction releases every private declared in it.
 class PrivateFrame {
  public:
-  explicit PrivateFrame(std::string routine_name);
+  explicit PrivateFrame(std::string_view routine_name);
   ~PrivateFrame();
   PrivateFrame(const PrivateFrame&) = delete;
   PrivateFrame& operator=(const PrivateFrame&) = delete;

@@ -48,7 +48,12 @@ Ymd parts(int32_t day) {
 Value fn_date(Args&) { return Value::date(today()); }
 Value fn_ctod(Args& a) { return Value::date(text_to_day(str_arg("CTOD", a, 0))); }
 Value fn_dtoc(Args& a) { return Value::str(day_to_text(date_arg("DTOC", a))); }
-Value fn_dtos(Args& a) { return Value::str(day_to_dtos(date_arg("DTOS", a))); }
+Value fn_dtos(Args& a) {
+  const int32_t day = date_arg("DTOS", a);
+  char digits[8];
+  if (day_to_dtos(day, digits)) return Value::str(digits, sizeof digits);
+  return Value::str(day_to_dtos(day));
+}
 Value fn_stod(Args& a) {
   const Value& v = arg(a, 0);
   if (v.is_nil()) return Value::date(0);

@@ -54,6 +54,13 @@ class Value {
 
   static Value nil() { return Value(); }
   static Value str(std::string s);
+  // The text of `size` bytes at `data`, built in place (no string moved in).
+  static Value str(const char* data, size_t size) {
+    Value v;
+    new (&v.str_) std::string(data, size);
+    v.type_ = Type::Char;
+    return v;
+  }
   static Value memo(std::string s);
   // A number. width < 0 means "the default width for this number" (10 for
   // integers, as xBase shows them); dec is the count of decimals shown.

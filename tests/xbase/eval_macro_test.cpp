@@ -1,6 +1,11 @@
 // Macros (&name at compile time, &(expr) at run time), fields and aliases
 // through the database hook, and object messages.
 #include "eval_support.h"
+
+#include <memory>
+
+#include "xbase/compiler/compile.h"
+#include "xbase/compiler/nodes.h"
 #include "xbase/database_hook.h"
 
 namespace {
@@ -94,6 +99,32 @@ TEST_F(EvalTest, BlocksOutliveTheCachedTextsTheyCameFrom) {
   EXPECT_EQ(plain->text(), "BO_N - 1");
   EXPECT_EQ(inner.b()->text(), "{|y| x + y + 0.5}");
   EXPECT_TRUE(errors.empty());
+}
+
+// A program and its nodes go once nothing holds them: neither the program's
+// own block literals nor the block values they made keep it alive.
+TEST_F(EvalTest, AProgramGoesWithTheLastBlockMadeFromIt) {
+  xb::clear_eval_cache();
+  std::weak_ptr<xb::compiler::Program> watch;
+  xb::Value inner;
+  {
+    xb::compiler::ProgramPtr p = xb::compiler::compile("{|x| {|y| x + y}}");
+    watch = p;
+    xb::Value outer = xb::compiler::run_program(*p);
+    xb::Args one{xb::Value::integer(1)};
+    inner = outer.b()->call(one);
+  }
+  xb::clear_eval_cache();
+  xb::Args two{xb::Value::integer(2)};
+  EXPECT_EQ(evaltest::show(inner.b()->call(two)), "N 3");
+  inner = xb::Value();
+  EXPECT_TRUE(watch.expired());
+  {
+    xb::compiler::ProgramPtr p = xb::compiler::compile("{|| 1}");
+    watch = p;
+  }
+  xb::clear_eval_cache();
+  EXPECT_TRUE(watch.expired());
 }
 
 // Two work areas, "ART" (selected first) and "CLI", for field references.

@@ -1,5 +1,7 @@
+#include <cstdio>
 #include <regex>
 
+#include "xbase/dates.h"
 #include "xbase/std_dates.h"
 #include "std_test_support.h"
 
@@ -7,6 +9,44 @@ namespace {
 using namespace stdtest;
 
 class Dates : public StdFunctions {};
+
+// Every day of the calendar, walked one at a time by a plain month table:
+// the day number conversions both ways and the DTOS digits must agree with
+// the walk (leap years by the full Gregorian rule, 1600/2000 leap, 1900 not).
+TEST(DayNumbers, AgreeWithACalendarWalkFromYearOneToYear9999) {
+  const int32_t first = xb::ymd_to_day(1, 1, 1);
+  ASSERT_GT(first, 0);
+  int32_t day = first;
+  int mismatches = 0;
+  for (int y = 1; y <= 9999; ++y) {
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= lengths[m - 1]; ++d, ++day) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%04d%02d%02d", y, m, d);
+        int yy = 0, mm = 0, dd = 0;
+        xb::day_to_ymd(day, yy, mm, dd);
+        char digits[8] = {};
+        const bool wrote = xb::day_to_dtos(day, digits);
+        const bool ok = xb::ymd_to_day(y, m, d) == day && yy == y && mm == m && dd == d && wrote &&
+                        std::string(digits, 8) == expected && xb::day_to_dtos(day) == expected &&
+                        xb::dtos_to_day(expected) == day;
+        if (!ok && ++mismatches <= 5) ADD_FAILURE() << "day " << day << " (" << expected << ")";
+      }
+      EXPECT_EQ(xb::ymd_to_day(y, m, lengths[m - 1] + 1), 0) << y << "-" << m;  // one past the month
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  // Past the calendar: no eight-digit text, the long form instead.
+  char untouched[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+  EXPECT_FALSE(xb::day_to_dtos(day, untouched));
+  EXPECT_EQ(std::string(untouched, 8), "xxxxxxxx");
+  EXPECT_EQ(xb::day_to_dtos(day), "100000101");
+  // Texts that are no date.
+  for (const char* bad : {"2024 315", "2024-3-1", "20241301", "20240000", "0000010a", "2024031"})
+    EXPECT_EQ(xb::dtos_to_day(bad), 0) << bad;
+}
 
 TEST_F(Dates, TextsUnderTheProgramDefaults) {
   run_cases({

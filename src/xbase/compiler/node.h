@@ -69,9 +69,8 @@ class Node {
 };
 
 // The memory of the nodes of one compiled text: a few chunks instead of one
-// allocation per node, so compiling and dropping a text stay cheap. Shared
-// by the program and the code blocks compiled in it, since a block value may
-// outlive its program; a node's memory goes when its arena goes.
+// allocation per node, so compiling and dropping a text stay cheap. It lives
+// in the text's ProgramHome; a node's memory goes when its arena goes.
 class NodeArena {
  public:
   NodeArena() = default;
@@ -86,7 +85,7 @@ class NodeArena {
   };
   Chunk* last_ = nullptr;  // further chunks, chained newest first
   // The first chunk is part of the arena: a short text needs no other.
-  alignas(std::max_align_t) std::byte first_[960];
+  alignas(std::max_align_t) std::byte first_[1472];
   std::byte* free_ = first_;
   size_t left_ = sizeof first_;
 };
@@ -119,13 +118,21 @@ using NodeList = std::vector<NodePtr, ArenaAllocator<NodePtr>>;
 
 // A compiled text. `calls` lists the routines it calls by name, for TYPE.
 struct Program {
-  std::shared_ptr<NodeArena> arena;  // declared first: outlives the rest
-  std::string_view text;             // kept in the arena
+  std::string_view text;  // kept in the arena
   NodePtr root;
-  std::vector<std::string, ArenaAllocator<std::string>> calls;
+  std::vector<std::string_view, ArenaAllocator<std::string_view>> calls;  // names kept by the call nodes
   bool has_runtime_macro = false;
   bool has_block = false;
   bool is_statement = false;  // PUBLIC / PRIVATE, not an expression
+};
+
+// A compiled text together with the memory of its nodes: one allocation per
+// text. A program is handed out as a pointer sharing its home's ownership,
+// and a block value made while the program runs keeps the home too, since
+// the block may outlive every other holder of the program.
+struct ProgramHome : std::enable_shared_from_this<ProgramHome> {
+  NodeArena arena;  // declared first: outlives the program's nodes
+  Program program;
 };
 
 using ProgramPtr = std::shared_ptr<Program>;

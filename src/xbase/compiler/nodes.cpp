@@ -23,8 +23,8 @@ ErrorPtr error_from_exception(const std::exception& ex, bool memory) {
 // A block value made from a BlockCode; `parent` is the Env it was made in.
 class CodeBlock : public Block {
  public:
-  CodeBlock(std::shared_ptr<BlockCode> code, std::shared_ptr<Env> parent)
-      : code_(std::move(code)), parent_(std::move(parent)) {}
+  CodeBlock(std::shared_ptr<ProgramHome> home, std::shared_ptr<BlockCode> code, std::shared_ptr<Env> parent)
+      : home_(std::move(home)), code_(std::move(code)), parent_(std::move(parent)) {}
 
   Value call(Args& args) override {
     try {
@@ -50,6 +50,7 @@ class CodeBlock : public Block {
   std::string text() const override { return code_->text; }
 
  private:
+  std::shared_ptr<ProgramHome> home_;  // declared first: outlives the body's nodes
   std::shared_ptr<BlockCode> code_;
   std::shared_ptr<Env> parent_;
 };
@@ -165,7 +166,7 @@ Value ArrayNode::run(Env* env) {
 
 Value BlockNode::run(Env* env) {
   std::shared_ptr<Env> parent = env ? env->shared_from_this() : nullptr;
-  return Value::block(std::make_shared<CodeBlock>(code_, std::move(parent)));
+  return Value::block(std::make_shared<CodeBlock>(home_->shared_from_this(), code_, std::move(parent)));
 }
 
 Value& ParamNode::slot(Env* env) {
@@ -193,13 +194,18 @@ void VarLookup::assign(Value v) {
   set_var(name_, std::move(v));  // creates a private: the generation moves on
 }
 
+// The field of the current area a bare name stands for. Kept apart from
+// VarNode::run so that the value is built in the caller's result, not moved.
+static Value current_area_field(const std::string& name, FieldCache& cache) {
+  Value out;
+  DatabaseHook* h = database_hook();
+  if (!h || !h->get_field_cached({}, name, cache, out)) undefined_variable(name);
+  return out;
+}
+
 Value VarNode::run(Env*) {
   if (const Value* v = var_.find()) return *v;
-  if (DatabaseHook* h = database_hook()) {
-    Value out;
-    if (h->get_field_cached({}, var_.name(), field_, out)) return out;
-  }
-  undefined_variable(var_.name());
+  return current_area_field(var_.name(), field_);
 }
 
 Value MemvarNode::run(Env*) {
@@ -295,11 +301,14 @@ Value CallNode::run(Env* env) {
   busy_ = true;
   args.clear();
   for (auto& a : args_) args.push_back(a->eval(env));
-  if (!fn_) fn_ = find_function(name_);
-  if (!fn_) undefined_function(name_, args);
+  if (!fn_) {
+    fn_ = find_function(name_);
+    if (!fn_) undefined_function(name_, args);
+    if (auto* target = fn_->target<Value (*)(Args&)>()) plain_ = *target;
+  }
   check_stack();
   PrivateFrame frame{name_};
-  return (*fn_)(args);
+  return plain_ ? plain_(args) : (*fn_)(args);
 }
 
 Value IifNode::run(Env* env) {

@@ -32,8 +32,8 @@ class ArrayNode : public Node {
 };
 
 // The body of a code block, shared by every block value made from it.
+// Its body's memory is the home of the program it was compiled in.
 struct BlockCode {
-  std::shared_ptr<NodeArena> arena;  // declared first: outlives `body`
   int nparams = 0;
   NodeList body;
   std::string text;
@@ -41,11 +41,12 @@ struct BlockCode {
 
 class BlockNode : public Node {
  public:
-  explicit BlockNode(std::shared_ptr<BlockCode> code) : code_(std::move(code)) {}
+  BlockNode(std::shared_ptr<BlockCode> code, ProgramHome* home) : code_(std::move(code)), home_(home) {}
  protected:
   Value run(Env* env) override;
  private:
   std::shared_ptr<BlockCode> code_;
+  ProgramHome* home_;  // the home this node lives in
 };
 
 // A block parameter: `up` blocks out, slot `index`.
@@ -147,12 +148,14 @@ class AliasExprNode : public Node {
 class CallNode : public Node {
  public:
   CallNode(std::string name, NodeList args) : name_(std::move(name)), args_(std::move(args)) {}
+  const std::string& name() const { return name_; }
  protected:
   Value run(Env* env) override;
  private:
   std::string name_;
   NodeList args_;
   const Native* fn_ = nullptr;
+  Value (*plain_)(Args&) = nullptr;  // fn_'s target when it is a plain function
   Args scratch_;
   bool busy_ = false;
 };

@@ -31,9 +31,31 @@ bool is_keyword(const std::string& u, const char* full, size_t min_len) {
   return u.size() >= min_len && u.size() <= f.size() && f.compare(0, u.size(), u) == 0;
 }
 
+// The token vector of the previous parse, lent to the next one so that a
+// parse allocates no token storage once texts of its length have been seen.
+// A parse that finds it lent (none does today: parsing runs no code) simply
+// starts with an empty vector.
+class TokenBuffer {
+ public:
+  TokenBuffer() : toks_(std::move(spare())) { toks_.clear(); }
+  ~TokenBuffer() {
+    if (toks_.capacity() > spare().capacity()) spare() = std::move(toks_);
+  }
+  TokenBuffer(const TokenBuffer&) = delete;
+  TokenBuffer& operator=(const TokenBuffer&) = delete;
+  std::vector<Token>& tokens() { return toks_; }
+
+ private:
+  static std::vector<Token>& spare() {
+    thread_local std::vector<Token> s;
+    return s;
+  }
+  std::vector<Token> toks_;
+};
+
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {
+  explicit Parser(std::string_view text, std::vector<Token>& toks) : text_(text), toks_(toks) {
     Lexer lex(text);
     toks_.reserve(text.size() / 2 + 2);
     for (;;) {
@@ -45,10 +67,9 @@ class Parser {
   }
 
   ProgramPtr parse() {
-    auto prog = std::make_shared<Program>();
-    prog->arena = arena_;
+    ProgramPtr prog(home_, &home_->program);
     prog_ = prog.get();
-    prog->calls = decltype(prog->calls)(ArenaAllocator<std::string>(arena_.get()));
+    prog->calls = decltype(prog->calls)(ArenaAllocator<std::string_view>(arena_));
     auto* copy = static_cast<char*>(arena_->allocate(text_.size(), 1));
     std::copy(text_.begin(), text_.end(), copy);
     prog->text = std::string_view(copy, text_.size());
@@ -90,7 +111,7 @@ class Parser {
     return NodePtr(new (p) T(std::forward<A>(args)...));
   }
 
-  NodeList list() { return NodeList(ArenaAllocator<NodePtr>(arena_.get())); }
+  NodeList list() { return NodeList(ArenaAllocator<NodePtr>(arena_)); }
 
   const Token& cur() const { return toks_[i_]; }
   const Token& peek(size_t k) const {
@@ -380,9 +401,10 @@ class Parser {
         NodePtr b = args.size() == 3 ? std::move(args[2]) : make<ConstNode>(Value());
         return make<IifNode>(std::move(args[0]), std::move(args[1]), std::move(b));
       }
+      NodePtr call = make<CallNode>(std::move(u), std::move(args));
       if (prog_->calls.empty()) prog_->calls.reserve(4);
-      prog_->calls.push_back(u);
-      return make<CallNode>(std::move(u), std::move(args));
+      prog_->calls.push_back(static_cast<const CallNode&>(*call).name());
+      return call;
     }
     if (u == "NIL") return make<ConstNode>(Value());
     // Block parameters, innermost block first.
@@ -398,7 +420,6 @@ class Parser {
     Depth d(*this);
     prog_->has_block = true;
     auto code = std::make_shared<BlockCode>();
-    code->arena = arena_;
     std::vector<std::string> params;
     if (!at(Tok::Pipe)) {
       do {
@@ -413,12 +434,13 @@ class Parser {
     if (code->nparams > 0) scopes_.pop_back();
     const Token close = advance();  // "}"
     code->text = std::string(text_.substr(open.pos, close.pos + 1 - open.pos));
-    return make<BlockNode>(std::move(code));
+    return make<BlockNode>(std::move(code), home_.get());
   }
 
   std::string_view text_;
-  std::shared_ptr<NodeArena> arena_ = std::make_shared<NodeArena>();
-  std::vector<Token> toks_;
+  std::shared_ptr<ProgramHome> home_ = std::make_shared<ProgramHome>();
+  NodeArena* arena_ = &home_->arena;
+  std::vector<Token>& toks_;
   size_t i_ = 0;
   int depth_ = 0;
   Program* prog_ = nullptr;
@@ -429,7 +451,8 @@ class Parser {
 
 ProgramPtr parse_program(std::string_view text) {
   try {
-    Parser p(text);
+    TokenBuffer buffer;
+    Parser p(text, buffer.tokens());
     return p.parse();
   } catch (const SyntaxFailure& f) {
     syntax_error(text, f.why);
