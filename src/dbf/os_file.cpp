@@ -18,6 +18,7 @@ OsFile& OsFile::operator=(OsFile&& o) noexcept {
     close();
     fd_ = o.fd_;
     path_ = std::move(o.path_);
+    written_ = o.written_;
     o.fd_ = -1;
   }
   return *this;
@@ -40,6 +41,7 @@ bool OsFile::create(const std::string& path) {
 void OsFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  written_ = false;
 }
 
 std::string OsFile::read_at(uint64_t offset, size_t len) const {
@@ -84,7 +86,10 @@ void write_fully(int fd, const std::string& path, uint64_t offset, const void* d
   }
 }
 
-void OsFile::write_at(uint64_t offset, const void* data, size_t len) { write_fully(fd_, path_, offset, data, len); }
+void OsFile::write_at(uint64_t offset, const void* data, size_t len) {
+  written_ = true;
+  write_fully(fd_, path_, offset, data, len);
+}
 
 bool OsFile::same_file_as(const std::string& path) const {
   struct stat mine {}, named {};
@@ -99,12 +104,14 @@ uint64_t OsFile::size() const {
 }
 
 void OsFile::truncate(uint64_t size) {
+  written_ = true;
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
     throw DbfError("No se puede truncar " + path_ + ": " + std::strerror(errno), errno);
 }
 
 void OsFile::sync() {
   if (::fdatasync(fd_) != 0 && errno != EINVAL) write_error(path_, errno);
+  written_ = false;
 }
 
 }  // namespace dbf

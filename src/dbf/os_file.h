@@ -23,7 +23,7 @@ class OsFile {
  public:
   OsFile() = default;
   ~OsFile();
-  OsFile(OsFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+  OsFile(OsFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)), written_(o.written_) { o.fd_ = -1; }
   OsFile& operator=(OsFile&& o) noexcept;
   OsFile(const OsFile&) = delete;
   OsFile& operator=(const OsFile&) = delete;
@@ -50,10 +50,16 @@ class OsFile {
   bool same_file_as(const std::string& path) const;
   void truncate(uint64_t size);
   void sync();
+  // Syncs only when this descriptor wrote since its last sync: closing a
+  // table opened for writing but only read costs no disk flush.
+  void sync_written() {
+    if (written_) sync();
+  }
 
  private:
   int fd_ = -1;
   std::string path_;
+  bool written_ = false;
 };
 
 }  // namespace dbf

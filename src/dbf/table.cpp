@@ -703,6 +703,12 @@ void Table::unlock_all() {
 
 bool Table::record_locked(uint32_t recno) const { return file_locked_ || locks_.count(recno) > 0; }
 
+void Table::sync() {
+  if (read_only_ || !file_.is_open()) return;
+  file_.sync_written();
+  if (memo_) memo_->file().sync_written();
+}
+
 void Table::flush_header() {
   if (!dirty_date_ || read_only_ || !file_.is_open()) return;
   int y, m, d;

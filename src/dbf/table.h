@@ -159,6 +159,11 @@ class Table {
   bool drop_last(uint32_t recno, const std::function<void(uint32_t)>& unindex = {},
                  const KeyRepair& repair = {});
 
+  // Makes this open's writes to the table and its memo file durable (a
+  // disk flush of each file it wrote since the last one): DBCOMMIT and
+  // closing a table.
+  void sync();
+
   // Locks: each a non-blocking try. See lock_scheme.h.
   bool lock_record(uint32_t recno);
   void unlock_record(uint32_t recno);

@@ -40,6 +40,7 @@ WorkArea::~WorkArea() {
   try {
     flush();
     write_back();
+    table_->sync();
     for (auto& b : bags_) b->flush();
   } catch (...) {
     // A close cannot report; the record stays as it was on disk.
@@ -280,6 +281,7 @@ void WorkArea::commit() {
   flush();
   write_back();
   table_->flush_header();
+  table_->sync();
   for (auto& b : bags_) b->flush();
 }
 
