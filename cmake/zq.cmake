@@ -7,6 +7,27 @@ function(zq_layer name dir)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# The test programs' own sources are compiled for a quick build, not for
+# speed: at -Og their compile time drops by about a third (more than half of a
+# clean build is test code), the optimiser's warnings (uninitialised values,
+# bounds) still run, and the libraries under test keep the build type's
+# optimisation, so the tests exercise the code the program runs. Empty keeps
+# the build type's flags.
+set(ZQ_TEST_OPTIMIZATION -Og CACHE STRING "Optimisation flags of the test programs' own sources")
+
+# zq_test_program(TARGET LIBS...) gives the test executable TARGET the test
+# programs' settings: headers, GoogleTest and LIBS, flags and the folders the
+# tests find their fixtures in.
+function(zq_test_program name)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${ZQ_TEST_OPTIMIZATION})
+  target_compile_definitions(${name} PRIVATE
+    ZQ_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    ZQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ZQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
 # zq_tests(NAME DIR LIBS...) builds one GoogleTest executable from every .cpp
 # in DIR and registers its tests with CTest.
 function(zq_tests name dir)
@@ -15,12 +36,7 @@ function(zq_tests name dir)
     return()
   endif()
   add_executable(${name} ${_srcs})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    ZQ_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures"
-    ZQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    ZQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  zq_test_program(${name} ${ARGN})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300)
 endfunction()

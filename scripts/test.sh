@@ -12,12 +12,13 @@ ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
 
 # The table engine under AddressSanitizer and UndefinedBehaviorSanitizer:
 # only the engine's library and its tests of damaged files, failed writes
-# and killed writers, so the job stays a few minutes on a small machine.
+# and killed writers (test_dbf_damage), so the job stays a few minutes on a
+# small machine.
 SAN_BUILD=${SAN_BUILD:-build-sanitize}
 SAN_FLAGS="-O1 -g0 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$SAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_WERROR=ON -DZQ_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELEASE="$SAN_FLAGS -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build "$SAN_BUILD" -j "$(nproc)" --target test_dbf
+cmake --build "$SAN_BUILD" -j "$(nproc)" --target test_dbf_damage
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "$SAN_BUILD"/tests/test_dbf --gtest_filter='DamagedFiles.*:CorruptFiles.*:CdxJournal.*:CrashConsistency.*:-CrashConsistency.WritersKilledAtRandom*'
+  "$SAN_BUILD"/tests/test_dbf_damage --gtest_filter='DamagedFiles.*:CorruptFiles.*:CdxJournal.*:CrashConsistency.*:-CrashConsistency.WritersKilledAtRandom*'
