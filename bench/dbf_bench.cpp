@@ -180,16 +180,22 @@ void BM_AppendWithTwoTags(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendWithTwoTags)->Unit(benchmark::kMicrosecond);
 
-// The same table opened shared by this one process: every append takes and
-// gives back the locks other terminals would wait on.
-void BM_AppendWithTwoTagsShared(benchmark::State& state) {
-  BigTable& b = big();
+// The big table closed and opened again shared, ordered by its first tag.
+dbf::WorkArea& reopen_shared(BigTable& b) {
   dbf::workareas().close_all();
   dbf::OpenOptions opt;
   opt.new_area = true;
   dbf::WorkArea& a = dbf::workareas().open(b.dbf, "BIG", opt);
   a.order_list_add(b.cdx);
   a.set_order(1);
+  return a;
+}
+
+// The same table opened shared by this one process: every append takes and
+// gives back the locks other terminals would wait on.
+void BM_AppendWithTwoTagsShared(benchmark::State& state) {
+  BigTable& b = big();
+  dbf::WorkArea& a = reopen_shared(b);
   uint32_t i = rows() + 2000000000u;
   append_like_a_program(state, a, i);
   dbf::workareas().close_all();
@@ -202,12 +208,7 @@ BENCHMARK(BM_AppendWithTwoTagsShared)->Unit(benchmark::kMicrosecond);
 // 1,000 appends here).
 void BM_AppendWithTwoTagsSharedFileLocked(benchmark::State& state) {
   BigTable& b = big();
-  dbf::workareas().close_all();
-  dbf::OpenOptions opt;
-  opt.new_area = true;
-  dbf::WorkArea& a = dbf::workareas().open(b.dbf, "BIG", opt);
-  a.order_list_add(b.cdx);
-  a.set_order(1);
+  dbf::WorkArea& a = reopen_shared(b);
   uint32_t i = rows() + 2500000000u;
   uint32_t since_unlock = 0;
   if (!a.lock_file()) state.SkipWithError("lock_file");
