@@ -283,12 +283,14 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
     data::DESPROTEGER();
   }
   select(kPending);
-  // Each mark reaches the file as it is made; the files are synced once,
-  // when the run closes them.
+  // The pending journal is open exclusively: its marks are held in memory
+  // until it commits, which must come before the record of the batch goes,
+  // or a run killed in between would post these lines again.
   for (const auto& l : intent.lines) {
     p.go_to(l.recno);
     if (!p.deleted()) p.delete_record();
   }
+  p.commit();
   remove_intent(run.marker);
   return true;
 }

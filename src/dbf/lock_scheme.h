@@ -38,7 +38,9 @@
 // no read misses a record under its key. A table open exclusively takes
 // none of these locks (nobody else has it open); its mark covers every
 // record changed since its bags last wrote the pages they hold back, and
-// goes once they have (table.h). A write that fails (a full disk)
+// goes once the records it holds back and then those pages are written
+// (table.h): killed before, the next opener sets the keys of the marked
+// records right with whatever the file holds. A write that fails (a full disk)
 // undoes the operation before it reports the error: an append leaves the
 // count as it was, a record write puts the old image back. Taking back the
 // last record (under the file lock) runs the other way: marked, keys out,

@@ -223,7 +223,7 @@ uint32_t Table::records_per_block() const {
   return static_cast<uint32_t>(std::max<size_t>(1, kKeptBlockBytes / header_.record_length));
 }
 
-const char* Table::kept_record(uint32_t recno) {
+char* Table::kept_record(uint32_t recno) {
   if (shared_ || read_only_ || recno > on_disk_count()) return nullptr;
   const size_t len = header_.record_length;
   const uint32_t per = records_per_block();
@@ -235,7 +235,9 @@ const char* Table::kept_record(uint32_t recno) {
   } else if (kept_.size() < kMaxKeptBlocks) {
     kept_.emplace_front();
   } else {
-    // The least recently used block gives way.
+    // The least recently used block gives way, its changed records
+    // written first.
+    write_block(kept_.back());
     kept_at_.erase(kept_.back().first);
     kept_.splice(kept_.begin(), kept_, std::prev(kept_.end()));
   }
@@ -244,18 +246,76 @@ const char* Table::kept_record(uint32_t recno) {
     // Empty until read: a read that fails leaves nothing behind.
     b.first = first;
     b.n = 0;
+    b.lo = b.hi = 0;
     b.bytes.clear();
     kept_at_[first] = kept_.begin();
   }
   if (recno >= b.first + b.n) {
-    // Read now, or again because the file has grown into it since.
+    // Read now, or the rest because the file has grown into it since (the
+    // records it has may be changed ones the file does not hold yet).
     const uint32_t want = std::min(per, on_disk_count() - first + 1);
-    b.n = 0;
-    b.bytes = file_.read_at(record_offset(first), static_cast<size_t>(want) * len);
-    b.n = static_cast<uint32_t>(b.bytes.size() / len);
+    std::string more = file_.read_at(record_offset(first + b.n), static_cast<size_t>(want - b.n) * len);
+    const uint32_t got = static_cast<uint32_t>(more.size() / len);
+    b.bytes.append(more, 0, static_cast<size_t>(got) * len);
+    b.n += got;
   }
   if (recno >= b.first + b.n) return nullptr;
   return b.bytes.data() + static_cast<size_t>(recno - b.first) * len;
+}
+
+void Table::write_block(KeptBlock& b) {
+  if (!b.changed()) return;
+  const size_t len = header_.record_length;
+  file_.write_at(record_offset(b.first + b.lo), b.bytes.data() + static_cast<size_t>(b.lo) * len,
+                 static_cast<size_t>(b.hi - b.lo) * len);
+  b.lo = b.hi = 0;
+  --changed_blocks_;
+}
+
+void Table::write_changed() {
+  if (changed_blocks_ == 0) return;
+  std::vector<KeptBlock*> blocks;
+  for (KeptBlock& b : kept_)
+    if (b.changed()) blocks.push_back(&b);
+  std::sort(blocks.begin(), blocks.end(), [](const KeptBlock* x, const KeptBlock* y) { return x->first < y->first; });
+  const size_t len = header_.record_length;
+  std::string run;
+  for (size_t i = 0; i < blocks.size();) {
+    // A run goes on into the next block when its changes reach this
+    // block's last record and the next block's begin at its first.
+    size_t j = i;
+    while (j + 1 < blocks.size() && blocks[j]->hi == blocks[j]->n && blocks[j + 1]->lo == 0 &&
+           blocks[j + 1]->first == blocks[j]->first + blocks[j]->n)
+      ++j;
+    if (i == j) {
+      write_block(*blocks[i]);
+    } else {
+      run.clear();
+      for (size_t k = i; k <= j; ++k)
+        run.append(blocks[k]->bytes, static_cast<size_t>(blocks[k]->lo) * len,
+                   static_cast<size_t>(blocks[k]->hi - blocks[k]->lo) * len);
+      file_.write_at(record_offset(blocks[i]->first + blocks[i]->lo), run);
+      for (size_t k = i; k <= j; ++k) {
+        blocks[k]->lo = blocks[k]->hi = 0;
+        --changed_blocks_;
+      }
+    }
+    i = j + 1;
+  }
+}
+
+void Table::overlay_changed(uint32_t first, std::string& images) const {
+  if (changed_blocks_ == 0) return;
+  const size_t len = header_.record_length;
+  const uint64_t end = first + images.size() / len;
+  for (const KeptBlock& b : kept_) {
+    if (!b.changed()) continue;
+    const uint64_t from = std::max<uint64_t>(first, b.first + b.lo);
+    const uint64_t to = std::min<uint64_t>(end, b.first + b.hi);
+    if (from < to)
+      images.replace(static_cast<size_t>(from - first) * len, static_cast<size_t>(to - from) * len, b.bytes,
+                     static_cast<size_t>(from - b.first) * len, static_cast<size_t>(to - from) * len);
+  }
 }
 
 void Table::keep_written(uint32_t recno, const char* image, size_t len) {
@@ -270,14 +330,19 @@ void Table::keep_written(uint32_t recno, const char* image, size_t len) {
 void Table::forget_kept_from(uint32_t recno) {
   for (KeptBlock& b : kept_)
     if (recno < b.first + b.n) {
+      const bool was_changed = b.changed();
       b.n = recno > b.first ? recno - b.first : 0;
       b.bytes.resize(static_cast<size_t>(b.n) * header_.record_length);
+      b.hi = std::min(b.hi, b.n);
+      if (b.lo >= b.hi) b.lo = b.hi = 0;
+      if (was_changed && !b.changed()) --changed_blocks_;
     }
 }
 
 void Table::forget_kept() {
   kept_.clear();
   kept_at_.clear();
+  changed_blocks_ = 0;
 }
 
 size_t Table::kept_bytes() const {
@@ -300,9 +365,12 @@ uint32_t Table::read_records(uint32_t first, uint32_t count, std::string& images
     uint32_t from = std::max(first, tail_first_);
     uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(first) + count - 1, count_));
     images.append(tail_, static_cast<size_t>(from - tail_first_) * len, static_cast<size_t>(to - from + 1) * len);
+    overlay_changed(first, images);
     return static_cast<uint32_t>(images.size() / len);
   }
   images = file_.read_at(record_offset(first), static_cast<size_t>(count) * header_.record_length);
+  images.resize(images.size() / header_.record_length * header_.record_length);
+  overlay_changed(first, images);
   return static_cast<uint32_t>(images.size() / header_.record_length);
 }
 
@@ -310,9 +378,23 @@ void Table::write_record(uint32_t recno, const std::string& image) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length || recno == 0 || recno > count_)
     throw DbfError("Escritura de registro inválida en " + path_);
-  if (in_tail(recno))
+  char* kept = nullptr;
+  if (in_tail(recno)) {
     tail_.replace(static_cast<size_t>(recno - tail_first_) * header_.record_length, image.size(), image);
-  else {
+  } else if (holds_writes() && (kept = kept_record(recno)) != nullptr) {
+    // Held in its block (now the first kept) until write_tail().
+    std::memcpy(kept, image.data(), image.size());
+    KeptBlock& b = kept_.front();
+    const uint32_t at = recno - b.first;
+    if (!b.changed()) {
+      b.lo = at;
+      b.hi = at + 1;
+      ++changed_blocks_;
+    } else {
+      b.lo = std::min(b.lo, at);
+      b.hi = std::max(b.hi, at + 1);
+    }
+  } else {
     file_.write_at(record_offset(recno), image);
     keep_written(recno, image.data(), image.size());
   }
@@ -408,7 +490,16 @@ void Table::keys_written_back() {
 
 void Table::KeysMark::mark(uint32_t recno) {
   if (!t_.shared_) {
-    if (t_.widen_mark(recno)) t_.write_keys_mark(t_.mark_);
+    bool wider = t_.widen_mark(recno);
+    // A held record write widens the mark over its whole kept block, so
+    // that a run of writes there rewrites the mark once.
+    if (wider && t_.holds_writes() && recno <= t_.on_disk_count()) {
+      const uint32_t per = t_.records_per_block();
+      const uint32_t first = (recno - 1) / per * per + 1;
+      t_.widen_mark(first);
+      t_.widen_mark(std::min(first + per - 1, t_.on_disk_count()));
+    }
+    if (wider) t_.write_keys_mark(t_.mark_);
     return;
   }
   // A hold's mark reaches the file with its count (write_tail()).
@@ -534,6 +625,7 @@ uint32_t Table::append_held(const std::string& image, KeysMark* keyed, const std
 }
 
 void Table::write_tail() {
+  write_changed();
   if (tail_.empty()) return;
   // A hold writes under the header lock, kept until end_hold(), so that no
   // other process reads the count and mark or repairs before its bags have

@@ -10,7 +10,9 @@
 // keeps a few blocks of records read from the file (a fixed ceiling, the
 // least recently used block giving way) and every write of its own goes to
 // the file and to the block that holds the record. One that holds its
-// appended records back (hold_back_appends()) serves those from memory too.
+// writes back (hold_back_appends()) serves its appended records from memory
+// too, and writes a changed record only into its block, marked changed,
+// until write_tail() (a changed block giving way is written first).
 //
 // Errors: a file that cannot be opened, or is corrupt or truncated, throws
 // DbfError; a table held by another process in a conflicting mode throws
@@ -116,10 +118,12 @@ class Table {
   void forget_keys_state() { mark_known_ = false; }
 
   // Exclusive opens of a work area: appended records stay in memory (read
-  // and rewritten there) until write_tail(), which writes them and then
-  // the count that makes them visible; a close writes them too. Keyed
-  // appends mark the records first, so keys a bag writes before them are
-  // dropped by the repair should the process die in between.
+  // and rewritten there) until write_tail(), which writes the changed
+  // records of the kept blocks (each run of them in one write), then the
+  // appended ones and the count that makes them visible; a close writes
+  // them too. Keyed writes mark the records first, so keys a bag writes
+  // before them are set right by the repair should the process die in
+  // between: the repair reads whatever the file holds.
   void hold_back_appends() { hold_appends_ = !read_only_; }
   void write_tail();
 
@@ -211,9 +215,18 @@ class Table {
   // The records the file holds (those before the held-back ones).
   uint32_t on_disk_count() const { return tail_.empty() ? count_ : tail_first_ - 1; }
   // Exclusive writable opens: record `recno` from a kept block (reading its
-  // block when needed), or nullptr when the open keeps none or the record
-  // is not on disk.
-  const char* kept_record(uint32_t recno);
+  // block when needed; the block is then the first of kept_), or nullptr
+  // when the open keeps none or the record is not on disk.
+  char* kept_record(uint32_t recno);
+  // Exclusive opens that hold their writes back (the only ones with
+  // changed blocks).
+  bool holds_writes() const { return hold_appends_ && !shared_; }
+  // Writes the changed records of every kept block, in record order, a run
+  // of changed records (across blocks too) in one write.
+  void write_changed();
+  // Puts the changed records of the blocks over [first, first+got) onto
+  // `images` (read from the file).
+  void overlay_changed(uint32_t first, std::string& images) const;
   // Puts a record just written to the file into the block that holds it.
   void keep_written(uint32_t recno, const char* image, size_t len);
   // Forgets kept records from `recno` on (the count shrank below them).
@@ -237,14 +250,20 @@ class Table {
   std::string tail_;        // records tail_first_..count_, not yet written
   uint32_t tail_first_ = 0;
   // A run of records as the file holds them, records first..first+n-1.
+  // Records lo..hi-1 (relative to first) may differ from the file's when
+  // lo < hi: those between changed ones are as the file holds them.
   struct KeptBlock {
     uint32_t first = 0, n = 0;
+    uint32_t lo = 0, hi = 0;
     std::string bytes;
+    bool changed() const { return lo < hi; }
   };
+  void write_block(KeptBlock& b);
   uint32_t records_per_block() const;
   void forget_kept();
   std::list<KeptBlock> kept_;  // most recently used first; at most kMaxKeptBlocks
   std::unordered_map<uint32_t, std::list<KeptBlock>::iterator> kept_at_;  // by first record
+  size_t changed_blocks_ = 0;  // kept blocks with changed records
   MarkRange mark_;      // exclusive opens: the mark the file holds
   bool mark_known_ = false;
   bool shared_ = true;

@@ -8,18 +8,22 @@
 // - MODE "hold": the hook "ZQintec" creates FOLDER/ready and waits for
 //   FOLDER/go, so the run holds the pending journal meanwhile;
 // - MODE "die-N": the process kills itself at the N-th "ZQintei" hook,
-//   leaving a voucher half posted.
+//   leaving a voucher half posted;
+// - MODE "die-after-batch": the process kills itself at its first file
+//   write after the record of its first batch is gone.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "accounting/accounting.h"
 #include "accounting/hooks.h"
 #include "accounting/ledger_folder.h"
+#include "dbf/os_file.h"
 #include "program_layers.h"
 #include "xbase/functions.h"
 
@@ -38,6 +42,15 @@ int post_as_second_terminal(const std::string& folder, const std::string& mode) 
     }
     if (name == "ZQintei" && ++hooks == die_at) ::raise(SIGKILL);
   });
+  bool had_intent = false;
+  if (mode == "die-after-batch")
+    dbf::write_fault_hook = [&had_intent](const std::string&, uint64_t, size_t) {
+      if (std::filesystem::exists("EMP/ZQPDTCON.PST"))
+        had_intent = true;
+      else if (had_intent)
+        ::raise(SIGKILL);
+      return 0;
+    };
   ledgertest::LedgerFolder::post_here(1, {}, "CON");
   return 0;
 }

@@ -104,4 +104,20 @@ TEST(PostingTerminals, ARunKilledInAVoucherIsFinishedByTheNextRun) {
   }
 }
 
+// Killed at its first write after the batch's record went: the batch's
+// pending lines were already marked deleted in the file, so the next run
+// posts nothing twice.
+TEST(PostingTerminals, ARunKilledAfterABatchLeavesItsLinesDeleted) {
+  LedgerFolder f;
+  two_vouchers(f);
+  const int status = wait_for(start_terminal(f.path(), "die-after-batch"));
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_FALSE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
+  EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+  f.post();
+  EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 6u);
+  EXPECT_EQ(f.debits("1.1.10.05"), 10500);
+  EXPECT_TRUE(ledgertest::check_ledger("EMP/", {}).empty());
+}
+
 }  // namespace

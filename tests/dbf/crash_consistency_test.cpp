@@ -84,6 +84,22 @@ class CrashConsistency : public dbftest::EngineTest {
     fs::copy_file(from + ".dbf", dbf(), fs::copy_options::overwrite_existing);
     fs::copy_file(from + ".cdx", cdx(), fs::copy_options::overwrite_existing);
   }
+  // Every record not deleted is found under its code, at its number (the
+  // area's first ordered read repairs what a dead writer left marked);
+  // closes every area.
+  static void every_record_found_under_its_key(dbf::WorkArea& a) {
+    const uint32_t n = a.record_count();
+    for (uint32_t r = 1; r <= n; ++r) {
+      a.set_order(0);
+      a.go_to(r);
+      if (a.deleted()) continue;  // hidden from seeks under SET DELETED
+      Value code = a.get(0);
+      a.set_order(1);
+      EXPECT_TRUE(a.seek(code, false)) << r;
+      EXPECT_EQ(a.recno(), r);
+    }
+    dbf::workareas().close_all();
+  }
   // A keyed write (so the next-writer repair runs) that leaves the
   // records as they were.
   void touch_keys() {
@@ -627,11 +643,13 @@ TEST_F(CrashConsistency, WritersKilledAtRandomLoseNothingAcknowledged) {
   }
 }
 
-// An exclusive open holds its bag's changed pages back until commit, unlock
-// or close. Killed before it writes them, or at any write while it does,
-// it leaves files whose next opener, shared or exclusive, repairs the
-// records changed since the last write-back before its first ordered
-// read: every record is found under its key and the files check clean.
+// An exclusive open holds its bag's changed pages, its appended records and
+// its changed records back until commit, unlock or close. Killed before it
+// writes them, or at any write while it does, or after its bag took the new
+// keys while its records had not reached the file, it leaves files whose
+// next opener, shared or exclusive, repairs the records changed since the
+// last write-back before its first ordered read: every record is found
+// under its key and the files check clean.
 TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByItsNextOpener) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   auto open_as = [this](bool shared) -> dbf::WorkArea& {
@@ -653,63 +671,95 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
   }
   const std::string base = dir.file("base");
   save(base);
-  // Appends (enough to split leaves), a changed key and a deletion, none
-  // written to the bag until the commit.
-  auto work = [](dbf::WorkArea& a) {
-    for (int i = 1; i <= 60; ++i) {
-      ASSERT_TRUE(a.append_blank());
-      a.put(0, Value::str(code_of('X', i)));
-      a.put(1, Value::num(i % 9, 10, 0));
-    }
-    a.go_to(3);
-    a.put(0, Value::str("CAMBIO03"));
-    a.go_to(7);
-    a.delete_record();
+  struct Work {
+    const char* name;
+    void (*run)(dbf::WorkArea&);
   };
-  int total = 0;
-  {
-    dbf::WorkArea& a = open_as(false);
-    work(a);
-    dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
-      ++total;
-      return 0;
-    };
-    a.commit();
-    dbf::write_fault_hook = nullptr;
-    dbf::workareas().close_all();
-  }
-  ASSERT_GT(total, 3);
-  for (int k = 0; k <= total; ++k) {
-    SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
-    restore(base);
-    int rc = in_child([&] {
+  const Work works[] = {
+      // Appends (enough to split leaves), a changed key and a deletion,
+      // none written to the bag until the commit.
+      {"altas, un cambio y una baja",
+       [](dbf::WorkArea& a) {
+         for (int i = 1; i <= 60; ++i) {
+           ASSERT_TRUE(a.append_blank());
+           a.put(0, Value::str(code_of('X', i)));
+           a.put(1, Value::num(i % 9, 10, 0));
+         }
+         a.go_to(3);
+         a.put(0, Value::str("CAMBIO03"));
+         a.go_to(7);
+         a.delete_record();
+       }},
+      // Only existing records: new keys in both tags and deletions, held in
+      // the table's blocks and written in runs at the commit.
+      {"cambios y bajas de registros existentes",
+       [](dbf::WorkArea& a) {
+         for (uint32_t r = 2; r <= 30; r += 2) {
+           a.go_to(r);
+           if (r % 6 == 0) {
+             a.delete_record();
+             continue;
+           }
+           a.put(0, Value::str(code_of('Y', static_cast<int>(r))));
+           a.put(1, Value::num(r % 5 + 100, 10, 0));
+         }
+         a.go_to(1);
+       }},
+  };
+  for (const Work& w : works) {
+    SCOPED_TRACE(w.name);
+    const auto work = w.run;
+    int total = 0;
+    {
       dbf::WorkArea& a = open_as(false);
       work(a);
-      if (k == 0) ::raise(SIGKILL);  // nothing of the bag written yet
-      int seen = 0;
-      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
-        if (++seen == k) ::raise(SIGKILL);
+      dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+        ++total;
         return 0;
       };
       a.commit();
-      return 0;
-    });
-    ASSERT_EQ(rc, -SIGKILL);
-    {
-      dbf::WorkArea& a = open_as(k % 2 == 1);
-      const uint32_t n = a.record_count();
-      for (uint32_t r = 1; r <= n; ++r) {
-        a.set_order(0);
-        a.go_to(r);
-        if (a.deleted()) continue;  // hidden from seeks under SET DELETED
-        Value code = a.get(0);
-        a.set_order(1);
-        EXPECT_TRUE(a.seek(code, false)) << r;
-        EXPECT_EQ(a.recno(), r);
-      }
+      dbf::write_fault_hook = nullptr;
       dbf::workareas().close_all();
     }
-    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    ASSERT_GT(total, 3);
+    for (int k = 0; k <= total; ++k) {
+      SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
+      restore(base);
+      int rc = in_child([&] {
+        dbf::WorkArea& a = open_as(false);
+        work(a);
+        if (k == 0) ::raise(SIGKILL);  // nothing of the bag written yet
+        int seen = 0;
+        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+          if (++seen == k) ::raise(SIGKILL);
+          return 0;
+        };
+        a.commit();
+        return 0;
+      });
+      ASSERT_EQ(rc, -SIGKILL);
+      every_record_found_under_its_key(open_as(k % 2 == 1));
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    }
+    {
+      // The bag took the new keys but the table's records did not reach the
+      // file (its old bytes stay, under a mark over every record): the next
+      // opener sets the keys right with what the file holds.
+      SCOPED_TRACE("claves escritas, registros retenidos");
+      restore(base);
+      work(open_as(false));
+      dbf::workareas().close_all();
+      fs::copy_file(base + ".dbf", dbf(), fs::copy_options::overwrite_existing);
+      {
+        dbf::OsFile f;
+        ASSERT_TRUE(f.open(dbf(), false));
+        char mark[8] = {1, 0, 0, 0, '\xFF', '\xFF', '\xFF', '\xFF'};
+        f.write_at(dbf::kKeysMarkOffset, mark, sizeof mark);
+      }
+      ASSERT_FALSE(dbf::check_table(dbf(), bag()).empty());
+      every_record_found_under_its_key(open_as(false));
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    }
   }
 }
 
@@ -761,6 +811,86 @@ TEST_F(CrashConsistency, AnExclusiveOpenWritesItsHeldBackPagesAtCommitUnlockOrCl
     dbf::workareas().close_all();
     EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
     EXPECT_EQ(dbf::Table::open(dbf(), true, true)->keys_mark(), 0u);
+  }
+}
+
+// An exclusive open holds the changes and deletions of its existing records
+// in its blocks: none reaches the file (only the mark over them) until the
+// program commits, unlocks or closes the table; then each run of changed
+// records, across blocks too, goes in one write, and another open reads
+// them with their keys.
+TEST_F(CrashConsistency, AnExclusiveOpenWritesItsChangedRecordsInRunsAtCommitUnlockOrClose) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  struct Way {
+    const char* name;
+    void (*end)(dbf::WorkArea&);
+  };
+  const Way ways[] = {
+      {"commit", [](dbf::WorkArea& a) { a.commit(); }},
+      {"unlock", [](dbf::WorkArea& a) { a.unlock_all(); }},
+      {"close", [](dbf::WorkArea&) { dbf::workareas().close_all(); }},
+  };
+  constexpr uint32_t kRows = 3000;  // several kept blocks of records
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  opt.shared = false;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    dbf::workareas().close_all();
+    fs::remove(cdx());
+    dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+    {
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+      a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+      for (uint32_t i = 1; i <= kRows; ++i) {
+        ASSERT_TRUE(a.append_blank());
+        a.put(0, Value::str(code_of('R', static_cast<int>(i))));
+        a.put(1, Value::num(i % 50, 10, 0));
+      }
+      dbf::workareas().close_all();
+    }
+    const std::string before = dbftest::slurp(dbf());
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_list_add(cdx());
+    a.set_order(1);
+    const size_t header_length = a.table().header().header_length;
+    ASSERT_GT(kRows, 2 * dbf::Table::kKeptBlockBytes / a.table().header().record_length);
+    int record_writes = 0, header_writes = 0;
+    dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+      if (path == dbf()) ++(off >= header_length ? record_writes : header_writes);
+      return 0;
+    };
+    // Record 2 gets a new code, every other one from 3 on is deleted.
+    a.go_to(2);
+    a.put(0, Value::str("NUEVO002"));
+    for (uint32_t r = 3; r <= kRows; ++r) {
+      a.go_to(r);
+      a.delete_record();
+    }
+    a.go_to(1);
+    EXPECT_EQ(record_writes, 0);
+    EXPECT_LE(header_writes, 8);  // the mark, widened block by block
+    EXPECT_EQ(dbftest::slurp(dbf()).substr(header_length), before.substr(header_length));
+    // The open itself reads its changes: through its order and its records.
+    EXPECT_TRUE(a.seek(Value::str("NUEVO002"), false));
+    EXPECT_EQ(a.recno(), 2u);
+    a.set_order(0);
+    a.go_to(kRows);
+    EXPECT_TRUE(a.deleted());
+    way.end(a);
+    dbf::write_fault_hook = nullptr;
+    EXPECT_EQ(record_writes, 1);  // records 2..kRows, one run
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    auto t = dbf::Table::open(dbf(), true, true);
+    EXPECT_EQ(t->keys_mark(), 0u);
+    std::string image;
+    for (uint32_t r : {1u, 2u, 3u, kRows / 2, kRows}) {
+      ASSERT_TRUE(t->read_record(r, image));
+      EXPECT_EQ(image[0] == '*', r >= 3) << r;
+      EXPECT_EQ(image.substr(1, 8), r == 2 ? std::string("NUEVO002") : code_of('R', static_cast<int>(r)) + " ") << r;
+    }
   }
 }
 
@@ -986,8 +1116,12 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTh
         a.put(1, Value::num(i, 10, 0));
       }
       if (kill.records_written) a.table().write_tail();
-      // The last record's keys go in at this flush: killed just before.
-      dbf::keys_hook = [] { ::raise(SIGKILL); };
+      // The last record's keys go in at this flush: killed just before,
+      // its contents (held in the table's block) written first or not.
+      dbf::keys_hook = [&a, &kill] {
+        if (kill.records_written) a.table().write_tail();
+        ::raise(SIGKILL);
+      };
       a.go_top();
       return 0;
     });
@@ -1017,8 +1151,9 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTh
 
 namespace {
 
-// Exclusive appends keyed at their flush, refused by a full disk at any
-// write of the commit that takes them to the files: the operation reports
+// Exclusive appends keyed at their flush, or changes and deletions of
+// existing records held in the table's blocks, refused by a full disk at
+// any write of the commit that takes them to the files: the operation reports
 // it, the table's mark leaves the keys for the next opener to set right,
 // whose first ordered read finds the files holding the state from before
 // or after and checking clean; the next appends go through.
@@ -1036,63 +1171,88 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
     a.set_order(1);
     return a;
   };
-  // Enough appends to split leaves of both tags, one of them left blank.
-  auto work = [](dbf::WorkArea& a) {
-    for (int i = 1; i <= 40; ++i) {
-      if (!a.append_blank()) throw std::runtime_error("sin alta");
-      if (i == 20) continue;
-      a.put(0, Value::str(code_of('F', i)));
-      a.put(1, Value::num(i % 7, 10, 0));
-    }
-    a.commit();
+  struct Work {
+    const char* name;
+    void (*run)(dbf::WorkArea&);
   };
-  restore(base);
-  const std::string before_state = state();
-  int total = 0;
-  {
-    dbf::WorkArea& a = open_exclusive();
-    dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
-      ++total;
-      return 0;
-    };
-    work(a);
-    dbf::write_fault_hook = nullptr;
-    dbf::workareas().close_all();
-  }
-  const std::string after_state = state();
-  ASSERT_GT(total, 3);
-  for (int k = 1; k <= total; ++k) {
-    SCOPED_TRACE("falla la escritura " + std::to_string(k) + " de " + std::to_string(total));
+  const Work works[] = {
+      // Enough appends to split leaves of both tags, one of them left blank.
+      {"altas",
+       [](dbf::WorkArea& a) {
+         for (int i = 1; i <= 40; ++i) {
+           if (!a.append_blank()) throw std::runtime_error("sin alta");
+           if (i == 20) continue;
+           a.put(0, Value::str(code_of('F', i)));
+           a.put(1, Value::num(i % 7, 10, 0));
+         }
+         a.commit();
+       }},
+      // Existing records changed and deleted: held in the table's blocks
+      // until the commit writes them in runs.
+      {"cambios y bajas de registros existentes",
+       [](dbf::WorkArea& a) {
+         for (uint32_t r = 3; r <= 40; r += 3) {
+           a.go_to(r);
+           if (r % 9 == 0) {
+             a.delete_record();
+             continue;
+           }
+           a.put(0, Value::str(code_of('G', static_cast<int>(r))));
+           a.put(1, Value::num(r % 4 + 200, 10, 0));
+         }
+         a.commit();
+       }},
+  };
+  for (const Work& w : works) {
+    SCOPED_TRACE(w.name);
     restore(base);
-    std::string error;
+    const std::string before_state = state();
+    int total = 0;
     {
       dbf::WorkArea& a = open_exclusive();
-      int seen = 0;
-      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
-      try {
-        work(a);
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
+      dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+        ++total;
+        return 0;
+      };
+      w.run(a);
       dbf::write_fault_hook = nullptr;
       dbf::workareas().close_all();
     }
-    EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
-    {
-      dbf::WorkArea& a = open_exclusive();
-      a.go_top();
+    const std::string after_state = state();
+    ASSERT_GT(total, 3);
+    for (int k = 1; k <= total; ++k) {
+      SCOPED_TRACE("falla la escritura " + std::to_string(k) + " de " + std::to_string(total));
+      restore(base);
+      std::string error;
+      {
+        dbf::WorkArea& a = open_exclusive();
+        int seen = 0;
+        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
+        try {
+          w.run(a);
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+        dbf::write_fault_hook = nullptr;
+        dbf::workareas().close_all();
+      }
+      EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+      {
+        dbf::WorkArea& a = open_exclusive();
+        a.go_top();
+        dbf::workareas().close_all();
+      }
+      const std::string now = state();
+      EXPECT_TRUE(now == before_state || now == after_state);
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      dbf::WorkArea& b = open_exclusive();
+      ASSERT_TRUE(b.append_blank());
+      b.put(0, Value::str("SIGUE"));
+      b.commit();
+      EXPECT_TRUE(b.seek(Value::str("SIGUE"), false));
       dbf::workareas().close_all();
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
     }
-    const std::string now = state();
-    EXPECT_TRUE(now == before_state || now == after_state);
-    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
-    dbf::WorkArea& b = open_exclusive();
-    ASSERT_TRUE(b.append_blank());
-    b.put(0, Value::str("SIGUE"));
-    b.commit();
-    EXPECT_TRUE(b.seek(Value::str("SIGUE"), false));
-    dbf::workareas().close_all();
-    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
   }
 }
 
