@@ -282,6 +282,9 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
     common::put_field(b, "FECHA_AL", Value::date(img.last_date));
     data::DESPROTEGER();
   }
+  // Under SET EXCLUSIVE the balance file is held in memory too: it reaches
+  // the file before the record of the batch goes.
+  b.commit();
   select(kPending);
   // The pending journal is open exclusively: its marks are held in memory
   // until it commits, which must come before the record of the batch goes,
