@@ -59,9 +59,12 @@ class CrashConsistency : public dbftest::EngineTest {
   int rows = 0;
   int split_commit = 0;  // which bag commit of "alta" splits a page
   int split_pages = 0;   // and how many pages it writes
-  dbf::WorkArea& open() {
+  dbf::WorkArea& open() { return open_as(true); }
+  // Shared or exclusive, with the bag when it exists, ordered by code.
+  dbf::WorkArea& open_as(bool shared) {
     dbf::OpenOptions opt;
     opt.new_area = true;
+    opt.shared = shared;
     dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
     if (fs::exists(cdx())) a.order_list_add(cdx());
     a.set_order(1);
@@ -652,15 +655,6 @@ TEST_F(CrashConsistency, WritersKilledAtRandomLoseNothingAcknowledged) {
 // under its key and the files check clean.
 TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByItsNextOpener) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  auto open_as = [this](bool shared) -> dbf::WorkArea& {
-    dbf::OpenOptions opt;
-    opt.new_area = true;
-    opt.shared = shared;
-    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
-    if (fs::exists(cdx())) a.order_list_add(cdx());
-    a.set_order(1);
-    return a;
-  };
   dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
   {
     dbf::WorkArea& a = open_as(false);
@@ -1162,15 +1156,6 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
   make();
   const std::string base = dir.file("base");
   save(base);
-  auto open_exclusive = [this]() -> dbf::WorkArea& {
-    dbf::OpenOptions opt;
-    opt.new_area = true;
-    opt.shared = false;
-    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
-    a.order_list_add(cdx());
-    a.set_order(1);
-    return a;
-  };
   struct Work {
     const char* name;
     void (*run)(dbf::WorkArea&);
@@ -1209,7 +1194,7 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
     const std::string before_state = state();
     int total = 0;
     {
-      dbf::WorkArea& a = open_exclusive();
+      dbf::WorkArea& a = open_as(false);
       dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
         ++total;
         return 0;
@@ -1225,7 +1210,7 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
       restore(base);
       std::string error;
       {
-        dbf::WorkArea& a = open_exclusive();
+        dbf::WorkArea& a = open_as(false);
         int seen = 0;
         dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
         try {
@@ -1238,14 +1223,14 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
       }
       EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
       {
-        dbf::WorkArea& a = open_exclusive();
+        dbf::WorkArea& a = open_as(false);
         a.go_top();
         dbf::workareas().close_all();
       }
       const std::string now = state();
       EXPECT_TRUE(now == before_state || now == after_state);
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
-      dbf::WorkArea& b = open_exclusive();
+      dbf::WorkArea& b = open_as(false);
       ASSERT_TRUE(b.append_blank());
       b.put(0, Value::str("SIGUE"));
       b.commit();
@@ -1266,15 +1251,6 @@ namespace {
 // finds whole, every record under its keys.
 TEST_F(CrashConsistency, AnExclusiveCommitKilledAfterEarlierCommitsOfTheSameOpenIsUndoneWhole) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  auto open_as = [this](bool shared) -> dbf::WorkArea& {
-    dbf::OpenOptions opt;
-    opt.new_area = true;
-    opt.shared = shared;
-    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
-    a.order_list_add(cdx());
-    a.set_order(1);
-    return a;
-  };
   make();
   const std::string base = dir.file("base");
   save(base);
@@ -1324,20 +1300,7 @@ TEST_F(CrashConsistency, AnExclusiveCommitKilledAfterEarlierCommitsOfTheSameOpen
       return 0;
     });
     ASSERT_EQ(rc, -SIGKILL);
-    {
-      dbf::WorkArea& a = open_as(k % 2 == 1);
-      const uint32_t n = a.record_count();
-      for (uint32_t r = 1; r <= n; ++r) {
-        a.set_order(0);
-        a.go_to(r);
-        if (a.deleted()) continue;
-        Value code = a.get(0);
-        a.set_order(1);
-        EXPECT_TRUE(a.seek(code, false)) << r;
-        EXPECT_EQ(a.recno(), r);
-      }
-      dbf::workareas().close_all();
-    }
+    every_record_found_under_its_key(open_as(k % 2 == 1));
     EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
   }
 }
