@@ -295,16 +295,23 @@ bool WorkArea::append_blank(bool release_locks) {
     if (table_->shared()) write_back();
     table_->unlock_all();
   }
+  // A hold that has grown large is written before this append, while no
+  // record of it still owes its keys, and the append begins another.
+  if (table_->holding()) {
+    size_t pages = 0;
+    for (auto& b : bags_) pages += b->held_pages();
+    if (table_->held_bytes() >= (size_t{1} << 20) || pages >= kMaxHeldBagPages) write_back();
+  }
   begin_hold();
   std::string blank = table_->blank_record();
   uint32_t r = 0;
   if (orders_.empty()) {
     r = table_->append(blank);
-  } else if (!table_->shared()) {
-    // Nobody else reads an exclusive open's bags: the record is marked as
-    // a keyed append, and its keys go in once, with its final contents, at
-    // the flush (keys_owed_). A kill in between leaves the mark, and the
-    // next opener keys the record.
+  } else if (!table_->shared() || table_->holding()) {
+    // Nobody else reads an exclusive open's bags, nor the pages a hold
+    // keeps back: the record is marked as a keyed append, and its keys go
+    // in once, with its final contents, at the flush (keys_owed_). A kill
+    // in between leaves the mark, and the next opener keys the record.
     KeyedWrite failing(*this);
     r = table_->append(blank, [](uint32_t) {}, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
     keys_owed_ = r;
@@ -318,13 +325,6 @@ bool WorkArea::append_blank(bool release_locks) {
   image_ = orig_ = blank;
   image_pending_ = false;
   eof_ = bof_ = found_ = false;
-  // A hold that has grown large is written, and the next append begins
-  // another.
-  if (table_->holding()) {
-    size_t pages = 0;
-    for (auto& b : bags_) pages += b->held_pages();
-    if (table_->held_bytes() >= (size_t{1} << 20) || pages >= kMaxHeldBagPages) write_back();
-  }
   sync_children();
   return true;
 }

@@ -993,6 +993,43 @@ TEST_F(CrashConsistency, AFileLockedWriterShowsOtherProcessesItsAppendsOnlyAfter
   EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
 }
 
+// A hold that outgrows its ceiling is written while it goes on: what
+// another process reads right after that write checks clean, every counted
+// record under its keys, though the appends are keyed only when filled.
+TEST_F(CrashConsistency, AFileLockedHoldWrittenAtItsCeilingLeavesNoCountedRecordWithoutKeys) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  dbf::WorkArea& a = open();
+  ASSERT_TRUE(a.lock_file());
+  dbf::OsFile header;
+  ASSERT_TRUE(header.open(dbf(), true));
+  auto count_on_disk = [&header] {
+    const std::string b = header.read_at(4, 4);
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[0])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[3])) << 24;
+  };
+  const uint32_t before = count_on_disk();
+  const uint32_t appends = (1u << 20) / a.table().header().record_length + 100;
+  bool written = false;
+  for (uint32_t i = 1; i <= appends && !written; ++i) {
+    ASSERT_TRUE(a.append_blank(false));
+    written = count_on_disk() != before;
+    if (written) {
+      // Checked at once, before the program fills the new record.
+      EXPECT_EQ(in_child([&] { return dbf::check_table(dbf(), bag()).empty() ? 0 : 11; }), 0);
+    }
+    a.put(0, Value::str(code_of('H', static_cast<int>(i))));
+    a.put(1, Value::num(i % 13, 10, 0));
+  }
+  EXPECT_TRUE(written);
+  a.unlock_all();
+  dbf::workareas().close_all();
+  every_record_found_under_its_key(open());
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+}
+
 }  // namespace
 
 namespace {
