@@ -78,6 +78,16 @@ class CrashConsistency : public dbftest::EngineTest {
     dbf::dump_order(dbf(), cdx(), "MONTO", out);
     return out.str();
   }
+  // The files as they stand, kept to restore() between cases.
+  std::string save_base() {
+    const std::string base = dir.file("base");
+    save(base);
+    return base;
+  }
+  std::string make_and_save() {
+    make();
+    return save_base();
+  }
   void save(const std::string& to) {
     fs::copy_file(dbf(), to + ".dbf", fs::copy_options::overwrite_existing);
     fs::copy_file(cdx(), to + ".cdx", fs::copy_options::overwrite_existing);
@@ -289,9 +299,7 @@ int writes_of(const Operation& op, dbf::WorkArea& a) {
 
 TEST_F(CrashConsistency, AWriterKilledAtAnyWriteLeavesFilesTheNextWriterFindsWhole) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  make();
-  const std::string base = dir.file("base");
-  save(base);
+  const std::string base = make_and_save();
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);
     const std::set<std::string> allowed = states_of(op, base);
@@ -416,9 +424,7 @@ TEST_F(CrashConsistency, AWriterKilledWhileWaitingForTheBagsLockIsFinishedByTheN
 
 TEST_F(CrashConsistency, AFullDiskAtAnyWriteFailsTheOperationCleanlyAndWritingResumes) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  make();
-  const std::string base = dir.file("base");
-  save(base);
+  const std::string base = make_and_save();
   restore(base);
   const std::string before_state = state();
   for (const Operation& op : kOperations) {
@@ -663,8 +669,7 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
     for (int i = 1; i <= 30; ++i) append_row(a, i);
     dbf::workareas().close_all();
   }
-  const std::string base = dir.file("base");
-  save(base);
+  const std::string base = save_base();
   struct Work {
     const char* name;
     void (*run)(dbf::WorkArea&);
@@ -1030,9 +1035,6 @@ TEST_F(CrashConsistency, AFileLockedHoldWrittenAtItsCeilingLeavesNoCountedRecord
   EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
 }
 
-}  // namespace
-
-namespace {
 
 // An exclusive open keys an appended record once, when it is flushed, from
 // the contents the program gave it, whatever the program did with the
@@ -1178,9 +1180,6 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTh
   }
 }
 
-}  // namespace
-
-namespace {
 
 // Exclusive appends keyed at their flush, or changes and deletions of
 // existing records held in the table's blocks, refused by a full disk at
@@ -1190,9 +1189,7 @@ namespace {
 // or after and checking clean; the next appends go through.
 TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingResumes) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  make();
-  const std::string base = dir.file("base");
-  save(base);
+  const std::string base = make_and_save();
   struct Work {
     const char* name;
     void (*run)(dbf::WorkArea&);
@@ -1278,9 +1275,6 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
   }
 }
 
-}  // namespace
-
-namespace {
 
 // An exclusive open journals the old contents of pages its earlier commits
 // wrote from what it remembers of them instead of reading them back: a
@@ -1288,9 +1282,7 @@ namespace {
 // finds whole, every record under its keys.
 TEST_F(CrashConsistency, AnExclusiveCommitKilledAfterEarlierCommitsOfTheSameOpenIsUndoneWhole) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  make();
-  const std::string base = dir.file("base");
-  save(base);
+  const std::string base = make_and_save();
   // Three commits, each appending between the codes already there and
   // changing earlier records, so the last one rewrites pages the first
   // two wrote.
@@ -1342,9 +1334,6 @@ TEST_F(CrashConsistency, AnExclusiveCommitKilledAfterEarlierCommitsOfTheSameOpen
   }
 }
 
-}  // namespace
-
-namespace {
 
 // A shared open looks for the keys mark through a mapping of the table's
 // header: a mark another process sets after that look began must still
