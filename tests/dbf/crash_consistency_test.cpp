@@ -1006,15 +1006,9 @@ TEST_F(CrashConsistency, AFileLockedHoldWrittenAtItsCeilingLeavesNoCountedRecord
   make();
   dbf::WorkArea& a = open();
   ASSERT_TRUE(a.lock_file());
-  dbf::OsFile header;
-  ASSERT_TRUE(header.open(dbf(), true));
-  auto count_on_disk = [&header] {
-    const std::string b = header.read_at(4, 4);
-    return static_cast<uint32_t>(static_cast<unsigned char>(b[0])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(b[1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(b[2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(b[3])) << 24;
-  };
+  // The count other processes read, from the file's header.
+  auto reader = dbf::Table::open(dbf(), true, true);
+  auto count_on_disk = [&reader] { return reader->refresh_count(); };
   const uint32_t before = count_on_disk();
   const uint32_t appends = (1u << 20) / a.table().header().record_length + 100;
   bool written = false;
