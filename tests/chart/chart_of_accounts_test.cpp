@@ -28,6 +28,30 @@ using xb::Value;
 
 class Chart : public charttest::ChartTest {
  protected:
+  // Another terminal (this test program run again) that holds `file`'s
+  // file lock until release_terminal().
+  void start_terminal_holding(const std::string& file) {
+    other_ = ::fork();
+    ASSERT_GE(other_, 0);
+    if (other_ == 0) {
+      ::execl("/proc/self/exe", "test_chart", "--hold-lock", folder.file(file).c_str(), folder.path().c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    while (!std::filesystem::exists(folder.file("ready"))) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(other_, &status, WNOHANG), 0) << "the other terminal ended before locking";
+      ::usleep(1000);
+    }
+  }
+  void release_terminal() {
+    std::FILE* go = std::fopen(folder.file("go").c_str(), "w");
+    if (go) std::fclose(go);
+    int status = 0;
+    ::waitpid(other_, &status, 0);
+  }
+  pid_t other_ = -1;
+
   // The user fills a new account's card and accepts it.
   static void fill_card(kit::ScriptedUser& user, const std::string& code, const std::string& name,
                         const std::string& kind = "Normal") {
@@ -199,18 +223,7 @@ TEST_F(Chart, AnAppendThatFailsMidwayIsTakenBackSoTheBalanceFilesStayParallel) {
 TEST_F(Chart, ABalanceFileHeldByAnotherTerminalStopsTheAddBeforeAnyWrite) {
   // Another terminal holds period 00's file lock, as it does while adding
   // an account; the user gives up waiting.
-  const pid_t other = ::fork();
-  ASSERT_GE(other, 0);
-  if (other == 0) {
-    ::execl("/proc/self/exe", "test_chart", "--hold-lock", folder.file("PRUEBA/ZQDAACON.00").c_str(),
-            folder.path().c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  while (!std::filesystem::exists(folder.file("ready"))) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the other terminal ended before locking";
-    ::usleep(1000);
-  }
+  start_terminal_holding("PRUEBA/ZQDAACON.00");
   open_chart();
   kit::ScriptedUser user;
   fill_card(user, "1.1.05.15", "CAJA AUXILIAR");
@@ -218,10 +231,7 @@ TEST_F(Chart, ABalanceFileHeldByAnotherTerminalStopsTheAddBeforeAnyWrite) {
   user.on("MSGSTOP").see("No se incluyó la cuenta.").press("&Aceptar");
   accounting::ZQINCCON();
   EXPECT_TRUE(user.done()) << user.report();
-  std::FILE* go = std::fopen(folder.file("go").c_str(), "w");
-  if (go) std::fclose(go);
-  int status = 0;
-  ::waitpid(other, &status, 0);
+  release_terminal();
   dbf::workareas().close_all();
   EXPECT_FALSE(card("1.1.05.15").found);
   EXPECT_EQ(records_of("PRUEBA/ZQDAACON.00"), kChartCards);
@@ -338,18 +348,7 @@ TEST_F(Chart, ARenamedAccountsBalanceRecordsTakeItsNewCodeInEveryPeriod) {
 TEST_F(Chart, ABalanceRecordLockedByAnotherTerminalLeavesTheAccountUnrenamed) {
   const uint32_t record = card("1.1.05.10").balance;
   // Another terminal holds period 00's file lock; the user gives up waiting.
-  const pid_t other = ::fork();
-  ASSERT_GE(other, 0);
-  if (other == 0) {
-    ::execl("/proc/self/exe", "test_chart", "--hold-lock", folder.file("PRUEBA/ZQDAACON.00").c_str(),
-            folder.path().c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  while (!std::filesystem::exists(folder.file("ready"))) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the other terminal ended before locking";
-    ::usleep(1000);
-  }
+  start_terminal_holding("PRUEBA/ZQDAACON.00");
   open_chart();
   dbf::WorkArea& m = *dbf::workareas().current();
   ASSERT_TRUE(m.seek(Value::str(" 1.1.05.10           "), false));
@@ -359,10 +358,7 @@ TEST_F(Chart, ABalanceRecordLockedByAnotherTerminalLeavesTheAccountUnrenamed) {
   user.on("MSGSTOP").see("No se cambió la cuenta.").press("&Aceptar");
   accounting::ZQMODCON();
   EXPECT_TRUE(user.done()) << user.report();
-  std::FILE* go = std::fopen(folder.file("go").c_str(), "w");
-  if (go) std::fclose(go);
-  int status = 0;
-  ::waitpid(other, &status, 0);
+  release_terminal();
   dbf::workareas().close_all();
   EXPECT_TRUE(card("1.1.05.10").found);
   EXPECT_FALSE(card("1.1.05.11").found);
