@@ -94,6 +94,18 @@ struct Node {
   uint32_t packed_max_recno = 0;
   size_t packed_count = kPackedUnknown;
   static constexpr size_t kPackedUnknown = static_cast<size_t>(-1);
+  // Interior nodes: where each child's decoded node and arrays were last
+  // found in memory, so the next descent can ask for them while it looks
+  // the child up. Only ever prefetched, never read through: a stale or
+  // missing hint costs a wasted request, never a wrong answer.
+  struct ChildHint {
+    const void* node = nullptr;
+    const char* keys = nullptr;
+    const void* refs = nullptr;
+    uint32_t key_bytes = 0;
+    uint32_t ref_bytes = 0;
+  };
+  std::vector<ChildHint> child_hints;
 
   bool leaf() const { return attr & kAttrLeaf; }
   bool root() const { return attr & kAttrRoot; }
