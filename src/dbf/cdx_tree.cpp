@@ -98,7 +98,6 @@ void prefetch_search(const Node& n) {
   prefetch_lines(n.keys.data(), n.keys.size());
   const auto& refs = n.leaf() ? n.recnos : n.children;
   prefetch_lines(refs.data(), refs.size() * sizeof(uint32_t));
-  prefetch_lines(n.child_hints.data(), n.child_hints.size() * sizeof(Node::ChildHint));
 }
 
 // Before a descent looks up child `i` of `parent`, asks for the memory that
@@ -113,13 +112,19 @@ void prefetch_child(const Node& parent, size_t i) {
   prefetch_lines(h.refs, h.ref_bytes);
 }
 
-void remember_child(Node& parent, size_t i, const Node& child) {
+// The hint for child `i` of `parent`, the hint list sized to its children.
+Node::ChildHint& hint_of(Node& parent, size_t i) {
   if (parent.child_hints.size() != parent.children.size()) parent.child_hints.assign(parent.children.size(), {});
+  return parent.child_hints[i];
+}
+
+void remember_child(Node::ChildHint& h, const Node& child) {
   const auto& refs = child.leaf() ? child.recnos : child.children;
-  Node::ChildHint& h = parent.child_hints[i];
-  if (h.node == &child && h.keys == child.keys.data() && h.refs == refs.data()) return;
-  h = {&child, child.keys.data(), refs.data(), static_cast<uint32_t>(std::min<size_t>(child.keys.size(), 1024)),
-       static_cast<uint32_t>(std::min<size_t>(refs.size() * sizeof(uint32_t), 1024))};
+  h.node = &child;
+  h.keys = child.keys.data();
+  h.refs = refs.data();
+  h.key_bytes = static_cast<uint32_t>(std::min<size_t>(child.keys.size(), 1024));
+  h.ref_bytes = static_cast<uint32_t>(std::min<size_t>(refs.size() * sizeof(uint32_t), 1024));
 }
 
 void append_entry(Node& to, const Node& from, size_t i) {
@@ -147,8 +152,13 @@ CdxTree::Cursor CdxTree::descend(Pred pred) {
     }
     if (lo == n->size()) return {};
     prefetch_child(*n, lo);
-    auto child = load(n->children[lo]);
-    remember_child(*n, lo, *child);
+    const uint32_t off = n->children[lo];
+    Node::ChildHint& hint = hint_of(*n, lo);
+    auto child = f_.node(off, klen_, fill_, hint);
+    if (hint.node != child.get() || hint.departures != f_.cache_departures()) {
+      remember_child(hint, *child);
+      f_.hint_cached(off, child, hint);
+    }
     n = std::move(child);
   }
   corrupt(f_, "árbol demasiado profundo");
