@@ -140,7 +140,18 @@ CdxTree::Cursor CdxTree::descend(Pred pred) {
   auto n = load(root_);
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     prefetch_search(*n);
-    size_t lo = first_accepted(n->size(), [&](size_t i) { return pred(*n, i); });
+    // Each key an interior search reads is next to the child it may choose
+    // (the first accepted index is a probed one or the one after it): their
+    // hints are asked for as the search goes, so the chosen one is on its
+    // way when the search ends.
+    const Node::ChildHint* hints = n->child_hints.size() == n->size() ? n->child_hints.data() : nullptr;
+    size_t lo = first_accepted(n->size(), [&](size_t i) {
+      if (hints) {
+        __builtin_prefetch(hints + i);
+        if (i + 1 < n->size()) __builtin_prefetch(hints + i + 1);
+      }
+      return pred(*n, i);
+    });
     if (n->leaf()) {
       Cursor c{n, lo};
       if (lo >= n->size()) {
