@@ -29,9 +29,13 @@
 
 namespace {
 
+// Read once: the timed loops ask for it on every pass.
 uint32_t rows() {
-  const char* e = std::getenv("ZQ_BENCH_ROWS");
-  return e ? static_cast<uint32_t>(std::strtoul(e, nullptr, 10)) : 1000000u;
+  static const uint32_t n = [] {
+    const char* e = std::getenv("ZQ_BENCH_ROWS");
+    return e ? static_cast<uint32_t>(std::strtoul(e, nullptr, 10)) : 1000000u;
+  }();
+  return n;
 }
 
 std::string code_of(uint32_t i) {

@@ -79,6 +79,30 @@ class CdxFile {
 
   // The decoded node at `offset` (cached). klen/fill describe its tag.
   std::shared_ptr<Node> node(uint32_t offset, int klen, uint8_t fill);
+  // node() for the child a hint names (Node::ChildHint): the cached
+  // object itself, found without a cache search while nothing has left the
+  // cache since the hint was taken; else as node() finds it.
+  std::shared_ptr<Node> node(uint32_t offset, int klen, uint8_t fill, const Node::ChildHint& hint) {
+    if (hint.departures == nodes_.departures() && hint.slot) {
+      if (std::shared_ptr<Node> n = hint.cached.lock(); n && n->offset == offset && n->klen == klen) {
+        nodes_.used_now(*static_cast<PageCache::Slot*>(hint.slot));
+        return n;
+      }
+    }
+    return node(offset, klen, fill);
+  }
+  // Makes `hint` name `n`, just returned by node() for `offset`, for the
+  // node() above (left without it when the page is not cached).
+  void hint_cached(uint32_t offset, const std::shared_ptr<Node>& n, Node::ChildHint& hint) {
+    PageCache::Slot* s = nodes_.slot_of(offset);
+    if (!s || s->node != n) {
+      hint.slot = nullptr;
+      return;
+    }
+    hint.cached = n;
+    hint.slot = s;
+    hint.departures = nodes_.departures();
+  }
   // A leaf's key count and right sibling: from the cached node when there
   // is one, else from the page header alone.
   LeafLinks leaf_links(uint32_t offset);
@@ -125,6 +149,7 @@ class CdxFile {
   void set_cache_ceiling(size_t pages);
   size_t cache_ceiling() const { return nodes_.ceiling(); }
   size_t cached_pages() const { return nodes_.size(); }
+  uint64_t cache_departures() const { return nodes_.departures(); }
 
   // Runs the read-only `fn` (no writes, no nested hold) at one state of the
   // bag, without taking the lock while every page it needs is cached and

@@ -163,7 +163,11 @@ void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node
   if (n.attr > 3) corrupt("atributos de nodo");
   if (!n.leaf()) {
     if (count > interior_capacity(klen)) corrupt("nodo interior con demasiadas claves");
+    // Each array sized once: grown entry by entry, they would leave a trail
+    // of freed blocks and end up far from the node in memory.
     n.keys.reserve(static_cast<size_t>(count) * klen);
+    n.recnos.reserve(static_cast<size_t>(count));
+    n.children.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
       const uint8_t* e = p + 12 + i * (klen + 8);
       n.keys.append(reinterpret_cast<const char*>(e), static_cast<size_t>(klen));

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,24 @@ struct Node {
   uint32_t packed_max_recno = 0;
   size_t packed_count = kPackedUnknown;
   static constexpr size_t kPackedUnknown = static_cast<size_t>(-1);
+  // Interior nodes: where each child's decoded node and arrays were last
+  // found in memory, so the next descent can ask for them at once. The
+  // addresses are only ever prefetched, never read through: a stale hint
+  // costs a wasted request, never a wrong answer. `cached` is the child
+  // itself, taken (by the page cache's owner) only while the cache reports
+  // that nothing has left it since `departures`: the child is then still the
+  // cached object in `slot`, and the cache search can be skipped.
+  struct ChildHint {
+    const void* node = nullptr;
+    const char* keys = nullptr;
+    const void* refs = nullptr;
+    uint32_t key_bytes = 0;
+    uint32_t ref_bytes = 0;
+    std::weak_ptr<Node> cached;
+    void* slot = nullptr;
+    uint64_t departures = 0;
+  };
+  std::vector<ChildHint> child_hints;
 
   bool leaf() const { return attr & kAttrLeaf; }
   bool root() const { return attr & kAttrRoot; }

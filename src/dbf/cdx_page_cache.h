@@ -20,9 +20,16 @@ class PageCache {
  public:
   explicit PageCache(size_t ceiling) { set_ceiling(ceiling); }
 
+  struct Slot {
+    uint32_t offset = 0;
+    uint32_t used = 0;
+    std::shared_ptr<Node> node;
+  };
+
   // Empties the cache and sizes it for at most `ceiling` pages (at least
   // one set; the ceiling is rounded down to whole sets).
   void set_ceiling(size_t ceiling) {
+    ++departures_;
     const size_t sets = std::bit_floor(std::max<size_t>(1, ceiling / kWays));
     slots_.assign(sets * kWays, Slot{});
     mask_ = sets - 1;
@@ -30,6 +37,20 @@ class PageCache {
   }
   size_t ceiling() const { return slots_.size(); }
   size_t size() const { return size_; }
+  // Counts every time a node left the cache (given up, replaced, erased or
+  // cleared): while it stays the same, a node seen in a slot is still
+  // there, and alive.
+  uint64_t departures() const { return departures_; }
+  // The slot holding the page at `offset`, or nullptr; its use is not
+  // refreshed (see used_now).
+  Slot* slot_of(uint32_t offset) {
+    Slot* set = set_of(offset);
+    for (size_t w = 0; w < kWays; ++w)
+      if (set[w].offset == offset) return &set[w];
+    return nullptr;
+  }
+  // Refreshes the use of a slot reached without find().
+  void used_now(Slot& s) { s.used = ++tick_; }
 
   // The cached node of the page at `offset`, or nullptr.
   const std::shared_ptr<Node>* find(uint32_t offset) {
@@ -61,6 +82,7 @@ class PageCache {
     std::shared_ptr<Node> out;
     if (victim->offset == 0) ++size_;
     else if (victim->offset != offset) out = std::move(victim->node);
+    if (victim->offset != 0 && victim->node != n) ++departures_;
     victim->offset = offset;
     victim->used = ++tick_;
     victim->node = std::move(n);
@@ -73,12 +95,14 @@ class PageCache {
       if (set[w].offset == offset) {
         set[w] = Slot{};
         --size_;
+        ++departures_;
         return;
       }
     }
   }
 
   void clear() {
+    ++departures_;
     if (size_ == 0) return;
     for (Slot& s : slots_) s = Slot{};
     size_ = 0;
@@ -86,17 +110,13 @@ class PageCache {
 
  private:
   static constexpr size_t kWays = 4;
-  struct Slot {
-    uint32_t offset = 0;
-    uint32_t used = 0;
-    std::shared_ptr<Node> node;
-  };
   Slot* set_of(uint32_t offset) { return &slots_[((offset / kPageSize) & mask_) * kWays]; }
 
   std::vector<Slot> slots_;
   size_t mask_ = 0;
   size_t size_ = 0;
   uint32_t tick_ = 0;
+  uint64_t departures_ = 0;
 };
 
 }  // namespace dbf::cdx

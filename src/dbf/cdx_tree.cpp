@@ -15,7 +15,8 @@ constexpr int kMaxDepth = 32;
 
 // memcmp's sign over `len` bytes, eight at a time while they last (keys
 // are short: a call to memcmp costs more than the comparison).
-int compare_bytes(const char* a, const char* b, size_t len) {
+[[gnu::always_inline]] inline int compare_bytes(const char* a, const char* b, size_t len) {
+  auto sign = [](uint64_t x, uint64_t y) { return static_cast<int>(x > y) - static_cast<int>(x < y); };
   for (; len >= 8; a += 8, b += 8, len -= 8) {
     uint64_t x, y;
     std::memcpy(&x, a, 8);
@@ -25,12 +26,32 @@ int compare_bytes(const char* a, const char* b, size_t len) {
         x = __builtin_bswap64(x);
         y = __builtin_bswap64(y);
       }
-      return x < y ? -1 : 1;
+      return sign(x, y);
     }
   }
-  for (; len > 0; ++a, ++b, --len)
-    if (*a != *b) return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
-  return 0;
+  // The last bytes as one big-endian number.
+  uint64_t x = 0, y = 0;
+  for (; len > 0; ++a, ++b, --len) {
+    x = x << 8 | static_cast<unsigned char>(*a);
+    y = y << 8 | static_cast<unsigned char>(*b);
+  }
+  return sign(x, y);
+}
+
+// The first index in [0, size) whose entry `pred` accepts (size when none),
+// for a predicate false up to some index and true from there on. A plain
+// halving with jumps: on pages not in the processor's cache its guesses
+// start the next key's load early, which a search without branches, waiting
+// on each comparison, would not.
+template <class Pred>
+[[gnu::always_inline]] inline size_t first_accepted(size_t size, Pred pred) {
+  size_t lo = 0, hi = size;
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (pred(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
 }
 
 int compare_entry(const Node& n, size_t i, std::string_view key, uint32_t recno) {
@@ -39,6 +60,27 @@ int compare_entry(const Node& n, size_t i, std::string_view key, uint32_t recno)
   return 0;
 }
 
+// A key prefix compared with the tag's fixed-width keys as compare_prefix
+// does: the first min(key length, prefix length) bytes word by word, then
+// the rest of a longer prefix against the fill byte that pads every key,
+// whose verdict is the same for all keys and so is worked out once.
+struct PrefixProbe {
+  const char* bytes;
+  size_t shared;
+  int past_key = 0;
+  PrefixProbe(std::string_view prefix, int klen, uint8_t fill)
+      : bytes(prefix.data()), shared(std::min(prefix.size(), static_cast<size_t>(klen))) {
+    for (size_t i = shared; i < prefix.size() && past_key == 0; ++i) {
+      const auto p = static_cast<uint8_t>(prefix[i]);
+      if (p != fill) past_key = fill < p ? -1 : 1;
+    }
+  }
+  int compare(const Node& n, size_t i) const {
+    if (int c = compare_bytes(n.keys.data() + i * static_cast<size_t>(n.klen), bytes, shared)) return c;
+    return past_key;
+  }
+};
+
 [[noreturn]] void corrupt(const CdxFile& f, const char* what) {
   throw DbfError(std::string("Índice dañado: ") + what + " en " + f.path());
 }
@@ -46,13 +88,43 @@ int compare_entry(const Node& n, size_t i, std::string_view key, uint32_t recno)
 // A search of a node reads a handful of its keys one after another, and
 // then a record number or a child; asking for every cache line of those
 // first lets their misses overlap instead of following one another.
-void prefetch_search(const Node& n) {
+void prefetch_lines(const void* from, size_t bytes) {
   constexpr size_t kLine = 64;
-  const char* k = n.keys.data();
-  for (size_t i = 0; i < n.keys.size(); i += kLine) __builtin_prefetch(k + i);
+  const char* p = static_cast<const char*>(from);
+  for (size_t i = 0; i < bytes; i += kLine) __builtin_prefetch(p + i);
+}
+
+void prefetch_search(const Node& n) {
+  prefetch_lines(n.keys.data(), n.keys.size());
   const auto& refs = n.leaf() ? n.recnos : n.children;
-  const char* r = reinterpret_cast<const char*>(refs.data());
-  for (size_t i = 0; i < refs.size() * sizeof(uint32_t); i += kLine) __builtin_prefetch(r + i);
+  prefetch_lines(refs.data(), refs.size() * sizeof(uint32_t));
+}
+
+// Before a descent looks up child `i` of `parent`, asks for the memory that
+// child was last found in: its node, keys and references then arrive while
+// the page cache is searched, rather than each after the one before.
+void prefetch_child(const Node& parent, size_t i) {
+  if (i >= parent.child_hints.size()) return;
+  const Node::ChildHint& h = parent.child_hints[i];
+  if (!h.node) return;
+  prefetch_lines(h.node, sizeof(Node));
+  prefetch_lines(h.keys, h.key_bytes);
+  prefetch_lines(h.refs, h.ref_bytes);
+}
+
+// The hint for child `i` of `parent`, the hint list sized to its children.
+Node::ChildHint& hint_of(Node& parent, size_t i) {
+  if (parent.child_hints.size() != parent.children.size()) parent.child_hints.assign(parent.children.size(), {});
+  return parent.child_hints[i];
+}
+
+void remember_child(Node::ChildHint& h, const Node& child) {
+  const auto& refs = child.leaf() ? child.recnos : child.children;
+  h.node = &child;
+  h.keys = child.keys.data();
+  h.refs = refs.data();
+  h.key_bytes = static_cast<uint32_t>(std::min<size_t>(child.keys.size(), 1024));
+  h.ref_bytes = static_cast<uint32_t>(std::min<size_t>(refs.size() * sizeof(uint32_t), 1024));
 }
 
 void append_entry(Node& to, const Node& from, size_t i) {
@@ -65,16 +137,21 @@ void append_entry(Node& to, const Node& from, size_t i) {
 
 template <class Pred>
 CdxTree::Cursor CdxTree::descend(Pred pred) {
-  uint32_t off = root_;
+  auto n = load(root_);
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    auto n = load(off);
     prefetch_search(*n);
-    size_t lo = 0, hi = n->size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (pred(*n, mid)) hi = mid;
-      else lo = mid + 1;
-    }
+    // Each key an interior search reads is next to the child it may choose
+    // (the first accepted index is a probed one or the one after it): their
+    // hints are asked for as the search goes, so the chosen one is on its
+    // way when the search ends.
+    const Node::ChildHint* hints = n->child_hints.size() == n->size() ? n->child_hints.data() : nullptr;
+    size_t lo = first_accepted(n->size(), [&](size_t i) {
+      if (hints) {
+        __builtin_prefetch(hints + i);
+        if (i + 1 < n->size()) __builtin_prefetch(hints + i + 1);
+      }
+      return pred(*n, i);
+    });
     if (n->leaf()) {
       Cursor c{n, lo};
       if (lo >= n->size()) {
@@ -85,7 +162,15 @@ CdxTree::Cursor CdxTree::descend(Pred pred) {
       return c;
     }
     if (lo == n->size()) return {};
-    off = n->children[lo];
+    prefetch_child(*n, lo);
+    const uint32_t off = n->children[lo];
+    Node::ChildHint& hint = hint_of(*n, lo);
+    auto child = f_.node(off, klen_, fill_, hint);
+    if (hint.node != child.get() || hint.departures != f_.cache_departures()) {
+      remember_child(hint, *child);
+      f_.hint_cached(off, child, hint);
+    }
+    n = std::move(child);
   }
   corrupt(f_, "árbol demasiado profundo");
 }
@@ -114,10 +199,12 @@ CdxTree::Cursor CdxTree::first_not_less(std::string_view key, uint32_t recno) {
   return descend([&](const Node& n, size_t i) { return compare_entry(n, i, key, recno) >= 0; });
 }
 CdxTree::Cursor CdxTree::first_prefix_not_less(std::string_view prefix) {
-  return descend([&](const Node& n, size_t i) { return compare_prefix(n.key(i), prefix, fill_) >= 0; });
+  const PrefixProbe probe(prefix, klen_, fill_);
+  return descend([&](const Node& n, size_t i) { return probe.compare(n, i) >= 0; });
 }
 CdxTree::Cursor CdxTree::first_prefix_greater(std::string_view prefix) {
-  return descend([&](const Node& n, size_t i) { return compare_prefix(n.key(i), prefix, fill_) > 0; });
+  const PrefixProbe probe(prefix, klen_, fill_);
+  return descend([&](const Node& n, size_t i) { return probe.compare(n, i) > 0; });
 }
 
 void CdxTree::next(Cursor& c) {
@@ -222,12 +309,7 @@ CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     auto n = load(off);
-    size_t lo = 0, hi = n->size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (compare_entry(*n, mid, key, recno) >= 0) hi = mid;
-      else lo = mid + 1;
-    }
+    size_t lo = first_accepted(n->size(), [&](size_t i) { return compare_entry(*n, i, key, recno) >= 0; });
     if (n->leaf()) {
       path.push_back({n, lo});
       return path;

@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "cdx_test_util.h"
 #include "dbf/cdx_bag.h"
@@ -66,6 +70,58 @@ TEST(CdxCache, ATinyCeilingHoldsItsLimitAndLosesNothing) {
   bag.reset();
   auto again = dbf::open_index_bag(path, true, false);
   EXPECT_TRUE(dbf::compare_tag_contents(*again->tag("K"), want).empty());
+}
+
+// Seeks between changes that split, join and free pages, with a ceiling
+// so tiny that pages keep being given up and one so large that none is
+// (descents then reach children straight from where the last one found
+// them): each seek lands where the reference comparison says, for prefixes
+// shorter than the key, as long and longer (then the key's fill decides).
+TEST(CdxCache, SeeksAmongSplitsJoinsAndEvictionsLandWhereTheModelSays) {
+  for (size_t ceiling : {size_t{8}, size_t{65536}}) {
+    SCOPED_TRACE("ceiling " + std::to_string(ceiling));
+    cdx_test::ScratchDir dir;
+    const std::string path = dir.file("seek.cdx");
+    auto bag = dbf::open_index_bag(path, false, true);
+    dbf::cdx::CdxFile& file = static_cast<dbf::cdx::CdxBag&>(*bag).file();
+    file.set_cache_ceiling(ceiling);
+    dbf::Tag* t = bag->create_tag(kTag, {});
+    std::set<std::pair<std::string, uint32_t>> model;
+    auto expected = [&](const std::string& prefix) -> std::optional<dbf::Entry> {
+      for (auto& [k, r] : model)
+        if (dbf::compare_prefix(k, prefix, ' ') >= 0) return dbf::Entry{k, r};
+      return std::nullopt;
+    };
+    auto prefixes_of = [](uint32_t n) {
+      const std::string k = key_of(n);
+      return std::vector<std::string>{k.substr(0, 1), k.substr(0, 3), k, k + "  ", k + " 0", k + "\x01"};
+    };
+    int seeks = 0;
+    for (uint32_t r = 1; r <= 2400; ++r) {
+      const std::string k = key_of(r * 7919 % 2003);
+      if (r % 3 == 0 && !model.empty()) {
+        auto victim = *std::next(model.begin(), static_cast<long>(r % model.size()));
+        t->remove({victim.first, victim.second});
+        model.erase(victim);
+      } else {
+        t->insert({k, r});
+        model.insert({k, r});
+      }
+      if (r % 7 != 0) continue;
+      for (const std::string& prefix : prefixes_of(r * 31 % 2100)) {
+        auto got = t->seek(prefix);
+        auto want = expected(prefix);
+        ++seeks;
+        ASSERT_EQ(got.has_value(), want.has_value()) << "prefix '" << prefix << "' after " << r;
+        if (got) {
+          EXPECT_EQ(got->key, want->key) << "prefix '" << prefix << "' after " << r;
+          EXPECT_EQ(got->recno, want->recno) << "prefix '" << prefix << "' after " << r;
+        }
+      }
+    }
+    EXPECT_GT(seeks, 1000);
+    EXPECT_LE(file.cached_pages(), file.cache_ceiling());
+  }
 }
 
 TEST(CdxCache, AStepFromTheLastPlaceSeesChangesMadeSince) {

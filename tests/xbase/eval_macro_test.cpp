@@ -3,6 +3,8 @@
 #include "eval_support.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "xbase/compiler/compile.h"
 #include "xbase/compiler/nodes.h"
@@ -125,6 +127,40 @@ TEST_F(EvalTest, AProgramGoesWithTheLastBlockMadeFromIt) {
   }
   xb::clear_eval_cache();
   EXPECT_TRUE(watch.expired());
+}
+
+// Blocks kept while the cache drops generation after generation of one-off
+// texts: the memory freed programs leave is handed to new texts, never the
+// memory of a program a block still holds.
+TEST_F(EvalTest, HeldBlocksStayWholeWhileTheCacheTurnsOver) {
+  xb::clear_eval_cache();
+  xb::declare_private("HB_N", xb::Value::integer(3));
+  const struct {
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"HB_N * 2", "N 6"},
+      {"'ab' + 'cd'", "C abcd"},
+      {"{|x| x + HB_N}", "N 13"},  // called with 10 below
+      {"IIF(HB_N > 2, 'si', 'no') + STR(HB_N, 3)", "C si  3"},
+      // Long enough for its nodes to overflow into further arena chunks.
+      {"((((HB_N + 1) * 2 - 3) * 5 + HB_N * HB_N - (HB_N + 1) * (HB_N - 1)) + LEN('" + std::string(10, 'x') +
+           "') + LEN(\"" + std::string(300, 'y') + "\"))",
+       "N 336"},
+  };
+  std::vector<xb::BlockPtr> held;
+  for (const auto& c : cases) held.push_back(xb::compile_block(c.text));
+  for (int i = 0; i < 20000; ++i) xb::compile_block("HB_N + " + std::to_string(i) + " * (" + std::to_string(i) + ")");
+  xb::Args none;
+  xb::Args ten{xb::Value::integer(10)};
+  for (size_t k = 0; k < held.size(); ++k) {
+    xb::Value v = held[k]->call(none);
+    if (v.type() == xb::Type::Block) v = v.b()->call(ten);
+    EXPECT_EQ(evaltest::show(v), cases[k].expected) << cases[k].text;
+    EXPECT_EQ(held[k]->text(), cases[k].text);
+  }
+  EXPECT_LE(xb::eval_cache_size(), 8192u);
+  EXPECT_TRUE(errors.empty());
 }
 
 // Two work areas, "ART" (selected first) and "CLI", for field references.

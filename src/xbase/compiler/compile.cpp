@@ -45,8 +45,15 @@ class Generation {
     return std::move(*slot);
   }
 
+  // Dropping a generation frees thousands of programs in memory not touched
+  // since they were compiled: each program's memory is asked for a few
+  // slots ahead, so its misses overlap with freeing the ones before.
   void clear() {
-    for (Slot& s : slots_) s = Slot{};
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      if (i + kAhead < slots_.size()) prefetch_home(slots_[i + kAhead].program.get());
+      slots_[i] = Slot{};
+    }
     live_ = 0;
   }
 
@@ -62,6 +69,12 @@ class Generation {
     bool taken = false;
   };
   size_t mask() const { return slots_.size() - 1; }
+  // The home a program lives in: the program is its last member.
+  static void prefetch_home(const Program* p) {
+    if (!p) return;
+    const char* end = reinterpret_cast<const char*>(p + 1);
+    for (const char* at = end - sizeof(ProgramHome); at < end; at += 64) __builtin_prefetch(at);
+  }
   std::vector<Slot> slots_;
   size_t live_ = 0;
 };

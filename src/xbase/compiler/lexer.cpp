@@ -19,13 +19,13 @@ bool iequal(std::string_view a, const char* b) {
 
 }  // namespace
 
-Token Lexer::make(Tok k, size_t start, size_t len) {
+[[gnu::always_inline]] inline Token Lexer::make(Tok k, size_t start, size_t len) {
   prev_ = k;
   pos_ = start + len;
   return Token{k, src_.substr(start, len), start};
 }
 
-Token Lexer::error(size_t start, std::string_view why) {
+[[gnu::always_inline]] inline Token Lexer::error(size_t start, std::string_view why) {
   prev_ = Tok::Error;
   pos_ = src_.size();
   return Token{Tok::Error, why, start};
@@ -46,7 +46,12 @@ bool Lexer::bracket_opens_string() const {
   }
 }
 
-Token Lexer::next() {
+Token Lexer::next() { return scan(); }
+
+// Inlined where tokens are stored: a token returned from a call is written
+// in pieces and read back whole, a read the processor cannot serve from
+// its pending writes.
+[[gnu::always_inline]] inline Token Lexer::scan() {
   const size_t n = src_.size();
   while (pos_ < n) {
     char c = src_[pos_];
@@ -126,9 +131,16 @@ Token Lexer::next() {
   return punctuation(start);
 }
 
+void Lexer::tokens(std::vector<Token>& out) {
+  for (;;) {
+    const Token& t = out.emplace_back(scan());
+    if (t.kind == Tok::End || t.kind == Tok::Error) return;
+  }
+}
+
 // Operators and punctuation: the longest spelling wins ("**=" over "**" over
 // "*", "->" over "-").
-Token Lexer::punctuation(size_t start) {
+[[gnu::always_inline]] inline Token Lexer::punctuation(size_t start) {
   auto at = [&](size_t k) { return start + k < src_.size() ? src_[start + k] : '\0'; };
   const char c1 = at(1);
   switch (src_[start]) {

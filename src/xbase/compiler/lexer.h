@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xb::compiler {
 
@@ -42,8 +43,12 @@ class Lexer {
  public:
   explicit Lexer(std::string_view src) : src_(src) {}
   Token next();
+  // Appends every token of the text to `out`, up to and including End, or
+  // up to the first Error (which ends the list instead).
+  void tokens(std::vector<Token>& out);
 
  private:
+  Token scan();
   bool bracket_opens_string() const;
   Token punctuation(size_t start);
   Token make(Tok k, size_t start, size_t len);

@@ -131,6 +131,9 @@ struct Program {
 // and a block value made while the program runs keeps the home too, since
 // the block may outlive every other holder of the program.
 struct ProgramHome : std::enable_shared_from_this<ProgramHome> {
+  // Provided, not defaulted: a defaulted one would let a value-initializing
+  // make_shared clear the whole arena before each compile.
+  ProgramHome() {}  // NOLINT(modernize-use-equals-default)
   NodeArena arena;  // declared first: outlives the program's nodes
   Program program;
 };

@@ -94,8 +94,14 @@ NodeArena::~NodeArena() {
   }
 }
 
+// Alignments are powers of two: the padding to the next multiple is a mask
+// of the address's negation, with no division.
+static size_t padding_for(const std::byte* p, size_t align) {
+  return static_cast<size_t>(-reinterpret_cast<uintptr_t>(p)) & (align - 1);
+}
+
 void* NodeArena::allocate(size_t size, size_t align) {
-  size_t skip = (align - reinterpret_cast<uintptr_t>(free_) % align) % align;
+  size_t skip = padding_for(free_, align);
   if (skip + size > left_) {
     // Chunks small enough for the allocator's per-thread caches: a short
     // text takes one or two.
@@ -106,7 +112,7 @@ void* NodeArena::allocate(size_t size, size_t align) {
     last_ = chunk;
     free_ = reinterpret_cast<std::byte*>(chunk + 1);
     left_ = body;
-    skip = (align - reinterpret_cast<uintptr_t>(free_) % align) % align;
+    skip = padding_for(free_, align);
   }
   std::byte* p = free_ + skip;
   free_ = p + size;

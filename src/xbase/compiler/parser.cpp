@@ -53,17 +53,70 @@ class TokenBuffer {
   std::vector<Token> toks_;
 };
 
+// Program homes are all of one size and are freed by the thousand when the
+// compile cache drops a generation. Their memory is kept for the next
+// texts (at most one generation's worth) instead of going back to the
+// general allocator: a compile then writes into memory just left by a
+// dropped program, still in the processor's caches, and skips the
+// allocator's bookkeeping for a block too large for its fast lists. Like
+// the compile cache, it serves one thread.
+class HomeRecycler {
+ public:
+  static void* take(size_t bytes) {
+    Pool& p = pool();
+    if (bytes == p.bytes && !p.blocks.empty()) {
+      void* b = p.blocks.back();
+      p.blocks.pop_back();
+      return b;
+    }
+    return ::operator new(bytes);
+  }
+  static void give(void* block, size_t bytes) {
+    if (!gone_) {
+      Pool& p = pool();
+      if (p.bytes == 0) p.bytes = bytes;
+      if (bytes == p.bytes && p.blocks.size() < kCacheGeneration) {
+        p.blocks.push_back(block);
+        return;
+      }
+    }
+    ::operator delete(block);
+  }
+
+ private:
+  struct Pool {
+    size_t bytes = 0;
+    std::vector<void*> blocks;
+    ~Pool() {
+      for (void* b : blocks) ::operator delete(b);
+      gone_ = true;  // programs freed later (the cache's own end) skip it
+    }
+  };
+  static Pool& pool() {
+    static Pool p;
+    return p;
+  }
+  static inline bool gone_ = false;
+};
+
+template <class T>
+struct HomeAllocator {
+  using value_type = T;
+  HomeAllocator() = default;
+  template <class U>
+  HomeAllocator(const HomeAllocator<U>&) {}  // NOLINT: allocator rebinding
+  T* allocate(size_t n) { return static_cast<T*>(HomeRecycler::take(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { HomeRecycler::give(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const HomeAllocator<U>&) const { return true; }
+};
+
 class Parser {
  public:
   explicit Parser(std::string_view text, std::vector<Token>& toks) : text_(text), toks_(toks) {
-    Lexer lex(text);
     toks_.reserve(text.size() / 2 + 2);
-    for (;;) {
-      Token t = lex.next();
-      if (t.kind == Tok::Error) throw SyntaxFailure{std::string(t.text)};
-      toks_.push_back(t);
-      if (t.kind == Tok::End) break;
-    }
+    Lexer(text).tokens(toks_);
+    if (toks_.back().kind == Tok::Error) throw SyntaxFailure{std::string(toks_.back().text)};
   }
 
   ProgramPtr parse() {
@@ -438,7 +491,7 @@ class Parser {
   }
 
   std::string_view text_;
-  std::shared_ptr<ProgramHome> home_ = std::make_shared<ProgramHome>();
+  std::shared_ptr<ProgramHome> home_ = std::allocate_shared<ProgramHome>(HomeAllocator<ProgramHome>());
   NodeArena* arena_ = &home_->arena;
   std::vector<Token>& toks_;
   size_t i_ = 0;
