@@ -1176,8 +1176,9 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTh
 
 
 // Exclusive appends keyed at their flush, or changes and deletions of
-// existing records held in the table's blocks, refused by a full disk at
-// any write of the commit that takes them to the files: the operation reports
+// existing records held in the table's blocks, or a rebuild of its bag,
+// refused by a full disk at any write of the commit that takes them to the
+// files: the operation reports
 // it, the table's mark leaves the keys for the next opener to set right,
 // whose first ordered read finds the files holding the state from before
 // or after and checking clean; the next appends go through.
@@ -1214,6 +1215,14 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
            a.put(1, Value::num(r % 4 + 200, 10, 0));
          }
          a.commit();
+       }},
+      // A held change, then the bag rebuilt into its work file: refused
+      // there, the old bag stays and the work file goes.
+      {"cambio y reindexado",
+       [](dbf::WorkArea& a) {
+         a.go_to(6);
+         a.put(0, Value::str(code_of('H', 6)));
+         a.reindex();
        }},
   };
   for (const Work& w : works) {
@@ -1258,6 +1267,7 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
       const std::string now = state();
       EXPECT_TRUE(now == before_state || now == after_state);
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      EXPECT_FALSE(fs::exists(dbf::cdx::CdxFile::work_path(cdx())));
       dbf::WorkArea& b = open_as(false);
       ASSERT_TRUE(b.append_blank());
       b.put(0, Value::str("SIGUE"));
