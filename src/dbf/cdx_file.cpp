@@ -511,6 +511,8 @@ void CdxFile::write_dirty() {
   const uint32_t in_progress = (bag_.counter + 1) | 1;
   Page old_header = bag_page_;
   for (int i = 0; i < 4; ++i) old_header[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
+  // Grown once to the commit's worst case rather than doubled page by page.
+  journal_buf_.reserve(2 * kPageSize + (out_.size() + 1) * (4 + kPageSize));
   start_journal(journal_buf_, in_progress, old_size, old_header);
   for (auto it = out_.begin(); it != out_.end();) {
     const uint32_t off = it->first;
@@ -569,6 +571,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   constexpr size_t kMaxRun = size_t{1} << 20;
   constexpr uint32_t kBlock = 4096;
   run_buf_.clear();
+  run_buf_.reserve(kMaxRun + kBlock);
   uint32_t run_at = 0;
   auto put_run = [&] {
     if (!run_buf_.empty()) write_fully(fd_, path_, run_at, run_buf_.data(), run_buf_.size());
