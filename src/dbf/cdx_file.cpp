@@ -555,6 +555,10 @@ void CdxFile::write_dirty() {
     }
     throw;
   }
+  // Buffers as large as a rebuilt bag are not kept for the commits after.
+  constexpr size_t kKeptBuffer = size_t{8} << 20;
+  if (journal_buf_.capacity() > kKeptBuffer) std::string().swap(journal_buf_);
+  if (encoded_.capacity() * kPageSize > kKeptBuffer) std::vector<Page>().swap(encoded_);
 }
 
 void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
