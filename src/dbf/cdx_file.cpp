@@ -718,6 +718,9 @@ int CdxFile::open_work() {
     work_.reset();
     throw DbfError("El archivo " + wp + " está en uso por otro proceso", EACCES);
   }
+  // The new bag keeps the old one's permissions (a folder shared by a group).
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) (void)::fchmod(work_.get(), st.st_mode & 07777);
   return work_.get();
 }
 
