@@ -12,6 +12,7 @@
 #include "dbf/cdx_bag.h"
 #include "dbf/dbf_header.h"
 #include "dbf/key_codec.h"
+#include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -367,11 +368,36 @@ namespace cdx {
 
 namespace {
 
+// The pages of a bag written whole into its work file (CdxFile::
+// open_work): neighbouring pages go out together, a megabyte at most at a
+// time, through one buffer for every tag.
+class WorkFileSink {
+ public:
+  WorkFileSink(int fd, std::string path) : fd_(fd), path_(std::move(path)) { run_.reserve(kMaxRun); }
+  void write_page(uint32_t off, const Page& page) {
+    if (!run_.empty() && (off != at_ + run_.size() || run_.size() >= kMaxRun)) flush();
+    if (run_.empty()) at_ = off;
+    run_.append(reinterpret_cast<const char*>(page.data()), kPageSize);
+  }
+  void flush() {
+    if (!run_.empty()) write_fully(fd_, path_, at_, run_.data(), run_.size());
+    run_.clear();
+  }
+
+ private:
+  static constexpr size_t kMaxRun = size_t{1} << 20;
+  int fd_;
+  std::string path_;
+  std::string run_;
+  uint64_t at_ = 0;
+};
+
 // Writes the tree of a sorted run bottom up into pages from `next_page`:
 // leaves packed as full as the page allows, chained left to right, then
 // each interior level packed full over the one below; returns the root.
-template <class NextPage>
-uint32_t write_tree(CdxFile& f, const KeyRun& run, uint8_t fill, NextPage&& next_page) {
+// `f` takes the pages (write_page): the bag, or its work file.
+template <class Sink, class NextPage>
+uint32_t write_tree(Sink& f, const KeyRun& run, uint8_t fill, NextPage&& next_page) {
   struct Child {
     size_t last;  // index in `run` of the node's last entry
     uint32_t offset;
@@ -531,6 +557,45 @@ void CdxBag::install_tags(const std::vector<TagInfo>& infos, const std::vector<K
       cursor += kPageSize;
       return o;
     };
+    if (file_.can_replace()) {
+      // Nobody else has the bag: it is written whole into a work file that
+      // replaces it by rename, so no old page is journaled. The pages kept
+      // (directory, tag headers, bag header) are copied as they stand,
+      // with the changes this open holds back; the new bag has no free
+      // pages and ends after its last page.
+      WorkFileSink out(file_.open_work(), CdxFile::work_path(path()));
+      try {
+        std::vector<uint32_t> roots(plans.size());
+        for (size_t i = 0; i < plans.size(); ++i)
+          roots[i] = write_tree(out, runs[i], key_fill_byte(plans[i].type), next_page);
+        for (uint32_t off = kHeaderSize; off < old_end; off += kPageSize)
+          if (kept[off / kPageSize]) out.write_page(off, file_.read_page(off));
+        for (size_t i = 0; i < plans.size(); ++i) {
+          CdxTag* t = find(plans[i].name);
+          Page a = file_.read_page(t->header_off_), b = file_.read_page(t->header_off_ + kPageSize);
+          tag_header(i, roots[i], a, b);
+          out.write_page(t->header_off_, a);
+          out.write_page(t->header_off_ + kPageSize, b);
+        }
+        Header links = file_.bag_header();
+        links.free_head = 0;
+        links.counter = (links.counter + 2) & ~1u;  // even: no commit under way
+        Page h0 = file_.read_page(0), h1 = file_.read_page(kPageSize);
+        store_header_links(links, h0.data());
+        out.write_page(0, h0);
+        out.write_page(kPageSize, h1);
+        out.flush();
+      } catch (...) {
+        file_.discard_work();
+        throw;
+      }
+      file_.replace_with_work(std::max(end, cursor));
+      for (auto& t : tags_) t->forced_type_ = 0;
+      lk.commit();
+      reload_ = true;
+      sync_tags();
+      return;
+    }
     for (size_t i = 0; i < plans.size(); ++i) {
       CdxTag* t = find(plans[i].name);
       const uint32_t root = write_tree(file_, runs[i], key_fill_byte(plans[i].type), next_page);

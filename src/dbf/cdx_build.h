@@ -5,11 +5,13 @@
 // commit of the bag (journaled like any other commit, so a build killed or
 // refused by a full disk leaves the bag as it was).
 //
-// The build goes through the bag's journaled commit rather than writing a
-// new file and renaming it into place: other terminals keep the bag open
-// by descriptor between their locks, and a renamed-over file would leave
-// them reading and writing the old one. A reindex therefore journals the
-// old pages it overwrites, which costs one more write of the bag's size.
+// A shared bag's rebuild goes through that journaled commit rather than
+// writing a new file and renaming it into place: other terminals keep the
+// bag open by descriptor between their locks, and a renamed-over file
+// would leave them reading and writing the old one; so it journals the old
+// pages it overwrites, one more write of the bag's size. A bag nobody else
+// has open (its table open exclusively) is rebuilt whole into a work file
+// renamed over it (CdxFile::replace_with_work): nothing is journaled.
 //
 // Keys that are a plain field, or a concatenation of character fields, are
 // taken from the record bytes without the evaluator; a FOR condition that

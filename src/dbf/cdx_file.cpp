@@ -14,6 +14,7 @@
 #include "dbf/cdx_journal.h"
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
+#include "dbf/table.h"
 #include "xbase/file_lock.h"
 
 namespace dbf::cdx {
@@ -85,6 +86,12 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
       }
     }
     xb::unlock_range(fd_, kBagLockOffset, 1);
+  }
+  // A rebuild killed before its rename left its work file: the bag is the
+  // old one, whole, and the work file is of no use.
+  if (!read_only) {
+    const std::string wp = work_path(path);
+    if (::access(wp.c_str(), F_OK) == 0 && !xb::file_in_use(wp)) ::unlink(wp.c_str());
   }
   FileLock lk(*this, false);
 }
@@ -411,6 +418,9 @@ Page CdxFile::read_page(uint32_t offset) {
     encode_node(*it->second, p);
     return p;
   }
+  // A kept lock knows the pages it wrote as the file holds them.
+  if (kept_)
+    if (const Page* w = written_image(offset)) return *w;
   leave_view();
   ssize_t got = ::pread(fd_, p.data(), p.size(), offset);
   if (got < 0) io_error("No se puede leer el índice", path_);
@@ -475,62 +485,80 @@ void CdxFile::write_back() {
 }
 
 void CdxFile::write_dirty() {
+  // The commit's pages in file order: changed nodes encoded into buffers
+  // kept from one commit to the next (a commit of a thousand appends
+  // changes a thousand pages), and raw pages; a node changed after its
+  // page was written raw wins.
+  encoded_.resize(dirty_nodes_.size());
+  out_.clear();
+  out_.reserve(dirty_nodes_.size() + dirty_pages_.size());
+  size_t k = 0;
+  auto raw = dirty_pages_.begin();
   for (auto& [off, n] : dirty_nodes_) {
     // A leaf that does not fit makes encode_node throw.
     if (!n->leaf() && !node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
-    encode_node(*n, dirty_pages_[off]);
+    for (; raw != dirty_pages_.end() && raw->first <= off; ++raw)
+      if (raw->first < off) out_.emplace_back(raw->first, &raw->second);
+    encode_node(*n, encoded_[k]);
+    out_.emplace_back(off, &encoded_[k++]);
   }
+  for (; raw != dirty_pages_.end(); ++raw) out_.emplace_back(raw->first, &raw->second);
   dirty_nodes_.clear();
   // The old contents of every existing page about to change go to the
-  // journal, synced before the first page is touched.
-  JournalImage j;
-  j.old_size = static_cast<uint64_t>(seen_size_);
-  j.counter = (bag_.counter + 1) | 1;
-  j.header = bag_page_;
-  for (int i = 0; i < 4; ++i) j.header[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
-  j.pages.reserve(dirty_pages_.size());
-  std::string olds;  // neighbouring pages are read together
-  for (auto it = dirty_pages_.begin(); it != dirty_pages_.end();) {
+  // journal, written before the first page is touched. Pages past the old
+  // end (new since the last commit) need none: the undo cuts them off.
+  const uint64_t old_size = static_cast<uint64_t>(seen_size_);
+  const uint32_t in_progress = (bag_.counter + 1) | 1;
+  Page old_header = bag_page_;
+  for (int i = 0; i < 4; ++i) old_header[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
+  // Grown once to the commit's worst case rather than doubled page by page.
+  journal_buf_.reserve(2 * kPageSize + (out_.size() + 1) * (4 + kPageSize));
+  start_journal(journal_buf_, in_progress, old_size, old_header);
+  for (auto it = out_.begin(); it != out_.end();) {
     const uint32_t off = it->first;
-    if (off < kHeaderSize || off + kPageSize > j.old_size) {
+    if (off < kHeaderSize || off + kPageSize > old_size) {
       ++it;
       continue;
     }
     // A page this object wrote last, with nobody writing since (the cache
     // is dropped when the counter moves), is known without a read.
     if (const Page* w = written_image(off)) {
-      j.pages.emplace_back(off, *w);
+      add_journal_page(journal_buf_, off, w->data());
       ++it;
       continue;
     }
+    // Neighbouring pages are read together.
     size_t count = 0;
-    for (; it != dirty_pages_.end() && it->first == off + count * kPageSize && it->first + kPageSize <= j.old_size &&
+    for (; it != out_.end() && it->first == off + count * kPageSize && it->first + kPageSize <= old_size &&
            count < 2048 && !written_image(it->first);
          ++it)
       ++count;
-    olds.resize(count * kPageSize);
-    if (::pread(fd_, olds.data(), olds.size(), off) != static_cast<ssize_t>(olds.size()))
+    olds_buf_.resize(count * kPageSize);
+    if (::pread(fd_, olds_buf_.data(), olds_buf_.size(), off) != static_cast<ssize_t>(olds_buf_.size()))
       io_error("No se puede leer el índice", path_);
-    for (size_t i = 0; i < count; ++i) {
-      Page old;
-      std::memcpy(old.data(), olds.data() + i * kPageSize, kPageSize);
-      j.pages.emplace_back(off + i * kPageSize, old);
-    }
+    for (size_t i = 0; i < count; ++i)
+      add_journal_page(journal_buf_, static_cast<uint32_t>(off + i * kPageSize),
+                       reinterpret_cast<const uint8_t*>(olds_buf_.data()) + i * kPageSize);
   }
+  finish_journal(journal_buf_);
   last_written_.clear();
-  write_journal(encode_journal(j));
-  const uint32_t done = j.counter + 1;
+  write_journal(journal_buf_);
+  const uint32_t done = in_progress + 1;
   try {
-    write_pages(j.counter, done);
+    write_pages(in_progress, done);
   } catch (const DbfError&) {
     // A failed write (a full disk) leaves nothing half done: the old pages
     // go back now, or, if even that fails, at the next lock.
     try {
-      undo_commit(fd_, path_, j, done);
+      if (std::optional<JournalImage> j = decode_journal(journal_buf_)) undo_commit(fd_, path_, *j, done);
     } catch (const DbfError&) {
     }
     throw;
   }
+  // Buffers as large as a rebuilt bag are not kept for the commits after.
+  constexpr size_t kKeptBuffer = size_t{8} << 20;
+  if (journal_buf_.capacity() > kKeptBuffer) std::string().swap(journal_buf_);
+  if (encoded_.capacity() * kPageSize > kKeptBuffer) std::vector<Page>().swap(encoded_);
 }
 
 void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
@@ -538,22 +566,37 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
   write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
   off_t size = seen_size_;
-  // A large commit (a rebuilt tag) writes neighbouring pages together.
-  const bool bulk = dirty_pages_.size() >= 64;
-  std::string run;
+  // Neighbouring pages go out in one write. So do pages a little apart
+  // when the pages between them are known as the file holds them
+  // (written_image) and every page involved shares the same or adjacent
+  // 4K blocks: those pages are written again unchanged, so they need no
+  // old image in the journal, a kill part way through a write leaves them
+  // as they were, and the disk has no more blocks to write than before.
+  constexpr size_t kMaxRun = size_t{1} << 20;
+  constexpr uint32_t kBlock = 4096;
+  run_buf_.clear();
+  run_buf_.reserve(kMaxRun + kBlock);
   uint32_t run_at = 0;
   auto put_run = [&] {
-    if (!run.empty()) write_fully(fd_, path_, run_at, run.data(), run.size());
-    run.clear();
+    if (!run_buf_.empty()) write_fully(fd_, path_, run_at, run_buf_.data(), run_buf_.size());
+    run_buf_.clear();
   };
-  for (auto& [off, page] : dirty_pages_) {
+  auto fill_gap = [&](uint32_t from, uint32_t to) {
+    if (to / kBlock > (from - 1) / kBlock + 1) return false;
+    for (uint32_t p = from; p < to; p += kPageSize)
+      if (!written_image(p)) return false;
+    for (uint32_t p = from; p < to; p += kPageSize)
+      run_buf_.append(reinterpret_cast<const char*>(written_image(p)->data()), kPageSize);
+    return true;
+  };
+  for (const auto& [off, page] : out_) {
     if (off < kHeaderSize || off >= end_) continue;  // past end_: cut below
-    if (!bulk) {
-      write_fully(fd_, path_, off, page.data(), page.size());
-    } else {
-      if (run_at + run.size() != off || run.size() >= (size_t{1} << 20)) put_run(), run_at = off;
-      run.append(reinterpret_cast<const char*>(page.data()), page.size());
+    const uint32_t run_end = run_at + static_cast<uint32_t>(run_buf_.size());
+    if (run_buf_.empty() || run_buf_.size() >= kMaxRun || (off != run_end && !fill_gap(run_end, off))) {
+      put_run();
+      run_at = off;
     }
+    run_buf_.append(reinterpret_cast<const char*>(page->data()), kPageSize);
     size = std::max<off_t>(size, static_cast<off_t>(off) + static_cast<off_t>(kPageSize));
   }
   put_run();
@@ -563,7 +606,10 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   }
   // A rebuilt tag's pages are not worth keeping for the next journal.
   if (kept_) keep_written_images();
-  if (bulk || kept_) last_written_.clear(); else last_written_.swap(dirty_pages_);
+  last_written_.clear();
+  if (out_.size() < 64 && !kept_)
+    for (const auto& [off, page] : out_) last_written_.emplace(off, *page);
+  out_.clear();
   dirty_pages_.clear();
   bag_.counter = done;
   store_header_links(bag_, bag_page_.data());
@@ -580,7 +626,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
 // off the end), whatever the ceiling. Indexed by page number: a look-up
 // is one step, however many pages are remembered.
 void CdxFile::keep_written_images() {
-  for (auto& [off, page] : dirty_pages_) {
+  for (const auto& [off, page] : out_) {
     const size_t at = off / kPageSize;
     if (off >= end_) {
       if (at < kept_images_.size() && kept_images_[at]) {
@@ -594,9 +640,9 @@ void CdxFile::keep_written_images() {
       kept_images_.resize(at + 1);
     }
     if (kept_images_[at]) {
-      *kept_images_[at] = page;
+      *kept_images_[at] = *page;
     } else if (kept_image_count_ < kMaxKeptImages) {
-      kept_images_[at] = std::make_unique<Page>(page);
+      kept_images_[at] = std::make_unique<Page>(*page);
       ++kept_image_count_;
     }
   }
@@ -658,6 +704,53 @@ void CdxFile::rollback() {
   poisoned_ = false;
   // Cached nodes may have been changed in place before the failure.
   seen_size_ = -1;  // forces a full re-read
+  drop_cache();
+  refresh();
+}
+
+std::string CdxFile::work_path(const std::string& bag_path) { return pack_work_path(bag_path); }
+
+int CdxFile::open_work() {
+  const std::string wp = work_path(path_);
+  work_.reset(::open(wp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (work_.get() < 0) io_error("No se puede crear", wp);
+  if (!xb::try_lock_range(work_.get(), xb::kPresenceLockOffset, 1, false)) {
+    work_.reset();
+    throw DbfError("El archivo " + wp + " está en uso por otro proceso", EACCES);
+  }
+  // The new bag keeps the old one's permissions (a folder shared by a group).
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) (void)::fchmod(work_.get(), st.st_mode & 07777);
+  return work_.get();
+}
+
+void CdxFile::discard_work() {
+  if (work_.get() < 0) return;
+  work_.reset();
+  ::unlink(work_path(path_).c_str());
+}
+
+void CdxFile::replace_with_work(uint64_t size) {
+  const std::string wp = work_path(path_);
+  try {
+    if (::ftruncate(work_.get(), static_cast<off_t>(size)) != 0) io_error("No se puede escribir el índice", wp);
+    // Synced before the rename, as a packed table is: the name never
+    // points at pages the disk may not have.
+    if (::fdatasync(work_.get()) != 0) io_error("No se puede escribir el índice", wp);
+    if (!xb::wait_lock_range(work_.get(), kBagLockOffset, 1, true)) io_error("No se puede bloquear el índice", wp);
+    if (::rename(wp.c_str(), path_.c_str()) != 0) io_error("No se puede reemplazar el índice", path_);
+  } catch (...) {
+    discard_work();
+    throw;
+  }
+  // The new file is the bag: its descriptor already holds the presence
+  // lock and the kept lock; closing the old one gives up the old file's.
+  if (header_map_) ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
+  header_map_ = nullptr;
+  map_tried_ = false;
+  file_.reset(work_.release());
+  fd_ = file_.get();
+  seen_size_ = -1;
   drop_cache();
   refresh();
 }

@@ -58,6 +58,12 @@ class UniqueFd {
   UniqueFd& operator=(const UniqueFd&) = delete;
   int get() const { return fd_; }
   void reset(int fd = -1);
+  // Gives the descriptor up without closing it.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_ = -1;
@@ -183,6 +189,26 @@ class CdxFile {
   // How many commits this object has made, held back or written.
   uint64_t commits() const { return commits_; }
 
+  // Whole-bag replacement for a rebuild under a kept lock (an exclusive
+  // open, nobody else has the bag): the new bag is written into a work
+  // file beside it and renamed over it, so the old one stays whole until
+  // that moment and none of its pages need journaling. A kill before the
+  // rename leaves the old bag and a work file that the next writable open
+  // removes; after it, the new bag. can_replace(): inside the caller's
+  // write operation (FileLock), on such a bag. open_work() creates the
+  // work file (holding the bag's presence lock, as the bag does) and
+  // returns its descriptor for the caller to fill; replace_with_work()
+  // syncs it, renames it over the bag and goes on with it, dropping every
+  // change held back (the work file holds the bag's whole state); its
+  // failure before the rename throws and removes the work file, as
+  // discard_work() does when the caller's writes fail.
+  bool can_replace() const { return kept_ && !hold_back_ && !read_only_ && depth_ == 1 && writing_; }
+  int open_work();
+  void replace_with_work(uint64_t size);
+  void discard_work();
+  // The work file a rebuild writes the bag into.
+  static std::string work_path(const std::string& bag_path);
+
   // Lock hooks for FileLock.
   void lock(bool write);
   void unlock();
@@ -252,6 +278,17 @@ class CdxFile {
   // This process's descriptor of the journal, opened at its first commit.
   UniqueFd journal_;
   size_t journal_size_ = 0;
+  // Buffers a commit fills and the next one reuses: the journal being
+  // built, old pages read for it, and a run of pages on their way out.
+  std::string journal_buf_;
+  std::string olds_buf_;
+  std::string run_buf_;
+  // write_dirty(): the changed nodes encoded, and every page the commit
+  // writes in file order (pointing into encoded_ or dirty_pages_).
+  std::vector<Page> encoded_;
+  std::vector<std::pair<uint32_t, const Page*>> out_;
+  // open_work() .. replace_with_work(): the new bag being written.
+  UniqueFd work_;
 };
 
 // RAII lock around one bag operation. A write lock commits on commit() and

@@ -69,24 +69,37 @@ uint32_t checksum(const char* p, size_t n) {
 std::string journal_path(const std::string& bag_path) { return bag_path + ".jnl"; }
 
 std::string encode_journal(const JournalImage& j) {
-  // One buffer (a rebuilt bag journals megabytes): the fixed part, whose
-  // checksum is filled in last, then the body.
-  std::string out(kMagic, sizeof kMagic);
+  std::string out;
   out.reserve(kFixed + kPageSize + j.pages.size() * (4 + kPageSize));
-  put32(out, j.counter);
-  put32(out, static_cast<uint32_t>(j.old_size));
-  put32(out, static_cast<uint32_t>(j.old_size >> 32));
-  put32(out, static_cast<uint32_t>(j.pages.size()));
-  put32(out, 0);
-  out.append(reinterpret_cast<const char*>(j.header.data()), kPageSize);
-  for (const auto& [off, page] : j.pages) {
-    put32(out, off);
-    out.append(reinterpret_cast<const char*>(page.data()), kPageSize);
-  }
-  std::string sum;
-  put32(sum, checksum(out.data() + kFixed, out.size() - kFixed));
-  out.replace(kFixed - 4, 4, sum);
+  start_journal(out, j.counter, j.old_size, j.header);
+  for (const auto& [off, page] : j.pages) add_journal_page(out, off, page.data());
+  finish_journal(out);
   return out;
+}
+
+void start_journal(std::string& out, uint32_t counter, uint64_t old_size, const Page& header) {
+  // The fixed part, whose page count and checksum are filled in last,
+  // then the body.
+  out.assign(kMagic, sizeof kMagic);
+  put32(out, counter);
+  put32(out, static_cast<uint32_t>(old_size));
+  put32(out, static_cast<uint32_t>(old_size >> 32));
+  put32(out, 0);
+  put32(out, 0);
+  out.append(reinterpret_cast<const char*>(header.data()), kPageSize);
+}
+
+void add_journal_page(std::string& out, uint32_t off, const uint8_t* page) {
+  put32(out, off);
+  out.append(reinterpret_cast<const char*>(page), kPageSize);
+}
+
+void finish_journal(std::string& out) {
+  const size_t pages = (out.size() - kFixed - kPageSize) / (4 + kPageSize);
+  std::string tail;
+  put32(tail, static_cast<uint32_t>(pages));
+  put32(tail, checksum(out.data() + kFixed, out.size() - kFixed));
+  out.replace(kFixed - 8, 8, tail);
 }
 
 std::optional<JournalImage> decode_journal(const std::string& bytes) {

@@ -3,10 +3,14 @@
 // to overwrite, as they were before it.
 //
 // Protocol (all under the bag's exclusive lock; cdx_file.cpp):
-//   1. the journal is written whole and synced;
+//   1. the journal is written whole (one write);
 //   2. the bag header is written with an odd change counter (in progress);
-//   3. the changed pages are written;
+//   3. the changed pages are written, neighbouring ones in one write;
 //   4. the header is written with the next, even counter (done).
+// Nothing is synced between the steps: a process killed at any point has
+// handed the system every write it finished, and the next reader sees
+// them in that order, so an odd counter always finds its whole journal.
+// (A power loss is another matter: DBCOMMIT and close sync the bag.)
 // A counter left odd tells the next process that takes the bag's lock
 // that a writer stopped between 2 and 4: when the journal names that very
 // counter, its pages go back, the file is cut to its old size and the
@@ -37,6 +41,15 @@ std::string journal_path(const std::string& bag_path);
 
 // The serialized journal, checksummed.
 std::string encode_journal(const JournalImage& j);
+
+// The same bytes built a page at a time into `out`, whose capacity a
+// writer keeps from one commit to the next: a commit journals hundreds of
+// pages, and a fresh buffer each time costs more in first touches of its
+// memory than the copying. start_journal() clears `out`; finish_journal()
+// fills in the page count and the checksum.
+void start_journal(std::string& out, uint32_t counter, uint64_t old_size, const Page& header);
+void add_journal_page(std::string& out, uint32_t off, const uint8_t* page);
+void finish_journal(std::string& out);
 // nullopt when the bytes are not one whole, intact journal.
 std::optional<JournalImage> decode_journal(const std::string& bytes);
 

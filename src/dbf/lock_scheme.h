@@ -50,7 +50,9 @@
 // the whole bag; a commit writes a rollback journal "<bag>.jnl" before its
 // pages and leaves the header's counter odd until the last page is
 // written, so the next lock holder, reader or writer, undoes a commit cut
-// short. A bag of a table open exclusively keeps its lock until closed.
+// short. A bag of a table open exclusively keeps its lock until closed,
+// and is rebuilt whole into "<bag>.pack.tmp", renamed over it (a leftover
+// work file is removed by the next writable open).
 // Nothing read from a file is trusted across a lock boundary: taking a
 // record lock re-reads the record, appending re-reads the count.
 #pragma once

@@ -869,6 +869,9 @@ void WorkArea::order_create(const std::string& bag_path, const std::string& tag_
 
 void WorkArea::rebuild_orders() {
   const uint32_t keep = recno_;
+  // A rebuild that fails drops the pages its bag held back: the records
+  // they keyed stay marked for the next keyed write or ordered read.
+  KeyedWrite failing(*this);
   for (auto& b : bags_) {
     std::vector<TagInfo> infos;
     for (int i = 0; i < b->tag_count(); ++i) infos.push_back(b->tag(i)->info());

@@ -3,10 +3,13 @@
 // variable shadows), FOR, UNIQUE and DESCENDING, read back by a fresh open
 // and checked against what the expressions give for each record; a reindex
 // leaves no free page behind.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <random>
 
+#include "dbf/cdx_file.h"
 #include "dbf/table.h"
 #include "dbf/table_check.h"
 #include "dbf_test_util.h"
@@ -172,4 +175,48 @@ TEST_F(CdxBuild, RecordsAnExclusiveOpenStillHoldsAreBuiltIntoTheTags) {
   }
   dbf::workareas().close_all();
   EXPECT_EQ(check(), std::vector<std::string>{});
+}
+
+// A bag nobody else has open (its table open exclusively) is rebuilt into
+// a work file renamed over it; a shared one is rebuilt in place. Either
+// way the bag keeps its permissions, no work file stays behind, and the
+// open goes on with the rebuilt bag: what it appends afterwards is found
+// by the next open.
+TEST_F(CdxBuild, AReindexReplacesAnExclusiveBagWholeAndGoesOnWritingIt) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "compartida" : "exclusiva");
+    std::filesystem::remove(cdx());
+    {
+      dbf::WorkArea& a = make(200, shared);
+      a.order_create(cdx(), "COD", "COD", "", false);
+      a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+      dbf::workareas().close_all();
+    }
+    ASSERT_EQ(::chmod(cdx().c_str(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(cdx().c_str(), &before), 0);
+    dbf::OpenOptions opt;
+    opt.shared = shared;
+    dbf::WorkArea& b = dbf::workareas().open(dbf(), "MOV", opt);
+    b.order_list_add(cdx());
+    b.reindex();
+    struct stat after {};
+    ASSERT_EQ(::stat(cdx().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino != before.st_ino, !shared);
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
+    EXPECT_FALSE(std::filesystem::exists(dbf::cdx::CdxFile::work_path(cdx())));
+    ASSERT_TRUE(b.append_blank());
+    b.put(0, Value::str("NUEVO"));
+    b.commit();
+    dbf::workareas().close_all();
+    dbf::WorkArea& c = dbf::workareas().open(dbf(), "MOV", opt);
+    c.order_list_add(cdx());
+    c.set_order(1);
+    EXPECT_TRUE(c.seek(Value::str("NUEVO"), false));
+    EXPECT_EQ(c.recno(), c.record_count());
+    dbf::workareas().close_all();
+    EXPECT_EQ(check(), std::vector<std::string>{});
+    std::filesystem::remove(dbf());
+  }
 }

@@ -1176,8 +1176,9 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTh
 
 
 // Exclusive appends keyed at their flush, or changes and deletions of
-// existing records held in the table's blocks, refused by a full disk at
-// any write of the commit that takes them to the files: the operation reports
+// existing records held in the table's blocks, or a rebuild of its bag,
+// refused by a full disk at any write of the commit that takes them to the
+// files: the operation reports
 // it, the table's mark leaves the keys for the next opener to set right,
 // whose first ordered read finds the files holding the state from before
 // or after and checking clean; the next appends go through.
@@ -1214,6 +1215,14 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
            a.put(1, Value::num(r % 4 + 200, 10, 0));
          }
          a.commit();
+       }},
+      // A held change, then the bag rebuilt into its work file: refused
+      // there, the old bag stays and the work file goes.
+      {"cambio y reindexado",
+       [](dbf::WorkArea& a) {
+         a.go_to(6);
+         a.put(0, Value::str(code_of('H', 6)));
+         a.reindex();
        }},
   };
   for (const Work& w : works) {
@@ -1258,6 +1267,7 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
       const std::string now = state();
       EXPECT_TRUE(now == before_state || now == after_state);
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      EXPECT_FALSE(fs::exists(dbf::cdx::CdxFile::work_path(cdx())));
       dbf::WorkArea& b = open_as(false);
       ASSERT_TRUE(b.append_blank());
       b.put(0, Value::str("SIGUE"));
@@ -1328,6 +1338,120 @@ TEST_F(CrashConsistency, AnExclusiveCommitKilledAfterEarlierCommitsOfTheSameOpen
   }
 }
 
+
+
+// An exclusive open writes a commit's neighbouring pages in one write, and
+// rebuilds its bag into a work file renamed over the old one. Killed at
+// any write of either (between two runs of pages, inside the work file,
+// after the rename), it leaves files whose next opener, shared or
+// exclusive, finds every record under its key, with no work file left.
+TEST_F(CrashConsistency, AnExclusiveWriterKilledInsideACoalescedCommitOrARebuildLeavesWholeFiles) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  const std::string base = make_and_save();
+  const std::string work = dbf::cdx::CdxFile::work_path(cdx());
+  const std::string journal = dbf::cdx::journal_path(cdx());
+  struct Case {
+    const char* name;
+    void (*run)(dbf::WorkArea&);
+    // What the writes of a run must show for the case to test anything.
+    bool (*shows)(int multi_page_writes, int work_writes, int journal_writes);
+  };
+  const Case cases[] = {
+      // Codes before those there and after them: the first commit changes
+      // pages across the bag and adds new ones side by side at its end; the
+      // second moves two keys to the ends of the order, and rewrites,
+      // unchanged, pages the first wrote that lie between those it changes.
+      {"altas que cambian páginas vecinas",
+       [](dbf::WorkArea& a) {
+         for (int i = 1; i <= 120; ++i) {
+           ASSERT_TRUE(a.append_blank());
+           a.put(0, Value::str(code_of(i % 2 ? 'R' : 'T', i)));
+           a.put(1, Value::num(i % 13, 10, 0));
+         }
+         a.commit();
+         a.go_to(2);
+         a.put(0, Value::str(code_of('A', 2)));
+         a.go_to(a.record_count() - 1);
+         a.put(0, Value::str(code_of('Z', 1)));
+         a.commit();
+       },
+       [](int multi, int, int journal) { return multi >= 1 && journal >= 1; }},
+      // A held change first: the rebuilt bag must carry it without a
+      // journal.
+      {"reindexado exclusivo",
+       [](dbf::WorkArea& a) {
+         a.go_to(4);
+         a.put(0, Value::str("CAMBIO04"));
+         a.reindex();
+       },
+       [](int, int work_writes, int journal) { return work_writes >= 2 && journal == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restore(base);
+    int total = 0, multi = 0, work_writes = 0, journal_writes = 0;
+    {
+      dbf::WorkArea& a = open_as(false);
+      dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t len) {
+        ++total;
+        multi += path == cdx() && off >= dbf::cdx::kHeaderSize && len > dbf::cdx::kPageSize;
+        work_writes += path == work;
+        journal_writes += path == journal;
+        return 0;
+      };
+      c.run(a);
+      dbf::write_fault_hook = nullptr;
+      dbf::workareas().close_all();
+    }
+    ASSERT_TRUE(c.shows(multi, work_writes, journal_writes)) << multi << " " << work_writes << " " << journal_writes;
+    for (int k = 1; k <= total; ++k) {
+      SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
+      restore(base);
+      int rc = in_child([&] {
+        dbf::WorkArea& a = open_as(false);
+        int seen = 0;
+        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+          if (++seen == k) ::raise(SIGKILL);
+          return 0;
+        };
+        c.run(a);
+        return 0;
+      });
+      ASSERT_EQ(rc, -SIGKILL);
+      every_record_found_under_its_key(open_as(k % 2 == 1));
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      EXPECT_FALSE(fs::exists(work));
+    }
+  }
+}
+
+// Killed after its work file was whole but before the rename, a rebuild
+// leaves the old bag and a finished work file: the next opener keeps the
+// old bag, removes the work file and reads on.
+TEST_F(CrashConsistency, ARebuildKilledBeforeItsRenameLeavesTheOldBagInUse) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  const std::string base = make_and_save();
+  const std::string work = dbf::cdx::CdxFile::work_path(cdx());
+  const std::string before = state();
+  {
+    dbf::WorkArea& a = open_as(false);
+    a.go_to(4);
+    a.put(0, Value::str("CAMBIO04"));
+    a.reindex();
+    dbf::workareas().close_all();
+  }
+  ASSERT_FALSE(fs::exists(work));
+  fs::copy_file(cdx(), work);  // a rebuilt bag of other records
+  restore(base);
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "compartida" : "exclusiva");
+    every_record_found_under_its_key(open_as(shared));
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    fs::copy_file(cdx(), work);  // left again for the other kind of open
+  }
+}
 
 // A shared open looks for the keys mark through a mapping of the table's
 // header: a mark another process sets after that look began must still
