@@ -424,9 +424,7 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
     throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
   locked_ = true;
   try {
-    // The count, the mark and the appended mark in one read (bytes 4-27).
-    std::string h = t_.file_.read_at(kRecordCountOffset, 24);
-    if (h.size() < 24) throw DbfError("Archivo DBF truncado: " + t_.path_);
+    std::string h = t_.read_count_and_marks();
     t_.take_count(le32_of(h));
     MarkRange m{le32_of(h.substr(12)), le32_of(h.substr(16))};
     if (m.first != 0) {
@@ -471,7 +469,11 @@ bool Table::mapped_u32(uint64_t offset, uint32_t& v) {
     if (m != MAP_FAILED) head_map_ = m;
   }
   if (!head_map_) return false;
-  if (load_mapped_u32(static_cast<const char*>(head_map_) + offset, v)) return true;
+  if (uint32_t raw = 0; load_mapped_u32(static_cast<const char*>(head_map_) + offset, raw)) {
+    const auto* u = reinterpret_cast<const unsigned char*>(&raw);
+    v = u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+    return true;
+  }
   // The file was cut short under the mapping (another program): from now
   // on this open reads the header from the file, which reports the damage.
   ::munmap(const_cast<void*>(head_map_), kAppendedMarkOffset + 4);
@@ -503,12 +505,13 @@ bool Table::appended_unowned() {
 
 uint32_t Table::settle_appended(uint32_t from, const KeyRepair& repair) {
   // An appended record nobody owns had its appender die or finish: adding
-  // its keys is all it can need. One still owned is left to its appender,
-  // and so is every record after it.
+  // its keys is all it can need. One still owned (by another process or
+  // by this open, whose flush keys it) is left to its appender, and so is
+  // every record after it.
   const uint32_t end = on_disk_count();
   uint32_t a = from;
   for (; a <= end; ++a) {
-    if (shared_ && owned_by_other(a)) break;
+    if (shared_ && (locks_.count(a) || owned_by_other(a))) break;
     repair(a, kAppendedRecord);
   }
   if (a > end) a = 0;
@@ -524,9 +527,7 @@ uint32_t Table::append_keys_later(const std::string& image, const KeyRepair& rep
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length) throw DbfError("Imagen de registro inválida en " + path_);
   HeaderLock lock(file_, true);
-  // The count, the mark and the appended mark in one read (bytes 4-27).
-  std::string h = file_.read_at(kRecordCountOffset, 24);
-  if (h.size() < 24) throw DbfError("Archivo DBF truncado: " + path_);
+  std::string h = read_count_and_marks();
   take_count(le32_of(h));
   if (MarkRange m{le32_of(h.substr(12)), le32_of(h.substr(16))}; m.first != 0) {
     // A keyed writer died: its record comes right first, as for any
@@ -559,12 +560,27 @@ uint32_t Table::append_keys_later(const std::string& image, const KeyRepair& rep
   return n;
 }
 
+std::string Table::read_count_and_marks() {
+  // From the mapped header (under the header lock it is the file's own),
+  // else in one read.
+  std::string h(head_ + kRecordCountOffset, head_ + sizeof head_);
+  h.resize(24);
+  bool mapped = true;
+  for (uint64_t off : {kRecordCountOffset, kKeysMarkOffset, kKeysMarkOffset + 4, kAppendedMarkOffset}) {
+    uint32_t v = 0;
+    mapped = mapped && mapped_u32(off, v);
+    put_le32(h.data() + (off - kRecordCountOffset), v);
+  }
+  if (!mapped) h = file_.read_at(kRecordCountOffset, 24);
+  if (h.size() < 24) throw DbfError("Archivo DBF truncado: " + path_);
+  return h;
+}
+
 std::vector<uint32_t> Table::appended_to_settle(uint32_t own) {
   std::vector<uint32_t> out;
   const uint32_t a = read_appended_mark();
   if (a == 0) return out;
-  uint32_t count = 0;
-  if (!mapped_u32(kRecordCountOffset, count)) count = refresh_count();
+  const uint32_t count = count_;
   // A bounded share of others' records per flush: the mark moves on at
   // each, so none waits long.
   constexpr size_t kMaxSettled = 64;
@@ -577,11 +593,9 @@ std::vector<uint32_t> Table::appended_to_settle(uint32_t own) {
 }
 
 void Table::appended_keyed(uint32_t own, const std::vector<uint32_t>& settled) {
-  HeaderLock lock(file_, true);
   const uint32_t a = read_appended_mark();
   if (a == 0) return;
-  uint32_t count = 0;
-  if (!mapped_u32(kRecordCountOffset, count)) count = refresh_count();
+  const uint32_t count = count_;
   uint32_t to = a;
   while (to <= count && (to == own || std::binary_search(settled.begin(), settled.end(), to))) ++to;
   if (to > count) to = 0;

@@ -173,12 +173,13 @@ class Table {
   // touched here. Returns 0 when the record lock could not be had; throws
   // DbfError when a write fails, with the count as it was.
   uint32_t append_keys_later(const std::string& image, const KeyRepair& repair);
-  // Records of the appended mark besides `own` that no other process owns
-  // now, from the mark up to the first one another process still owns
-  // (at most a bounded number). The caller holds the bags' write locks and
-  // adds their keys before calling appended_keyed(own, them).
+  // Under a KeysMark: records of the appended mark besides `own` that no
+  // other process owns now, from the mark up to the first one another
+  // process still owns (at most a bounded number). The caller holds the
+  // bags' write locks and adds their keys before appended_keyed(own, them).
   std::vector<uint32_t> appended_to_settle(uint32_t own);
-  // `own` and `settled` have their keys: the appended mark moves past them.
+  // Under the KeysMark of the flush that keyed them: `own` and `settled`
+  // have their keys, and the appended mark moves past them.
   void appended_keyed(uint32_t own, const std::vector<uint32_t>& settled);
 
   // Takes back the last record, `recno`, that this process appended and
@@ -242,6 +243,8 @@ class Table {
   uint32_t settle_appended(uint32_t from, const KeyRepair& repair);
   // The appended mark and the count as the file holds them.
   uint32_t read_appended_mark();
+  // Header bytes 4-27 (the count, the mark, the appended mark).
+  std::string read_count_and_marks();
   bool owned_by_other(uint32_t recno);
   // Exclusive opens: widens the held mark to cover `recno`; true when the
   // file's mark must be rewritten.

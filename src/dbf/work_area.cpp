@@ -270,7 +270,8 @@ void WorkArea::index_appended() {
   orig_ = image_;
 }
 
-// A shared append's record gets its keys here: its contents first (the
+// A shared append's record gets its keys here, as a keyed write under the
+// header lock (KeysMark) like every other: its contents first (the
 // appended mark covers it), then, all bags under one hold, the keys of the
 // mark's records nobody owns any more (their appender died, or finished
 // while an older one still owed) and its own; then the mark moves past
@@ -278,13 +279,12 @@ void WorkArea::index_appended() {
 // does, and the record still owes its keys: the next flush, at the latest
 // the close, adds those of the record as it stands.
 void WorkArea::index_shared_append(uint32_t n) {
+  Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
   std::vector<uint32_t> settled;
   try {
     if (image_ != orig_) table_->write_record(n, image_);
     if (keys_hook) keys_hook();
     BagHolds holds = hold_bags();
-    // Looked at under the bags' locks: a record found unowned cannot be
-    // changed and keyed by another writer before its keys go in here.
     settled = table_->appended_to_settle(n);
     std::string image;
     for (uint32_t r : settled)
