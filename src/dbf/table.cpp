@@ -422,9 +422,7 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
     throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
   locked_ = true;
   try {
-    // The count and the mark in one read (bytes 4-23).
-    std::string h = t_.file_.read_at(kRecordCountOffset, 20);
-    if (h.size() < 20) throw DbfError("Archivo DBF truncado: " + t_.path_);
+    std::string h = t_.read_count_and_mark();
     t_.take_count(le32_of(h));
     MarkRange m{le32_of(h.substr(12)), le32_of(h.substr(16))};
     if (m.first != 0) {
@@ -475,6 +473,22 @@ bool Table::no_mark_mapped() {
   ::munmap(const_cast<void*>(head_map_), kKeysMarkOffset + 8);
   head_map_ = nullptr;
   return false;
+}
+
+std::string Table::read_count_and_mark() {
+  // From the mapped header (under the header lock it is the file's own),
+  // else in one read.
+  std::string h(head_ + kRecordCountOffset, head_ + sizeof head_);
+  no_mark_mapped();  // maps the header when it can
+  bool mapped = head_map_ != nullptr;
+  for (uint64_t off : {kRecordCountOffset, kKeysMarkOffset, kKeysMarkOffset + 4}) {
+    uint32_t raw = 0;
+    mapped = mapped && load_mapped_u32(static_cast<const char*>(head_map_) + off, raw);
+    std::memcpy(h.data() + (off - kRecordCountOffset), &raw, 4);
+  }
+  if (!mapped) h = file_.read_at(kRecordCountOffset, 20);
+  if (h.size() < 20) throw DbfError("Archivo DBF truncado: " + path_);
+  return h;
 }
 
 uint32_t Table::keys_mark() {

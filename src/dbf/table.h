@@ -205,6 +205,8 @@ class Table {
   // (no mark) costs no system call; false also when there is no mapping
   // (the caller then reads the file).
   bool no_mark_mapped();
+  // Header bytes 4-23 (the count and the mark).
+  std::string read_count_and_mark();
   void write_keys_mark(MarkRange m);
   // Exclusive opens: widens the held mark to cover `recno`; true when the
   // file's mark must be rewritten.

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1457,6 +1458,69 @@ TEST_F(CrashConsistency, ARebuildKilledBeforeItsRenameLeavesTheOldBagInUse) {
 // header: a mark another process sets after that look began must still
 // send the next ordered read to repair the record, and a table cut short
 // under the mapping must not end the process.
+// Two processes append and commit record by record; a third, told of each
+// record once its writer's commit returned, finds it under both tags
+// (the code, and the amount among the records not deleted) at once.
+TEST_F(CrashConsistency, ARecordIsFoundUnderEveryKeyByAnotherProcessOnceItsCommitReturns) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+  {
+    dbf::WorkArea& a = open();
+    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+    a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+    dbf::workareas().close_all();
+  }
+  constexpr int kEach = 60;
+  int told[2];
+  ASSERT_EQ(::pipe(told), 0);
+  std::vector<pid_t> kids;
+  for (char who : {'A', 'B'}) {
+    pid_t kid = ::fork();
+    if (kid == 0) {
+      ::close(told[0]);
+      dbf::WorkArea& a = open();
+      for (int i = 1; i <= kEach; ++i) {
+        if (!a.append_blank()) ::_exit(2);
+        a.put(0, Value::str(code_of(who, i)));
+        a.put(1, Value::num((who == 'A' ? 0 : 1000) + i, 10, 0));
+        a.commit();
+        char msg[8] = {who};
+        std::memcpy(msg + 1, &i, sizeof i);
+        if (::write(told[1], msg, 5) != 5) ::_exit(3);
+      }
+      dbf::workareas().close_all();
+      ::_exit(0);
+    }
+    kids.push_back(kid);
+  }
+  ::close(told[1]);
+  dbf::WorkArea& a = open();
+  int seen = 0;
+  char msg[8];
+  while (::read(told[0], msg, 5) == 5) {
+    int i = 0;
+    std::memcpy(&i, msg + 1, sizeof i);
+    const char who = msg[0];
+    SCOPED_TRACE(code_of(who, i));
+    a.set_order(1);
+    ASSERT_TRUE(a.seek(Value::str(code_of(who, i)), false));
+    const uint32_t r = a.recno();
+    a.set_order(2);
+    ASSERT_TRUE(a.seek(Value::num((who == 'A' ? 0 : 1000) + i, 10, 0), false));
+    EXPECT_EQ(a.recno(), r);
+    ++seen;
+  }
+  ::close(told[0]);
+  for (pid_t k : kids) {
+    int st = 0;
+    ::waitpid(k, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  }
+  EXPECT_EQ(seen, 2 * kEach);
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+}
+
 TEST_F(CrashConsistency, ASharedReaderRepairsARecordMarkedAfterItsFirstOrderedRead) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
