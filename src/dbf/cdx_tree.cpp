@@ -509,9 +509,14 @@ bool CdxTree::merge_with_sibling(Path& path, size_t level) {
   }
   f_.free_page(right->offset);
   f_.touch(left);
-  // The pair's parent entries become one: the left child with the right's last entry.
-  std::memcpy(parent->keys.data() + li * klen_, parent->keys.data() + (li + 1) * klen_, static_cast<size_t>(klen_));
-  parent->recnos[li] = parent->recnos[li + 1];
+  // The pair's parent entries become one: the left child with the joined
+  // node's last entry, taken from the node itself. The right child's entry
+  // in the parent may not be it yet: the change that left the node
+  // underfull (an append at the right edge, a removal of its last entry)
+  // has not reached the parent when the join runs.
+  const size_t last = left->size() - 1;
+  std::memcpy(parent->keys.data() + li * klen_, left->keys.data() + last * klen_, static_cast<size_t>(klen_));
+  parent->recnos[li] = left->recnos[last];
   parent->keys.erase((li + 1) * klen_, static_cast<size_t>(klen_));
   parent->recnos.erase(parent->recnos.begin() + static_cast<ptrdiff_t>(li + 1));
   parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(li + 1));

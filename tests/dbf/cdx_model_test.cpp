@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -219,6 +220,62 @@ TEST(CdxModel, SparseNodesJoinAfterScatteredRemovals) {
   EXPECT_TRUE(check.ok());
   EXPECT_LT(check.tag_pages["K"] * 4, pages_full);
   EXPECT_TRUE(dbf::compare_tag_contents(*t, kept).empty());
+}
+
+// Appends leave the last leaf holding the one entry that split it off;
+// once its neighbour has thinned out, the next change at the right edge
+// joins the two. The joined leaf's interior entry must then be its new
+// last entry, not the one the right leaf had before the change, or a seek
+// of the tag's highest key descends nowhere.
+TEST(CdxModel, ALeafJoinedAtTheRightEdgeKeepsItsParentEntryExact) {
+  auto key = [](uint32_t i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "K%09u", i);
+    return std::string(b);
+  };
+  struct Case {
+    const char* what;
+    bool right_edge_insert;  // else the right edge's last entry is removed
+  };
+  const Case cases[] = {{"an entry appended at the right edge", true},
+                        {"the right edge's last entry removed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cdx_test::ScratchDir dir;
+    std::string path = dir.file("edge.cdx");
+    auto bag = dbf::open_index_bag(path, false, true);
+    dbf::Tag* t = bag->create_tag({"K", "K", "", 'C', 10, false, false}, {});
+    std::set<uint32_t> present;
+    auto add = [&](uint32_t i) {
+      t->insert({key(i), i});
+      present.insert(i);
+    };
+    auto drop = [&](uint32_t i) {
+      t->remove({key(i), i});
+      present.erase(i);
+    };
+    // Ascending appends until the third leaf is begun: two full leaves,
+    // the last one holding a single entry, under one interior root.
+    uint32_t n = 0;
+    while (dbf::check_index_file(path).tag_pages["K"] < 4) add(++n);
+    ASSERT_GT(n, 8u);
+    if (!c.right_edge_insert) add(n + 1);  // the last leaf takes a second entry
+    // Every other entry of the full leaves goes: they stay over a third
+    // full, and the last leaf now fits beside its neighbour.
+    for (uint32_t i = 1; i < n; i += 2) drop(i);
+    if (c.right_edge_insert) add(n + 1);
+    else drop(n + 1);
+    auto check = dbf::check_index_file(path);
+    for (auto& p : check.problems) ADD_FAILURE() << p;
+    std::vector<dbf::Entry> expected;
+    for (uint32_t i : present) expected.push_back({key(i), i});
+    for (auto& d : dbf::compare_tag_contents(*t, expected)) ADD_FAILURE() << d;
+    const uint32_t highest = *present.rbegin();
+    for (auto found : {t->seek(key(highest)), t->seek_last(key(highest))}) {
+      EXPECT_TRUE(found.has_value());
+      EXPECT_EQ(found.value_or(dbf::Entry{}).recno, highest);
+    }
+  }
 }
 
 TEST(CdxModel, ManyTagsGrowAndShrinkTheDirectory) {
