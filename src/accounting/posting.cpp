@@ -145,8 +145,10 @@ struct RunState {
 };
 
 // Vouchers checked and waiting to be written together: one intent record,
-// one write per balance record they change.
-constexpr size_t kBatchVouchers = 500;
+// one write per balance record they change. A larger batch writes each
+// balance record and each journal index page fewer times; the journal's
+// file lock is held while a batch's lines are appended.
+constexpr size_t kBatchVouchers = 2000;
 
 struct Batch {
   std::vector<IntentLine> lines;
