@@ -277,8 +277,9 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
   dbf::WorkArea& b = area(kBalances);
   select(kBalances);
   for (const auto& img : intent.balances) {
-    b.go_to(img.recno);
-    data::PROTEGER(0);
+    // The record is read once, under its lock; a lock another terminal
+    // holds is waited for as every record lock is.
+    if (!b.go_to_locked(img.recno)) data::PROTEGER(0);
     common::put_field(b, "DEBITOS", cents_value(img.debits));
     common::put_field(b, "CREDITOS", cents_value(img.credits));
     common::put_field(b, "FECHA_AL", Value::date(img.last_date));
