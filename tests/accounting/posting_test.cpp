@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "accounting/hooks.h"
+#include "accounting/posting_intent.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "accounting/ledger_checker.h"
@@ -316,6 +320,38 @@ TEST(PostingInterrupted, ADamagedIntentRecordStopsTheRunWithNothingPosted) {
   EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 2u);
   EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 0u);
   EXPECT_EQ(f.debits("1.1.05.05"), 0);
+}
+
+// The record reads back exactly what was written: any byte of a key or
+// code, empty texts, amounts and sums at both ends of their range.
+TEST(PostingInterrupted, TheIntentRecordReadsBackWhatWasWritten) {
+  LedgerFolder f;
+  accounting::PostingIntent in;
+  in.lines = {{1, "NT00000001", "1.1.05.05", 12345, true},
+              {4'000'000'000u, std::string("N\xFF\0 ", 4), "", -accounting::kMaxCents, false},
+              {7, "", "X", 0, true}};
+  in.balances = {{1, accounting::kMaxCents, 0, 0}, {99999, 0, -1, -2'000'000'000}};
+  for (const auto& lines : {std::vector<accounting::IntentLine>{}, in.lines}) {
+    accounting::PostingIntent intent = in;
+    intent.lines = lines;
+    ASSERT_TRUE(accounting::write_intent("EMP/PRUEBA.PST", intent));
+    bool damaged = true;
+    const auto back = accounting::read_intent("EMP/PRUEBA.PST", damaged);
+    ASSERT_TRUE(back && !damaged);
+    ASSERT_EQ(back->lines.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto &a = lines[i], &b = back->lines[i];
+      EXPECT_EQ(std::tie(a.recno, a.key, a.code, a.amount, a.to_journal),
+                std::tie(b.recno, b.key, b.code, b.amount, b.to_journal))
+          << i;
+    }
+    ASSERT_EQ(back->balances.size(), intent.balances.size());
+    for (size_t i = 0; i < intent.balances.size(); ++i) {
+      const auto &a = intent.balances[i], &b = back->balances[i];
+      EXPECT_EQ(std::tie(a.recno, a.debits, a.credits, a.last_date), std::tie(b.recno, b.debits, b.credits, b.last_date))
+          << i;
+    }
+  }
 }
 
 }  // namespace
