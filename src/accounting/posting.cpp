@@ -163,7 +163,7 @@ struct RunState {
 // one write per balance record they change. A larger batch writes each
 // balance record and each journal index page fewer times; the journal's
 // file lock is held while a batch's lines are appended.
-constexpr size_t kBatchVouchers = 2000;
+constexpr size_t kBatchVouchers = 5000;
 
 struct Batch {
   std::vector<IntentLine> lines;
