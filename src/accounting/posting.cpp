@@ -92,11 +92,26 @@ void set_opening_flag(bool on) {
   if (o.is_object()) xb::eval(on ? "OAP99:lEsCierrEjr := .T." : "OAP99:lEsCierrEjr := .F.");
 }
 
+// The pending fields each posted line is looked at by, found once for a
+// batch (-1: the table lacks it, and it reads as empty).
+struct LineFields {
+  explicit LineFields(const dbf::WorkArea& p)
+      : tipo_comp(p.field_index("TIPO_COMP")),
+        comproba(p.field_index("COMPROBA")),
+        tipo(p.field_index("TIPO")),
+        numero(p.field_index("NUMERO")),
+        tf(p.field_index("TF")),
+        aplica(p.field_index("APLICA")) {}
+  int tipo_comp, comproba, tipo, numero, tf, aplica;
+};
+
+std::string text_of(dbf::WorkArea& w, int field) { return field < 0 ? std::string() : w.get(field).s(); }
+
 // The opening voucher: "ININICIO" in the voucher and document keys, TF "00".
-bool opening_line(dbf::WorkArea& p) {
-  auto f = [&](const char* n) { return common::field_value(p, n).s(); };
-  return (f("TIPO_COMP") + f("COMPROBA")).find("ININICIO") != std::string::npos &&
-         (f("TIPO") + f("NUMERO")).find("ININICIO") != std::string::npos && f("TF") == "00";
+bool opening_line(dbf::WorkArea& p, const LineFields& f) {
+  return (text_of(p, f.tipo_comp) + text_of(p, f.comproba)).find("ININICIO") != std::string::npos &&
+         (text_of(p, f.tipo) + text_of(p, f.numero)).find("ININICIO") != std::string::npos &&
+         text_of(p, f.tf) == "00";
 }
 
 // The payments applied to each document (TIPO+NUMERO) in ZQTRAABF, for
@@ -145,8 +160,10 @@ struct RunState {
 };
 
 // Vouchers checked and waiting to be written together: one intent record,
-// one write per balance record they change.
-constexpr size_t kBatchVouchers = 500;
+// one write per balance record they change. A larger batch writes each
+// balance record and each journal index page fewer times; the journal's
+// file lock is held while a batch's lines are appended.
+constexpr size_t kBatchVouchers = 5000;
 
 struct Batch {
   std::vector<IntentLine> lines;
@@ -241,6 +258,7 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
   dbf::WorkArea& p = area(kPending);
   dbf::WorkArea& j = area(kJournal);
   const auto copy = same_named_fields(p, j);
+  const LineFields fields(p);
   const bool hooks = xb::function_exists("EJECUTAR");
   std::string key;
   {
@@ -248,10 +266,10 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
     for (size_t i = 0; i < intent.lines.size(); ++i) {
       if (done[i]) continue;
       const IntentLine& l = intent.lines[i];
-      select(kPending);
+      W().select(p.number());
       p.go_to(l.recno);
-      if (opening_line(p)) run.opening = true;
-      const std::string aplica = common::field_value(p, "APLICA").s();
+      if (opening_line(p, fields)) run.opening = true;
+      const std::string aplica = text_of(p, fields.aplica);
       if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
         if (l.key != key) {
           key = l.key;
@@ -275,8 +293,9 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
   dbf::WorkArea& b = area(kBalances);
   select(kBalances);
   for (const auto& img : intent.balances) {
-    b.go_to(img.recno);
-    data::PROTEGER(0);
+    // The record is read once, under its lock; a lock another terminal
+    // holds is waited for as every record lock is.
+    if (!b.go_to_locked(img.recno)) data::PROTEGER(0);
     common::put_field(b, "DEBITOS", cents_value(img.debits));
     common::put_field(b, "CREDITOS", cents_value(img.credits));
     common::put_field(b, "FECHA_AL", Value::date(img.last_date));

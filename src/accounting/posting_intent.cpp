@@ -1,5 +1,6 @@
 #include "accounting/posting_intent.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,13 +16,21 @@ namespace {
 const char kHex[] = "0123456789ABCDEF";
 
 // Texts are written in hex so that any byte of a key or code survives.
-std::string hex(const std::string& s) {
-  std::string h;
+void put_hex(std::string& out, const std::string& s) {
+  if (s.empty()) out += '-';
   for (unsigned char c : s) {
-    h += kHex[c >> 4];
-    h += kHex[c & 15];
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
   }
-  return h.empty() ? "-" : h;
+}
+
+// A number and the separator after it.
+template <class N>
+void put_number(std::string& out, N n, char after) {
+  char b[24];
+  const auto r = std::to_chars(b, b + sizeof b, n);
+  out.append(b, r.ptr);
+  out += after;
 }
 
 std::optional<std::string> unhex(const std::string& h) {
@@ -47,14 +56,32 @@ std::string intent_path(const std::string& pending_journal) {
 
 bool write_intent(const std::string& path, const PostingIntent& intent) {
   const std::string tmp = path + ".tmp";
+  // The record is built whole and written at once.
+  std::string text = "ZQPST2 ";
+  text.reserve(64 * (intent.lines.size() + intent.balances.size() + 1));
+  put_number(text, intent.lines.size(), ' ');
+  put_number(text, intent.balances.size(), '\n');
+  for (const auto& l : intent.lines) {
+    text += "L ";
+    put_number(text, l.recno, ' ');
+    put_hex(text, l.key);
+    text += ' ';
+    put_hex(text, l.code);
+    text += ' ';
+    put_number(text, l.amount, ' ');
+    text += l.to_journal ? "1\n" : "0\n";
+  }
+  for (const auto& b : intent.balances) {
+    text += "B ";
+    put_number(text, b.recno, ' ');
+    put_number(text, b.debits, ' ');
+    put_number(text, b.credits, ' ');
+    put_number(text, b.last_date, '\n');
+  }
+  text += "END\n";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << "ZQPST2 " << intent.lines.size() << ' ' << intent.balances.size() << '\n';
-    for (const auto& l : intent.lines)
-      out << "L " << l.recno << ' ' << hex(l.key) << ' ' << hex(l.code) << ' ' << l.amount << ' ' << (l.to_journal ? 1 : 0) << '\n';
-    for (const auto& b : intent.balances)
-      out << "B " << b.recno << ' ' << b.debits << ' ' << b.credits << ' ' << b.last_date << '\n';
-    out << "END\n";
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     if (!out) return false;
   }

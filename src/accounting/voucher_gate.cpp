@@ -43,6 +43,8 @@ VoucherGate::VoucherGate(dbf::WorkArea& pending, std::string area, AccountLevels
 
 std::string VoucherGate::text(int field) { return field < 0 ? std::string() : w_.get(field).s(); }
 
+Value VoucherGate::value(int field) { return field < 0 ? Value() : w_.get(field); }
+
 bool VoucherGate::date_in_open_period(const Value& date) {
   const bool cacheable = date.is_date();
   if (cacheable)
@@ -57,9 +59,16 @@ bool VoucherGate::date_in_open_period(const Value& date) {
   return open;
 }
 
-bool VoucherGate::line_of_area() { return !w_.deleted() && text(dpto_).substr(0, 3) == area_; }
+bool VoucherGate::line_of_area() { return !w_.deleted() && value(dpto_).s().compare(0, 3, area_) == 0; }
 
 std::string VoucherGate::key_of_line() { return text(tipo_comp_) + text(comproba_); }
+
+bool VoucherGate::line_has_key(const std::string& key) {
+  const Value tipo = value(tipo_comp_), numero = value(comproba_);
+  const std::string &t = tipo.s(), &n = numero.s();
+  return key.size() == t.size() + n.size() && key.compare(0, t.size(), t) == 0 &&
+         key.compare(t.size(), n.size(), n) == 0;
+}
 
 std::vector<std::string> VoucherGate::keys_of_area() {
   FilterAside aside(w_);
@@ -78,12 +87,13 @@ VoucherCheck VoucherGate::check(const std::string& key, bool journal_has) {
   FilterAside aside(w_);
   if (w_.seek(Value::str(key), false)) {
     for (; !w_.eof(); w_.skip(1)) {
-      if (key_of_line() != key) break;
+      if (!line_has_key(key)) break;
       if (!line_of_area()) continue;
       VoucherLine l;
       l.recno = w_.recno();
       l.code = xb::rtrim_text(text(codigo_));
-      const std::string aplica = text(aplica_);
+      const Value aplica_value = value(aplica_);
+      const std::string& aplica = aplica_value.s();
       l.sub_ledger = aplica == "B" || aplica == "C" || aplica == "P";
       const Value date = fecha_com_ < 0 ? Value() : w_.get(fecha_com_);
       l.date = date.is_date() ? date.d() : 0;

@@ -77,6 +77,9 @@ class VoucherGate {
 
  private:
   std::string text(int field);
+  xb::Value value(int field);  // an absent field reads as NIL
+  // Whether the current line's TIPO_COMP+COMPROBA is `key`.
+  bool line_has_key(const std::string& key);
   bool date_in_open_period(const xb::Value& date);
 
   dbf::WorkArea& w_;

@@ -1,6 +1,8 @@
 #include "common/messages.h"
 
+#include <chrono>
 #include <optional>
+#include <utility>
 
 #include "kit/app.h"
 #include "kit/keyboard.h"
@@ -47,6 +49,35 @@ int wait_key(const std::function<bool(int)>& accept) {
   return got.value_or(kit::K_ESC);
 }
 
+MessageClock& message_clock() {
+  static MessageClock clock;
+  return clock;
+}
+
+std::chrono::steady_clock::time_point message_now() {
+  const MessageClock& c = message_clock();
+  return c ? c() : std::chrono::steady_clock::now();
+}
+
+// Which boxes were open when window events last ran: a box opened or
+// closed since then must be painted (or taken down) at once.
+int open_boxes() { return (ui::maintenance_box_open() ? 1 : 0) | (ui::processing_box_open() ? 2 : 0); }
+
+// Lets window events through for a message unless the last pass was less
+// than kMessageEventPace ago: a loop that reports every record spends its
+// time on its work, while repaints and key presses still come through
+// every kMessageEventPace.
+void pace_events(bool now) {
+  static std::optional<std::chrono::steady_clock::time_point> last;
+  static int boxes = 0;
+  const auto t = message_now();
+  const int b = open_boxes();
+  if (!now && b == boxes && last && t >= *last && t - *last < kMessageEventPace) return;
+  kit::process_events();
+  last = message_now();
+  boxes = open_boxes();
+}
+
 void msgbeep() {
   if (xb::function_exists("MSGBEEP")) xb::call_function("MSGBEEP");
   else kit::beep();
@@ -63,8 +94,10 @@ void ZQMENSAJ(const std::string& text, bool close, int mode) {
     if (mode == 1) ui::DLGMENGAU();
     else ui::close_processing_box();
   }
-  kit::process_events();
+  pace_events(close);
 }
+
+void set_message_clock(MessageClock clock) { message_clock() = std::move(clock); }
 
 void ZQMENSAJ2(const std::string& text) {
   kit::msg_alert(text, ui::OEMTOANSI(std::string_view("Atención.....")));

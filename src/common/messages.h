@@ -9,6 +9,8 @@
 // routines and the windows they open exactly as typed keys would.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "xbase/value.h"
@@ -18,7 +20,16 @@ namespace common {
 // The message bar's idle text.
 inline constexpr const char* kIdleText = "Seleccione su opción";
 
+// Sets the status text (and an open maintenance box's line) every call;
+// window events run at most once per kMessageEventPace, and always when
+// `close` takes a box down or a box was opened or closed since they last
+// ran.
 void ZQMENSAJ(const std::string& text, bool close = false, int mode = 0);
+inline constexpr std::chrono::milliseconds kMessageEventPace{40};
+// The clock that paces ZQMENSAJ's window events; an empty one puts the
+// steady clock back (tests drive their own).
+using MessageClock = std::function<std::chrono::steady_clock::time_point()>;
+void set_message_clock(MessageClock clock);
 void ZQMENSAJ2(const std::string& text);
 void ZQDECIS(const std::string& question = kIdleText, bool skip = true);
 // 1 Si, 2 No, 0 Esc (the keyboard buffer then holds one Esc only).

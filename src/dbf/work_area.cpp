@@ -575,6 +575,21 @@ bool WorkArea::lock_record(uint32_t r) {
   return true;
 }
 
+bool WorkArea::go_to_locked(uint32_t r) {
+  unlock_all();
+  found_ = false;
+  bof_ = false;
+  stand_on(r);
+  bool locked = !eof_ && table_->lock_record(r);
+  if (locked) {
+    ensure_image();
+    if (eof_) table_->unlock_record(r);
+    locked = !eof_;
+  }
+  sync_children();
+  return locked;
+}
+
 void WorkArea::unlock_record(uint32_t r) {
   if (r == recno_) flush();
   table_->unlock_record(r);

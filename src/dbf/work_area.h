@@ -97,6 +97,10 @@ class WorkArea {
   void commit();  // writes the buffered record, the header date and the bags
   void flush_record() { flush(); }  // writes the buffered record and its keys only
   bool lock_record(uint32_t recno = 0);  // 0: the current record
+  // Gives up the area's locks, goes to record `recno` and locks it, reading
+  // the record once, after the lock is held; false (the area on `recno`,
+  // nothing locked) when the lock is not had or there is no such record.
+  bool go_to_locked(uint32_t recno);
   void unlock_record(uint32_t recno);
   bool lock_file();
   void unlock_all();

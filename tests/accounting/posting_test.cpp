@@ -7,10 +7,16 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "accounting/hooks.h"
+#include "accounting/posting_intent.h"
+#include "dbf/dbf_header.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "kit/scripted_user.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
 #include "xbase/dates.h"
@@ -135,6 +141,45 @@ TEST(PostingRollUp, EveryLevelOfTheAccountTakesTheLine) {
   for (const char* c : {"4.1.35.05", "4.1.35.", "4.1.", "4."}) EXPECT_EQ(f.credits(c), 26075) << c;
   EXPECT_EQ(f.debits("1.1.10.05"), 0);  // a sibling is untouched
   EXPECT_EQ(f.last_date("1.").d(), xb::ymd_to_day(2026, 1, 15));
+  EXPECT_TRUE(ledgertest::check_ledger("EMP/", {}).empty());
+}
+
+// Another terminal holds the balance file's lock when the balances are
+// written: the run says so and waits, and once the lock is given up every
+// level is written, the other terminal's change kept.
+TEST(PostingRollUp, ABalanceLockedElsewhereIsWaitedForThenWritten) {
+  LedgerFolder f;
+  chart(f);
+  f.add_voucher({line("1.1.05.05", 12.5), line("4.1.35.05", -12.5)});
+  auto other = dbf::Table::open("EMP/ZQDAACON.01", true, false);
+  ASSERT_TRUE(other->lock_file());
+  const dbf::FieldDesc& opening = other->fields().at(static_cast<size_t>(other->header().field_index("SALDO_ANT")));
+  // The other terminal's change to every record, made while it holds them.
+  auto change_every_opening_balance = [&] {
+    for (uint32_t r = 1; r <= other->record_count(); ++r) {
+      std::string image;
+      ASSERT_TRUE(other->read_record(r, image));
+      dbf::encode_field(opening, image.data(), xb::Value::num(77, 18, 2));
+      other->write_record(r, image);
+    }
+  };
+  int waits = 0;
+  kit::set_unattended_handler([&](const std::string& d) {
+    f.messages().push_back(d);
+    if (d.find("El registro solicitado se encuentra en uso") == std::string::npos || ++waits != 2) return;
+    change_every_opening_balance();
+    other->unlock_all();
+  });
+  f.post();
+  EXPECT_EQ(waits, 2) << all_messages(f);
+  for (uint32_t r = 1; r <= other->record_count(); ++r) {
+    std::string image;
+    ASSERT_TRUE(other->read_record(r, image));
+    EXPECT_EQ(dbf::decode_field(opening, image.data(), nullptr).n(), 77) << r;
+  }
+  EXPECT_FALSE(told(f, kUnposted)) << all_messages(f);
+  for (const char* c : {"1.1.05.05", "1.1.05.", "1.1.", "1."}) EXPECT_EQ(f.debits(c), 1250) << c;
+  for (const char* c : {"4.1.35.05", "4.1.35.", "4.1.", "4."}) EXPECT_EQ(f.credits(c), 1250) << c;
   EXPECT_TRUE(ledgertest::check_ledger("EMP/", {}).empty());
 }
 
@@ -316,6 +361,38 @@ TEST(PostingInterrupted, ADamagedIntentRecordStopsTheRunWithNothingPosted) {
   EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 2u);
   EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 0u);
   EXPECT_EQ(f.debits("1.1.05.05"), 0);
+}
+
+// The record reads back exactly what was written: any byte of a key or
+// code, empty texts, amounts and sums at both ends of their range.
+TEST(PostingInterrupted, TheIntentRecordReadsBackWhatWasWritten) {
+  LedgerFolder f;
+  accounting::PostingIntent in;
+  in.lines = {{1, "NT00000001", "1.1.05.05", 12345, true},
+              {4'000'000'000u, std::string("N\xFF\0 ", 4), "", -accounting::kMaxCents, false},
+              {7, "", "X", 0, true}};
+  in.balances = {{1, accounting::kMaxCents, 0, 0}, {99999, 0, -1, -2'000'000'000}};
+  for (const auto& lines : {std::vector<accounting::IntentLine>{}, in.lines}) {
+    accounting::PostingIntent intent = in;
+    intent.lines = lines;
+    ASSERT_TRUE(accounting::write_intent("EMP/PRUEBA.PST", intent));
+    bool damaged = true;
+    const auto back = accounting::read_intent("EMP/PRUEBA.PST", damaged);
+    ASSERT_TRUE(back && !damaged);
+    ASSERT_EQ(back->lines.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto &a = lines[i], &b = back->lines[i];
+      EXPECT_EQ(std::tie(a.recno, a.key, a.code, a.amount, a.to_journal),
+                std::tie(b.recno, b.key, b.code, b.amount, b.to_journal))
+          << i;
+    }
+    ASSERT_EQ(back->balances.size(), intent.balances.size());
+    for (size_t i = 0; i < intent.balances.size(); ++i) {
+      const auto &a = intent.balances[i], &b = back->balances[i];
+      EXPECT_EQ(std::tie(a.recno, a.debits, a.credits, a.last_date), std::tie(b.recno, b.debits, b.credits, b.last_date))
+          << i;
+    }
+  }
 }
 
 }  // namespace

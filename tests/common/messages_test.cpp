@@ -1,9 +1,14 @@
 // Messages, questions and the status line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <string>
+
 #include "common/messages.h"
 #include "kit/keyboard.h"
 #include "kit/scripted_user.h"
+#include "kit/timer.h"
 #include "ui/boxes.h"
 #include "ui/main_window.h"
 #include "ui/progress.h"
@@ -120,6 +125,53 @@ TEST_F(MessagesTest, ZqmensajWritesTheStatusAndDrivesTheBoxes) {
   EXPECT_EQ(ui::maintenance_box_message(), "");
   EXPECT_EQ(ui::status_text(), "Seleccione su opción");
   ui::FINDLGMET1();
+}
+
+// A run of messages lets window events through once per pace on the
+// message clock, sets every text, and lets them through at once when a box
+// opens or closes. A zero-interval timer counts the passes.
+TEST_F(MessagesTest, ZqmensajPacesWindowEventsButShowsEveryText) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  common::set_message_clock([&] { return now; });
+  int passes = 0;
+  kit::Timer tick(0, [&] { ++passes; });
+  tick.start();
+  auto passes_for = [&](const std::function<void()>& messages) {
+    const int before = passes;
+    messages();
+    return passes - before;
+  };
+  common::ZQMENSAJ("Primero", true);  // a close always lets events through
+  now += common::kMessageEventPace / 2;
+  EXPECT_EQ(passes_for([] {
+              for (int i = 0; i < 50; ++i) common::ZQMENSAJ("Verificando asiento " + std::to_string(i));
+            }),
+            0);
+  EXPECT_EQ(ui::status_text(), "Verificando asiento 49");
+  now += common::kMessageEventPace;
+  EXPECT_GT(passes_for([] { common::ZQMENSAJ("Archivando asiento 1"); }), 0);
+  EXPECT_EQ(passes_for([] { common::ZQMENSAJ("Archivando asiento 2"); }), 0);
+
+  struct BoxCase {
+    const char* what;
+    std::function<void()> step;
+  } boxes[] = {
+      {"caja de proceso abierta", [] { common::ZQMENSAJ("Buscando", true, 1); }},
+      {"caja de proceso cerrada", [] { common::ZQMENSAJ("Listo", true); }},
+      {"caja de mantenimiento abierta",
+       [] {
+         ui::HACEDLGMET1();
+         common::ZQMENSAJ("Reindexando");
+       }},
+      {"caja de mantenimiento cerrada",
+       [] {
+         ui::FINDLGMET1();
+         common::ZQMENSAJ("Terminado");
+       }},
+  };
+  for (const auto& b : boxes) EXPECT_GT(passes_for(b.step), 0) << b.what;
+  EXPECT_EQ(passes_for([] { common::ZQMENSAJ("Sin cambios"); }), 0);
+  common::set_message_clock(nullptr);
 }
 
 TEST_F(MessagesTest, SufijoAndTheRoutinesThatDoNothing) {

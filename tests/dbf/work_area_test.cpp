@@ -298,6 +298,37 @@ TEST_F(WorkAreaTest, ClosingWritesTheBufferedChangeWithItsKeys) {
   }
 }
 
+// Two shared opens of one table stand for two terminals: the record is
+// read after its lock is had, so a change the other made before is seen,
+// and a refused lock or a missing record leaves nothing locked.
+TEST_F(WorkAreaTest, GoToLockedReadsTheRecordUnderItsLock) {
+  dbf::WorkArea& a = items();
+  for (int i = 1; i <= 3; ++i) add(a, "C" + std::to_string(i), i, "X");
+  dbf::OpenOptions opt;
+  opt.shared = true;
+  opt.new_area = true;
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("items.dbf"), "OTRA", opt);
+  b.go_to(2);
+  EXPECT_EQ(b.get(2).s(), "X           ");  // read before the other's change
+
+  ASSERT_TRUE(a.go_to_locked(2));
+  EXPECT_TRUE(a.table().record_locked(2));
+  a.put(2, Value::str("DE A"));
+  EXPECT_FALSE(b.go_to_locked(2));
+  EXPECT_EQ(b.recno(), 2u);
+  EXPECT_FALSE(b.table().record_locked(2));
+  ASSERT_TRUE(a.go_to_locked(3));  // gives record 2 up, its change written
+  EXPECT_FALSE(a.table().record_locked(2));
+  EXPECT_TRUE(a.table().record_locked(3));
+
+  ASSERT_TRUE(b.go_to_locked(2));
+  EXPECT_EQ(b.get(2).s(), "DE A        ");
+  b.unlock_all();
+  EXPECT_FALSE(b.go_to_locked(9));
+  EXPECT_TRUE(b.eof());
+  EXPECT_FALSE(b.table().record_locked(9));
+}
+
 TEST_F(WorkAreaTest, RelationMovesChildAndAliasFieldsReachOtherAreas) {
   dbf::WorkArea& a = items();
   add(a, "A1", 1, "uno");
