@@ -263,11 +263,23 @@ void CdxFile::cache(uint32_t offset, std::shared_ptr<Node> n) {
   }
 }
 
+bool CdxFile::mapped_links(uint8_t* links) {
+  if (!header_map_ && !map_tried_) current_counter();  // maps the header page
+  for (int i = 0; i < 3; ++i) {
+    uint32_t v = 0;
+    if (!header_map_ || !load_mapped_u32(header_map_ + 4 * i, v)) return false;
+    std::memcpy(links + 4 * i, &v, 4);
+  }
+  return true;
+}
+
 void CdxFile::refresh() {
   // The counter alone tells whether another writer of this engine touched
   // the file; only then are the size and the whole header read again.
+  // Under the lock the mapped header is the file's own, so the usual look
+  // costs no system call.
   uint8_t links[12];
-  if (::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links))
+  if (!mapped_links(links) && ::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links))
     throw DbfError("Índice dañado: " + path_ + " es demasiado corto");
   uint32_t counter = get32(links + 8);
   if ((counter & 1) && (counter != seen_counter_ || seen_size_ < 0) && recover(counter)) {

@@ -222,6 +222,9 @@ class CdxFile {
   struct StaleView {};
   bool begin_view();
   uint32_t current_counter();
+  // The header's first 12 bytes (root, free list, counter) from the mapped
+  // header page; false when there is no mapping.
+  bool mapped_links(uint8_t* links);
   void end_view();
   // Called before a disk read: a read outside the lock takes it now.
   void leave_view();

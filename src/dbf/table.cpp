@@ -92,7 +92,7 @@ Table::~Table() {
     // Closing must not throw; the date byte is only cosmetic.
   }
   if (file_.is_open()) unlock_all();
-  if (head_map_) ::munmap(const_cast<void*>(head_map_), kKeysMarkOffset + 8);
+  if (head_map_) ::munmap(const_cast<void*>(head_map_), kAppendedMarkOffset + 4);
 }
 
 void Table::take_presence(OsFile& f, bool shared) {
@@ -412,6 +412,8 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
       t_.mark_ = m;
       t_.mark_known_ = true;
       t_.repair_marked(m, repair);
+      if (const uint32_t appended = t_.read_appended_mark(); appended != 0 && repair)
+        t_.settle_appended(appended, repair);
     }
     return;
   }
@@ -422,13 +424,14 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
     throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
   locked_ = true;
   try {
-    std::string h = t_.read_count_and_mark();
+    std::string h = t_.read_count_and_marks();
     t_.take_count(le32_of(h));
     MarkRange m{le32_of(h.substr(12)), le32_of(h.substr(16))};
     if (m.first != 0) {
       t_.repair_marked(m, repair);
       t_.write_keys_mark({});
     }
+    if (const uint32_t appended = le32_of(h.substr(20)); appended != 0 && repair) t_.settle_appended(appended, repair);
   } catch (...) {
     xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
     throw;
@@ -458,37 +461,148 @@ Table::MarkRange Table::read_mark() {
   return {le32_of(m), le32_of(m.substr(4))};
 }
 
-bool Table::no_mark_mapped() {
+bool Table::mapped_u32(uint64_t offset, uint32_t& v) {
   if (!shared_) return false;
   if (!head_map_ && !head_map_tried_) {
     head_map_tried_ = true;
-    void* m = ::mmap(nullptr, kKeysMarkOffset + 8, PROT_READ, MAP_SHARED, file_.fd(), 0);
+    void* m = ::mmap(nullptr, kAppendedMarkOffset + 4, PROT_READ, MAP_SHARED, file_.fd(), 0);
     if (m != MAP_FAILED) head_map_ = m;
   }
   if (!head_map_) return false;
-  uint32_t first = 0;
-  if (load_mapped_u32(static_cast<const char*>(head_map_) + kKeysMarkOffset, first)) return first == 0;
+  if (uint32_t raw = 0; load_mapped_u32(static_cast<const char*>(head_map_) + offset, raw)) {
+    const auto* u = reinterpret_cast<const unsigned char*>(&raw);
+    v = u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+    return true;
+  }
   // The file was cut short under the mapping (another program): from now
-  // on this open reads the mark from the file, which reports the damage.
-  ::munmap(const_cast<void*>(head_map_), kKeysMarkOffset + 8);
+  // on this open reads the header from the file, which reports the damage.
+  ::munmap(const_cast<void*>(head_map_), kAppendedMarkOffset + 4);
   head_map_ = nullptr;
   return false;
 }
 
-std::string Table::read_count_and_mark() {
+bool Table::no_mark_mapped() {
+  uint32_t first = 0;
+  return mapped_u32(kKeysMarkOffset, first) && first == 0;
+}
+
+uint32_t Table::read_appended_mark() {
+  uint32_t a = 0;
+  if (mapped_u32(kAppendedMarkOffset, a)) return a;
+  std::string m = file_.read_at(kAppendedMarkOffset, 4);
+  return m.size() < 4 ? 0 : le32_of(m);
+}
+
+bool Table::owned_by_other(uint32_t recno) {
+  return xb::range_locked_by_other(file_.fd(), record_lock_offset(recno), 1);
+}
+
+bool Table::appended_unowned() {
+  if (!shared_ || read_only_) return false;
+  const uint32_t a = read_appended_mark();
+  return a != 0 && !owned_by_other(a);
+}
+
+uint32_t Table::settle_appended(uint32_t from, const KeyRepair& repair) {
+  // An appended record nobody owns had its appender die or finish: adding
+  // its keys is all it can need. One still owned (by another process or
+  // by this open, whose flush keys it) is left to its appender, and so is
+  // every record after it.
+  const uint32_t end = on_disk_count();
+  uint32_t a = from;
+  for (; a <= end; ++a) {
+    if (shared_ && (locks_.count(a) || owned_by_other(a))) break;
+    repair(a, kAppendedRecord);
+  }
+  if (a > end) a = 0;
+  if (a != from) {
+    char b[4];
+    put_le32(b, a);
+    file_.write_at(kAppendedMarkOffset, b, 4);
+  }
+  return a;
+}
+
+uint32_t Table::append_keys_later(const std::string& image, const KeyRepair& repair) {
+  if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
+  if (image.size() != header_.record_length) throw DbfError("Imagen de registro inválida en " + path_);
+  HeaderLock lock(file_, true);
+  std::string h = read_count_and_marks();
+  take_count(le32_of(h));
+  if (MarkRange m{le32_of(h.substr(12)), le32_of(h.substr(16))}; m.first != 0) {
+    // A keyed writer died: its record comes right first, as for any
+    // keyed write.
+    repair_marked(m, repair);
+    write_keys_mark({});
+    std::memset(h.data() + 12, 0, 8);
+  }
+  const uint32_t n = count_ + 1;
+  if (!lock_record(n)) return 0;
+  // The record, then the count with the appended mark over it in one
+  // write: a record in the count always lies under the mark until its
+  // keys are in. A mark left past the count (a failed append) starts anew.
+  uint32_t appended = le32_of(h.substr(20));
+  if (appended == 0 || appended > n) appended = n;
+  try {
+    std::string bytes = image;
+    bytes += '\x1A';
+    file_.write_at(record_offset(n), bytes);
+    put_le32(h.data(), n);
+    put_le32(h.data() + 20, appended);
+    file_.write_at(kRecordCountOffset, h);
+  } catch (const DbfError&) {
+    unlock_record(n);
+    throw;
+  }
+  put_le32(head_ + kRecordCountOffset, n);
+  count_ = n;
+  dirty_date_ = true;
+  return n;
+}
+
+std::string Table::read_count_and_marks() {
   // From the mapped header (under the header lock it is the file's own),
   // else in one read.
   std::string h(head_ + kRecordCountOffset, head_ + sizeof head_);
-  no_mark_mapped();  // maps the header when it can
-  bool mapped = head_map_ != nullptr;
-  for (uint64_t off : {kRecordCountOffset, kKeysMarkOffset, kKeysMarkOffset + 4}) {
-    uint32_t raw = 0;
-    mapped = mapped && load_mapped_u32(static_cast<const char*>(head_map_) + off, raw);
-    std::memcpy(h.data() + (off - kRecordCountOffset), &raw, 4);
+  h.resize(24);
+  bool mapped = true;
+  for (uint64_t off : {kRecordCountOffset, kKeysMarkOffset, kKeysMarkOffset + 4, kAppendedMarkOffset}) {
+    uint32_t v = 0;
+    mapped = mapped && mapped_u32(off, v);
+    put_le32(h.data() + (off - kRecordCountOffset), v);
   }
-  if (!mapped) h = file_.read_at(kRecordCountOffset, 20);
-  if (h.size() < 20) throw DbfError("Archivo DBF truncado: " + path_);
+  if (!mapped) h = file_.read_at(kRecordCountOffset, 24);
+  if (h.size() < 24) throw DbfError("Archivo DBF truncado: " + path_);
   return h;
+}
+
+std::vector<uint32_t> Table::appended_to_settle(uint32_t own) {
+  std::vector<uint32_t> out;
+  const uint32_t a = read_appended_mark();
+  if (a == 0) return out;
+  const uint32_t count = count_;
+  // A bounded share of others' records per flush: the mark moves on at
+  // each, so none waits long.
+  constexpr size_t kMaxSettled = 64;
+  for (uint32_t r = a; r <= count && out.size() < kMaxSettled; ++r) {
+    if (r == own) continue;
+    if (owned_by_other(r)) break;
+    out.push_back(r);
+  }
+  return out;
+}
+
+void Table::appended_keyed(uint32_t own, const std::vector<uint32_t>& settled) {
+  const uint32_t a = read_appended_mark();
+  if (a == 0) return;
+  const uint32_t count = count_;
+  uint32_t to = a;
+  while (to <= count && (to == own || std::binary_search(settled.begin(), settled.end(), to))) ++to;
+  if (to > count) to = 0;
+  if (to == a) return;
+  char b[4];
+  put_le32(b, to);
+  file_.write_at(kAppendedMarkOffset, b, 4);
 }
 
 uint32_t Table::keys_mark() {
@@ -924,6 +1038,7 @@ void Table::pack() {
   put_le32(hb.data() + kRecordCountOffset, kept);
   put_le32(hb.data() + kKeysMarkOffset, 0);  // the tags are rebuilt after a pack
   put_le32(hb.data() + kKeysMarkOffset + 4, 0);
+  put_le32(hb.data() + kAppendedMarkOffset, 0);
   out.write_at(0, hb);
   out.sync();
   if (new_memo) {

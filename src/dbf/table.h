@@ -41,6 +41,14 @@ constexpr int kSharingViolation = 32;
 // every record from the first on).
 constexpr uint64_t kKeysMarkOffset = 16;
 constexpr uint32_t kMarkThroughEnd = 0xFFFFFFFFu;
+// Header bytes 24-27 (reserved likewise): the appended mark, the first
+// record a shared append counted before its keys (0 when none). Each
+// record from it to the count is either still owned by its appender (who
+// holds its record lock and keys it at its flush) or has no keys or
+// exactly those of its contents, so setting it right is only adding them.
+constexpr uint64_t kAppendedMarkOffset = 24;
+// As `last` of a KeyRepair: record `first` is one of the appended mark's.
+constexpr uint32_t kAppendedRecord = 0xFFFFFFFEu;
 
 class Table {
  public:
@@ -110,6 +118,10 @@ class Table {
 
   // The first record a keyed writer has marked (0: none), read from the file.
   uint32_t keys_mark();
+  // Shared opens: true when the appended mark names a record no other
+  // process owns (its appender died, or finished before the mark moved on),
+  // so an ordered read must first have it keyed (a KeysMark does that).
+  bool appended_unowned();
   // Exclusive opens: the bags have written every held-back page, so the
   // mark can go; forget_keys_state() after a keyed write failed (its bags
   // dropped what they held), so the next keyed write repairs the marked
@@ -154,6 +166,22 @@ class Table {
   // when a write fails, with the record left out of the count.
   uint32_t append(const std::string& image, const std::function<void(uint32_t)>& index = {},
                   const KeyRepair& repair = {});
+  // Shared opens outside a hold: appends `image` under the header lock and
+  // locks the new record, which the appended mark covers (written with the
+  // count, in one write) until its keys are in: the caller adds them at
+  // its flush and then calls appended_keyed(). Keys of no record are
+  // touched here. Returns 0 when the record lock could not be had; throws
+  // DbfError when a write fails, with the count as it was.
+  uint32_t append_keys_later(const std::string& image, const KeyRepair& repair);
+  // Under a KeysMark: records of the appended mark besides `own` that no
+  // other process owns now, from the mark up to the first one another
+  // process still owns (at most a bounded number). The caller holds the
+  // bags' write locks and adds their keys before appended_keyed(own, them).
+  std::vector<uint32_t> appended_to_settle(uint32_t own);
+  // Under the KeysMark of the flush that keyed them: `own` and `settled`
+  // have their keys, and the appended mark moves past them.
+  void appended_keyed(uint32_t own, const std::vector<uint32_t>& settled);
+
   // Takes back the last record, `recno`, that this process appended and
   // still holds under the file lock (or in an exclusive open): with
   // `unindex` its keys leave the indexes first, as a keyed write, then the
@@ -205,9 +233,19 @@ class Table {
   // (no mark) costs no system call; false also when there is no mapping
   // (the caller then reads the file).
   bool no_mark_mapped();
-  // Header bytes 4-23 (the count and the mark).
-  std::string read_count_and_mark();
+  // Shared opens: the 4 bytes at `offset` (within the first 28) from the
+  // header mapped shared; false when there is no mapping.
+  bool mapped_u32(uint64_t offset, uint32_t& v);
   void write_keys_mark(MarkRange m);
+  // Under the header lock (or in an exclusive open): keys the records of
+  // the appended mark `from` that nobody else owns, up to the first one
+  // someone does, and writes the mark that is left. Returns it.
+  uint32_t settle_appended(uint32_t from, const KeyRepair& repair);
+  // The appended mark and the count as the file holds them.
+  uint32_t read_appended_mark();
+  // Header bytes 4-27 (the count, the mark, the appended mark).
+  std::string read_count_and_marks();
+  bool owned_by_other(uint32_t recno);
   // Exclusive opens: widens the held mark to cover `recno`; true when the
   // file's mark must be rewritten.
   bool widen_mark(uint32_t recno);

@@ -241,6 +241,10 @@ void WorkArea::flush() {
 void WorkArea::index_appended() {
   const uint32_t n = keys_owed_;
   keys_owed_ = 0;
+  if (table_->shared() && !table_->holding()) {
+    index_shared_append(n);
+    return;
+  }
   KeyedWrite failing(*this);
   Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
   keyed.mark(n);
@@ -264,6 +268,42 @@ void WorkArea::index_appended() {
   }
   placed_.reset();
   orig_ = image_;
+}
+
+// A shared append's record gets its keys here, as a keyed write under the
+// header lock (KeysMark) like every other: its contents first (the
+// appended mark covers it), then, all bags under one hold, the keys of the
+// mark's records nobody owns any more (their appender died, or finished
+// while an older one still owed) and its own; then the mark moves past
+// them. A failed write (a full disk) drops the change, as any record write
+// does, and the record still owes its keys: the next flush, at the latest
+// the close, adds those of the record as it stands.
+void WorkArea::index_shared_append(uint32_t n) {
+  Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
+  std::vector<uint32_t> settled;
+  try {
+    if (image_ != orig_) table_->write_record(n, image_);
+    if (keys_hook) keys_hook();
+    BagHolds holds = hold_bags();
+    settled = table_->appended_to_settle(n);
+    std::string image;
+    for (uint32_t r : settled)
+      if (table_->read_record(r, image)) index_record(r, image);
+    for (auto& o : orders_)
+      if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+    commit_holds(holds);
+  } catch (...) {
+    try {
+      if (image_ != orig_) table_->write_record(n, orig_);
+    } catch (const DbfError&) {
+    }
+    image_ = orig_;
+    keys_owed_ = n;
+    throw;
+  }
+  placed_.reset();
+  orig_ = image_;
+  table_->appended_keyed(n, settled);
 }
 
 // The owed record is no longer the current one (nothing moves without a
@@ -316,9 +356,13 @@ bool WorkArea::append_blank(bool release_locks) {
     r = table_->append(blank, [](uint32_t) {}, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
     keys_owed_ = r;
   } else {
+    // Other processes read the bags at once, so the record is counted with
+    // no keys, under the table's appended mark, and keyed once, with its
+    // final contents, at the flush (keys_owed_). Killed in between, the
+    // next writer, opener or ordered read finds the mark and adds them.
     KeyedWrite failing(*this);
-    r = table_->append(blank, [&](uint32_t n) { index_record(n, blank); },
-                       [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
+    r = table_->append_keys_later(blank, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
+    keys_owed_ = r;
   }
   if (r == 0) return false;
   recno_ = r;
@@ -401,6 +445,13 @@ void WorkArea::index_record(uint32_t n, const std::string& image) {
 // crash or a failed write.
 void WorkArea::repair_keys(uint32_t first, uint32_t last) {
   if (first == 0) return;
+  if (last == kAppendedRecord) {
+    // An appended record has no keys or exactly those of its contents
+    // (Table::kAppendedMarkOffset): adding them is the whole repair.
+    std::string image;
+    if (table_->read_record(first, image)) index_record(first, image);
+    return;
+  }
   if (last == kMarkThroughEnd) {
     // Keys of records past the count (their writer died before writing
     // them) belong to no record.
@@ -520,7 +571,7 @@ WorkArea::KeyedWrite::~KeyedWrite() {
 void WorkArea::settle_keys() {
   if (order_ == 0 || table_->read_only() || keys_settled_) return;
   if (!table_->shared()) keys_settled_ = true;
-  if (table_->shared() && table_->keys_mark() == 0) return;
+  if (table_->shared() && table_->keys_mark() == 0 && !table_->appended_unowned()) return;
   KeyedWrite failing(*this);
   Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
 }

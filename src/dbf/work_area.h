@@ -179,6 +179,7 @@ class WorkArea {
   bool shown_in(const Order& o);
   void flush();
   void index_appended();
+  void index_shared_append(uint32_t n);
   void index_owed_elsewhere();
   bool visible();
   bool passes_filter();

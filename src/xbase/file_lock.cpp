@@ -35,6 +35,15 @@ void unlock_range(int fd, int64_t offset, int64_t length) {
   ofd_lock(fd, offset, length, F_UNLCK, false);
 }
 
+bool range_locked_by_other(int fd, int64_t offset, int64_t length) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = length;
+  return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
 bool file_in_use(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

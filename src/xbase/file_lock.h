@@ -24,6 +24,9 @@ bool try_lock_range(int fd, int64_t offset, int64_t length, bool exclusive);
 // Blocks until the lock is taken; false on error.
 bool wait_lock_range(int fd, int64_t offset, int64_t length, bool exclusive);
 void unlock_range(int fd, int64_t offset, int64_t length);
+// True when another open file description holds a lock that conflicts with
+// an exclusive one on the range (this description's own locks never do).
+bool range_locked_by_other(int fd, int64_t offset, int64_t length);
 
 // True when some other open of the file (any process, or another descriptor
 // of this one) holds presence on it. A missing file is not in use.

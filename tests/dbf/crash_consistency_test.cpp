@@ -1458,6 +1458,140 @@ TEST_F(CrashConsistency, ARebuildKilledBeforeItsRenameLeavesTheOldBagInUse) {
 // header: a mark another process sets after that look began must still
 // send the next ordered read to repair the record, and a table cut short
 // under the mapping must not end the process.
+// The appended mark as the table's header holds it.
+uint32_t appended_mark_of(const std::string& path) {
+  dbf::OsFile f;
+  if (!f.open(path, true)) return ~0u;
+  const std::string b = f.read_at(dbf::kAppendedMarkOffset, 4);
+  uint32_t v = 0;
+  for (size_t i = 0; i < b.size(); ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(b[i])) << (8 * i);
+  return v;
+}
+
+// A shared append is counted at once and keyed at its flush. A writer
+// killed after the count and before the keys, inside the keyed flush, or
+// after the keys and before the appended mark moved on, leaves the record
+// under the mark: whoever comes next (a writer's append or change, another
+// process's ordered read, an exclusive opener) adds exactly its keys, and
+// the tags check clean.
+TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoeverComesNext) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  struct Kill {
+    const char* name;
+    void (*arm)(const std::string& dbf_path);  // before the flush
+    const char* code;  // the CODIGO the record holds afterwards
+  };
+  const Kill kills[] = {
+      {"contado, sin claves", [](const std::string&) { ::raise(SIGKILL); }, "        "},
+      {"dentro de la escritura con claves", [](const std::string&) { dbf::keys_hook = [] { ::raise(SIGKILL); }; },
+       "NUEVO"},
+      {"con las claves, antes de mover la marca",
+       [](const std::string& path) {
+         dbf::write_fault_hook = [path](const std::string& p, uint64_t off, size_t) {
+           if (p == path && off == dbf::kAppendedMarkOffset) ::raise(SIGKILL);
+           return 0;
+         };
+       },
+       "NUEVO"},
+  };
+  struct Next {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Next nexts[] = {
+      {"otra alta", [this] { append_row(open(), 90); }},
+      {"un cambio", [this] { touch_keys(); }},
+      {"una búsqueda", [this] { open().seek(Value::str("NADA"), false); }},
+      {"una apertura exclusiva", [this] { open_as(false).go_top(); }},
+  };
+  for (const Kill& kill : kills)
+    for (const Next& next : nexts) {
+      SCOPED_TRACE(std::string(kill.name) + ", " + next.name);
+      dbf::workareas().close_all();
+      fs::remove(cdx());
+      dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+      {
+        dbf::WorkArea& a = open();
+        a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+        a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+        for (int i = 1; i <= 5; ++i) append_row(a, i);
+        dbf::workareas().close_all();
+      }
+      const int rc = in_child([&] {
+        dbf::WorkArea& a = open();
+        if (!a.append_blank()) return 2;
+        a.put(0, Value::str("NUEVO"));
+        a.put(1, Value::num(77, 10, 0));
+        kill.arm(dbf());
+        a.commit();
+        return 0;
+      });
+      ASSERT_EQ(rc, -SIGKILL);
+      EXPECT_EQ(appended_mark_of(dbf()), 6u);
+      next.run();
+      dbf::workareas().close_all();
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      EXPECT_EQ(appended_mark_of(dbf()), 0u);
+      dbf::WorkArea& a = open();
+      ASSERT_TRUE(a.seek(Value::str(kill.code), false));
+      EXPECT_EQ(a.recno(), 6u);
+      dbf::workareas().close_all();
+    }
+}
+
+// A record another process appended and still owns (its keys come at its
+// flush) is left alone by every other writer and reader meanwhile: it ends
+// under its final keys only, never under those of the blank it began as.
+TEST_F(CrashConsistency, ARecordItsAppenderStillOwnsIsLeftToItByOtherWritersAndReaders) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+  {
+    dbf::WorkArea& a = open();
+    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+    a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+    for (int i = 1; i <= 3; ++i) append_row(a, i);
+    dbf::workareas().close_all();
+  }
+  int appended[2], go[2];
+  ASSERT_EQ(::pipe(appended), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  pid_t kid = ::fork();
+  if (kid == 0) {
+    dbf::WorkArea& a = open();
+    char c = 1;
+    if (!a.append_blank() || ::write(appended[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(2);
+    a.put(0, Value::str("PROPIO"));
+    a.put(1, Value::num(41, 10, 0));
+    a.commit();
+    dbf::workareas().close_all();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(appended[0], &c, 1), 1);
+  {
+    // Meanwhile: an ordered read, two appends and a change of this process.
+    dbf::WorkArea& a = open();
+    EXPECT_FALSE(a.seek(Value::str("        "), false));
+    append_row(a, 5);
+    dbf::workareas().close_all();
+  }
+  touch_keys();
+  append_row(open(), 6);
+  dbf::workareas().close_all();
+  EXPECT_EQ(appended_mark_of(dbf()), 4u);
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  int st = 0;
+  ::waitpid(kid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  for (int fd : {appended[0], appended[1], go[0], go[1]}) ::close(fd);
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  EXPECT_EQ(appended_mark_of(dbf()), 0u);
+  dbf::WorkArea& a = open();
+  ASSERT_TRUE(a.seek(Value::str("PROPIO"), false));
+  EXPECT_EQ(a.recno(), 4u);
+  EXPECT_FALSE(a.seek(Value::str("        "), false));
+}
+
 // Two processes append and commit record by record; a third, told of each
 // record once its writer's commit returned, finds it under both tags
 // (the code, and the amount among the records not deleted) at once.

@@ -216,7 +216,10 @@ TEST_F(MultiProcess, AWriterKilledBetweenARecordAndItsKeysIsRepairedByTheNextWri
       a.unlock_all();
       dbf::keys_hook = [] { ::raise(SIGKILL); };
       if (append) {
+        // The new record's keys go in at its flush.
         a.append_blank();
+        a.put(1, Value::num(6, 6, 0));
+        a.commit();
       } else {
         a.go_to(3);
         if (!a.lock_record()) return 2;
