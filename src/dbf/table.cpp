@@ -291,6 +291,9 @@ void Table::write_changed() {
       write_block(*blocks[i]);
     } else {
       run.clear();
+      size_t bytes = 0;
+      for (size_t k = i; k <= j; ++k) bytes += static_cast<size_t>(blocks[k]->hi - blocks[k]->lo) * len;
+      run.reserve(bytes);
       for (size_t k = i; k <= j; ++k)
         run.append(blocks[k]->bytes, static_cast<size_t>(blocks[k]->lo) * len,
                    static_cast<size_t>(blocks[k]->hi - blocks[k]->lo) * len);
