@@ -57,6 +57,17 @@ class CrashConsistency : public dbftest::EngineTest {
     a.put(1, Value::num(i * 7 % 50, 10, 0));
     a.commit();
   }
+  // The table afresh with both tags and rows 1 to `n`, written and closed.
+  void make_rows(int n, bool shared = true) {
+    dbf::workareas().close_all();
+    fs::remove(cdx());
+    dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
+    dbf::WorkArea& a = open_as(shared);
+    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+    a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+    for (int i = 1; i <= n; ++i) append_row(a, i);
+    dbf::workareas().close_all();
+  }
   int rows = 0;
   int split_commit = 0;  // which bag commit of "alta" splits a page
   int split_pages = 0;   // and how many pages it writes
@@ -662,14 +673,7 @@ TEST_F(CrashConsistency, WritersKilledAtRandomLoseNothingAcknowledged) {
 // under its key and the files check clean.
 TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByItsNextOpener) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
-  {
-    dbf::WorkArea& a = open_as(false);
-    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
-    a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
-    for (int i = 1; i <= 30; ++i) append_row(a, i);
-    dbf::workareas().close_all();
-  }
+  make_rows(30, false);
   const std::string base = save_base();
   struct Work {
     const char* name;
@@ -1507,16 +1511,7 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
   for (const Kill& kill : kills)
     for (const Next& next : nexts) {
       SCOPED_TRACE(std::string(kill.name) + ", " + next.name);
-      dbf::workareas().close_all();
-      fs::remove(cdx());
-      dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
-      {
-        dbf::WorkArea& a = open();
-        a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
-        a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
-        for (int i = 1; i <= 5; ++i) append_row(a, i);
-        dbf::workareas().close_all();
-      }
+      make_rows(5);
       const int rc = in_child([&] {
         dbf::WorkArea& a = open();
         if (!a.append_blank()) return 2;
@@ -1544,14 +1539,7 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
 // under its final keys only, never under those of the blank it began as.
 TEST_F(CrashConsistency, ARecordItsAppenderStillOwnsIsLeftToItByOtherWritersAndReaders) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
-  {
-    dbf::WorkArea& a = open();
-    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
-    a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
-    for (int i = 1; i <= 3; ++i) append_row(a, i);
-    dbf::workareas().close_all();
-  }
+  make_rows(3);
   int appended[2], go[2];
   ASSERT_EQ(::pipe(appended), 0);
   ASSERT_EQ(::pipe(go), 0);
@@ -1597,13 +1585,7 @@ TEST_F(CrashConsistency, ARecordItsAppenderStillOwnsIsLeftToItByOtherWritersAndR
 // (the code, and the amount among the records not deleted) at once.
 TEST_F(CrashConsistency, ARecordIsFoundUnderEveryKeyByAnotherProcessOnceItsCommitReturns) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  dbf::Table::create(dbf(), {{"CODIGO", 'C', 8, 0, 0}, {"MONTO", 'N', 10, 0, 0}});
-  {
-    dbf::WorkArea& a = open();
-    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
-    a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
-    dbf::workareas().close_all();
-  }
+  make_rows(0);
   constexpr int kEach = 60;
   int told[2];
   ASSERT_EQ(::pipe(told), 0);
