@@ -105,13 +105,11 @@ struct LineFields {
   int tipo_comp, comproba, tipo, numero, tf, aplica;
 };
 
-std::string text_of(dbf::WorkArea& w, int field) { return field < 0 ? std::string() : w.get(field).s(); }
-
 // The opening voucher: "ININICIO" in the voucher and document keys, TF "00".
 bool opening_line(dbf::WorkArea& p, const LineFields& f) {
-  return (text_of(p, f.tipo_comp) + text_of(p, f.comproba)).find("ININICIO") != std::string::npos &&
-         (text_of(p, f.tipo) + text_of(p, f.numero)).find("ININICIO") != std::string::npos &&
-         text_of(p, f.tf) == "00";
+  auto text = [&](int field) { return common::field_value(p, field).s(); };
+  return (text(f.tipo_comp) + text(f.comproba)).find("ININICIO") != std::string::npos &&
+         (text(f.tipo) + text(f.numero)).find("ININICIO") != std::string::npos && text(f.tf) == "00";
 }
 
 // The payments applied to each document (TIPO+NUMERO) in ZQTRAABF, for
@@ -269,7 +267,7 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
       W().select(p.number());
       p.go_to(l.recno);
       if (opening_line(p, fields)) run.opening = true;
-      const std::string aplica = text_of(p, fields.aplica);
+      const std::string aplica = common::field_value(p, fields.aplica).s();
       if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
         if (l.key != key) {
           key = l.key;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/company_table.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -41,9 +42,9 @@ VoucherGate::VoucherGate(dbf::WorkArea& pending, std::string area, AccountLevels
       aplica_(pending.field_index("APLICA")),
       dpto_(pending.field_index("DPTO")) {}
 
-std::string VoucherGate::text(int field) { return field < 0 ? std::string() : w_.get(field).s(); }
+std::string VoucherGate::text(int field) { return common::field_value(w_, field).s(); }
 
-Value VoucherGate::value(int field) { return field < 0 ? Value() : w_.get(field); }
+Value VoucherGate::value(int field) { return common::field_value(w_, field); }
 
 bool VoucherGate::date_in_open_period(const Value& date) {
   const bool cacheable = date.is_date();

@@ -34,10 +34,9 @@ OpenedTable::~OpenedTable() {
 
 dbf::WorkArea& OpenedTable::area() const { return *dbf::workareas().area(area_); }
 
-Value field_value(dbf::WorkArea& w, const char* name) {
-  const int i = w.field_index(name);
-  return i < 0 ? Value() : w.get(i);
-}
+Value field_value(dbf::WorkArea& w, const char* name) { return field_value(w, w.field_index(name)); }
+
+Value field_value(dbf::WorkArea& w, int index) { return index < 0 ? Value() : w.get(index); }
 
 bool put_field(dbf::WorkArea& w, const char* name, const Value& v) {
   const int i = w.field_index(name);

@@ -38,6 +38,9 @@ class OpenedTable {
 
 // A field of the area's current record by name; NIL when the table lacks it.
 xb::Value field_value(dbf::WorkArea& w, const char* name);
+// The same by field index, as field_index gives it (-1: NIL), for loops
+// that look the index up once.
+xb::Value field_value(dbf::WorkArea& w, int index);
 // Writes a field by name (the record must be locked); false when missing.
 bool put_field(dbf::WorkArea& w, const char* name, const xb::Value& v);
 

@@ -518,11 +518,7 @@ uint32_t Table::settle_appended(uint32_t from, const KeyRepair& repair) {
     repair(a, kAppendedRecord);
   }
   if (a > end) a = 0;
-  if (a != from) {
-    char b[4];
-    put_le32(b, a);
-    file_.write_at(kAppendedMarkOffset, b, 4);
-  }
+  if (a != from) write_appended_mark(a);
   return a;
 }
 
@@ -602,9 +598,12 @@ void Table::appended_keyed(uint32_t own, const std::vector<uint32_t>& settled) {
   uint32_t to = a;
   while (to <= count && (to == own || std::binary_search(settled.begin(), settled.end(), to))) ++to;
   if (to > count) to = 0;
-  if (to == a) return;
+  if (to != a) write_appended_mark(to);
+}
+
+void Table::write_appended_mark(uint32_t first) {
   char b[4];
-  put_le32(b, to);
+  put_le32(b, first);
   file_.write_at(kAppendedMarkOffset, b, 4);
 }
 

@@ -241,8 +241,9 @@ class Table {
   // the appended mark `from` that nobody else owns, up to the first one
   // someone does, and writes the mark that is left. Returns it.
   uint32_t settle_appended(uint32_t from, const KeyRepair& repair);
-  // The appended mark and the count as the file holds them.
+  // The appended mark as the file holds it, and its writing.
   uint32_t read_appended_mark();
+  void write_appended_mark(uint32_t first);
   // Header bytes 4-27 (the count, the mark, the appended mark).
   std::string read_count_and_marks();
   bool owned_by_other(uint32_t recno);
