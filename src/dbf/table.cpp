@@ -949,6 +949,7 @@ void Table::zap() {
   write_count_and_mark(0, {});
   mark_ = {};
   mark_known_ = true;
+  if (read_appended_mark() != 0) write_appended_mark(0);
   file_.truncate(header_.header_length);
   file_.write_at(header_.header_length, std::string("\x1A"));
   count_ = 0;

@@ -1,6 +1,7 @@
 // Tables we create and write: read back by us and by an independent reader
 // (python3-dbf), pack and zap, and locks between two opens.
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "dbf/table.h"
@@ -208,6 +209,35 @@ TEST_F(TableWrite, PackAndZapNeedExclusiveUse) {
   b.go_top();
   EXPECT_TRUE(b.eof());
   EXPECT_TRUE(b.bof());
+}
+
+TEST_F(TableWrite, ZapLeavesNoAppendedMarkBehind) {
+  // A table without tags keeps a dead appender's mark until a write settles
+  // it; a zap empties the table and must leave the header at rest.
+  dbf::WorkArea& a = make("t.dbf");
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(a.append_blank());
+    fill(a, i);
+  }
+  dbf::workareas().close_all();
+  const auto appended_mark = [&] {
+    std::ifstream in(dir.file("t.dbf"), std::ios::binary);
+    char b[4] = {};
+    in.seekg(24);
+    in.read(b, 4);
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[0]) | static_cast<unsigned char>(b[1]) << 8 |
+                                 static_cast<unsigned char>(b[2]) << 16 | static_cast<unsigned char>(b[3]) << 24);
+  };
+  {
+    std::fstream f(dir.file("t.dbf"), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(24);
+    f.write("\x02\0\0\0", 4);
+  }
+  ASSERT_EQ(appended_mark(), 2u);
+  dbf::WorkArea& b = make_exclusive("t.dbf");
+  b.zap();
+  dbf::workareas().close_all();
+  EXPECT_EQ(appended_mark(), 0u);
 }
 
 TEST_F(TableWrite, PackCompactsTheMemoFileAndEveryReaderSeesTheSameMemos) {
