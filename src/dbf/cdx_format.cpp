@@ -185,6 +185,9 @@ void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node
   if (count * bytes > kLeafSpace) corrupt("hoja con demasiadas claves");
   uint64_t rec_mask = rec_bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << rec_bits) - 1);
   uint64_t dup_mask = (uint64_t{1} << dup_bits) - 1, trail_mask = (uint64_t{1} << trail_bits) - 1;
+  // Room for a few more entries than the page holds now: the next
+  // inserts before a split copy no arrays (a full page splits first).
+  reserve_leaf(n, static_cast<size_t>(count) + static_cast<size_t>(count) / 4 + 4);
   n.keys.resize(static_cast<size_t>(count) * klen);
   n.recnos.resize(static_cast<size_t>(count));
   int data_end = kPageSize;
@@ -271,6 +274,16 @@ void leaf_insert(Node& n, size_t i, std::string_view key, uint32_t recno) {
   n.keys.insert(i * static_cast<size_t>(n.klen), key.data(), static_cast<size_t>(n.klen));
   n.recnos.insert(n.recnos.begin() + static_cast<ptrdiff_t>(i), recno);
   n.packed_count = known ? n.size() : Node::kPackedUnknown;
+}
+
+void reserve_leaf(Node& n, size_t entries) {
+  // Long keys that share most of their bytes pack many to a page: a cached
+  // leaf holds no more than a few pages of memory ahead of its entries.
+  const size_t klen = static_cast<size_t>(std::max(n.klen, 1));
+  const size_t most = std::max(entries, n.recnos.size());
+  const size_t room = std::max(std::min(most, 4 * kPageSize / klen), n.recnos.size());
+  n.keys.reserve(room * klen);
+  n.recnos.reserve(room);
 }
 
 void leaf_erase(Node& n, size_t i) {
