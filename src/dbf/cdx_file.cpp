@@ -601,12 +601,12 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   // Neighbouring pages go out in one write. So do pages a little apart
   // when the pages between them are known as the file holds them
   // (written_image) and the gap reaches at most kMaxGapBlocks 4K blocks
-  // past the one the run ends in: those pages are written again unchanged, so they need no old
-  // image in the journal and a kill part way through a write leaves them
-  // as they were. A system call costs more than copying and syncing a few
-  // blocks more (on this kind of machine several times more), so a gap of
-  // a few blocks is cheaper written than skipped.
-  constexpr uint32_t kMaxGapBlocks = 4;
+  // past the one the run ends in: those pages are written again
+  // unchanged, so they need no old image in the journal and a kill part
+  // way through a write leaves them as they were. A system call costs
+  // more than copying and syncing a block or two more; wider gaps cost
+  // more in copies and syncs than the calls they save.
+  constexpr uint32_t kMaxGapBlocks = 2;
   constexpr size_t kMaxRun = size_t{1} << 20;
   constexpr uint32_t kBlock = 4096;
   run_buf_.clear();

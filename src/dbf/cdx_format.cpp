@@ -1,6 +1,7 @@
 #include "dbf/cdx_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "dbf/index_bag.h"
@@ -58,14 +59,35 @@ LeafBits leaf_bits(int klen, uint32_t max_recno) {
   return b;
 }
 
+// Both count eight bytes at a time while they last: a leaf is encoded and
+// measured key by key, on every commit and every split.
+uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+// Bytes equal from the low / high address end of a word (non-zero x ^ y).
+int equal_low_bytes(uint64_t diff) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff)) / 8;
+}
+int equal_high_bytes(uint64_t diff) {
+  return (std::endian::native == std::endian::little ? std::countl_zero(diff) : std::countr_zero(diff)) / 8;
+}
+
 int trailing_fill(std::string_view key, uint8_t fill) {
-  int t = 0;
-  for (size_t i = key.size(); i > 0 && static_cast<uint8_t>(key[i - 1]) == fill; --i) ++t;
-  return t;
+  const uint64_t fills = 0x0101010101010101ull * fill;
+  size_t i = key.size();
+  for (; i >= 8; i -= 8)
+    if (uint64_t d = load64(key.data() + i - 8) ^ fills) return static_cast<int>(key.size() - i) + equal_high_bytes(d);
+  while (i > 0 && static_cast<uint8_t>(key[i - 1]) == fill) --i;
+  return static_cast<int>(key.size() - i);
 }
 
 int shared_prefix(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size()), i = 0;
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (uint64_t d = load64(a.data() + i) ^ load64(b.data() + i)) return static_cast<int>(i) + equal_low_bytes(d);
   while (i < n && a[i] == b[i]) ++i;
   return static_cast<int>(i);
 }
