@@ -309,7 +309,12 @@ CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     auto n = load(off);
-    size_t lo = first_accepted(n->size(), [&](size_t i) { return compare_entry(*n, i, key, recno) >= 0; });
+    // An entry past a node's last one (appends in key order) is placed
+    // with one comparison instead of a search.
+    const size_t size = n->size();
+    size_t lo = size && compare_entry(*n, size - 1, key, recno) < 0
+                    ? size
+                    : first_accepted(size, [&](size_t i) { return compare_entry(*n, i, key, recno) >= 0; });
     if (n->leaf()) {
       path.push_back({n, lo});
       return path;
