@@ -22,7 +22,7 @@ namespace dbf::cdx {
 namespace {
 
 constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
-constexpr size_t kMaxKeptImages = 32768;  // written page images a kept lock remembers
+constexpr size_t kMaxKeptImages = 65536;  // written page images a kept lock remembers
 
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
@@ -434,6 +434,26 @@ Page CdxFile::read_page(uint32_t offset) {
   if (kept_)
     if (const Page* w = written_image(offset)) return *w;
   leave_view();
+  // A kept lock reads the whole 4K block around a page and remembers its
+  // pages as the file holds them (nobody else writes the bag): neighbours
+  // a rebuild laid out together then load, go into the next journal and
+  // fill the gaps between written pages without another system call.
+  constexpr uint32_t kBlock = 4096;
+  const uint32_t block = offset / kBlock * kBlock;
+  const uint32_t from = std::max(block, kHeaderSize);
+  const uint64_t to = std::min<uint64_t>(uint64_t{block} + kBlock, seen_size_ > 0 ? static_cast<uint64_t>(seen_size_) : 0);
+  if (kept_ && offset >= kHeaderSize && offset + kPageSize <= to) {
+    std::array<uint8_t, kBlock> bytes;
+    const auto want = static_cast<size_t>(to - from);
+    ssize_t got = ::pread(fd_, bytes.data(), want, from);
+    if (got < 0) io_error("No se puede leer el índice", path_);
+    if (static_cast<size_t>(got) == want) {
+      for (uint32_t q = from; q < to; q += kPageSize)
+        if (!written_image(q)) keep_image(q, bytes.data() + (q - from));
+      std::memcpy(p.data(), bytes.data() + (offset - from), kPageSize);
+      return p;
+    }
+  }
   ssize_t got = ::pread(fd_, p.data(), p.size(), offset);
   if (got < 0) io_error("No se puede leer el índice", path_);
   if (got != static_cast<ssize_t>(p.size()))
@@ -580,10 +600,13 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   off_t size = seen_size_;
   // Neighbouring pages go out in one write. So do pages a little apart
   // when the pages between them are known as the file holds them
-  // (written_image) and every page involved shares the same or adjacent
-  // 4K blocks: those pages are written again unchanged, so they need no
-  // old image in the journal, a kill part way through a write leaves them
-  // as they were, and the disk has no more blocks to write than before.
+  // (written_image) and the gap reaches at most kMaxGapBlocks 4K blocks
+  // past the one the run ends in: those pages are written again
+  // unchanged, so they need no old image in the journal and a kill part
+  // way through a write leaves them as they were. A system call costs
+  // more than copying and syncing a block or two more; wider gaps cost
+  // more in copies and syncs than the calls they save.
+  constexpr uint32_t kMaxGapBlocks = 2;
   constexpr size_t kMaxRun = size_t{1} << 20;
   constexpr uint32_t kBlock = 4096;
   run_buf_.clear();
@@ -594,7 +617,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
     run_buf_.clear();
   };
   auto fill_gap = [&](uint32_t from, uint32_t to) {
-    if (to / kBlock > (from - 1) / kBlock + 1) return false;
+    if (to / kBlock > (from - 1) / kBlock + kMaxGapBlocks) return false;
     for (uint32_t p = from; p < to; p += kPageSize)
       if (!written_image(p)) return false;
     for (uint32_t p = from; p < to; p += kPageSize)
@@ -647,16 +670,22 @@ void CdxFile::keep_written_images() {
       }
       continue;
     }
-    if (at >= kept_images_.size()) {
-      if (kept_image_count_ >= kMaxKeptImages) continue;
-      kept_images_.resize(at + 1);
-    }
-    if (kept_images_[at]) {
-      *kept_images_[at] = *page;
-    } else if (kept_image_count_ < kMaxKeptImages) {
-      kept_images_[at] = std::make_unique<Page>(*page);
-      ++kept_image_count_;
-    }
+    keep_image(off, page->data());
+  }
+}
+
+void CdxFile::keep_image(uint32_t off, const uint8_t* bytes) {
+  const size_t at = off / kPageSize;
+  if (at >= kept_images_.size()) {
+    if (kept_image_count_ >= kMaxKeptImages) return;
+    kept_images_.resize(at + 1);
+  }
+  if (kept_images_[at]) {
+    std::memcpy(kept_images_[at]->data(), bytes, kPageSize);
+  } else if (kept_image_count_ < kMaxKeptImages) {
+    kept_images_[at] = std::make_unique<Page>();
+    std::memcpy(kept_images_[at]->data(), bytes, kPageSize);
+    ++kept_image_count_;
   }
 }
 

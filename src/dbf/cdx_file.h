@@ -238,6 +238,9 @@ class CdxFile {
   void write_pages(uint32_t in_progress, uint32_t done);
   void write_dirty();
   void keep_written_images();
+  // Remembers a page's bytes as the file holds them (a kept lock), within
+  // the ceiling on remembered pages; a page already remembered is updated.
+  void keep_image(uint32_t off, const uint8_t* bytes);
   const Page* written_image(uint32_t off) const;
 
   std::string path_;

@@ -1,6 +1,7 @@
 #include "dbf/cdx_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "dbf/index_bag.h"
@@ -58,14 +59,35 @@ LeafBits leaf_bits(int klen, uint32_t max_recno) {
   return b;
 }
 
+// Both count eight bytes at a time while they last: a leaf is encoded and
+// measured key by key, on every commit and every split.
+uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+// Bytes equal from the low / high address end of a word (non-zero x ^ y).
+int equal_low_bytes(uint64_t diff) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff)) / 8;
+}
+int equal_high_bytes(uint64_t diff) {
+  return (std::endian::native == std::endian::little ? std::countl_zero(diff) : std::countr_zero(diff)) / 8;
+}
+
 int trailing_fill(std::string_view key, uint8_t fill) {
-  int t = 0;
-  for (size_t i = key.size(); i > 0 && static_cast<uint8_t>(key[i - 1]) == fill; --i) ++t;
-  return t;
+  const uint64_t fills = 0x0101010101010101ull * fill;
+  size_t i = key.size();
+  for (; i >= 8; i -= 8)
+    if (uint64_t d = load64(key.data() + i - 8) ^ fills) return static_cast<int>(key.size() - i) + equal_high_bytes(d);
+  while (i > 0 && static_cast<uint8_t>(key[i - 1]) == fill) --i;
+  return static_cast<int>(key.size() - i);
 }
 
 int shared_prefix(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size()), i = 0;
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (uint64_t d = load64(a.data() + i) ^ load64(b.data() + i)) return static_cast<int>(i) + equal_low_bytes(d);
   while (i < n && a[i] == b[i]) ++i;
   return static_cast<int>(i);
 }
@@ -185,6 +207,9 @@ void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node
   if (count * bytes > kLeafSpace) corrupt("hoja con demasiadas claves");
   uint64_t rec_mask = rec_bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << rec_bits) - 1);
   uint64_t dup_mask = (uint64_t{1} << dup_bits) - 1, trail_mask = (uint64_t{1} << trail_bits) - 1;
+  // Room for a few more entries than the page holds now: the next
+  // inserts before a split copy no arrays (a full page splits first).
+  reserve_leaf(n, static_cast<size_t>(count) + static_cast<size_t>(count) / 4 + 4);
   n.keys.resize(static_cast<size_t>(count) * klen);
   n.recnos.resize(static_cast<size_t>(count));
   int data_end = kPageSize;
@@ -271,6 +296,16 @@ void leaf_insert(Node& n, size_t i, std::string_view key, uint32_t recno) {
   n.keys.insert(i * static_cast<size_t>(n.klen), key.data(), static_cast<size_t>(n.klen));
   n.recnos.insert(n.recnos.begin() + static_cast<ptrdiff_t>(i), recno);
   n.packed_count = known ? n.size() : Node::kPackedUnknown;
+}
+
+void reserve_leaf(Node& n, size_t entries) {
+  // Long keys that share most of their bytes pack many to a page: a cached
+  // leaf holds no more than a few pages of memory ahead of its entries.
+  const size_t klen = static_cast<size_t>(std::max(n.klen, 1));
+  const size_t most = std::max(entries, n.recnos.size());
+  const size_t room = std::max(std::min(most, 4 * kPageSize / klen), n.recnos.size());
+  n.keys.reserve(room * klen);
+  n.recnos.reserve(room);
 }
 
 void leaf_erase(Node& n, size_t i) {

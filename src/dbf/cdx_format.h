@@ -144,6 +144,9 @@ int leaf_packed_bytes(Node& n);
 // size current from the entry and its two neighbours.
 void leaf_insert(Node& n, size_t i, std::string_view key, uint32_t recno);
 void leaf_erase(Node& n, size_t i);
+// Sizes a leaf's arrays for `entries` entries (no more than four pages of
+// key bytes), so the inserts before its next split copy no arrays.
+void reserve_leaf(Node& n, size_t entries);
 inline void forget_packed_size(Node& n) { n.packed_count = Node::kPackedUnknown; }
 // Encodes a node that fits.
 void encode_node(const Node& n, Page& page);

@@ -309,7 +309,12 @@ CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
   uint32_t off = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     auto n = load(off);
-    size_t lo = first_accepted(n->size(), [&](size_t i) { return compare_entry(*n, i, key, recno) >= 0; });
+    // An entry past a node's last one (appends in key order) is placed
+    // with one comparison instead of a search.
+    const size_t size = n->size();
+    size_t lo = size && compare_entry(*n, size - 1, key, recno) < 0
+                    ? size
+                    : first_accepted(size, [&](size_t i) { return compare_entry(*n, i, key, recno) >= 0; });
     if (n->leaf()) {
       path.push_back({n, lo});
       return path;
@@ -410,18 +415,28 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
     return;
   }
   auto ranges = split_ranges(*n, appended);
-  Node all = *n;
   uint32_t old_right = n->right;
-  std::vector<std::shared_ptr<Node>> parts;
-  for (size_t k = 0; k < ranges.size(); ++k) {
-    auto part = k == 0 ? n : f_.new_node(static_cast<uint16_t>(n->attr & kAttrLeaf), klen_, fill_);
-    part->keys.clear();
-    part->recnos.clear();
-    part->children.clear();
-    forget_packed_size(*part);
-    for (size_t i = ranges[k].first; i < ranges[k].second; ++i) append_entry(*part, all, i);
+  // Each new part takes its range in one copy; the first range (it starts
+  // at 0) stays in the node itself, cut down, keeping the room it has.
+  const bool leaf = n->leaf();
+  const size_t kl = static_cast<size_t>(klen_);
+  std::vector<std::shared_ptr<Node>> parts{n};
+  for (size_t k = 1; k < ranges.size(); ++k) {
+    auto part = f_.new_node(static_cast<uint16_t>(n->attr & kAttrLeaf), klen_, fill_);
+    const auto [b, e] = ranges[k];
+    // A part may grow back to what the whole node held in one page.
+    if (leaf) reserve_leaf(*part, n->size());
+    part->keys.append(n->keys, b * kl, (e - b) * kl);
+    part->recnos.assign(n->recnos.begin() + static_cast<ptrdiff_t>(b), n->recnos.begin() + static_cast<ptrdiff_t>(e));
+    if (!leaf)
+      part->children.assign(n->children.begin() + static_cast<ptrdiff_t>(b),
+                            n->children.begin() + static_cast<ptrdiff_t>(e));
     parts.push_back(part);
   }
+  n->keys.resize(ranges[0].second * kl);
+  n->recnos.resize(ranges[0].second);
+  if (!leaf) n->children.resize(ranges[0].second);
+  forget_packed_size(*n);
   for (size_t k = 0; k < parts.size(); ++k) {
     if (k > 0) parts[k]->left = parts[k - 1]->offset;
     parts[k]->right = k + 1 < parts.size() ? parts[k + 1]->offset : old_right;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -274,6 +275,68 @@ TEST(CdxModel, ALeafJoinedAtTheRightEdgeKeepsItsParentEntryExact) {
     for (auto found : {t->seek(key(highest)), t->seek_last(key(highest))}) {
       EXPECT_TRUE(found.has_value());
       EXPECT_EQ(found.value_or(dbf::Entry{}).recno, highest);
+    }
+  }
+}
+
+// Entries arriving past a tag's last one (appends in key order, or under
+// one key in record order) go to the right edge without a search, and the
+// leaf they overflow keeps every entry it holds while the new one starts
+// the next leaf: the tag ends up as small as one built from the same
+// entries at once. A lower entry among them still lands in its place.
+TEST(CdxModel, AppendsAtTheRightEdgeLandInOrderAndLeaveFullLeaves) {
+  auto key = [](uint32_t i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "R%09u", i);
+    return std::string(b);
+  };
+  struct Case {
+    const char* what;
+    uint32_t built;                           // entries the tag is built with
+    std::function<dbf::Entry(uint32_t)> nth;  // the i-th entry appended (from 1)
+    bool as_small_as_built;
+  };
+  const Case cases[] = {
+      {"ascending keys into an empty tag", 0, [&](uint32_t i) { return dbf::Entry{key(i), i}; }, true},
+      {"one key, ascending record numbers", 0, [](uint32_t i) { return dbf::Entry{"MISMA     ", i}; }, true},
+      {"ascending keys after a tag built full", 1500, [&](uint32_t i) { return dbf::Entry{key(i), i}; }, true},
+      {"every seventh entry below the last", 0,
+       [&](uint32_t i) { return dbf::Entry{key(i % 7 == 0 ? i + 60 : i + 100), i}; }, false},
+  };
+  constexpr uint32_t kAppended = 6000;  // three levels: more leaves than one interior node holds
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cdx_test::ScratchDir dir;
+    std::vector<dbf::Entry> built;
+    for (uint32_t i = 1; i <= c.built; ++i) built.push_back(c.nth(i));
+    auto bag = dbf::open_index_bag(dir.file("edge.cdx"), false, true);
+    dbf::Tag* t = bag->create_tag({"K", "K", "", 'C', 10, false, false}, built);
+    std::vector<dbf::Entry> all = built;
+    for (uint32_t i = c.built + 1; i <= c.built + kAppended; ++i) {
+      t->insert(c.nth(i));
+      all.push_back(c.nth(i));
+    }
+    bag->flush();
+    std::sort(all.begin(), all.end(), [](const dbf::Entry& a, const dbf::Entry& b) {
+      return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+    });
+    auto check = dbf::check_index_file(dir.file("edge.cdx"));
+    for (auto& p : check.problems) ADD_FAILURE() << p;
+    for (auto& n : check.notes) ADD_FAILURE() << n;
+    for (auto& d : dbf::compare_tag_contents(*t, all)) ADD_FAILURE() << d;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i > 0 && all[i].key == all[i - 1].key) continue;  // a seek finds a key's first entry
+      auto found = t->seek(all[i].key);
+      ASSERT_TRUE(found.has_value()) << all[i].key;
+      EXPECT_EQ(found->recno, all[i].recno) << all[i].key;
+    }
+    if (c.as_small_as_built) {
+      auto fresh = dbf::open_index_bag(dir.file("fresh.cdx"), false, true);
+      fresh->create_tag({"K", "K", "", 'C', 10, false, false}, all);
+      fresh->flush();
+      const uint64_t built_pages = dbf::check_index_file(dir.file("fresh.cdx")).tag_pages["K"];
+      EXPECT_GT(built_pages, 28u);
+      EXPECT_LE(check.tag_pages["K"], built_pages + 2) << "built at once: " << built_pages;
     }
   }
 }

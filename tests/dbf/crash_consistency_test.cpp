@@ -1381,6 +1381,18 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledInsideACoalescedCommitOrARebuild
          a.commit();
        },
        [](int multi, int, int journal) { return multi >= 1 && journal >= 1; }},
+      // The first commit of an open, with every page it changes read from
+      // the file in whole 4K blocks: the pages read with them fill the
+      // gaps between changed pages and go out again unchanged.
+      {"cambios separados en la primera confirmación",
+       [](dbf::WorkArea& a) {
+         for (uint32_t r = 3; r <= a.record_count(); r += 7) {
+           a.go_to(r);
+           a.put(0, Value::str(code_of('M', static_cast<int>(r))));
+         }
+         a.commit();
+       },
+       [](int multi, int, int journal) { return multi >= 1 && journal >= 1; }},
       // A held change first: the rebuilt bag must carry it without a
       // journal.
       {"reindexado exclusivo",
