@@ -86,6 +86,13 @@ void write_fully(int fd, const std::string& path, uint64_t offset, const void* d
   }
 }
 
+void OsFile::before_mapped_write(uint64_t offset, size_t len) {
+  written_ = true;
+  if (write_fault_hook) {
+    if (int e = write_fault_hook(path_, offset, len)) write_error(path_, e);
+  }
+}
+
 void OsFile::write_at(uint64_t offset, const void* data, size_t len) {
   written_ = true;
   write_fully(fd_, path_, offset, data, len);

@@ -44,6 +44,10 @@ class OsFile {
   std::string read_at(uint64_t offset, size_t len) const;
   void write_at(uint64_t offset, const void* data, size_t len);
   void write_at(uint64_t offset, const std::string& s) { write_at(offset, s.data(), s.size()); }
+  // Called before a store through a shared mapping of this file: the
+  // fault hook sees it as any write (failing it or killing the process
+  // there), and the next sync_written() covers it.
+  void before_mapped_write(uint64_t offset, size_t len);
   uint64_t size() const;
   // True while `path` still names the file this descriptor has open (not
   // unlinked, not replaced by a rename over it).

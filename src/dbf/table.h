@@ -116,6 +116,21 @@ class Table {
     bool locked_ = false;  // holds the header lock
   };
 
+  // Shared opens: holds the header lock across a flush and the append
+  // after it; the KeysMark and append_keys_later() inside take no lock
+  // calls of their own. Nothing else changes: each still reads the count
+  // and the marks and repairs what a dead writer left, in its turn.
+  class HeaderHold {
+   public:
+    explicit HeaderHold(Table& t);
+    ~HeaderHold();
+    HeaderHold(const HeaderHold&) = delete;
+    HeaderHold& operator=(const HeaderHold&) = delete;
+   private:
+    Table& t_;
+    bool locked_ = false;
+  };
+
   // The first record a keyed writer has marked (0: none), read from the file.
   uint32_t keys_mark();
   // Shared opens: true when the appended mark names a record no other
@@ -236,6 +251,13 @@ class Table {
   // Shared opens: the 4 bytes at `offset` (within the first 28) from the
   // header mapped shared; false when there is no mapping.
   bool mapped_u32(uint64_t offset, uint32_t& v);
+  // Shared writable opens: stores the 4 bytes at `offset` (within the
+  // first 28) through the mapped header, in one aligned store; false when
+  // there is no mapping.
+  bool store_mapped_u32(uint64_t offset, uint32_t v);
+  // Writes the 4 bytes at `offset` (within the first 28): through the
+  // mapping when there is one, else to the file.
+  void write_header_u32(uint64_t offset, uint32_t v);
   void write_keys_mark(MarkRange m);
   // Under the header lock (or in an exclusive open): keys the records of
   // the appended mark `from` that nobody else owns, up to the first one
@@ -313,6 +335,7 @@ class Table {
   bool file_locked_ = false;
   bool holding_ = false;      // begin_hold() .. end_hold()
   bool header_held_ = false;  // write_tail() of a hold took the header lock
+  int header_depth_ = 0;      // KeysMark/HeaderHold holding the header lock
   uint32_t hold_count_ = 0;   // the count when the hold began
   std::set<uint32_t> locks_;
 };

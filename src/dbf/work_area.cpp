@@ -328,6 +328,13 @@ void WorkArea::commit() {
 bool WorkArea::append_blank(bool release_locks) {
   if (table_->read_only())
     xb::throw_error(xb::EG_READONLY, "La tabla " + alias_ + " está abierta solo para lectura", "DBAPPEND", {}, "DBFCDX");
+  // A shared append whose keys are owed is keyed by this flush: that keyed
+  // write and this append hold the header lock once. Killed in between,
+  // the flushed record is keyed and its lock given back, the new one not
+  // yet counted.
+  std::optional<Table::HeaderHold> one_lock;
+  if (release_locks && keys_owed_ != 0 && table_->shared() && !table_->holding() && !table_->file_locked())
+    one_lock.emplace(*table_);
   flush();
   // Giving back the other locks is no unlock of the area: an exclusive
   // open's held-back pages stay held (a shared open's go with its file lock).

@@ -1484,6 +1484,10 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
     const char* name;
     void (*arm)(const std::string& dbf_path);  // before the flush
     const char* code;  // the CODIGO the record holds afterwards
+    // The flush comes from the next append (which keys the record and
+    // appends under one header lock) rather than from a commit.
+    bool by_next_append = false;
+    uint32_t mark_left = 6;  // the appended mark the kill leaves
   };
   const Kill kills[] = {
       {"contado, sin claves", [](const std::string&) { ::raise(SIGKILL); }, "        "},
@@ -1497,6 +1501,16 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
          };
        },
        "NUEVO"},
+      {"en la alta siguiente, dentro de la escritura con claves",
+       [](const std::string&) { dbf::keys_hook = [] { ::raise(SIGKILL); }; }, "NUEVO", true},
+      {"en la alta siguiente, con la marca movida y sin contarla",
+       [](const std::string& path) {
+         dbf::write_fault_hook = [path](const std::string& p, uint64_t off, size_t) {
+           if (p == path && off == dbf::kRecordCountOffset) ::raise(SIGKILL);
+           return 0;
+         };
+       },
+       "NUEVO", true, 7},
   };
   struct Next {
     const char* name;
@@ -1518,11 +1532,14 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
         a.put(0, Value::str("NUEVO"));
         a.put(1, Value::num(77, 10, 0));
         kill.arm(dbf());
-        a.commit();
+        if (kill.by_next_append)
+          a.append_blank();
+        else
+          a.commit();
         return 0;
       });
       ASSERT_EQ(rc, -SIGKILL);
-      EXPECT_EQ(appended_mark_of(dbf()), 6u);
+      EXPECT_EQ(appended_mark_of(dbf()), kill.mark_left);
       next.run();
       dbf::workareas().close_all();
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
