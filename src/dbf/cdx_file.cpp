@@ -194,7 +194,9 @@ uint32_t CdxFile::current_counter() {
   // The header page mapped shared shows other processes' writes at once,
   // so the look costs no system call.
   if (!header_map_ && !map_tried_) {
-    void* m = ::mmap(nullptr, kHeaderSize, PROT_READ, MAP_SHARED, fd_, 0);
+    // A writer's commits store the header's links through it too.
+    const int prot = read_only_ ? PROT_READ : PROT_READ | PROT_WRITE;
+    void* m = ::mmap(nullptr, kHeaderSize, prot, MAP_SHARED, fd_, 0);
     header_map_ = m == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(m);
     map_tried_ = true;
   }
@@ -576,7 +578,7 @@ void CdxFile::write_dirty() {
 void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   bag_.counter = in_progress;
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
-  write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
+  write_header_links(2);
   off_t size = seen_size_;
   // Neighbouring pages go out in one write. So do pages a little apart
   // when the pages between them are known as the file holds them
@@ -625,10 +627,33 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   dirty_pages_.clear();
   bag_.counter = done;
   store_header_links(bag_, bag_page_.data());
-  write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
+  write_header_links(0);
   header_dirty_ = false;
   seen_counter_ = bag_.counter;
   seen_size_ = size;
+}
+
+void CdxFile::write_header_links(int from_word) {
+  // The header page is the file's but for the links (root, free list,
+  // counter): bag_page_ was read from the file, or written, with no other
+  // writer since (the counter says so), and a commit changes only those.
+  // Through the mapping they go a word at a time, the counter last: a
+  // process killed before it leaves the counter odd, and the next lock
+  // holder puts the journal's header page back. Each store is in the page
+  // cache, as a write() is, the moment it retires, so the journal written
+  // before it and the pages written after it keep their order.
+  if (!kept_ && !read_only_ && header_map_) {
+    check_write_fault(path_, 0, kPageSize);
+    auto* map = const_cast<uint8_t*>(header_map_);
+    bool stored = true;
+    for (int w = from_word; w < 3 && stored; ++w) {
+      uint32_t v = 0;
+      std::memcpy(&v, bag_page_.data() + 4 * w, 4);
+      stored = store_mapped_u32(map + 4 * w, v);
+    }
+    if (stored) return;
+  }
+  write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
 }
 
 // A kept lock has no other writer: the images of the pages it wrote stay

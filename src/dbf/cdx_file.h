@@ -236,6 +236,9 @@ class CdxFile {
   bool recover(uint32_t counter);
   void write_journal(const std::string& bytes);
   void write_pages(uint32_t in_progress, uint32_t done);
+  // Writes the header's links from word `from_word` on (0 root, 1 free
+  // list, 2 counter) as bag_page_ holds them.
+  void write_header_links(int from_word);
   void write_dirty();
   void keep_written_images();
   const Page* written_image(uint32_t off) const;

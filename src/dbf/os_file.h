@@ -18,6 +18,10 @@ void write_fully(int fd, const std::string& path, uint64_t offset, const void* d
 // Tests set it to fail chosen writes as a full disk would (return an errno
 // such as ENOSPC; 0 lets the write through) or to kill the process there.
 extern std::function<int(const std::string& path, uint64_t offset, size_t len)> write_fault_hook;
+// Called before a store through a shared mapping of `path`: the fault hook
+// sees it as a write of `len` bytes at `offset` (failing it, which throws
+// DbfError as a failed write does, or killing the process there).
+void check_write_fault(const std::string& path, uint64_t offset, size_t len);
 
 class OsFile {
  public:
