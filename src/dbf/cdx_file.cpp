@@ -24,6 +24,24 @@ namespace {
 constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
 constexpr size_t kMaxKeptImages = 32768;  // written page images a kept lock remembers
 
+// The change log, in bytes 16-471 of the bag header page (reserved in the
+// published layout, zero in bags other programs write): a mark, the next
+// slot, then kLogSlots slots of (even counter a commit ended with, page
+// it overwrote), filled round. A commit that overwrote more than
+// kLogMaxPages pages logs kLogAll; one that overwrote none, page 0. Other
+// programs do not share our lock and leave no entries: a counter they
+// move is missing from the log, and readers read the bag afresh.
+constexpr uint32_t kLogOffset = 16;
+constexpr uint32_t kLogMark = 0x4C43515Au;  // "ZQCL"
+constexpr uint32_t kLogSlots = 56;
+constexpr size_t kLogMaxPages = 16;
+constexpr uint32_t kLogAll = 0xFFFFFFFFu;
+constexpr uint32_t log_slot_offset(uint32_t i) { return kLogOffset + 8 + 8 * i; }
+
+void put32_at(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
   throw DbfError(what + " " + path + ": " + std::strerror(e), e);
@@ -294,6 +312,7 @@ void CdxFile::refresh() {
     bag_.free_head = get32(links + 4);
     return;
   }
+  if (!(counter & 1) && seen_size_ >= 0 && follow_log(counter)) return;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) io_error("No se puede leer el índice", path_);
   std::array<uint8_t, kHeaderSize> hdr{};
@@ -310,8 +329,95 @@ void CdxFile::refresh() {
   end_ = static_cast<uint32_t>((static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize);
 }
 
+bool CdxFile::follow_log(uint32_t counter) {
+  // Pages changed but not written were changed over the file as it was:
+  // they go with the whole cache.
+  if (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_ || !header_map_) return false;
+  Page head{};
+  if (!load_mapped_bytes(header_map_, head.data(), kPageSize)) return false;
+  if (get32(head.data() + 8) != counter || get32(head.data() + kLogOffset) != kLogMark) return false;
+  const uint32_t span = counter - seen_counter_;  // the commits since, two counts each
+  if ((span & 1) || span == 0 || span / 2 > kLogSlots) return false;
+  auto since = [&](uint32_t c) { return c - seen_counter_ != 0 && c - seen_counter_ <= span; };
+  // The slot next to be filled is the oldest: if it belongs to a commit
+  // since, that commit's earlier entries may be gone.
+  const uint32_t next = get32(head.data() + kLogOffset + 4) % kLogSlots;
+  if (since(get32(head.data() + log_slot_offset(next)))) return false;
+  std::vector<bool> logged(span / 2, false);
+  std::vector<uint32_t> pages;
+  for (uint32_t i = 0; i < kLogSlots; ++i) {
+    const uint32_t c = get32(head.data() + log_slot_offset(i));
+    if (!since(c)) continue;
+    const uint32_t page = get32(head.data() + log_slot_offset(i) + 4);
+    if (((c - seen_counter_) & 1) || page == kLogAll) return false;
+    logged[(c - seen_counter_) / 2 - 1] = true;
+    if (page != 0) pages.push_back(page);
+  }
+  if (std::find(logged.begin(), logged.end(), false) != logged.end()) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || st.st_size < seen_size_) return false;
+  for (uint32_t page : pages) {
+    nodes_.erase(page);
+    parked_.erase(page);
+    last_written_.erase(page);
+    file_images_.erase(page);
+  }
+  bag_page_ = head;
+  bag_.root = get32(head.data());
+  bag_.free_head = get32(head.data() + 4);
+  bag_.counter = counter;
+  seen_counter_ = counter;
+  seen_size_ = st.st_size;
+  end_ = static_cast<uint32_t>((static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize);
+  // Tags read their headers again (from file_images_ when unchanged), and
+  // a read outside the lock that began before starts again.
+  ++generation_;
+  ++content_version_;
+  return true;
+}
+
+void CdxFile::log_commit(uint32_t done) {
+  // Without the mapping the commit is left out of the log, which makes
+  // every reader read the bag afresh.
+  if (kept_ || read_only_ || !header_map_) return;
+  std::vector<uint32_t> pages;
+  for (const auto& [off, page] : out_)
+    if (off >= kHeaderSize && static_cast<off_t>(off) < seen_size_) pages.push_back(off);
+  if (pages.size() > kLogMaxPages) pages.assign(1, kLogAll);
+  if (pages.empty()) pages.push_back(0);
+  const Page before = bag_page_;
+  uint8_t* h = bag_page_.data();
+  if (get32(h + kLogOffset) != kLogMark) {
+    std::memset(h + kLogOffset, 0, log_slot_offset(kLogSlots) - kLogOffset);
+    put32_at(h + kLogOffset, kLogMark);
+  }
+  uint32_t next = get32(h + kLogOffset + 4) % kLogSlots;
+  for (uint32_t page : pages) {
+    put32_at(h + log_slot_offset(next), done);
+    put32_at(h + log_slot_offset(next) + 4, page);
+    next = (next + 1) % kLogSlots;
+  }
+  put32_at(h + kLogOffset + 4, next);
+  // Inside the commit (the counter odd): a kill part way leaves the old
+  // header, log and all, for the journal to put back. A store that fails
+  // leaves the rest to the header's last write, whole from bag_page_.
+  auto* map = const_cast<uint8_t*>(header_map_);
+  for (uint32_t w = kLogOffset; w < log_slot_offset(kLogSlots); w += 4) {
+    if (std::memcmp(before.data() + w, h + w, 4) == 0) continue;
+    uint32_t v = 0;
+    std::memcpy(&v, h + w, 4);
+    if (!store_mapped_u32(map + w, v)) return;
+  }
+}
+
+void CdxFile::keep_file_image(uint32_t off, const Page& p) {
+  if (file_images_.size() >= kMaxFileImages && !file_images_.count(off)) file_images_.clear();
+  file_images_[off] = p;
+}
+
 void CdxFile::drop_cache() {
   if (hold_back_ && (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_)) held_lost_ = true;
+  file_images_.clear();
   last_written_.clear();
   kept_images_.clear();
   kept_image_count_ = 0;
@@ -432,14 +538,14 @@ Page CdxFile::read_page(uint32_t offset) {
     encode_node(*it->second, p);
     return p;
   }
-  // A kept lock knows the pages it wrote as the file holds them.
-  if (kept_)
-    if (const Page* w = written_image(offset)) return *w;
+  // Pages known as the file holds them need no read.
+  if (const Page* w = written_image(offset)) return *w;
   leave_view();
   ssize_t got = ::pread(fd_, p.data(), p.size(), offset);
   if (got < 0) io_error("No se puede leer el índice", path_);
   if (got != static_cast<ssize_t>(p.size()))
     throw DbfError("Índice dañado: página más allá del fin de " + path_);
+  keep_file_image(offset, p);
   return p;
 }
 
@@ -579,6 +685,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   bag_.counter = in_progress;
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
   write_header_links(2);
+  log_commit(done);
   off_t size = seen_size_;
   // Neighbouring pages go out in one write. So do pages a little apart
   // when the pages between them are known as the file holds them
@@ -617,12 +724,15 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   if (size > static_cast<off_t>(end_)) {
     if (::ftruncate(fd_, end_) != 0) io_error("No se puede escribir el índice", path_);
     size = end_;
+    std::erase_if(file_images_, [&](const auto& kv) { return kv.first >= end_; });
   }
   // A rebuilt tag's pages are not worth keeping for the next journal.
   if (kept_) keep_written_images();
   last_written_.clear();
   if (out_.size() < 64 && !kept_)
     for (const auto& [off, page] : out_) last_written_.emplace(off, *page);
+  for (const auto& [off, page] : out_)
+    if (off >= kHeaderSize && off < end_) keep_file_image(off, *page);
   out_.clear();
   dirty_pages_.clear();
   bag_.counter = done;
@@ -687,6 +797,7 @@ void CdxFile::keep_written_images() {
 
 const Page* CdxFile::written_image(uint32_t off) const {
   if (auto w = last_written_.find(off); w != last_written_.end()) return &w->second;
+  if (auto w = file_images_.find(off); w != file_images_.end()) return &w->second;
   const size_t at = off / kPageSize;
   return at < kept_images_.size() ? kept_images_[at].get() : nullptr;
 }

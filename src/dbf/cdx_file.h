@@ -242,6 +242,16 @@ class CdxFile {
   void write_dirty();
   void keep_written_images();
   const Page* written_image(uint32_t off) const;
+  // Remembers `p` as the file holds page `off` now (file_images_).
+  void keep_file_image(uint32_t off, const Page& p);
+  // Shared commits note in the bag header which existing pages they
+  // overwrite (the change log, cdx_file.cpp); written inside the commit,
+  // after its odd counter, so an undone commit takes its entries with it.
+  void log_commit(uint32_t done);
+  // Under the lock, the counter moved to `counter` (even): when the log
+  // names every page each commit since the one last seen overwrote, only
+  // those are forgotten; false (nothing changed) when it cannot tell.
+  bool follow_log(uint32_t counter);
 
   std::string path_;
   bool read_only_;
@@ -270,6 +280,12 @@ class CdxFile {
   // The pages the last commit wrote, as written: the next commit's journal
   // takes their old contents from here.
   std::map<uint32_t, Page> last_written_;
+  // Pages as the file holds them, read or written lately (at most
+  // kMaxFileImages; all go when full): the journal's old contents and
+  // raw page reads (tag headers) without a read. Forgotten with the cache
+  // and, page by page, when the change log names them.
+  std::unordered_map<uint32_t, Page> file_images_;
+  static constexpr size_t kMaxFileImages = 4096;
   // A kept lock: the pages its commits wrote, by page number, at most
   // kMaxKeptImages of them (keep_written_images).
   std::vector<std::unique_ptr<Page>> kept_images_;

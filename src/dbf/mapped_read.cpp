@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 
 namespace dbf {
@@ -55,6 +56,20 @@ bool load_mapped_u32(const void* p, uint32_t& out) {
   }
   g_probe = &jump;
   out = __atomic_load_n(static_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
+  g_probe = nullptr;
+  return true;
+}
+
+bool load_mapped_bytes(const void* p, void* out, size_t n) {
+  ensure_handler();
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    g_probe = nullptr;
+    return false;
+  }
+  g_probe = &jump;
+  std::memcpy(out, p, n);
+  __atomic_thread_fence(__ATOMIC_ACQUIRE);
   g_probe = nullptr;
   return true;
 }

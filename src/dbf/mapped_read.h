@@ -4,6 +4,7 @@
 // reports failure instead of ending the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dbf {
@@ -16,5 +17,8 @@ bool load_mapped_u32(const void* p, uint32_t& out);
 // page cache holds it the moment the store retires, as after a write().
 // False when the page is no longer backed by the file.
 bool store_mapped_u32(void* p, uint32_t v);
+// Copies `n` bytes from `p` (inside a shared file mapping) into `out`.
+// False when the page is no longer backed by the file.
+bool load_mapped_bytes(const void* p, void* out, size_t n);
 
 }  // namespace dbf
