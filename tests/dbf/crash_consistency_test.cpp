@@ -1551,6 +1551,74 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
     }
 }
 
+// A process that keeps the bag open learns of other processes' commits
+// from the change log in the bag header and forgets only the pages they
+// overwrote; a log that no longer covers them all, or a commit undone,
+// makes it read the bag afresh. Either way it then finds every record
+// under both tags and writes on without harm to the bag.
+TEST_F(CrashConsistency, AnOpenReaderFollowsOtherWritersCommitsAndWritesOn) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  struct Case {
+    const char* name;
+    int appends;        // records the other process appends, a commit each
+    int killed_commit;  // 0, or the bag commit it dies in, at its first page
+  };
+  const Case cases[] = {
+      {"una alta", 1, 0},
+      {"altas que dividen páginas", 12, 0},
+      {"más altas de las que cabe anotar", 80, 0},
+      {"muerto dentro de un commit", 12, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_rows(30);
+    dbf::WorkArea& reader = open();
+    // Every page of both tags cached.
+    for (int i = 1; i <= 30; ++i) ASSERT_TRUE(reader.seek(Value::str(code_of('S', i)), false));
+    reader.set_order(2);
+    reader.go_top();
+    reader.go_bottom();
+    reader.set_order(1);
+    const int rc = in_child([&] {
+      // Another process: the reader's area, forked with it, stays idle.
+      dbf::OpenOptions opt;
+      opt.new_area = true;
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "OTRO", opt);
+      a.order_list_add(cdx());
+      a.set_order(1);
+      CommitWatch w{cdx()};
+      if (c.killed_commit)
+        dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+          if (w.see(path, off) && w.commits == c.killed_commit && w.pages == 1) ::raise(SIGKILL);
+          return 0;
+        };
+      for (int i = 1; i <= c.appends; ++i) {
+        if (!a.append_blank()) return 2;
+        a.put(0, Value::str(code_of('O', i)));
+        a.put(1, Value::num(100 + i, 10, 0));
+        a.commit();
+      }
+      return 0;
+    });
+    ASSERT_EQ(rc, c.killed_commit ? -SIGKILL : 0);
+    append_row(reader, 31);
+    const uint32_t n = reader.record_count();
+    for (uint32_t r = 1; r <= n; ++r) {
+      reader.set_order(0);
+      reader.go_to(r);
+      const Value code = reader.get(0), amount = reader.get(1);
+      if (c.killed_commit && r > 30 && code.s().rfind("O", 0) != 0) continue;
+      reader.set_order(1);
+      EXPECT_TRUE(reader.seek(code, false)) << r;
+      EXPECT_EQ(reader.recno(), r);
+      reader.set_order(2);
+      EXPECT_TRUE(reader.seek(amount, false)) << r;
+    }
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
+}
+
 // A record another process appended and still owns (its keys come at its
 // flush) is left alone by every other writer and reader meanwhile: it ends
 // under its final keys only, never under those of the blank it began as.
