@@ -24,19 +24,24 @@ namespace {
 constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
 constexpr size_t kMaxKeptImages = 32768;  // written page images a kept lock remembers
 
-// The change log, in bytes 16-471 of the bag header page (reserved in the
+// The change log, in bytes 16-475 of the bag header page (reserved in the
 // published layout, zero in bags other programs write): a mark, the next
-// slot, then kLogSlots slots of (even counter a commit ended with, page
-// it overwrote), filled round. A commit that overwrote more than
-// kLogMaxPages pages logs kLogAll; one that overwrote none, page 0. Other
-// programs do not share our lock and leave no entries: a counter they
-// move is missing from the log, and readers read the bag afresh.
+// slot, the file's size after the last logged commit, then kLogSlots
+// slots of (even counter a commit ended with, page it overwrote), filled
+// round. A commit that overwrote more than kLogMaxPages pages logs
+// kLogAll; one that overwrote none, page 0. A process that removes the
+// journal moves the counter on with kLogJournalGone, so that the others
+// open it again. Other programs do not share our lock and leave no
+// entries: a counter they move is missing from the log, and readers read
+// the bag afresh.
 constexpr uint32_t kLogOffset = 16;
 constexpr uint32_t kLogMark = 0x4C43515Au;  // "ZQCL"
 constexpr uint32_t kLogSlots = 56;
 constexpr size_t kLogMaxPages = 16;
 constexpr uint32_t kLogAll = 0xFFFFFFFFu;
-constexpr uint32_t log_slot_offset(uint32_t i) { return kLogOffset + 8 + 8 * i; }
+constexpr uint32_t kLogJournalGone = 0xFFFFFFFEu;
+constexpr uint32_t kLogSizeOffset = kLogOffset + 8;
+constexpr uint32_t log_slot_offset(uint32_t i) { return kLogOffset + 12 + 8 * i; }
 
 void put32_at(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -130,8 +135,23 @@ CdxFile::~CdxFile() {
   // removal at their next commit (write_journal).
   if (journal_.get() < 0 || depth_ != 0) return;
   if (!xb::try_lock_range(fd_, kBagLockOffset, 1, true)) return;
-  uint8_t c[4];
-  if (::pread(fd_, c, 4, 8) == 4 && (get32(c) & 1) == 0) ::unlink(journal_path(path_).c_str());
+  Page head{};
+  if (::pread(fd_, head.data(), kPageSize, 0) == static_cast<ssize_t>(kPageSize) && (get32(head.data() + 8) & 1) == 0) {
+    // The counter moves on first, with the removal in the change log, so
+    // that processes holding the journal open open it anew before their
+    // next commit (write_journal). A kill before the write leaves the
+    // journal; after it, the others look again.
+    const uint32_t counter = get32(head.data() + 8) + 2;
+    uint8_t* h = head.data();
+    if (get32(h + kLogOffset) == kLogMark) {
+      const uint32_t next = get32(h + kLogOffset + 4) % kLogSlots;
+      put32_at(h + log_slot_offset(next), counter);
+      put32_at(h + log_slot_offset(next) + 4, kLogJournalGone);
+      put32_at(h + kLogOffset + 4, (next + 1) % kLogSlots);
+    }
+    put32_at(h + 8, counter);
+    if (::pwrite(fd_, h, kPageSize, 0) == static_cast<ssize_t>(kPageSize)) ::unlink(journal_path(path_).c_str());
+  }
   xb::unlock_range(fd_, kBagLockOffset, 1);
 }
 
@@ -321,6 +341,7 @@ void CdxFile::refresh() {
   if (::pread(fd_, hdr.data(), hdr.size(), 0) != static_cast<ssize_t>(hdr.size()))
     io_error("No se puede leer el índice", path_);
   drop_cache();
+  journal_known_ = false;
   bag_ = parse_header(hdr.data(), "cabecera");
   std::memcpy(bag_page_.data(), hdr.data(), kPageSize);
   if (bag_.key_length != kTagNameLength) throw DbfError("Índice dañado: " + path_ + " no es un índice compuesto");
@@ -345,17 +366,24 @@ bool CdxFile::follow_log(uint32_t counter) {
   if (since(get32(head.data() + log_slot_offset(next)))) return false;
   std::vector<bool> logged(span / 2, false);
   std::vector<uint32_t> pages;
+  bool journal_gone = false;
   for (uint32_t i = 0; i < kLogSlots; ++i) {
     const uint32_t c = get32(head.data() + log_slot_offset(i));
     if (!since(c)) continue;
     const uint32_t page = get32(head.data() + log_slot_offset(i) + 4);
     if (((c - seen_counter_) & 1) || page == kLogAll) return false;
     logged[(c - seen_counter_) / 2 - 1] = true;
-    if (page != 0) pages.push_back(page);
+    if (page == kLogJournalGone)
+      journal_gone = true;
+    else if (page != 0)
+      pages.push_back(page);
   }
   if (std::find(logged.begin(), logged.end(), false) != logged.end()) return false;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || st.st_size < seen_size_) return false;
+  // The size the last of those commits left (nobody but a rebuild under
+  // an exclusive open shrinks a bag).
+  const off_t size = get32(head.data() + kLogSizeOffset);
+  if (size < seen_size_ || size % kPageSize != 0) return false;
+  if (journal_gone) journal_known_ = false;
   for (uint32_t page : pages) {
     nodes_.erase(page);
     parked_.erase(page);
@@ -367,8 +395,8 @@ bool CdxFile::follow_log(uint32_t counter) {
   bag_.free_head = get32(head.data() + 4);
   bag_.counter = counter;
   seen_counter_ = counter;
-  seen_size_ = st.st_size;
-  end_ = static_cast<uint32_t>((static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize);
+  seen_size_ = size;
+  end_ = static_cast<uint32_t>(size);
   // Tags read their headers again (from file_images_ when unchanged), and
   // a read outside the lock that began before starts again.
   ++generation_;
@@ -376,7 +404,7 @@ bool CdxFile::follow_log(uint32_t counter) {
   return true;
 }
 
-void CdxFile::log_commit(uint32_t done) {
+void CdxFile::log_commit(uint32_t done, off_t size) {
   // Without the mapping the commit is left out of the log, which makes
   // every reader read the bag afresh.
   if (kept_ || read_only_ || !header_map_) return;
@@ -398,6 +426,7 @@ void CdxFile::log_commit(uint32_t done) {
     next = (next + 1) % kLogSlots;
   }
   put32_at(h + kLogOffset + 4, next);
+  put32_at(h + kLogSizeOffset, static_cast<uint32_t>(size));
   // Inside the commit (the counter odd): a kill part way leaves the old
   // header, log and all, for the journal to put back. A store that fails
   // leaves the rest to the header's last write, whole from bag_page_.
@@ -685,7 +714,6 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   bag_.counter = in_progress;
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
   write_header_links(2);
-  log_commit(done);
   off_t size = seen_size_;
   // Neighbouring pages go out in one write. So do pages a little apart
   // when the pages between them are known as the file holds them
@@ -726,6 +754,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
     size = end_;
     std::erase_if(file_images_, [&](const auto& kv) { return kv.first >= end_; });
   }
+  log_commit(done, size);
   // A rebuilt tag's pages are not worth keeping for the next journal.
   if (kept_) keep_written_images();
   last_written_.clear();
@@ -806,8 +835,12 @@ void CdxFile::write_journal(const std::string& bytes) {
   const std::string jp = journal_path(path_);
   // Another process removes the journal when it closes the bag (under this
   // lock): a descriptor of a removed journal must not be written.
+  // Whoever removes it moves the counter on first (~CdxFile): a counter
+  // followed through the change log says whether that happened, one read
+  // afresh sends this process to look.
   struct stat st {};
-  if (journal_.get() >= 0 && (::fstat(journal_.get(), &st) != 0 || st.st_nlink == 0)) journal_.reset();
+  if (journal_.get() >= 0 && !journal_known_ && (::fstat(journal_.get(), &st) != 0 || st.st_nlink == 0))
+    journal_.reset();
   if (journal_.get() < 0) {
     int fd = ::open(jp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) io_error("No se puede escribir el diario del índice", jp);
@@ -818,6 +851,7 @@ void CdxFile::write_journal(const std::string& bytes) {
   if (journal_size_ > bytes.size() && ::ftruncate(journal_.get(), static_cast<off_t>(bytes.size())) != 0)
     io_error("No se puede escribir el diario del índice", jp);
   journal_size_ = bytes.size();
+  journal_known_ = true;
   // Not synced: the journal guards against a writer that dies (killed, or
   // refused by a full disk), whose writes the system still holds. Against a
   // power loss it would need every page synced too, and a sync per commit

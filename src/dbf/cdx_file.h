@@ -245,9 +245,10 @@ class CdxFile {
   // Remembers `p` as the file holds page `off` now (file_images_).
   void keep_file_image(uint32_t off, const Page& p);
   // Shared commits note in the bag header which existing pages they
-  // overwrite (the change log, cdx_file.cpp); written inside the commit,
-  // after its odd counter, so an undone commit takes its entries with it.
-  void log_commit(uint32_t done);
+  // overwrite and the size they leave (the change log, cdx_file.cpp);
+  // written inside the commit, before its even counter, so an undone
+  // commit takes its entries with it.
+  void log_commit(uint32_t done, off_t size);
   // Under the lock, the counter moved to `counter` (even): when the log
   // names every page each commit since the one last seen overwrote, only
   // those are forgotten; false (nothing changed) when it cannot tell.
@@ -300,6 +301,9 @@ class CdxFile {
   // This process's descriptor of the journal, opened at its first commit.
   UniqueFd journal_;
   size_t journal_size_ = 0;
+  // journal_ is still the file of that name: nobody removed it since this
+  // process last wrote it (write_journal).
+  bool journal_known_ = false;
   // Buffers a commit fills and the next one reuses: the journal being
   // built, old pages read for it, and a run of pages on their way out.
   std::string journal_buf_;

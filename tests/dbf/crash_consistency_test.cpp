@@ -1619,6 +1619,44 @@ TEST_F(CrashConsistency, AnOpenReaderFollowsOtherWritersCommitsAndWritesOn) {
   }
 }
 
+// A writer that closes the bag removes the journal; another open that has
+// written through it before writes its next commit to a journal under the
+// bag's name again, so a kill inside that commit is still undone.
+TEST_F(CrashConsistency, AJournalRemovedByAnotherClosingWriterIsWrittenAnewByTheNextCommit) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(3);
+  dbf::WorkArea& stays = open();
+  append_row(stays, 4);
+  ASSERT_TRUE(fs::exists(dbf::cdx::journal_path(cdx())));
+  {
+    // Another open (its own open file descriptions, as another process's)
+    // writes and closes.
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    dbf::WorkArea& other = dbf::workareas().open(dbf(), "OTRO", opt);
+    other.order_list_add(cdx());
+    append_row(other, 5);
+    dbf::workareas().close(other.number());
+  }
+  EXPECT_FALSE(fs::exists(dbf::cdx::journal_path(cdx())));
+  const int rc = in_child([&] {
+    CommitWatch w{cdx()};
+    dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+      if (w.see(path, off)) ::raise(SIGKILL);
+      return 0;
+    };
+    append_row(stays, 6);
+    return 0;
+  });
+  ASSERT_EQ(rc, -SIGKILL);
+  EXPECT_TRUE(fs::exists(dbf::cdx::journal_path(cdx())));
+  dbf::workareas().close_all();
+  touch_keys();
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  dbf::WorkArea& a = open();
+  for (int i = 1; i <= 6; ++i) EXPECT_TRUE(a.seek(Value::str(code_of('S', i)), false)) << i;
+}
+
 // A record another process appended and still owns (its keys come at its
 // flush) is left alone by every other writer and reader meanwhile: it ends
 // under its final keys only, never under those of the blank it began as.
