@@ -397,6 +397,15 @@ void Table::write_record(uint32_t recno, const std::string& image) {
       b.lo = std::min(b.lo, at);
       b.hi = std::max(b.hi, at + 1);
     }
+  } else if (blank_follows_ && header_depth_ > 0 && shared_ && recno == count_) {
+    // The append that follows under the same header lock counts the
+    // record after this one: its blank goes in the same write. Until
+    // counted it lies past the count, where a kill leaves it unused.
+    std::string bytes = image;
+    bytes += blank_record();
+    bytes += '\x1A';
+    file_.write_at(record_offset(recno), bytes);
+    blank_written_ = recno + 1;
   } else {
     file_.write_at(record_offset(recno), image);
     keep_written(recno, image.data(), image.size());
@@ -446,16 +455,21 @@ Table::KeysMark::~KeysMark() {
   if (locked_ && --t_.header_depth_ == 0) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
 }
 
-Table::HeaderHold::HeaderHold(Table& t) : t_(t) {
+Table::HeaderHold::HeaderHold(Table& t, bool append_follows) : t_(t) {
   if (!t_.shared_ || t_.read_only_ || t_.holding_) return;
   if (t_.header_depth_ == 0 && !xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
     throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
   locked_ = true;
   ++t_.header_depth_;
+  t_.blank_follows_ = append_follows;
+  t_.blank_written_ = 0;
 }
 
 Table::HeaderHold::~HeaderHold() {
-  if (locked_ && --t_.header_depth_ == 0) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+  if (!locked_) return;
+  t_.blank_follows_ = false;
+  t_.blank_written_ = 0;
+  if (--t_.header_depth_ == 0) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
 }
 
 void Table::repair_marked(MarkRange m, const KeyRepair& repair) {
@@ -579,9 +593,14 @@ uint32_t Table::append_keys_later(const std::string& image, const KeyRepair& rep
   if (appended == 0 || appended > n) appended = n;
   const uint32_t was_appended = le32_of(h.substr(20));
   try {
-    std::string bytes = image;
-    bytes += '\x1A';
-    file_.write_at(record_offset(n), bytes);
+    // A blank the flush before wrote along with its record (HeaderHold)
+    // is already there.
+    if (blank_written_ != n || image != blank_record()) {
+      std::string bytes = image;
+      bytes += '\x1A';
+      file_.write_at(record_offset(n), bytes);
+    }
+    blank_written_ = 0;
     uint32_t now = 0;
     if (mapped_u32(kRecordCountOffset, now)) {
       // Through the mapping, the mark first: killed before the count, it

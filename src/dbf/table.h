@@ -119,10 +119,12 @@ class Table {
   // Shared opens: holds the header lock across a flush and the append
   // after it; the KeysMark and append_keys_later() inside take no lock
   // calls of their own. Nothing else changes: each still reads the count
-  // and the marks and repairs what a dead writer left, in its turn.
+  // and the marks and repairs what a dead writer left, in its turn. With
+  // `append_follows`, a write of the last record meanwhile carries the
+  // blank record the append counts next (past the count until then).
   class HeaderHold {
    public:
-    explicit HeaderHold(Table& t);
+    HeaderHold(Table& t, bool append_follows);
     ~HeaderHold();
     HeaderHold(const HeaderHold&) = delete;
     HeaderHold& operator=(const HeaderHold&) = delete;
@@ -336,6 +338,8 @@ class Table {
   bool holding_ = false;      // begin_hold() .. end_hold()
   bool header_held_ = false;  // write_tail() of a hold took the header lock
   int header_depth_ = 0;      // KeysMark/HeaderHold holding the header lock
+  bool blank_follows_ = false;  // HeaderHold: an append comes next
+  uint32_t blank_written_ = 0;  // a blank record written past the count for it
   uint32_t hold_count_ = 0;   // the count when the hold began
   std::set<uint32_t> locks_;
 };

@@ -334,7 +334,7 @@ bool WorkArea::append_blank(bool release_locks) {
   // yet counted.
   std::optional<Table::HeaderHold> one_lock;
   if (release_locks && keys_owed_ != 0 && table_->shared() && !table_->holding() && !table_->file_locked())
-    one_lock.emplace(*table_);
+    one_lock.emplace(*table_, true);
   flush();
   // Giving back the other locks is no unlock of the area: an exclusive
   // open's held-back pages stay held (a shared open's go with its file lock).
