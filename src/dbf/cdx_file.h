@@ -10,10 +10,13 @@
 // single byte kBagLockOffset of the bag (shared to read, exclusive to
 // write); the lock is re-entrant within one CdxFile. When the lock is taken
 // the bag header's change counter (bytes 8-11) is compared with the one this
-// object last saw: a difference drops every cached page and re-reads the
-// header and the file size, so a bag never serves pages another process has
-// rewritten. Every commit bumps the counter before writing any page and
-// again after the last one. (A program that rewrites the
+// object last saw. On a difference, when the header's change log (written
+// by every shared commit, cdx_file.cpp) names each page the commits since
+// overwrote, only those pages are forgotten; else every cached page goes
+// and the header and the file size are read again. So a bag never serves
+// pages another process has rewritten. Every commit bumps the counter
+// before writing any page and again after the last one; the header's
+// words go through a shared mapping of its page. (A program that rewrites the
 // file without bumping it is not seen; such programs do not share our lock
 // either.) Writers change pages only in memory and write them
 // all, the bag header with the counter bumped last, before the lock is
