@@ -469,7 +469,39 @@ Table::HeaderHold::~HeaderHold() {
   if (!locked_) return;
   t_.blank_follows_ = false;
   t_.blank_written_ = 0;
-  if (--t_.header_depth_ == 0) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+  if (--t_.header_depth_ != 0) return;
+  if (!records_too_) {
+    xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+    return;
+  }
+  // The header's byte lies just before record 1's: one range gives back
+  // the header and the records given back, when the one kept (an
+  // append's, the last record) lies above them all.
+  const int fd = t_.file_.fd();
+  const uint32_t high = released_high_;
+  if (t_.locks_.empty() || *t_.locks_.begin() > high) {
+    xb::unlock_range(fd, kHeaderLockOffset, int64_t{high} + 1);
+    return;
+  }
+  xb::unlock_range(fd, kHeaderLockOffset, 1);
+  uint32_t from = 1;
+  for (uint32_t r : t_.locks_) {
+    if (r > high) break;
+    if (r > from) xb::unlock_range(fd, record_lock_offset(from), r - from);
+    from = r + 1;
+  }
+  if (from <= high) xb::unlock_range(fd, record_lock_offset(from), int64_t{high} - from + 1);
+}
+
+void Table::HeaderHold::give_back_records() {
+  if (!locked_ || t_.header_depth_ != 1 || t_.file_locked_) {
+    t_.unlock_all();
+    return;
+  }
+  t_.end_hold(false);
+  released_high_ = t_.locks_.empty() ? 0 : *t_.locks_.rbegin();
+  t_.locks_.clear();
+  records_too_ = true;
 }
 
 void Table::repair_marked(MarkRange m, const KeyRepair& repair) {

@@ -126,11 +126,18 @@ class Table {
    public:
     HeaderHold(Table& t, bool append_follows);
     ~HeaderHold();
+    // As Table::unlock_all(), but the record locks go with the header lock
+    // when the hold ends, in one call: all but one taken after this (an
+    // append's, which is the last record, so every other one lies below
+    // it and the header's byte just before them).
+    void give_back_records();
     HeaderHold(const HeaderHold&) = delete;
     HeaderHold& operator=(const HeaderHold&) = delete;
    private:
     Table& t_;
     bool locked_ = false;
+    bool records_too_ = false;
+    uint32_t released_high_ = 0;  // the highest record lock given back
   };
 
   // The first record a keyed writer has marked (0: none), read from the file.

@@ -340,7 +340,10 @@ bool WorkArea::append_blank(bool release_locks) {
   // open's held-back pages stay held (a shared open's go with its file lock).
   if (release_locks) {
     if (table_->shared()) write_back();
-    table_->unlock_all();
+    if (one_lock)
+      one_lock->give_back_records();
+    else
+      table_->unlock_all();
   }
   // A hold that has grown large is written before this append, while no
   // record of it still owes its keys, and the append begins another.
@@ -660,9 +663,17 @@ bool WorkArea::lock_file() {
 }
 
 void WorkArea::unlock_all() {
+  // A shared append's keys are owed: the flush that adds them holds the
+  // header lock, which goes with the record locks in one call.
+  std::optional<Table::HeaderHold> one_lock;
+  if (keys_owed_ != 0 && table_->shared() && !table_->read_only() && !table_->holding() && !table_->file_locked())
+    one_lock.emplace(*table_, false);
   flush();
   write_back();
-  table_->unlock_all();
+  if (one_lock)
+    one_lock->give_back_records();
+  else
+    table_->unlock_all();
 }
 
 void WorkArea::pack() {
