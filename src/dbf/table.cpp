@@ -432,8 +432,11 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
   // Under a hold nobody else writes: what was marked was repaired when the
   // hold began, and the hold's own mark waits for its write-back.
   if (t_.holding_) return;
-  if (t_.header_depth_ == 0 && !xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
-    throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+  if (t_.header_depth_ == 0) {
+    if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
+      throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+    t_.owned_seen_ = 0;
+  }
   locked_ = true;
   ++t_.header_depth_;
   try {
@@ -457,8 +460,11 @@ Table::KeysMark::~KeysMark() {
 
 Table::HeaderHold::HeaderHold(Table& t, bool append_follows) : t_(t) {
   if (!t_.shared_ || t_.read_only_ || t_.holding_) return;
-  if (t_.header_depth_ == 0 && !xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
-    throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+  if (t_.header_depth_ == 0) {
+    if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
+      throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+    t_.owned_seen_ = 0;
+  }
   locked_ = true;
   ++t_.header_depth_;
   t_.blank_follows_ = append_follows;
@@ -578,7 +584,10 @@ uint32_t Table::read_appended_mark() {
 }
 
 bool Table::owned_by_other(uint32_t recno) {
-  return xb::range_locked_by_other(file_.fd(), record_lock_offset(recno), 1);
+  if (header_depth_ > 0 && recno == owned_seen_) return true;
+  const bool owned = xb::range_locked_by_other(file_.fd(), record_lock_offset(recno), 1);
+  if (owned && header_depth_ > 0) owned_seen_ = recno;
+  return owned;
 }
 
 bool Table::appended_unowned() {

@@ -347,6 +347,11 @@ class Table {
   int header_depth_ = 0;      // KeysMark/HeaderHold holding the header lock
   bool blank_follows_ = false;  // HeaderHold: an append comes next
   uint32_t blank_written_ = 0;  // a blank record written past the count for it
+  // Under the header lock: a record another process was seen to own. Its
+  // owner keys it and moves the mark only under this lock, so it counts
+  // as owned until the lock goes (one that died meanwhile is settled by
+  // the next look, as if it had died a moment later).
+  uint32_t owned_seen_ = 0;
   uint32_t hold_count_ = 0;   // the count when the hold began
   std::set<uint32_t> locks_;
 };
