@@ -800,7 +800,7 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
   if (index) {
     keyed.emplace(*this, repair);
   } else {
-    plain.emplace(file_, shared_ && !holding_);
+    plain.emplace(file_, shared_ && !holding_ && header_depth_ == 0);
     if (shared_ && !holding_) refresh_count();
   }
   if (hold_appends_ && (!shared_ || holding_)) return append_held(image, keyed ? &*keyed : nullptr, index);
