@@ -24,8 +24,9 @@ namespace {
 constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
 constexpr size_t kMaxKeptImages = 32768;  // written page images a kept lock remembers
 
-// The change log, in bytes 16-475 of the bag header page (reserved in the
-// published layout, zero in bags other programs write): a mark, the next
+// The change log, in bytes 24-483 of the bag header page (reserved in the
+// published layout; another engine was seen to write bytes 16-23 of its
+// own, which we leave as they are; zero beyond): a mark, the next
 // slot, the file's size after the last logged commit, then kLogSlots
 // slots of (even counter a commit ended with, page it overwrote), filled
 // round. A commit that overwrote more than kLogMaxPages pages logs
@@ -34,7 +35,7 @@ constexpr size_t kMaxKeptImages = 32768;  // written page images a kept lock rem
 // open it again. Other programs do not share our lock and leave no
 // entries: a counter they move is missing from the log, and readers read
 // the bag afresh.
-constexpr uint32_t kLogOffset = 16;
+constexpr uint32_t kLogOffset = 24;
 constexpr uint32_t kLogMark = 0x4C43515Au;  // "ZQCL"
 constexpr uint32_t kLogSlots = 56;
 constexpr size_t kLogMaxPages = 16;
