@@ -24,6 +24,30 @@ namespace {
 constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
 constexpr size_t kMaxKeptImages = 65536;  // written page images a kept lock remembers
 
+// The change log, in bytes 24-483 of the bag header page (reserved in the
+// published layout; another engine was seen to write bytes 16-23 of its
+// own, which we leave as they are; zero beyond): a mark, the next
+// slot, the file's size after the last logged commit, then kLogSlots
+// slots of (even counter a commit ended with, page it overwrote), filled
+// round. A commit that overwrote more than kLogMaxPages pages logs
+// kLogAll; one that overwrote none, page 0. A process that removes the
+// journal moves the counter on with kLogJournalGone, so that the others
+// open it again. Other programs do not share our lock and leave no
+// entries: a counter they move is missing from the log, and readers read
+// the bag afresh.
+constexpr uint32_t kLogOffset = 24;
+constexpr uint32_t kLogMark = 0x4C43515Au;  // "ZQCL"
+constexpr uint32_t kLogSlots = 56;
+constexpr size_t kLogMaxPages = 16;
+constexpr uint32_t kLogAll = 0xFFFFFFFFu;
+constexpr uint32_t kLogJournalGone = 0xFFFFFFFEu;
+constexpr uint32_t kLogSizeOffset = kLogOffset + 8;
+constexpr uint32_t log_slot_offset(uint32_t i) { return kLogOffset + 12 + 8 * i; }
+
+void put32_at(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
   throw DbfError(what + " " + path + ": " + std::strerror(e), e);
@@ -112,8 +136,23 @@ CdxFile::~CdxFile() {
   // removal at their next commit (write_journal).
   if (journal_.get() < 0 || depth_ != 0) return;
   if (!xb::try_lock_range(fd_, kBagLockOffset, 1, true)) return;
-  uint8_t c[4];
-  if (::pread(fd_, c, 4, 8) == 4 && (get32(c) & 1) == 0) ::unlink(journal_path(path_).c_str());
+  Page head{};
+  if (::pread(fd_, head.data(), kPageSize, 0) == static_cast<ssize_t>(kPageSize) && (get32(head.data() + 8) & 1) == 0) {
+    // The counter moves on first, with the removal in the change log, so
+    // that processes holding the journal open open it anew before their
+    // next commit (write_journal). A kill before the write leaves the
+    // journal; after it, the others look again.
+    const uint32_t counter = get32(head.data() + 8) + 2;
+    uint8_t* h = head.data();
+    if (get32(h + kLogOffset) == kLogMark) {
+      const uint32_t next = get32(h + kLogOffset + 4) % kLogSlots;
+      put32_at(h + log_slot_offset(next), counter);
+      put32_at(h + log_slot_offset(next) + 4, kLogJournalGone);
+      put32_at(h + kLogOffset + 4, (next + 1) % kLogSlots);
+    }
+    put32_at(h + 8, counter);
+    if (::pwrite(fd_, h, kPageSize, 0) == static_cast<ssize_t>(kPageSize)) ::unlink(journal_path(path_).c_str());
+  }
   xb::unlock_range(fd_, kBagLockOffset, 1);
 }
 
@@ -194,7 +233,9 @@ uint32_t CdxFile::current_counter() {
   // The header page mapped shared shows other processes' writes at once,
   // so the look costs no system call.
   if (!header_map_ && !map_tried_) {
-    void* m = ::mmap(nullptr, kHeaderSize, PROT_READ, MAP_SHARED, fd_, 0);
+    // A writer's commits store the header's links through it too.
+    const int prot = read_only_ ? PROT_READ : PROT_READ | PROT_WRITE;
+    void* m = ::mmap(nullptr, kHeaderSize, prot, MAP_SHARED, fd_, 0);
     header_map_ = m == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(m);
     map_tried_ = true;
   }
@@ -292,6 +333,7 @@ void CdxFile::refresh() {
     bag_.free_head = get32(links + 4);
     return;
   }
+  if (!(counter & 1) && seen_size_ >= 0 && follow_log(counter)) return;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) io_error("No se puede leer el índice", path_);
   std::array<uint8_t, kHeaderSize> hdr{};
@@ -300,6 +342,7 @@ void CdxFile::refresh() {
   if (::pread(fd_, hdr.data(), hdr.size(), 0) != static_cast<ssize_t>(hdr.size()))
     io_error("No se puede leer el índice", path_);
   drop_cache();
+  journal_known_ = false;
   bag_ = parse_header(hdr.data(), "cabecera");
   std::memcpy(bag_page_.data(), hdr.data(), kPageSize);
   if (bag_.key_length != kTagNameLength) throw DbfError("Índice dañado: " + path_ + " no es un índice compuesto");
@@ -308,8 +351,103 @@ void CdxFile::refresh() {
   end_ = static_cast<uint32_t>((static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize);
 }
 
+bool CdxFile::follow_log(uint32_t counter) {
+  // Pages changed but not written were changed over the file as it was:
+  // they go with the whole cache.
+  if (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_ || !header_map_) return false;
+  Page head{};
+  if (!load_mapped_bytes(header_map_, head.data(), kPageSize)) return false;
+  if (get32(head.data() + 8) != counter || get32(head.data() + kLogOffset) != kLogMark) return false;
+  const uint32_t span = counter - seen_counter_;  // the commits since, two counts each
+  if ((span & 1) || span == 0 || span / 2 > kLogSlots) return false;
+  auto since = [&](uint32_t c) { return c - seen_counter_ != 0 && c - seen_counter_ <= span; };
+  // The slot next to be filled is the oldest: if it belongs to a commit
+  // since, that commit's earlier entries may be gone.
+  const uint32_t next = get32(head.data() + kLogOffset + 4) % kLogSlots;
+  if (since(get32(head.data() + log_slot_offset(next)))) return false;
+  std::vector<bool> logged(span / 2, false);
+  std::vector<uint32_t> pages;
+  bool journal_gone = false;
+  for (uint32_t i = 0; i < kLogSlots; ++i) {
+    const uint32_t c = get32(head.data() + log_slot_offset(i));
+    if (!since(c)) continue;
+    const uint32_t page = get32(head.data() + log_slot_offset(i) + 4);
+    if (((c - seen_counter_) & 1) || page == kLogAll) return false;
+    logged[(c - seen_counter_) / 2 - 1] = true;
+    if (page == kLogJournalGone)
+      journal_gone = true;
+    else if (page != 0)
+      pages.push_back(page);
+  }
+  if (std::find(logged.begin(), logged.end(), false) != logged.end()) return false;
+  // The size the last of those commits left (nobody but a rebuild under
+  // an exclusive open shrinks a bag).
+  const off_t size = get32(head.data() + kLogSizeOffset);
+  if (size < seen_size_ || size % kPageSize != 0) return false;
+  if (journal_gone) journal_known_ = false;
+  for (uint32_t page : pages) {
+    nodes_.erase(page);
+    parked_.erase(page);
+    last_written_.erase(page);
+    file_images_.erase(page);
+  }
+  bag_page_ = head;
+  bag_.root = get32(head.data());
+  bag_.free_head = get32(head.data() + 4);
+  bag_.counter = counter;
+  seen_counter_ = counter;
+  seen_size_ = size;
+  end_ = static_cast<uint32_t>(size);
+  // Tags read their headers again (from file_images_ when unchanged), and
+  // a read outside the lock that began before starts again.
+  ++generation_;
+  ++content_version_;
+  return true;
+}
+
+void CdxFile::log_commit(uint32_t done, off_t size) {
+  // Without the mapping the commit is left out of the log, which makes
+  // every reader read the bag afresh.
+  if (kept_ || read_only_ || !header_map_) return;
+  std::vector<uint32_t> pages;
+  for (const auto& [off, page] : out_)
+    if (off >= kHeaderSize && static_cast<off_t>(off) < seen_size_) pages.push_back(off);
+  if (pages.size() > kLogMaxPages) pages.assign(1, kLogAll);
+  if (pages.empty()) pages.push_back(0);
+  const Page before = bag_page_;
+  uint8_t* h = bag_page_.data();
+  if (get32(h + kLogOffset) != kLogMark) {
+    std::memset(h + kLogOffset, 0, log_slot_offset(kLogSlots) - kLogOffset);
+    put32_at(h + kLogOffset, kLogMark);
+  }
+  uint32_t next = get32(h + kLogOffset + 4) % kLogSlots;
+  for (uint32_t page : pages) {
+    put32_at(h + log_slot_offset(next), done);
+    put32_at(h + log_slot_offset(next) + 4, page);
+    next = (next + 1) % kLogSlots;
+  }
+  put32_at(h + kLogOffset + 4, next);
+  put32_at(h + kLogSizeOffset, static_cast<uint32_t>(size));
+  // Inside the commit (the counter odd): a kill part way leaves the old
+  // header, log and all, for the journal to put back. A store that fails
+  // leaves the rest to the header's last write, whole from bag_page_.
+  auto* map = const_cast<uint8_t*>(header_map_);
+  for (uint32_t w = kLogOffset; w < log_slot_offset(kLogSlots); w += 4) {
+    if (std::memcmp(before.data() + w, h + w, 4) == 0) continue;
+    uint32_t v = 0;
+    std::memcpy(&v, h + w, 4);
+    if (!store_mapped_u32(map + w, v)) return;
+  }
+}
+
+void CdxFile::keep_file_image(uint32_t off, const Page& p) {
+  if (file_images_.size() >= kMaxFileImages && !file_images_.count(off)) file_images_.clear();
+  file_images_[off] = p;
+}
+
 void CdxFile::drop_cache() {
   if (hold_back_ && (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_)) held_lost_ = true;
+  file_images_.clear();
   last_written_.clear();
   kept_images_.clear();
   kept_image_count_ = 0;
@@ -430,9 +568,8 @@ Page CdxFile::read_page(uint32_t offset) {
     encode_node(*it->second, p);
     return p;
   }
-  // A kept lock knows the pages it wrote as the file holds them.
-  if (kept_)
-    if (const Page* w = written_image(offset)) return *w;
+  // Pages known as the file holds them need no read.
+  if (const Page* w = written_image(offset)) return *w;
   leave_view();
   // A kept lock reads the whole 4K block around a page and remembers its
   // pages as the file holds them (nobody else writes the bag): neighbours
@@ -458,6 +595,7 @@ Page CdxFile::read_page(uint32_t offset) {
   if (got < 0) io_error("No se puede leer el índice", path_);
   if (got != static_cast<ssize_t>(p.size()))
     throw DbfError("Índice dañado: página más allá del fin de " + path_);
+  keep_file_image(offset, p);
   return p;
 }
 
@@ -596,7 +734,7 @@ void CdxFile::write_dirty() {
 void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   bag_.counter = in_progress;
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
-  write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
+  write_header_links(2);
   off_t size = seen_size_;
   // Neighbouring pages go out in one write. So do pages a little apart
   // when the pages between them are known as the file holds them
@@ -638,20 +776,47 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   if (size > static_cast<off_t>(end_)) {
     if (::ftruncate(fd_, end_) != 0) io_error("No se puede escribir el índice", path_);
     size = end_;
+    std::erase_if(file_images_, [&](const auto& kv) { return kv.first >= end_; });
   }
+  log_commit(done, size);
   // A rebuilt tag's pages are not worth keeping for the next journal.
   if (kept_) keep_written_images();
   last_written_.clear();
   if (out_.size() < 64 && !kept_)
     for (const auto& [off, page] : out_) last_written_.emplace(off, *page);
+  for (const auto& [off, page] : out_)
+    if (off >= kHeaderSize && off < end_) keep_file_image(off, *page);
   out_.clear();
   dirty_pages_.clear();
   bag_.counter = done;
   store_header_links(bag_, bag_page_.data());
-  write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
+  write_header_links(0);
   header_dirty_ = false;
   seen_counter_ = bag_.counter;
   seen_size_ = size;
+}
+
+void CdxFile::write_header_links(int from_word) {
+  // The header page is the file's but for the links (root, free list,
+  // counter): bag_page_ was read from the file, or written, with no other
+  // writer since (the counter says so), and a commit changes only those.
+  // Through the mapping they go a word at a time, the counter last: a
+  // process killed before it leaves the counter odd, and the next lock
+  // holder puts the journal's header page back. Each store is in the page
+  // cache, as a write() is, the moment it retires, so the journal written
+  // before it and the pages written after it keep their order.
+  if (!kept_ && !read_only_ && header_map_) {
+    check_write_fault(path_, 0, kPageSize);
+    auto* map = const_cast<uint8_t*>(header_map_);
+    bool stored = true;
+    for (int w = from_word; w < 3 && stored; ++w) {
+      uint32_t v = 0;
+      std::memcpy(&v, bag_page_.data() + 4 * w, 4);
+      stored = store_mapped_u32(map + 4 * w, v);
+    }
+    if (stored) return;
+  }
+  write_fully(fd_, path_, 0, bag_page_.data(), kPageSize);
 }
 
 // A kept lock has no other writer: the images of the pages it wrote stay
@@ -691,6 +856,7 @@ void CdxFile::keep_image(uint32_t off, const uint8_t* bytes) {
 
 const Page* CdxFile::written_image(uint32_t off) const {
   if (auto w = last_written_.find(off); w != last_written_.end()) return &w->second;
+  if (auto w = file_images_.find(off); w != file_images_.end()) return &w->second;
   const size_t at = off / kPageSize;
   return at < kept_images_.size() ? kept_images_[at].get() : nullptr;
 }
@@ -699,8 +865,12 @@ void CdxFile::write_journal(const std::string& bytes) {
   const std::string jp = journal_path(path_);
   // Another process removes the journal when it closes the bag (under this
   // lock): a descriptor of a removed journal must not be written.
+  // Whoever removes it moves the counter on first (~CdxFile): a counter
+  // followed through the change log says whether that happened, one read
+  // afresh sends this process to look.
   struct stat st {};
-  if (journal_.get() >= 0 && (::fstat(journal_.get(), &st) != 0 || st.st_nlink == 0)) journal_.reset();
+  if (journal_.get() >= 0 && !journal_known_ && (::fstat(journal_.get(), &st) != 0 || st.st_nlink == 0))
+    journal_.reset();
   if (journal_.get() < 0) {
     int fd = ::open(jp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) io_error("No se puede escribir el diario del índice", jp);
@@ -711,6 +881,7 @@ void CdxFile::write_journal(const std::string& bytes) {
   if (journal_size_ > bytes.size() && ::ftruncate(journal_.get(), static_cast<off_t>(bytes.size())) != 0)
     io_error("No se puede escribir el diario del índice", jp);
   journal_size_ = bytes.size();
+  journal_known_ = true;
   // Not synced: the journal guards against a writer that dies (killed, or
   // refused by a full disk), whose writes the system still holds. Against a
   // power loss it would need every page synced too, and a sync per commit

@@ -10,10 +10,13 @@
 // single byte kBagLockOffset of the bag (shared to read, exclusive to
 // write); the lock is re-entrant within one CdxFile. When the lock is taken
 // the bag header's change counter (bytes 8-11) is compared with the one this
-// object last saw: a difference drops every cached page and re-reads the
-// header and the file size, so a bag never serves pages another process has
-// rewritten. Every commit bumps the counter before writing any page and
-// again after the last one. (A program that rewrites the
+// object last saw. On a difference, when the header's change log (written
+// by every shared commit, cdx_file.cpp) names each page the commits since
+// overwrote, only those pages are forgotten; else every cached page goes
+// and the header and the file size are read again. So a bag never serves
+// pages another process has rewritten. Every commit bumps the counter
+// before writing any page and again after the last one; the header's
+// words go through a shared mapping of its page. (A program that rewrites the
 // file without bumping it is not seen; such programs do not share our lock
 // either.) Writers change pages only in memory and write them
 // all, the bag header with the counter bumped last, before the lock is
@@ -236,12 +239,26 @@ class CdxFile {
   bool recover(uint32_t counter);
   void write_journal(const std::string& bytes);
   void write_pages(uint32_t in_progress, uint32_t done);
+  // Writes the header's links from word `from_word` on (0 root, 1 free
+  // list, 2 counter) as bag_page_ holds them.
+  void write_header_links(int from_word);
   void write_dirty();
   void keep_written_images();
   // Remembers a page's bytes as the file holds them (a kept lock), within
   // the ceiling on remembered pages; a page already remembered is updated.
   void keep_image(uint32_t off, const uint8_t* bytes);
   const Page* written_image(uint32_t off) const;
+  // Remembers `p` as the file holds page `off` now (file_images_).
+  void keep_file_image(uint32_t off, const Page& p);
+  // Shared commits note in the bag header which existing pages they
+  // overwrite and the size they leave (the change log, cdx_file.cpp);
+  // written inside the commit, before its even counter, so an undone
+  // commit takes its entries with it.
+  void log_commit(uint32_t done, off_t size);
+  // Under the lock, the counter moved to `counter` (even): when the log
+  // names every page each commit since the one last seen overwrote, only
+  // those are forgotten; false (nothing changed) when it cannot tell.
+  bool follow_log(uint32_t counter);
 
   std::string path_;
   bool read_only_;
@@ -270,6 +287,12 @@ class CdxFile {
   // The pages the last commit wrote, as written: the next commit's journal
   // takes their old contents from here.
   std::map<uint32_t, Page> last_written_;
+  // Pages as the file holds them, read or written lately (at most
+  // kMaxFileImages; all go when full): the journal's old contents and
+  // raw page reads (tag headers) without a read. Forgotten with the cache
+  // and, page by page, when the change log names them.
+  std::unordered_map<uint32_t, Page> file_images_;
+  static constexpr size_t kMaxFileImages = 4096;
   // A kept lock: the pages its commits wrote, by page number, at most
   // kMaxKeptImages of them (keep_written_images).
   std::vector<std::unique_ptr<Page>> kept_images_;
@@ -284,6 +307,9 @@ class CdxFile {
   // This process's descriptor of the journal, opened at its first commit.
   UniqueFd journal_;
   size_t journal_size_ = 0;
+  // journal_ is still the file of that name: nobody removed it since this
+  // process last wrote it (write_journal).
+  bool journal_known_ = false;
   // Buffers a commit fills and the next one reuses: the journal being
   // built, old pages read for it, and a run of pages on their way out.
   std::string journal_buf_;

@@ -53,8 +53,18 @@
 // short. A bag of a table open exclusively keeps its lock until closed,
 // and is rebuilt whole into "<bag>.pack.tmp", renamed over it (a leftover
 // work file is removed by the next writable open).
+// A shared writer stores the table's count and marks, and the bag header's
+// counter and links, through shared mappings of those header bytes, each
+// word in one aligned store: a store is in the page cache the moment it
+// retires, as a write() is, so the orderings above hold for them too, and
+// where two words change the one that makes the change visible goes last
+// (the appended mark before the count, the bag's counter after its links).
+// A shared append that keys the previous one holds the header lock once
+// for both (WorkArea::append_blank): the previous record is keyed and its
+// lock given back before the new one is counted.
 // Nothing read from a file is trusted across a lock boundary: taking a
-// record lock re-reads the record, appending re-reads the count.
+// record lock re-reads the record, appending re-reads the count (a bag
+// keeps its cached pages only as far as its change log vouches for them).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 
 namespace dbf {
@@ -38,11 +39,16 @@ void install_handler() {
   ::sigaction(SIGBUS, &sa, &g_previous);
 }
 
+// Installed once, for loads and stores alike.
+void ensure_handler() {
+  static std::once_flag installed;
+  std::call_once(installed, install_handler);
+}
+
 }  // namespace
 
 bool load_mapped_u32(const void* p, uint32_t& out) {
-  static std::once_flag installed;
-  std::call_once(installed, install_handler);
+  ensure_handler();
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
     g_probe = nullptr;
@@ -50,6 +56,33 @@ bool load_mapped_u32(const void* p, uint32_t& out) {
   }
   g_probe = &jump;
   out = __atomic_load_n(static_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
+  g_probe = nullptr;
+  return true;
+}
+
+bool load_mapped_bytes(const void* p, void* out, size_t n) {
+  ensure_handler();
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    g_probe = nullptr;
+    return false;
+  }
+  g_probe = &jump;
+  std::memcpy(out, p, n);
+  __atomic_thread_fence(__ATOMIC_ACQUIRE);
+  g_probe = nullptr;
+  return true;
+}
+
+bool store_mapped_u32(void* p, uint32_t v) {
+  ensure_handler();
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    g_probe = nullptr;
+    return false;
+  }
+  g_probe = &jump;
+  __atomic_store_n(static_cast<uint32_t*>(p), v, __ATOMIC_RELEASE);
   g_probe = nullptr;
   return true;
 }

@@ -1,9 +1,10 @@
-// Reads from a shared file mapping that survive the file being cut short
-// under it: another program truncating the file makes the mapped page
-// vanish, and touching it raises SIGBUS. The read then reports failure
-// instead of ending the process.
+// Reads from and writes to a shared file mapping that survive the file
+// being cut short under it: another program truncating the file makes the
+// mapped page vanish, and touching it raises SIGBUS. The access then
+// reports failure instead of ending the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dbf {
@@ -11,5 +12,13 @@ namespace dbf {
 // Loads the 32-bit word at `p` (inside a shared file mapping) into `out`.
 // False when the page is no longer backed by the file.
 bool load_mapped_u32(const void* p, uint32_t& out);
+// Stores `v` into the 32-bit word at `p` in one aligned store (a process
+// killed around it leaves the old word or the new one, never a mix); the
+// page cache holds it the moment the store retires, as after a write().
+// False when the page is no longer backed by the file.
+bool store_mapped_u32(void* p, uint32_t v);
+// Copies `n` bytes from `p` (inside a shared file mapping) into `out`.
+// False when the page is no longer backed by the file.
+bool load_mapped_bytes(const void* p, void* out, size_t n);
 
 }  // namespace dbf

@@ -70,9 +70,7 @@ namespace {
 }  // namespace
 
 void write_fully(int fd, const std::string& path, uint64_t offset, const void* data, size_t len) {
-  if (write_fault_hook) {
-    if (int e = write_fault_hook(path, offset, len)) write_error(path, e);
-  }
+  check_write_fault(path, offset, len);
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < len) {
@@ -84,6 +82,17 @@ void write_fully(int fd, const std::string& path, uint64_t offset, const void* d
     if (n == 0) write_error(path, ENOSPC);
     done += static_cast<size_t>(n);
   }
+}
+
+void check_write_fault(const std::string& path, uint64_t offset, size_t len) {
+  if (write_fault_hook) {
+    if (int e = write_fault_hook(path, offset, len)) write_error(path, e);
+  }
+}
+
+void OsFile::before_mapped_write(uint64_t offset, size_t len) {
+  written_ = true;
+  check_write_fault(path_, offset, len);
 }
 
 void OsFile::write_at(uint64_t offset, const void* data, size_t len) {

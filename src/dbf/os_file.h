@@ -18,6 +18,10 @@ void write_fully(int fd, const std::string& path, uint64_t offset, const void* d
 // Tests set it to fail chosen writes as a full disk would (return an errno
 // such as ENOSPC; 0 lets the write through) or to kill the process there.
 extern std::function<int(const std::string& path, uint64_t offset, size_t len)> write_fault_hook;
+// Called before a store through a shared mapping of `path`: the fault hook
+// sees it as a write of `len` bytes at `offset` (failing it, which throws
+// DbfError as a failed write does, or killing the process there).
+void check_write_fault(const std::string& path, uint64_t offset, size_t len);
 
 class OsFile {
  public:
@@ -44,6 +48,10 @@ class OsFile {
   std::string read_at(uint64_t offset, size_t len) const;
   void write_at(uint64_t offset, const void* data, size_t len);
   void write_at(uint64_t offset, const std::string& s) { write_at(offset, s.data(), s.size()); }
+  // Called before a store through a shared mapping of this file: the
+  // fault hook sees it as any write (failing it or killing the process
+  // there), and the next sync_written() covers it.
+  void before_mapped_write(uint64_t offset, size_t len);
   uint64_t size() const;
   // True while `path` still names the file this descriptor has open (not
   // unlinked, not replaced by a rename over it).

@@ -397,6 +397,15 @@ void Table::write_record(uint32_t recno, const std::string& image) {
       b.lo = std::min(b.lo, at);
       b.hi = std::max(b.hi, at + 1);
     }
+  } else if (blank_follows_ && header_depth_ > 0 && shared_ && recno == count_) {
+    // The append that follows under the same header lock counts the
+    // record after this one: its blank goes in the same write. Until
+    // counted it lies past the count, where a kill leaves it unused.
+    std::string bytes = image;
+    bytes += blank_record();
+    bytes += '\x1A';
+    file_.write_at(record_offset(recno), bytes);
+    blank_written_ = recno + 1;
   } else {
     file_.write_at(record_offset(recno), image);
     keep_written(recno, image.data(), image.size());
@@ -423,9 +432,13 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
   // Under a hold nobody else writes: what was marked was repaired when the
   // hold began, and the hold's own mark waits for its write-back.
   if (t_.holding_) return;
-  if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
-    throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+  if (t_.header_depth_ == 0) {
+    if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
+      throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+    t_.owned_seen_ = 0;
+  }
   locked_ = true;
+  ++t_.header_depth_;
   try {
     std::string h = t_.read_count_and_marks();
     t_.take_count(le32_of(h));
@@ -436,13 +449,65 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
     }
     if (const uint32_t appended = le32_of(h.substr(20)); appended != 0 && repair) t_.settle_appended(appended, repair);
   } catch (...) {
-    xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+    if (--t_.header_depth_ == 0) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
     throw;
   }
 }
 
 Table::KeysMark::~KeysMark() {
-  if (locked_) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+  if (locked_ && --t_.header_depth_ == 0) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+}
+
+Table::HeaderHold::HeaderHold(Table& t, bool append_follows) : t_(t) {
+  if (!t_.shared_ || t_.read_only_ || t_.holding_) return;
+  if (t_.header_depth_ == 0) {
+    if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
+      throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
+    t_.owned_seen_ = 0;
+  }
+  locked_ = true;
+  ++t_.header_depth_;
+  t_.blank_follows_ = append_follows;
+  t_.blank_written_ = 0;
+}
+
+Table::HeaderHold::~HeaderHold() {
+  if (!locked_) return;
+  t_.blank_follows_ = false;
+  t_.blank_written_ = 0;
+  if (--t_.header_depth_ != 0) return;
+  if (!records_too_) {
+    xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
+    return;
+  }
+  // The header's byte lies just before record 1's: one range gives back
+  // the header and the records given back, when the one kept (an
+  // append's, the last record) lies above them all.
+  const int fd = t_.file_.fd();
+  const uint32_t high = released_high_;
+  if (t_.locks_.empty() || *t_.locks_.begin() > high) {
+    xb::unlock_range(fd, kHeaderLockOffset, int64_t{high} + 1);
+    return;
+  }
+  xb::unlock_range(fd, kHeaderLockOffset, 1);
+  uint32_t from = 1;
+  for (uint32_t r : t_.locks_) {
+    if (r > high) break;
+    if (r > from) xb::unlock_range(fd, record_lock_offset(from), r - from);
+    from = r + 1;
+  }
+  if (from <= high) xb::unlock_range(fd, record_lock_offset(from), int64_t{high} - from + 1);
+}
+
+void Table::HeaderHold::give_back_records() {
+  if (!locked_ || t_.header_depth_ != 1 || t_.file_locked_) {
+    t_.unlock_all();
+    return;
+  }
+  t_.end_hold(false);
+  released_high_ = t_.locks_.empty() ? 0 : *t_.locks_.rbegin();
+  t_.locks_.clear();
+  records_too_ = true;
 }
 
 void Table::repair_marked(MarkRange m, const KeyRepair& repair) {
@@ -468,7 +533,10 @@ bool Table::mapped_u32(uint64_t offset, uint32_t& v) {
   if (!shared_) return false;
   if (!head_map_ && !head_map_tried_) {
     head_map_tried_ = true;
-    void* m = ::mmap(nullptr, kAppendedMarkOffset + 4, PROT_READ, MAP_SHARED, file_.fd(), 0);
+    // Writable opens store the count and the marks through it too (each
+    // store is in the page cache, as a write() is, once it retires).
+    const int prot = read_only_ ? PROT_READ : PROT_READ | PROT_WRITE;
+    void* m = ::mmap(nullptr, kAppendedMarkOffset + 4, prot, MAP_SHARED, file_.fd(), 0);
     if (m != MAP_FAILED) head_map_ = m;
   }
   if (!head_map_) return false;
@@ -484,6 +552,25 @@ bool Table::mapped_u32(uint64_t offset, uint32_t& v) {
   return false;
 }
 
+bool Table::store_mapped_u32(uint64_t offset, uint32_t v) {
+  uint32_t now = 0;
+  if (read_only_ || !mapped_u32(offset, now)) return false;
+  file_.before_mapped_write(offset, 4);
+  unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  uint32_t raw = 0;
+  std::memcpy(&raw, b, 4);
+  return dbf::store_mapped_u32(static_cast<char*>(const_cast<void*>(head_map_)) + offset, raw);
+}
+
+void Table::write_header_u32(uint64_t offset, uint32_t v) {
+  if (offset + 4 <= sizeof head_) put_le32(head_ + offset, v);
+  if (store_mapped_u32(offset, v)) return;
+  char b[4];
+  put_le32(b, v);
+  file_.write_at(offset, b, 4);
+}
+
 bool Table::no_mark_mapped() {
   uint32_t first = 0;
   return mapped_u32(kKeysMarkOffset, first) && first == 0;
@@ -497,7 +584,10 @@ uint32_t Table::read_appended_mark() {
 }
 
 bool Table::owned_by_other(uint32_t recno) {
-  return xb::range_locked_by_other(file_.fd(), record_lock_offset(recno), 1);
+  if (header_depth_ > 0 && recno == owned_seen_) return true;
+  const bool owned = xb::range_locked_by_other(file_.fd(), record_lock_offset(recno), 1);
+  if (owned && header_depth_ > 0) owned_seen_ = recno;
+  return owned;
 }
 
 bool Table::appended_unowned() {
@@ -525,7 +615,7 @@ uint32_t Table::settle_appended(uint32_t from, const KeyRepair& repair) {
 uint32_t Table::append_keys_later(const std::string& image, const KeyRepair& repair) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length) throw DbfError("Imagen de registro inválida en " + path_);
-  HeaderLock lock(file_, true);
+  HeaderLock lock(file_, header_depth_ == 0);
   std::string h = read_count_and_marks();
   take_count(le32_of(h));
   if (MarkRange m{le32_of(h.substr(12)), le32_of(h.substr(16))}; m.first != 0) {
@@ -542,13 +632,32 @@ uint32_t Table::append_keys_later(const std::string& image, const KeyRepair& rep
   // keys are in. A mark left past the count (a failed append) starts anew.
   uint32_t appended = le32_of(h.substr(20));
   if (appended == 0 || appended > n) appended = n;
+  const uint32_t was_appended = le32_of(h.substr(20));
   try {
-    std::string bytes = image;
-    bytes += '\x1A';
-    file_.write_at(record_offset(n), bytes);
-    put_le32(h.data(), n);
-    put_le32(h.data() + 20, appended);
-    file_.write_at(kRecordCountOffset, h);
+    // A blank the flush before wrote along with its record (HeaderHold)
+    // is already there.
+    if (blank_written_ != n || image != blank_record()) {
+      std::string bytes = image;
+      bytes += '\x1A';
+      file_.write_at(record_offset(n), bytes);
+    }
+    blank_written_ = 0;
+    uint32_t now = 0;
+    if (mapped_u32(kRecordCountOffset, now)) {
+      // Through the mapping, the mark first: killed before the count, it
+      // lies past the count, which the next append or settle starts anew.
+      if (appended != was_appended) write_header_u32(kAppendedMarkOffset, appended);
+      try {
+        write_header_u32(kRecordCountOffset, n);
+      } catch (const DbfError&) {
+        if (appended != was_appended) write_header_u32(kAppendedMarkOffset, was_appended);
+        throw;
+      }
+    } else {
+      put_le32(h.data(), n);
+      put_le32(h.data() + 20, appended);
+      file_.write_at(kRecordCountOffset, h);
+    }
   } catch (const DbfError&) {
     unlock_record(n);
     throw;
@@ -601,11 +710,7 @@ void Table::appended_keyed(uint32_t own, const std::vector<uint32_t>& settled) {
   if (to != a) write_appended_mark(to);
 }
 
-void Table::write_appended_mark(uint32_t first) {
-  char b[4];
-  put_le32(b, first);
-  file_.write_at(kAppendedMarkOffset, b, 4);
-}
+void Table::write_appended_mark(uint32_t first) { write_header_u32(kAppendedMarkOffset, first); }
 
 uint32_t Table::keys_mark() {
   if (no_mark_mapped()) return 0;
@@ -666,6 +771,20 @@ bool Table::widen_mark(uint32_t recno) {
 }
 
 void Table::write_keys_mark(MarkRange m) {
+  if (uint32_t now = 0; shared_ && !read_only_ && mapped_u32(kKeysMarkOffset, now)) {
+    // One word at a time (a shared open's mark only comes and goes: none,
+    // one record or a hold's range, then none again). `first` says whether
+    // there is a mark, so it goes in after `last` and out before it: a
+    // kill between the two leaves no mark, or the whole one.
+    if (m.first != 0) {
+      write_header_u32(kKeysMarkOffset + 4, m.last);
+      write_header_u32(kKeysMarkOffset, m.first);
+    } else {
+      write_header_u32(kKeysMarkOffset, 0);
+      write_header_u32(kKeysMarkOffset + 4, m.last);
+    }
+    return;
+  }
   put_le32(head_ + kKeysMarkOffset, m.first);
   put_le32(head_ + kKeysMarkOffset + 4, m.last);
   file_.write_at(kKeysMarkOffset, head_ + kKeysMarkOffset, 8);
@@ -681,7 +800,7 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
   if (index) {
     keyed.emplace(*this, repair);
   } else {
-    plain.emplace(file_, shared_ && !holding_);
+    plain.emplace(file_, shared_ && !holding_ && header_depth_ == 0);
     if (shared_ && !holding_) refresh_count();
   }
   if (hold_appends_ && (!shared_ || holding_)) return append_held(image, keyed ? &*keyed : nullptr, index);

@@ -116,6 +116,30 @@ class Table {
     bool locked_ = false;  // holds the header lock
   };
 
+  // Shared opens: holds the header lock across a flush and the append
+  // after it; the KeysMark and append_keys_later() inside take no lock
+  // calls of their own. Nothing else changes: each still reads the count
+  // and the marks and repairs what a dead writer left, in its turn. With
+  // `append_follows`, a write of the last record meanwhile carries the
+  // blank record the append counts next (past the count until then).
+  class HeaderHold {
+   public:
+    HeaderHold(Table& t, bool append_follows);
+    ~HeaderHold();
+    // As Table::unlock_all(), but the record locks go with the header lock
+    // when the hold ends, in one call: all but one taken after this (an
+    // append's, which is the last record, so every other one lies below
+    // it and the header's byte just before them).
+    void give_back_records();
+    HeaderHold(const HeaderHold&) = delete;
+    HeaderHold& operator=(const HeaderHold&) = delete;
+   private:
+    Table& t_;
+    bool locked_ = false;
+    bool records_too_ = false;
+    uint32_t released_high_ = 0;  // the highest record lock given back
+  };
+
   // The first record a keyed writer has marked (0: none), read from the file.
   uint32_t keys_mark();
   // Shared opens: true when the appended mark names a record no other
@@ -236,6 +260,13 @@ class Table {
   // Shared opens: the 4 bytes at `offset` (within the first 28) from the
   // header mapped shared; false when there is no mapping.
   bool mapped_u32(uint64_t offset, uint32_t& v);
+  // Shared writable opens: stores the 4 bytes at `offset` (within the
+  // first 28) through the mapped header, in one aligned store; false when
+  // there is no mapping.
+  bool store_mapped_u32(uint64_t offset, uint32_t v);
+  // Writes the 4 bytes at `offset` (within the first 28): through the
+  // mapping when there is one, else to the file.
+  void write_header_u32(uint64_t offset, uint32_t v);
   void write_keys_mark(MarkRange m);
   // Under the header lock (or in an exclusive open): keys the records of
   // the appended mark `from` that nobody else owns, up to the first one
@@ -313,6 +344,14 @@ class Table {
   bool file_locked_ = false;
   bool holding_ = false;      // begin_hold() .. end_hold()
   bool header_held_ = false;  // write_tail() of a hold took the header lock
+  int header_depth_ = 0;      // KeysMark/HeaderHold holding the header lock
+  bool blank_follows_ = false;  // HeaderHold: an append comes next
+  uint32_t blank_written_ = 0;  // a blank record written past the count for it
+  // Under the header lock: a record another process was seen to own. Its
+  // owner keys it and moves the mark only under this lock, so it counts
+  // as owned until the lock goes (one that died meanwhile is settled by
+  // the next look, as if it had died a moment later).
+  uint32_t owned_seen_ = 0;
   uint32_t hold_count_ = 0;   // the count when the hold began
   std::set<uint32_t> locks_;
 };

@@ -328,12 +328,22 @@ void WorkArea::commit() {
 bool WorkArea::append_blank(bool release_locks) {
   if (table_->read_only())
     xb::throw_error(xb::EG_READONLY, "La tabla " + alias_ + " está abierta solo para lectura", "DBAPPEND", {}, "DBFCDX");
+  // A shared append whose keys are owed is keyed by this flush: that keyed
+  // write and this append hold the header lock once. Killed in between,
+  // the flushed record is keyed and its lock given back, the new one not
+  // yet counted.
+  std::optional<Table::HeaderHold> one_lock;
+  if (release_locks && keys_owed_ != 0 && table_->shared() && !table_->holding() && !table_->file_locked())
+    one_lock.emplace(*table_, true);
   flush();
   // Giving back the other locks is no unlock of the area: an exclusive
   // open's held-back pages stay held (a shared open's go with its file lock).
   if (release_locks) {
     if (table_->shared()) write_back();
-    table_->unlock_all();
+    if (one_lock)
+      one_lock->give_back_records();
+    else
+      table_->unlock_all();
   }
   // A hold that has grown large is written before this append, while no
   // record of it still owes its keys, and the append begins another.
@@ -653,9 +663,17 @@ bool WorkArea::lock_file() {
 }
 
 void WorkArea::unlock_all() {
+  // A shared append's keys are owed: the flush that adds them holds the
+  // header lock, which goes with the record locks in one call.
+  std::optional<Table::HeaderHold> one_lock;
+  if (keys_owed_ != 0 && table_->shared() && !table_->read_only() && !table_->holding() && !table_->file_locked())
+    one_lock.emplace(*table_, false);
   flush();
   write_back();
-  table_->unlock_all();
+  if (one_lock)
+    one_lock->give_back_records();
+  else
+    table_->unlock_all();
 }
 
 void WorkArea::pack() {

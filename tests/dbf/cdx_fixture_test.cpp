@@ -2,12 +2,16 @@
 // with the order that engine walked (order-<tag>.txt).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "dbf/cdx_check.h"
 #include "dbf/index_bag.h"
 #include "dbf/key_codec.h"
 #include "xbase/dates.h"
@@ -247,6 +251,33 @@ TEST(FixtureKeyType, TheWorkAreaCanCorrectAGuessedKeyType) {
   t->set_key_type('C');  // text keys are padded with blanks instead of zeros
   EXPECT_EQ(t->info().key_type, 'C');
   EXPECT_EQ(t->count("", ""), 20000u);
+}
+
+TEST(FixtureBagCopy, SharedWritesKeepTheOtherEnginesHeaderBytes) {
+  // The other engine keeps bytes of its own in the bag header's reserved
+  // area (16-23); our shared commits note their pages further on.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zq-fixcopy-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "cuentasx.cdx").string();
+  std::filesystem::copy_file(kDir + "cuentasx.cdx", path, std::filesystem::copy_options::overwrite_existing);
+  const auto head = [&] {
+    std::ifstream in(path, std::ios::binary);
+    std::string b(512, '\0');
+    in.read(b.data(), 512);
+    return b;
+  };
+  const std::string before = head();
+  {
+    auto a = dbf::open_index_bag(path, false);
+    auto b = dbf::open_index_bag(path, false);  // a second handle makes the commits shared ones
+    for (uint32_t r = 0; r < 40; ++r) a->tag("CODIGO")->insert({dbf::fit_key("ZZ" + std::to_string(r), 15, ' '), 30000 + r});
+    EXPECT_TRUE(b->tag("CODIGO")->seek(dbf::fit_key("ZZ39", 15, ' ')));
+  }
+  const std::string after = head();
+  EXPECT_EQ(after.substr(16, 8), before.substr(16, 8));
+  EXPECT_EQ(after.substr(484), before.substr(484));
+  EXPECT_TRUE(dbf::check_index_file(path).ok());
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(FixtureBag, WritesAreRefusedOnAReadOnlyBag) {

@@ -1496,6 +1496,10 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
     const char* name;
     void (*arm)(const std::string& dbf_path);  // before the flush
     const char* code;  // the CODIGO the record holds afterwards
+    // The flush comes from the next append (which keys the record and
+    // appends under one header lock) rather than from a commit.
+    bool by_next_append = false;
+    uint32_t mark_left = 6;  // the appended mark the kill leaves
   };
   const Kill kills[] = {
       {"contado, sin claves", [](const std::string&) { ::raise(SIGKILL); }, "        "},
@@ -1509,6 +1513,16 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
          };
        },
        "NUEVO"},
+      {"en la alta siguiente, dentro de la escritura con claves",
+       [](const std::string&) { dbf::keys_hook = [] { ::raise(SIGKILL); }; }, "NUEVO", true},
+      {"en la alta siguiente, con la marca movida y sin contarla",
+       [](const std::string& path) {
+         dbf::write_fault_hook = [path](const std::string& p, uint64_t off, size_t) {
+           if (p == path && off == dbf::kRecordCountOffset) ::raise(SIGKILL);
+           return 0;
+         };
+       },
+       "NUEVO", true, 7},
   };
   struct Next {
     const char* name;
@@ -1530,11 +1544,14 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
         a.put(0, Value::str("NUEVO"));
         a.put(1, Value::num(77, 10, 0));
         kill.arm(dbf());
-        a.commit();
+        if (kill.by_next_append)
+          a.append_blank();
+        else
+          a.commit();
         return 0;
       });
       ASSERT_EQ(rc, -SIGKILL);
-      EXPECT_EQ(appended_mark_of(dbf()), 6u);
+      EXPECT_EQ(appended_mark_of(dbf()), kill.mark_left);
       next.run();
       dbf::workareas().close_all();
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
@@ -1544,6 +1561,112 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
       EXPECT_EQ(a.recno(), 6u);
       dbf::workareas().close_all();
     }
+}
+
+// A process that keeps the bag open learns of other processes' commits
+// from the change log in the bag header and forgets only the pages they
+// overwrote; a log that no longer covers them all, or a commit undone,
+// makes it read the bag afresh. Either way it then finds every record
+// under both tags and writes on without harm to the bag.
+TEST_F(CrashConsistency, AnOpenReaderFollowsOtherWritersCommitsAndWritesOn) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  struct Case {
+    const char* name;
+    int appends;        // records the other process appends, a commit each
+    int killed_commit;  // 0, or the bag commit it dies in, at its first page
+  };
+  const Case cases[] = {
+      {"una alta", 1, 0},
+      {"altas que dividen páginas", 12, 0},
+      {"más altas de las que cabe anotar", 80, 0},
+      {"muerto dentro de un commit", 12, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_rows(30);
+    dbf::WorkArea& reader = open();
+    // Every page of both tags cached.
+    for (int i = 1; i <= 30; ++i) ASSERT_TRUE(reader.seek(Value::str(code_of('S', i)), false));
+    reader.set_order(2);
+    reader.go_top();
+    reader.go_bottom();
+    reader.set_order(1);
+    const int rc = in_child([&] {
+      // Another process: the reader's area, forked with it, stays idle.
+      dbf::OpenOptions opt;
+      opt.new_area = true;
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "OTRO", opt);
+      a.order_list_add(cdx());
+      a.set_order(1);
+      CommitWatch w{cdx()};
+      if (c.killed_commit)
+        dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+          if (w.see(path, off) && w.commits == c.killed_commit && w.pages == 1) ::raise(SIGKILL);
+          return 0;
+        };
+      for (int i = 1; i <= c.appends; ++i) {
+        if (!a.append_blank()) return 2;
+        a.put(0, Value::str(code_of('O', i)));
+        a.put(1, Value::num(100 + i, 10, 0));
+        a.commit();
+      }
+      return 0;
+    });
+    ASSERT_EQ(rc, c.killed_commit ? -SIGKILL : 0);
+    append_row(reader, 31);
+    const uint32_t n = reader.record_count();
+    for (uint32_t r = 1; r <= n; ++r) {
+      reader.set_order(0);
+      reader.go_to(r);
+      const Value code = reader.get(0), amount = reader.get(1);
+      if (c.killed_commit && r > 30 && code.s().rfind("O", 0) != 0) continue;
+      reader.set_order(1);
+      EXPECT_TRUE(reader.seek(code, false)) << r;
+      EXPECT_EQ(reader.recno(), r);
+      reader.set_order(2);
+      EXPECT_TRUE(reader.seek(amount, false)) << r;
+    }
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
+}
+
+// A writer that closes the bag removes the journal; another open that has
+// written through it before writes its next commit to a journal under the
+// bag's name again, so a kill inside that commit is still undone.
+TEST_F(CrashConsistency, AJournalRemovedByAnotherClosingWriterIsWrittenAnewByTheNextCommit) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(3);
+  dbf::WorkArea& stays = open();
+  append_row(stays, 4);
+  ASSERT_TRUE(fs::exists(dbf::cdx::journal_path(cdx())));
+  {
+    // Another open (its own open file descriptions, as another process's)
+    // writes and closes.
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    dbf::WorkArea& other = dbf::workareas().open(dbf(), "OTRO", opt);
+    other.order_list_add(cdx());
+    append_row(other, 5);
+    dbf::workareas().close(other.number());
+  }
+  EXPECT_FALSE(fs::exists(dbf::cdx::journal_path(cdx())));
+  const int rc = in_child([&] {
+    CommitWatch w{cdx()};
+    dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+      if (w.see(path, off)) ::raise(SIGKILL);
+      return 0;
+    };
+    append_row(stays, 6);
+    return 0;
+  });
+  ASSERT_EQ(rc, -SIGKILL);
+  EXPECT_TRUE(fs::exists(dbf::cdx::journal_path(cdx())));
+  dbf::workareas().close_all();
+  touch_keys();
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  dbf::WorkArea& a = open();
+  for (int i = 1; i <= 6; ++i) EXPECT_TRUE(a.seek(Value::str(code_of('S', i)), false)) << i;
 }
 
 // A record another process appended and still owns (its keys come at its
