@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "dbf/cdx_check.h"
 #include "dbf/index_bag.h"
 #include "dbf/key_codec.h"
@@ -79,7 +80,10 @@ const Expect kTags[] = {
 
 class FixtureBag : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { bag_ = dbf::open_index_bag(kDir + "cuentasx.cdx", true).release(); }
+  static void SetUpTestSuite() {
+    if (zqtest::fixtures_present()) bag_ = dbf::open_index_bag(kDir + "cuentasx.cdx", true).release();
+  }
+  void SetUp() override { ZQ_SKIP_WITHOUT_FIXTURES(); }
   static void TearDownTestSuite() {
     delete bag_;
     bag_ = nullptr;
@@ -241,6 +245,7 @@ TEST_F(FixtureBag, CountsAndPositionsWithinScopes) {
 }
 
 TEST(FixtureKeyType, TheWorkAreaCanCorrectAGuessedKeyType) {
+  ZQ_SKIP_WITHOUT_FIXTURES();
   auto bag = dbf::open_index_bag(kDir + "cuentasx.cdx", true);
   dbf::Tag* t = bag->tag("SALDO");
   ASSERT_EQ(t->info().key_type, 'N');
@@ -254,6 +259,7 @@ TEST(FixtureKeyType, TheWorkAreaCanCorrectAGuessedKeyType) {
 }
 
 TEST(FixtureBagCopy, SharedWritesKeepTheOtherEnginesHeaderBytes) {
+  ZQ_SKIP_WITHOUT_FIXTURES();
   // The other engine keeps bytes of its own in the bag header's reserved
   // area (16-23); our shared commits note their pages further on.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zq-fixcopy-" + std::to_string(::getpid()));

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "fixtures.h"
 #include "cdx_test_util.h"
 #include "dbf/cdx_check.h"
 #include "dbf/index_bag.h"
@@ -406,6 +407,7 @@ TEST(CdxModel, LeavesSplitExactlyWhenFull) {
 }
 
 TEST(CdxModel, FixtureIsWellFormed) {
+  ZQ_SKIP_WITHOUT_FIXTURES();
   auto check = dbf::check_index_file(std::string(ZQ_FIXTURES) + "/xbase-files/cuentasx.cdx");
   for (auto& p : check.problems) ADD_FAILURE() << p;
   EXPECT_EQ(check.tag_counts["CODIGO"], 18824u);

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "fixtures.h"
 #include "cdx_test_util.h"
 #include "dbf/cdx_check.h"
 #include "dbf/index_bag.h"
@@ -203,6 +204,7 @@ TEST(CdxShared, AWriterKilledMidwayLeavesABagThatOpensAndRebuilds) {
 }
 
 TEST(CdxShared, DamagedFilesGiveErrorsNotCrashes) {
+  ZQ_SKIP_WITHOUT_FIXTURES();
   cdx_test::ScratchDir dir;
   std::string src = std::string(ZQ_FIXTURES) + "/xbase-files/cuentasx.cdx";
   std::ifstream in(src, std::ios::binary);

@@ -31,14 +31,20 @@ inline void spit(const std::string& p, const std::string& s) {
 inline std::string fixture(const std::string& name) { return std::string(ZQ_FIXTURES) + "/xbase-files/" + name; }
 
 // True when index bags are real files (a CDX reader is built in), so tests
-// that share indexes between processes or read the fixture's bag can run.
+// that share indexes between processes can run. Asked of a bag made for the
+// question, so the answer does not depend on the fixtures being here.
 inline bool real_index_bags() {
+  char tmpl[] = "/tmp/zqbag-XXXXXX";
+  if (!::mkdtemp(tmpl)) return false;
+  bool real = true;
   try {
-    dbf::open_index_bag(fixture("cuentasx.cdx"), true, false);
-    return true;
+    dbf::open_index_bag(std::string(tmpl) + "/probe.cdx", false, true);
   } catch (const dbf::DbfError&) {
-    return false;
+    real = false;
   }
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+  return real;
 }
 
 class TempDir {

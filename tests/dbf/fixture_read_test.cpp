@@ -1,6 +1,7 @@
 // Reading files written by another xBase engine, value by value.
 #include <cstdio>
 
+#include "fixtures.h"
 #include "dbf/table.h"
 #include "dbf_test_util.h"
 #include "xbase/dates.h"
@@ -20,7 +21,13 @@ std::string pad(std::string s, size_t w) {
   return s;
 }
 
-class FixtureRead : public dbftest::EngineTest {};
+class FixtureRead : public dbftest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ZQ_SKIP_WITHOUT_FIXTURES();
+  }
+};
 
 TEST_F(FixtureRead, CuentasEveryRecordAndMemoAsGenerated) {
   dbf::OpenOptions opt;

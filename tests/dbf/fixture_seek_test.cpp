@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "dbf_test_util.h"
 #include "xbase/dates.h"
 
@@ -29,6 +30,10 @@ std::vector<Line> order_file(const std::string& tag) {
 
 class FixtureSeek : public dbftest::EngineTest {
  protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ZQ_SKIP_WITHOUT_FIXTURES();
+  }
   dbf::WorkArea& open_with(const char* tag) {
     dbf::OpenOptions opt;
     opt.read_only = true;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "dbf/table.h"
 #include "dbf/table_check.h"
 #include "dbf_test_util.h"
@@ -22,6 +23,7 @@ std::vector<std::string> lines_of(const std::string& s) {
 }
 
 TEST_F(TableCheck, FixtureTagsWalkAsTheOtherEngineWalkedThem) {
+  ZQ_SKIP_WITHOUT_FIXTURES();
   if (!dbftest::real_index_bags()) GTEST_SKIP() << "no CDX reader in this build";
   for (const char* tag : {"CODIGO", "NOMBRE", "SALDO", "FECHA", "FECCOD", "NIVELU", "CODDESC", "RECNO"}) {
     std::string lower = tag;

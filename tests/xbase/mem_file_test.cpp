@@ -1,3 +1,4 @@
+#include "fixtures.h"
 #include "xbase/mem_file.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ class MemFile : public ::testing::Test {
 };
 
 TEST_F(MemFile, ReadsTheFixtureExactly) {
+  ZQ_SKIP_WITHOUT_FIXTURES();
   auto vars = xb::read_mem_file(kPuerto);
   auto want = puerto_vars();
   ASSERT_EQ(vars.size(), want.size());
@@ -57,6 +59,7 @@ TEST_F(MemFile, ReadsTheFixtureExactly) {
 }
 
 TEST_F(MemFile, WritesTheFixtureByteForByte) {
+  ZQ_SKIP_WITHOUT_FIXTURES();
   std::string p = t / "puerto.mem";
   xb::write_mem_file(p, puerto_vars());
   EXPECT_EQ(slurp(p), slurp(kPuerto));
@@ -126,6 +129,7 @@ Value restore_then_read(bool additive) {
 }
 
 TEST_F(MemFile, RestoreAdditiveFillsVisibleVariablesAndAddsPrivates) {
+  ZQ_SKIP_WITHOUT_FIXTURES();
   xb::declare_public("P_LIS", Value::integer(1));
   xb::register_function("PRUEBA_RESTAURA", [](xb::Args&) { return restore_then_read(true); });
   {
@@ -143,6 +147,7 @@ TEST_F(MemFile, RestoreAdditiveFillsVisibleVariablesAndAddsPrivates) {
 }
 
 TEST_F(MemFile, RestoreReplacingReleasesOnlyTheCallersPrivates) {
+  ZQ_SKIP_WITHOUT_FIXTURES();
   xb::declare_public("P_LIS", Value::integer(1));
   xb::declare_public("G_EMPRESA", Value::str("01"));
   {
