@@ -211,15 +211,22 @@ void WorkArea::flush() {
     // Every tag of a bag changes under one write hold, reaching the disk
     // together.
     BagHolds holds = hold_bags();
-    // Keys of the record as it was and as it is now.
+    // Keys of the record as it was and as it is now. When the deleted mark
+    // is all that changed (DELETE, RECALL), a tag whose key and FOR cannot
+    // read it keeps its entry, and a key that cannot read it is computed
+    // once, for the tag whose FOR can.
+    const bool mark_only = image_.compare(1, std::string::npos, orig_, 1, std::string::npos) == 0;
+    auto untouched = [&](const Order& o) { return mark_only && !o.key_reads_deleted && !o.cond_reads_deleted; };
     std::string now = image_;
-    std::vector<std::pair<std::string, bool>> before;
+    std::vector<std::pair<std::string, bool>> before(orders_.size());
     image_ = orig_;
-    for (auto& o : orders_) before.emplace_back(key_of(o), for_of(o));
+    for (size_t i = 0; i < orders_.size(); ++i)
+      if (!untouched(orders_[i])) before[i] = {key_of(orders_[i]), for_of(orders_[i])};
     image_ = now;
     for (size_t i = 0; i < orders_.size(); ++i) {
       Order& o = orders_[i];
-      std::string k = key_of(o);
+      if (untouched(o)) continue;
+      std::string k = mark_only && !o.key_reads_deleted ? before[i].first : key_of(o);
       bool in = for_of(o);
       if (k == before[i].first && in == before[i].second) continue;
       if (before[i].second) o.tag->remove(Entry{before[i].first, recno_});
@@ -815,7 +822,9 @@ void WorkArea::refresh_order_list() {
       Tag* t = b->tag(i);
       Order o{b.get(), t, t->info().name, xb::compile_block(t->info().key_expr),
               t->info().for_expr.empty() ? nullptr : xb::compile_block(t->info().for_expr), {}, {}, {}, {},
-              !t->info().for_expr.empty() && excludes_deleted(t->info().for_expr)};
+              !t->info().for_expr.empty() && excludes_deleted(t->info().for_expr),
+              xb::may_call(t->info().key_expr, "DELETED"),
+              !t->info().for_expr.empty() && xb::may_call(t->info().for_expr, "DELETED")};
       auto it = old.find(t->info().name);
       if (it != old.end() && it->second.bag == b.get()) {
         o.top = it->second.top;

@@ -164,6 +164,11 @@ class WorkArea {
     std::string top, bottom;  // scope prefixes (encoded)
     xb::Value top_value, bottom_value;
     bool skips_deleted;  // its FOR keeps deleted records out of the tag
+    // Whether the key or the FOR may read the record's deleted mark: when
+    // the mark is all a write changes, a key that cannot read it stays as it
+    // was, and so does the membership under a FOR that cannot.
+    bool key_reads_deleted;
+    bool cond_reads_deleted;
   };
 
   using BagHolds = std::vector<std::unique_ptr<BagHold>>;

@@ -112,6 +112,79 @@ TEST_F(WorkAreaTest, OrderMaintainedAgainstModelThroughRandomChanges) {
   EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
 }
 
+// DELETE and RECALL change only the record's mark. Every tag must end as a
+// reindex builds it, whether its key or FOR reads the mark (directly, or
+// through a routine the engine cannot see into) or not.
+TEST_F(WorkAreaTest, DeleteAndRecallLeaveEveryTagAsAReindexWould) {
+  xb::register_function("T_MARCA", [](xb::Args&) {
+    dbf::WorkArea* w = dbf::workareas().current();
+    return Value::str(w && w->deleted() ? "X" : "A");
+  });
+  struct TagCase {
+    const char* name;
+    const char* key;
+    const char* for_text;
+  };
+  const TagCase tags[] = {
+      {"LLANO", "COD", ""},
+      {"VIVOS", "COD", "!DELETED()"},
+      {"MARCA", "IIF(DELETED(),'X','A')+COD", ""},
+      {"RUTINA", "T_MARCA()+COD", ""},
+      {"FILTRO", "COD", "!DELETED() .AND. GRUPO >= 0"},
+      {"FRUTINA", "COD", "T_MARCA() == 'A'"},
+  };
+  // Record r holds code 100 + (r - 1) % 5; records 2, 8 and 11 end deleted.
+  struct SeekCase {
+    const char* tag;
+    const char* key;
+    uint32_t recno;  // 0: not found
+  };
+  const SeekCase seeks[] = {
+      {"LLANO", "101", 2},    {"VIVOS", "101", 7},  {"VIVOS", "104", 5},  {"MARCA", "X101", 2},
+      {"MARCA", "A101", 7},   {"MARCA", "X104", 0}, {"RUTINA", "X102", 8}, {"RUTINA", "A104", 5},
+      {"FILTRO", "100", 1},   {"FILTRO", "101", 7}, {"FRUTINA", "101", 7}, {"FRUTINA", "104", 5},
+  };
+  xb::settings().deleted = false;  // seeks and walks show deleted records: the tags themselves are seen
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    dbf::workareas().close_all();
+    std::filesystem::remove(dir.file("items.cdx"));
+    dbf::WorkArea& a = items(shared);
+    for (const TagCase& t : tags) a.order_create(dir.file("items.cdx"), t.name, t.key, t.for_text, false);
+    for (int i = 0; i < 12; ++i) add(a, std::to_string(100 + i % 5), i, "N");
+    auto mark = [&](uint32_t r, bool del) {
+      a.go_to(r);
+      ASSERT_TRUE(a.lock_record());
+      if (del) a.delete_record();
+      else a.recall();
+      a.unlock_all();
+    };
+    for (uint32_t r : {2u, 5u, 8u, 11u}) mark(r, true);
+    mark(5, false);
+    mark(8, true);   // deleted twice
+    mark(3, false);  // recalled while live
+    mark(9, true);
+    mark(9, false);
+    for (const SeekCase& c : seeks) {
+      a.set_order(a.order_number(c.tag));
+      const bool found = a.seek(Value::str(c.key), false);
+      EXPECT_EQ(found ? a.recno() : 0u, c.recno) << c.tag << " " << c.key;
+    }
+    std::map<std::string, std::vector<uint32_t>> walks;
+    for (const TagCase& t : tags) {
+      a.set_order(a.order_number(t.name));
+      walks[t.name] = walk(a);
+    }
+    a.reindex();
+    for (const TagCase& t : tags) {
+      a.set_order(a.order_number(t.name));
+      EXPECT_EQ(walk(a), walks[t.name]) << t.name;
+    }
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+  }
+}
+
 TEST_F(WorkAreaTest, SeekPartialSoftAndScopes) {
   dbf::WorkArea& a = items();
   const char* codes[] = {"A10", "A20", "B10", "B20", "B30", "C10"};
