@@ -1,5 +1,6 @@
 #include "accounting/posting.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -390,14 +391,20 @@ bool finish_interrupted(RunState& run) {
 bool write_batch(Batch& batch, RunState& run) {
   if (batch.lines.empty()) return true;
   PostingIntent intent;
-  intent.lines = std::move(batch.lines);
+  intent.lines.swap(batch.lines);
+  intent.balances.reserve(batch.images.size());
   for (auto& [r, img] : batch.images) intent.balances.push_back(img);
-  batch = Batch{};
+  batch.images.clear();
+  batch.keys.clear();
   if (!write_intent(run.marker, intent)) {
     kit::msg_stop("No se pudo escribir el registro de contabilización " + run.marker + ".", kTitle);
     return false;
   }
-  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), run);
+  const bool carried = carry_out(intent, std::vector<bool>(intent.lines.size(), false), run);
+  // The next batch fills the same storage.
+  intent.lines.clear();
+  batch.lines.swap(intent.lines);
+  return carried;
 }
 
 std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
@@ -418,6 +425,9 @@ std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
 bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunState& run) {
   bool complete = true;
   Batch batch;
+  // Made for a few lines a voucher and kept from batch to batch, the
+  // storage grows a few times in a run at most.
+  batch.lines.reserve(4 * std::min(keys.size(), kBatchVouchers));
   for (const std::string& key : keys) {
     if (batch.keys.count(key)) continue;  // listed twice: its lines are already taken
     common::ZQMENSAJ("Verificando asiento " + xb::alltrim_text(key));
@@ -439,7 +449,7 @@ bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunS
     }
     common::ZQMENSAJ("Archivando asiento " + xb::alltrim_text(key));
     batch.keys.insert(key);
-    for (const auto& l : v.lines) batch.lines.push_back({l.recno, key, l.code, l.amount, l.to_journal});
+    for (auto& l : v.lines) batch.lines.push_back({l.recno, key, std::move(l.code), l.amount, l.to_journal});
     if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, run)) return false;
   }
   return write_batch(batch, run) && complete;
