@@ -4,6 +4,7 @@
 
 #include "dbf/cdx_bag.h"
 #include "dbf/cdx_build.h"
+#include "dbf/key_codec.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -721,6 +722,11 @@ bool WorkArea::shown_in(const Order& o) {
 
 std::string WorkArea::key_of(Order& o) {
   const TagInfo& ti = o.tag->info();
+  if (o.slices && ti.key_type == 'C') {
+    ensure_image();
+    if (!eof_)
+      if (const auto k = o.slices->build(image_)) return fit_key(*k, ti.key_length, ' ');
+  }
   return encode_key(eval_here(o.key), ti.key_type, ti.key_length);
 }
 
@@ -824,7 +830,8 @@ void WorkArea::refresh_order_list() {
               t->info().for_expr.empty() ? nullptr : xb::compile_block(t->info().for_expr), {}, {}, {}, {},
               !t->info().for_expr.empty() && excludes_deleted(t->info().for_expr),
               xb::may_call(t->info().key_expr, "DELETED"),
-              !t->info().for_expr.empty() && xb::may_call(t->info().for_expr, "DELETED")};
+              !t->info().for_expr.empty() && xb::may_call(t->info().for_expr, "DELETED"),
+              t->info().key_type == 'C' ? SliceKey::of(t->info().key_expr, fields()) : std::nullopt};
       auto it = old.find(t->info().name);
       if (it != old.end() && it->second.bag == b.get()) {
         o.top = it->second.top;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "dbf/index_bag.h"
+#include "dbf/key_slices.h"
 #include "dbf/table.h"
 #include "xbase/value.h"
 
@@ -169,6 +170,7 @@ class WorkArea {
     // was, and so does the membership under a FOR that cannot.
     bool key_reads_deleted;
     bool cond_reads_deleted;
+    std::optional<SliceKey> slices;  // the key read from the record's bytes, when its shape allows
   };
 
   using BagHolds = std::vector<std::unique_ptr<BagHold>>;
