@@ -166,21 +166,25 @@ constexpr size_t kBatchVouchers = 5000;
 
 struct Batch {
   std::vector<IntentLine> lines;
-  std::map<uint32_t, BalanceImage> images;
+  std::unordered_map<uint32_t, BalanceImage> images;  // by record number
   std::set<std::string> keys;
 };
 
 // Adds a checked voucher's amounts to the batch's balance after-images;
 // false (the batch unchanged) when a sum would pass kMaxCents. The
 // voucher's images are staged apart and merged only when every sum fits.
-bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batch_images) {
-  std::map<uint32_t, BalanceImage> staged;
+bool add_to_images(const VoucherCheck& v, std::unordered_map<uint32_t, BalanceImage>& batch_images) {
+  // A voucher touches a few records: a short list is searched faster than
+  // a tree is built.
+  std::vector<BalanceImage> staged;
   dbf::WorkArea& b = area(kBalances);
   for (const auto& l : v.lines) {
     if (!l.to_journal) continue;
     for (uint32_t r : l.balances) {
-      auto [it, fresh] = staged.try_emplace(r);
-      BalanceImage& img = it->second;
+      auto it = std::find_if(staged.begin(), staged.end(), [r](const BalanceImage& i) { return i.recno == r; });
+      const bool fresh = it == staged.end();
+      if (fresh) it = staged.insert(staged.end(), BalanceImage{r, 0, 0, 0});
+      BalanceImage& img = *it;
       if (fresh) {
         if (const auto in_batch = batch_images.find(r); in_batch != batch_images.end()) {
           img = in_batch->second;
@@ -198,7 +202,7 @@ bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batc
       img.last_date = l.date;
     }
   }
-  for (auto& [r, img] : staged) batch_images[r] = img;
+  for (const auto& img : staged) batch_images[img.recno] = img;
   return true;
 }
 
@@ -285,7 +289,7 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
       }
       if (!l.to_journal) continue;
       if (!lock.hold() || !j.append_blank(false)) return false;
-      for (const auto& [from, to] : copy) j.put(to, p.get(from));
+      for (const auto& [from, to] : copy) j.put_from(to, p, from);
       j.flush_record();
     }
   }
@@ -394,6 +398,9 @@ bool write_batch(Batch& batch, RunState& run) {
   intent.lines.swap(batch.lines);
   intent.balances.reserve(batch.images.size());
   for (auto& [r, img] : batch.images) intent.balances.push_back(img);
+  // Written in record order, as the balance file lies.
+  std::sort(intent.balances.begin(), intent.balances.end(),
+            [](const BalanceImage& x, const BalanceImage& y) { return x.recno < y.recno; });
   batch.images.clear();
   batch.keys.clear();
   if (!write_intent(run.marker, intent)) {

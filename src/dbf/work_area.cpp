@@ -1,6 +1,7 @@
 #include "dbf/work_area.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dbf/cdx_bag.h"
 #include "dbf/cdx_build.h"
@@ -142,6 +143,22 @@ void WorkArea::put(int field, const xb::Value& v) {
   } else {
     encode_field(f, image_.data(), v);
   }
+  dirty_ = true;
+}
+
+void WorkArea::put_from(int field, WorkArea& src, int src_field) {
+  const FieldDesc& f = fields().at(static_cast<size_t>(field));
+  const FieldDesc& from = src.fields().at(static_cast<size_t>(src_field));
+  if (f.type != 'C' || from.type != 'C' || f.width != from.width) {
+    put(field, src.get(src_field));
+    return;
+  }
+  require_writable();
+  ensure_image();
+  if (eof_) return;  // the phantom record takes no values
+  src.ensure_image();
+  if (src.eof_) std::memset(image_.data() + f.offset, ' ', static_cast<size_t>(f.width));
+  else std::memcpy(image_.data() + f.offset, src.image_.data() + from.offset, static_cast<size_t>(f.width));
   dirty_ = true;
 }
 

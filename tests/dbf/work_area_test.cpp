@@ -11,6 +11,7 @@
 #include "dbf_test_util.h"
 #include "xbase/database_hook.h"
 #include "xbase/error.h"
+#include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 
@@ -183,6 +184,49 @@ TEST_F(WorkAreaTest, DeleteAndRecallLeaveEveryTagAsAReindexWould) {
     dbf::workareas().close_all();
     EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
   }
+}
+
+// put_from writes what put(field, src.get(src_field)) writes, whichever
+// the two fields' types and widths, and blanks from a source at its end.
+TEST_F(WorkAreaTest, PutFromWritesWhatPutOfGetWrites) {
+  const std::vector<dbf::FieldDesc> src_fields = {
+      {"TEXTO", 'C', 6, 0, 0}, {"CORTO", 'C', 4, 0, 0}, {"MONTO", 'N', 10, 2, 0}, {"FECHA", 'D', 8, 0, 0}};
+  const std::vector<dbf::FieldDesc> dst_fields = {
+      {"TEXTO", 'C', 6, 0, 0}, {"CORTO", 'C', 8, 0, 0}, {"MONTO", 'N', 12, 3, 0}, {"FECHA", 'D', 8, 0, 0}};
+  dbf::Table::create(dir.file("src.dbf"), src_fields);
+  dbf::Table::create(dir.file("a.dbf"), dst_fields);
+  dbf::Table::create(dir.file("b.dbf"), dst_fields);
+  dbf::OpenOptions opt;
+  opt.shared = false;
+  opt.new_area = true;
+  dbf::WorkArea& src = dbf::workareas().open(dir.file("src.dbf"), "SRC", opt);
+  dbf::WorkArea& a = dbf::workareas().open(dir.file("a.dbf"), "A", opt);
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("b.dbf"), "B", opt);
+  ASSERT_TRUE(src.append_blank());
+  src.put(0, Value::str("Ñu 1"));
+  src.put(1, Value::str("larg"));
+  src.put(2, Value::num(-12.5, 10, 2));
+  src.put(3, Value::date(xb::ymd_to_day(2026, 2, 28)));
+  src.commit();
+  for (bool at_end : {false, true}) {
+    SCOPED_TRACE(at_end ? "source at its end" : "source on a record");
+    if (at_end) src.go_to(src.record_count() + 1);
+    else src.go_to(1);
+    ASSERT_TRUE(a.append_blank());
+    ASSERT_TRUE(b.append_blank());
+    for (int i = 0; i < 4; ++i) {
+      a.put_from(i, src, i);
+      b.put(i, src.get(i));
+    }
+    a.commit();
+    b.commit();
+  }
+  dbf::workareas().close_all();
+  const std::string da = dbftest::slurp(dir.file("a.dbf")), db = dbftest::slurp(dir.file("b.dbf"));
+  // The header's date of last update may differ; nothing else may.
+  ASSERT_GT(da.size(), 32u);
+  EXPECT_EQ(da.substr(32), db.substr(32));
+  EXPECT_NE(da.find("Ñu 1  larg    "), std::string::npos);
 }
 
 TEST_F(WorkAreaTest, SeekPartialSoftAndScopes) {
