@@ -109,8 +109,9 @@ struct LineFields {
 // The opening voucher: "ININICIO" in the voucher and document keys, TF "00".
 bool opening_line(dbf::WorkArea& p, const LineFields& f) {
   auto text = [&](int field) { return common::field_value(p, field).s(); };
-  return (text(f.tipo_comp) + text(f.comproba)).find("ININICIO") != std::string::npos &&
-         (text(f.tipo) + text(f.numero)).find("ININICIO") != std::string::npos && text(f.tf) == "00";
+  // TF first: it rules out nearly every line at the cost of one field.
+  return text(f.tf) == "00" && (text(f.tipo_comp) + text(f.comproba)).find("ININICIO") != std::string::npos &&
+         (text(f.tipo) + text(f.numero)).find("ININICIO") != std::string::npos;
 }
 
 // The payments applied to each document (TIPO+NUMERO) in ZQTRAABF, for

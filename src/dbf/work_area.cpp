@@ -146,19 +146,57 @@ void WorkArea::put(int field, const xb::Value& v) {
   dirty_ = true;
 }
 
+namespace {
+
+// Whether a numeric field's text is what writing the number it reads as
+// would store again: right-aligned, an optional "-" (not on zero), no
+// leading zeros, exactly `dec` decimals and at most 15 digits, which a
+// double carries through reading and printing unchanged.
+bool canonical_number(std::string_view t, int dec) {
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  const bool minus = i < t.size() && t[i] == '-';
+  if (minus) ++i;
+  const size_t int_from = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  const size_t int_digits = i - int_from;
+  if (int_digits == 0 || (int_digits > 1 && t[int_from] == '0')) return false;
+  size_t digits = int_digits;
+  bool nonzero = t.substr(int_from, int_digits).find_first_not_of('0') != std::string_view::npos;
+  if (dec > 0) {
+    if (i >= t.size() || t[i] != '.') return false;
+    const size_t dec_from = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i - dec_from != static_cast<size_t>(dec)) return false;
+    digits += i - dec_from;
+    nonzero = nonzero || t.substr(dec_from, i - dec_from).find_first_not_of('0') != std::string_view::npos;
+  }
+  return i == t.size() && digits <= 15 && (!minus || nonzero);
+}
+
+}  // namespace
+
 void WorkArea::put_from(int field, WorkArea& src, int src_field) {
   const FieldDesc& f = fields().at(static_cast<size_t>(field));
   const FieldDesc& from = src.fields().at(static_cast<size_t>(src_field));
-  if (f.type != 'C' || from.type != 'C' || f.width != from.width) {
+  const bool text = f.type == 'C' && from.type == 'C';
+  const bool number = f.type == 'N' && from.type == 'N' && f.dec == from.dec;
+  if ((!text && !number) || f.width != from.width) {
+    put(field, src.get(src_field));
+    return;
+  }
+  src.ensure_image();
+  const std::string_view bytes = src.eof_ ? std::string_view()
+                                          : std::string_view(src.image_.data() + from.offset, static_cast<size_t>(f.width));
+  if (number && !canonical_number(bytes, f.dec)) {
     put(field, src.get(src_field));
     return;
   }
   require_writable();
   ensure_image();
   if (eof_) return;  // the phantom record takes no values
-  src.ensure_image();
-  if (src.eof_) std::memset(image_.data() + f.offset, ' ', static_cast<size_t>(f.width));
-  else std::memcpy(image_.data() + f.offset, src.image_.data() + from.offset, static_cast<size_t>(f.width));
+  if (bytes.empty()) std::memset(image_.data() + f.offset, ' ', static_cast<size_t>(f.width));
+  else std::memcpy(image_.data() + f.offset, bytes.data(), bytes.size());
   dirty_ = true;
 }
 

@@ -76,8 +76,9 @@ class WorkArea {
   uint32_t record_count();  // re-read from the header
   xb::Value get(int field);
   void put(int field, const xb::Value& v);
-  // put(field, src.get(src_field)): between character fields of one width
-  // the bytes themselves, which is what that writes, without the value.
+  // put(field, src.get(src_field)): between character fields of one width,
+  // and numeric fields of one width and decimals holding the text that
+  // writing their number stores, the bytes themselves, without the value.
   void put_from(int field, WorkArea& src, int src_field);
 
   // Navigation.

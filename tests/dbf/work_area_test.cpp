@@ -229,6 +229,57 @@ TEST_F(WorkAreaTest, PutFromWritesWhatPutOfGetWrites) {
   EXPECT_NE(da.find("Ñu 1  larg    "), std::string::npos);
 }
 
+// The same for numeric fields of one width and decimals, over the texts a
+// file may hold: written ones, and ones another program or damage left.
+TEST_F(WorkAreaTest, PutFromANumberWritesWhatPutOfGetWrites) {
+  const char* texts[] = {
+      "       12.50", "      -12.50", "        0.05", "       -0.05", "        0.00", "       -0.00",
+      "      012.50", "     12.5   ", "12.50       ", "       12.5 ", "        12.5", "      1,2.50",
+      "    ********", "            ", "abc         ", "9999999999.9", "999999999.99", "  +12.50    ",
+      "        1e+2", "   12.500000",
+  };
+  const std::vector<dbf::FieldDesc> fields = {{"MONTO", 'N', 12, 2, 0}};
+  dbf::Table::create(dir.file("src.dbf"), fields);
+  dbf::Table::create(dir.file("a.dbf"), fields);
+  dbf::Table::create(dir.file("b.dbf"), fields);
+  {
+    dbf::OpenOptions opt;
+    opt.shared = false;
+    dbf::WorkArea& src = dbf::workareas().open(dir.file("src.dbf"), "SRC", opt);
+    for (size_t i = 0; i < std::size(texts); ++i) {
+      ASSERT_TRUE(src.append_blank());
+      src.commit();
+    }
+    dbf::workareas().close_all();
+  }
+  std::string bytes = dbftest::slurp(dir.file("src.dbf"));
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  for (size_t i = 0; i < std::size(texts); ++i) bytes.replace(header + i * 13 + 1, 12, texts[i]);
+  dbftest::spit(dir.file("src.dbf"), bytes);
+  dbf::OpenOptions opt;
+  opt.shared = false;
+  opt.new_area = true;
+  dbf::WorkArea& src = dbf::workareas().open(dir.file("src.dbf"), "SRC", opt);
+  dbf::WorkArea& a = dbf::workareas().open(dir.file("a.dbf"), "A", opt);
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("b.dbf"), "B", opt);
+  for (uint32_t r = 1; r <= std::size(texts); ++r) {
+    src.go_to(r);
+    ASSERT_TRUE(a.append_blank());
+    ASSERT_TRUE(b.append_blank());
+    a.put_from(0, src, 0);
+    b.put(0, src.get(0));
+    EXPECT_EQ(a.get(0).n(), b.get(0).n()) << texts[r - 1];
+    a.commit();
+    b.commit();
+  }
+  dbf::workareas().close_all();
+  const std::string da = dbftest::slurp(dir.file("a.dbf")), db = dbftest::slurp(dir.file("b.dbf"));
+  ASSERT_GT(da.size(), 32u);
+  for (size_t i = 0; i < std::size(texts); ++i)
+    EXPECT_EQ(da.substr(header + i * 13, 13), db.substr(header + i * 13, 13)) << texts[i];
+  EXPECT_EQ(da.substr(32), db.substr(32));
+}
+
 TEST_F(WorkAreaTest, SeekPartialSoftAndScopes) {
   dbf::WorkArea& a = items();
   const char* codes[] = {"A10", "A20", "B10", "B20", "B30", "C10"};
