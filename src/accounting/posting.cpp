@@ -1,5 +1,6 @@
 #include "accounting/posting.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -108,8 +109,9 @@ struct LineFields {
 // The opening voucher: "ININICIO" in the voucher and document keys, TF "00".
 bool opening_line(dbf::WorkArea& p, const LineFields& f) {
   auto text = [&](int field) { return common::field_value(p, field).s(); };
-  return (text(f.tipo_comp) + text(f.comproba)).find("ININICIO") != std::string::npos &&
-         (text(f.tipo) + text(f.numero)).find("ININICIO") != std::string::npos && text(f.tf) == "00";
+  // TF first: it rules out nearly every line at the cost of one field.
+  return text(f.tf) == "00" && (text(f.tipo_comp) + text(f.comproba)).find("ININICIO") != std::string::npos &&
+         (text(f.tipo) + text(f.numero)).find("ININICIO") != std::string::npos;
 }
 
 // The payments applied to each document (TIPO+NUMERO) in ZQTRAABF, for
@@ -165,21 +167,25 @@ constexpr size_t kBatchVouchers = 5000;
 
 struct Batch {
   std::vector<IntentLine> lines;
-  std::map<uint32_t, BalanceImage> images;
+  std::unordered_map<uint32_t, BalanceImage> images;  // by record number
   std::set<std::string> keys;
 };
 
 // Adds a checked voucher's amounts to the batch's balance after-images;
 // false (the batch unchanged) when a sum would pass kMaxCents. The
 // voucher's images are staged apart and merged only when every sum fits.
-bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batch_images) {
-  std::map<uint32_t, BalanceImage> staged;
+bool add_to_images(const VoucherCheck& v, std::unordered_map<uint32_t, BalanceImage>& batch_images) {
+  // A voucher touches a few records: a short list is searched faster than
+  // a tree is built.
+  std::vector<BalanceImage> staged;
   dbf::WorkArea& b = area(kBalances);
   for (const auto& l : v.lines) {
     if (!l.to_journal) continue;
     for (uint32_t r : l.balances) {
-      auto [it, fresh] = staged.try_emplace(r);
-      BalanceImage& img = it->second;
+      auto it = std::find_if(staged.begin(), staged.end(), [r](const BalanceImage& i) { return i.recno == r; });
+      const bool fresh = it == staged.end();
+      if (fresh) it = staged.insert(staged.end(), BalanceImage{r, 0, 0, 0});
+      BalanceImage& img = *it;
       if (fresh) {
         if (const auto in_batch = batch_images.find(r); in_batch != batch_images.end()) {
           img = in_batch->second;
@@ -197,7 +203,7 @@ bool add_to_images(const VoucherCheck& v, std::map<uint32_t, BalanceImage>& batc
       img.last_date = l.date;
     }
   }
-  for (auto& [r, img] : staged) batch_images[r] = img;
+  for (const auto& img : staged) batch_images[img.recno] = img;
   return true;
 }
 
@@ -284,7 +290,7 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
       }
       if (!l.to_journal) continue;
       if (!lock.hold() || !j.append_blank(false)) return false;
-      for (const auto& [from, to] : copy) j.put(to, p.get(from));
+      for (const auto& [from, to] : copy) j.put_from(to, p, from);
       j.flush_record();
     }
   }
@@ -390,14 +396,23 @@ bool finish_interrupted(RunState& run) {
 bool write_batch(Batch& batch, RunState& run) {
   if (batch.lines.empty()) return true;
   PostingIntent intent;
-  intent.lines = std::move(batch.lines);
+  intent.lines.swap(batch.lines);
+  intent.balances.reserve(batch.images.size());
   for (auto& [r, img] : batch.images) intent.balances.push_back(img);
-  batch = Batch{};
+  // Written in record order, as the balance file lies.
+  std::sort(intent.balances.begin(), intent.balances.end(),
+            [](const BalanceImage& x, const BalanceImage& y) { return x.recno < y.recno; });
+  batch.images.clear();
+  batch.keys.clear();
   if (!write_intent(run.marker, intent)) {
     kit::msg_stop("No se pudo escribir el registro de contabilización " + run.marker + ".", kTitle);
     return false;
   }
-  return carry_out(intent, std::vector<bool>(intent.lines.size(), false), run);
+  const bool carried = carry_out(intent, std::vector<bool>(intent.lines.size(), false), run);
+  // The next batch fills the same storage.
+  intent.lines.clear();
+  batch.lines.swap(intent.lines);
+  return carried;
 }
 
 std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
@@ -418,6 +433,9 @@ std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
 bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunState& run) {
   bool complete = true;
   Batch batch;
+  // Made for a few lines a voucher and kept from batch to batch, the
+  // storage grows a few times in a run at most.
+  batch.lines.reserve(4 * std::min(keys.size(), kBatchVouchers));
   for (const std::string& key : keys) {
     if (batch.keys.count(key)) continue;  // listed twice: its lines are already taken
     common::ZQMENSAJ("Verificando asiento " + xb::alltrim_text(key));
@@ -439,7 +457,7 @@ bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunS
     }
     common::ZQMENSAJ("Archivando asiento " + xb::alltrim_text(key));
     batch.keys.insert(key);
-    for (const auto& l : v.lines) batch.lines.push_back({l.recno, key, l.code, l.amount, l.to_journal});
+    for (auto& l : v.lines) batch.lines.push_back({l.recno, key, std::move(l.code), l.amount, l.to_journal});
     if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, run)) return false;
   }
   return write_batch(batch, run) && complete;

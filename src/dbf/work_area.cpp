@@ -1,9 +1,11 @@
 #include "dbf/work_area.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dbf/cdx_bag.h"
 #include "dbf/cdx_build.h"
+#include "dbf/key_codec.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -144,6 +146,60 @@ void WorkArea::put(int field, const xb::Value& v) {
   dirty_ = true;
 }
 
+namespace {
+
+// Whether a numeric field's text is what writing the number it reads as
+// would store again: right-aligned, an optional "-" (not on zero), no
+// leading zeros, exactly `dec` decimals and at most 15 digits, which a
+// double carries through reading and printing unchanged.
+bool canonical_number(std::string_view t, int dec) {
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  const bool minus = i < t.size() && t[i] == '-';
+  if (minus) ++i;
+  const size_t int_from = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  const size_t int_digits = i - int_from;
+  if (int_digits == 0 || (int_digits > 1 && t[int_from] == '0')) return false;
+  size_t digits = int_digits;
+  bool nonzero = t.substr(int_from, int_digits).find_first_not_of('0') != std::string_view::npos;
+  if (dec > 0) {
+    if (i >= t.size() || t[i] != '.') return false;
+    const size_t dec_from = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i - dec_from != static_cast<size_t>(dec)) return false;
+    digits += i - dec_from;
+    nonzero = nonzero || t.substr(dec_from, i - dec_from).find_first_not_of('0') != std::string_view::npos;
+  }
+  return i == t.size() && digits <= 15 && (!minus || nonzero);
+}
+
+}  // namespace
+
+void WorkArea::put_from(int field, WorkArea& src, int src_field) {
+  const FieldDesc& f = fields().at(static_cast<size_t>(field));
+  const FieldDesc& from = src.fields().at(static_cast<size_t>(src_field));
+  const bool text = f.type == 'C' && from.type == 'C';
+  const bool number = f.type == 'N' && from.type == 'N' && f.dec == from.dec;
+  if ((!text && !number) || f.width != from.width) {
+    put(field, src.get(src_field));
+    return;
+  }
+  src.ensure_image();
+  const std::string_view bytes = src.eof_ ? std::string_view()
+                                          : std::string_view(src.image_.data() + from.offset, static_cast<size_t>(f.width));
+  if (number && !canonical_number(bytes, f.dec)) {
+    put(field, src.get(src_field));
+    return;
+  }
+  require_writable();
+  ensure_image();
+  if (eof_) return;  // the phantom record takes no values
+  if (bytes.empty()) std::memset(image_.data() + f.offset, ' ', static_cast<size_t>(f.width));
+  else std::memcpy(image_.data() + f.offset, bytes.data(), bytes.size());
+  dirty_ = true;
+}
+
 void WorkArea::flush() {
   if (keys_owed_ != 0 && (keys_owed_ != recno_ || eof_)) index_owed_elsewhere();
   if ((!dirty_ && keys_owed_ == 0) || eof_) {
@@ -211,15 +267,22 @@ void WorkArea::flush() {
     // Every tag of a bag changes under one write hold, reaching the disk
     // together.
     BagHolds holds = hold_bags();
-    // Keys of the record as it was and as it is now.
+    // Keys of the record as it was and as it is now. When the deleted mark
+    // is all that changed (DELETE, RECALL), a tag whose key and FOR cannot
+    // read it keeps its entry, and a key that cannot read it is computed
+    // once, for the tag whose FOR can.
+    const bool mark_only = image_.compare(1, std::string::npos, orig_, 1, std::string::npos) == 0;
+    auto untouched = [&](const Order& o) { return mark_only && !o.key_reads_deleted && !o.cond_reads_deleted; };
     std::string now = image_;
-    std::vector<std::pair<std::string, bool>> before;
+    std::vector<std::pair<std::string, bool>> before(orders_.size());
     image_ = orig_;
-    for (auto& o : orders_) before.emplace_back(key_of(o), for_of(o));
+    for (size_t i = 0; i < orders_.size(); ++i)
+      if (!untouched(orders_[i])) before[i] = {key_of(orders_[i]), for_of(orders_[i])};
     image_ = now;
     for (size_t i = 0; i < orders_.size(); ++i) {
       Order& o = orders_[i];
-      std::string k = key_of(o);
+      if (untouched(o)) continue;
+      std::string k = mark_only && !o.key_reads_deleted ? before[i].first : key_of(o);
       bool in = for_of(o);
       if (k == before[i].first && in == before[i].second) continue;
       if (before[i].second) o.tag->remove(Entry{before[i].first, recno_});
@@ -732,6 +795,11 @@ bool WorkArea::shown_in(const Order& o) {
 
 std::string WorkArea::key_of(Order& o) {
   const TagInfo& ti = o.tag->info();
+  if (o.slices && ti.key_type == 'C') {
+    ensure_image();
+    if (!eof_)
+      if (const auto k = o.slices->build(image_)) return fit_key(*k, ti.key_length, ' ');
+  }
   return encode_key(eval_here(o.key), ti.key_type, ti.key_length);
 }
 
@@ -833,7 +901,10 @@ void WorkArea::refresh_order_list() {
       Tag* t = b->tag(i);
       Order o{b.get(), t, t->info().name, xb::compile_block(t->info().key_expr),
               t->info().for_expr.empty() ? nullptr : xb::compile_block(t->info().for_expr), {}, {}, {}, {},
-              !t->info().for_expr.empty() && excludes_deleted(t->info().for_expr)};
+              !t->info().for_expr.empty() && excludes_deleted(t->info().for_expr),
+              xb::may_call(t->info().key_expr, "DELETED"),
+              !t->info().for_expr.empty() && xb::may_call(t->info().for_expr, "DELETED"),
+              t->info().key_type == 'C' ? SliceKey::of(t->info().key_expr, fields()) : std::nullopt};
       auto it = old.find(t->info().name);
       if (it != old.end() && it->second.bag == b.get()) {
         o.top = it->second.top;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "dbf/index_bag.h"
+#include "dbf/key_slices.h"
 #include "dbf/table.h"
 #include "xbase/value.h"
 
@@ -75,6 +76,10 @@ class WorkArea {
   uint32_t record_count();  // re-read from the header
   xb::Value get(int field);
   void put(int field, const xb::Value& v);
+  // put(field, src.get(src_field)): between character fields of one width,
+  // and numeric fields of one width and decimals holding the text that
+  // writing their number stores, the bytes themselves, without the value.
+  void put_from(int field, WorkArea& src, int src_field);
 
   // Navigation.
   void go_top();
@@ -164,6 +169,12 @@ class WorkArea {
     std::string top, bottom;  // scope prefixes (encoded)
     xb::Value top_value, bottom_value;
     bool skips_deleted;  // its FOR keeps deleted records out of the tag
+    // Whether the key or the FOR may read the record's deleted mark: when
+    // the mark is all a write changes, a key that cannot read it stays as it
+    // was, and so does the membership under a FOR that cannot.
+    bool key_reads_deleted;
+    bool cond_reads_deleted;
+    std::optional<SliceKey> slices;  // the key read from the record's bytes, when its shape allows
   };
 
   using BagHolds = std::vector<std::unique_ptr<BagHold>>;

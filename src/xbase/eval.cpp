@@ -136,6 +136,23 @@ std::string type_of(std::string_view text) {
   }
 }
 
+bool may_call(std::string_view text, std::string_view name) {
+  if (text.find('&') != std::string_view::npos) return true;
+  ProgramPtr p;
+  try {
+    p = compiler::compile(text);
+  } catch (const XbError&) {
+    return true;
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+  if (p->has_runtime_macro || p->has_block || p->has_send) return true;
+  // TYPE compiles its argument and may run the standard functions in it.
+  for (std::string_view c : p->calls)
+    if (c == name || c == "TYPE" || !is_pure(c)) return true;
+  return false;
+}
+
 void clear_eval_cache() { compiler::clear_compile_cache(); }
 size_t eval_cache_size() { return compiler::compile_cache_size(); }
 

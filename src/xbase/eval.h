@@ -56,6 +56,14 @@ BlockPtr compile_block(std::string_view text);
 // letter of the value. Never raises an error.
 std::string type_of(std::string_view text);
 
+// Whether evaluating `text` may run the routine `name` (upper case): the
+// text calls it, or calls a routine other than the standard functions that
+// run no other code, or holds something that may run any code (a run-time
+// or compile-time macro, a block, an object message). A text that does not
+// compile may run anything. Lets a caller settle once that what the routine
+// reads cannot change the text's value.
+bool may_call(std::string_view text, std::string_view name);
+
 // The compile cache, for tests and tools.
 void clear_eval_cache();
 size_t eval_cache_size();

@@ -11,6 +11,7 @@
 #include "dbf_test_util.h"
 #include "xbase/database_hook.h"
 #include "xbase/error.h"
+#include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 
@@ -110,6 +111,173 @@ TEST_F(WorkAreaTest, OrderMaintainedAgainstModelThroughRandomChanges) {
   EXPECT_EQ(walk(b), expect);
   dbf::workareas().close_all();
   EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+}
+
+// DELETE and RECALL change only the record's mark. Every tag must end as a
+// reindex builds it, whether its key or FOR reads the mark (directly, or
+// through a routine the engine cannot see into) or not.
+TEST_F(WorkAreaTest, DeleteAndRecallLeaveEveryTagAsAReindexWould) {
+  xb::register_function("T_MARCA", [](xb::Args&) {
+    dbf::WorkArea* w = dbf::workareas().current();
+    return Value::str(w && w->deleted() ? "X" : "A");
+  });
+  struct TagCase {
+    const char* name;
+    const char* key;
+    const char* for_text;
+  };
+  const TagCase tags[] = {
+      {"LLANO", "COD", ""},
+      {"VIVOS", "COD", "!DELETED()"},
+      {"MARCA", "IIF(DELETED(),'X','A')+COD", ""},
+      {"RUTINA", "T_MARCA()+COD", ""},
+      {"FILTRO", "COD", "!DELETED() .AND. GRUPO >= 0"},
+      {"FRUTINA", "COD", "T_MARCA() == 'A'"},
+  };
+  // Record r holds code 100 + (r - 1) % 5; records 2, 8 and 11 end deleted.
+  struct SeekCase {
+    const char* tag;
+    const char* key;
+    uint32_t recno;  // 0: not found
+  };
+  const SeekCase seeks[] = {
+      {"LLANO", "101", 2},    {"VIVOS", "101", 7},  {"VIVOS", "104", 5},  {"MARCA", "X101", 2},
+      {"MARCA", "A101", 7},   {"MARCA", "X104", 0}, {"RUTINA", "X102", 8}, {"RUTINA", "A104", 5},
+      {"FILTRO", "100", 1},   {"FILTRO", "101", 7}, {"FRUTINA", "101", 7}, {"FRUTINA", "104", 5},
+  };
+  xb::settings().deleted = false;  // seeks and walks show deleted records: the tags themselves are seen
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    dbf::workareas().close_all();
+    std::filesystem::remove(dir.file("items.cdx"));
+    dbf::WorkArea& a = items(shared);
+    for (const TagCase& t : tags) a.order_create(dir.file("items.cdx"), t.name, t.key, t.for_text, false);
+    for (int i = 0; i < 12; ++i) add(a, std::to_string(100 + i % 5), i, "N");
+    auto mark = [&](uint32_t r, bool del) {
+      a.go_to(r);
+      ASSERT_TRUE(a.lock_record());
+      if (del) a.delete_record();
+      else a.recall();
+      a.unlock_all();
+    };
+    for (uint32_t r : {2u, 5u, 8u, 11u}) mark(r, true);
+    mark(5, false);
+    mark(8, true);   // deleted twice
+    mark(3, false);  // recalled while live
+    mark(9, true);
+    mark(9, false);
+    for (const SeekCase& c : seeks) {
+      a.set_order(a.order_number(c.tag));
+      const bool found = a.seek(Value::str(c.key), false);
+      EXPECT_EQ(found ? a.recno() : 0u, c.recno) << c.tag << " " << c.key;
+    }
+    std::map<std::string, std::vector<uint32_t>> walks;
+    for (const TagCase& t : tags) {
+      a.set_order(a.order_number(t.name));
+      walks[t.name] = walk(a);
+    }
+    a.reindex();
+    for (const TagCase& t : tags) {
+      a.set_order(a.order_number(t.name));
+      EXPECT_EQ(walk(a), walks[t.name]) << t.name;
+    }
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+  }
+}
+
+// put_from writes what put(field, src.get(src_field)) writes, whichever
+// the two fields' types and widths, and blanks from a source at its end.
+TEST_F(WorkAreaTest, PutFromWritesWhatPutOfGetWrites) {
+  const std::vector<dbf::FieldDesc> src_fields = {
+      {"TEXTO", 'C', 6, 0, 0}, {"CORTO", 'C', 4, 0, 0}, {"MONTO", 'N', 10, 2, 0}, {"FECHA", 'D', 8, 0, 0}};
+  const std::vector<dbf::FieldDesc> dst_fields = {
+      {"TEXTO", 'C', 6, 0, 0}, {"CORTO", 'C', 8, 0, 0}, {"MONTO", 'N', 12, 3, 0}, {"FECHA", 'D', 8, 0, 0}};
+  dbf::Table::create(dir.file("src.dbf"), src_fields);
+  dbf::Table::create(dir.file("a.dbf"), dst_fields);
+  dbf::Table::create(dir.file("b.dbf"), dst_fields);
+  dbf::OpenOptions opt;
+  opt.shared = false;
+  opt.new_area = true;
+  dbf::WorkArea& src = dbf::workareas().open(dir.file("src.dbf"), "SRC", opt);
+  dbf::WorkArea& a = dbf::workareas().open(dir.file("a.dbf"), "A", opt);
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("b.dbf"), "B", opt);
+  ASSERT_TRUE(src.append_blank());
+  src.put(0, Value::str("Ñu 1"));
+  src.put(1, Value::str("larg"));
+  src.put(2, Value::num(-12.5, 10, 2));
+  src.put(3, Value::date(xb::ymd_to_day(2026, 2, 28)));
+  src.commit();
+  for (bool at_end : {false, true}) {
+    SCOPED_TRACE(at_end ? "source at its end" : "source on a record");
+    if (at_end) src.go_to(src.record_count() + 1);
+    else src.go_to(1);
+    ASSERT_TRUE(a.append_blank());
+    ASSERT_TRUE(b.append_blank());
+    for (int i = 0; i < 4; ++i) {
+      a.put_from(i, src, i);
+      b.put(i, src.get(i));
+    }
+    a.commit();
+    b.commit();
+  }
+  dbf::workareas().close_all();
+  const std::string da = dbftest::slurp(dir.file("a.dbf")), db = dbftest::slurp(dir.file("b.dbf"));
+  // The header's date of last update may differ; nothing else may.
+  ASSERT_GT(da.size(), 32u);
+  EXPECT_EQ(da.substr(32), db.substr(32));
+  EXPECT_NE(da.find("Ñu 1  larg    "), std::string::npos);
+}
+
+// The same for numeric fields of one width and decimals, over the texts a
+// file may hold: written ones, and ones another program or damage left.
+TEST_F(WorkAreaTest, PutFromANumberWritesWhatPutOfGetWrites) {
+  const char* texts[] = {
+      "       12.50", "      -12.50", "        0.05", "       -0.05", "        0.00", "       -0.00",
+      "      012.50", "     12.5   ", "12.50       ", "       12.5 ", "        12.5", "      1,2.50",
+      "    ********", "            ", "abc         ", "9999999999.9", "999999999.99", "  +12.50    ",
+      "        1e+2", "   12.500000",
+  };
+  const std::vector<dbf::FieldDesc> fields = {{"MONTO", 'N', 12, 2, 0}};
+  dbf::Table::create(dir.file("src.dbf"), fields);
+  dbf::Table::create(dir.file("a.dbf"), fields);
+  dbf::Table::create(dir.file("b.dbf"), fields);
+  {
+    dbf::OpenOptions opt;
+    opt.shared = false;
+    dbf::WorkArea& src = dbf::workareas().open(dir.file("src.dbf"), "SRC", opt);
+    for (size_t i = 0; i < std::size(texts); ++i) {
+      ASSERT_TRUE(src.append_blank());
+      src.commit();
+    }
+    dbf::workareas().close_all();
+  }
+  std::string bytes = dbftest::slurp(dir.file("src.dbf"));
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  for (size_t i = 0; i < std::size(texts); ++i) bytes.replace(header + i * 13 + 1, 12, texts[i]);
+  dbftest::spit(dir.file("src.dbf"), bytes);
+  dbf::OpenOptions opt;
+  opt.shared = false;
+  opt.new_area = true;
+  dbf::WorkArea& src = dbf::workareas().open(dir.file("src.dbf"), "SRC", opt);
+  dbf::WorkArea& a = dbf::workareas().open(dir.file("a.dbf"), "A", opt);
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("b.dbf"), "B", opt);
+  for (uint32_t r = 1; r <= std::size(texts); ++r) {
+    src.go_to(r);
+    ASSERT_TRUE(a.append_blank());
+    ASSERT_TRUE(b.append_blank());
+    a.put_from(0, src, 0);
+    b.put(0, src.get(0));
+    EXPECT_EQ(a.get(0).n(), b.get(0).n()) << texts[r - 1];
+    a.commit();
+    b.commit();
+  }
+  dbf::workareas().close_all();
+  const std::string da = dbftest::slurp(dir.file("a.dbf")), db = dbftest::slurp(dir.file("b.dbf"));
+  ASSERT_GT(da.size(), 32u);
+  for (size_t i = 0; i < std::size(texts); ++i)
+    EXPECT_EQ(da.substr(header + i * 13, 13), db.substr(header + i * 13, 13)) << texts[i];
+  EXPECT_EQ(da.substr(32), db.substr(32));
 }
 
 TEST_F(WorkAreaTest, SeekPartialSoftAndScopes) {

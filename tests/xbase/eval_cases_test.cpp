@@ -92,6 +92,37 @@ TEST_F(EvalTest, TypeOfText) {
   EXPECT_FALSE(xb::var_exists("TY_NEVER"));
 }
 
+TEST_F(EvalTest, MayCallSeesEveryWayATextCanRunARoutine) {
+  struct MayCase {
+    const char* text;
+    bool may;
+  };
+  const MayCase cases[] = {
+      {"COD", false},
+      {"COD+SUBSTR(DTOS(FECHA),3,6)", false},
+      {"UPPER(NOMBRE)+STR(GRUPO,3)", false},
+      {"IIF(GRUPO>1,COD,NOMBRE)", false},
+      {"OTRA->COD+COD", false},
+      {"DELETED()", true},
+      {"!DELETED()", true},
+      {"deleted()", true},
+      {"IIF(DELETED(),'X','A')+COD", true},
+      {"OTRA->(DELETED())", true},
+      {"T_SIDE()+COD", true},               // a routine of the program may read anything
+      {"EVAL(bBloque)", true},              // not a standard function that runs no code
+      {"TYPE('DELETED()')", true},          // TYPE runs the text it is given
+      {"{|| DELETED()}", true},             // a block
+      {"&(cTexto)", true},                  // a run-time macro
+      {"&cNombre", true},                   // a compile-time macro
+      {"oObjeto:Marca()", true},            // an object message
+      {"COD+", true},                       // does not compile
+  };
+  for (const MayCase& c : cases) EXPECT_EQ(xb::may_call(c.text, "DELETED"), c.may) << c.text;
+  EXPECT_FALSE(xb::may_call("RECNO()", "DELETED"));
+  EXPECT_TRUE(xb::may_call("RECNO()", "RECNO"));
+  EXPECT_TRUE(errors.empty()) << "the question must not reach the error handler";
+}
+
 TEST_F(EvalTest, ArraysAreSharedAndBoundsChecked) {
   xb::Value a = xb::eval("(ar := {1, 2, 3})");
   xb::eval("ar[2] := 'b'");

@@ -123,6 +123,7 @@ struct Program {
   std::vector<std::string_view, ArenaAllocator<std::string_view>> calls;  // names kept by the call nodes
   bool has_runtime_macro = false;
   bool has_block = false;
+  bool has_send = false;  // an object message, which may run any code
   bool is_statement = false;  // PUBLIC / PRIVATE, not an expression
 };
 

@@ -345,6 +345,7 @@ class Parser {
       } else if (accept(Tok::Colon)) {
         if (!at(Tok::Ident)) fail("se esperaba un mensaje");
         std::string name = upper_name(advance().text);
+        prog_->has_send = true;
         if (accept(Tok::LParen))
           x = make<SendNode>(std::move(x), std::move(name), parse_slots(Tok::RParen), true);
         else
