@@ -45,11 +45,9 @@ void ensure_handler() {
   std::call_once(installed, install_handler);
 }
 
-// Runs `access` on mapped memory: false when the file under the mapping
-// was cut short (SIGBUS) and the access did not complete. The jump lands in
-// this frame, which stays live while `access` runs.
-template <class Access>
-bool guarded(Access&& access) {
+}  // namespace
+
+bool load_mapped_u32(const void* p, uint32_t& out) {
   ensure_handler();
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
@@ -57,26 +55,36 @@ bool guarded(Access&& access) {
     return false;
   }
   g_probe = &jump;
-  access();
+  out = __atomic_load_n(static_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
   g_probe = nullptr;
   return true;
 }
 
-}  // namespace
-
-bool load_mapped_u32(const void* p, uint32_t& out) {
-  return guarded([&] { out = __atomic_load_n(static_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE); });
-}
-
 bool load_mapped_bytes(const void* p, void* out, size_t n) {
-  return guarded([&] {
-    std::memcpy(out, p, n);
-    __atomic_thread_fence(__ATOMIC_ACQUIRE);
-  });
+  ensure_handler();
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    g_probe = nullptr;
+    return false;
+  }
+  g_probe = &jump;
+  std::memcpy(out, p, n);
+  __atomic_thread_fence(__ATOMIC_ACQUIRE);
+  g_probe = nullptr;
+  return true;
 }
 
 bool store_mapped_u32(void* p, uint32_t v) {
-  return guarded([&] { __atomic_store_n(static_cast<uint32_t*>(p), v, __ATOMIC_RELEASE); });
+  ensure_handler();
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    g_probe = nullptr;
+    return false;
+  }
+  g_probe = &jump;
+  __atomic_store_n(static_cast<uint32_t*>(p), v, __ATOMIC_RELEASE);
+  g_probe = nullptr;
+  return true;
 }
 
 }  // namespace dbf
