@@ -91,11 +91,33 @@ void write_fully_v(int fd, const std::string& path, uint64_t offset, const iovec
   size_t len = 0;
   for (int i = 0; i < count; ++i) len += iov[i].iov_len;
   check_write_fault(path, offset, len);
-  // A short write leaves the first buffers written and one part way: the
-  // rest goes out from a copy of the list, advanced past what was written.
+  // Usually the kernel takes the whole list at once, straight from the
+  // caller's entries. A short write leaves the first buffers written and
+  // one part way: the rest goes out from a copy of the list, advanced past
+  // what was written.
+  size_t done = 0;
+  if (count <= IOV_MAX) {
+    ssize_t n;
+    do n = ::pwritev(fd, iov, count, static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) write_error(path, errno);
+    if (static_cast<size_t>(n) == len) return;
+    if (n == 0) write_error(path, ENOSPC);
+    done = static_cast<size_t>(n);
+  }
   std::vector<iovec> left(iov, iov + count);
   size_t first = 0;
-  size_t done = 0;
+  auto skip = [&](size_t k) {
+    for (; k > 0 && first < left.size();) {
+      const size_t step = std::min(k, left[first].iov_len);
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + step;
+      left[first].iov_len -= step;
+      k -= step;
+      if (left[first].iov_len == 0) ++first;
+    }
+    while (first < left.size() && left[first].iov_len == 0) ++first;
+  };
+  skip(done);
   while (done < len) {
     const int now = static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX));
     ssize_t n = ::pwritev(fd, left.data() + first, now, static_cast<off_t>(offset + done));
@@ -105,14 +127,7 @@ void write_fully_v(int fd, const std::string& path, uint64_t offset, const iovec
     }
     if (n == 0) write_error(path, ENOSPC);
     done += static_cast<size_t>(n);
-    for (size_t k = static_cast<size_t>(n); k > 0 && first < left.size();) {
-      const size_t step = std::min(k, left[first].iov_len);
-      left[first].iov_base = static_cast<char*>(left[first].iov_base) + step;
-      left[first].iov_len -= step;
-      k -= step;
-      if (left[first].iov_len == 0) ++first;
-    }
-    while (first < left.size() && left[first].iov_len == 0) ++first;
+    skip(static_cast<size_t>(n));
   }
 }
 
