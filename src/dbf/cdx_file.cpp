@@ -2,6 +2,7 @@
 #include "dbf/mapped_read.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -662,9 +663,14 @@ void CdxFile::write_dirty() {
   encoded_.resize(dirty_nodes_.size());
   out_.clear();
   out_.reserve(dirty_nodes_.size() + dirty_pages_.size());
+  dirty_order_.clear();
+  dirty_order_.reserve(dirty_nodes_.size());
+  for (auto& [off, n] : dirty_nodes_) dirty_order_.emplace_back(off, n.get());
+  std::sort(dirty_order_.begin(), dirty_order_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   size_t k = 0;
   auto raw = dirty_pages_.begin();
-  for (auto& [off, n] : dirty_nodes_) {
+  for (auto& [off, n] : dirty_order_) {
     // A leaf that does not fit makes encode_node throw.
     if (!n->leaf() && !node_fits(*n)) throw DbfError("Error interno: nodo de índice desbordado");
     for (; raw != dirty_pages_.end() && raw->first <= off; ++raw)
@@ -673,6 +679,7 @@ void CdxFile::write_dirty() {
     out_.emplace_back(off, &encoded_[k++]);
   }
   for (; raw != dirty_pages_.end(); ++raw) out_.emplace_back(raw->first, &raw->second);
+  dirty_order_.clear();
   dirty_nodes_.clear();
   // The old contents of every existing page about to change go to the
   // journal, written before the first page is touched. Pages past the old
@@ -747,29 +754,43 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   constexpr uint32_t kMaxGapBlocks = 2;
   constexpr size_t kMaxRun = size_t{1} << 20;
   constexpr uint32_t kBlock = 4096;
-  run_buf_.clear();
-  run_buf_.reserve(kMaxRun + kBlock);
+  // A run goes out with one vectored write straight from the pages
+  // (encoded_, dirty_pages_ and the remembered images, none of which
+  // changes until the write is done); buffers that follow one another in
+  // memory are one entry, so a run needs at most IOV_MAX of them.
+  constexpr size_t kMaxRunBuffers = IOV_MAX;
+  run_iov_.clear();
   uint32_t run_at = 0;
+  size_t run_len = 0;
   auto put_run = [&] {
-    if (!run_buf_.empty()) write_fully(fd_, path_, run_at, run_buf_.data(), run_buf_.size());
-    run_buf_.clear();
+    if (run_len > 0) write_fully_v(fd_, path_, run_at, run_iov_.data(), static_cast<int>(run_iov_.size()));
+    run_iov_.clear();
+    run_len = 0;
+  };
+  auto add = [&](const uint8_t* bytes) {
+    if (!run_iov_.empty() && static_cast<const uint8_t*>(run_iov_.back().iov_base) + run_iov_.back().iov_len == bytes)
+      run_iov_.back().iov_len += kPageSize;
+    else
+      run_iov_.push_back({const_cast<uint8_t*>(bytes), kPageSize});
+    run_len += kPageSize;
   };
   auto fill_gap = [&](uint32_t from, uint32_t to) {
     if (to / kBlock > (from - 1) / kBlock + kMaxGapBlocks) return false;
+    if (run_iov_.size() + (to - from) / kPageSize >= kMaxRunBuffers) return false;
     for (uint32_t p = from; p < to; p += kPageSize)
       if (!written_image(p)) return false;
-    for (uint32_t p = from; p < to; p += kPageSize)
-      run_buf_.append(reinterpret_cast<const char*>(written_image(p)->data()), kPageSize);
+    for (uint32_t p = from; p < to; p += kPageSize) add(written_image(p)->data());
     return true;
   };
   for (const auto& [off, page] : out_) {
     if (off < kHeaderSize || off >= end_) continue;  // past end_: cut below
-    const uint32_t run_end = run_at + static_cast<uint32_t>(run_buf_.size());
-    if (run_buf_.empty() || run_buf_.size() >= kMaxRun || (off != run_end && !fill_gap(run_end, off))) {
+    const uint32_t run_end = run_at + static_cast<uint32_t>(run_len);
+    if (run_len == 0 || run_len >= kMaxRun || run_iov_.size() >= kMaxRunBuffers ||
+        (off != run_end && !fill_gap(run_end, off))) {
       put_run();
       run_at = off;
     }
-    run_buf_.append(reinterpret_cast<const char*>(page->data()), kPageSize);
+    add(page->data());
     size = std::max<off_t>(size, static_cast<off_t>(off) + static_cast<off_t>(kPageSize));
   }
   put_run();
@@ -784,8 +805,18 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   last_written_.clear();
   if (out_.size() < 64 && !kept_)
     for (const auto& [off, page] : out_) last_written_.emplace(off, *page);
-  for (const auto& [off, page] : out_)
-    if (off >= kHeaderSize && off < end_) keep_file_image(off, *page);
+  for (const auto& [off, page] : out_) {
+    if (off < kHeaderSize || off >= end_) continue;
+    // A page a kept lock remembers by number (keep_written_images just
+    // brought it up to date) needs no second copy here, and an older
+    // copy here must go: written_image() looks here first.
+    const size_t at = off / kPageSize;
+    if (kept_ && at < kept_images_.size() && kept_images_[at]) {
+      if (!file_images_.empty()) file_images_.erase(off);
+    } else {
+      keep_file_image(off, *page);
+    }
+  }
   out_.clear();
   dirty_pages_.clear();
   bag_.counter = done;

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstdint>
 #include <map>
@@ -277,7 +278,9 @@ class CdxFile {
   Header bag_;
   Page bag_page_{};  // the bag header's first page as last read or written
   PageCache nodes_{kDefaultCachePages};
-  std::map<uint32_t, std::shared_ptr<Node>> dirty_nodes_;
+  // Changed nodes by page: hashed, since every change to a node looks its
+  // page up here; a commit puts them in file order once (dirty_order_).
+  std::unordered_map<uint32_t, std::shared_ptr<Node>> dirty_nodes_;
   // Nodes the cache gave up during a write while the tree still held them:
   // they are served again until the write ends, so a page never has two
   // objects being changed apart.
@@ -311,14 +314,16 @@ class CdxFile {
   // process last wrote it (write_journal).
   bool journal_known_ = false;
   // Buffers a commit fills and the next one reuses: the journal being
-  // built, old pages read for it, and a run of pages on their way out.
+  // built, old pages read for it, and a run of pages on their way out
+  // (where each lies in memory).
   std::string journal_buf_;
   std::string olds_buf_;
-  std::string run_buf_;
+  std::vector<iovec> run_iov_;
   // write_dirty(): the changed nodes encoded, and every page the commit
   // writes in file order (pointing into encoded_ or dirty_pages_).
   std::vector<Page> encoded_;
   std::vector<std::pair<uint32_t, const Page*>> out_;
+  std::vector<std::pair<uint32_t, Node*>> dirty_order_;
   // open_work() .. replace_with_work(): the new bag being written.
   UniqueFd work_;
 };

@@ -1,11 +1,14 @@
 #include "dbf/os_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "dbf/index_bag.h"
 
@@ -81,6 +84,50 @@ void write_fully(int fd, const std::string& path, uint64_t offset, const void* d
     }
     if (n == 0) write_error(path, ENOSPC);
     done += static_cast<size_t>(n);
+  }
+}
+
+void write_fully_v(int fd, const std::string& path, uint64_t offset, const iovec* iov, int count) {
+  size_t len = 0;
+  for (int i = 0; i < count; ++i) len += iov[i].iov_len;
+  check_write_fault(path, offset, len);
+  // Usually the kernel takes the whole list at once, straight from the
+  // caller's entries. A short write leaves the first buffers written and
+  // one part way: the rest goes out from a copy of the list, advanced past
+  // what was written.
+  size_t done = 0;
+  if (count <= IOV_MAX) {
+    ssize_t n;
+    do n = ::pwritev(fd, iov, count, static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) write_error(path, errno);
+    if (static_cast<size_t>(n) == len) return;
+    if (n == 0) write_error(path, ENOSPC);
+    done = static_cast<size_t>(n);
+  }
+  std::vector<iovec> left(iov, iov + count);
+  size_t first = 0;
+  auto skip = [&](size_t k) {
+    for (; k > 0 && first < left.size();) {
+      const size_t step = std::min(k, left[first].iov_len);
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + step;
+      left[first].iov_len -= step;
+      k -= step;
+      if (left[first].iov_len == 0) ++first;
+    }
+    while (first < left.size() && left[first].iov_len == 0) ++first;
+  };
+  skip(done);
+  while (done < len) {
+    const int now = static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX));
+    ssize_t n = ::pwritev(fd, left.data() + first, now, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      write_error(path, errno);
+    }
+    if (n == 0) write_error(path, ENOSPC);
+    done += static_cast<size_t>(n);
+    skip(static_cast<size_t>(n));
   }
 }
 

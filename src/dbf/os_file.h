@@ -4,6 +4,8 @@
 // destructor; OFD locks taken on the descriptor die with it.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +16,12 @@ namespace dbf {
 // Every write the engine makes to a table, memo or index file goes through
 // here.
 void write_fully(int fd, const std::string& path, uint64_t offset, const void* data, size_t len);
+// Writes the `count` buffers of `iov` back to back from `offset`, in one
+// system call when the kernel takes them all (IOV_MAX buffers at most per
+// call), or throws DbfError naming `path`. The fault hook sees it as one write of
+// their total length; a short write goes on where it stopped, as
+// write_fully() does.
+void write_fully_v(int fd, const std::string& path, uint64_t offset, const iovec* iov, int count);
 
 // Tests set it to fail chosen writes as a full disk would (return an errno
 // such as ENOSPC; 0 lets the write through) or to kill the process there.

@@ -4,11 +4,14 @@
 // through this handle or another.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "dbf/cdx_check.h"
 #include "dbf/index_bag.h"
 #include "dbf/key_codec.h"
+#include "dbf/os_file.h"
 
 namespace {
 
@@ -177,6 +181,89 @@ TEST(CdxCache, ABagCutShortUnderASharedReaderIsReportedNotACrash) {
   ASSERT_EQ(::truncate(path.c_str(), 0), 0);
   EXPECT_THROW(t->seek(key_of(300)), dbf::DbfError);
   EXPECT_THROW(t->seek(key_of(310)), dbf::DbfError);
+}
+
+// Under a kept lock the bag remembers pages as it wrote or read them: their
+// old contents go to the journal and they fill the gaps between changed
+// pages without a read. After every write-back, whole or failed at any
+// point (a full disk), each page the bag gives is what the file holds, and
+// the tag holds what the last whole write-back left.
+TEST(CdxCache, UnderAKeptLockEveryRememberedPageIsWhatTheFileHolds) {
+  cdx_test::ScratchDir dir;
+  const std::string path = dir.file("kept.cdx");
+  std::set<std::pair<std::string, uint32_t>> model;
+  for (uint32_t r = 1; r <= 20000; ++r) model.insert({key_of(r * 10), r});
+  {
+    std::vector<dbf::Entry> sorted;
+    for (auto& [k, r] : model) sorted.push_back({k, r});
+    dbf::open_index_bag(path, false, true)->create_tag(kTag, sorted);
+  }
+  auto bag = dbf::open_index_bag(path, false, false);
+  dbf::cdx::CdxFile& file = static_cast<dbf::cdx::CdxBag&>(*bag).file();
+  dbf::Tag* t = bag->tag("K");
+  ASSERT_NE(t, nullptr);
+  // Pages read before the lock is kept are remembered too.
+  for (auto e = t->first(); e; e = t->after(*e)) {
+  }
+  bag->keep_locked();
+  auto pages_match_the_file = [&] {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    int wrong = 0;
+    for (uint32_t off = dbf::cdx::kHeaderSize; off + dbf::cdx::kPageSize <= static_cast<uint64_t>(size);
+         off += dbf::cdx::kPageSize) {
+      dbf::cdx::Page on_disk{};
+      ASSERT_EQ(::pread(fd, on_disk.data(), on_disk.size(), off), static_cast<ssize_t>(on_disk.size()));
+      if (file.read_page(off) != on_disk && ++wrong <= 5) ADD_FAILURE() << "página " << off;
+    }
+    ::close(fd);
+  };
+  // Rounds of many changes (pages written in one run) and of a few far
+  // apart (several runs), each written back whole or failing at a chosen
+  // write (0: none): the journal, the header, a run, the header again.
+  struct Round {
+    int inserts, removes, fail_at;
+  };
+  const Round rounds[] = {{400, 100, 0}, {400, 100, 1}, {400, 100, 2}, {400, 100, 3}, {400, 100, 4},
+                          {4, 0, 0},     {4, 0, 4},     {4, 0, 5},     {400, 100, 0}};
+  std::mt19937 rng(11);
+  uint32_t next = 20001;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(std::to_string(round.inserts) + " altas, falla la escritura " + std::to_string(round.fail_at));
+    const auto before = model;
+    for (int i = 0; i < round.inserts; ++i, ++next) {
+      const std::string k = key_of(round.inserts < 10 ? 50000 * (i + 1) + 5 : rng() % 250000);
+      t->insert({k, next});
+      model.insert({k, next});
+    }
+    for (int i = 0; i < round.removes; ++i) {
+      auto victim = *std::next(model.begin(), static_cast<long>(rng() % model.size()));
+      t->remove({victim.first, victim.second});
+      model.erase(victim);
+    }
+    int seen = 0;
+    dbf::write_fault_hook = [&seen, k = round.fail_at](const std::string&, uint64_t, size_t) {
+      return ++seen == k ? ENOSPC : 0;
+    };
+    bool failed = false;
+    try {
+      bag->write_back();
+    } catch (const dbf::DbfError&) {
+      failed = true;
+    }
+    dbf::write_fault_hook = nullptr;
+    ASSERT_EQ(failed, round.fail_at != 0) << seen << " escrituras";
+    if (failed) model = before;
+    pages_match_the_file();
+    std::vector<dbf::Entry> want;
+    for (auto& [k, r] : model) want.push_back({k, r});
+    for (auto& d : dbf::compare_tag_contents(*t, want)) ADD_FAILURE() << d;
+    pages_match_the_file();
+  }
+  bag.reset();
+  auto check = dbf::check_index_file(path);
+  for (auto& p : check.problems) ADD_FAILURE() << p;
 }
 
 }  // namespace
