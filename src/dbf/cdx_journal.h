@@ -50,6 +50,19 @@ std::string encode_journal(const JournalImage& j);
 void start_journal(std::string& out, uint32_t counter, uint64_t old_size, const Page& header);
 void add_journal_page(std::string& out, uint32_t off, const uint8_t* page);
 void finish_journal(std::string& out);
+// The page images a journal being built holds so far.
+size_t journal_entries(const std::string& out);
+// Repeats the last page image until the journal holds `pages` of them, so
+// that it fills a file sized ahead to that many exactly; the undo puts the
+// same old image back once more. At least one image must be there.
+void pad_journal(std::string& out, size_t pages);
+// The bytes of a journal of `pages` images, and the images a journal of
+// `bytes` bytes holds (nullopt for a length no journal has).
+size_t journal_bytes(size_t pages);
+std::optional<size_t> journal_pages_of(uint64_t bytes);
+// Where the counter sits in a journal: it names the commit the journal
+// undoes, so it is what a writer stores last.
+constexpr size_t kJournalCounterOffset = 8;
 // nullopt when the bytes are not one whole, intact journal.
 std::optional<JournalImage> decode_journal(const std::string& bytes);
 
