@@ -724,6 +724,15 @@ void CdxFile::write_dirty() {
     pad_journal(journal_buf_, slots);
   }
   finish_journal(journal_buf_);
+  hot_pages_.clear();
+  if (!kept_ && !read_only_) {
+    for (const auto& [off, page] : out_)
+      if (off >= kHeaderSize && off + kPageSize <= old_size && last_written_.count(off)) hot_pages_.push_back(off);
+    if (!hot_pages_.empty() && pages_map_.size() < old_size) {
+      constexpr uint64_t kMapSlack = uint64_t{1} << 20;
+      if (!pages_map_.map(fd_, static_cast<size_t>((old_size * 2 + kMapSlack + 4095) / 4096 * 4096))) hot_pages_.clear();
+    }
+  }
   last_written_.clear();
   write_journal(journal_buf_);
   const uint32_t done = in_progress + 1;
@@ -777,8 +786,23 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
       run_buf_.append(reinterpret_cast<const char*>(written_image(p)->data()), kPageSize);
     return true;
   };
+  // A page the commit before wrote too goes through the mapping, in file
+  // order with the writes, all after the odd counter above and before the
+  // even one: a store is in the page cache once it retires, so a process
+  // killed after it has left it for the next lock holder as a write would,
+  // who finds the counter odd and puts the journal's pages back. The run
+  // being gathered goes out first, so that no run spans a stored page.
+  auto hot = hot_pages_.begin();
   for (const auto& [off, page] : out_) {
     if (off < kHeaderSize || off >= end_) continue;  // past end_: cut below
+    while (hot != hot_pages_.end() && *hot < off) ++hot;
+    if (hot != hot_pages_.end() && *hot == off) {
+      put_run();
+      check_write_fault(path_, off, kPageSize);
+      if (!pages_map_.store(off, page->data(), kPageSize))
+        throw DbfError("Índice dañado: página más allá del fin de " + path_);
+      continue;
+    }
     const uint32_t run_end = run_at + static_cast<uint32_t>(run_buf_.size());
     if (run_buf_.empty() || run_buf_.size() >= kMaxRun || (off != run_end && !fill_gap(run_end, off))) {
       put_run();
@@ -1049,6 +1073,7 @@ void CdxFile::replace_with_work(uint64_t size) {
   if (header_map_) ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
   header_map_ = nullptr;
   map_tried_ = false;
+  pages_map_.reset();
   file_.reset(work_.release());
   fd_ = file_.get();
   seen_size_ = -1;

@@ -330,6 +330,16 @@ class CdxFile {
   SharedMap journal_map_;
   bool journal_ours_ = false;
   uint32_t journal_ours_at_ = 0;
+  // The bag mapped for a shared commit's stores of the pages the commit
+  // before wrote too (hot_pages_, in file order), such as the last leaf of
+  // a tag whose keys grow: after its first store such a page stays mapped
+  // writable, and its later stores cost no system call. A page written
+  // now and then is written: a store would cost a page fault, and a
+  // flush of the mapping when the page is synced, more than the write.
+  // Longer than the file, so that the bag grows under it for a while;
+  // only pages below the bag's size are touched.
+  SharedMap pages_map_;
+  std::vector<uint32_t> hot_pages_;
   // Buffers a commit fills and the next one reuses: the journal being
   // built, old pages read for it, and a run of pages on their way out.
   std::string journal_buf_;

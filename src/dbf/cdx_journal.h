@@ -3,13 +3,20 @@
 // to overwrite, as they were before it.
 //
 // Protocol (all under the bag's exclusive lock; cdx_file.cpp):
-//   1. the journal is written whole (one write);
+//   1. the journal goes in whole: written (one write), or, by a shared
+//      writer whose journal file is as its last commit left it, stored
+//      through a shared mapping of the file, the counter last (so an odd
+//      counter never finds a journal naming it with images half stored).
+//      Either way the file holds exactly one journal: shorter commits pad
+//      theirs with repeated images (pad_journal), a longer one is written;
 //   2. the bag header is written with an odd change counter (in progress);
 //   3. the changed pages are written, neighbouring ones in one write;
 //   4. the header is written with the next, even counter (done).
 // Nothing is synced between the steps: a process killed at any point has
-// handed the system every write it finished, and the next reader sees
-// them in that order, so an odd counter always finds its whole journal.
+// handed the system every write it finished, and every store through a
+// shared mapping that retired (the page cache holds it at once, and x86
+// keeps stores in order), and the next reader sees them in that order, so
+// an odd counter always finds its whole journal.
 // (A power loss is another matter: DBCOMMIT and close sync the bag.)
 // A counter left odd tells the next process that takes the bag's lock
 // that a writer stopped between 2 and 4: when the journal names that very
