@@ -717,12 +717,36 @@ void CdxFile::write_dirty() {
       add_journal_page(journal_buf_, static_cast<uint32_t>(off + i * kPageSize),
                        reinterpret_cast<const uint8_t*>(olds_buf_.data()) + i * kPageSize);
   }
+  const size_t entries = journal_entries(journal_buf_);
+  const size_t slots = journal_slots(entries);
+  if (slots > entries) {
+    // Padded with old images again, so that the journal fills the file
+    // it goes into; a commit that journals no page gives the first page
+    // after the header (which it leaves as it is) to repeat.
+    if (entries == 0) {
+      Page first{};
+      current_image(kHeaderSize, first.data());
+      add_journal_page(journal_buf_, kHeaderSize, first.data());
+    }
+    pad_journal(journal_buf_, slots);
+  }
   finish_journal(journal_buf_);
+  hot_pages_.clear();
+  if (!kept_ && !read_only_) {
+    for (const auto& [off, page] : out_)
+      if (off >= kHeaderSize && off + kPageSize <= old_size && last_written_.count(off)) hot_pages_.push_back(off);
+    if (!hot_pages_.empty() && pages_map_.size() < old_size) {
+      constexpr uint64_t kMapSlack = uint64_t{1} << 20;
+      if (!pages_map_.map(fd_, static_cast<size_t>((old_size * 2 + kMapSlack + 4095) / 4096 * 4096))) hot_pages_.clear();
+    }
+  }
   last_written_.clear();
   write_journal(journal_buf_);
   const uint32_t done = in_progress + 1;
   try {
     write_pages(in_progress, done);
+    journal_ours_ = !kept_;
+    journal_ours_at_ = done;
   } catch (const DbfError&) {
     // A failed write (a full disk) leaves nothing half done: the old pages
     // go back now, or, if even that fails, at the next lock.
@@ -782,8 +806,23 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
     for (uint32_t p = from; p < to; p += kPageSize) add(written_image(p)->data());
     return true;
   };
+  // A page the commit before wrote too goes through the mapping, in file
+  // order with the writes, all after the odd counter above and before the
+  // even one: a store is in the page cache once it retires, so a process
+  // killed after it has left it for the next lock holder as a write would,
+  // who finds the counter odd and puts the journal's pages back. The run
+  // being gathered goes out first, so that no run spans a stored page.
+  auto hot = hot_pages_.begin();
   for (const auto& [off, page] : out_) {
     if (off < kHeaderSize || off >= end_) continue;  // past end_: cut below
+    while (hot != hot_pages_.end() && *hot < off) ++hot;
+    if (hot != hot_pages_.end() && *hot == off) {
+      put_run();
+      check_write_fault(path_, off, kPageSize);
+      if (!pages_map_.store(off, page->data(), kPageSize))
+        throw DbfError("Índice dañado: página más allá del fin de " + path_);
+      continue;
+    }
     const uint32_t run_end = run_at + static_cast<uint32_t>(run_len);
     if (run_len == 0 || run_len >= kMaxRun || run_iov_.size() >= kMaxRunBuffers ||
         (off != run_end && !fill_gap(run_end, off))) {
@@ -892,8 +931,61 @@ const Page* CdxFile::written_image(uint32_t off) const {
   return at < kept_images_.size() ? kept_images_[at].get() : nullptr;
 }
 
+size_t CdxFile::journal_slots(size_t entries) {
+  // Up to this many images a journal goes through the mapping; a larger
+  // one (a rebuilt tag) is written. A file written anew holds room for a
+  // few more images than its commit needs; one far larger than the commit
+  // (left by a page split, or a rebuild) is written anew at that size, as
+  // every image it holds is copied and summed at each commit.
+  constexpr size_t kMinSlots = 4, kMaxSlots = 64;
+  if (kept_ || read_only_) return entries;
+  const std::string jp = journal_path(path_);
+  if (journal_.get() >= 0 && !(journal_ours_ && journal_ours_at_ == bag_.counter)) {
+    // Someone else wrote the bag since this open's last commit: the
+    // journal may have another size, or be gone (removed by a closing
+    // writer, a descriptor of it must not be written). One look tells.
+    struct stat st {};
+    if (::fstat(journal_.get(), &st) != 0 || st.st_nlink == 0) {
+      journal_map_.reset();
+      journal_.reset();
+    } else {
+      journal_size_ = static_cast<size_t>(st.st_size);
+    }
+  }
+  journal_ours_ = false;
+  if (journal_.get() < 0) {
+    int fd = ::open(jp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) io_error("No se puede escribir el diario del índice", jp);
+    journal_.reset(fd);
+    journal_map_.reset();
+    journal_size_ = SIZE_MAX;
+  }
+  journal_known_ = true;
+  if (entries > kMaxSlots) return entries;
+  const std::optional<size_t> have = journal_pages_of(journal_size_);
+  if (have && *have >= entries && *have <= 2 * (entries + kMinSlots) && *have <= kMaxSlots) return *have;
+  return std::min(kMaxSlots, entries + kMinSlots);
+}
+
+void CdxFile::current_image(uint32_t off, uint8_t* out) {
+  if (const Page* w = written_image(off)) {
+    std::memcpy(out, w->data(), kPageSize);
+    return;
+  }
+  if (::pread(fd_, out, kPageSize, off) != static_cast<ssize_t>(kPageSize)) io_error("No se puede leer el índice", path_);
+}
+
 void CdxFile::write_journal(const std::string& bytes) {
   const std::string jp = journal_path(path_);
+  // A shared commit's journal that fills the file exactly (journal_slots)
+  // goes through the mapping; should the file no longer back it (cut short
+  // by another program), it is written as below.
+  if (!kept_ && journal_.get() >= 0 && journal_size_ == bytes.size() &&
+      (journal_map_.size() == bytes.size() || journal_map_.map(journal_.get(), bytes.size()))) {
+    if (store_journal(bytes)) return;
+    journal_map_.reset();
+    journal_size_ = SIZE_MAX;
+  }
   // Another process removes the journal when it closes the bag (under this
   // lock): a descriptor of a removed journal must not be written.
   // Whoever removes it moves the counter on first (~CdxFile): a counter
@@ -908,6 +1000,8 @@ void CdxFile::write_journal(const std::string& bytes) {
     journal_.reset(fd);
     journal_size_ = SIZE_MAX;
   }
+  // Written with real bytes, never sized with a hole: the stores of later
+  // commits through the mapping then need no disk space.
   write_fully(journal_.get(), jp, 0, bytes.data(), bytes.size());
   if (journal_size_ > bytes.size() && ::ftruncate(journal_.get(), static_cast<off_t>(bytes.size())) != 0)
     io_error("No se puede escribir el diario del índice", jp);
@@ -918,6 +1012,25 @@ void CdxFile::write_journal(const std::string& bytes) {
   // power loss it would need every page synced too, and a sync per commit
   // made each terminal's appends several times slower; tables and bags are
   // synced at DBCOMMIT, close and the end of a document or posting run.
+}
+
+bool CdxFile::store_journal(const std::string& bytes) {
+  const std::string jp = journal_path(path_);
+  check_write_fault(jp, 0, bytes.size());
+  // The counter first names no commit (0 is even), then the images go in,
+  // then the counter names this commit: a process killed before that
+  // store leaves a journal no odd counter matches (and the bag's counter
+  // still even). The stores are in the page cache as they retire and stay
+  // in order (store_mapped_bytes), so once the bag's odd counter is
+  // stored after them, whoever reads the journal reads it whole.
+  uint32_t counter = 0;
+  std::memcpy(&counter, bytes.data() + kJournalCounterOffset, 4);
+  constexpr size_t kAfter = kJournalCounterOffset + 4;
+  if (!journal_map_.store_u32(kJournalCounterOffset, 0) || !journal_map_.store(0, bytes.data(), kJournalCounterOffset) ||
+      !journal_map_.store(kAfter, bytes.data() + kAfter, bytes.size() - kAfter))
+    return false;
+  check_write_fault(jp, kJournalCounterOffset, 4);
+  return journal_map_.store_u32(kJournalCounterOffset, counter);
 }
 
 bool CdxFile::recover(uint32_t counter) {
@@ -991,6 +1104,7 @@ void CdxFile::replace_with_work(uint64_t size) {
   if (header_map_) ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
   header_map_ = nullptr;
   map_tried_ = false;
+  pages_map_.reset();
   file_.reset(work_.release());
   fd_ = file_.get();
   seen_size_ = -1;

@@ -47,6 +47,7 @@
 
 #include "dbf/cdx_format.h"
 #include "dbf/cdx_page_cache.h"
+#include "dbf/shared_map.h"
 
 namespace dbf::cdx {
 
@@ -238,7 +239,18 @@ class CdxFile {
   // Undoes a commit a dead writer left unfinished (its counter odd);
   // called under the lock. False when no journal matches that counter.
   bool recover(uint32_t counter);
+  // Readies the journal file for a shared commit that journals `entries`
+  // pages and returns how many page images the journal is to hold: the
+  // file's own count when the commit fits it, so that the journal goes
+  // through the mapping (padded up to it, pad_journal), else the count a
+  // file written anew gets.
+  size_t journal_slots(size_t entries);
   void write_journal(const std::string& bytes);
+  // The journal through journal_map_, its counter stored last; false when
+  // the file no longer backs the mapping.
+  bool store_journal(const std::string& bytes);
+  // The current image of page `off` (below the old end) for the journal.
+  void current_image(uint32_t off, uint8_t* out);
   void write_pages(uint32_t in_progress, uint32_t done);
   // Writes the header's links from word `from_word` on (0 root, 1 free
   // list, 2 counter) as bag_page_ holds them.
@@ -313,6 +325,24 @@ class CdxFile {
   // journal_ is still the file of that name: nobody removed it since this
   // process last wrote it (write_journal).
   bool journal_known_ = false;
+  // A shared commit stores its journal through journal_map_ (the whole
+  // file) while the journal file is as this open's last commit left it:
+  // of journal_size_ bytes and still under its name. That holds while the
+  // bag's counter is journal_ours_at_, the one that commit ended with
+  // (any other writer, and whoever removes the journal, moves it on).
+  SharedMap journal_map_;
+  bool journal_ours_ = false;
+  uint32_t journal_ours_at_ = 0;
+  // The bag mapped for a shared commit's stores of the pages the commit
+  // before wrote too (hot_pages_, in file order), such as the last leaf of
+  // a tag whose keys grow: after its first store such a page stays mapped
+  // writable, and its later stores cost no system call. A page written
+  // now and then is written: a store would cost a page fault, and a
+  // flush of the mapping when the page is synced, more than the write.
+  // Longer than the file, so that the bag grows under it for a while;
+  // only pages below the bag's size are touched.
+  SharedMap pages_map_;
+  std::vector<uint32_t> hot_pages_;
   // Buffers a commit fills and the next one reuses: the journal being
   // built, old pages read for it, and a run of pages on their way out
   // (where each lies in memory).

@@ -18,6 +18,7 @@ namespace {
 constexpr char kMagicBytewise[8] = {'Z', 'Q', 'J', 'N', 'L', '1', '\r', '\n'};
 constexpr char kMagic[8] = {'Z', 'Q', 'J', 'N', 'L', '2', '\r', '\n'};
 constexpr size_t kFixed = 8 + 4 + 8 + 4 + 4;  // magic, counter, old size, page count, checksum
+static_assert(kJournalCounterOffset == sizeof kMagic);
 
 void put32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -100,6 +101,24 @@ void finish_journal(std::string& out) {
   put32(tail, static_cast<uint32_t>(pages));
   put32(tail, checksum(out.data() + kFixed, out.size() - kFixed));
   out.replace(kFixed - 8, 8, tail);
+}
+
+size_t journal_entries(const std::string& out) { return (out.size() - kFixed - kPageSize) / (4 + kPageSize); }
+
+void pad_journal(std::string& out, size_t pages) {
+  const size_t have = journal_entries(out);
+  if (have == 0 || have >= pages) return;
+  const size_t entry = 4 + kPageSize;
+  const size_t last = out.size() - entry;
+  out.reserve(journal_bytes(pages));
+  for (size_t i = have; i < pages; ++i) out.append(out, last, entry);
+}
+
+size_t journal_bytes(size_t pages) { return kFixed + kPageSize + pages * (4 + kPageSize); }
+
+std::optional<size_t> journal_pages_of(uint64_t bytes) {
+  if (bytes < kFixed + kPageSize || (bytes - kFixed - kPageSize) % (4 + kPageSize) != 0) return std::nullopt;
+  return static_cast<size_t>((bytes - kFixed - kPageSize) / (4 + kPageSize));
 }
 
 std::optional<JournalImage> decode_journal(const std::string& bytes) {

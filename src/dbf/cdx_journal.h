@@ -3,13 +3,20 @@
 // to overwrite, as they were before it.
 //
 // Protocol (all under the bag's exclusive lock; cdx_file.cpp):
-//   1. the journal is written whole (one write);
+//   1. the journal goes in whole: written (one write), or, by a shared
+//      writer whose journal file is as its last commit left it, stored
+//      through a shared mapping of the file, the counter last (so an odd
+//      counter never finds a journal naming it with images half stored).
+//      Either way the file holds exactly one journal: shorter commits pad
+//      theirs with repeated images (pad_journal), a longer one is written;
 //   2. the bag header is written with an odd change counter (in progress);
 //   3. the changed pages are written, neighbouring ones in one write;
 //   4. the header is written with the next, even counter (done).
 // Nothing is synced between the steps: a process killed at any point has
-// handed the system every write it finished, and the next reader sees
-// them in that order, so an odd counter always finds its whole journal.
+// handed the system every write it finished, and every store through a
+// shared mapping that retired (the page cache holds it at once, and x86
+// keeps stores in order), and the next reader sees them in that order, so
+// an odd counter always finds its whole journal.
 // (A power loss is another matter: DBCOMMIT and close sync the bag.)
 // A counter left odd tells the next process that takes the bag's lock
 // that a writer stopped between 2 and 4: when the journal names that very
@@ -50,6 +57,19 @@ std::string encode_journal(const JournalImage& j);
 void start_journal(std::string& out, uint32_t counter, uint64_t old_size, const Page& header);
 void add_journal_page(std::string& out, uint32_t off, const uint8_t* page);
 void finish_journal(std::string& out);
+// The page images a journal being built holds so far.
+size_t journal_entries(const std::string& out);
+// Repeats the last page image until the journal holds `pages` of them, so
+// that it fills a file sized ahead to that many exactly; the undo puts the
+// same old image back once more. At least one image must be there.
+void pad_journal(std::string& out, size_t pages);
+// The bytes of a journal of `pages` images, and the images a journal of
+// `bytes` bytes holds (nullopt for a length no journal has).
+size_t journal_bytes(size_t pages);
+std::optional<size_t> journal_pages_of(uint64_t bytes);
+// Where the counter sits in a journal: it names the commit the journal
+// undoes, so it is what a writer stores last.
+constexpr size_t kJournalCounterOffset = 8;
 // nullopt when the bytes are not one whole, intact journal.
 std::optional<JournalImage> decode_journal(const std::string& bytes);
 

@@ -82,7 +82,26 @@ bool store_mapped_u32(void* p, uint32_t v) {
     return false;
   }
   g_probe = &jump;
+  // Release orders the stores before it; the barrier after keeps later
+  // stores (a commit's pages after its odd counter) from being moved
+  // ahead of it by the compiler. x86 keeps them in order on the way out.
   __atomic_store_n(static_cast<uint32_t*>(p), v, __ATOMIC_RELEASE);
+  __atomic_signal_fence(__ATOMIC_SEQ_CST);
+  g_probe = nullptr;
+  return true;
+}
+
+bool store_mapped_bytes(void* p, const void* src, size_t n) {
+  ensure_handler();
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    g_probe = nullptr;
+    return false;
+  }
+  g_probe = &jump;
+  __atomic_signal_fence(__ATOMIC_SEQ_CST);
+  std::memcpy(p, src, n);
+  __atomic_signal_fence(__ATOMIC_SEQ_CST);
   g_probe = nullptr;
   return true;
 }

@@ -20,5 +20,11 @@ bool store_mapped_u32(void* p, uint32_t v);
 // Copies `n` bytes from `p` (inside a shared file mapping) into `out`.
 // False when the page is no longer backed by the file.
 bool load_mapped_bytes(const void* p, void* out, size_t n);
+// Copies `n` bytes from `src` into a shared file mapping at `p`. The stores
+// stay in program order with respect to the guarded loads and stores
+// before and after it (x86 keeps stores in order; a compiler barrier on
+// each side keeps the compiler from moving them). False when a page is no
+// longer backed by the file: the bytes before it may have been stored.
+bool store_mapped_bytes(void* p, const void* src, size_t n);
 
 }  // namespace dbf

@@ -1669,6 +1669,136 @@ TEST_F(CrashConsistency, AJournalRemovedByAnotherClosingWriterIsWrittenAnewByThe
   for (int i = 1; i <= 6; ++i) EXPECT_TRUE(a.seek(Value::str(code_of('S', i)), false)) << i;
 }
 
+// After its first commit an open stores its journal through a mapping of
+// the journal file: images first, then the counter that names the commit.
+// Killed at any of those stores or at any later write of a commit, or
+// failing there as on a full disk, it leaves files the next writer finds
+// whole, holding the state from before the append or after it.
+TEST_F(CrashConsistency, ACommitThroughTheMappedJournalStoppedAtAnyStoreIsUndoneWhole) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  const std::string base = make_and_save();
+  const Operation& op = kOperations[0];
+  // The open has committed once before the operation (its journal is
+  // mapped from then on).
+  auto warmed = [&]() -> dbf::WorkArea& {
+    dbf::WorkArea& a = open();
+    append_row(a, 900);
+    return a;
+  };
+  std::set<std::string> allowed;
+  restore(base);
+  warmed();
+  dbf::workareas().close_all();
+  allowed.insert(state());
+  restore(base);
+  op.first_step(warmed());
+  dbf::workareas().close_all();
+  allowed.insert(state());
+  restore(base);
+  // The writes the operation makes, and among them the store of the
+  // journal's counter, which only the mapped journal makes.
+  int total = 0;
+  bool counter_store = false;
+  {
+    dbf::WorkArea& a = warmed();
+    const std::string jp = dbf::cdx::journal_path(cdx());
+    dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t len) {
+      ++total;
+      if (path == jp && off == dbf::cdx::kJournalCounterOffset && len == 4) counter_store = true;
+      return 0;
+    };
+    ASSERT_TRUE(op.run(a));
+    dbf::write_fault_hook = nullptr;
+    dbf::workareas().close_all();
+  }
+  allowed.insert(state());
+  ASSERT_TRUE(counter_store);
+  ASSERT_GT(total, 3);
+  enum class Stop { kKilled, kDiskFull };
+  for (Stop stop : {Stop::kKilled, Stop::kDiskFull})
+    for (int k = 1; k <= total; ++k) {
+      SCOPED_TRACE(std::string(stop == Stop::kKilled ? "muere" : "disco lleno") + " en la escritura " +
+                   std::to_string(k) + " de " + std::to_string(total));
+      restore(base);
+      if (stop == Stop::kKilled) {
+        const int rc = in_child([&] {
+          dbf::WorkArea& a = warmed();
+          int seen = 0;
+          dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+            if (++seen == k) ::raise(SIGKILL);
+            return 0;
+          };
+          return op.run(a) ? 0 : 2;
+        });
+        ASSERT_EQ(rc, -SIGKILL);
+      } else {
+        dbf::WorkArea& a = warmed();
+        int seen = 0;
+        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
+        std::string error;
+        try {
+          op.run(a);
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+        dbf::write_fault_hook = nullptr;
+        EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+        dbf::workareas().close_all();
+      }
+      touch_keys();
+      EXPECT_EQ(allowed.count(state()), 1u);
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      dbf::WorkArea& a = open();
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, Value::str("SIGUE"));
+      a.commit();
+      dbf::workareas().close_all();
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    }
+}
+
+// Another writer's commit left a journal longer than the next commit of
+// this open needs: that commit's journal must still be whole in the file
+// (nothing of the longer one after it), so a kill inside it is undone.
+TEST_F(CrashConsistency, AJournalLeftLongerByAnotherWriterIsWholeForTheNextCommit) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(60);
+  dbf::WorkArea& stays = open();
+  append_row(stays, 61);
+  stays.unlock_all();
+  const uint64_t small = fs::file_size(dbf::cdx::journal_path(cdx()));
+  {
+    // Another open (its own open file descriptions, as another process's)
+    // rebuilds the tags: its commit journals every page.
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    dbf::WorkArea& other = dbf::workareas().open(dbf(), "OTRO", opt);
+    other.order_list_add(cdx());
+    other.reindex();
+    ASSERT_GT(fs::file_size(dbf::cdx::journal_path(cdx())), small);
+    // Still open: the journal stays as it left it.
+    const int rc = in_child([&] {
+      CommitWatch w{cdx()};
+      dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+        if (w.see(path, off)) ::raise(SIGKILL);
+        return 0;
+      };
+      append_row(stays, 62);
+      return 0;
+    });
+    ASSERT_EQ(rc, -SIGKILL);
+  }
+  // The dead commit's journal is whole and names the counter it left odd.
+  std::optional<dbf::cdx::JournalImage> j = dbf::cdx::read_journal(cdx());
+  ASSERT_TRUE(j.has_value());
+  EXPECT_EQ(j->counter % 2, 1u);
+  dbf::workareas().close_all();
+  touch_keys();
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  dbf::WorkArea& a = open();
+  for (int i = 1; i <= 61; ++i) EXPECT_TRUE(a.seek(Value::str(code_of('S', i)), false)) << i;
+}
+
 // A record another process appended and still owns (its keys come at its
 // flush) is left alone by every other writer and reader meanwhile: it ends
 // under its final keys only, never under those of the blank it began as.

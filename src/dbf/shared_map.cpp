@@ -1,0 +1,35 @@
+#include "dbf/shared_map.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+#include "dbf/mapped_read.h"
+
+namespace dbf {
+
+bool SharedMap::map(int fd, size_t len) {
+  reset();
+  if (len == 0) return false;
+  void* m = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (m == MAP_FAILED) return false;
+  base_ = static_cast<unsigned char*>(m);
+  len_ = len;
+  return true;
+}
+
+void SharedMap::reset() {
+  if (base_) ::munmap(base_, len_);
+  base_ = nullptr;
+  len_ = 0;
+}
+
+bool SharedMap::store(size_t offset, const void* src, size_t n) {
+  return base_ && offset + n <= len_ && store_mapped_bytes(base_ + offset, src, n);
+}
+
+bool SharedMap::store_u32(size_t offset, unsigned v) {
+  return base_ && offset % 4 == 0 && offset + 4 <= len_ && store_mapped_u32(base_ + offset, static_cast<uint32_t>(v));
+}
+
+}  // namespace dbf
