@@ -146,6 +146,9 @@ class Table {
   // process owns (its appender died, or finished before the mark moved on),
   // so an ordered read must first have it keyed (a KeysMark does that).
   bool appended_unowned();
+  // Shared writable opens: the appended mark as the file holds it (0: none).
+  // Every record below it has its keys (a keys mark aside).
+  uint32_t appended_mark() { return shared_ && !read_only_ ? read_appended_mark() : 0; }
   // Exclusive opens: the bags have written every held-back page, so the
   // mark can go; forget_keys_state() after a keyed write failed (its bags
   // dropped what they held), so the next keyed write repairs the marked

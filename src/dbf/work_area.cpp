@@ -641,12 +641,14 @@ WorkArea::KeyedWrite::~KeyedWrite() {
 // misses a record under its key (a program would append it again). Only
 // another process can leave a mark behind while this one has the table
 // exclusively, so an exclusive open looks once.
-void WorkArea::settle_keys() {
-  if (order_ == 0 || table_->read_only() || keys_settled_) return;
+// Returns whether it took the header lock to repair.
+bool WorkArea::settle_keys() {
+  if (order_ == 0 || table_->read_only() || keys_settled_) return false;
   if (!table_->shared()) keys_settled_ = true;
-  if (table_->shared() && table_->keys_mark() == 0 && !table_->appended_unowned()) return;
+  if (table_->shared() && table_->keys_mark() == 0 && !table_->appended_unowned()) return false;
   KeyedWrite failing(*this);
   Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
+  return true;
 }
 
 // Runs fn with record n's image as the current record (for key and FOR
@@ -1331,11 +1333,26 @@ void WorkArea::skip(long n) {
 bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   flush();
   need_order_for("DBSEEK");
-  settle_keys();
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
+  // A shared open with appended records still unkeyed need not ask who
+  // owns them when the seek lands, as the first entry it meets, on the
+  // whole key in a record below the appended mark: every record that may
+  // lack its keys lies at or past the mark, so with an equal key it comes
+  // after that one in an ascending tag, and the answer stands. Otherwise
+  // the seek settles the keys first, as every ordered read does.
+  const uint32_t appended = !last && !o.tag->info().descending && table_->keys_mark() == 0 ? table_->appended_mark() : 0;
+  if (appended == 0) settle_keys();
   std::string prefix = encode_prefix(o, key);
-  std::optional<Entry> e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
-  bool ok = place_on(e, !last);
+  std::optional<Entry> e;
+  bool ok = false;
+  for (bool settled = appended == 0;;) {
+    e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
+    ok = place_on(e, !last);
+    const bool stands = ok && e && placed_->entry.recno == e->recno && e->recno < appended &&
+                        prefix.size() == static_cast<size_t>(o.tag->info().key_length) && e->key == prefix;
+    if (settled || stands || !settle_keys()) break;
+    settled = true;
+  }
   // The entry landed on holds the record's key as the tag has it.
   found_ = ok && prefix_cmp(placed_->entry.key, prefix) == 0;
   if (!found_ && !(soft && ok)) load_phantom();

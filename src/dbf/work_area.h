@@ -215,7 +215,7 @@ class WorkArea {
     WorkArea& a_;
     int exceptions_;
   };
-  void settle_keys();
+  bool settle_keys();
   void with_record(uint32_t n, const std::string& image, const std::function<void()>& fn);
   uint32_t count_visible(uint32_t upto);
   std::string encode_prefix(const Order& o, const xb::Value& v) const;

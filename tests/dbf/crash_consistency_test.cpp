@@ -1526,13 +1526,23 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
   };
   struct Next {
     const char* name;
-    std::function<void()> run;
+    std::function<void(const char* code)> run;  // `code`: the killed record's
   };
   const Next nexts[] = {
-      {"otra alta", [this] { append_row(open(), 90); }},
-      {"un cambio", [this] { touch_keys(); }},
-      {"una búsqueda", [this] { open().seek(Value::str("NADA"), false); }},
-      {"una apertura exclusiva", [this] { open_as(false).go_top(); }},
+      {"otra alta", [this](const char*) { append_row(open(), 90); }},
+      {"un cambio", [this](const char*) { touch_keys(); }},
+      {"una búsqueda", [this](const char*) { open().seek(Value::str("NADA"), false); }},
+      // A seek landing on an older record's whole key stands as it is; the
+      // seek of the killed record's key has it keyed and finds it.
+      {"una búsqueda de un registro anterior, luego la del nuevo",
+       [this](const char* code) {
+         dbf::WorkArea& a = open();
+         EXPECT_TRUE(a.seek(Value::str(code_of('S', 2) + " "), false));
+         EXPECT_EQ(a.recno(), 2u);
+         EXPECT_TRUE(a.seek(Value::str(code), false));
+         EXPECT_EQ(a.recno(), 6u);
+       }},
+      {"una apertura exclusiva", [this](const char*) { open_as(false).go_top(); }},
   };
   for (const Kill& kill : kills)
     for (const Next& next : nexts) {
@@ -1552,7 +1562,7 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
       });
       ASSERT_EQ(rc, -SIGKILL);
       EXPECT_EQ(appended_mark_of(dbf()), kill.mark_left);
-      next.run();
+      next.run(kill.code);
       dbf::workareas().close_all();
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
       EXPECT_EQ(appended_mark_of(dbf()), 0u);
