@@ -413,6 +413,17 @@ void Table::write_record(uint32_t recno, const std::string& image) {
   dirty_date_ = true;
 }
 
+// The header lock for KeysMark and HeaderHold, which nest: the outermost
+// takes it (and forgets which marked record it saw owned under it).
+void Table::enter_header() {
+  if (header_depth_ == 0) {
+    if (!xb::wait_lock_range(file_.fd(), kHeaderLockOffset, 1, true))
+      throw DbfError("No se puede bloquear la cabecera de " + path_);
+    owned_seen_ = 0;
+  }
+  ++header_depth_;
+}
+
 Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
   if (!t_.shared_) {
     // Nobody else writes the file: its mark is read once, and what it
@@ -432,13 +443,8 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
   // Under a hold nobody else writes: what was marked was repaired when the
   // hold began, and the hold's own mark waits for its write-back.
   if (t_.holding_) return;
-  if (t_.header_depth_ == 0) {
-    if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
-      throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
-    t_.owned_seen_ = 0;
-  }
+  t_.enter_header();
   locked_ = true;
-  ++t_.header_depth_;
   try {
     std::string h = t_.read_count_and_marks();
     t_.take_count(le32_of(h));
@@ -460,13 +466,8 @@ Table::KeysMark::~KeysMark() {
 
 Table::HeaderHold::HeaderHold(Table& t, bool append_follows) : t_(t) {
   if (!t_.shared_ || t_.read_only_ || t_.holding_) return;
-  if (t_.header_depth_ == 0) {
-    if (!xb::wait_lock_range(t_.file_.fd(), kHeaderLockOffset, 1, true))
-      throw DbfError("No se puede bloquear la cabecera de " + t_.path_);
-    t_.owned_seen_ = 0;
-  }
+  t_.enter_header();
   locked_ = true;
-  ++t_.header_depth_;
   t_.blank_follows_ = append_follows;
   t_.blank_written_ = 0;
 }

@@ -278,6 +278,8 @@ class Table {
   // The appended mark as the file holds it, and its writing.
   uint32_t read_appended_mark();
   void write_appended_mark(uint32_t first);
+  // Takes the header lock unless a KeysMark or HeaderHold already holds it.
+  void enter_header();
   // Header bytes 4-27 (the count, the mark, the appended mark).
   std::string read_count_and_marks();
   bool owned_by_other(uint32_t recno);

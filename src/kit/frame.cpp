@@ -162,6 +162,7 @@ class FrameImpl : public KitWindow {
   int focused_id() const override { return 0; }
   bool is_open() const override { return open_; }
   bool modal() const override { return false; }
+  bool busy() const override { return starting_up_; }
   QWidget* widget() const override { return win; }
 
   bool set_control(int id, const std::string&, std::string& error) override {
@@ -294,6 +295,9 @@ class FrameImpl : public KitWindow {
   std::vector<std::unique_ptr<MenuNode>> popups;
   Check ask_close;
   Action first_show;
+  // The first-show action (the program's start-up) has not returned: the
+  // frame is not yet the user's, even while a window it opened runs.
+  bool starting_up_ = false;
   bool open_ = false;
   bool allow_close = false;
 };
@@ -711,7 +715,11 @@ void Frame::run() {
   }
   f->open_ = true;
   if (f->first_show) {
-    QTimer::singleShot(0, f->win, [f] { detail::guarded(f->first_show); });
+    f->starting_up_ = true;
+    QTimer::singleShot(0, f->win, [f] {
+      detail::guarded(f->first_show);
+      f->starting_up_ = false;
+    });
   }
   detail::window_opened(f);
   wait_until([f] { return !f->open_; });

@@ -28,6 +28,13 @@ class WorkAreaTest : public dbftest::EngineTest {
     opt.new_area = true;
     return dbf::workareas().open(dir.file("items.dbf"), "ITEMS", opt);
   }
+  // An exclusive area of its own on the table `name` of the scratch folder.
+  dbf::WorkArea& exclusive(const std::string& name, const std::string& alias) {
+    dbf::OpenOptions opt;
+    opt.shared = false;
+    opt.new_area = true;
+    return dbf::workareas().open(dir.file(name), alias, opt);
+  }
   static void add(dbf::WorkArea& a, const std::string& cod, int grupo, const std::string& nombre) {
     ASSERT_TRUE(a.append_blank());
     a.put(0, Value::str(cod));
@@ -196,12 +203,9 @@ TEST_F(WorkAreaTest, PutFromWritesWhatPutOfGetWrites) {
   dbf::Table::create(dir.file("src.dbf"), src_fields);
   dbf::Table::create(dir.file("a.dbf"), dst_fields);
   dbf::Table::create(dir.file("b.dbf"), dst_fields);
-  dbf::OpenOptions opt;
-  opt.shared = false;
-  opt.new_area = true;
-  dbf::WorkArea& src = dbf::workareas().open(dir.file("src.dbf"), "SRC", opt);
-  dbf::WorkArea& a = dbf::workareas().open(dir.file("a.dbf"), "A", opt);
-  dbf::WorkArea& b = dbf::workareas().open(dir.file("b.dbf"), "B", opt);
+  dbf::WorkArea& src = exclusive("src.dbf", "SRC");
+  dbf::WorkArea& a = exclusive("a.dbf", "A");
+  dbf::WorkArea& b = exclusive("b.dbf", "B");
   ASSERT_TRUE(src.append_blank());
   src.put(0, Value::str("Ñu 1"));
   src.put(1, Value::str("larg"));
@@ -243,9 +247,7 @@ TEST_F(WorkAreaTest, PutFromANumberWritesWhatPutOfGetWrites) {
   dbf::Table::create(dir.file("a.dbf"), fields);
   dbf::Table::create(dir.file("b.dbf"), fields);
   {
-    dbf::OpenOptions opt;
-    opt.shared = false;
-    dbf::WorkArea& src = dbf::workareas().open(dir.file("src.dbf"), "SRC", opt);
+    dbf::WorkArea& src = exclusive("src.dbf", "SRC");
     for (size_t i = 0; i < std::size(texts); ++i) {
       ASSERT_TRUE(src.append_blank());
       src.commit();
@@ -256,12 +258,9 @@ TEST_F(WorkAreaTest, PutFromANumberWritesWhatPutOfGetWrites) {
   const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
   for (size_t i = 0; i < std::size(texts); ++i) bytes.replace(header + i * 13 + 1, 12, texts[i]);
   dbftest::spit(dir.file("src.dbf"), bytes);
-  dbf::OpenOptions opt;
-  opt.shared = false;
-  opt.new_area = true;
-  dbf::WorkArea& src = dbf::workareas().open(dir.file("src.dbf"), "SRC", opt);
-  dbf::WorkArea& a = dbf::workareas().open(dir.file("a.dbf"), "A", opt);
-  dbf::WorkArea& b = dbf::workareas().open(dir.file("b.dbf"), "B", opt);
+  dbf::WorkArea& src = exclusive("src.dbf", "SRC");
+  dbf::WorkArea& a = exclusive("a.dbf", "A");
+  dbf::WorkArea& b = exclusive("b.dbf", "B");
   for (uint32_t r = 1; r <= std::size(texts); ++r) {
     src.go_to(r);
     ASSERT_TRUE(a.append_blank());

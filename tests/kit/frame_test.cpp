@@ -83,6 +83,34 @@ TEST(Frame, DisabledMenuItemIsAFailureOfTheStep) {
   EXPECT_NE(user.failures()[0].find("deshabilitada"), std::string::npos) << user.failures()[0];
 }
 
+// The start-up action (log in, choose the company) opens windows and keeps
+// working after they close; the frame is the user's only when it returns,
+// so the steps on the frame see what the start-up left.
+TEST(Frame, StepsOnTheFrameWaitForItsStartUpToEnd) {
+  kit::Frame frame("Contabilidad");
+  frame.menu_bar().popup("&Archivo").item("&Salir", [&] { frame.close(); });
+  bool started = false;
+  frame.on_first_show([&] {
+    kit::Dialog pick("EMPRESA", "Seleccione una empresa");
+    pick.button(1, "&Aceptar", [&] { pick.end(1); });
+    pick.activate();
+    // Work after the picker that lets events through (files opened, a
+    // progress box): a hundred turns of the event loop.
+    int turns = 0;
+    kit::Timer work(1, [&] { ++turns; });
+    work.start();
+    kit::wait_until([&] { return turns >= 100; });
+    started = true;
+  });
+  bool started_when_used = false;
+  kit::ScriptedUser user;
+  user.on("EMPRESA").press("Aceptar");
+  user.on("MAIN").call([&](kit::WindowView&) { started_when_used = started; }).menu("Archivo/Salir");
+  frame.run();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(started_when_used);
+}
+
 TEST(Frame, WaitWhileOpenKeepsEventsFlowing) {
   kit::Dialog box("ESPERA", "Por favor espere");
   kit::Meter m = box.meter(1, 5);

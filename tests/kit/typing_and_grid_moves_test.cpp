@@ -4,6 +4,11 @@
 // user's Ins and F4 would.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QWidget>
+#include <functional>
+
 #include "dbf/dbf_test_util.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -29,6 +34,50 @@ TEST(Typing, TheGetReportsTheTextLeftOfTheCursorAtEveryEdit) {
   EXPECT_TRUE(user.done()) << user.report();
   // Upper-cased by the picture; after {Left} only what lies before the cursor.
   EXPECT_EQ(heard, (std::vector<std::string>{"A", "AB", "A", "AC", "AX"}));
+}
+
+// A clear-first get: the first key after entering it replaces its text. The
+// window going inactive and coming back (another window over it, the user
+// switching away) is no entry: the keys typed before and after it all stay.
+// Entering the field again, by a click or Tab, replaces again.
+TEST(Typing, TheFirstKeyReplacesAClearFirstGetOnlyWhenItIsEntered) {
+  auto window_away_and_back = [](kit::WindowView&) {
+    QWidget* edit = QApplication::focusWidget();
+    ASSERT_NE(edit, nullptr);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(edit, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(edit, &in);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(kit::Expectation&)> steps;
+    const char* stored;
+  } cases[] = {
+      {"typed at once", [](kit::Expectation& e) { e.focus(101).keys("NUEVO"); }, "NUEVO     "},
+      {"window away and back while typing",
+       [&](kit::Expectation& e) { e.focus(101).keys("NU").call(window_away_and_back).keys("EVO"); }, "NUEVO     "},
+      {"window away and back before the first key",
+       [&](kit::Expectation& e) { e.focus(101).call(window_away_and_back).keys("NUEVO"); }, "NUEVO     "},
+      {"entered again", [](kit::Expectation& e) { e.focus(101).keys("NUEVO").focus(102).focus(101).keys("X"); },
+       "X         "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value text = Value::str("VIEJO     ");
+    Value other = Value::str("   ");
+    kit::Dialog dlg("CLAVEK", "Texto");
+    dlg.get(101, kit::bind_value(text)).picture("@K");
+    dlg.get(102, kit::bind_value(other));
+    dlg.button(1, "&Cerrar", [&] { dlg.end(1); });
+    kit::ScriptedUser user;
+    kit::Expectation& e = user.on("CLAVEK");
+    c.steps(e);
+    e.focus(102).press("Cerrar");
+    dlg.activate();
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(text.s(), c.stored);
+  }
 }
 
 class GridMoves : public dbftest::EngineTest {};

@@ -93,9 +93,23 @@ void KitDialog::showEvent(QShowEvent* e) {
 }
 
 bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
-  if (e->type() == QEvent::FocusIn && c_->picture.clear_first && c_->kind == Kind::Get) {
-    auto* edit = static_cast<QLineEdit*>(c_->widget);
-    QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+  // A clear-first get selects its text when it is entered, so the first key
+  // typed replaces it; a key typed after that edits. Regaining the focus
+  // with the window is not entering: selecting then would make the next key
+  // wipe out what was typed before the window went inactive.
+  if (e->type() == QEvent::FocusOut || e->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+    const bool with_window = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    if (e->type() == QEvent::FocusOut) {
+      left_with_window_ = with_window;
+    } else {
+      const bool entered = !(left_with_window_ && with_window);
+      left_with_window_ = false;
+      if (entered && c_->picture.clear_first && c_->kind == Kind::Get) {
+        auto* edit = static_cast<QLineEdit*>(c_->widget);
+        QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+      }
+    }
   }
   if (e->type() != QEvent::KeyPress) return QObject::eventFilter(obj, e);
   const int key = xbase_key(*static_cast<QKeyEvent*>(e));

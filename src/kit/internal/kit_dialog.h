@@ -37,6 +37,10 @@ class GetKeyFilter : public QObject {
 
  private:
   ControlImpl* c_;
+  // The field had the focus when its window went inactive (another window
+  // came up, or the user switched away): getting the focus back with the
+  // window is no new entry into the field.
+  bool left_with_window_ = false;
 };
 
 }  // namespace kit::detail
