@@ -31,6 +31,8 @@ int prefix_cmp(const std::string& key, const std::string& prefix) {
 
 }  // namespace
 
+std::function<void()> seek_settle_hook;
+
 WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Table> table)
     : owner_(owner), number_(number), alias_(std::move(alias)), table_(std::move(table)) {
   table_->hold_back_appends();
@@ -641,14 +643,12 @@ WorkArea::KeyedWrite::~KeyedWrite() {
 // misses a record under its key (a program would append it again). Only
 // another process can leave a mark behind while this one has the table
 // exclusively, so an exclusive open looks once.
-// Returns whether it took the header lock to repair.
-bool WorkArea::settle_keys() {
-  if (order_ == 0 || table_->read_only() || keys_settled_) return false;
+void WorkArea::settle_keys() {
+  if (order_ == 0 || table_->read_only() || keys_settled_) return;
   if (!table_->shared()) keys_settled_ = true;
-  if (table_->shared() && table_->keys_mark() == 0 && !table_->appended_unowned()) return false;
+  if (table_->shared() && table_->keys_mark() == 0 && !table_->appended_unowned()) return;
   KeyedWrite failing(*this);
   Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
-  return true;
 }
 
 // Runs fn with record n's image as the current record (for key and FOR
@@ -1339,7 +1339,9 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   // whole key in a record below the appended mark: every record that may
   // lack its keys lies at or past the mark, so with an equal key it comes
   // after that one in an ascending tag, and the answer stands. Otherwise
-  // the seek settles the keys first, as every ordered read does.
+  // the seek settles the keys and looks again, whether or not it settled
+  // any itself: another process may have keyed a dead appender's record
+  // (and moved the mark on) since the first look, which then missed it.
   const uint32_t appended = !last && !o.tag->info().descending && table_->keys_mark() == 0 ? table_->appended_mark() : 0;
   if (appended == 0) settle_keys();
   std::string prefix = encode_prefix(o, key);
@@ -1350,7 +1352,9 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
     ok = place_on(e, !last);
     const bool stands = ok && e && placed_->entry.recno == e->recno && e->recno < appended &&
                         prefix.size() == static_cast<size_t>(o.tag->info().key_length) && e->key == prefix;
-    if (settled || stands || !settle_keys()) break;
+    if (settled || stands) break;
+    if (seek_settle_hook) seek_settle_hook();
+    settle_keys();
     settled = true;
   }
   // The entry landed on holds the record's key as the tag has it.

@@ -215,7 +215,7 @@ class WorkArea {
     WorkArea& a_;
     int exceptions_;
   };
-  bool settle_keys();
+  void settle_keys();
   void with_record(uint32_t n, const std::string& image, const std::function<void()>& fn);
   uint32_t count_visible(uint32_t upto);
   std::string encode_prefix(const Order& o, const xb::Value& v) const;
@@ -264,5 +264,10 @@ class WorkArea {
   // flush (0: none).
   uint32_t keys_owed_ = 0;
 };
+
+// Called by a shared seek that looked in its tag before settling the
+// appended records, between that look and the settling; tests set it to
+// have another process key those records there.
+extern std::function<void()> seek_settle_hook;
 
 }  // namespace dbf

@@ -1542,6 +1542,31 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
          EXPECT_TRUE(a.seek(Value::str(code), false));
          EXPECT_EQ(a.recno(), 6u);
        }},
+      // Another process keys the killed record (and moves the mark on)
+      // between the seek's first look, which missed it, and the seek's
+      // settling, which then finds nothing left to settle: the seek looks
+      // again and finds it.
+      {"una búsqueda mientras otro proceso le pone las claves",
+       [this](const char* code) {
+         dbf::WorkArea& a = open();
+         int hooked = 0;
+         dbf::seek_settle_hook = [&] {
+           if (++hooked != 1) return;
+           EXPECT_EQ(in_child([this] {
+                       dbf::OpenOptions opt;
+                       opt.new_area = true;
+                       dbf::WorkArea& b = dbf::workareas().open(dbf(), "OTRO", opt);
+                       b.order_list_add(cdx());
+                       b.set_order(1);
+                       append_row(b, 90);
+                       return 0;
+                     }),
+                     0);
+         };
+         EXPECT_TRUE(a.seek(Value::str(code), false));
+         dbf::seek_settle_hook = nullptr;
+         EXPECT_EQ(a.recno(), 6u);
+       }},
       {"una apertura exclusiva", [this](const char*) { open_as(false).go_top(); }},
   };
   for (const Kill& kill : kills)
