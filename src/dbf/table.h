@@ -308,8 +308,9 @@ class Table {
   void keep_written(uint32_t recno, const char* image, size_t len);
   // Forgets kept records from `recno` on (the count shrank below them).
   void forget_kept_from(uint32_t recno);
-  // Validates and takes a record count read from the header.
-  uint32_t take_count(uint32_t n);
+  // Validates and takes a record count read from the header. Unchecked,
+  // the count is taken as it is and checked at the next checked take.
+  uint32_t take_count(uint32_t n, bool checked = true);
   void write_count(uint32_t n);
   // Writes the count together with the held mark in one write (bytes 4-23).
   void write_count_and_mark(uint32_t n, MarkRange m);
@@ -320,6 +321,7 @@ class Table {
   Header header_;
   std::unique_ptr<MemoFile> memo_;
   uint32_t count_ = 0;
+  bool count_unchecked_ = false;  // count_ was taken without a size check
   char head_[24] = {};  // header bytes 0-23 as last read or written
   const void* head_map_ = nullptr;  // shared opens: the header's first bytes, mapped shared
   bool head_map_tried_ = false;

@@ -1598,6 +1598,44 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
     }
 }
 
+// Another program raises the count past the records the file holds while
+// a shared writer has the table open: the writer's next change still goes
+// in, its next append reports the damage and writes nothing past the data,
+// and a later opener refuses the file.
+TEST_F(CrashConsistency, ACountRaisedPastTheDataIsReportedByTheNextAppend) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(5);
+  dbf::WorkArea& a = open();
+  a.go_to(2);
+  ASSERT_TRUE(a.lock_record());
+  {
+    dbf::OsFile f;
+    ASSERT_TRUE(f.open(dbf(), false));
+    const char count[4] = {9, 0, 0, 0};
+    f.write_at(dbf::kRecordCountOffset, count, 4);
+  }
+  const auto size = fs::file_size(dbf());
+  a.put(1, Value::num(31, 10, 0));
+  a.commit();
+  a.unlock_all();
+  std::string error;
+  try {
+    a.append_blank();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("dañado"), std::string::npos) << error;
+  EXPECT_EQ(fs::file_size(dbf()), size);
+  dbf::workareas().close_all();
+  error.clear();
+  try {
+    open();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("truncado"), std::string::npos) << error;
+}
+
 // A process that keeps the bag open learns of other processes' commits
 // from the change log in the bag header and forgets only the pages they
 // overwrote; a log that no longer covers them all, or a commit undone,
