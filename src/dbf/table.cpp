@@ -184,15 +184,18 @@ uint32_t Table::refresh_count() {
   return take_count(le32_of(c));
 }
 
-uint32_t Table::take_count(uint32_t n) {
+uint32_t Table::take_count(uint32_t n, bool checked) {
   // Another process may have died between extending the file and writing
   // the count, never the other way round; a count past the data is corrupt.
   // A count already checked needs no second look: nobody shrinks a table
   // while others have it open.
-  if (n != count_) {
+  if (!checked) {
+    count_unchecked_ = count_unchecked_ || n != count_;
+  } else if (n != count_ || count_unchecked_) {
     uint64_t size = file_.size();
     if (header_.header_length + static_cast<uint64_t>(n) * header_.record_length > size)
       throw DbfError("Archivo DBF dañado: el número de registros excede el archivo " + path_);
+    count_unchecked_ = false;
   }
   count_ = n;
   put_le32(head_ + kRecordCountOffset, n);
@@ -446,8 +449,12 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
   t_.enter_header();
   locked_ = true;
   try {
+    // The count bounds the repairs and the appended mark here; its size
+    // check waits for the next append or refresh, which writes or reads
+    // past what this open has seen. A record a damaged count names beyond
+    // the data reads as missing meanwhile, and a repair skips it.
     std::string h = t_.read_count_and_marks();
-    t_.take_count(le32_of(h));
+    t_.take_count(le32_of(h), false);
     MarkRange m{le32_of(h.substr(12)), le32_of(h.substr(16))};
     if (m.first != 0) {
       t_.repair_marked(m, repair);
@@ -800,6 +807,7 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
   // one it last wrote.
   if (index) {
     keyed.emplace(*this, repair);
+    take_count(count_);  // the append writes past it
   } else {
     plain.emplace(file_, shared_ && !holding_ && header_depth_ == 0);
     if (shared_ && !holding_) refresh_count();
@@ -911,6 +919,7 @@ void Table::begin_hold(const KeyRepair& repair) {
   // append while the file lock is held.
   if (repair) {
     KeysMark settle(*this, repair);
+    take_count(count_);  // the hold's appends write past it
   } else {
     HeaderLock lock(file_, true);
     refresh_count();

@@ -146,6 +146,9 @@ class Table {
   // process owns (its appender died, or finished before the mark moved on),
   // so an ordered read must first have it keyed (a KeysMark does that).
   bool appended_unowned();
+  // Shared writable opens: the appended mark as the file holds it (0: none).
+  // Every record below it has its keys (a keys mark aside).
+  uint32_t appended_mark() { return shared_ && !read_only_ ? read_appended_mark() : 0; }
   // Exclusive opens: the bags have written every held-back page, so the
   // mark can go; forget_keys_state() after a keyed write failed (its bags
   // dropped what they held), so the next keyed write repairs the marked
@@ -305,8 +308,9 @@ class Table {
   void keep_written(uint32_t recno, const char* image, size_t len);
   // Forgets kept records from `recno` on (the count shrank below them).
   void forget_kept_from(uint32_t recno);
-  // Validates and takes a record count read from the header.
-  uint32_t take_count(uint32_t n);
+  // Validates and takes a record count read from the header. Unchecked,
+  // the count is taken as it is and checked at the next checked take.
+  uint32_t take_count(uint32_t n, bool checked = true);
   void write_count(uint32_t n);
   // Writes the count together with the held mark in one write (bytes 4-23).
   void write_count_and_mark(uint32_t n, MarkRange m);
@@ -317,6 +321,7 @@ class Table {
   Header header_;
   std::unique_ptr<MemoFile> memo_;
   uint32_t count_ = 0;
+  bool count_unchecked_ = false;  // count_ was taken without a size check
   char head_[24] = {};  // header bytes 0-23 as last read or written
   const void* head_map_ = nullptr;  // shared opens: the header's first bytes, mapped shared
   bool head_map_tried_ = false;

@@ -31,6 +31,8 @@ int prefix_cmp(const std::string& key, const std::string& prefix) {
 
 }  // namespace
 
+std::function<void()> seek_settle_hook;
+
 WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Table> table)
     : owner_(owner), number_(number), alias_(std::move(alias)), table_(std::move(table)) {
   table_->hold_back_appends();
@@ -1331,11 +1333,30 @@ void WorkArea::skip(long n) {
 bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   flush();
   need_order_for("DBSEEK");
-  settle_keys();
   Order& o = orders_[static_cast<size_t>(order_ - 1)];
+  // A shared open with appended records still unkeyed need not ask who
+  // owns them when the seek lands, as the first entry it meets, on the
+  // whole key in a record below the appended mark: every record that may
+  // lack its keys lies at or past the mark, so with an equal key it comes
+  // after that one in an ascending tag, and the answer stands. Otherwise
+  // the seek settles the keys and looks again, whether or not it settled
+  // any itself: another process may have keyed a dead appender's record
+  // (and moved the mark on) since the first look, which then missed it.
+  const uint32_t appended = !last && !o.tag->info().descending && table_->keys_mark() == 0 ? table_->appended_mark() : 0;
+  if (appended == 0) settle_keys();
   std::string prefix = encode_prefix(o, key);
-  std::optional<Entry> e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
-  bool ok = place_on(e, !last);
+  std::optional<Entry> e;
+  bool ok = false;
+  for (bool settled = appended == 0;;) {
+    e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
+    ok = place_on(e, !last);
+    const bool stands = ok && e && placed_->entry.recno == e->recno && e->recno < appended &&
+                        prefix.size() == static_cast<size_t>(o.tag->info().key_length) && e->key == prefix;
+    if (settled || stands) break;
+    if (seek_settle_hook) seek_settle_hook();
+    settle_keys();
+    settled = true;
+  }
   // The entry landed on holds the record's key as the tag has it.
   found_ = ok && prefix_cmp(placed_->entry.key, prefix) == 0;
   if (!found_ && !(soft && ok)) load_phantom();

@@ -1526,13 +1526,48 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
   };
   struct Next {
     const char* name;
-    std::function<void()> run;
+    std::function<void(const char* code)> run;  // `code`: the killed record's
   };
   const Next nexts[] = {
-      {"otra alta", [this] { append_row(open(), 90); }},
-      {"un cambio", [this] { touch_keys(); }},
-      {"una búsqueda", [this] { open().seek(Value::str("NADA"), false); }},
-      {"una apertura exclusiva", [this] { open_as(false).go_top(); }},
+      {"otra alta", [this](const char*) { append_row(open(), 90); }},
+      {"un cambio", [this](const char*) { touch_keys(); }},
+      {"una búsqueda", [this](const char*) { open().seek(Value::str("NADA"), false); }},
+      // A seek landing on an older record's whole key stands as it is; the
+      // seek of the killed record's key has it keyed and finds it.
+      {"una búsqueda de un registro anterior, luego la del nuevo",
+       [this](const char* code) {
+         dbf::WorkArea& a = open();
+         EXPECT_TRUE(a.seek(Value::str(code_of('S', 2) + " "), false));
+         EXPECT_EQ(a.recno(), 2u);
+         EXPECT_TRUE(a.seek(Value::str(code), false));
+         EXPECT_EQ(a.recno(), 6u);
+       }},
+      // Another process keys the killed record (and moves the mark on)
+      // between the seek's first look, which missed it, and the seek's
+      // settling, which then finds nothing left to settle: the seek looks
+      // again and finds it.
+      {"una búsqueda mientras otro proceso le pone las claves",
+       [this](const char* code) {
+         dbf::WorkArea& a = open();
+         int hooked = 0;
+         dbf::seek_settle_hook = [&] {
+           if (++hooked != 1) return;
+           EXPECT_EQ(in_child([this] {
+                       dbf::OpenOptions opt;
+                       opt.new_area = true;
+                       dbf::WorkArea& b = dbf::workareas().open(dbf(), "OTRO", opt);
+                       b.order_list_add(cdx());
+                       b.set_order(1);
+                       append_row(b, 90);
+                       return 0;
+                     }),
+                     0);
+         };
+         EXPECT_TRUE(a.seek(Value::str(code), false));
+         dbf::seek_settle_hook = nullptr;
+         EXPECT_EQ(a.recno(), 6u);
+       }},
+      {"una apertura exclusiva", [this](const char*) { open_as(false).go_top(); }},
   };
   for (const Kill& kill : kills)
     for (const Next& next : nexts) {
@@ -1552,7 +1587,7 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
       });
       ASSERT_EQ(rc, -SIGKILL);
       EXPECT_EQ(appended_mark_of(dbf()), kill.mark_left);
-      next.run();
+      next.run(kill.code);
       dbf::workareas().close_all();
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
       EXPECT_EQ(appended_mark_of(dbf()), 0u);
@@ -1561,6 +1596,44 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
       EXPECT_EQ(a.recno(), 6u);
       dbf::workareas().close_all();
     }
+}
+
+// Another program raises the count past the records the file holds while
+// a shared writer has the table open: the writer's next change still goes
+// in, its next append reports the damage and writes nothing past the data,
+// and a later opener refuses the file.
+TEST_F(CrashConsistency, ACountRaisedPastTheDataIsReportedByTheNextAppend) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(5);
+  dbf::WorkArea& a = open();
+  a.go_to(2);
+  ASSERT_TRUE(a.lock_record());
+  {
+    dbf::OsFile f;
+    ASSERT_TRUE(f.open(dbf(), false));
+    const char count[4] = {9, 0, 0, 0};
+    f.write_at(dbf::kRecordCountOffset, count, 4);
+  }
+  const auto size = fs::file_size(dbf());
+  a.put(1, Value::num(31, 10, 0));
+  a.commit();
+  a.unlock_all();
+  std::string error;
+  try {
+    a.append_blank();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("dañado"), std::string::npos) << error;
+  EXPECT_EQ(fs::file_size(dbf()), size);
+  dbf::workareas().close_all();
+  error.clear();
+  try {
+    open();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("truncado"), std::string::npos) << error;
 }
 
 // A process that keeps the bag open learns of other processes' commits
