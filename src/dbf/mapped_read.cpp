@@ -45,65 +45,52 @@ void ensure_handler() {
   std::call_once(installed, install_handler);
 }
 
+// Runs `access` on mapped memory: false when the file under the mapping
+// was cut short (SIGBUS) and the access did not complete. The jump lands in
+// this frame, which stays live while `access` runs.
+template <class Access>
+bool guarded(Access&& access) {
+  ensure_handler();
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    g_probe = nullptr;
+    return false;
+  }
+  g_probe = &jump;
+  access();
+  g_probe = nullptr;
+  return true;
+}
+
 }  // namespace
 
 bool load_mapped_u32(const void* p, uint32_t& out) {
-  ensure_handler();
-  sigjmp_buf jump;
-  if (sigsetjmp(jump, 0) != 0) {
-    g_probe = nullptr;
-    return false;
-  }
-  g_probe = &jump;
-  out = __atomic_load_n(static_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
-  g_probe = nullptr;
-  return true;
+  return guarded([&] { out = __atomic_load_n(static_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE); });
 }
 
 bool load_mapped_bytes(const void* p, void* out, size_t n) {
-  ensure_handler();
-  sigjmp_buf jump;
-  if (sigsetjmp(jump, 0) != 0) {
-    g_probe = nullptr;
-    return false;
-  }
-  g_probe = &jump;
-  std::memcpy(out, p, n);
-  __atomic_thread_fence(__ATOMIC_ACQUIRE);
-  g_probe = nullptr;
-  return true;
+  return guarded([&] {
+    std::memcpy(out, p, n);
+    __atomic_thread_fence(__ATOMIC_ACQUIRE);
+  });
 }
 
 bool store_mapped_u32(void* p, uint32_t v) {
-  ensure_handler();
-  sigjmp_buf jump;
-  if (sigsetjmp(jump, 0) != 0) {
-    g_probe = nullptr;
-    return false;
-  }
-  g_probe = &jump;
-  // Release orders the stores before it; the barrier after keeps later
-  // stores (a commit's pages after its odd counter) from being moved
-  // ahead of it by the compiler. x86 keeps them in order on the way out.
-  __atomic_store_n(static_cast<uint32_t*>(p), v, __ATOMIC_RELEASE);
-  __atomic_signal_fence(__ATOMIC_SEQ_CST);
-  g_probe = nullptr;
-  return true;
+  return guarded([&] {
+    // Release orders the stores before it; the barrier after keeps later
+    // stores (a commit's pages after its odd counter) from being moved
+    // ahead of it by the compiler. x86 keeps them in order on the way out.
+    __atomic_store_n(static_cast<uint32_t*>(p), v, __ATOMIC_RELEASE);
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+  });
 }
 
 bool store_mapped_bytes(void* p, const void* src, size_t n) {
-  ensure_handler();
-  sigjmp_buf jump;
-  if (sigsetjmp(jump, 0) != 0) {
-    g_probe = nullptr;
-    return false;
-  }
-  g_probe = &jump;
-  __atomic_signal_fence(__ATOMIC_SEQ_CST);
-  std::memcpy(p, src, n);
-  __atomic_signal_fence(__ATOMIC_SEQ_CST);
-  g_probe = nullptr;
-  return true;
+  return guarded([&] {
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    std::memcpy(p, src, n);
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+  });
 }
 
 }  // namespace dbf
