@@ -138,6 +138,25 @@ class CrashConsistency : public dbftest::EngineTest {
     a.commit();
     dbf::workareas().close_all();
   }
+  // After a kill or a failed write: the next writer's first keyed write
+  // finishes whatever was left (this one changes a key and puts it back),
+  // the table is in one of the states the operation allows, checks clean,
+  // and takes another append.
+  void expect_repaired_and_writable(const std::set<std::string>& allowed) {
+    touch_keys();
+    EXPECT_EQ(allowed.count(state()), 1u);
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    write_on();
+  }
+  // Appends one more record and checks the files.
+  void write_on() {
+    dbf::WorkArea& a = open();
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str("SIGUE"));
+    a.commit();
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
   template <class Op>
   std::set<std::string> states_of(const Op& op, const std::string& base) {
     std::set<std::string> out;
@@ -332,18 +351,7 @@ TEST_F(CrashConsistency, AWriterKilledAtAnyWriteLeavesFilesTheNextWriterFindsWho
         return op.run(a) ? 0 : 2;
       });
       ASSERT_EQ(rc, -SIGKILL);
-      // The next writer's first keyed write finishes whatever the dead one
-      // left; this one changes a key and puts it back.
-      touch_keys();
-      EXPECT_EQ(allowed.count(state()), 1u);
-      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
-      // And it writes on.
-      dbf::WorkArea& a = open();
-      ASSERT_TRUE(a.append_blank());
-      a.put(0, Value::str("SIGUE"));
-      a.commit();
-      dbf::workareas().close_all();
-      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      expect_repaired_and_writable(allowed);
     }
   }
 }
@@ -471,12 +479,7 @@ TEST_F(CrashConsistency, AFullDiskAtAnyWriteFailsTheOperationCleanlyAndWritingRe
         dbf::workareas().close_all();
         EXPECT_EQ(state(), after_state);
       }
-      dbf::WorkArea& b = open();
-      ASSERT_TRUE(b.append_blank());
-      b.put(0, Value::str("SIGUE"));
-      b.commit();
-      dbf::workareas().close_all();
-      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      write_on();
     }
   }
 }
@@ -1818,15 +1821,7 @@ TEST_F(CrashConsistency, ACommitThroughTheMappedJournalStoppedAtAnyStoreIsUndone
         EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
         dbf::workareas().close_all();
       }
-      touch_keys();
-      EXPECT_EQ(allowed.count(state()), 1u);
-      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
-      dbf::WorkArea& a = open();
-      ASSERT_TRUE(a.append_blank());
-      a.put(0, Value::str("SIGUE"));
-      a.commit();
-      dbf::workareas().close_all();
-      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      expect_repaired_and_writable(allowed);
     }
 }
 
