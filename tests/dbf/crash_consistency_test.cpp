@@ -157,6 +157,22 @@ class CrashConsistency : public dbftest::EngineTest {
     dbf::workareas().close_all();
     EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
   }
+  // Runs `op` with its k-th write failing as on a full disk: the failure
+  // is reported (the date stamp at close aside), then every area closes.
+  template <class Op>
+  void expect_full_disk_reported(const Op& op, dbf::WorkArea& a, int k) {
+    int seen = 0;
+    dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
+    std::string error;
+    try {
+      op.run(a);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    dbf::write_fault_hook = nullptr;
+    EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+    dbf::workareas().close_all();
+  }
   template <class Op>
   std::set<std::string> states_of(const Op& op, const std::string& base) {
     std::set<std::string> out;
@@ -457,19 +473,7 @@ TEST_F(CrashConsistency, AFullDiskAtAnyWriteFailsTheOperationCleanlyAndWritingRe
     for (int k = 1; k <= total; ++k) {
       SCOPED_TRACE("falla la escritura " + std::to_string(k) + " de " + std::to_string(total));
       restore(base);
-      dbf::WorkArea& a = open();
-      int seen = 0;
-      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
-      std::string error;
-      try {
-        op.run(a);
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
-      dbf::write_fault_hook = nullptr;
-      // Every failing write is reported (the date stamp at close aside).
-      EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
-      dbf::workareas().close_all();
+      expect_full_disk_reported(op, open(), k);
       std::string now = state();
       EXPECT_EQ(allowed.count(now), 1u);
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
@@ -1808,18 +1812,7 @@ TEST_F(CrashConsistency, ACommitThroughTheMappedJournalStoppedAtAnyStoreIsUndone
         });
         ASSERT_EQ(rc, -SIGKILL);
       } else {
-        dbf::WorkArea& a = warmed();
-        int seen = 0;
-        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
-        std::string error;
-        try {
-          op.run(a);
-        } catch (const std::exception& e) {
-          error = e.what();
-        }
-        dbf::write_fault_hook = nullptr;
-        EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
-        dbf::workareas().close_all();
+        expect_full_disk_reported(op, warmed(), k);
       }
       expect_repaired_and_writable(allowed);
     }
