@@ -41,6 +41,25 @@ std::string code_of(char who, int i) {
   return b;
 }
 
+// Follows the bag's commits through the writes: each starts and ends with
+// a write of the bag header, its pages come between.
+struct CommitWatch {
+  std::string bag;
+  bool inside = false;
+  int commits = 0, pages = 0, widest = 0, widest_commit = 0;
+  // True for the write of a page (not the header) of the bag.
+  bool see(const std::string& path, uint64_t off) {
+    if (path != bag) return false;
+    if (off < dbf::cdx::kHeaderSize) {
+      inside = !inside;
+      if (inside) ++commits, pages = 0;
+      return false;
+    }
+    if (++pages > widest) widest = pages, widest_commit = commits;
+    return true;
+  }
+};
+
 class CrashConsistency : public dbftest::EngineTest {
  protected:
   std::string dbf() const { return dir.file("mov.dbf"); }
@@ -173,6 +192,33 @@ class CrashConsistency : public dbftest::EngineTest {
     EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
     dbf::workareas().close_all();
   }
+  // Appends row `i` through `a` in a child process killed at the first
+  // page its commit writes to the bag; returns how the child ended.
+  int append_row_killed_at_its_first_page(dbf::WorkArea& a, int i) {
+    return in_child([&] {
+      CommitWatch w{cdx()};
+      dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+        if (w.see(path, off)) ::raise(SIGKILL);
+        return 0;
+      };
+      append_row(a, i);
+      return 0;
+    });
+  }
+  // Runs `op` on the area `open_area` gives, in a child process killed at
+  // the op's k-th write; returns how the child ended.
+  template <class Op, class Open>
+  static int run_killed_at_write(const Op& op, Open open_area, int k) {
+    return in_child([&] {
+      dbf::WorkArea& a = open_area();
+      int seen = 0;
+      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+        if (++seen == k) ::raise(SIGKILL);
+        return 0;
+      };
+      return op.run(a) ? 0 : 2;
+    });
+  }
   template <class Op>
   std::set<std::string> states_of(const Op& op, const std::string& base) {
     std::set<std::string> out;
@@ -204,25 +250,6 @@ class CrashConsistency : public dbftest::EngineTest {
     int st = 0;
     ::waitpid(pid, &st, 0);
     return WIFSIGNALED(st) ? -WTERMSIG(st) : WEXITSTATUS(st);
-  }
-};
-
-// Follows the bag's commits through the writes: each starts and ends with
-// a write of the bag header, its pages come between.
-struct CommitWatch {
-  std::string bag;
-  bool inside = false;
-  int commits = 0, pages = 0, widest = 0, widest_commit = 0;
-  // True for the write of a page (not the header) of the bag.
-  bool see(const std::string& path, uint64_t off) {
-    if (path != bag) return false;
-    if (off < dbf::cdx::kHeaderSize) {
-      inside = !inside;
-      if (inside) ++commits, pages = 0;
-      return false;
-    }
-    if (++pages > widest) widest = pages, widest_commit = commits;
-    return true;
   }
 };
 
@@ -357,16 +384,7 @@ TEST_F(CrashConsistency, AWriterKilledAtAnyWriteLeavesFilesTheNextWriterFindsWho
     for (int k = 1; k <= total; ++k) {
       SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
       restore(base);
-      int rc = in_child([&] {
-        dbf::WorkArea& a = open();
-        int seen = 0;
-        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
-          if (++seen == k) ::raise(SIGKILL);
-          return 0;
-        };
-        return op.run(a) ? 0 : 2;
-      });
-      ASSERT_EQ(rc, -SIGKILL);
+      ASSERT_EQ(run_killed_at_write(op, [&]() -> dbf::WorkArea& { return open(); }, k), -SIGKILL);
       expect_repaired_and_writable(allowed);
     }
   }
@@ -1731,16 +1749,7 @@ TEST_F(CrashConsistency, AJournalRemovedByAnotherClosingWriterIsWrittenAnewByThe
     dbf::workareas().close(other.number());
   }
   EXPECT_FALSE(fs::exists(dbf::cdx::journal_path(cdx())));
-  const int rc = in_child([&] {
-    CommitWatch w{cdx()};
-    dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
-      if (w.see(path, off)) ::raise(SIGKILL);
-      return 0;
-    };
-    append_row(stays, 6);
-    return 0;
-  });
-  ASSERT_EQ(rc, -SIGKILL);
+  ASSERT_EQ(append_row_killed_at_its_first_page(stays, 6), -SIGKILL);
   EXPECT_TRUE(fs::exists(dbf::cdx::journal_path(cdx())));
   dbf::workareas().close_all();
   touch_keys();
@@ -1801,16 +1810,7 @@ TEST_F(CrashConsistency, ACommitThroughTheMappedJournalStoppedAtAnyStoreIsUndone
                    std::to_string(k) + " de " + std::to_string(total));
       restore(base);
       if (stop == Stop::kKilled) {
-        const int rc = in_child([&] {
-          dbf::WorkArea& a = warmed();
-          int seen = 0;
-          dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
-            if (++seen == k) ::raise(SIGKILL);
-            return 0;
-          };
-          return op.run(a) ? 0 : 2;
-        });
-        ASSERT_EQ(rc, -SIGKILL);
+        ASSERT_EQ(run_killed_at_write(op, [&]() -> dbf::WorkArea& { return warmed(); }, k), -SIGKILL);
       } else {
         expect_full_disk_reported(op, warmed(), k);
       }
@@ -1838,16 +1838,7 @@ TEST_F(CrashConsistency, AJournalLeftLongerByAnotherWriterIsWholeForTheNextCommi
     other.reindex();
     ASSERT_GT(fs::file_size(dbf::cdx::journal_path(cdx())), small);
     // Still open: the journal stays as it left it.
-    const int rc = in_child([&] {
-      CommitWatch w{cdx()};
-      dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
-        if (w.see(path, off)) ::raise(SIGKILL);
-        return 0;
-      };
-      append_row(stays, 62);
-      return 0;
-    });
-    ASSERT_EQ(rc, -SIGKILL);
+    ASSERT_EQ(append_row_killed_at_its_first_page(stays, 62), -SIGKILL);
   }
   // The dead commit's journal is whole and names the counter it left odd.
   std::optional<dbf::cdx::JournalImage> j = dbf::cdx::read_journal(cdx());
