@@ -159,6 +159,11 @@ void filtered_scan(benchmark::State& state, dbf::WorkArea& a) {
   state.counters["rss_mb"] = rss_mb();
 }
 
+// The append figures run a fixed count: the tags are built with full
+// leaves, so the first appends split nearly every leaf they land in and a
+// count left to the library would change the figure with the machine's load.
+constexpr int kAppends = 100000;
+
 // Appends as a program makes them: append a blank record, put the fields;
 // the next append (or an unlock) writes the record and its keys. One
 // commit per thousand appends, inside the timed loop.
@@ -182,7 +187,7 @@ void BM_AppendWithTwoTags(benchmark::State& state) {
   uint32_t i = rows() + 1000000000u;
   append_like_a_program(state, big().area(), i);
 }
-BENCHMARK(BM_AppendWithTwoTags)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithTwoTags)->Iterations(kAppends)->Unit(benchmark::kMicrosecond);
 
 // The big table closed and opened again shared, ordered by its first tag.
 dbf::WorkArea& reopen_shared(BigTable& b) {
@@ -205,7 +210,7 @@ void BM_AppendWithTwoTagsShared(benchmark::State& state) {
   dbf::workareas().close_all();
   b.reopen_exclusive();
 }
-BENCHMARK(BM_AppendWithTwoTagsShared)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithTwoTagsShared)->Iterations(kAppends)->Unit(benchmark::kMicrosecond);
 
 // The same shared table under the file lock, as posting takes it: appends
 // are held back and written, with their keys, when the lock goes (every
@@ -232,7 +237,7 @@ void BM_AppendWithTwoTagsSharedFileLocked(benchmark::State& state) {
   dbf::workareas().close_all();
   b.reopen_exclusive();
 }
-BENCHMARK(BM_AppendWithTwoTagsSharedFileLocked)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithTwoTagsSharedFileLocked)->Iterations(kAppends)->Unit(benchmark::kMicrosecond);
 
 // The former figure: a commit (and so a sync) after every append.
 void BM_AppendCommitEach(benchmark::State& state) {
