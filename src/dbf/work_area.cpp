@@ -1342,7 +1342,10 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   // the seek settles the keys and looks again, whether or not it settled
   // any itself: another process may have keyed a dead appender's record
   // (and moved the mark on) since the first look, which then missed it.
-  const uint32_t appended = !last && !o.tag->info().descending && table_->keys_mark() == 0 ? table_->appended_mark() : 0;
+  // (The appended mark first: it is 0 at once for an exclusive open, which
+  // must not pay a read of the keys mark on every seek.)
+  const uint32_t mark = !last && !o.tag->info().descending ? table_->appended_mark() : 0;
+  const uint32_t appended = mark != 0 && table_->keys_mark() == 0 ? mark : 0;
   if (appended == 0) settle_keys();
   std::string prefix = encode_prefix(o, key);
   std::optional<Entry> e;
