@@ -73,7 +73,7 @@ class UniqueTag : public dbftest::EngineTest {
   }
 
   // The table with its rows, and the UNIQUE tag built from them.
-  void make(const Case& c) {
+  void make(const Case& c, bool descending = false) {
     dbf::Table::create(dbf(), {{"COD", 'C', 3, 0, 0}, {"GRUPO", 'N', 3, 0, 0}});
     dbf::OpenOptions opt;
     opt.new_area = true;
@@ -84,7 +84,7 @@ class UniqueTag : public dbftest::EngineTest {
       a.put(1, Value::num(r.grupo, 3, 0));
       if (r.deleted) a.delete_record();
     }
-    a.order_create(cdx(), "UCOD", "COD", c.for_text, true);
+    a.order_create(cdx(), "UCOD", "COD", c.for_text, true, descending);
     dbf::workareas().close_all();
   }
 
@@ -131,16 +131,19 @@ class UniqueTag : public dbftest::EngineTest {
 TEST_F(UniqueTag, EachKeyStaysWithItsLowestRecordThroughChanges) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   for (const bool shared : {true, false}) {
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(std::string(c.name) + (shared ? ", compartida" : ", exclusiva"));
-      make(c);
-      dbf::WorkArea& a = open(shared);
-      apply(a, c);
-      expect_seeks(a, c);
-      expect_clean();
-      // The files as left answer the same to the next opener.
-      expect_seeks(open(true), c);
-      dbf::workareas().close_all();
+    for (const bool descending : {false, true}) {
+      for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + (shared ? ", compartida" : ", exclusiva") +
+                     (descending ? ", DESCENDING" : ""));
+        make(c, descending);
+        dbf::WorkArea& a = open(shared);
+        apply(a, c);
+        expect_seeks(a, c);
+        expect_clean();
+        // The files as left answer the same to the next opener.
+        expect_seeks(open(true), c);
+        dbf::workareas().close_all();
+      }
     }
   }
 }
