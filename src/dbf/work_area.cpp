@@ -287,8 +287,8 @@ void WorkArea::flush() {
       std::string k = mark_only && !o.key_reads_deleted ? before[i].first : key_of(o);
       bool in = for_of(o);
       if (k == before[i].first && in == before[i].second) continue;
-      if (before[i].second) o.tag->remove(Entry{before[i].first, recno_});
-      if (in) o.tag->insert(Entry{k, recno_});
+      if (before[i].second) remove_key(o, Entry{before[i].first, recno_});
+      if (in) insert_key(o, Entry{k, recno_});
     }
     commit_holds(holds);
     undo.armed = false;
@@ -318,7 +318,7 @@ void WorkArea::index_appended() {
     if (keys_hook) keys_hook();
     BagHolds holds = hold_bags();
     for (auto& o : orders_)
-      if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+      if (for_of(o)) insert_key(o, Entry{key_of(o), n});
     commit_holds(holds);
   } catch (...) {
     // A failed write (a full disk) drops the change, as any record write
@@ -355,7 +355,7 @@ void WorkArea::index_shared_append(uint32_t n) {
     for (uint32_t r : settled)
       if (table_->read_record(r, image)) index_record(r, image);
     for (auto& o : orders_)
-      if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+      if (for_of(o)) insert_key(o, Entry{key_of(o), n});
     commit_holds(holds);
   } catch (...) {
     try {
@@ -474,7 +474,7 @@ bool WorkArea::drop_last_record(uint32_t n) {
       with_record(r, image, [&] {
         BagHolds holds = hold_bags();
         for (auto& o : orders_)
-          if (for_of(o)) o.tag->remove(Entry{key_of(o), r});
+          if (for_of(o)) remove_key(o, Entry{key_of(o), r});
         commit_holds(holds);
       });
     };
@@ -494,7 +494,7 @@ void WorkArea::index_record(uint32_t n, const std::string& image) {
     try {
       BagHolds holds = hold_bags();
       for (auto& o : orders_)
-        if (for_of(o)) o.tag->insert(Entry{key_of(o), n});
+        if (for_of(o)) insert_key(o, Entry{key_of(o), n});
       commit_holds(holds);
     } catch (const DbfError&) {
       // The append fails and leaves the count as it was: a bag that took
@@ -503,7 +503,7 @@ void WorkArea::index_record(uint32_t n, const std::string& image) {
         try {
           BagHolds holds = hold_bags();
           for (auto& o : orders_)
-            if (for_of(o)) o.tag->remove(Entry{key_of(o), n});
+            if (for_of(o)) remove_key(o, Entry{key_of(o), n});
           commit_holds(holds);
         } catch (const DbfError&) {
         }
@@ -536,7 +536,7 @@ void WorkArea::repair_keys(uint32_t first, uint32_t last) {
       std::vector<Entry> orphans;
       for (auto e = o.tag->first(); e; e = o.tag->after(*e))
         if (e->recno > count && e->recno >= first) orphans.push_back(*e);
-      for (auto& e : orphans) o.tag->remove(e);
+      for (auto& e : orphans) remove_key(o, e);
     }
     commit_holds(holds);
     last = count;
@@ -575,11 +575,53 @@ void WorkArea::repair_keys(uint32_t first, uint32_t last) {
       else
         stale.push_back(*e);
     }
-    for (auto& e : stale) o.tag->remove(e);
+    for (auto& e : stale) remove_key(o, e);
     for (size_t k = 0; k < span; ++k)
-      if (right[i][k] && !present[k]) o.tag->insert(Entry{*right[i][k], static_cast<uint32_t>(first + k)});
+      if (right[i][k] && !present[k]) insert_key(o, Entry{*right[i][k], static_cast<uint32_t>(first + k)});
   }
   commit_holds(holds);
+}
+
+void WorkArea::insert_key(Order& o, const Entry& e) {
+  if (o.tag->info().unique) {
+    const std::optional<Entry> held = o.tag->seek(e.key);
+    if (held && held->key == e.key) {
+      if (held->recno <= e.recno) return;
+      o.tag->remove(*held);
+    }
+  }
+  o.tag->insert(e);
+}
+
+void WorkArea::remove_key(Order& o, const Entry& e) {
+  o.tag->remove(e);
+  if (!o.tag->info().unique) return;
+  const std::optional<Entry> held = o.tag->seek(e.key);
+  if (held && held->key == e.key) return;
+  unique_successor(o, e.key, e.recno);
+}
+
+// The lowest record but `gone` whose key is `key` and whose FOR admits it
+// takes the key in a UNIQUE tag that no longer holds it. This runs under
+// the keyed write's lock and mark: killed before its bags commit, the mark
+// covers `gone`, and the repair of `gone` removes the same entry through
+// remove_key, which finds the same record again. Records of the appended
+// mark are left out: their keys go in at their appender's flush (or the
+// next writer's), through insert_key, which gives the key to the lower
+// record then.
+void WorkArea::unique_successor(Order& o, const std::string& key, uint32_t gone) {
+  uint32_t last = table_->record_count();
+  if (const uint32_t appended = table_->appended_mark(); appended != 0 && appended <= last) last = appended - 1;
+  uint32_t found = 0;
+  with_record(0, std::string(), [&] {
+    for (uint32_t r = 1; r <= last && found == 0; ++r) {
+      if (r == gone) continue;
+      if (!table_->read_record(r, image_)) break;
+      recno_ = r;
+      if (for_of(o) && key_of(o) == key) found = r;
+    }
+  });
+  if (found != 0) o.tag->insert(Entry{key, found});
 }
 
 // Exclusive opens: the bags write the pages they held back, then the

@@ -198,6 +198,13 @@ class WorkArea {
   bool for_of(Order& o);
   bool keys_all_visible(const Order* o) const;
   void index_record(uint32_t n, const std::string& image);
+  // Every key change goes through these two. A UNIQUE tag holds each key
+  // for the lowest record that has it (as a rebuild does): an insert takes
+  // the key from a higher holder, a removal hands it to the next record
+  // that has it (unique_successor scans the table for it).
+  void insert_key(Order& o, const Entry& e);
+  void remove_key(Order& o, const Entry& e);
+  void unique_successor(Order& o, const std::string& key, uint32_t gone);
   void repair_keys(uint32_t first, uint32_t last);
   void write_back();
   void write_back_hold();

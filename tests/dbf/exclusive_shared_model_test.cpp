@@ -129,12 +129,10 @@ TEST_F(BatchedKeys, AnExclusiveOpenAnswersAsAnUnbatchedOneThroughRandomWork) {
     EXPECT_EQ(ex.key_count(), sh.key_count()) << "order " << order;
   }
   dbf::workareas().close_all();
-  // Both files hold the same entries. A UNIQUE tag kept up change by change
-  // may differ from a rebuild (the key's first record changed key, a later
-  // one with it stays out); every other tag is what a rebuild gives.
+  // Both files hold the same entries, every tag what a rebuild gives.
   const auto ex_check = dbf::check_table(dir.file("ex.dbf"), {dir.file("ex.cdx")});
   EXPECT_EQ(ex_check, dbf::check_table(dir.file("sh.dbf"), {dir.file("sh.cdx")}));
-  for (const std::string& m : ex_check) EXPECT_EQ(m.rfind("etiqueta UCOD:", 0), 0u) << m;
+  for (const std::string& m : ex_check) ADD_FAILURE() << m;
 }
 
 }  // namespace
