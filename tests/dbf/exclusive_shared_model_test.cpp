@@ -1,8 +1,7 @@
-// An exclusive open batches its appended records' keys and puts them in
-// sorted, together: every read or change of a tag must see them first. The
-// same random mix of appends, seeks, skips, replaces, deletes, recalls,
-// scopes, key counts and reindexes runs on an exclusive open and on a
-// shared one (which inserts each key at once); both must answer alike.
+// An exclusive open keeps its records, pages and keys in memory and writes
+// them back later; a shared one writes each change at once. The same random
+// mix of appends, seeks, skips, replaces, deletes, recalls, scopes, key
+// counts and reindexes runs on both; they must answer alike.
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@ namespace {
 
 using xb::Value;
 
-class BatchedKeys : public dbftest::EngineTest {
+class ExclusiveAgainstShared : public dbftest::EngineTest {
  protected:
   dbf::WorkArea& open_table(const std::string& name, const std::string& alias, bool shared) {
     const std::string path = dir.file(name + ".dbf");
@@ -44,7 +43,7 @@ class BatchedKeys : public dbftest::EngineTest {
   }
 };
 
-TEST_F(BatchedKeys, AnExclusiveOpenAnswersAsAnUnbatchedOneThroughRandomWork) {
+TEST_F(ExclusiveAgainstShared, AnExclusiveOpenAnswersAsASharedOneThroughRandomWork) {
   dbf::WorkArea& ex = open_table("ex", "EX", false);
   dbf::WorkArea& sh = open_table("sh", "SH", true);
   std::mt19937 rng(11);
