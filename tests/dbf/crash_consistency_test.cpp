@@ -1309,6 +1309,96 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
   }
 }
 
+// A keyed write of an exclusive open refused by a full disk at any of its
+// writes, then, in the same open, an append whose fields are put after it:
+// the repair the failure calls for keys every record as it stands, so the
+// append's record ends under its own keys only, and every record under its.
+TEST_F(CrashConsistency, AnExclusiveAppendAfterAFailedKeyedWriteIsKeyedOnlyByItsContents) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  const std::string base = make_and_save();
+  struct Work {
+    const char* name;
+    void (*run)(dbf::WorkArea&);
+  };
+  const Work works[] = {
+      {"cambio de clave de un registro existente",
+       [](dbf::WorkArea& a) {
+         a.go_to(7);
+         a.put(0, Value::str(code_of('K', 7)));
+         a.put(1, Value::num(321, 10, 0));
+         a.commit();
+       }},
+      {"alta con sus campos",
+       [](dbf::WorkArea& a) {
+         if (!a.append_blank()) throw std::runtime_error("sin alta");
+         a.put(0, Value::str(code_of('K', 1)));
+         a.put(1, Value::num(123, 10, 0));
+         a.commit();
+       }},
+      // The blank record is what the repair finds there: its keys are
+      // right, and the next append's must not join them.
+      {"dos altas, la segunda en blanco",
+       [](dbf::WorkArea& a) {
+         if (!a.append_blank()) throw std::runtime_error("sin alta");
+         a.put(0, Value::str(code_of('K', 2)));
+         if (!a.append_blank()) throw std::runtime_error("sin alta");
+         a.commit();
+       }},
+      {"baja de un registro existente",
+       [](dbf::WorkArea& a) {
+         a.go_to(9);
+         a.delete_record();
+         a.commit();
+       }},
+  };
+  for (const Work& w : works) {
+    SCOPED_TRACE(w.name);
+    int total = 0;
+    {
+      restore(base);
+      dbf::WorkArea& a = open_as(false);
+      dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+        ++total;
+        return 0;
+      };
+      w.run(a);
+      dbf::write_fault_hook = nullptr;
+      dbf::workareas().close_all();
+    }
+    ASSERT_GT(total, 1);
+    // Odd cases read in order between the append and its fields: that
+    // read keys the blank record, and the put moves its keys.
+    for (int k = 1; k <= total; ++k) {
+      SCOPED_TRACE("falla la escritura " + std::to_string(k) + " de " + std::to_string(total));
+      restore(base);
+      dbf::WorkArea& a = open_as(false);
+      int seen = 0;
+      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
+      std::string error;
+      try {
+        w.run(a);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      dbf::write_fault_hook = nullptr;
+      EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+      ASSERT_TRUE(a.append_blank());
+      if (k % 2 == 1) {
+        const uint32_t added = a.recno();
+        EXPECT_TRUE(a.seek(Value::str(code_of('S', 1)), false));
+        a.go_to(added);
+      }
+      a.put(0, Value::str("SIGUE"));
+      a.put(1, Value::num(77, 10, 0));
+      a.commit();
+      dbf::workareas().close_all();
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      every_record_found_under_its_key(open_as(false));
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    }
+  }
+}
+
 
 // An exclusive open journals the old contents of pages its earlier commits
 // wrote from what it remembers of them instead of reading them back: a
