@@ -177,9 +177,9 @@ class CrashConsistency : public dbftest::EngineTest {
     EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
   }
   // Runs `op` with its k-th write failing as on a full disk: the failure
-  // is reported (the date stamp at close aside), then every area closes.
+  // is reported (the date stamp at close aside). The area stays open.
   template <class Op>
-  void expect_full_disk_reported(const Op& op, dbf::WorkArea& a, int k) {
+  static void run_with_full_disk_at(const Op& op, dbf::WorkArea& a, int k) {
     int seen = 0;
     dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
     std::string error;
@@ -190,6 +190,11 @@ class CrashConsistency : public dbftest::EngineTest {
     }
     dbf::write_fault_hook = nullptr;
     EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+  }
+  // The same, then every area closes.
+  template <class Op>
+  static void expect_full_disk_reported(const Op& op, dbf::WorkArea& a, int k) {
+    run_with_full_disk_at(op, a, k);
     dbf::workareas().close_all();
   }
   // Appends row `i` through `a` in a child process killed at the first
@@ -251,6 +256,13 @@ class CrashConsistency : public dbftest::EngineTest {
     ::waitpid(pid, &st, 0);
     return WIFSIGNALED(st) ? -WTERMSIG(st) : WEXITSTATUS(st);
   }
+};
+
+// A named piece of work on an open area, for the tables of cases that
+// need no lock answer.
+struct Work {
+  const char* name;
+  void (*run)(dbf::WorkArea&);
 };
 
 struct Operation {
@@ -360,14 +372,22 @@ void CrashConsistency::make() {
 
 // Counts the writes an operation makes to the table, the bag and the
 // journal.
-int writes_of(const Operation& op, dbf::WorkArea& a) {
+// The writes `body` makes.
+template <class F>
+int count_writes(F body) {
   int n = 0;
   dbf::write_fault_hook = [&n](const std::string&, uint64_t, size_t) {
     ++n;
     return 0;
   };
-  bool ok = op.run(a);
+  body();
   dbf::write_fault_hook = nullptr;
+  return n;
+}
+
+int writes_of(const Operation& op, dbf::WorkArea& a) {
+  bool ok = false;
+  const int n = count_writes([&] { ok = op.run(a); });
   return ok ? n : -1;
 }
 
@@ -700,10 +720,6 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   make_rows(30, false);
   const std::string base = save_base();
-  struct Work {
-    const char* name;
-    void (*run)(dbf::WorkArea&);
-  };
   const Work works[] = {
       // Appends (enough to split leaves), a changed key and a deletion,
       // none written to the bag until the commit.
@@ -742,12 +758,7 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
     {
       dbf::WorkArea& a = open_as(false);
       work(a);
-      dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
-        ++total;
-        return 0;
-      };
-      a.commit();
-      dbf::write_fault_hook = nullptr;
+      total = count_writes([&] { a.commit(); });
       dbf::workareas().close_all();
     }
     ASSERT_GT(total, 3);
@@ -1215,10 +1226,6 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTh
 TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingResumes) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   const std::string base = make_and_save();
-  struct Work {
-    const char* name;
-    void (*run)(dbf::WorkArea&);
-  };
   const Work works[] = {
       // Enough appends to split leaves of both tags, one of them left blank.
       {"altas",
@@ -1262,12 +1269,7 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
     int total = 0;
     {
       dbf::WorkArea& a = open_as(false);
-      dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
-        ++total;
-        return 0;
-      };
-      w.run(a);
-      dbf::write_fault_hook = nullptr;
+      total = count_writes([&] { w.run(a); });
       dbf::workareas().close_all();
     }
     const std::string after_state = state();
@@ -1316,10 +1318,6 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
 TEST_F(CrashConsistency, AnExclusiveAppendAfterAFailedKeyedWriteIsKeyedOnlyByItsContents) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   const std::string base = make_and_save();
-  struct Work {
-    const char* name;
-    void (*run)(dbf::WorkArea&);
-  };
   const Work works[] = {
       {"cambio de clave de un registro existente",
        [](dbf::WorkArea& a) {
@@ -1357,12 +1355,7 @@ TEST_F(CrashConsistency, AnExclusiveAppendAfterAFailedKeyedWriteIsKeyedOnlyByIts
     {
       restore(base);
       dbf::WorkArea& a = open_as(false);
-      dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
-        ++total;
-        return 0;
-      };
-      w.run(a);
-      dbf::write_fault_hook = nullptr;
+      total = count_writes([&] { w.run(a); });
       dbf::workareas().close_all();
     }
     ASSERT_GT(total, 1);
@@ -1372,16 +1365,7 @@ TEST_F(CrashConsistency, AnExclusiveAppendAfterAFailedKeyedWriteIsKeyedOnlyByIts
       SCOPED_TRACE("falla la escritura " + std::to_string(k) + " de " + std::to_string(total));
       restore(base);
       dbf::WorkArea& a = open_as(false);
-      int seen = 0;
-      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
-      std::string error;
-      try {
-        w.run(a);
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
-      dbf::write_fault_hook = nullptr;
-      EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+      run_with_full_disk_at(w, a, k);
       ASSERT_TRUE(a.append_blank());
       if (k % 2 == 1) {
         const uint32_t added = a.recno();
