@@ -103,7 +103,7 @@ void finish_journal(std::string& out) {
   out.replace(kFixed - 8, 8, tail);
 }
 
-size_t journal_entries(const std::string& out) { return (out.size() - kFixed - kPageSize) / (4 + kPageSize); }
+size_t journal_entries(const std::string& out) { return journal_pages_of(out.size()).value_or(0); }
 
 void pad_journal(std::string& out, size_t pages) {
   const size_t have = journal_entries(out);
