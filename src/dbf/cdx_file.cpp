@@ -900,7 +900,8 @@ void CdxFile::keep_written_images() {
     const size_t at = off / kPageSize;
     if (off >= end_) {
       if (at < kept_images_.size() && kept_images_[at]) {
-        kept_images_[at].reset();
+        kept_spare_.push_back(kept_images_[at]);
+        kept_images_[at] = nullptr;
         --kept_image_count_;
       }
       continue;
@@ -918,7 +919,7 @@ void CdxFile::keep_image(uint32_t off, const uint8_t* bytes) {
   if (kept_images_[at]) {
     std::memcpy(kept_images_[at]->data(), bytes, kPageSize);
   } else if (kept_image_count_ < kMaxKeptImages) {
-    kept_images_[at] = std::make_unique<Page>();
+    kept_images_[at] = new_kept_image();
     std::memcpy(kept_images_[at]->data(), bytes, kPageSize);
     ++kept_image_count_;
   }
@@ -928,7 +929,26 @@ const Page* CdxFile::written_image(uint32_t off) const {
   if (auto w = last_written_.find(off); w != last_written_.end()) return &w->second;
   if (auto w = file_images_.find(off); w != file_images_.end()) return &w->second;
   const size_t at = off / kPageSize;
-  return at < kept_images_.size() ? kept_images_[at].get() : nullptr;
+  return at < kept_images_.size() ? kept_images_[at] : nullptr;
+}
+
+Page* CdxFile::new_kept_image() {
+  if (kept_image_count_ == 0) {
+    // Nothing is remembered (all forgotten, or dropped with the cache):
+    // every block is free again.
+    kept_block_used_ = 0;
+    kept_spare_.clear();
+  }
+  if (!kept_spare_.empty()) {
+    Page* p = kept_spare_.back();
+    kept_spare_.pop_back();
+    return p;
+  }
+  constexpr size_t kBlockPages = 128;
+  if (kept_block_used_ == kept_blocks_.size() * kBlockPages) kept_blocks_.emplace_back(new Page[kBlockPages]);
+  Page* p = &kept_blocks_[kept_block_used_ / kBlockPages][kept_block_used_ % kBlockPages];
+  ++kept_block_used_;
+  return p;
 }
 
 size_t CdxFile::journal_slots(size_t entries) {

@@ -260,6 +260,8 @@ class CdxFile {
   // Remembers a page's bytes as the file holds them (a kept lock), within
   // the ceiling on remembered pages; a page already remembered is updated.
   void keep_image(uint32_t off, const uint8_t* bytes);
+  // Room for one more remembered page.
+  Page* new_kept_image();
   const Page* written_image(uint32_t off) const;
   // Remembers `p` as the file holds page `off` now (file_images_).
   void keep_file_image(uint32_t off, const Page& p);
@@ -310,8 +312,14 @@ class CdxFile {
   static constexpr size_t kMaxFileImages = 4096;
   // A kept lock: the pages its commits wrote, by page number, at most
   // kMaxKeptImages of them (keep_written_images).
-  std::vector<std::unique_ptr<Page>> kept_images_;
+  // The images live in blocks of pages taken as needed (one allocation per
+  // block, not per page); a forgotten image's room is used again, and all
+  // of it once no image is kept (new_kept_image).
+  std::vector<Page*> kept_images_;
   size_t kept_image_count_ = 0;
+  std::vector<std::unique_ptr<Page[]>> kept_blocks_;
+  size_t kept_block_used_ = 0;  // pages handed out from kept_blocks_
+  std::vector<Page*> kept_spare_;
   uint32_t end_ = 0;
   // What the file looked like after our last look.
   uint32_t seen_counter_ = 0;

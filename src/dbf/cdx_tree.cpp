@@ -306,23 +306,43 @@ CdxTree::Cursor CdxTree::advance(Cursor from, uint64_t n) {
 CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
   Path path;
   path.reserve(8);  // one allocation for any tree of a usual depth
-  uint32_t off = root_;
+  // The descent of a search (descend): the child chosen is found through
+  // its parent's hint without a cache search, and its memory is asked for
+  // while the parent is still being searched. Random keys reach a leaf not
+  // touched for a while; those requests overlap its misses.
+  auto n = load(root_);
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    auto n = load(off);
+    prefetch_search(*n);
     // An entry past a node's last one (appends in key order) is placed
     // with one comparison instead of a search.
     const size_t size = n->size();
+    const Node::ChildHint* hints = !n->leaf() && n->child_hints.size() == size ? n->child_hints.data() : nullptr;
     size_t lo = size && compare_entry(*n, size - 1, key, recno) < 0
                     ? size
-                    : first_accepted(size, [&](size_t i) { return compare_entry(*n, i, key, recno) >= 0; });
+                    : first_accepted(size, [&](size_t i) {
+                        if (hints) {
+                          __builtin_prefetch(hints + i);
+                          if (i + 1 < size) __builtin_prefetch(hints + i + 1);
+                        }
+                        return compare_entry(*n, i, key, recno) >= 0;
+                      });
     if (n->leaf()) {
-      path.push_back({n, lo});
+      path.push_back({std::move(n), lo});
       return path;
     }
-    if (n->size() == 0) corrupt(f_, "nodo interior vacío");
-    if (lo == n->size()) lo = n->size() - 1;
-    path.push_back({n, lo});
-    off = n->children[lo];
+    if (size == 0) corrupt(f_, "nodo interior vacío");
+    if (lo == size) lo = size - 1;
+    prefetch_child(*n, lo);
+    const uint32_t off = n->children[lo];
+    Node::ChildHint& hint = hint_of(*n, lo);
+    auto child = f_.node(off, klen_, fill_, hint);
+    // Inserts move a leaf's arrays: the hint follows them.
+    if (hint.node != child.get() || hint.keys != child->keys.data() || hint.departures != f_.cache_departures()) {
+      remember_child(hint, *child);
+      f_.hint_cached(off, child, hint);
+    }
+    path.push_back({std::move(n), lo});
+    n = std::move(child);
   }
   corrupt(f_, "árbol demasiado profundo");
 }
@@ -474,6 +494,11 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
   parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(pi));
   parent->children.insert(parent->children.begin() + static_cast<ptrdiff_t>(pi), tail.children.begin(),
                           tail.children.end());
+  // The hints stay beside their children: the new parts, after the node
+  // that keeps its place, start with none.
+  if (parent->child_hints.size() + parts.size() - 1 == parent->children.size())
+    parent->child_hints.insert(parent->child_hints.begin() + static_cast<ptrdiff_t>(pi) + 1, parts.size() - 1,
+                               Node::ChildHint{});
   bool parent_appended = appended && pi + parts.size() == parent->size() && parent->right == kNoPage;
   settle(path, level - 1, parent_appended);
 }
