@@ -297,9 +297,11 @@ bool CdxFile::load_mapped(uint32_t off, uint8_t* out, size_t n) {
   const uint64_t end = uint64_t{off} + n;
   if (seen_size_ < 0 || end > static_cast<uint64_t>(seen_size_)) return false;
   if (read_map_.size() < end) {
+    if (read_map_refused_) return false;
     constexpr uint64_t kMapSlack = uint64_t{1} << 20;
     const uint64_t len = (static_cast<uint64_t>(seen_size_) * 2 + kMapSlack + 4095) / 4096 * 4096;
-    if (!read_map_.map_read(fd_, static_cast<size_t>(len))) return false;
+    read_map_refused_ = !read_map_.map_read(fd_, static_cast<size_t>(len));
+    if (read_map_refused_) return false;
   }
   if (!read_map_.load(off, out, n)) throw DbfError("Índice dañado: página más allá del fin de " + path_);
   // A file cut short in the middle of a system page reads as zeros up to
@@ -1131,6 +1133,7 @@ void CdxFile::replace_with_work(uint64_t size) {
   map_tried_ = false;
   pages_map_.reset();
   read_map_.reset();
+  read_map_refused_ = false;
   file_.reset(work_.release());
   fd_ = file_.get();
   seen_size_ = -1;

@@ -25,9 +25,11 @@
 // Page cache: decoded pages stay cached between operations (while the
 // counter says nothing changed), at most a fixed number of them (PageCache);
 // pages changed but not yet written are kept apart and never given up.
+// Pages not cached load through a read-only shared mapping of the bag,
+// which holds what a read would return, at the cost of a copy.
 // A read outside any lock (read()) trusts the cache while the counter it
-// read stays the one last seen, and takes the lock before its first disk
-// read; if the counter moved meanwhile the read starts again under the lock.
+// read stays the one last seen, and takes the lock before its first page
+// load; if the counter moved meanwhile the read starts again under the lock.
 //
 // Page allocation: freed pages form a list whose head is in the bag header
 // (a free page holds the next one's offset in its first four bytes); new
@@ -354,6 +356,7 @@ class CdxFile {
   // copy instead of a system call. Longer than the file, so that the bag
   // grows under it for a while; only bytes below seen_size_ are loaded.
   SharedMap read_map_;
+  bool read_map_refused_ = false;  // mmap refused once: pages are read
   // Buffers a commit fills and the next one reuses: the journal being
   // built, old pages read for it, and a run of pages on their way out
   // (where each lies in memory).

@@ -1,8 +1,9 @@
 // SharedMap: one MAP_SHARED mapping of a file's first bytes, read and
-// written (or only read) through the guarded accesses of mapped_read.h (a file cut short
-// under it reports failure instead of raising SIGBUS). Stores through it
-// are in the page cache the moment they retire, where every other
-// process's read finds them and a killed writer cannot take them back.
+// written (or only read) through the guarded accesses of mapped_read.h (a
+// file cut short under it reports failure instead of raising SIGBUS).
+// Stores through it are in the page cache the moment they retire, where
+// every other process's read finds them and a killed writer cannot take
+// them back.
 #pragma once
 
 #include <cstddef>
