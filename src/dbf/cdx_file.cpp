@@ -291,6 +291,30 @@ void CdxFile::leave_view() {
   if (generation_ != before) throw StaleView{};
 }
 
+bool CdxFile::load_mapped(uint32_t off, uint8_t* out, size_t n) {
+  // Under the lock, or in a view whose counter was checked, the page cache
+  // holds what a read would return: loads through the mapping are reads.
+  const uint64_t end = uint64_t{off} + n;
+  if (seen_size_ < 0 || end > static_cast<uint64_t>(seen_size_)) return false;
+  if (read_map_.size() < end) {
+    if (read_map_refused_) return false;
+    constexpr uint64_t kMapSlack = uint64_t{1} << 20;
+    const uint64_t len = (static_cast<uint64_t>(seen_size_) * 2 + kMapSlack + 4095) / 4096 * 4096;
+    read_map_refused_ = !read_map_.map_read(fd_, static_cast<size_t>(len));
+    if (read_map_refused_) return false;
+  }
+  if (!read_map_.load(off, out, n)) throw DbfError("Índice dañado: página más allá del fin de " + path_);
+  // A file cut short in the middle of a system page reads as zeros up to
+  // that page's end, where a read would come up short: a page of zeros
+  // (rare in a bag: a free page ending the list) is read to tell them apart.
+  for (size_t at = 0; at < n; at += kPageSize) {
+    const uint8_t* page = out + at;
+    const size_t len = std::min<size_t>(kPageSize, n - at);
+    if (page[0] == 0 && std::all_of(page, page + len, [](uint8_t b) { return b == 0; })) return false;
+  }
+  return true;
+}
+
 void CdxFile::set_cache_ceiling(size_t pages) {
   if (depth_ != 0) return;
   nodes_.set_ceiling(pages);
@@ -583,7 +607,7 @@ Page CdxFile::read_page(uint32_t offset) {
   if (kept_ && offset >= kHeaderSize && offset + kPageSize <= to) {
     std::array<uint8_t, kBlock> bytes;
     const auto want = static_cast<size_t>(to - from);
-    ssize_t got = ::pread(fd_, bytes.data(), want, from);
+    ssize_t got = load_mapped(from, bytes.data(), want) ? static_cast<ssize_t>(want) : ::pread(fd_, bytes.data(), want, from);
     if (got < 0) io_error("No se puede leer el índice", path_);
     if (static_cast<size_t>(got) == want) {
       for (uint32_t q = from; q < to; q += kPageSize)
@@ -592,7 +616,8 @@ Page CdxFile::read_page(uint32_t offset) {
       return p;
     }
   }
-  ssize_t got = ::pread(fd_, p.data(), p.size(), offset);
+  ssize_t got = load_mapped(offset, p.data(), p.size()) ? static_cast<ssize_t>(p.size())
+                                                        : ::pread(fd_, p.data(), p.size(), offset);
   if (got < 0) io_error("No se puede leer el índice", path_);
   if (got != static_cast<ssize_t>(p.size()))
     throw DbfError("Índice dañado: página más allá del fin de " + path_);
@@ -711,7 +736,8 @@ void CdxFile::write_dirty() {
          ++it)
       ++count;
     olds_buf_.resize(count * kPageSize);
-    if (::pread(fd_, olds_buf_.data(), olds_buf_.size(), off) != static_cast<ssize_t>(olds_buf_.size()))
+    if (!load_mapped(off, reinterpret_cast<uint8_t*>(olds_buf_.data()), olds_buf_.size()) &&
+        ::pread(fd_, olds_buf_.data(), olds_buf_.size(), off) != static_cast<ssize_t>(olds_buf_.size()))
       io_error("No se puede leer el índice", path_);
     for (size_t i = 0; i < count; ++i)
       add_journal_page(journal_buf_, static_cast<uint32_t>(off + i * kPageSize),
@@ -992,7 +1018,8 @@ void CdxFile::current_image(uint32_t off, uint8_t* out) {
     std::memcpy(out, w->data(), kPageSize);
     return;
   }
-  if (::pread(fd_, out, kPageSize, off) != static_cast<ssize_t>(kPageSize)) io_error("No se puede leer el índice", path_);
+  if (!load_mapped(off, out, kPageSize) && ::pread(fd_, out, kPageSize, off) != static_cast<ssize_t>(kPageSize))
+    io_error("No se puede leer el índice", path_);
 }
 
 void CdxFile::write_journal(const std::string& bytes) {
@@ -1125,6 +1152,8 @@ void CdxFile::replace_with_work(uint64_t size) {
   header_map_ = nullptr;
   map_tried_ = false;
   pages_map_.reset();
+  read_map_.reset();
+  read_map_refused_ = false;
   file_.reset(work_.release());
   fd_ = file_.get();
   seen_size_ = -1;

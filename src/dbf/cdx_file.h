@@ -25,9 +25,11 @@
 // Page cache: decoded pages stay cached between operations (while the
 // counter says nothing changed), at most a fixed number of them (PageCache);
 // pages changed but not yet written are kept apart and never given up.
+// Pages not cached load through a read-only shared mapping of the bag,
+// which holds what a read would return, at the cost of a copy.
 // A read outside any lock (read()) trusts the cache while the counter it
-// read stays the one last seen, and takes the lock before its first disk
-// read; if the counter moved meanwhile the read starts again under the lock.
+// read stays the one last seen, and takes the lock before its first page
+// load; if the counter moved meanwhile the read starts again under the lock.
 //
 // Page allocation: freed pages form a list whose head is in the bag header
 // (a free page holds the next one's offset in its first four bytes); new
@@ -233,6 +235,12 @@ class CdxFile {
   void end_view();
   // Called before a disk read: a read outside the lock takes it now.
   void leave_view();
+  // Copies the `n` bytes at `off` through read_map_, a read-only shared
+  // mapping of the bag, when the size last seen under the lock covers them;
+  // false (the caller reads them) otherwise. Bytes the file no longer holds
+  // (cut short by another program) raise the damaged-bag error a short read
+  // gives.
+  bool load_mapped(uint32_t off, uint8_t* out, size_t n);
   void refresh();
   void drop_cache();
   void cache(uint32_t offset, std::shared_ptr<Node> n);
@@ -351,6 +359,12 @@ class CdxFile {
   // only pages below the bag's size are touched.
   SharedMap pages_map_;
   std::vector<uint32_t> hot_pages_;
+  // The bag mapped for reading: a page another process wrote is seen at
+  // once, as a read would see it, and a page in the system's cache costs a
+  // copy instead of a system call. Longer than the file, so that the bag
+  // grows under it for a while; only bytes below seen_size_ are loaded.
+  SharedMap read_map_;
+  bool read_map_refused_ = false;  // mmap refused once: pages are read
   // Buffers a commit fills and the next one reuses: the journal being
   // built, old pages read for it, and a run of pages on their way out
   // (where each lies in memory).

@@ -8,10 +8,14 @@
 
 namespace dbf {
 
-bool SharedMap::map(int fd, size_t len) {
+bool SharedMap::map(int fd, size_t len) { return map_with(fd, len, PROT_READ | PROT_WRITE); }
+
+bool SharedMap::map_read(int fd, size_t len) { return map_with(fd, len, PROT_READ); }
+
+bool SharedMap::map_with(int fd, size_t len, int prot) {
   reset();
   if (len == 0) return false;
-  void* m = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  void* m = ::mmap(nullptr, len, prot, MAP_SHARED, fd, 0);
   if (m == MAP_FAILED) return false;
   base_ = static_cast<unsigned char*>(m);
   len_ = len;
@@ -26,6 +30,10 @@ void SharedMap::reset() {
 
 bool SharedMap::store(size_t offset, const void* src, size_t n) {
   return base_ && offset + n <= len_ && store_mapped_bytes(base_ + offset, src, n);
+}
+
+bool SharedMap::load(size_t offset, void* out, size_t n) const {
+  return base_ && offset + n <= len_ && load_mapped_bytes(base_ + offset, out, n);
 }
 
 bool SharedMap::store_u32(size_t offset, unsigned v) {

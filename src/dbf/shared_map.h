@@ -1,8 +1,9 @@
 // SharedMap: one MAP_SHARED mapping of a file's first bytes, read and
-// written through the guarded accesses of mapped_read.h (a file cut short
-// under it reports failure instead of raising SIGBUS). Stores through it
-// are in the page cache the moment they retire, where every other
-// process's read finds them and a killed writer cannot take them back.
+// written (or only read) through the guarded accesses of mapped_read.h (a
+// file cut short under it reports failure instead of raising SIGBUS).
+// Stores through it are in the page cache the moment they retire, where
+// every other process's read finds them and a killed writer cannot take
+// them back.
 #pragma once
 
 #include <cstddef>
@@ -20,16 +21,24 @@ class SharedMap {
   // mapping may reach past the end of the file: only bytes the file holds
   // may be touched). False, with nothing mapped, when mmap refuses.
   bool map(int fd, size_t len);
+  // map() for reading only: a page is never write-protected for writeback,
+  // so loads through it cost no fault once the page is mapped.
+  bool map_read(int fd, size_t len);
   void reset();
   // The mapped length; 0 when nothing is mapped.
   size_t size() const { return len_; }
   // A guarded copy of `n` bytes to `offset`; false when the file no longer
   // backs them (the bytes before the missing page may have been stored).
   bool store(size_t offset, const void* src, size_t n);
+  // A guarded copy of `n` bytes from `offset` into `out`; false when the
+  // file no longer backs them.
+  bool load(size_t offset, void* out, size_t n) const;
   // One aligned 32-bit store (a kill leaves the old word or the new one).
   bool store_u32(size_t offset, unsigned v);
 
  private:
+  bool map_with(int fd, size_t len, int prot);
+
   unsigned char* base_ = nullptr;
   size_t len_ = 0;
 };

@@ -183,6 +183,65 @@ TEST(CdxCache, ABagCutShortUnderASharedReaderIsReportedNotACrash) {
   EXPECT_THROW(t->seek(key_of(310)), dbf::DbfError);
 }
 
+// Pages load through a read-only mapping of the bag. Another program
+// cutting the file under it must give the damaged-bag error a short read
+// gives: a page past the cut's system page faults (SIGBUS), one inside it
+// reads as zeros; a page the cut left whole still reads as it was.
+TEST(CdxCache, APageCutOffUnderTheReadMappingIsReportedNotACrash) {
+  constexpr uint32_t kCut = 2 * 4096;
+  struct Case {
+    const char* what;
+    uint32_t cut, page;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"corte en límite de página del sistema", kCut, kCut + dbf::cdx::kPageSize, true},
+      {"corte dentro de una página del sistema", kCut + 1024, kCut + 1024, true},
+      {"página entera antes del corte", kCut + 1024, kCut + dbf::cdx::kPageSize, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cdx_test::ScratchDir dir;
+    const std::string path = dir.file("cut.cdx");
+    std::vector<dbf::Entry> entries;
+    for (uint32_t n = 1; n <= 10000; ++n) entries.push_back({key_of(n), n});
+    dbf::open_index_bag(path, false, true)->create_tag(kTag, entries);
+    auto reader = dbf::open_index_bag(path, false, false);
+    dbf::cdx::CdxFile& file = static_cast<dbf::cdx::CdxBag&>(*reader).file();
+    dbf::Tag* t = reader->tag("K");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->seek(key_of(1)));  // the first pages load through the mapping
+    dbf::cdx::Page before{};
+    {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_GT(::lseek(fd, 0, SEEK_END), off_t{4 * 4096});
+      ASSERT_EQ(::pread(fd, before.data(), before.size(), c.page), static_cast<ssize_t>(before.size()));
+      ::close(fd);
+    }
+    ASSERT_EQ(::truncate(path.c_str(), c.cut), 0);
+    if (!c.damaged) {
+      EXPECT_EQ(file.read_page(c.page), before);
+      continue;
+    }
+    std::string error;
+    try {
+      file.read_page(c.page);
+    } catch (const dbf::DbfError& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find("dañado"), std::string::npos) << error;
+    // The tag's walk to a key past the cut says so too.
+    error.clear();
+    try {
+      t->seek(key_of(9999));  // the last key, on the last leaf
+    } catch (const dbf::DbfError& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find("dañado"), std::string::npos) << error;
+  }
+}
+
 // Under a kept lock the bag remembers pages as it wrote or read them: their
 // old contents go to the journal and they fill the gaps between changed
 // pages without a read. After every write-back, whole or failed at any
