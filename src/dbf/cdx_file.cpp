@@ -20,6 +20,8 @@
 
 namespace dbf::cdx {
 
+std::function<void()> view_page_hook;
+
 namespace {
 
 constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
@@ -259,25 +261,56 @@ uint32_t CdxFile::current_counter() {
 bool CdxFile::begin_view() {
   if (depth_ != 0 || kept_ || hold_back_ || seen_size_ < 0) return false;
   // An odd counter may be a commit under way right now: only the lock
-  // tells a live writer from a dead one. While the counter is the one last
-  // seen, the root and free list read then are still the file's.
+  // tells a live writer from a dead one.
   const uint32_t counter = current_counter();
-  if (counter != seen_counter_ || (counter & 1)) return false;
+  if (counter & 1) return false;
+  if (counter != seen_counter_) {
+    // Other processes committed since the last look: their change log, in
+    // the header, names the pages they overwrote. The header is copied
+    // between two loads of the counter (acquire loads, the copy ending in
+    // an acquire fence, so no load of the copy moves out from between
+    // them); a writer makes the counter odd before it stores anything and
+    // never brings it back, so the same even counter at both ends means
+    // the copy is the header as that commit left it, not a mix.
+    if (!header_map_ || read_map_refused_) return false;
+    Page head{};
+    if (!load_mapped_bytes(header_map_, head.data(), kPageSize)) return false;
+    if (current_counter() != counter || !follow_log(counter, &head)) return false;
+  }
+  // The root and free list read with the counter last seen are the file's.
   depth_ = 1;
   writing_ = false;
   poisoned_ = false;
   view_ = true;
   view_locked_ = false;
+  view_pages_.clear();
   return true;
 }
 
-void CdxFile::end_view() {
+bool CdxFile::end_view() {
   depth_ = 0;
   view_ = false;
   if (view_locked_) {
+    // The read went on under the lock from a counter it found unchanged.
     view_locked_ = false;
     xb::unlock_range(fd_, kBagLockOffset, 1);
+    return true;
   }
+  // Every page the view loaded was loaded after begin_view()'s look at the
+  // counter and before this one (load_in_view()'s copy ends in an acquire
+  // fence; this load is an acquire load): the counter unchanged, no commit
+  // wrote a byte in between and the answer is the file's at that counter.
+  if (current_counter() == seen_counter_) return true;
+  // Moved or odd: what the view loaded may be half of a commit. The read
+  // starts again under the lock, which follows the commit.
+  for (uint32_t off : view_pages_) {
+    nodes_.erase(off);
+    parked_.erase(off);
+    file_images_.erase(off);
+  }
+  view_pages_.clear();
+  ++content_version_;
+  return false;
 }
 
 void CdxFile::leave_view() {
@@ -289,6 +322,16 @@ void CdxFile::leave_view() {
   const uint64_t before = generation_;
   refresh();
   if (generation_ != before) throw StaleView{};
+}
+
+bool CdxFile::load_in_view(uint32_t offset, Page& p) {
+  if (!header_map_ || !load_mapped(offset, p.data(), p.size())) return false;
+  view_pages_.push_back(offset);
+  // A page loaded while a commit wrote it may be torn: checked at once, so
+  // that no such page is decoded (a walk on a mix could go anywhere).
+  if (current_counter() != seen_counter_) throw StaleView{};
+  if (view_page_hook) view_page_hook();
+  return true;
 }
 
 bool CdxFile::load_mapped(uint32_t off, uint8_t* out, size_t n) {
@@ -376,12 +419,15 @@ void CdxFile::refresh() {
   end_ = static_cast<uint32_t>((static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize);
 }
 
-bool CdxFile::follow_log(uint32_t counter) {
+bool CdxFile::follow_log(uint32_t counter, const Page* seen) {
   // Pages changed but not written were changed over the file as it was:
   // they go with the whole cache.
   if (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_ || !header_map_) return false;
   Page head{};
-  if (!load_mapped_bytes(header_map_, head.data(), kPageSize)) return false;
+  if (seen)
+    head = *seen;
+  else if (!load_mapped_bytes(header_map_, head.data(), kPageSize))
+    return false;
   if (get32(head.data() + 8) != counter || get32(head.data() + kLogOffset) != kLogMark) return false;
   const uint32_t span = counter - seen_counter_;  // the commits since, two counts each
   if ((span & 1) || span == 0 || span / 2 > kLogSlots) return false;
@@ -595,6 +641,10 @@ Page CdxFile::read_page(uint32_t offset) {
   }
   // Pages known as the file holds them need no read.
   if (const Page* w = written_image(offset)) return *w;
+  if (view_ && !view_locked_ && load_in_view(offset, p)) {
+    keep_file_image(offset, p);
+    return p;
+  }
   leave_view();
   // A kept lock reads the whole 4K block around a page and remembers its
   // pages as the file holds them (nobody else writes the bag): neighbours

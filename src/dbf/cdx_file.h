@@ -41,6 +41,7 @@
 #include <sys/uio.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@
 namespace dbf::cdx {
 
 constexpr int64_t kBagLockOffset = 0x7FFFFFFE;
+
+// Called by a read outside the lock after each page it loaded through the
+// read mapping; tests set it to have another process commit there.
+extern std::function<void()> view_page_hook;
 
 // Owns a file descriptor: closing it drops every lock taken through it.
 class UniqueFd {
@@ -227,14 +232,23 @@ class CdxFile {
  private:
   // Marks a read outside the lock as stale: it starts again under the lock.
   struct StaleView {};
+  // A read outside the lock, as a sequence lock on the header's counter:
+  // it begins on an even counter (another process's commits since the last
+  // look followed through the change log in the mapped header), loads the
+  // pages it lacks through the read mapping, and stands when the counter
+  // is the same at its end (end_view() true). Otherwise the pages it
+  // loaded are forgotten and the read starts again under the lock.
   bool begin_view();
   uint32_t current_counter();
   // The header's first 12 bytes (root, free list, counter) from the mapped
   // header page; false when there is no mapping.
   bool mapped_links(uint8_t* links);
-  void end_view();
+  bool end_view();
   // Called before a disk read: a read outside the lock takes it now.
   void leave_view();
+  // In a view: page `offset` through the read mapping into `p`, checked
+  // against the counter; false when the mapping cannot give it.
+  bool load_in_view(uint32_t offset, Page& p);
   // Copies the `n` bytes at `off` through read_map_, a read-only shared
   // mapping of the bag, when the size last seen under the lock covers them;
   // false (the caller reads them) otherwise. Bytes the file no longer holds
@@ -281,7 +295,9 @@ class CdxFile {
   // Under the lock, the counter moved to `counter` (even): when the log
   // names every page each commit since the one last seen overwrote, only
   // those are forgotten; false (nothing changed) when it cannot tell.
-  bool follow_log(uint32_t counter);
+  // `head`: the header page as already loaded (a view), else it is loaded
+  // from the mapping.
+  bool follow_log(uint32_t counter, const Page* head = nullptr);
 
   std::string path_;
   bool read_only_;
@@ -295,6 +311,7 @@ class CdxFile {
   bool held_lost_ = false;  // held pages were dropped while holding back
   bool view_ = false;          // inside read() without the lock (yet)
   bool view_locked_ = false;   // read() had to take the lock
+  std::vector<uint32_t> view_pages_;  // pages the view loaded
   const uint8_t* header_map_ = nullptr;  // the header page, mapped shared
   bool map_tried_ = false;
   Header bag_;
@@ -412,13 +429,13 @@ auto CdxFile::read(Fn&& fn) -> decltype(fn()) {
   if (begin_view()) {
     try {
       auto out = fn();
-      end_view();
-      return out;
+      if (end_view()) return out;
     } catch (const StaleView&) {
       end_view();
     } catch (...) {
-      end_view();
-      throw;
+      // A page torn by a commit under way reads as damage: only an error
+      // raised while the counter stood still is the file's.
+      if (end_view()) throw;
     }
   }
   FileLock lk(*this, false);

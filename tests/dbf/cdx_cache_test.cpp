@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -240,6 +241,91 @@ TEST(CdxCache, APageCutOffUnderTheReadMappingIsReportedNotACrash) {
     }
     EXPECT_NE(error.find("dañado"), std::string::npos) << error;
   }
+}
+
+// A shared reader loads the pages it lacks without the lock. Another
+// handle's commit landing between two of those loads, or after the last,
+// must leave the reader with the answer as of after the commit (the read
+// starts again under the lock), never a mix of the two states or an error.
+TEST(CdxCache, ACommitBetweenTheReadersPageLoadsGivesTheAnswerAfterIt) {
+  struct Op {
+    const char* what;
+    std::function<std::string(dbf::Tag&)> run;
+  };
+  auto show = [](const std::optional<dbf::Entry>& e) { return e ? e->key + "#" + std::to_string(e->recno) : "-"; };
+  const Op ops[] = {
+      {"búsqueda", [&](dbf::Tag& t) { return show(t.seek(key_of(15000))); }},
+      {"paso", [&](dbf::Tag& t) { return show(t.after({key_of(14999), 14999})); }},
+      {"cuenta", [](dbf::Tag& t) { return std::to_string(t.count(key_of(14000), key_of(16000))); }},
+      {"posición", [](dbf::Tag& t) { return std::to_string(t.position({key_of(15500), 15500}, "", "")); }},
+  };
+  struct Commit {
+    const char* what;
+    std::function<void(dbf::IndexBag&)> run;
+  };
+  const Commit commits[] = {
+      // One leaf rewritten where it lies: the log names it.
+      {"una hoja",
+       [](dbf::IndexBag& b) {
+         auto h = b.hold(true);
+         b.tag("K")->remove({key_of(15000), 15000});
+         b.tag("K")->remove({key_of(15001), 15001});
+         b.tag("K")->insert({key_of(15000), 40000});
+         h->commit();
+       }},
+      // Too many pages for the log to name: the reader reads afresh.
+      {"muchas páginas",
+       [](dbf::IndexBag& b) {
+         auto h = b.hold(true);
+         for (uint32_t n = 11001; n < 29000; n += 3) b.tag("K")->remove({key_of(n), n});
+         h->commit();
+       }},
+  };
+  for (const Op& op : ops)
+    for (const Commit& commit : commits)
+      for (bool at_last : {false, true}) {
+        SCOPED_TRACE(std::string(op.what) + ", " + commit.what + (at_last ? ", tras la última carga" : ", tras la primera carga"));
+        cdx_test::ScratchDir dir;
+        const std::string path = dir.file("view.cdx");
+        std::vector<dbf::Entry> entries;
+        for (uint32_t n = 10000; n < 30000; ++n) entries.push_back({key_of(n), n});
+        auto writer = dbf::open_index_bag(path, false, true);
+        writer->create_tag(kTag, entries);
+        // The pages the operation loads without the lock, on a reader of
+        // its own, and its answer before the commit.
+        int loads = 0;
+        dbf::cdx::view_page_hook = [&] { ++loads; };
+        std::string before;
+        {
+          auto dry = dbf::open_index_bag(path, false, false);
+          ASSERT_NE(dry->tag("K"), nullptr);
+          before = op.run(*dry->tag("K"));
+        }
+        ASSERT_GE(loads, 2);
+        auto reader = dbf::open_index_bag(path, false, false);
+        dbf::Tag* t = reader->tag("K");
+        ASSERT_NE(t, nullptr);
+        const int fire_at = at_last ? loads : 1;
+        int seen = 0;
+        dbf::cdx::view_page_hook = [&] {
+          if (++seen == fire_at) commit.run(*writer);
+        };
+        std::string during;
+        std::string error;
+        try {
+          during = op.run(*t);
+        } catch (const dbf::DbfError& e) {
+          error = e.what();
+        }
+        dbf::cdx::view_page_hook = nullptr;
+        EXPECT_EQ(error, "");
+        EXPECT_GE(seen, fire_at);
+        const std::string after = op.run(*dbf::open_index_bag(path, false, false)->tag("K"));
+        EXPECT_NE(before, after);
+        EXPECT_EQ(during, after);
+        EXPECT_EQ(op.run(*t), after);
+        EXPECT_TRUE(dbf::check_index_file(path).ok());
+      }
 }
 
 // Under a kept lock the bag remembers pages as it wrote or read them: their
