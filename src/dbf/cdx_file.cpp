@@ -1,9 +1,7 @@
 #include "dbf/cdx_file.h"
-#include "dbf/mapped_read.h"
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,7 +130,6 @@ CdxFile::~CdxFile() {
   } catch (...) {
     // The table's mark still covers the changes: the next opener repairs.
   }
-  if (header_map_) ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
   // The journal is needed only while a commit runs or after one died. A
   // process that wrote this bag removes it when it can take the lock at
   // once and no commit is unfinished; others that hold it open notice the
@@ -235,23 +232,23 @@ void CdxFile::unlock() {
 uint32_t CdxFile::current_counter() {
   // The header page mapped shared shows other processes' writes at once,
   // so the look costs no system call.
-  if (!header_map_ && !map_tried_) {
+  if (!header_map_.mapped() && !map_tried_) {
     // A writer's commits store the header's links through it too.
-    const int prot = read_only_ ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* m = ::mmap(nullptr, kHeaderSize, prot, MAP_SHARED, fd_, 0);
-    header_map_ = m == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(m);
+    if (read_only_)
+      header_map_.map_read(fd_, kHeaderSize);
+    else
+      header_map_.map(fd_, kHeaderSize);
     map_tried_ = true;
   }
-  if (header_map_) {
+  if (header_map_.mapped()) {
     uint32_t v = 0;
-    if (load_mapped_u32(header_map_ + 8, v)) {
+    if (header_map_.load_u32(8, v)) {
       const auto* b = reinterpret_cast<const uint8_t*>(&v);
       return get32(b);
     }
     // The file was cut short under the mapping (another program): from now
     // on this open looks with plain reads, which report it as damaged.
-    ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
-    header_map_ = nullptr;
+    header_map_.reset();
   }
   uint8_t c[4];
   if (::pread(fd_, c, sizeof c, 8) != static_cast<ssize_t>(sizeof c)) return ~seen_counter_;
@@ -272,9 +269,9 @@ bool CdxFile::begin_view() {
     // them); a writer makes the counter odd before it stores anything and
     // never brings it back, so the same even counter at both ends means
     // the copy is the header as that commit left it, not a mix.
-    if (!header_map_ || read_map_refused_) return false;
+    if (!header_map_.mapped() || read_map_refused_) return false;
     Page head{};
-    if (!load_mapped_bytes(header_map_, head.data(), kPageSize)) return false;
+    if (!header_map_.load(0, head.data(), kPageSize)) return false;
     if (current_counter() != counter || !follow_log(counter, &head)) return false;
   }
   // The root and free list read with the counter last seen are the file's.
@@ -325,7 +322,7 @@ void CdxFile::leave_view() {
 }
 
 bool CdxFile::load_in_view(uint32_t offset, Page& p) {
-  if (!header_map_ || !load_mapped(offset, p.data(), p.size())) return false;
+  if (!header_map_.mapped() || !load_mapped(offset, p.data(), p.size())) return false;
   view_pages_.push_back(offset);
   // A page loaded while a commit wrote it may be torn: checked at once, so
   // that no such page is decoded (a walk on a mix could go anywhere).
@@ -373,10 +370,10 @@ void CdxFile::cache(uint32_t offset, std::shared_ptr<Node> n) {
 }
 
 bool CdxFile::mapped_links(uint8_t* links) {
-  if (!header_map_ && !map_tried_) current_counter();  // maps the header page
+  if (!header_map_.mapped() && !map_tried_) current_counter();  // maps the header page
   for (int i = 0; i < 3; ++i) {
     uint32_t v = 0;
-    if (!header_map_ || !load_mapped_u32(header_map_ + 4 * i, v)) return false;
+    if (!header_map_.load_u32(4 * i, v)) return false;
     std::memcpy(links + 4 * i, &v, 4);
   }
   return true;
@@ -422,11 +419,11 @@ void CdxFile::refresh() {
 bool CdxFile::follow_log(uint32_t counter, const Page* seen) {
   // Pages changed but not written were changed over the file as it was:
   // they go with the whole cache.
-  if (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_ || !header_map_) return false;
+  if (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_ || !header_map_.mapped()) return false;
   Page head{};
   if (seen)
     head = *seen;
-  else if (!load_mapped_bytes(header_map_, head.data(), kPageSize))
+  else if (!header_map_.load(0, head.data(), kPageSize))
     return false;
   if (get32(head.data() + 8) != counter || get32(head.data() + kLogOffset) != kLogMark) return false;
   const uint32_t span = counter - seen_counter_;  // the commits since, two counts each
@@ -479,7 +476,7 @@ bool CdxFile::follow_log(uint32_t counter, const Page* seen) {
 void CdxFile::log_commit(uint32_t done, off_t size) {
   // Without the mapping the commit is left out of the log, which makes
   // every reader read the bag afresh.
-  if (kept_ || read_only_ || !header_map_) return;
+  if (kept_ || read_only_ || !header_map_.mapped()) return;
   std::vector<uint32_t> pages;
   for (const auto& [off, page] : out_)
     if (off >= kHeaderSize && static_cast<off_t>(off) < seen_size_) pages.push_back(off);
@@ -502,12 +499,11 @@ void CdxFile::log_commit(uint32_t done, off_t size) {
   // Inside the commit (the counter odd): a kill part way leaves the old
   // header, log and all, for the journal to put back. A store that fails
   // leaves the rest to the header's last write, whole from bag_page_.
-  auto* map = const_cast<uint8_t*>(header_map_);
   for (uint32_t w = kLogOffset; w < log_slot_offset(kLogSlots); w += 4) {
     if (std::memcmp(before.data() + w, h + w, 4) == 0) continue;
     uint32_t v = 0;
     std::memcpy(&v, h + w, 4);
-    if (!store_mapped_u32(map + w, v)) return;
+    if (!header_map_.store_u32(w, v)) return;
   }
 }
 
@@ -951,14 +947,13 @@ void CdxFile::write_header_links(int from_word) {
   // holder puts the journal's header page back. Each store is in the page
   // cache, as a write() is, the moment it retires, so the journal written
   // before it and the pages written after it keep their order.
-  if (!kept_ && !read_only_ && header_map_) {
+  if (!kept_ && !read_only_ && header_map_.mapped()) {
     check_write_fault(path_, 0, kPageSize);
-    auto* map = const_cast<uint8_t*>(header_map_);
     bool stored = true;
     for (int w = from_word; w < 3 && stored; ++w) {
       uint32_t v = 0;
       std::memcpy(&v, bag_page_.data() + 4 * w, 4);
-      stored = store_mapped_u32(map + 4 * w, v);
+      stored = header_map_.store_u32(4 * w, v);
     }
     if (stored) return;
   }
@@ -1198,8 +1193,7 @@ void CdxFile::replace_with_work(uint64_t size) {
   }
   // The new file is the bag: its descriptor already holds the presence
   // lock and the kept lock; closing the old one gives up the old file's.
-  if (header_map_) ::munmap(const_cast<uint8_t*>(header_map_), kHeaderSize);
-  header_map_ = nullptr;
+  header_map_.reset();
   map_tried_ = false;
   pages_map_.reset();
   read_map_.reset();

@@ -312,7 +312,7 @@ class CdxFile {
   bool view_ = false;          // inside read() without the lock (yet)
   bool view_locked_ = false;   // read() had to take the lock
   std::vector<uint32_t> view_pages_;  // pages the view loaded
-  const uint8_t* header_map_ = nullptr;  // the header page, mapped shared
+  SharedMap header_map_;  // the header page, mapped shared
   bool map_tried_ = false;
   Header bag_;
   Page bag_page_{};  // the bag header's first page as last read or written

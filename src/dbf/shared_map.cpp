@@ -36,6 +36,13 @@ bool SharedMap::load(size_t offset, void* out, size_t n) const {
   return base_ && offset + n <= len_ && load_mapped_bytes(base_ + offset, out, n);
 }
 
+bool SharedMap::load_u32(size_t offset, unsigned& v) const {
+  uint32_t raw = 0;
+  if (!base_ || offset % 4 != 0 || offset + 4 > len_ || !load_mapped_u32(base_ + offset, raw)) return false;
+  v = raw;
+  return true;
+}
+
 bool SharedMap::store_u32(size_t offset, unsigned v) {
   return base_ && offset % 4 == 0 && offset + 4 <= len_ && store_mapped_u32(base_ + offset, static_cast<uint32_t>(v));
 }

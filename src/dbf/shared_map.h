@@ -35,6 +35,11 @@ class SharedMap {
   bool load(size_t offset, void* out, size_t n) const;
   // One aligned 32-bit store (a kill leaves the old word or the new one).
   bool store_u32(size_t offset, unsigned v);
+  // One aligned 32-bit load; false when the file no longer backs it.
+  bool load_u32(size_t offset, unsigned& v) const;
+  // Whether anything is mapped (every access goes through the guarded
+  // routines above).
+  bool mapped() const { return base_ != nullptr; }
 
  private:
   bool map_with(int fd, size_t len, int prot);

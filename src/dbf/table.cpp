@@ -1,6 +1,5 @@
 #include "dbf/table.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +11,6 @@
 #include <optional>
 
 #include "dbf/lock_scheme.h"
-#include "dbf/mapped_read.h"
 #include "xbase/dates.h"
 #include "xbase/file_lock.h"
 
@@ -92,7 +90,6 @@ Table::~Table() {
     // Closing must not throw; the date byte is only cosmetic.
   }
   if (file_.is_open()) unlock_all();
-  if (head_map_) ::munmap(const_cast<void*>(head_map_), kAppendedMarkOffset + 4);
 }
 
 void Table::take_presence(OsFile& f, bool shared) {
@@ -539,24 +536,25 @@ Table::MarkRange Table::read_mark() {
 
 bool Table::mapped_u32(uint64_t offset, uint32_t& v) {
   if (!shared_) return false;
-  if (!head_map_ && !head_map_tried_) {
+  if (!head_map_.mapped() && !head_map_tried_) {
     head_map_tried_ = true;
     // Writable opens store the count and the marks through it too (each
     // store is in the page cache, as a write() is, once it retires).
-    const int prot = read_only_ ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* m = ::mmap(nullptr, kAppendedMarkOffset + 4, prot, MAP_SHARED, file_.fd(), 0);
-    if (m != MAP_FAILED) head_map_ = m;
+    constexpr size_t kMapped = kAppendedMarkOffset + 4;
+    if (read_only_)
+      head_map_.map_read(file_.fd(), kMapped);
+    else
+      head_map_.map(file_.fd(), kMapped);
   }
-  if (!head_map_) return false;
-  if (uint32_t raw = 0; load_mapped_u32(static_cast<const char*>(head_map_) + offset, raw)) {
+  if (!head_map_.mapped()) return false;
+  if (unsigned raw = 0; head_map_.load_u32(offset, raw)) {
     const auto* u = reinterpret_cast<const unsigned char*>(&raw);
     v = u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
     return true;
   }
   // The file was cut short under the mapping (another program): from now
   // on this open reads the header from the file, which reports the damage.
-  ::munmap(const_cast<void*>(head_map_), kAppendedMarkOffset + 4);
-  head_map_ = nullptr;
+  head_map_.reset();
   return false;
 }
 
@@ -568,7 +566,7 @@ bool Table::store_mapped_u32(uint64_t offset, uint32_t v) {
                         static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
   uint32_t raw = 0;
   std::memcpy(&raw, b, 4);
-  return dbf::store_mapped_u32(static_cast<char*>(const_cast<void*>(head_map_)) + offset, raw);
+  return head_map_.store_u32(offset, raw);
 }
 
 void Table::write_header_u32(uint64_t offset, uint32_t v) {

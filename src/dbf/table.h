@@ -31,6 +31,7 @@
 #include "dbf/dbf_header.h"
 #include "dbf/memo_file.h"
 #include "dbf/os_file.h"
+#include "dbf/shared_map.h"
 
 namespace dbf {
 
@@ -323,7 +324,7 @@ class Table {
   uint32_t count_ = 0;
   bool count_unchecked_ = false;  // count_ was taken without a size check
   char head_[24] = {};  // header bytes 0-23 as last read or written
-  const void* head_map_ = nullptr;  // shared opens: the header's first bytes, mapped shared
+  SharedMap head_map_;  // shared opens: the header's first bytes, mapped shared
   bool head_map_tried_ = false;
   bool hold_appends_ = false;
   std::string tail_;        // records tail_first_..count_, not yet written
