@@ -300,11 +300,7 @@ bool CdxFile::end_view() {
   if (current_counter() == seen_counter_) return true;
   // Moved or odd: what the view loaded may be half of a commit. The read
   // starts again under the lock, which follows the commit.
-  for (uint32_t off : view_pages_) {
-    nodes_.erase(off);
-    parked_.erase(off);
-    file_images_.erase(off);
-  }
+  for (uint32_t off : view_pages_) forget_page(off);
   view_pages_.clear();
   ++content_version_;
   return false;
@@ -329,6 +325,18 @@ bool CdxFile::load_in_view(uint32_t offset, Page& p) {
   if (current_counter() != seen_counter_) throw StaleView{};
   if (view_page_hook) view_page_hook();
   return true;
+}
+
+void CdxFile::forget_page(uint32_t off) {
+  nodes_.erase(off);
+  parked_.erase(off);
+  last_written_.erase(off);
+  file_images_.erase(off);
+}
+
+ssize_t CdxFile::read_bytes(uint32_t off, void* out, size_t n) {
+  if (load_mapped(off, static_cast<uint8_t*>(out), n)) return static_cast<ssize_t>(n);
+  return ::pread(fd_, out, n, off);
 }
 
 bool CdxFile::load_mapped(uint32_t off, uint8_t* out, size_t n) {
@@ -453,12 +461,7 @@ bool CdxFile::follow_log(uint32_t counter, const Page* seen) {
   const off_t size = get32(head.data() + kLogSizeOffset);
   if (size < seen_size_ || size % kPageSize != 0) return false;
   if (journal_gone) journal_known_ = false;
-  for (uint32_t page : pages) {
-    nodes_.erase(page);
-    parked_.erase(page);
-    last_written_.erase(page);
-    file_images_.erase(page);
-  }
+  for (uint32_t page : pages) forget_page(page);
   bag_page_ = head;
   bag_.root = get32(head.data());
   bag_.free_head = get32(head.data() + 4);
@@ -653,7 +656,7 @@ Page CdxFile::read_page(uint32_t offset) {
   if (kept_ && offset >= kHeaderSize && offset + kPageSize <= to) {
     std::array<uint8_t, kBlock> bytes;
     const auto want = static_cast<size_t>(to - from);
-    ssize_t got = load_mapped(from, bytes.data(), want) ? static_cast<ssize_t>(want) : ::pread(fd_, bytes.data(), want, from);
+    ssize_t got = read_bytes(from, bytes.data(), want);
     if (got < 0) io_error("No se puede leer el índice", path_);
     if (static_cast<size_t>(got) == want) {
       for (uint32_t q = from; q < to; q += kPageSize)
@@ -662,8 +665,7 @@ Page CdxFile::read_page(uint32_t offset) {
       return p;
     }
   }
-  ssize_t got = load_mapped(offset, p.data(), p.size()) ? static_cast<ssize_t>(p.size())
-                                                        : ::pread(fd_, p.data(), p.size(), offset);
+  ssize_t got = read_bytes(offset, p.data(), p.size());
   if (got < 0) io_error("No se puede leer el índice", path_);
   if (got != static_cast<ssize_t>(p.size()))
     throw DbfError("Índice dañado: página más allá del fin de " + path_);
@@ -782,8 +784,7 @@ void CdxFile::write_dirty() {
          ++it)
       ++count;
     olds_buf_.resize(count * kPageSize);
-    if (!load_mapped(off, reinterpret_cast<uint8_t*>(olds_buf_.data()), olds_buf_.size()) &&
-        ::pread(fd_, olds_buf_.data(), olds_buf_.size(), off) != static_cast<ssize_t>(olds_buf_.size()))
+    if (read_bytes(off, olds_buf_.data(), olds_buf_.size()) != static_cast<ssize_t>(olds_buf_.size()))
       io_error("No se puede leer el índice", path_);
     for (size_t i = 0; i < count; ++i)
       add_journal_page(journal_buf_, static_cast<uint32_t>(off + i * kPageSize),
@@ -1063,7 +1064,7 @@ void CdxFile::current_image(uint32_t off, uint8_t* out) {
     std::memcpy(out, w->data(), kPageSize);
     return;
   }
-  if (!load_mapped(off, out, kPageSize) && ::pread(fd_, out, kPageSize, off) != static_cast<ssize_t>(kPageSize))
+  if (read_bytes(off, out, kPageSize) != static_cast<ssize_t>(kPageSize))
     io_error("No se puede leer el índice", path_);
 }
 

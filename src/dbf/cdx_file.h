@@ -255,6 +255,13 @@ class CdxFile {
   // (cut short by another program) raise the damaged-bag error a short read
   // gives.
   bool load_mapped(uint32_t off, uint8_t* out, size_t n);
+  // The `n` bytes at `off`, through the mapping when it can give them, else
+  // read: the count that came (short past the end of the file), -1 on an
+  // error.
+  ssize_t read_bytes(uint32_t off, void* out, size_t n);
+  // Forgets every copy of page `off` (decoded, parked, as written, as the
+  // file held it): another process overwrote it.
+  void forget_page(uint32_t off);
   void refresh();
   void drop_cache();
   void cache(uint32_t offset, std::shared_ptr<Node> n);
