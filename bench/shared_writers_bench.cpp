@@ -83,6 +83,9 @@ void BM_SharedWriters(benchmark::State& state) {
       if (::write(seeks_pipe[1], &n, sizeof n) != sizeof n) ::_exit(1);
       ::_exit(0);
     }
+    // The seeker's count comes through its own end only: should it die, the
+    // read below sees the pipe close instead of waiting for ever.
+    ::close(seeks_pipe[1]);
     ::close(stop_pipe[0]);
     auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> kids;
@@ -108,7 +111,6 @@ void BM_SharedWriters(benchmark::State& state) {
     if (::read(seeks_pipe[0], &seeks, sizeof seeks) != sizeof seeks) seeks = 0;
     ::waitpid(seeker, nullptr, 0);
     ::close(seeks_pipe[0]);
-    ::close(seeks_pipe[1]);
     state.counters["appends/s"] = static_cast<double>(writers) * appends / secs;
     state.counters["seeks/s"] = static_cast<double>(seeks) / secs;
     state.counters["writers"] = writers;
