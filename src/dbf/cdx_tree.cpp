@@ -452,8 +452,10 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
   for (size_t k = 1; k < ranges.size(); ++k) {
     auto part = f_.new_node(static_cast<uint16_t>(n->attr & kAttrLeaf), klen_, fill_);
     const auto [b, e] = ranges[k];
-    // Room for a quarter more entries: a part holds about half a page.
-    if (leaf) reserve_leaf(*part, (e - b) + (e - b) / 4 + 4);
+    // Room for a quarter more entries (a part holds about half a page);
+    // the new last leaf of keys appended in order, which they fill, for
+    // what the whole node held.
+    if (leaf) reserve_leaf(*part, std::max((e - b) + (e - b) / 4 + 4, appended ? n->size() : 0));
     part->keys.append(n->keys, b * kl, (e - b) * kl);
     part->recnos.assign(n->recnos.begin() + static_cast<ptrdiff_t>(b), n->recnos.begin() + static_cast<ptrdiff_t>(e));
     if (!leaf)
