@@ -525,6 +525,7 @@ void CdxFile::drop_cache() {
   parked_.clear();
   dirty_nodes_.clear();
   dirty_pages_.clear();
+  relinked_.clear();
   header_dirty_ = false;
   ++generation_;
   ++content_version_;
@@ -549,7 +550,38 @@ std::shared_ptr<Node> CdxFile::node(uint32_t offset, int klen, uint8_t fill) {
   n = std::make_shared<Node>();
   decode_node(read_page(offset), offset, klen, fill, *n);
   cache(offset, n);
+  // A page changed only in its left link is from now on a changed node:
+  // one object for the page, written as the node holds it.
+  if (!relinked_.empty() && relinked_.erase(offset)) {
+    dirty_pages_.erase(offset);
+    dirty_nodes_[offset] = n;
+  }
   return n;
+}
+
+void CdxFile::set_left_link(uint32_t offset, uint32_t left, int klen, uint8_t fill, bool leaf) {
+  // A node in memory (cached, changed or parked) is the page: it takes the
+  // change itself.
+  if (nodes_.find(offset) || dirty_nodes_.count(offset) || parked_.count(offset)) {
+    auto r = node(offset, klen, fill);
+    r->left = left;
+    touch(r);
+    return;
+  }
+  if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > end_)
+    throw DbfError("Índice dañado: puntero de página inválido en " + path_);
+  Page p = read_page(offset);
+  // The page must be a node of the same kind as its new neighbour: a
+  // damaged link is reported here, as a decode would, and never spreads
+  // to a page that is something else.
+  const uint16_t attr = node_attr(p);
+  if (attr > 3 || static_cast<bool>(attr & kAttrLeaf) != leaf)
+    throw DbfError("Índice dañado: hoja enlazada con nodo interior en " + path_);
+  if (leaf) (void)dbf::cdx::leaf_links(p);
+  for (int i = 0; i < 4; ++i) p[4 + i] = static_cast<uint8_t>(left >> (8 * i));
+  dirty_pages_[offset] = p;
+  relinked_.insert(offset);
+  ++content_version_;
 }
 
 LeafLinks CdxFile::leaf_links(uint32_t offset) {
@@ -597,6 +629,7 @@ uint32_t CdxFile::alloc_page() {
       header_dirty_ = true;
       if (looks_free) {
         dirty_pages_.erase(head);
+        relinked_.erase(head);
         nodes_.erase(head);
         parked_.erase(head);
         return head;
@@ -622,6 +655,7 @@ void CdxFile::free_page(uint32_t offset) {
   nodes_.erase(offset);
   parked_.erase(offset);
   dirty_nodes_.erase(offset);
+  relinked_.erase(offset);
   ++content_version_;
   Page p{};
   uint32_t next = is_empty_link(bag_.free_head) ? 0 : bag_.free_head;
@@ -677,6 +711,7 @@ void CdxFile::write_page(uint32_t offset, const Page& page) {
   nodes_.erase(offset);
   parked_.erase(offset);
   dirty_nodes_.erase(offset);
+  relinked_.erase(offset);
   ++content_version_;
   dirty_pages_[offset] = page;
 }
@@ -931,6 +966,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   }
   out_.clear();
   dirty_pages_.clear();
+  relinked_.clear();
   bag_.counter = done;
   store_header_links(bag_, bag_page_.data());
   write_header_links(0);

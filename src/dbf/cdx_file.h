@@ -46,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dbf/cdx_format.h"
@@ -124,6 +125,11 @@ class CdxFile {
   // A leaf's key count and right sibling: from the cached node when there
   // is one, else from the page header alone.
   LeafLinks leaf_links(uint32_t offset);
+  // Points the left link of the node at `offset` (of a tag with klen/fill,
+  // a leaf when `leaf`) at `left`. A node not in memory is not decoded:
+  // its page, as the file holds it, changes in those four bytes only (a
+  // split's right neighbour, which the split touches nowhere else).
+  void set_left_link(uint32_t offset, uint32_t left, int klen, uint8_t fill, bool leaf);
   // Records that `n` changed (it must be the cached object for its page).
   void touch(const std::shared_ptr<Node>& n);
   // A new empty node on a fresh page, cached and dirty.
@@ -332,6 +338,9 @@ class CdxFile {
   // objects being changed apart.
   std::unordered_map<uint32_t, std::shared_ptr<Node>> parked_;
   std::map<uint32_t, Page> dirty_pages_;
+  // Pages in dirty_pages_ that are a node's page with its left link
+  // changed (set_left_link): decoded, such a page becomes a changed node.
+  std::unordered_set<uint32_t> relinked_;
   bool header_dirty_ = false;
   // The pages the last commit wrote, as written: the next commit's journal
   // takes their old contents from here.

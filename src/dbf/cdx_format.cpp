@@ -74,7 +74,7 @@ int equal_high_bytes(uint64_t diff) {
   return (std::endian::native == std::endian::little ? std::countl_zero(diff) : std::countr_zero(diff)) / 8;
 }
 
-int trailing_fill(std::string_view key, uint8_t fill) {
+[[gnu::always_inline]] inline int trailing_fill(std::string_view key, uint8_t fill) {
   const uint64_t fills = 0x0101010101010101ull * fill;
   size_t i = key.size();
   for (; i >= 8; i -= 8)
@@ -83,7 +83,7 @@ int trailing_fill(std::string_view key, uint8_t fill) {
   return static_cast<int>(key.size() - i);
 }
 
-int shared_prefix(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline int shared_prefix(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   size_t i = 0;
   for (; i + 8 <= n; i += 8)
@@ -94,11 +94,7 @@ int shared_prefix(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-int bit_width_of(uint64_t v) {
-  int b = 1;
-  while (b < 64 && (v >> b) != 0) ++b;
-  return b;
-}
+int bit_width_of(uint64_t v) { return std::max(1, static_cast<int>(std::bit_width(v))); }
 
 Header parse_header(const uint8_t* p, std::string_view what) {
   Header h;
@@ -207,9 +203,14 @@ void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node
   if (count * bytes > kLeafSpace) corrupt("hoja con demasiadas claves");
   uint64_t rec_mask = rec_bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << rec_bits) - 1);
   uint64_t dup_mask = (uint64_t{1} << dup_bits) - 1, trail_mask = (uint64_t{1} << trail_bits) - 1;
-  // Room for a few more entries than the page holds now: the next
-  // inserts before a split copy no arrays (a full page splits first).
-  reserve_leaf(n, static_cast<size_t>(count) + static_cast<size_t>(count) / 4 + 4);
+  // Room for the entries the page can still take (each costs at least its
+  // packed bytes and one key byte, in the free bytes the header counts),
+  // and the one that splits it, up to a quarter more: the next inserts
+  // before a split copy no arrays, and a full leaf, which the next insert
+  // splits, takes no memory it will never use.
+  const int free_bytes = std::clamp(static_cast<int>(get16(p + 12)), 0, kLeafSpace);
+  const size_t more = std::min(static_cast<size_t>(count) / 4 + 4, static_cast<size_t>(free_bytes / (bytes + 1)) + 1);
+  reserve_leaf(n, static_cast<size_t>(count) + more);
   n.keys.resize(static_cast<size_t>(count) * klen);
   n.recnos.resize(static_cast<size_t>(count));
   int data_end = kPageSize;
@@ -360,6 +361,10 @@ void encode_node(const Node& n, Page& page) {
   p[22] = static_cast<uint8_t>(b.dt_bits);
   p[23] = static_cast<uint8_t>(b.bytes);
   int data_end = kPageSize;
+  // The packed entries are gathered apart, each stored as a whole word
+  // whose spare bytes the next entry overwrites, and copied in at the end:
+  // stored in the page, a word could reach the keys at its far end.
+  std::array<uint8_t, kLeafSpace + 8> entries;
   for (size_t i = 0; i < n.size(); ++i) {
     std::string_view k = n.key(i);
     int trail = trailing_fill(k, n.fill);
@@ -373,9 +378,10 @@ void encode_node(const Node& n, Page& page) {
     std::memcpy(p + data_end, k.data() + dup, static_cast<size_t>(stored));
     uint64_t v = (n.recnos[i] & rec_mask) | (static_cast<uint64_t>(dup) << b.rec_bits) |
                  (static_cast<uint64_t>(trail) << (b.rec_bits + b.dt_bits));
-    uint8_t* e = p + kLeafDataStart + i * b.bytes;
-    for (int j = 0; j < b.bytes; ++j) e[j] = static_cast<uint8_t>(v >> (8 * j));
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    std::memcpy(entries.data() + i * b.bytes, &v, 8);
   }
+  std::memcpy(p + kLeafDataStart, entries.data(), n.size() * b.bytes);
   int free_bytes = data_end - (kLeafDataStart + static_cast<int>(n.size()) * b.bytes);
   put16(p + 12, static_cast<uint32_t>(std::max(free_bytes, 0)));
 }

@@ -17,17 +17,23 @@ constexpr int kMaxDepth = 32;
 // are short: a call to memcmp costs more than the comparison).
 [[gnu::always_inline]] inline int compare_bytes(const char* a, const char* b, size_t len) {
   auto sign = [](uint64_t x, uint64_t y) { return static_cast<int>(x > y) - static_cast<int>(x < y); };
-  for (; len >= 8; a += 8, b += 8, len -= 8) {
+  auto word = [&](const char* pa, const char* pb) {
     uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) {
-        x = __builtin_bswap64(x);
-        y = __builtin_bswap64(y);
-      }
-      return sign(x, y);
+    std::memcpy(&x, pa, 8);
+    std::memcpy(&y, pb, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
     }
+    return sign(x, y);
+  };
+  if (len >= 8) {
+    for (; len >= 8; a += 8, b += 8, len -= 8)
+      if (int c = word(a, b)) return c;
+    // The last bytes as the word that ends with them: the bytes it shares
+    // with the word before are equal, so only the new ones decide.
+    if (len == 0) return 0;
+    return word(a + len - 8, b + len - 8);
   }
   // The last bytes as one big-endian number.
   uint64_t x = 0, y = 0;
@@ -54,7 +60,7 @@ template <class Pred>
   return lo;
 }
 
-int compare_entry(const Node& n, size_t i, std::string_view key, uint32_t recno) {
+[[gnu::always_inline]] inline int compare_entry(const Node& n, size_t i, std::string_view key, uint32_t recno) {
   if (int c = compare_bytes(n.keys.data() + i * n.klen, key.data(), static_cast<size_t>(n.klen))) return c;
   if (n.recnos[i] != recno) return n.recnos[i] < recno ? -1 : 1;
   return 0;
@@ -440,12 +446,16 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
   // at 0) stays in the node itself, cut down, keeping the room it has.
   const bool leaf = n->leaf();
   const size_t kl = static_cast<size_t>(klen_);
-  std::vector<std::shared_ptr<Node>> parts{n};
+  std::vector<std::shared_ptr<Node>> parts;
+  parts.reserve(ranges.size());
+  parts.push_back(n);
   for (size_t k = 1; k < ranges.size(); ++k) {
     auto part = f_.new_node(static_cast<uint16_t>(n->attr & kAttrLeaf), klen_, fill_);
     const auto [b, e] = ranges[k];
-    // A part may grow back to what the whole node held in one page.
-    if (leaf) reserve_leaf(*part, n->size());
+    // Room for a quarter more entries (a part holds about half a page);
+    // the new last leaf of keys appended in order, which they fill, for
+    // what the whole node held.
+    if (leaf) reserve_leaf(*part, std::max((e - b) + (e - b) / 4 + 4, appended ? n->size() : 0));
     part->keys.append(n->keys, b * kl, (e - b) * kl);
     part->recnos.assign(n->recnos.begin() + static_cast<ptrdiff_t>(b), n->recnos.begin() + static_cast<ptrdiff_t>(e));
     if (!leaf)
@@ -462,11 +472,7 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
     parts[k]->right = k + 1 < parts.size() ? parts[k + 1]->offset : old_right;
     f_.touch(parts[k]);
   }
-  if (old_right != kNoPage) {
-    auto r = load(old_right);
-    r->left = parts.back()->offset;
-    f_.touch(r);
-  }
+  if (old_right != kNoPage) f_.set_left_link(old_right, parts.back()->offset, klen_, fill_, leaf);
   auto summarize = [&](Node& into) {
     for (auto& p : parts) {
       into.keys.append(p->key(p->size() - 1));
@@ -485,15 +491,17 @@ void CdxTree::settle(Path& path, size_t level, bool appended) {
   }
   auto& parent = path[level - 1].node;
   size_t pi = path[level - 1].idx;
-  Node tail;
-  tail.klen = klen_;
-  summarize(tail);
-  parent->keys.replace(pi * klen_, static_cast<size_t>(klen_), tail.keys);
-  parent->recnos.erase(parent->recnos.begin() + static_cast<ptrdiff_t>(pi));
-  parent->recnos.insert(parent->recnos.begin() + static_cast<ptrdiff_t>(pi), tail.recnos.begin(), tail.recnos.end());
-  parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(pi));
-  parent->children.insert(parent->children.begin() + static_cast<ptrdiff_t>(pi), tail.children.begin(),
-                          tail.children.end());
+  // The node keeps its entry (child pi, now with its new last key); the
+  // new parts' entries go in after it, straight from the parts.
+  std::memcpy(parent->keys.data() + pi * kl, n->key(n->size() - 1).data(), kl);
+  parent->recnos[pi] = n->recnos.back();
+  for (size_t k = 1; k < parts.size(); ++k) {
+    const Node& p = *parts[k];
+    const auto at = static_cast<ptrdiff_t>(pi + k);
+    parent->keys.insert((pi + k) * kl, p.key(p.size() - 1).data(), kl);
+    parent->recnos.insert(parent->recnos.begin() + at, p.recnos.back());
+    parent->children.insert(parent->children.begin() + at, p.offset);
+  }
   // The hints stay beside their children: the new parts, after the node
   // that keeps its place, start with none.
   if (parent->child_hints.size() + parts.size() - 1 == parent->children.size())

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -326,6 +327,66 @@ TEST(CdxCache, ACommitBetweenTheReadersPageLoadsGivesTheAnswerAfterIt) {
         EXPECT_EQ(op.run(*t), after);
         EXPECT_TRUE(dbf::check_index_file(path).ok());
       }
+}
+
+// A split changes its right neighbour only in the left link: a neighbour
+// not in memory is changed in its page alone, and when a later insert of
+// the same write lands in it, it is read back from that page with its new
+// link. Ascending inserts into full leaves do both, leaf after leaf: each
+// splits its leaf, whose neighbour is the next one's leaf. Each insert on
+// its own, all under one write hold, and under a kept lock: every entry
+// in order both ways, a sound file, the same after a reopen.
+TEST(CdxCache, ASplitsNeighbourChangedOnlyInItsLinkReadsBackWhole) {
+  enum class Mode { kEachInsert, kOneHold, kKeptLock };
+  for (Mode mode : {Mode::kEachInsert, Mode::kOneHold, Mode::kKeptLock}) {
+    SCOPED_TRACE("modo " + std::to_string(static_cast<int>(mode)));
+    cdx_test::ScratchDir dir;
+    const std::string path = dir.file("relink.cdx");
+    auto padded = [](uint32_t n) {
+      char b[16];
+      std::snprintf(b, sizeof b, "%06u", n);
+      return dbf::fit_key(b, 12, ' ');
+    };
+    std::set<std::pair<std::string, uint32_t>> model;
+    for (uint32_t r = 1; r <= 3000; ++r) model.insert({padded(2 * r), r});
+    {
+      std::vector<dbf::Entry> sorted;
+      for (auto& [k, r] : model) sorted.push_back({k, r});
+      dbf::open_index_bag(path, false, true)->create_tag(kTag, sorted);
+    }
+    auto bag = dbf::open_index_bag(path, false, false);
+    dbf::Tag* t = bag->tag("K");
+    ASSERT_NE(t, nullptr);
+    if (mode == Mode::kKeptLock) bag->keep_locked();
+    auto hold = mode == Mode::kOneHold ? bag->hold(true) : nullptr;
+    for (uint32_t n = 1, r = 3001; n < 6000; n += 37, ++r) {
+      t->insert({padded(n), r});
+      model.insert({padded(n), r});
+    }
+    if (hold) {
+      hold->commit();
+      hold.reset();
+    }
+    if (mode == Mode::kKeptLock) bag->write_back();
+    std::vector<dbf::Entry> want;
+    for (auto& [k, r] : model) want.push_back({k, r});
+    for (auto& d : dbf::compare_tag_contents(*t, want)) ADD_FAILURE() << d;
+    std::vector<uint32_t> back;
+    for (auto e = t->last(); e; e = t->before(*e)) back.push_back(e->recno);
+    std::reverse(back.begin(), back.end());
+    std::vector<uint32_t> fwd;
+    for (auto& e : want) fwd.push_back(e.recno);
+    EXPECT_EQ(back, fwd);
+    bag.reset();
+    auto check = dbf::check_index_file(path);
+    for (auto& p : check.problems) ADD_FAILURE() << p;
+    auto again = dbf::open_index_bag(path, true, false);
+    for (auto& d : dbf::compare_tag_contents(*again->tag("K"), want)) ADD_FAILURE() << d;
+    back.clear();
+    for (auto e = again->tag("K")->last(); e; e = again->tag("K")->before(*e)) back.push_back(e->recno);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, fwd);
+  }
 }
 
 // Under a kept lock the bag remembers pages as it wrote or read them: their
