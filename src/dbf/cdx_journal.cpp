@@ -62,6 +62,10 @@ uint32_t checksum(const char* p, size_t n) {
       std::memcpy(&w, p + i + 8 * k, 8);
       lane[k] = (lane[k] ^ w) * kPrime;
       lane[k] ^= lane[k] >> 29;
+      // Each lane stays in a general register: vectorized, the compiler
+      // builds the 64-bit multiply (no SSE instruction has it) out of
+      // shifts and adds, four times slower than four multiplies in flight.
+      asm("" : "+r"(lane[k]));
     }
   uint64_t h = 14695981039346656037ull;
   for (uint64_t l : lane) {
