@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <span>
 
 #include "dbf/cdx_journal.h"
 #include "dbf/index_bag.h"
@@ -480,11 +481,20 @@ void CdxFile::log_commit(uint32_t done, off_t size) {
   // Without the mapping the commit is left out of the log, which makes
   // every reader read the bag afresh.
   if (kept_ || read_only_ || !header_map_.mapped()) return;
-  std::vector<uint32_t> pages;
-  for (const auto& [off, page] : out_)
-    if (off >= kHeaderSize && static_cast<off_t>(off) < seen_size_) pages.push_back(off);
-  if (pages.size() > kLogMaxPages) pages.assign(1, kLogAll);
-  if (pages.empty()) pages.push_back(0);
+  // Its entries: the pages it overwrote, kLogAll for more than fit, or 0.
+  std::array<uint32_t, kLogMaxPages> logged;
+  size_t count = 0;
+  for (const auto& [off, page] : out_) {
+    if (off < kHeaderSize || static_cast<off_t>(off) >= seen_size_) continue;
+    if (count == kLogMaxPages) {
+      logged[0] = kLogAll;
+      count = 1;
+      break;
+    }
+    logged[count++] = off;
+  }
+  if (count == 0) logged[count++] = 0;
+  const std::span<const uint32_t> pages(logged.data(), count);
   const Page before = bag_page_;
   uint8_t* h = bag_page_.data();
   if (get32(h + kLogOffset) != kLogMark) {
