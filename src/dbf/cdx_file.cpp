@@ -805,10 +805,10 @@ void CdxFile::write_dirty() {
       ++it;
       continue;
     }
-    // Neighbouring pages are read together.
+    // Neighbouring pages are read together (the first was just looked up).
     size_t count = 0;
     for (; it != out_.end() && it->first == off + count * kPageSize && it->first + kPageSize <= old_size &&
-           count < 2048 && !written_image(it->first);
+           count < 2048 && (count == 0 || !written_image(it->first));
          ++it)
       ++count;
     olds_buf_.resize(count * kPageSize);
