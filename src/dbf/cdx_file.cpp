@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <span>
 
 #include "dbf/cdx_journal.h"
 #include "dbf/index_bag.h"
@@ -330,8 +331,8 @@ bool CdxFile::load_in_view(uint32_t offset, Page& p) {
 void CdxFile::forget_page(uint32_t off) {
   nodes_.erase(off);
   parked_.erase(off);
-  last_written_.erase(off);
-  file_images_.erase(off);
+  std::erase_if(last_written_, [&](const auto& w) { return w.first == off; });
+  if (auto it = file_images_.find(off); it != file_images_.end()) spare_images_.push_back(file_images_.extract(it));
 }
 
 ssize_t CdxFile::read_bytes(uint32_t off, void* out, size_t n) {
@@ -480,11 +481,20 @@ void CdxFile::log_commit(uint32_t done, off_t size) {
   // Without the mapping the commit is left out of the log, which makes
   // every reader read the bag afresh.
   if (kept_ || read_only_ || !header_map_.mapped()) return;
-  std::vector<uint32_t> pages;
-  for (const auto& [off, page] : out_)
-    if (off >= kHeaderSize && static_cast<off_t>(off) < seen_size_) pages.push_back(off);
-  if (pages.size() > kLogMaxPages) pages.assign(1, kLogAll);
-  if (pages.empty()) pages.push_back(0);
+  // Its entries: the pages it overwrote, kLogAll for more than fit, or 0.
+  std::array<uint32_t, kLogMaxPages> logged;
+  size_t count = 0;
+  for (const auto& [off, page] : out_) {
+    if (off < kHeaderSize || static_cast<off_t>(off) >= seen_size_) continue;
+    if (count == kLogMaxPages) {
+      logged[0] = kLogAll;
+      count = 1;
+      break;
+    }
+    logged[count++] = off;
+  }
+  if (count == 0) logged[count++] = 0;
+  const std::span<const uint32_t> pages(logged.data(), count);
   const Page before = bag_page_;
   uint8_t* h = bag_page_.data();
   if (get32(h + kLogOffset) != kLogMark) {
@@ -511,13 +521,31 @@ void CdxFile::log_commit(uint32_t done, off_t size) {
 }
 
 void CdxFile::keep_file_image(uint32_t off, const Page& p) {
-  if (file_images_.size() >= kMaxFileImages && !file_images_.count(off)) file_images_.clear();
-  file_images_[off] = p;
+  if (auto it = file_images_.find(off); it != file_images_.end()) {
+    it->second = p;
+    return;
+  }
+  // Full: all go, their nodes kept for the pages after (a commit writes a
+  // page or two, each would otherwise allocate one and, later, free it).
+  if (file_images_.size() >= kMaxFileImages) forget_file_images();
+  if (spare_images_.empty()) {
+    file_images_.emplace(off, p);
+    return;
+  }
+  auto node = std::move(spare_images_.back());
+  spare_images_.pop_back();
+  node.key() = off;
+  node.mapped() = p;
+  file_images_.insert(std::move(node));
+}
+
+void CdxFile::forget_file_images() {
+  while (!file_images_.empty()) spare_images_.push_back(file_images_.extract(file_images_.begin()));
 }
 
 void CdxFile::drop_cache() {
   if (hold_back_ && (!dirty_nodes_.empty() || !dirty_pages_.empty() || header_dirty_)) held_lost_ = true;
-  file_images_.clear();
+  forget_file_images();
   last_written_.clear();
   kept_images_.clear();
   kept_image_count_ = 0;
@@ -812,10 +840,10 @@ void CdxFile::write_dirty() {
       ++it;
       continue;
     }
-    // Neighbouring pages are read together.
+    // Neighbouring pages are read together (the first was just looked up).
     size_t count = 0;
     for (; it != out_.end() && it->first == off + count * kPageSize && it->first + kPageSize <= old_size &&
-           count < 2048 && !written_image(it->first);
+           count < 2048 && (count == 0 || !written_image(it->first));
          ++it)
       ++count;
     olds_buf_.resize(count * kPageSize);
@@ -825,31 +853,21 @@ void CdxFile::write_dirty() {
       add_journal_page(journal_buf_, static_cast<uint32_t>(off + i * kPageSize),
                        reinterpret_cast<const uint8_t*>(olds_buf_.data()) + i * kPageSize);
   }
-  const size_t entries = journal_entries(journal_buf_);
-  const size_t slots = journal_slots(entries);
-  if (slots > entries) {
-    // Padded with old images again, so that the journal fills the file
-    // it goes into; a commit that journals no page gives the first page
-    // after the header (which it leaves as it is) to repeat.
-    if (entries == 0) {
-      Page first{};
-      current_image(kHeaderSize, first.data());
-      add_journal_page(journal_buf_, kHeaderSize, first.data());
-    }
-    pad_journal(journal_buf_, slots);
-  }
-  finish_journal(journal_buf_);
+  // A journal file with room for more images than this commit's takes
+  // them up to an end mark: only those are summed and stored.
+  const size_t slots = journal_slots(journal_entries(journal_buf_));
+  finish_journal(journal_buf_, slots);
   hot_pages_.clear();
   if (!kept_ && !read_only_) {
     for (const auto& [off, page] : out_)
-      if (off >= kHeaderSize && off + kPageSize <= old_size && last_written_.count(off)) hot_pages_.push_back(off);
+      if (off >= kHeaderSize && off + kPageSize <= old_size && last_written(off)) hot_pages_.push_back(off);
     if (!hot_pages_.empty() && pages_map_.size() < old_size) {
       constexpr uint64_t kMapSlack = uint64_t{1} << 20;
       if (!pages_map_.map(fd_, static_cast<size_t>((old_size * 2 + kMapSlack + 4095) / 4096 * 4096))) hot_pages_.clear();
     }
   }
   last_written_.clear();
-  write_journal(journal_buf_);
+  write_journal(journal_buf_, journal_bytes(slots));
   const uint32_t done = in_progress + 1;
   try {
     write_pages(in_progress, done);
@@ -859,6 +877,7 @@ void CdxFile::write_dirty() {
     // A failed write (a full disk) leaves nothing half done: the old pages
     // go back now, or, if even that fails, at the next lock.
     try {
+      pad_journal(journal_buf_);
       if (std::optional<JournalImage> j = decode_journal(journal_buf_)) undo_commit(fd_, path_, *j, done);
     } catch (const DbfError&) {
     }
@@ -951,7 +970,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
   if (kept_) keep_written_images();
   last_written_.clear();
   if (out_.size() < 64 && !kept_)
-    for (const auto& [off, page] : out_) last_written_.emplace(off, *page);
+    for (const auto& [off, page] : out_) last_written_.emplace_back(off, *page);
   for (const auto& [off, page] : out_) {
     if (off < kHeaderSize || off >= end_) continue;
     // A page a kept lock remembers by number (keep_written_images just
@@ -1033,8 +1052,14 @@ void CdxFile::keep_image(uint32_t off, const uint8_t* bytes) {
   }
 }
 
+const Page* CdxFile::last_written(uint32_t off) const {
+  for (const auto& w : last_written_)
+    if (w.first == off) return &w.second;
+  return nullptr;
+}
+
 const Page* CdxFile::written_image(uint32_t off) const {
-  if (auto w = last_written_.find(off); w != last_written_.end()) return &w->second;
+  if (const Page* w = last_written(off)) return w;
   if (auto w = file_images_.find(off); w != file_images_.end()) return &w->second;
   const size_t at = off / kPageSize;
   return at < kept_images_.size() ? kept_images_[at] : nullptr;
@@ -1062,9 +1087,9 @@ Page* CdxFile::new_kept_image() {
 size_t CdxFile::journal_slots(size_t entries) {
   // Up to this many images a journal goes through the mapping; a larger
   // one (a rebuilt tag) is written. A file written anew holds room for a
-  // few more images than its commit needs; one far larger than the commit
-  // (left by a page split, or a rebuild) is written anew at that size, as
-  // every image it holds is copied and summed at each commit.
+  // few more images than its commit needs; a commit that fits the room of
+  // the file there is uses it, whatever its size, as only the commit's own
+  // images are copied and summed (up to the end mark).
   constexpr size_t kMinSlots = 4, kMaxSlots = 64;
   if (kept_ || read_only_) return entries;
   const std::string jp = journal_path(path_);
@@ -1091,30 +1116,22 @@ size_t CdxFile::journal_slots(size_t entries) {
   journal_known_ = true;
   if (entries > kMaxSlots) return entries;
   const std::optional<size_t> have = journal_pages_of(journal_size_);
-  if (have && *have >= entries && *have <= 2 * (entries + kMinSlots) && *have <= kMaxSlots) return *have;
+  if (have && *have >= entries && *have <= kMaxSlots) return *have;
   return std::min(kMaxSlots, entries + kMinSlots);
 }
 
-void CdxFile::current_image(uint32_t off, uint8_t* out) {
-  if (const Page* w = written_image(off)) {
-    std::memcpy(out, w->data(), kPageSize);
-    return;
-  }
-  if (read_bytes(off, out, kPageSize) != static_cast<ssize_t>(kPageSize))
-    io_error("No se puede leer el índice", path_);
-}
-
-void CdxFile::write_journal(const std::string& bytes) {
+void CdxFile::write_journal(std::string& bytes, size_t file_bytes) {
   const std::string jp = journal_path(path_);
-  // A shared commit's journal that fills the file exactly (journal_slots)
-  // goes through the mapping; should the file no longer back it (cut short
-  // by another program), it is written as below.
-  if (!kept_ && journal_.get() >= 0 && journal_size_ == bytes.size() &&
-      (journal_map_.size() == bytes.size() || journal_map_.map(journal_.get(), bytes.size()))) {
+  // A shared commit's journal whose room is the file's (journal_slots)
+  // goes through the mapping, up to its end mark; should the file no
+  // longer back it (cut short by another program), it is written as below.
+  if (!kept_ && journal_.get() >= 0 && journal_size_ == file_bytes &&
+      (journal_map_.size() == file_bytes || journal_map_.map(journal_.get(), file_bytes))) {
     if (store_journal(bytes)) return;
     journal_map_.reset();
     journal_size_ = SIZE_MAX;
   }
+  pad_journal(bytes);
   // Another process removes the journal when it closes the bag (under this
   // lock): a descriptor of a removed journal must not be written.
   // Whoever removes it moves the counter on first (~CdxFile): a counter

@@ -277,15 +277,16 @@ class CdxFile {
   // Readies the journal file for a shared commit that journals `entries`
   // pages and returns how many page images the journal is to hold: the
   // file's own count when the commit fits it, so that the journal goes
-  // through the mapping (padded up to it, pad_journal), else the count a
+  // through the mapping (its images up to an end mark), else the count a
   // file written anew gets.
   size_t journal_slots(size_t entries);
-  void write_journal(const std::string& bytes);
+  // The finished journal `bytes` into a file of `file_bytes`: stored
+  // through the mapping when the file is that long, else padded out to it
+  // and written.
+  void write_journal(std::string& bytes, size_t file_bytes);
   // The journal through journal_map_, its counter stored last; false when
   // the file no longer backs the mapping.
   bool store_journal(const std::string& bytes);
-  // The current image of page `off` (below the old end) for the journal.
-  void current_image(uint32_t off, uint8_t* out);
   void write_pages(uint32_t in_progress, uint32_t done);
   // Writes the header's links from word `from_word` on (0 root, 1 free
   // list, 2 counter) as bag_page_ holds them.
@@ -298,8 +299,12 @@ class CdxFile {
   // Room for one more remembered page.
   Page* new_kept_image();
   const Page* written_image(uint32_t off) const;
+  // The last commit's image of page `off` (last_written_), if it wrote it.
+  const Page* last_written(uint32_t off) const;
   // Remembers `p` as the file holds page `off` now (file_images_).
   void keep_file_image(uint32_t off, const Page& p);
+  // Forgets every page of file_images_, keeping their nodes (spare_images_).
+  void forget_file_images();
   // Shared commits note in the bag header which existing pages they
   // overwrite and the size they leave (the change log, cdx_file.cpp);
   // written inside the commit, before its even counter, so an undone
@@ -344,12 +349,16 @@ class CdxFile {
   bool header_dirty_ = false;
   // The pages the last commit wrote, as written: the next commit's journal
   // takes their old contents from here.
-  std::map<uint32_t, Page> last_written_;
+  // A few pages (a commit of fewer than 64), looked through in turn; the
+  // room is kept from one commit to the next.
+  std::vector<std::pair<uint32_t, Page>> last_written_;
   // Pages as the file holds them, read or written lately (at most
   // kMaxFileImages; all go when full): the journal's old contents and
   // raw page reads (tag headers) without a read. Forgotten with the cache
   // and, page by page, when the change log names them.
   std::unordered_map<uint32_t, Page> file_images_;
+  // Nodes of file_images_ given up, used again for the pages after.
+  std::vector<std::unordered_map<uint32_t, Page>::node_type> spare_images_;
   static constexpr size_t kMaxFileImages = 4096;
   // A kept lock: the pages its commits wrote, by page number, at most
   // kMaxKeptImages of them (keep_written_images).

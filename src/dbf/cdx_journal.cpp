@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,10 +14,17 @@ namespace dbf::cdx {
 
 namespace {
 
-// Journals are written in the second form (a checksum taken a word at a
-// time); one in the first form, left by an earlier build, is still read.
+// Journals are written in the third form (a checksum taken a word at a
+// time, over the images up to an end mark); one in the first form (a
+// checksum taken a byte at a time) or the second (no end mark), left by an
+// earlier build, is still read.
 constexpr char kMagicBytewise[8] = {'Z', 'Q', 'J', 'N', 'L', '1', '\r', '\n'};
-constexpr char kMagic[8] = {'Z', 'Q', 'J', 'N', 'L', '2', '\r', '\n'};
+constexpr char kMagicWhole[8] = {'Z', 'Q', 'J', 'N', 'L', '2', '\r', '\n'};
+constexpr char kMagic[8] = {'Z', 'Q', 'J', 'N', 'L', '3', '\r', '\n'};
+// In place of a page offset: the journal's images end here; the rest of
+// the file is room a longer commit's journal may use, and no part of this
+// one (neither summed nor put back). No page lies at this offset.
+constexpr uint32_t kEndMark = 0xFFFFFFFFu;
 constexpr size_t kFixed = 8 + 4 + 8 + 4 + 4;  // magic, counter, old size, page count, checksum
 static_assert(kJournalCounterOffset == sizeof kMagic);
 
@@ -54,6 +62,10 @@ uint32_t checksum(const char* p, size_t n) {
       std::memcpy(&w, p + i + 8 * k, 8);
       lane[k] = (lane[k] ^ w) * kPrime;
       lane[k] ^= lane[k] >> 29;
+      // Each lane stays in a general register: vectorized, the compiler
+      // builds the 64-bit multiply (no SSE instruction has it) out of
+      // shifts and adds, four times slower than four multiplies in flight.
+      asm("" : "+r"(lane[k]));
     }
   uint64_t h = 14695981039346656037ull;
   for (uint64_t l : lane) {
@@ -95,23 +107,24 @@ void add_journal_page(std::string& out, uint32_t off, const uint8_t* page) {
   out.append(reinterpret_cast<const char*>(page), kPageSize);
 }
 
-void finish_journal(std::string& out) {
+void finish_journal(std::string& out, size_t slots) {
   const size_t pages = (out.size() - kFixed - kPageSize) / (4 + kPageSize);
+  // A file with room for more images than this commit's: the end mark
+  // says where they stop, and is summed with them, so that a journal whose
+  // mark went missing or moved does not pass.
+  if (slots > pages) put32(out, kEndMark);
   std::string tail;
-  put32(tail, static_cast<uint32_t>(pages));
+  put32(tail, static_cast<uint32_t>(std::max(slots, pages)));
   put32(tail, checksum(out.data() + kFixed, out.size() - kFixed));
   out.replace(kFixed - 8, 8, tail);
 }
 
 size_t journal_entries(const std::string& out) { return journal_pages_of(out.size()).value_or(0); }
 
-void pad_journal(std::string& out, size_t pages) {
-  const size_t have = journal_entries(out);
-  if (have == 0 || have >= pages) return;
-  const size_t entry = 4 + kPageSize;
-  const size_t last = out.size() - entry;
-  out.reserve(journal_bytes(pages));
-  for (size_t i = have; i < pages; ++i) out.append(out, last, entry);
+void pad_journal(std::string& out) {
+  if (out.size() < kFixed + kPageSize) return;
+  const size_t bytes = journal_bytes(get32(out.data() + kFixed - 8));
+  if (out.size() < bytes) out.append(bytes - out.size(), '\0');
 }
 
 size_t journal_bytes(size_t pages) { return kFixed + kPageSize + pages * (4 + kPageSize); }
@@ -124,7 +137,8 @@ std::optional<size_t> journal_pages_of(uint64_t bytes) {
 std::optional<JournalImage> decode_journal(const std::string& bytes) {
   if (bytes.size() < kFixed + kPageSize) return std::nullopt;
   const bool bytewise = std::memcmp(bytes.data(), kMagicBytewise, sizeof kMagicBytewise) == 0;
-  if (!bytewise && std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+  const bool marked = std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+  if (!bytewise && !marked && std::memcmp(bytes.data(), kMagicWhole, sizeof kMagicWhole) != 0) return std::nullopt;
   const char* p = bytes.data() + sizeof kMagic;
   JournalImage j;
   j.counter = get32(p);
@@ -133,7 +147,19 @@ std::optional<JournalImage> decode_journal(const std::string& bytes) {
   uint32_t sum = get32(p + 16);
   if (bytes.size() != kFixed + kPageSize + n * (4 + kPageSize)) return std::nullopt;
   const char* body = bytes.data() + kFixed;
-  const size_t body_size = bytes.size() - kFixed;
+  size_t body_size = bytes.size() - kFixed;
+  if (marked) {
+    // The images end at the first end mark, which the sum covers; what
+    // follows it is left over from other commits.
+    for (uint64_t i = 0; i < n; ++i) {
+      const size_t at = kPageSize + i * (4 + kPageSize);
+      if (get32(body + at) == kEndMark) {
+        n = i;
+        body_size = at + 4;
+        break;
+      }
+    }
+  }
   if ((bytewise ? checksum_bytewise(body, body_size) : checksum(body, body_size)) != sum) return std::nullopt;
   std::memcpy(j.header.data(), body, kPageSize);
   const char* q = body + kPageSize;

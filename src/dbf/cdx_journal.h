@@ -7,8 +7,9 @@
 //      writer whose journal file is as its last commit left it, stored
 //      through a shared mapping of the file, the counter last (so an odd
 //      counter never finds a journal naming it with images half stored).
-//      Either way the file holds exactly one journal: shorter commits pad
-//      theirs with repeated images (pad_journal), a longer one is written;
+//      Either way the file holds exactly one journal: a shorter commit's
+//      images end in an end mark, past which the file's room is no part
+//      of it; a longer one is written;
 //   2. the bag header is written with an odd change counter (in progress);
 //   3. the changed pages are written, neighbouring ones in one write;
 //   4. the header is written with the next, even counter (done).
@@ -53,16 +54,18 @@ std::string encode_journal(const JournalImage& j);
 // writer keeps from one commit to the next: a commit journals hundreds of
 // pages, and a fresh buffer each time costs more in first touches of its
 // memory than the copying. start_journal() clears `out`; finish_journal()
-// fills in the page count and the checksum.
+// fills in the count and the checksum. A journal that goes into a file
+// with room for `slots` images, more than it holds, ends its images with
+// an end mark and counts the file's room: only the bytes up to the mark
+// are built, summed and stored, and the file's bytes past it are ignored.
 void start_journal(std::string& out, uint32_t counter, uint64_t old_size, const Page& header);
 void add_journal_page(std::string& out, uint32_t off, const uint8_t* page);
-void finish_journal(std::string& out);
+void finish_journal(std::string& out, size_t slots = 0);
 // The page images a journal being built holds so far.
 size_t journal_entries(const std::string& out);
-// Repeats the last page image until the journal holds `pages` of them, so
-// that it fills a file sized ahead to that many exactly; the undo puts the
-// same old image back once more. At least one image must be there.
-void pad_journal(std::string& out, size_t pages);
+// Fills a finished journal out with zeros to the whole room it counts, for
+// a file written anew (with real bytes, so later stores need no space).
+void pad_journal(std::string& out);
 // The bytes of a journal of `pages` images, and the images a journal of
 // `bytes` bytes holds (nullopt for a length no journal has).
 size_t journal_bytes(size_t pages);

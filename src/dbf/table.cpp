@@ -401,8 +401,10 @@ void Table::write_record(uint32_t recno, const std::string& image) {
     // The append that follows under the same header lock counts the
     // record after this one: its blank goes in the same write. Until
     // counted it lies past the count, where a kill leaves it unused.
-    std::string bytes = image;
-    bytes += blank_record();
+    // Gathered in a buffer kept from one append to the next.
+    std::string& bytes = append_out_;
+    bytes.assign(image);
+    bytes.append(header_.record_length, ' ');  // a blank record
     bytes += '\x1A';
     file_.write_at(record_offset(recno), bytes);
     blank_written_ = recno + 1;

@@ -355,6 +355,7 @@ class Table {
   int header_depth_ = 0;      // KeysMark/HeaderHold holding the header lock
   bool blank_follows_ = false;  // HeaderHold: an append comes next
   uint32_t blank_written_ = 0;  // a blank record written past the count for it
+  std::string append_out_;      // write_record(): a record and the blank after it
   // Under the header lock: a record another process was seen to own. Its
   // owner keys it and moves the mark only under this lock, so it counts
   // as owned until the lock goes (one that died meanwhile is settled by

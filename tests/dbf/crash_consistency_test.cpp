@@ -577,6 +577,61 @@ TEST(CdxJournal, OnlyAWholeIntactJournalIsTaken) {
   EXPECT_FALSE(dbf::cdx::decode_journal(older).has_value());
 }
 
+// A journal in a file with room for more images than the commit's ends
+// them with a mark: what lies past it (left by longer commits) is no part
+// of it, while the images and the mark themselves are summed. A journal of
+// the second form (no mark, everything summed) from an earlier build is
+// still taken.
+TEST(CdxJournal, ImagesEndAtTheEndMarkTheRoomPastItIsIgnored) {
+  dbf::cdx::Page header{}, p{};
+  header[0] = 0x12;
+  p[3] = 0x44;
+  std::string j;
+  dbf::cdx::start_journal(j, 9, 8192, header);
+  dbf::cdx::add_journal_page(j, 1024, p.data());
+  dbf::cdx::add_journal_page(j, 2048, p.data());
+  dbf::cdx::finish_journal(j, 5);
+  const size_t marked_end = j.size();  // the images and the mark
+  dbf::cdx::pad_journal(j);
+  ASSERT_EQ(j.size(), dbf::cdx::journal_bytes(5));
+  auto back = dbf::cdx::decode_journal(j);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->counter, 9u);
+  ASSERT_EQ(back->pages.size(), 2u);
+  EXPECT_EQ(back->pages[1].first, 2048u);
+  EXPECT_EQ(back->pages[1].second[3], 0x44);
+  // What an earlier, longer commit left past the mark.
+  std::string room = j;
+  for (size_t i = marked_end; i < room.size(); ++i) room[i] = static_cast<char>(i * 7);
+  auto with_room = dbf::cdx::decode_journal(room);
+  ASSERT_TRUE(with_room.has_value());
+  EXPECT_EQ(with_room->pages.size(), 2u);
+  struct Case {
+    const char* what;
+    size_t at;
+  };
+  for (const Case& c : {Case{"marca cambiada", marked_end - 1}, Case{"imagen cambiada", marked_end - 100},
+                        Case{"cabecera cambiada", 28 + 5}}) {
+    std::string bad = j;
+    bad[c.at] ^= 1;
+    EXPECT_FALSE(dbf::cdx::decode_journal(bad).has_value()) << c.what;
+  }
+  EXPECT_FALSE(dbf::cdx::decode_journal(j.substr(0, marked_end)).has_value()) << "más corto que su archivo";
+  // A commit that fills the file's room needs no mark; its bytes with the
+  // second form's magic are that form's journal.
+  dbf::cdx::start_journal(j, 9, 8192, header);
+  dbf::cdx::add_journal_page(j, 1024, p.data());
+  dbf::cdx::finish_journal(j, 1);
+  ASSERT_EQ(j.size(), dbf::cdx::journal_bytes(1));
+  std::string second = j;
+  second[5] = '2';
+  auto from_second = dbf::cdx::decode_journal(second);
+  ASSERT_TRUE(from_second.has_value());
+  EXPECT_EQ(from_second->pages.size(), 1u);
+  second[second.size() - 1] ^= 1;
+  EXPECT_FALSE(dbf::cdx::decode_journal(second).has_value());
+}
+
 // Two writers append codes (seeking each first, as the program does) and
 // update amounts; each is killed at a random write, many times over. Every
 // acknowledged code ends up in the table once and under its key, every
