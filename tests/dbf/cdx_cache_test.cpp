@@ -62,13 +62,7 @@ TEST(CdxCache, ATinyCeilingHoldsItsLimitAndLosesNothing) {
   }
   std::vector<dbf::Entry> want;
   for (auto& [k, r] : model) want.push_back({k, r});
-  for (auto& d : dbf::compare_tag_contents(*t, want)) ADD_FAILURE() << d;
-  std::vector<uint32_t> back;
-  for (auto e = t->last(); e; e = t->before(*e)) back.push_back(e->recno);
-  std::reverse(back.begin(), back.end());
-  std::vector<uint32_t> fwd;
-  for (auto& e : want) fwd.push_back(e.recno);
-  EXPECT_EQ(back, fwd);
+  cdx_test::expect_tag_holds(*t, want);
   EXPECT_EQ(t->count("", ""), model.size());
   EXPECT_LE(std::max(most, file.cached_pages()), file.cache_ceiling());
   auto check = dbf::check_index_file(path);
@@ -370,22 +364,12 @@ TEST(CdxCache, ASplitsNeighbourChangedOnlyInItsLinkReadsBackWhole) {
     if (mode == Mode::kKeptLock) bag->write_back();
     std::vector<dbf::Entry> want;
     for (auto& [k, r] : model) want.push_back({k, r});
-    for (auto& d : dbf::compare_tag_contents(*t, want)) ADD_FAILURE() << d;
-    std::vector<uint32_t> back;
-    for (auto e = t->last(); e; e = t->before(*e)) back.push_back(e->recno);
-    std::reverse(back.begin(), back.end());
-    std::vector<uint32_t> fwd;
-    for (auto& e : want) fwd.push_back(e.recno);
-    EXPECT_EQ(back, fwd);
+    cdx_test::expect_tag_holds(*t, want);
     bag.reset();
     auto check = dbf::check_index_file(path);
     for (auto& p : check.problems) ADD_FAILURE() << p;
     auto again = dbf::open_index_bag(path, true, false);
-    for (auto& d : dbf::compare_tag_contents(*again->tag("K"), want)) ADD_FAILURE() << d;
-    back.clear();
-    for (auto e = again->tag("K")->last(); e; e = again->tag("K")->before(*e)) back.push_back(e->recno);
-    std::reverse(back.begin(), back.end());
-    EXPECT_EQ(back, fwd);
+    cdx_test::expect_tag_holds(*again->tag("K"), want);
   }
 }
 

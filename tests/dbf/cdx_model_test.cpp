@@ -86,12 +86,7 @@ void expect_bag_matches(dbf::IndexBag& bag, const std::string& path, std::map<st
     EXPECT_EQ(t->info().key_expr, m.info.key_expr);
     EXPECT_EQ(t->info().for_expr, m.info.for_expr);
     EXPECT_EQ(t->info().key_type, m.info.key_type);
-    for (auto& d : dbf::compare_tag_contents(*t, m.list())) ADD_FAILURE() << name << ": " << d;
-    std::vector<uint32_t> fwd, back;
-    for (auto e = t->first(); e; e = t->after(*e)) fwd.push_back(e->recno);
-    for (auto e = t->last(); e; e = t->before(*e)) back.push_back(e->recno);
-    std::reverse(back.begin(), back.end());
-    EXPECT_EQ(fwd, back) << name;
+    cdx_test::expect_tag_holds(*t, m.list(), name);
     EXPECT_EQ(check.tag_counts[name], m.entries.size()) << name;
   }
 }
