@@ -18,6 +18,9 @@ namespace dbf {
 
 namespace {
 
+// Every byte of a blank record, its deletion flag included.
+constexpr char kBlankByte = ' ';
+
 bool file_exists(const std::string& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
@@ -199,7 +202,7 @@ uint32_t Table::take_count(uint32_t n, bool checked) {
   return n;
 }
 
-std::string Table::blank_record() const { return std::string(header_.record_length, ' '); }
+std::string Table::blank_record() const { return std::string(header_.record_length, kBlankByte); }
 
 bool Table::read_record(uint32_t recno, std::string& image) {
   if (recno == 0) return false;
@@ -404,7 +407,7 @@ void Table::write_record(uint32_t recno, const std::string& image) {
     // Gathered in a buffer kept from one append to the next.
     std::string& bytes = append_out_;
     bytes.assign(image);
-    bytes.append(header_.record_length, ' ');  // a blank record
+    bytes.append(header_.record_length, kBlankByte);  // blank_record(), without a copy
     bytes += '\x1A';
     file_.write_at(record_offset(recno), bytes);
     blank_written_ = recno + 1;
