@@ -242,11 +242,7 @@ uint32_t CdxFile::current_counter() {
     map_tried_ = true;
   }
   if (header_map_.mapped()) {
-    uint32_t v = 0;
-    if (header_map_.load_u32(8, v)) {
-      const auto* b = reinterpret_cast<const uint8_t*>(&v);
-      return get32(b);
-    }
+    if (uint32_t v = 0; header_map_.load_le32(8, v)) return v;
     // The file was cut short under the mapping (another program): from now
     // on this open looks with plain reads, which report it as damaged.
     header_map_.reset();

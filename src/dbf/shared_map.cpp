@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "dbf/mapped_read.h"
 
@@ -41,6 +42,23 @@ bool SharedMap::load_u32(size_t offset, unsigned& v) const {
   if (!base_ || offset % 4 != 0 || offset + 4 > len_ || !load_mapped_u32(base_ + offset, raw)) return false;
   v = raw;
   return true;
+}
+
+bool SharedMap::load_le32(size_t offset, uint32_t& v) const {
+  unsigned raw = 0;
+  if (!load_u32(offset, raw)) return false;
+  unsigned char b[4];
+  std::memcpy(b, &raw, 4);
+  v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return true;
+}
+
+bool SharedMap::store_le32(size_t offset, uint32_t v) {
+  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  unsigned raw = 0;
+  std::memcpy(&raw, b, 4);
+  return store_u32(offset, raw);
 }
 
 bool SharedMap::store_u32(size_t offset, unsigned v) {

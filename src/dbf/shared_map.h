@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace dbf {
 
@@ -37,6 +38,10 @@ class SharedMap {
   bool store_u32(size_t offset, unsigned v);
   // One aligned 32-bit load; false when the file no longer backs it.
   bool load_u32(size_t offset, unsigned& v) const;
+  // The same for a little-endian word, as the files hold their counts,
+  // marks and counters: `v` is the word's value.
+  bool load_le32(size_t offset, uint32_t& v) const;
+  bool store_le32(size_t offset, uint32_t v);
   // Whether anything is mapped (every access goes through the guarded
   // routines above).
   bool mapped() const { return base_ != nullptr; }

@@ -552,11 +552,7 @@ bool Table::mapped_u32(uint64_t offset, uint32_t& v) {
       head_map_.map(file_.fd(), kMapped);
   }
   if (!head_map_.mapped()) return false;
-  if (unsigned raw = 0; head_map_.load_u32(offset, raw)) {
-    const auto* u = reinterpret_cast<const unsigned char*>(&raw);
-    v = u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
-    return true;
-  }
+  if (head_map_.load_le32(offset, v)) return true;
   // The file was cut short under the mapping (another program): from now
   // on this open reads the header from the file, which reports the damage.
   head_map_.reset();
@@ -567,11 +563,7 @@ bool Table::store_mapped_u32(uint64_t offset, uint32_t v) {
   uint32_t now = 0;
   if (read_only_ || !mapped_u32(offset, now)) return false;
   file_.before_mapped_write(offset, 4);
-  unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-  uint32_t raw = 0;
-  std::memcpy(&raw, b, 4);
-  return head_map_.store_u32(offset, raw);
+  return head_map_.store_le32(offset, v);
 }
 
 void Table::write_header_u32(uint64_t offset, uint32_t v) {
