@@ -1,9 +1,11 @@
 #include "xbase/file_lock.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace xb {
 
@@ -28,7 +30,21 @@ bool try_lock_range(int fd, int64_t offset, int64_t length, bool exclusive) {
 }
 
 bool wait_lock_range(int fd, int64_t offset, int64_t length, bool exclusive) {
-  return ofd_lock(fd, offset, length, exclusive ? F_WRLCK : F_RDLCK, true);
+  const short type = exclusive ? F_WRLCK : F_RDLCK;
+  // The locks waited for are held for the moment of a write (a header, a
+  // bag's pages), and a process put to sleep on one is woken by the kernel
+  // at every release, which on a busy table costs more than the holds
+  // themselves. So the waiter first tries again, giving up its processor
+  // between tries, for about a millisecond; a lock held longer than that
+  // (a PACK, a rebuild) is waited for asleep.
+  constexpr auto kTryFor = std::chrono::microseconds(1000);
+  const auto until = std::chrono::steady_clock::now() + kTryFor;
+  do {
+    if (ofd_lock(fd, offset, length, type, false)) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+    ::sched_yield();
+  } while (std::chrono::steady_clock::now() < until);
+  return ofd_lock(fd, offset, length, type, true);
 }
 
 void unlock_range(int fd, int64_t offset, int64_t length) {

@@ -21,7 +21,8 @@ constexpr int64_t kPresenceLockOffset = 0x7FFFFFFFFFFFFF00LL;
 
 // Non-blocking tries; true when the lock was taken (or changed).
 bool try_lock_range(int fd, int64_t offset, int64_t length, bool exclusive);
-// Blocks until the lock is taken; false on error.
+// Blocks until the lock is taken (first trying again for a moment without
+// sleeping, as suits the brief holds it serves); false on error.
 bool wait_lock_range(int fd, int64_t offset, int64_t length, bool exclusive);
 void unlock_range(int fd, int64_t offset, int64_t length);
 // True when another open file description holds a lock that conflicts with

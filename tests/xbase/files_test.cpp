@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,34 @@ TEST_F(Files, MemoWriteAndRead) {
   ::setenv("ZQ_PRUEBA_ENV", "valor", 1);
   EXPECT_EQ(call("GETENV", {str("ZQ_PRUEBA_ENV")}).s(), "valor");
   EXPECT_EQ(call("GETENV", {str("ZQ_NO_EXISTE_ENV")}).s(), "");
+}
+
+// A wait outlasts the holder whether it lets go while the waiter is still
+// trying (a fraction of a millisecond) or only once it sleeps; readers
+// share; an error is reported, not waited on.
+TEST_F(Files, WaitingForARangeOutlastsShortAndLongHolds) {
+  const std::string p = t / "cerrojo.dbf";
+  ASSERT_TRUE(call("MEMOWRIT", {str(p), str("x")}).l());
+  Holder holder(p, false), waiter(p, false), third(p, false);
+  constexpr int64_t kAt = 0x7FFFFFFE00000000LL;
+  for (auto hold : {std::chrono::microseconds(200), std::chrono::microseconds(60000)}) {
+    SCOPED_TRACE(hold.count());
+    ASSERT_TRUE(xb::try_lock_range(holder.fd(), kAt, 1, true));
+    const auto start = std::chrono::steady_clock::now();
+    std::thread release([&] {
+      std::this_thread::sleep_for(hold);
+      xb::unlock_range(holder.fd(), kAt, 1);
+    });
+    EXPECT_TRUE(xb::wait_lock_range(waiter.fd(), kAt, 1, true));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, hold);
+    release.join();
+    EXPECT_FALSE(xb::try_lock_range(third.fd(), kAt, 1, false));
+    xb::unlock_range(waiter.fd(), kAt, 1);
+  }
+  ASSERT_TRUE(xb::try_lock_range(holder.fd(), kAt, 1, false));
+  EXPECT_TRUE(xb::wait_lock_range(waiter.fd(), kAt, 1, false));
+  EXPECT_FALSE(xb::try_lock_range(third.fd(), kAt, 1, true));
+  EXPECT_FALSE(xb::wait_lock_range(-1, kAt, 1, true));
 }
 
 }  // namespace
