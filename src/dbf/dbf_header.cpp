@@ -1,5 +1,7 @@
 #include "dbf/dbf_header.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -235,11 +237,15 @@ std::string header_bytes(const Header& h) {
 }
 
 std::string number_text(double d, int width, int dec) {
+  // As "%*.*f" writes it (the same exact decimal rounding), without the
+  // cost of parsing a format on every numeric field written.
   char buf[64];
-  if (!std::isfinite(d)) return std::string(width, '*');
-  std::snprintf(buf, sizeof buf, "%*.*f", width, dec, d);
-  std::string s(buf);
-  if (static_cast<int>(s.size()) > width) return std::string(width, '*');
+  if (!std::isfinite(d) || width < 0 || width > static_cast<int>(sizeof buf)) return std::string(std::max(width, 0), '*');
+  const auto [end, ec] = std::to_chars(buf, buf + width, d, std::chars_format::fixed, std::max(dec, 0));
+  if (ec != std::errc()) return std::string(width, '*');
+  const size_t len = static_cast<size_t>(end - buf);
+  std::string s(static_cast<size_t>(width) - len, ' ');
+  s.append(buf, len);
   return s;
 }
 

@@ -1,9 +1,14 @@
 // Tables we create and write: read back by us and by an independent reader
 // (python3-dbf), pack and zap, and locks between two opens.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 
+#include "dbf/dbf_header.h"
 #include "dbf/table.h"
 #include "dbf/table_check.h"
 #include "dbf_test_util.h"
@@ -45,6 +50,37 @@ class TableWrite : public dbftest::EngineTest {
     a.put(5, xb::Value::memo(i % 5 ? "Memo número " + std::to_string(i) + std::string(static_cast<size_t>(i * 7), 'x') : ""));
   }
 };
+
+// A numeric field holds its number as C's "%*.*f" writes it, or stars
+// when it does not fit: halves that binary cannot hold exactly, negative
+// zero, the widest numbers, and a sweep of values of every size.
+TEST(NumberText, MatchesCFormattingOrFillsWithStars) {
+  auto c_text = [](double d, int width, int dec) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, dec, d);
+    return static_cast<int>(std::strlen(buf)) > width ? std::string(static_cast<size_t>(width), '*') : std::string(buf);
+  };
+  struct Case {
+    double d;
+    int width, dec;
+  };
+  std::vector<Case> cases = {{0.125, 6, 2},   {2.675, 6, 2},    {-0.0, 6, 2},      {-0.004, 6, 2},  {99999.995, 9, 2},
+                             {1e15, 20, 4},   {-1e15, 16, 0},   {123.456, 3, 0},   {-5, 1, 0},      {9.5, 1, 0},
+                             {1e300, 20, 2},  {0.5, 10, 0},     {1.5, 10, 0},      {-2.5, 10, 0},   {12345678.9, 10, 1},
+                             {7, 20, 18},     {1e-7, 12, 10},   {-123.45, 7, 2}};
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 3000; ++i) {
+    const int width = 1 + static_cast<int>(rng() % 20), dec = static_cast<int>(rng() % 6);
+    const double magnitude = std::pow(10.0, static_cast<double>(rng() % 17) - 4);
+    cases.push_back({(static_cast<double>(rng() % 2000001) / 1000000.0 - 1.0) * magnitude, width, dec});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.d << " " << c.width << "." << c.dec);
+    EXPECT_EQ(dbf::number_text(c.d, c.width, c.dec), c_text(c.d, c.width, c.dec));
+  }
+  EXPECT_EQ(dbf::number_text(std::nan(""), 5, 2), "*****");
+  EXPECT_EQ(dbf::number_text(-HUGE_VAL, 4, 0), "****");
+}
 
 TEST_F(TableWrite, MemoTableReadBackByUsAndByPythonDbf) {
   dbf::WorkArea& a = make("clientes.dbf");
