@@ -313,9 +313,9 @@ class CdxFile {
   // Under the lock, the counter moved to `counter` (even): when the log
   // names every page each commit since the one last seen overwrote, only
   // those are forgotten; false (nothing changed) when it cannot tell.
-  // `head`: the header page as already loaded (a view), else it is loaded
+  // `seen`: the header page as already loaded (a view), else it is loaded
   // from the mapping.
-  bool follow_log(uint32_t counter, const Page* head = nullptr);
+  bool follow_log(uint32_t counter, const Page* seen = nullptr);
 
   std::string path_;
   bool read_only_;
