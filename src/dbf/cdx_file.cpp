@@ -34,7 +34,12 @@ constexpr size_t kMaxKeptImages = 65536;  // written page images a kept lock rem
 // round. A commit that overwrote more than kLogMaxPages pages logs
 // kLogAll; one that overwrote none, page 0. A process that removes the
 // journal moves the counter on with kLogJournalGone, so that the others
-// open it again. Other programs do not share our lock and leave no
+// open it again; a commit that wrote the journal anew (rather than through
+// the mapping, in the room the file had) logs kLogJournalWritten besides
+// its pages, so that the others look at its size again: a journal whose
+// size nobody logged is as the last look found it, or longer (a write
+// refused part way), and a commit stored in its first bytes still reads
+// back whole. Other programs do not share our lock and leave no
 // entries: a counter they move is missing from the log, and readers read
 // the bag afresh.
 constexpr uint32_t kLogOffset = 24;
@@ -43,6 +48,7 @@ constexpr uint32_t kLogSlots = 56;
 constexpr size_t kLogMaxPages = 16;
 constexpr uint32_t kLogAll = 0xFFFFFFFFu;
 constexpr uint32_t kLogJournalGone = 0xFFFFFFFEu;
+constexpr uint32_t kLogJournalWritten = 0xFFFFFFFDu;
 constexpr uint32_t kLogSizeOffset = kLogOffset + 8;
 constexpr uint32_t log_slot_offset(uint32_t i) { return kLogOffset + 12 + 8 * i; }
 
@@ -440,14 +446,14 @@ bool CdxFile::follow_log(uint32_t counter, const Page* seen) {
   if (since(get32(head.data() + log_slot_offset(next)))) return false;
   std::vector<bool> logged(span / 2, false);
   std::vector<uint32_t> pages;
-  bool journal_gone = false;
+  bool journal_gone = false;  // or written anew: its size is looked at again
   for (uint32_t i = 0; i < kLogSlots; ++i) {
     const uint32_t c = get32(head.data() + log_slot_offset(i));
     if (!since(c)) continue;
     const uint32_t page = get32(head.data() + log_slot_offset(i) + 4);
     if (((c - seen_counter_) & 1) || page == kLogAll) return false;
     logged[(c - seen_counter_) / 2 - 1] = true;
-    if (page == kLogJournalGone)
+    if (page == kLogJournalGone || page == kLogJournalWritten)
       journal_gone = true;
     else if (page != 0)
       pages.push_back(page);
@@ -473,12 +479,13 @@ bool CdxFile::follow_log(uint32_t counter, const Page* seen) {
   return true;
 }
 
-void CdxFile::log_commit(uint32_t done, off_t size) {
+void CdxFile::log_commit(uint32_t done, off_t size, bool journal_written) {
   // Without the mapping the commit is left out of the log, which makes
   // every reader read the bag afresh.
   if (kept_ || read_only_ || !header_map_.mapped()) return;
-  // Its entries: the pages it overwrote, kLogAll for more than fit, or 0.
-  std::array<uint32_t, kLogMaxPages> logged;
+  // Its entries: the pages it overwrote, kLogAll for more than fit, or 0;
+  // then kLogJournalWritten when the journal was written anew.
+  std::array<uint32_t, kLogMaxPages + 1> logged;
   size_t count = 0;
   for (const auto& [off, page] : out_) {
     if (off < kHeaderSize || static_cast<off_t>(off) >= seen_size_) continue;
@@ -490,6 +497,7 @@ void CdxFile::log_commit(uint32_t done, off_t size) {
     logged[count++] = off;
   }
   if (count == 0) logged[count++] = 0;
+  if (journal_written) logged[count++] = kLogJournalWritten;
   const std::span<const uint32_t> pages(logged.data(), count);
   const Page before = bag_page_;
   uint8_t* h = bag_page_.data();
@@ -863,12 +871,10 @@ void CdxFile::write_dirty() {
     }
   }
   last_written_.clear();
-  write_journal(journal_buf_, journal_bytes(slots));
+  const bool journal_written = write_journal(journal_buf_, journal_bytes(slots));
   const uint32_t done = in_progress + 1;
   try {
-    write_pages(in_progress, done);
-    journal_ours_ = !kept_;
-    journal_ours_at_ = done;
+    write_pages(in_progress, done, journal_written);
   } catch (const DbfError&) {
     // A failed write (a full disk) leaves nothing half done: the old pages
     // go back now, or, if even that fails, at the next lock.
@@ -885,7 +891,7 @@ void CdxFile::write_dirty() {
   if (encoded_.capacity() * kPageSize > kKeptBuffer) std::vector<Page>().swap(encoded_);
 }
 
-void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
+void CdxFile::write_pages(uint32_t in_progress, uint32_t done, bool journal_written) {
   bag_.counter = in_progress;
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
   write_header_links(2);
@@ -961,7 +967,7 @@ void CdxFile::write_pages(uint32_t in_progress, uint32_t done) {
     size = end_;
     std::erase_if(file_images_, [&](const auto& kv) { return kv.first >= end_; });
   }
-  log_commit(done, size);
+  log_commit(done, size, journal_written);
   // A rebuilt tag's pages are not worth keeping for the next journal.
   if (kept_) keep_written_images();
   last_written_.clear();
@@ -1089,10 +1095,11 @@ size_t CdxFile::journal_slots(size_t entries) {
   constexpr size_t kMinSlots = 4, kMaxSlots = 64;
   if (kept_ || read_only_) return entries;
   const std::string jp = journal_path(path_);
-  if (journal_.get() >= 0 && !(journal_ours_ && journal_ours_at_ == bag_.counter)) {
-    // Someone else wrote the bag since this open's last commit: the
-    // journal may have another size, or be gone (removed by a closing
-    // writer, a descriptor of it must not be written). One look tells.
+  if (journal_.get() >= 0 && !journal_known_) {
+    // The change log could not tell (the bag was read afresh), or it
+    // names a commit since that wrote the journal anew or removed it (a
+    // descriptor of a removed journal must not be written): one look at
+    // the file tells its size.
     struct stat st {};
     if (::fstat(journal_.get(), &st) != 0 || st.st_nlink == 0) {
       journal_map_.reset();
@@ -1101,7 +1108,6 @@ size_t CdxFile::journal_slots(size_t entries) {
       journal_size_ = static_cast<size_t>(st.st_size);
     }
   }
-  journal_ours_ = false;
   if (journal_.get() < 0) {
     int fd = ::open(jp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) io_error("No se puede escribir el diario del índice", jp);
@@ -1116,14 +1122,14 @@ size_t CdxFile::journal_slots(size_t entries) {
   return std::min(kMaxSlots, entries + kMinSlots);
 }
 
-void CdxFile::write_journal(std::string& bytes, size_t file_bytes) {
+bool CdxFile::write_journal(std::string& bytes, size_t file_bytes) {
   const std::string jp = journal_path(path_);
   // A shared commit's journal whose room is the file's (journal_slots)
   // goes through the mapping, up to its end mark; should the file no
   // longer back it (cut short by another program), it is written as below.
   if (!kept_ && journal_.get() >= 0 && journal_size_ == file_bytes &&
       (journal_map_.size() == file_bytes || journal_map_.map(journal_.get(), file_bytes))) {
-    if (store_journal(bytes)) return;
+    if (store_journal(bytes)) return false;
     journal_map_.reset();
     journal_size_ = SIZE_MAX;
   }
@@ -1154,6 +1160,7 @@ void CdxFile::write_journal(std::string& bytes, size_t file_bytes) {
   // power loss it would need every page synced too, and a sync per commit
   // made each terminal's appends several times slower; tables and bags are
   // synced at DBCOMMIT, close and the end of a document or posting run.
+  return true;
 }
 
 bool CdxFile::store_journal(const std::string& bytes) {

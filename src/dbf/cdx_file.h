@@ -282,12 +282,13 @@ class CdxFile {
   size_t journal_slots(size_t entries);
   // The finished journal `bytes` into a file of `file_bytes`: stored
   // through the mapping when the file is that long, else padded out to it
-  // and written.
-  void write_journal(std::string& bytes, size_t file_bytes);
+  // and written: true then (the file's size may have changed).
+  bool write_journal(std::string& bytes, size_t file_bytes);
   // The journal through journal_map_, its counter stored last; false when
   // the file no longer backs the mapping.
   bool store_journal(const std::string& bytes);
-  void write_pages(uint32_t in_progress, uint32_t done);
+  // `journal_written`: the commit's journal was written anew (logged).
+  void write_pages(uint32_t in_progress, uint32_t done, bool journal_written);
   // Writes the header's links from word `from_word` on (0 root, 1 free
   // list, 2 counter) as bag_page_ holds them.
   void write_header_links(int from_word);
@@ -309,7 +310,7 @@ class CdxFile {
   // overwrite and the size they leave (the change log, cdx_file.cpp);
   // written inside the commit, before its even counter, so an undone
   // commit takes its entries with it.
-  void log_commit(uint32_t done, off_t size);
+  void log_commit(uint32_t done, off_t size, bool journal_written);
   // Under the lock, the counter moved to `counter` (even): when the log
   // names every page each commit since the one last seen overwrote, only
   // those are forgotten; false (nothing changed) when it cannot tell.
@@ -380,17 +381,14 @@ class CdxFile {
   // This process's descriptor of the journal, opened at its first commit.
   UniqueFd journal_;
   size_t journal_size_ = 0;
-  // journal_ is still the file of that name: nobody removed it since this
-  // process last wrote it (write_journal).
+  // journal_ is still the file of that name and journal_size_ long (or
+  // longer, by a write refused part way): no commit since this open last
+  // looked wrote it anew or removed it, as the change log tells
+  // (follow_log).
   bool journal_known_ = false;
   // A shared commit stores its journal through journal_map_ (the whole
-  // file) while the journal file is as this open's last commit left it:
-  // of journal_size_ bytes and still under its name. That holds while the
-  // bag's counter is journal_ours_at_, the one that commit ended with
-  // (any other writer, and whoever removes the journal, moves it on).
+  // file) while journal_known_ holds.
   SharedMap journal_map_;
-  bool journal_ours_ = false;
-  uint32_t journal_ours_at_ = 0;
   // The bag mapped for a shared commit's stores of the pages the commit
   // before wrote too (hot_pages_, in file order), such as the last leaf of
   // a tag whose keys grow: after its first store such a page stays mapped

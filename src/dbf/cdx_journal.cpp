@@ -145,9 +145,14 @@ std::optional<JournalImage> decode_journal(const std::string& bytes) {
   j.old_size = get32(p + 4) | (static_cast<uint64_t>(get32(p + 8)) << 32);
   uint64_t n = get32(p + 12);
   uint32_t sum = get32(p + 16);
-  if (bytes.size() != kFixed + kPageSize + n * (4 + kPageSize)) return std::nullopt;
+  // A journal stored through a mapping may lie in the first bytes of a
+  // longer file (another writer's write, refused part way, grew it): the
+  // images its count names are the journal, and the sum says whether they
+  // are whole.
+  const uint64_t whole = kFixed + kPageSize + n * (4 + kPageSize);
+  if (bytes.size() < whole || (!marked && bytes.size() != whole)) return std::nullopt;
   const char* body = bytes.data() + kFixed;
-  size_t body_size = bytes.size() - kFixed;
+  size_t body_size = static_cast<size_t>(whole) - kFixed;
   if (marked) {
     // The images end at the first end mark, which the sum covers; what
     // follows it is left over from other commits.

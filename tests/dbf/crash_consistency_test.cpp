@@ -554,10 +554,16 @@ TEST(CdxJournal, OnlyAWholeIntactJournalIsTaken) {
   dbf::cdx::JournalImage outside = j;
   outside.pages.emplace_back(4096, p);  // a page past the old end
   for (const Case& c : {Case{"vacío", ""}, Case{"cortado", good.substr(0, good.size() - 1)},
-                        Case{"byte cambiado", flipped}, Case{"otra marca", magic}, Case{"alargado", grown},
+                        Case{"byte cambiado", flipped}, Case{"otra marca", magic},
                         Case{"página fuera", dbf::cdx::encode_journal(outside)}}) {
     EXPECT_FALSE(dbf::cdx::decode_journal(c.bytes).has_value()) << c.what;
   }
+  // In a longer file (a write refused part way grew it) the journal is
+  // the images its count names; what follows is not read.
+  auto from_grown = dbf::cdx::decode_journal(grown);
+  ASSERT_TRUE(from_grown.has_value());
+  ASSERT_EQ(from_grown->pages.size(), 2u);
+  EXPECT_EQ(from_grown->pages[1].second, back->pages[1].second);
   // A journal in the earlier form (its sum taken a byte at a time, FNV-1a
   // over everything after the 28 fixed bytes) left by a crash of an older
   // build is still taken, and still refused once changed.
@@ -1978,6 +1984,46 @@ TEST_F(CrashConsistency, AJournalLeftLongerByAnotherWriterIsWholeForTheNextCommi
   EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
   dbf::WorkArea& a = open();
   for (int i = 1; i <= 61; ++i) EXPECT_TRUE(a.seek(Value::str(code_of('S', i)), false)) << i;
+}
+
+// Another open's first commit writes the journal anew, shorter than this
+// open's last commit left it: this open's next commit learns that from the
+// bag's change log and stores a journal the file holds whole (a journal
+// named longer than its file cannot be read back), so a kill inside the
+// commit is undone.
+TEST_F(CrashConsistency, AJournalLeftShorterByAnotherWriterIsWholeForTheNextCommit) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(400);
+  const std::string jp = dbf::cdx::journal_path(cdx());
+  dbf::WorkArea& stays = open();
+  // One commit of many pages: appends under the file lock, their codes
+  // spread over the leaves of the code's tag, written when the lock goes.
+  ASSERT_TRUE(stays.lock_file());
+  for (int k = 1; k <= 24; ++k) {
+    ASSERT_TRUE(stays.append_blank());
+    stays.put(0, Value::str(code_of('S', k * 16) + "A"));
+    stays.put(1, Value::num(k, 10, 0));
+  }
+  stays.unlock_all();
+  const uint64_t long_journal = fs::file_size(jp);
+  {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    dbf::WorkArea& other = dbf::workareas().open(dbf(), "OTRO", opt);
+    other.order_list_add(cdx());
+    append_row(other, 401);
+    ASSERT_LT(fs::file_size(jp), long_journal);
+    ASSERT_EQ(append_row_killed_at_its_first_page(stays, 402), -SIGKILL);
+  }
+  std::optional<dbf::cdx::JournalImage> j = dbf::cdx::read_journal(cdx());
+  ASSERT_TRUE(j.has_value());
+  EXPECT_EQ(j->counter % 2, 1u);
+  dbf::workareas().close_all();
+  touch_keys();
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  dbf::WorkArea& a = open();
+  for (int i = 1; i <= 401; ++i) EXPECT_TRUE(a.seek(Value::str(code_of('S', i)), false)) << i;
+  for (int k = 1; k <= 24; ++k) EXPECT_TRUE(a.seek(Value::str(code_of('S', k * 16) + "A"), false)) << k;
 }
 
 // A record another process appended and still owns (its keys come at its
