@@ -9,16 +9,19 @@
 
 namespace dbf {
 
-bool SharedMap::map(int fd, size_t len) { return map_with(fd, len, PROT_READ | PROT_WRITE); }
+bool SharedMap::map(int fd, size_t len) { return map_with(fd, 0, len, PROT_READ | PROT_WRITE); }
 
-bool SharedMap::map_read(int fd, size_t len) { return map_with(fd, len, PROT_READ); }
+bool SharedMap::map_read(int fd, size_t len) { return map_with(fd, 0, len, PROT_READ); }
 
-bool SharedMap::map_with(int fd, size_t len, int prot) {
+bool SharedMap::map_read_at(int fd, uint64_t from, size_t len) { return map_with(fd, from, len, PROT_READ); }
+
+bool SharedMap::map_with(int fd, uint64_t from, size_t len, int prot) {
   reset();
   if (len == 0) return false;
-  void* m = ::mmap(nullptr, len, prot, MAP_SHARED, fd, 0);
+  void* m = ::mmap(nullptr, len, prot, MAP_SHARED, fd, static_cast<off_t>(from));
   if (m == MAP_FAILED) return false;
   base_ = static_cast<unsigned char*>(m);
+  from_ = from;
   len_ = len;
   return true;
 }
@@ -26,20 +29,24 @@ bool SharedMap::map_with(int fd, size_t len, int prot) {
 void SharedMap::reset() {
   if (base_) ::munmap(base_, len_);
   base_ = nullptr;
+  from_ = 0;
   len_ = 0;
 }
 
 bool SharedMap::store(size_t offset, const void* src, size_t n) {
-  return base_ && offset + n <= len_ && store_mapped_bytes(base_ + offset, src, n);
+  unsigned char* p = at(offset, n);
+  return p && store_mapped_bytes(p, src, n);
 }
 
 bool SharedMap::load(size_t offset, void* out, size_t n) const {
-  return base_ && offset + n <= len_ && load_mapped_bytes(base_ + offset, out, n);
+  const unsigned char* p = at(offset, n);
+  return p && load_mapped_bytes(p, out, n);
 }
 
 bool SharedMap::load_u32(size_t offset, unsigned& v) const {
   uint32_t raw = 0;
-  if (!base_ || offset % 4 != 0 || offset + 4 > len_ || !load_mapped_u32(base_ + offset, raw)) return false;
+  const unsigned char* p = at(offset, 4);
+  if (!p || offset % 4 != 0 || !load_mapped_u32(p, raw)) return false;
   v = raw;
   return true;
 }
@@ -62,7 +69,8 @@ bool SharedMap::store_le32(size_t offset, uint32_t v) {
 }
 
 bool SharedMap::store_u32(size_t offset, unsigned v) {
-  return base_ && offset % 4 == 0 && offset + 4 <= len_ && store_mapped_u32(base_ + offset, static_cast<uint32_t>(v));
+  unsigned char* p = at(offset, 4);
+  return p && offset % 4 == 0 && store_mapped_u32(p, static_cast<uint32_t>(v));
 }
 
 }  // namespace dbf

@@ -1,4 +1,5 @@
-// SharedMap: one MAP_SHARED mapping of a file's first bytes, read and
+// SharedMap: one MAP_SHARED mapping of a file's first bytes (or of a
+// window further in, for reading), read and
 // written (or only read) through the guarded accesses of mapped_read.h (a
 // file cut short under it reports failure instead of raising SIGBUS).
 // Stores through it are in the page cache the moment they retire, where
@@ -25,9 +26,14 @@ class SharedMap {
   // map() for reading only: a page is never write-protected for writeback,
   // so loads through it cost no fault once the page is mapped.
   bool map_read(int fd, size_t len);
+  // map_read() of `len` bytes from `from` (a multiple of the system's page
+  // size) on; offsets given to the accesses stay the file's.
+  bool map_read_at(int fd, uint64_t from, size_t len);
   void reset();
   // The mapped length; 0 when nothing is mapped.
   size_t size() const { return len_; }
+  // Whether the `n` bytes at `offset` lie within the mapping.
+  bool covers(uint64_t offset, size_t n) const { return base_ && offset >= from_ && offset - from_ + n <= len_; }
   // A guarded copy of `n` bytes to `offset`; false when the file no longer
   // backs them (the bytes before the missing page may have been stored).
   bool store(size_t offset, const void* src, size_t n);
@@ -47,9 +53,12 @@ class SharedMap {
   bool mapped() const { return base_ != nullptr; }
 
  private:
-  bool map_with(int fd, size_t len, int prot);
+  bool map_with(int fd, uint64_t from, size_t len, int prot);
+  // The mapped address of the `n` bytes at file offset `offset`, or null.
+  unsigned char* at(uint64_t offset, size_t n) const { return covers(offset, n) ? base_ + (offset - from_) : nullptr; }
 
   unsigned char* base_ = nullptr;
+  uint64_t from_ = 0;  // the file offset mapped at base_
   size_t len_ = 0;
 };
 

@@ -192,8 +192,11 @@ uint32_t Table::take_count(uint32_t n, bool checked) {
   if (!checked) {
     count_unchecked_ = count_unchecked_ || n != count_;
   } else if (n != count_ || count_unchecked_) {
-    uint64_t size = file_.size();
-    if (header_.header_length + static_cast<uint64_t>(n) * header_.record_length > size)
+    // Another writer moved the count: its last record is in the file
+    // already, which a look at its last byte usually shows without a
+    // system call.
+    const uint64_t end = header_.header_length + static_cast<uint64_t>(n) * header_.record_length;
+    if (!(n > 0 && holds_byte_at(end - 1)) && end > file_.size())
       throw DbfError("Archivo DBF dañado: el número de registros excede el archivo " + path_);
     count_unchecked_ = false;
   }
@@ -564,6 +567,25 @@ bool Table::store_mapped_u32(uint64_t offset, uint32_t v) {
   if (read_only_ || !mapped_u32(offset, now)) return false;
   file_.before_mapped_write(offset, 4);
   return head_map_.store_le32(offset, v);
+}
+
+bool Table::holds_byte_at(uint64_t offset) {
+  if (!shared_ || data_map_refused_) return false;
+  if (!data_map_.covers(offset, 1)) {
+    // A window from the page of `offset` on: appends look further in as
+    // the file grows, and map it again only once it has grown past the
+    // window; the pages looked at stay few.
+    static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    constexpr uint64_t kWindow = uint64_t{1} << 20;
+    if (!data_map_.map_read_at(file_.fd(), offset / page * page, kWindow)) {
+      data_map_refused_ = true;
+      return false;
+    }
+  }
+  // A byte the file does not hold reads as zero (in its last page) or
+  // not at all.
+  char c = 0;
+  return data_map_.load(static_cast<size_t>(offset), &c, 1) && c != 0;
 }
 
 void Table::write_header_u32(uint64_t offset, uint32_t v) {

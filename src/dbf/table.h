@@ -268,6 +268,11 @@ class Table {
   // first 28) through the mapped header, in one aligned store; false when
   // there is no mapping.
   bool store_mapped_u32(uint64_t offset, uint32_t v);
+  // Shared opens: whether the file holds the byte at `offset`, told
+  // through a mapping of the file near it when that byte is not zero (past
+  // the end of a file a mapping shows zeros or nothing); false when it
+  // cannot tell without asking for the file's size.
+  bool holds_byte_at(uint64_t offset);
   // Writes the 4 bytes at `offset` (within the first 28): through the
   // mapping when there is one, else to the file.
   void write_header_u32(uint64_t offset, uint32_t v);
@@ -326,6 +331,8 @@ class Table {
   char head_[24] = {};  // header bytes 0-23 as last read or written
   SharedMap head_map_;  // shared opens: the header's first bytes, mapped shared
   bool head_map_tried_ = false;
+  SharedMap data_map_;  // shared opens: a window of the file, for holds_byte_at
+  bool data_map_refused_ = false;
   bool hold_appends_ = false;
   std::string tail_;        // records tail_first_..count_, not yet written
   uint32_t tail_first_ = 0;

@@ -1764,36 +1764,40 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
 // and a later opener refuses the file.
 TEST_F(CrashConsistency, ACountRaisedPastTheDataIsReportedByTheNextAppend) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
-  make_rows(5);
-  dbf::WorkArea& a = open();
-  a.go_to(2);
-  ASSERT_TRUE(a.lock_record());
-  {
-    dbf::OsFile f;
-    ASSERT_TRUE(f.open(dbf(), false));
-    const char count[4] = {9, 0, 0, 0};
-    f.write_at(dbf::kRecordCountOffset, count, 4);
+  // Past the data within the file's last page, and pages past it.
+  for (const uint32_t raised : {9u, 400000u}) {
+    make_rows(5);
+    dbf::WorkArea& a = open();
+    a.go_to(2);
+    ASSERT_TRUE(a.lock_record());
+    {
+      dbf::OsFile f;
+      ASSERT_TRUE(f.open(dbf(), false));
+      char count[4];
+      for (int i = 0; i < 4; ++i) count[i] = static_cast<char>(raised >> (8 * i));
+      f.write_at(dbf::kRecordCountOffset, count, 4);
+    }
+    const auto size = fs::file_size(dbf());
+    a.put(1, Value::num(31, 10, 0));
+    a.commit();
+    a.unlock_all();
+    std::string error;
+    try {
+      a.append_blank();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find("dañado"), std::string::npos) << raised << ": " << error;
+    EXPECT_EQ(fs::file_size(dbf()), size) << raised;
+    dbf::workareas().close_all();
+    error.clear();
+    try {
+      open();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find("truncado"), std::string::npos) << raised << ": " << error;
   }
-  const auto size = fs::file_size(dbf());
-  a.put(1, Value::num(31, 10, 0));
-  a.commit();
-  a.unlock_all();
-  std::string error;
-  try {
-    a.append_blank();
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  EXPECT_NE(error.find("dañado"), std::string::npos) << error;
-  EXPECT_EQ(fs::file_size(dbf()), size);
-  dbf::workareas().close_all();
-  error.clear();
-  try {
-    open();
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  EXPECT_NE(error.find("truncado"), std::string::npos) << error;
 }
 
 // A process that keeps the bag open learns of other processes' commits
