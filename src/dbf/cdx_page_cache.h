@@ -3,7 +3,9 @@
 // set-associative table looked up by page offset: a lookup compares a few
 // offsets in one set, with no hashing and no allocation; a full set gives
 // up its least recently used page. Offset 0 (the bag header) is never a
-// node, so it marks a free slot.
+// node, so it marks a free slot. The table starts small and doubles as
+// sets fill, up to the ceiling: a bag opened for a few reads does not
+// clear a table sized for the largest file.
 #pragma once
 
 #include <algorithm>
@@ -30,12 +32,13 @@ class PageCache {
   // one set; the ceiling is rounded down to whole sets).
   void set_ceiling(size_t ceiling) {
     ++departures_;
-    const size_t sets = std::bit_floor(std::max<size_t>(1, ceiling / kWays));
-    slots_.assign(sets * kWays, Slot{});
-    mask_ = sets - 1;
+    ceiling_ = std::bit_floor(std::max<size_t>(1, ceiling / kWays)) * kWays;
+    const size_t slots = std::min(ceiling_, kFirstSlots);
+    slots_.assign(slots, Slot{});
+    mask_ = slots / kWays - 1;
     size_ = 0;
   }
-  size_t ceiling() const { return slots_.size(); }
+  size_t ceiling() const { return ceiling_; }
   size_t size() const { return size_; }
   // Counts every time a node left the cache (given up, replaced, erased or
   // cleared): while it stays the same, a node seen in a slot is still
@@ -67,6 +70,11 @@ class PageCache {
   // Caches `n` for `offset`; returns the node it displaced, if any.
   std::shared_ptr<Node> put(uint32_t offset, std::shared_ptr<Node> n) {
     Slot* set = set_of(offset);
+    if (slots_.size() < ceiling_ && std::none_of(set, set + kWays, [](const Slot& s) { return s.offset == 0; }) &&
+        !slot_of(offset)) {
+      grow();
+      set = set_of(offset);
+    }
     Slot* victim = &set[0];
     for (size_t w = 0; w < kWays; ++w) {
       if (set[w].offset == offset) {
@@ -110,9 +118,27 @@ class PageCache {
 
  private:
   static constexpr size_t kWays = 4;
+  static constexpr size_t kFirstSlots = 1024;
   Slot* set_of(uint32_t offset) { return &slots_[((offset / kPageSize) & mask_) * kWays]; }
 
+  // Twice the sets: the pages of each set go to it or to its new twin.
+  // Every slot moves, so a node seen in one may have moved (departures_).
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    mask_ = slots_.size() / kWays - 1;
+    ++departures_;
+    for (Slot& s : old) {
+      if (s.offset == 0) continue;
+      Slot* set = set_of(s.offset);
+      size_t w = 0;
+      while (set[w].offset != 0) ++w;
+      set[w] = std::move(s);
+    }
+  }
+
   std::vector<Slot> slots_;
+  size_t ceiling_ = 0;
   size_t mask_ = 0;
   size_t size_ = 0;
   uint32_t tick_ = 0;

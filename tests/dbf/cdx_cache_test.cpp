@@ -72,6 +72,47 @@ TEST(CdxCache, ATinyCeilingHoldsItsLimitAndLosesNothing) {
   EXPECT_TRUE(dbf::compare_tag_contents(*again->tag("K"), want).empty());
 }
 
+// A cache that starts small and doubles as it fills, up to its ceiling:
+// through every doubling, descents that reach children from where the last
+// one found them and changes made meanwhile land where they should, and
+// the cache ends holding more pages than its first table had room for.
+TEST(CdxCache, ACacheGrowingPastItsFirstTableLosesNoPageAndNoPlace) {
+  cdx_test::ScratchDir dir;
+  const std::string path = dir.file("grow.cdx");
+  auto bag = dbf::open_index_bag(path, false, true);
+  dbf::cdx::CdxFile& file = static_cast<dbf::cdx::CdxBag&>(*bag).file();
+  file.set_cache_ceiling(16384);
+  // Scattered keys, so that leaves hold few of them: a few thousand pages.
+  auto even = [](uint32_t n) { return key_of(n * 2654435761u % 1000000007u / 2 * 2); };
+  std::vector<dbf::Entry> sorted;
+  for (uint32_t n = 0; n < 60000; ++n) sorted.push_back({even(n), n + 1});
+  std::sort(sorted.begin(), sorted.end(), [](const dbf::Entry& a, const dbf::Entry& b) { return a.key < b.key; });
+  dbf::Tag* t = bag->create_tag(kTag, sorted);
+  std::vector<uint32_t> order(60000);
+  for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  uint32_t added = 0;
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    const uint32_t n = order[i];
+    auto got = t->seek(even(n));
+    ASSERT_TRUE(got.has_value()) << n;
+    ASSERT_EQ(got->recno, n + 1) << n;
+    if (i % 50 == 0) {
+      // An odd key lands beside an even one, splitting pages now and then.
+      const std::string odd = key_of(n * 2654435761u % 1000000007u / 2 * 2 + 1);
+      t->insert({odd, 100000 + n});
+      ++added;
+      auto back = t->seek(odd);
+      ASSERT_TRUE(back.has_value() && back->recno == 100000 + n) << n;
+    }
+  }
+  EXPECT_GT(file.cached_pages(), 1024u);
+  EXPECT_LE(file.cached_pages(), file.cache_ceiling());
+  EXPECT_EQ(t->count("", ""), 60000u + added);
+  auto check = dbf::check_index_file(path);
+  for (auto& p : check.problems) ADD_FAILURE() << p;
+}
+
 // Seeks between changes that split, join and free pages, with a ceiling
 // so tiny that pages keep being given up and one so large that none is
 // (descents then reach children straight from where the last one found
