@@ -103,6 +103,9 @@ class CdxBag final : public IndexBag {
   void hold_back(bool on) override { file_.hold_back(on); }
   bool held_lost() const override { return file_.held_lost(); }
   size_t held_pages() const override { return file_.held_pages(); }
+  void note_keyed(uint32_t recno, uint32_t mark) override { file_.note_keyed(recno, mark); }
+  bool keyed_noted(uint32_t recno) override { return file_.keyed_noted(recno); }
+  void forget_keyed_notes() override { file_.forget_keyed_notes(); }
 
   CdxFile& file() { return file_; }
   // Re-reads the directory when the file changed; call under the lock.

@@ -582,6 +582,7 @@ void CdxBag::install_tags(const std::vector<TagInfo>& infos, const std::vector<K
         links.counter = (links.counter + 2) & ~1u;  // even: no commit under way
         Page h0 = file_.read_page(0), h1 = file_.read_page(kPageSize);
         store_header_links(links, h0.data());
+        CdxFile::forget_keyed(h0.data());
         out.write_page(0, h0);
         out.write_page(kPageSize, h1);
         out.flush();

@@ -52,6 +52,20 @@ constexpr uint32_t kLogJournalWritten = 0xFFFFFFFDu;
 constexpr uint32_t kLogSizeOffset = kLogOffset + 8;
 constexpr uint32_t log_slot_offset(uint32_t i) { return kLogOffset + 12 + 8 * i; }
 
+// The keyed note, in bytes 484-491 of the bag header page (reserved too;
+// zero is no note): a record number and 32 bits, bit i set when record
+// number + i was appended by a shared open that put in its keys in the
+// commit that set the bit. The table's appended mark waits at the first
+// record whose appender still owns it; those after it that others keyed
+// meanwhile need not be keyed again by whoever moves the mark on past
+// them. Records are never renumbered or taken back but under a file lock
+// or an exclusive open, whose commits (and a bag rebuilt whole) clear the
+// note; a note a commit wrote goes with it when the commit is undone.
+constexpr uint32_t kNoteOffset = log_slot_offset(kLogSlots);
+constexpr uint32_t kNoteEnd = kNoteOffset + 8;
+constexpr uint32_t kNoteSpan = 32;
+static_assert(kNoteEnd <= 502, "the note ends before the header's order and expression fields");
+
 void put32_at(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -233,6 +247,7 @@ void CdxFile::unlock() {
   if (--depth_ > 0) return;
   writing_ = false;
   parked_.clear();
+  note_ = {};  // noted by the commit of this lock or by none
   if (!kept_ && !hold_back_) xb::unlock_range(fd_, kBagLockOffset, 1);
 }
 
@@ -481,8 +496,13 @@ bool CdxFile::follow_log(uint32_t counter, const Page* seen) {
 
 void CdxFile::log_commit(uint32_t done, off_t size, bool journal_written) {
   // Without the mapping the commit is left out of the log, which makes
-  // every reader read the bag afresh.
-  if (kept_ || read_only_ || !header_map_.mapped()) return;
+  // every reader read the bag afresh; its note goes with the header's
+  // last write, whole from bag_page_.
+  if (kept_ || read_only_) return;
+  if (!header_map_.mapped()) {
+    write_keyed_note(bag_page_.data());
+    return;
+  }
   // Its entries: the pages it overwrote, kLogAll for more than fit, or 0;
   // then kLogJournalWritten when the journal was written anew.
   std::array<uint32_t, kLogMaxPages + 1> logged;
@@ -513,16 +533,52 @@ void CdxFile::log_commit(uint32_t done, off_t size, bool journal_written) {
   }
   put32_at(h + kLogOffset + 4, next);
   put32_at(h + kLogSizeOffset, static_cast<uint32_t>(size));
+  write_keyed_note(h);
   // Inside the commit (the counter odd): a kill part way leaves the old
-  // header, log and all, for the journal to put back. A store that fails
-  // leaves the rest to the header's last write, whole from bag_page_.
-  for (uint32_t w = kLogOffset; w < log_slot_offset(kLogSlots); w += 4) {
+  // header, log, note and all, for the journal to put back. A store that
+  // fails leaves the rest to the header's last write, whole from bag_page_.
+  for (uint32_t w = kLogOffset; w < kNoteEnd; w += 4) {
     if (std::memcmp(before.data() + w, h + w, 4) == 0) continue;
     uint32_t v = 0;
     std::memcpy(&v, h + w, 4);
     if (!header_map_.store_u32(w, v)) return;
   }
 }
+
+void CdxFile::write_keyed_note(uint8_t* h) {
+  const KeyedNote n = std::exchange(note_, KeyedNote{});
+  if (hold_back_ || n.forget) {
+    forget_keyed(h);
+    return;
+  }
+  if (n.recno == 0) return;
+  // The bits start at the mark (those before it are passed already) and
+  // keep what they said of the records from there on.
+  const uint32_t from = n.mark != 0 && n.mark <= n.recno ? n.mark : n.recno;
+  if (n.recno - from >= kNoteSpan) return;
+  const uint32_t base = get32(h + kNoteOffset);
+  uint32_t bits = get32(h + kNoteOffset + 4);
+  if (base == 0 || (from >= base ? from - base : base - from) >= kNoteSpan)
+    bits = 0;
+  else
+    bits = from >= base ? bits >> (from - base) : bits << (base - from);
+  bits |= 1u << (n.recno - from);
+  put32_at(h + kNoteOffset, from);
+  put32_at(h + kNoteOffset + 4, bits);
+}
+
+bool CdxFile::keyed_noted(uint32_t recno) const {
+  const uint32_t base = get32(bag_page_.data() + kNoteOffset);
+  const uint32_t bits = get32(bag_page_.data() + kNoteOffset + 4);
+  return base != 0 && recno >= base && recno - base < kNoteSpan && ((bits >> (recno - base)) & 1u) != 0;
+}
+
+void CdxFile::forget_keyed_notes() {
+  note_ = {0, 0, true};
+  if (get32(bag_page_.data() + kNoteOffset) != 0) header_dirty_ = true;
+}
+
+void CdxFile::forget_keyed(uint8_t* header_page) { std::memset(header_page + kNoteOffset, 0, kNoteEnd - kNoteOffset); }
 
 void CdxFile::keep_file_image(uint32_t off, const Page& p) {
   if (auto it = file_images_.find(off); it != file_images_.end()) {
@@ -894,6 +950,8 @@ void CdxFile::write_dirty() {
 void CdxFile::write_pages(uint32_t in_progress, uint32_t done, bool journal_written) {
   bag_.counter = in_progress;
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
+  // An exclusive open writes the header whole (write_header_links).
+  if (kept_) forget_keyed(bag_page_.data());
   write_header_links(2);
   off_t size = seen_size_;
   // Neighbouring pages go out in one write. So do pages a little apart

@@ -207,6 +207,19 @@ class CdxFile {
   // How many commits this object has made, held back or written.
   uint64_t commits() const { return commits_; }
 
+  // The keyed note, in the bag header (cdx_file.cpp): under a write lock,
+  // note_keyed() has the next commit note that record `recno`'s appender
+  // put in its keys (the table's appended mark, `mark`, at or before it);
+  // keyed_noted() tells whether the header as last read notes `recno`.
+  void note_keyed(uint32_t recno, uint32_t mark) { note_ = {recno, mark, false}; }
+  bool keyed_noted(uint32_t recno) const;
+  // Has the next commit clear the note (a commit it makes when nothing
+  // else changed).
+  void forget_keyed_notes();
+  // Clears the keyed note of a header page: a bag written whole anew, or
+  // by a writer that may renumber or take back records, notes nothing.
+  static void forget_keyed(uint8_t* header_page);
+
   // Whole-bag replacement for a rebuild under a kept lock (an exclusive
   // open, nobody else has the bag): the new bag is written into a work
   // file beside it and renamed over it, so the old one stays whole until
@@ -389,6 +402,15 @@ class CdxFile {
   // A shared commit stores its journal through journal_map_ (the whole
   // file) while journal_known_ holds.
   SharedMap journal_map_;
+  // The record the next shared commit notes as keyed (note_keyed), if any.
+  struct KeyedNote {
+    uint32_t recno = 0, mark = 0;
+    bool forget = false;
+  } note_;
+  // Brings the keyed note of `header_page` up to date for the commit being
+  // written: notes note_ (then forgotten), or clears the note when asked
+  // or under a hold back (a file lock, whose holder may take records back).
+  void write_keyed_note(uint8_t* header_page);
   // The bag mapped for a shared commit's stores of the pages the commit
   // before wrote too (hot_pages_, in file order), such as the last leaf of
   // a tag whose keys grow: after its first store such a page stays mapped

@@ -150,6 +150,18 @@ class IndexBag {
   virtual void hold_back(bool /*on*/) {}
   virtual bool held_lost() const { return false; }
   virtual size_t held_pages() const { return 0; }
+  // Under a write hold of a shared open: the bag notes, in the commit that
+  // writes them, that the appender of record `recno` put in its keys (the
+  // table's appended mark, `mark`, is at or before it); keyed_noted()
+  // tells whether such a note stands for `recno`, so that others settling
+  // the appended mark need not set that record's keys again. A bag without
+  // notes notes nothing and answers false: the keys are then set again,
+  // which changes nothing.
+  virtual void note_keyed(uint32_t /*recno*/, uint32_t /*mark*/) {}
+  virtual bool keyed_noted(uint32_t /*recno*/) { return false; }
+  // Under a write hold: the commit clears every note (a record taken back,
+  // whose number the next append takes again).
+  virtual void forget_keyed_notes() {}
 };
 
 // Opens an existing CDX (or NTX, read support) bag; creates an empty CDX

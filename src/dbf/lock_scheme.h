@@ -61,7 +61,10 @@
 // (the appended mark before the count, the bag's counter after its links).
 // A shared append that keys the previous one holds the header lock once
 // for both (WorkArea::append_blank): the previous record is keyed and its
-// lock given back before the new one is counted.
+// lock given back before the new one is counted. An appender that keys
+// its record while an older one still holds the appended mark back notes
+// it in each bag, in the commit of its keys (the keyed note, cdx_file.cpp):
+// whoever moves the mark on passes it without keying it again.
 // Nothing read from a file is trusted across a lock boundary: taking a
 // record lock re-reads the record, appending re-reads the count (a bag
 // keeps its cached pages only as far as its change log vouches for them).

@@ -432,7 +432,7 @@ void Table::enter_header() {
   ++header_depth_;
 }
 
-Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
+Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair, Appended appended_by) : t_(t) {
   if (!t_.shared_) {
     // Nobody else writes the file: its mark is read once, and what it
     // names is repaired then (a writer that died before this open, or a
@@ -465,7 +465,8 @@ Table::KeysMark::KeysMark(Table& t, const KeyRepair& repair) : t_(t) {
       t_.repair_marked(m, repair);
       t_.write_keys_mark({});
     }
-    if (const uint32_t appended = le32_of(h.substr(20)); appended != 0 && repair) t_.settle_appended(appended, repair);
+    if (const uint32_t appended = le32_of(h.substr(20)); appended != 0 && repair && appended_by == Appended::Settle)
+      t_.settle_appended(appended, repair);
   } catch (...) {
     if (--t_.header_depth_ == 0) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
     throw;
@@ -709,18 +710,21 @@ std::string Table::read_count_and_marks() {
   return h;
 }
 
-std::vector<uint32_t> Table::appended_to_settle(uint32_t own) {
-  std::vector<uint32_t> out;
+Table::Settle Table::appended_to_settle(uint32_t own, const std::function<bool(uint32_t)>& noted) {
+  Settle out;
   const uint32_t a = read_appended_mark();
   if (a == 0) return out;
   const uint32_t count = count_;
   // A bounded share of others' records per flush: the mark moves on at
   // each, so none waits long.
   constexpr size_t kMaxSettled = 64;
-  for (uint32_t r = a; r <= count && out.size() < kMaxSettled; ++r) {
+  for (uint32_t r = a; r <= count && out.passed.size() < kMaxSettled; ++r) {
     if (r == own) continue;
-    if (owned_by_other(r)) break;
-    out.push_back(r);
+    if (!noted(r)) {
+      if (owned_by_other(r)) break;
+      out.to_key.push_back(r);
+    }
+    out.passed.push_back(r);
   }
   return out;
 }

@@ -105,8 +105,11 @@ class Table {
   using KeyRepair = std::function<void(uint32_t first, uint32_t last)>;
   class KeysMark {
    public:
-    // Takes the header lock and repairs records a dead writer left marked.
-    KeysMark(Table& t, const KeyRepair& repair);
+    // Takes the header lock and repairs records a dead writer left marked;
+    // and, unless the caller settles the appended mark itself under its
+    // bags' locks (appended_to_settle), the appended records nobody owns.
+    enum class Appended { Settle, LeftToCaller };
+    KeysMark(Table& t, const KeyRepair& repair, Appended appended = Appended::Settle);
     ~KeysMark();
     KeysMark(const KeysMark&) = delete;
     KeysMark& operator=(const KeysMark&) = delete;
@@ -201,14 +204,21 @@ class Table {
   // touched here. Returns 0 when the record lock could not be had; throws
   // DbfError when a write fails, with the count as it was.
   uint32_t append_keys_later(const std::string& image, const KeyRepair& repair);
-  // Under a KeysMark: records of the appended mark besides `own` that no
-  // other process owns now, from the mark up to the first one another
-  // process still owns (at most a bounded number). The caller holds the
-  // bags' write locks and adds their keys before appended_keyed(own, them).
-  std::vector<uint32_t> appended_to_settle(uint32_t own);
-  // Under the KeysMark of the flush that keyed them: `own` and `settled`
+  // Under a KeysMark: records of the appended mark besides `own` that the
+  // mark may pass, from the mark up to the first one another process
+  // still owns and `noted` does not vouch for (at most a bounded number):
+  // those `noted` vouches for (their appender noted in every bag that
+  // their keys are in) as they are, the others, nobody's now, for the
+  // caller to set their keys. The caller holds the bags' write locks and
+  // adds those keys before appended_keyed(own, passed).
+  struct Settle {
+    std::vector<uint32_t> passed;  // in record order
+    std::vector<uint32_t> to_key;  // of those, the ones whose keys go in again
+  };
+  Settle appended_to_settle(uint32_t own, const std::function<bool(uint32_t)>& noted);
+  // Under the KeysMark of the flush that keyed them: `own` and `passed`
   // have their keys, and the appended mark moves past them.
-  void appended_keyed(uint32_t own, const std::vector<uint32_t>& settled);
+  void appended_keyed(uint32_t own, const std::vector<uint32_t>& passed);
 
   // Takes back the last record, `recno`, that this process appended and
   // still holds under the file lock (or in an exclusive open): with

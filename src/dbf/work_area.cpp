@@ -339,23 +339,29 @@ void WorkArea::index_appended() {
 // header lock (KeysMark) like every other: its contents first (the
 // appended mark covers it), then, all bags under one hold, the keys of the
 // mark's records nobody owns any more (their appender died, or finished
-// while an older one still owed) and its own; then the mark moves past
-// them. A failed write (a full disk) drops the change, as any record write
+// while an older one still owed, unless it noted in every bag that they
+// are in) and its own, noted in each bag; then the mark moves past them.
+// A failed write (a full disk) drops the change, as any record write
 // does, and the record still owes its keys: the next flush, at the latest
 // the close, adds those of the record as it stands.
 void WorkArea::index_shared_append(uint32_t n) {
-  Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
-  std::vector<uint32_t> settled;
+  Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); },
+                        Table::KeysMark::Appended::LeftToCaller);
+  Table::Settle settle;
   try {
     if (image_ != orig_) table_->write_record(n, image_);
     if (keys_hook) keys_hook();
     BagHolds holds = hold_bags();
-    settled = table_->appended_to_settle(n);
+    settle = table_->appended_to_settle(n, [&](uint32_t r) {
+      return !bags_.empty() && std::all_of(bags_.begin(), bags_.end(), [r](const auto& b) { return b->keyed_noted(r); });
+    });
     std::string image;
-    for (uint32_t r : settled)
+    for (uint32_t r : settle.to_key)
       if (table_->read_record(r, image)) index_record(r, image);
     for (auto& o : orders_)
       if (for_of(o)) insert_key(o, Entry{key_of(o), n});
+    const uint32_t mark = table_->appended_mark();
+    for (auto& b : bags_) b->note_keyed(n, mark);
     commit_holds(holds);
   } catch (...) {
     try {
@@ -368,7 +374,7 @@ void WorkArea::index_shared_append(uint32_t n) {
   }
   placed_.reset();
   orig_ = image_;
-  table_->appended_keyed(n, settled);
+  table_->appended_keyed(n, settle.passed);
 }
 
 // The owed record is no longer the current one (nothing moves without a
@@ -475,6 +481,8 @@ bool WorkArea::drop_last_record(uint32_t n) {
         BagHolds holds = hold_bags();
         for (auto& o : orders_)
           if (for_of(o)) remove_key(o, Entry{key_of(o), r});
+        // Its number goes to the next append, which no note may vouch for.
+        for (auto& b : bags_) b->forget_keyed_notes();
         commit_holds(holds);
       });
     };

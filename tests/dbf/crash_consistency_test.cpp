@@ -2076,6 +2076,115 @@ TEST_F(CrashConsistency, ARecordItsAppenderStillOwnsIsLeftToItByOtherWritersAndR
   EXPECT_FALSE(a.seek(Value::str("        "), false));
 }
 
+// A record another open appended and keyed, and still holds, does not
+// keep the appended mark back: its appender noted in the bag that its keys
+// are in, so whoever moves the mark on passes it without keying it again,
+// and the appender's own later change keys it as any change does.
+TEST_F(CrashConsistency, ARecordKeyedByItsAppenderIsPassedByTheMarkWhileItStillHoldsIt) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(3);
+  dbf::WorkArea& first = open();
+  ASSERT_TRUE(first.append_blank());
+  first.put(0, Value::str("PRIMERO"));
+  // Another open of its own (its own descriptors, as another process's).
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& second = dbf::workareas().open(dbf(), "OTRO", opt);
+  second.order_list_add(cdx());
+  ASSERT_TRUE(second.append_blank());
+  second.put(0, Value::str("SEGUNDO"));
+  second.commit();
+  EXPECT_EQ(appended_mark_of(dbf()), 4u);
+  first.commit();
+  EXPECT_EQ(appended_mark_of(dbf()), 0u);
+  second.put(0, Value::str("CAMBIADO"));
+  second.commit();
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  dbf::WorkArea& a = open();
+  EXPECT_FALSE(a.seek(Value::str("SEGUNDO"), false));
+  ASSERT_TRUE(a.seek(Value::str("CAMBIADO"), false));
+  EXPECT_EQ(a.recno(), 5u);
+  ASSERT_TRUE(a.seek(Value::str("PRIMERO"), false));
+  EXPECT_EQ(a.recno(), 4u);
+}
+
+// A record number whose keys an appender noted can come back: the record
+// taken back (under the file lock, or in an exclusive open), or the table
+// packed. The next append
+// takes the number again; killed before its keys, it must be keyed by the
+// next writer, whatever the bag noted of the number before.
+TEST_F(CrashConsistency, ANumberThatComesBackIsNotVouchedForByAnOlderNote) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  struct Way {
+    const char* name;
+    std::function<void()> give_back;  // record 4, appended and keyed, goes
+  };
+  const Way ways[] = {
+      {"devuelto con el archivo bloqueado",
+       [this] {
+         dbf::WorkArea& a = open();
+         ASSERT_TRUE(a.append_blank());
+         a.put(0, Value::str("VIEJO"));
+         a.commit();
+         ASSERT_TRUE(a.lock_file());
+         ASSERT_TRUE(a.drop_last_record(4));
+         a.unlock_all();
+       }},
+      {"devuelto en una apertura exclusiva",
+       [this] {
+         {
+           dbf::WorkArea& a = open();
+           ASSERT_TRUE(a.append_blank());
+           a.put(0, Value::str("VIEJO"));
+           a.commit();
+         }
+         dbf::workareas().close_all();
+         dbf::WorkArea& a = open_as(false);
+         ASSERT_TRUE(a.drop_last_record(4));
+       }},
+      {"empaquetada",
+       [this] {
+         dbf::WorkArea& a = open();
+         ASSERT_TRUE(a.append_blank());
+         a.put(0, Value::str("VIEJO"));
+         a.commit();
+         a.go_to(1);
+         ASSERT_TRUE(a.lock_record());
+         a.delete_record();
+         dbf::workareas().close_all();
+         open_as(false).pack();
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    make_rows(3);
+    way.give_back();
+    dbf::workareas().close_all();
+    const uint32_t count = [&] {
+      dbf::WorkArea& a = open();
+      const uint32_t n = a.record_count();
+      dbf::workareas().close_all();
+      return n;
+    }();
+    const int rc = in_child([&] {
+      dbf::WorkArea& a = open();
+      if (!a.append_blank()) return 2;
+      ::raise(SIGKILL);
+      return 0;
+    });
+    ASSERT_EQ(rc, -SIGKILL);
+    EXPECT_EQ(appended_mark_of(dbf()), count + 1);
+    append_row(open(), 90);
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+    dbf::WorkArea& a = open();
+    ASSERT_TRUE(a.seek(Value::str("        "), false));
+    EXPECT_EQ(a.recno(), count + 1);
+    dbf::workareas().close_all();
+  }
+}
+
 // Two processes append and commit record by record; a third, told of each
 // record once its writer's commit returned, finds it under both tags
 // (the code, and the amount among the records not deleted) at once.
