@@ -101,6 +101,27 @@ class CrashConsistency : public dbftest::EngineTest {
     a.set_order(1);
     return a;
   }
+  // Another open beside one this process has (its own open file
+  // descriptions, as another process's), with the bag, ordered by code.
+  dbf::WorkArea& open_other() {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "OTRO", opt);
+    a.order_list_add(cdx());
+    a.set_order(1);
+    return a;
+  }
+  // A writer died inside a commit: its journal is whole and names the odd
+  // counter the commit left; the next writer undoes it and the files check
+  // clean. Closes every area.
+  void expect_dead_commit_undone() {
+    std::optional<dbf::cdx::JournalImage> j = dbf::cdx::read_journal(cdx());
+    ASSERT_TRUE(j.has_value());
+    EXPECT_EQ(j->counter % 2, 1u);
+    dbf::workareas().close_all();
+    touch_keys();
+    EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  }
   // Everything a reader sees: the records and both tags in order.
   std::string state() {
     std::ostringstream out;
@@ -1713,11 +1734,7 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
          dbf::seek_settle_hook = [&] {
            if (++hooked != 1) return;
            EXPECT_EQ(in_child([this] {
-                       dbf::OpenOptions opt;
-                       opt.new_area = true;
-                       dbf::WorkArea& b = dbf::workareas().open(dbf(), "OTRO", opt);
-                       b.order_list_add(cdx());
-                       b.set_order(1);
+                       dbf::WorkArea& b = open_other();
                        append_row(b, 90);
                        return 0;
                      }),
@@ -1830,11 +1847,7 @@ TEST_F(CrashConsistency, AnOpenReaderFollowsOtherWritersCommitsAndWritesOn) {
     reader.set_order(1);
     const int rc = in_child([&] {
       // Another process: the reader's area, forked with it, stays idle.
-      dbf::OpenOptions opt;
-      opt.new_area = true;
-      dbf::WorkArea& a = dbf::workareas().open(dbf(), "OTRO", opt);
-      a.order_list_add(cdx());
-      a.set_order(1);
+      dbf::WorkArea& a = open_other();
       CommitWatch w{cdx()};
       if (c.killed_commit)
         dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
@@ -1878,12 +1891,8 @@ TEST_F(CrashConsistency, AJournalRemovedByAnotherClosingWriterIsWrittenAnewByThe
   append_row(stays, 4);
   ASSERT_TRUE(fs::exists(dbf::cdx::journal_path(cdx())));
   {
-    // Another open (its own open file descriptions, as another process's)
-    // writes and closes.
-    dbf::OpenOptions opt;
-    opt.new_area = true;
-    dbf::WorkArea& other = dbf::workareas().open(dbf(), "OTRO", opt);
-    other.order_list_add(cdx());
+    // Another open writes and closes.
+    dbf::WorkArea& other = open_other();
     append_row(other, 5);
     dbf::workareas().close(other.number());
   }
@@ -1968,24 +1977,14 @@ TEST_F(CrashConsistency, AJournalLeftLongerByAnotherWriterIsWholeForTheNextCommi
   stays.unlock_all();
   const uint64_t small = fs::file_size(dbf::cdx::journal_path(cdx()));
   {
-    // Another open (its own open file descriptions, as another process's)
-    // rebuilds the tags: its commit journals every page.
-    dbf::OpenOptions opt;
-    opt.new_area = true;
-    dbf::WorkArea& other = dbf::workareas().open(dbf(), "OTRO", opt);
-    other.order_list_add(cdx());
+    // Another open rebuilds the tags: its commit journals every page.
+    dbf::WorkArea& other = open_other();
     other.reindex();
     ASSERT_GT(fs::file_size(dbf::cdx::journal_path(cdx())), small);
     // Still open: the journal stays as it left it.
     ASSERT_EQ(append_row_killed_at_its_first_page(stays, 62), -SIGKILL);
   }
-  // The dead commit's journal is whole and names the counter it left odd.
-  std::optional<dbf::cdx::JournalImage> j = dbf::cdx::read_journal(cdx());
-  ASSERT_TRUE(j.has_value());
-  EXPECT_EQ(j->counter % 2, 1u);
-  dbf::workareas().close_all();
-  touch_keys();
-  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  expect_dead_commit_undone();
   dbf::WorkArea& a = open();
   for (int i = 1; i <= 61; ++i) EXPECT_TRUE(a.seek(Value::str(code_of('S', i)), false)) << i;
 }
@@ -2011,20 +2010,12 @@ TEST_F(CrashConsistency, AJournalLeftShorterByAnotherWriterIsWholeForTheNextComm
   stays.unlock_all();
   const uint64_t long_journal = fs::file_size(jp);
   {
-    dbf::OpenOptions opt;
-    opt.new_area = true;
-    dbf::WorkArea& other = dbf::workareas().open(dbf(), "OTRO", opt);
-    other.order_list_add(cdx());
+    dbf::WorkArea& other = open_other();
     append_row(other, 401);
     ASSERT_LT(fs::file_size(jp), long_journal);
     ASSERT_EQ(append_row_killed_at_its_first_page(stays, 402), -SIGKILL);
   }
-  std::optional<dbf::cdx::JournalImage> j = dbf::cdx::read_journal(cdx());
-  ASSERT_TRUE(j.has_value());
-  EXPECT_EQ(j->counter % 2, 1u);
-  dbf::workareas().close_all();
-  touch_keys();
-  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  expect_dead_commit_undone();
   dbf::WorkArea& a = open();
   for (int i = 1; i <= 401; ++i) EXPECT_TRUE(a.seek(Value::str(code_of('S', i)), false)) << i;
   for (int k = 1; k <= 24; ++k) EXPECT_TRUE(a.seek(Value::str(code_of('S', k * 16) + "A"), false)) << k;
@@ -2086,11 +2077,7 @@ TEST_F(CrashConsistency, ARecordKeyedByItsAppenderIsPassedByTheMarkWhileItStillH
   dbf::WorkArea& first = open();
   ASSERT_TRUE(first.append_blank());
   first.put(0, Value::str("PRIMERO"));
-  // Another open of its own (its own descriptors, as another process's).
-  dbf::OpenOptions opt;
-  opt.new_area = true;
-  dbf::WorkArea& second = dbf::workareas().open(dbf(), "OTRO", opt);
-  second.order_list_add(cdx());
+  dbf::WorkArea& second = open_other();
   ASSERT_TRUE(second.append_blank());
   second.put(0, Value::str("SEGUNDO"));
   second.commit();
@@ -2118,37 +2105,22 @@ TEST_F(CrashConsistency, ANumberThatComesBackIsNotVouchedForByAnOlderNote) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   struct Way {
     const char* name;
-    std::function<void()> give_back;  // record 4, appended and keyed, goes
+    std::function<void(dbf::WorkArea&)> give_back;  // record 4, appended and keyed there
   };
   const Way ways[] = {
       {"devuelto con el archivo bloqueado",
-       [this] {
-         dbf::WorkArea& a = open();
-         ASSERT_TRUE(a.append_blank());
-         a.put(0, Value::str("VIEJO"));
-         a.commit();
+       [](dbf::WorkArea& a) {
          ASSERT_TRUE(a.lock_file());
          ASSERT_TRUE(a.drop_last_record(4));
          a.unlock_all();
        }},
       {"devuelto en una apertura exclusiva",
-       [this] {
-         {
-           dbf::WorkArea& a = open();
-           ASSERT_TRUE(a.append_blank());
-           a.put(0, Value::str("VIEJO"));
-           a.commit();
-         }
+       [this](dbf::WorkArea&) {
          dbf::workareas().close_all();
-         dbf::WorkArea& a = open_as(false);
-         ASSERT_TRUE(a.drop_last_record(4));
+         ASSERT_TRUE(open_as(false).drop_last_record(4));
        }},
       {"empaquetada",
-       [this] {
-         dbf::WorkArea& a = open();
-         ASSERT_TRUE(a.append_blank());
-         a.put(0, Value::str("VIEJO"));
-         a.commit();
+       [this](dbf::WorkArea& a) {
          a.go_to(1);
          ASSERT_TRUE(a.lock_record());
          a.delete_record();
@@ -2159,7 +2131,13 @@ TEST_F(CrashConsistency, ANumberThatComesBackIsNotVouchedForByAnOlderNote) {
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     make_rows(3);
-    way.give_back();
+    {
+      dbf::WorkArea& a = open();
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, Value::str("VIEJO"));
+      a.commit();
+      way.give_back(a);
+    }
     dbf::workareas().close_all();
     const uint32_t count = [&] {
       dbf::WorkArea& a = open();
