@@ -1,7 +1,7 @@
-// SharedMap: one MAP_SHARED mapping of a file's first bytes (or of a
-// window further in, for reading), read and
-// written (or only read) through the guarded accesses of mapped_read.h (a
-// file cut short under it reports failure instead of raising SIGBUS).
+// SharedMap: one MAP_SHARED mapping of a file's first bytes (or, for
+// reading, of a window further in), read and written (or only read)
+// through the guarded accesses of mapped_read.h (a file cut short under it
+// reports failure instead of raising SIGBUS).
 // Stores through it are in the page cache the moment they retire, where
 // every other process's read finds them and a killed writer cannot take
 // them back.
