@@ -13,7 +13,9 @@ bool SharedMap::map(int fd, size_t len) { return map_with(fd, 0, len, PROT_READ 
 
 bool SharedMap::map_read(int fd, size_t len) { return map_with(fd, 0, len, PROT_READ); }
 
-bool SharedMap::map_read_at(int fd, uint64_t from, size_t len) { return map_with(fd, from, len, PROT_READ); }
+bool SharedMap::map_at(int fd, uint64_t from, size_t len, bool writable) {
+  return map_with(fd, from, len, writable ? PROT_READ | PROT_WRITE : PROT_READ);
+}
 
 bool SharedMap::map_with(int fd, uint64_t from, size_t len, int prot) {
   reset();

@@ -1,5 +1,5 @@
-// SharedMap: one MAP_SHARED mapping of a file's first bytes (or, for
-// reading, of a window further in), read and written (or only read)
+// SharedMap: one MAP_SHARED mapping of a file's first bytes (or of a
+// window further in), read and written (or only read)
 // through the guarded accesses of mapped_read.h (a file cut short under it
 // reports failure instead of raising SIGBUS).
 // Stores through it are in the page cache the moment they retire, where
@@ -26,9 +26,10 @@ class SharedMap {
   // map() for reading only: a page is never write-protected for writeback,
   // so loads through it cost no fault once the page is mapped.
   bool map_read(int fd, size_t len);
-  // map_read() of `len` bytes from `from` (a multiple of the system's page
-  // size) on; offsets given to the accesses stay the file's.
-  bool map_read_at(int fd, uint64_t from, size_t len);
+  // map() (or, not `writable`, map_read()) of `len` bytes from `from` (a
+  // multiple of the system's page size) on; offsets given to the accesses
+  // stay the file's.
+  bool map_at(int fd, uint64_t from, size_t len, bool writable);
   void reset();
   // The mapped length; 0 when nothing is mapped.
   size_t size() const { return len_; }

@@ -414,11 +414,21 @@ void Table::write_record(uint32_t recno, const std::string& image) {
     bytes += '\x1A';
     file_.write_at(record_offset(recno), bytes);
     blank_written_ = recno + 1;
+  } else if (store_record_mapped(recno, image)) {
+    keep_written(recno, image.data(), image.size());
   } else {
     file_.write_at(record_offset(recno), image);
     keep_written(recno, image.data(), image.size());
   }
   dirty_date_ = true;
+}
+
+bool Table::store_record_mapped(uint32_t recno, const std::string& image) {
+  if (!shared_ || read_only_) return false;
+  const uint64_t off = record_offset(recno);
+  if (!data_map_.covers(off, image.size())) return false;
+  file_.before_mapped_write(off, image.size());
+  return data_map_.store(static_cast<size_t>(off), image.data(), image.size());
 }
 
 // The header lock for KeysMark and HeaderHold, which nest: the outermost
@@ -578,7 +588,7 @@ bool Table::holds_byte_at(uint64_t offset) {
     // window; the pages looked at stay few.
     static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     constexpr uint64_t kWindow = uint64_t{1} << 20;
-    if (!data_map_.map_read_at(file_.fd(), offset / page * page, kWindow)) {
+    if (!data_map_.map_at(file_.fd(), offset / page * page, kWindow, !read_only_)) {
       data_map_refused_ = true;
       return false;
     }

@@ -283,6 +283,12 @@ class Table {
   // the end of a file a mapping shows zeros or nothing); false when it
   // cannot tell without asking for the file's size.
   bool holds_byte_at(uint64_t offset);
+  // Shared writable opens: a record within the count stored through that
+  // window when the window covers it (near the end of the data, where
+  // appends land), in one copy that is in the page cache once it retires,
+  // as a write() is; false when the window cannot take it (it is then
+  // written).
+  bool store_record_mapped(uint32_t recno, const std::string& image);
   // Writes the 4 bytes at `offset` (within the first 28): through the
   // mapping when there is one, else to the file.
   void write_header_u32(uint64_t offset, uint32_t v);
@@ -341,7 +347,7 @@ class Table {
   char head_[24] = {};  // header bytes 0-23 as last read or written
   SharedMap head_map_;  // shared opens: the header's first bytes, mapped shared
   bool head_map_tried_ = false;
-  SharedMap data_map_;  // shared opens: a window of the file, for holds_byte_at
+  SharedMap data_map_;  // shared opens: a window of the file (holds_byte_at, store_record_mapped)
   bool data_map_refused_ = false;
   bool hold_appends_ = false;
   std::string tail_;        // records tail_first_..count_, not yet written

@@ -2163,6 +2163,64 @@ TEST_F(CrashConsistency, ANumberThatComesBackIsNotVouchedForByAnOlderNote) {
   }
 }
 
+// An open that saw another writer move the count stores its records near
+// the end of the table through a window of the file: a full disk or a kill
+// at that store leaves the files as a refused or interrupted write does,
+// and writing goes on.
+TEST_F(CrashConsistency, ARecordStoredThroughTheTablesWindowFailsOrDiesAsAWrittenOneDoes) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  for (const bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "muerto en el registro" : "disco lleno en el registro");
+    make_rows(5);
+    dbf::WorkArea& mine = open();
+    append_row(open_other(), 6);
+    ASSERT_TRUE(mine.append_blank());  // the count moved under it: record 7
+    const dbf::Header& h = mine.table().header();
+    const uint64_t at = h.header_length + uint64_t{6} * h.record_length;
+    auto at_record = [this, at](const std::string& path, uint64_t off, size_t) { return path == dbf() && off == at; };
+    auto fill = [&] {
+      mine.put(0, Value::str("NUEVO"));
+      mine.put(1, Value::num(77, 10, 0));
+    };
+    if (kill) {
+      const int rc = in_child([&] {
+        fill();
+        dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t len) {
+          if (at_record(path, off, len)) ::raise(SIGKILL);
+          return 0;
+        };
+        mine.commit();
+        return 0;
+      });
+      ASSERT_EQ(rc, -SIGKILL);
+      dbf::workareas().close_all();
+    } else {
+      fill();
+      dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t len) {
+        return at_record(path, off, len) ? ENOSPC : 0;
+      };
+      std::string error;
+      try {
+        mine.commit();
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      dbf::write_fault_hook = nullptr;
+      EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+      // Space is back: the change goes through.
+      fill();
+      mine.commit();
+      dbf::workareas().close_all();
+    }
+    write_on();
+    dbf::WorkArea& a = open();
+    EXPECT_EQ(a.seek(Value::str("NUEVO"), false), !kill);
+    ASSERT_TRUE(a.seek(Value::str(kill ? "        " : "NUEVO"), false));
+    EXPECT_EQ(a.recno(), 7u);
+    dbf::workareas().close_all();
+  }
+}
+
 // Two processes append and commit record by record; a third, told of each
 // record once its writer's commit returned, finds it under both tags
 // (the code, and the amount among the records not deleted) at once.
