@@ -55,7 +55,9 @@
 // work file is removed by the next writable open).
 // A shared writer stores the table's count and marks, and the bag header's
 // counter and links, through shared mappings of those header bytes, each
-// word in one aligned store: a store is in the page cache the moment it
+// word in one aligned store (and, once it has seen another writer's
+// appends, the records it changes near the end of the data through a
+// window of the table): a store is in the page cache the moment it
 // retires, as a write() is, so the orderings above hold for them too, and
 // where two words change the one that makes the change visible goes last
 // (the appended mark before the count, the bag's counter after its links).
