@@ -9,17 +9,14 @@
 
 namespace dbf {
 
-bool SharedMap::map(int fd, size_t len) { return map_with(fd, 0, len, PROT_READ | PROT_WRITE); }
+bool SharedMap::map(int fd, size_t len) { return map_at(fd, 0, len, true); }
 
-bool SharedMap::map_read(int fd, size_t len) { return map_with(fd, 0, len, PROT_READ); }
+bool SharedMap::map_read(int fd, size_t len) { return map_at(fd, 0, len, false); }
 
 bool SharedMap::map_at(int fd, uint64_t from, size_t len, bool writable) {
-  return map_with(fd, from, len, writable ? PROT_READ | PROT_WRITE : PROT_READ);
-}
-
-bool SharedMap::map_with(int fd, uint64_t from, size_t len, int prot) {
   reset();
   if (len == 0) return false;
+  const int prot = writable ? PROT_READ | PROT_WRITE : PROT_READ;
   void* m = ::mmap(nullptr, len, prot, MAP_SHARED, fd, static_cast<off_t>(from));
   if (m == MAP_FAILED) return false;
   base_ = static_cast<unsigned char*>(m);

@@ -1,7 +1,7 @@
 // SharedMap: one MAP_SHARED mapping of a file's first bytes (or of a
-// window further in), read and written (or only read)
-// through the guarded accesses of mapped_read.h (a file cut short under it
-// reports failure instead of raising SIGBUS).
+// window further in), read and written (or only read) through the guarded
+// accesses of mapped_read.h (a file cut short under it reports failure
+// instead of raising SIGBUS).
 // Stores through it are in the page cache the moment they retire, where
 // every other process's read finds them and a killed writer cannot take
 // them back.
@@ -54,7 +54,6 @@ class SharedMap {
   bool mapped() const { return base_ != nullptr; }
 
  private:
-  bool map_with(int fd, uint64_t from, size_t len, int prot);
   // The mapped address of the `n` bytes at file offset `offset`, or null.
   unsigned char* at(uint64_t offset, size_t n) const { return covers(offset, n) ? base_ + (offset - from_) : nullptr; }
 

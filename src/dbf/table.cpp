@@ -414,10 +414,8 @@ void Table::write_record(uint32_t recno, const std::string& image) {
     bytes += '\x1A';
     file_.write_at(record_offset(recno), bytes);
     blank_written_ = recno + 1;
-  } else if (store_record_mapped(recno, image)) {
-    keep_written(recno, image.data(), image.size());
   } else {
-    file_.write_at(record_offset(recno), image);
+    if (!store_record_mapped(recno, image)) file_.write_at(record_offset(recno), image);
     keep_written(recno, image.data(), image.size());
   }
   dirty_date_ = true;
