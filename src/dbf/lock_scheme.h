@@ -7,9 +7,10 @@
 //                 exclusive while open exclusive (or being packed/zapped).
 //   header        kLockBase, 1 byte, exclusive: held only for the moment of
 //                 an append (read the count, write the record, write the
-//                 count, add its keys), of a record write that changes its
-//                 keys, and of a header update, so record counts never race
-//                 and one keys mark (table.h) is enough.
+//                 count, and, but for a shared append's, add its keys), of
+//                 a record write that changes its keys, and of a header
+//                 update, so record counts never race and one keys mark
+//                 (table.h) is enough.
 //   record n      kLockBase + n, 1 byte, exclusive (n >= 1).
 //   file          kLockBase + 1 .. kLockBase + kMaxRecords, exclusive: it
 //                 conflicts with every other description's record locks and
@@ -61,11 +62,21 @@
 // retires, as a write() is, so the orderings above hold for them too, and
 // where two words change the one that makes the change visible goes last
 // (the appended mark before the count, the bag's counter after its links).
-// A shared append that keys the previous one holds the header lock once
-// for both (WorkArea::append_blank): the previous record is keyed and its
-// lock given back before the new one is counted. An appender that keys
-// its record while an older one still holds the appended mark back notes
-// it in each bag, in the commit of its keys (the keyed note, cdx_file.cpp):
+// A shared append's record is keyed at its flush without the header lock
+// (its record lock and the appended mark cover it), so other processes
+// append meanwhile: under its bags' locks it keys the record, and then
+// moves the appended mark past it and past what the bags vouch for, never
+// beyond one past the count it read. An append meanwhile finds the mark at
+// or below its new record and leaves it; only a holder of the header lock
+// puts the mark back to 0 (a commit or close does, when the mark is past
+// the count), and only one keys records of the mark that nobody owns, as a
+// writer taking such a record over changes it under that lock. When no
+// other writer appended since its previous append, a shared append that
+// keys the previous one holds the header lock once for both
+// (WorkArea::append_blank): the previous record is keyed and its lock
+// given back before the new one is counted. An appender that keys its
+// record while an older one still holds the appended mark back notes it in
+// each bag, in the commit of its keys (the keyed note, cdx_file.cpp):
 // whoever moves the mark on passes it without keying it again.
 // Nothing read from a file is trusted across a lock boundary: taking a
 // record lock re-reads the record, appending re-reads the count (a bag

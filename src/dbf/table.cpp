@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "dbf/lock_scheme.h"
 #include "xbase/dates.h"
@@ -92,7 +93,14 @@ Table::~Table() {
   } catch (...) {
     // Closing must not throw; the date byte is only cosmetic.
   }
-  if (file_.is_open()) unlock_all();
+  if (file_.is_open()) {
+    try {
+      settle_spent_appended_mark();
+    } catch (...) {
+      // A mark past the count names no record: leaving it is harmless.
+    }
+    unlock_all();
+  }
 }
 
 void Table::take_presence(OsFile& f, bool shared) {
@@ -627,7 +635,11 @@ bool Table::owned_by_other(uint32_t recno) {
 bool Table::appended_unowned() {
   if (!shared_ || read_only_) return false;
   const uint32_t a = read_appended_mark();
-  return a != 0 && !owned_by_other(a);
+  if (a == 0) return false;
+  // A mark past the count (an unlocked flush's) names no record yet.
+  uint32_t count = 0;
+  if (mapped_u32(kRecordCountOffset, count) && a > count) return false;
+  return !owned_by_other(a);
 }
 
 uint32_t Table::settle_appended(uint32_t from, const KeyRepair& repair) {
@@ -651,6 +663,7 @@ uint32_t Table::append_keys_later(const std::string& image, const KeyRepair& rep
   if (image.size() != header_.record_length) throw DbfError("Imagen de registro inválida en " + path_);
   HeaderLock lock(file_, header_depth_ == 0);
   std::string h = read_count_and_marks();
+  others_appending_ = le32_of(h) != count_;
   take_count(le32_of(h));
   if (MarkRange m{le32_of(h.substr(12)), le32_of(h.substr(16))}; m.first != 0) {
     // A keyed writer died: its record comes right first, as for any
@@ -722,6 +735,10 @@ Table::Settle Table::appended_to_settle(uint32_t own, const std::function<bool(u
   Settle out;
   const uint32_t a = read_appended_mark();
   if (a == 0) return out;
+  // Without the header lock the count is read as it stands: every record
+  // it covers is written, and appends after it lie past it.
+  const bool header_held = header_depth_ > 0;
+  if (uint32_t now = 0; !header_held && mapped_u32(kRecordCountOffset, now) && now > count_) take_count(now, false);
   const uint32_t count = count_;
   // A bounded share of others' records per flush: the mark moves on at
   // each, so none waits long.
@@ -730,6 +747,10 @@ Table::Settle Table::appended_to_settle(uint32_t own, const std::function<bool(u
     if (r == own) continue;
     if (!noted(r)) {
       if (owned_by_other(r)) break;
+      if (!header_held) {
+        out.unowned = r;
+        break;
+      }
       out.to_key.push_back(r);
     }
     out.passed.push_back(r);
@@ -743,8 +764,23 @@ void Table::appended_keyed(uint32_t own, const std::vector<uint32_t>& settled) {
   const uint32_t count = count_;
   uint32_t to = a;
   while (to <= count && (to == own || std::binary_search(settled.begin(), settled.end(), to))) ++to;
-  if (to > count) to = 0;
+  if (to > count && header_depth_ > 0) to = 0;
   if (to != a) write_appended_mark(to);
+}
+
+void Table::settle_spent_appended_mark() {
+  // Two loads from the mapped header say whether there is anything to do.
+  uint32_t a = 0, count = 0;
+  if (!flushes_unlocked() || !mapped_u32(kAppendedMarkOffset, a) || !mapped_u32(kRecordCountOffset, count) ||
+      a <= count)
+    return;
+  if (!xb::try_lock_range(file_.fd(), kHeaderLockOffset, 1, true)) return;
+  struct Unlock {
+    int fd;
+    ~Unlock() { xb::unlock_range(fd, kHeaderLockOffset, 1); }
+  } unlock{file_.fd()};
+  const std::string h = read_count_and_marks();
+  if (le32_of(h.substr(20)) > le32_of(h)) write_appended_mark(0);
 }
 
 void Table::write_appended_mark(uint32_t first) { write_header_u32(kAppendedMarkOffset, first); }

@@ -43,10 +43,11 @@ constexpr int kSharingViolation = 32;
 constexpr uint64_t kKeysMarkOffset = 16;
 constexpr uint32_t kMarkThroughEnd = 0xFFFFFFFFu;
 // Header bytes 24-27 (reserved likewise): the appended mark, the first
-// record a shared append counted before its keys (0 when none). Each
-// record from it to the count is either still owned by its appender (who
-// holds its record lock and keys it at its flush) or has no keys or
-// exactly those of its contents, so setting it right is only adding them.
+// record a shared append counted before its keys (0, or past the count,
+// when none). Each record from it to the count is either still owned by
+// its appender (who holds its record lock and keys it at its flush) or
+// has no keys or exactly those of its contents, so setting it right is
+// only adding them.
 constexpr uint64_t kAppendedMarkOffset = 24;
 // As `last` of a KeyRepair: record `first` is one of the appended mark's.
 constexpr uint32_t kAppendedRecord = 0xFFFFFFFEu;
@@ -150,8 +151,9 @@ class Table {
   // process owns (its appender died, or finished before the mark moved on),
   // so an ordered read must first have it keyed (a KeysMark does that).
   bool appended_unowned();
-  // Shared writable opens: the appended mark as the file holds it (0: none).
-  // Every record below it has its keys (a keys mark aside).
+  // Shared writable opens: the appended mark as the file holds it (0, or
+  // past the count: none). Every record below it has its keys (a keys mark
+  // aside).
   uint32_t appended_mark() { return shared_ && !read_only_ ? read_appended_mark() : 0; }
   // Exclusive opens: the bags have written every held-back page, so the
   // mark can go; forget_keys_state() after a keyed write failed (its bags
@@ -204,21 +206,45 @@ class Table {
   // touched here. Returns 0 when the record lock could not be had; throws
   // DbfError when a write fails, with the count as it was.
   uint32_t append_keys_later(const std::string& image, const KeyRepair& repair);
-  // Under a KeysMark: records of the appended mark besides `own` that the
-  // mark may pass, from the mark up to the first one another process
-  // still owns and `noted` does not vouch for (at most a bounded number):
-  // those `noted` vouches for (their appender noted in every bag that
-  // their keys are in) as they are, the others, nobody's now, for the
-  // caller to set their keys. The caller holds the bags' write locks and
-  // adds those keys before appended_keyed(own, passed).
+  // Records of the appended mark besides `own` that the mark may pass,
+  // from the mark up to the first one another process still owns and
+  // `noted` does not vouch for (at most a bounded number): those `noted`
+  // vouches for (their appender noted in every bag that their keys are
+  // in) as they are; under a KeysMark, the others, nobody's now, for the
+  // caller to set their keys. Without the header lock (a shared append's
+  // flush, flushes_unlocked()) nobody else's record is keyed here: a writer
+  // taking one over changes it under the header lock, so the scan ends at
+  // the first one `noted` does not vouch for, and names it in `unowned`
+  // when nobody holds it, for a KeysMark to settle once the bags are
+  // given back. The caller holds the bags' write locks and adds the keys
+  // before appended_keyed(own, passed).
   struct Settle {
     std::vector<uint32_t> passed;  // in record order
     std::vector<uint32_t> to_key;  // of those, the ones whose keys go in again
+    uint32_t unowned = 0;          // unlocked scan: nobody's record it stopped at
   };
   Settle appended_to_settle(uint32_t own, const std::function<bool(uint32_t)>& noted);
-  // Under the KeysMark of the flush that keyed them: `own` and `passed`
-  // have their keys, and the appended mark moves past them.
+  // After the commit of the flush that keyed them: `own` and `passed`
+  // have their keys, and the appended mark moves past them. Under the
+  // header lock a mark past the count becomes 0 (nothing appended waits);
+  // without it the mark stops one past the count this open knows, since
+  // an append meanwhile, which finds the mark below its record, leaves it
+  // as it is (settle_spent_appended_mark() puts 0 there later).
   void appended_keyed(uint32_t own, const std::vector<uint32_t>& passed);
+  // A shared append's flush keys its record without the header lock: the
+  // record is its appender's (its lock), and the appended mark covers it
+  // until its keys are in. False under the file lock or a hold (which
+  // write everything under the header lock) and inside a header hold.
+  bool flushes_unlocked() const { return shared_ && !read_only_ && !holding_ && !file_locked_ && header_depth_ == 0; }
+  // Whether the last append found the count moved by another writer since
+  // this open's append before it (a header hold across a flush and the
+  // next append then keeps them waiting longer than it saves).
+  bool others_appending() const { return others_appending_; }
+  // At a commit or close of a shared writable open: an appended mark past
+  // the count (left by unlocked flushes, or by an append that died before
+  // its count) goes back to 0 under a moment of the header lock, if that
+  // is free, so a table at rest names no appended record.
+  void settle_spent_appended_mark();
 
   // Takes back the last record, `recno`, that this process appended and
   // still holds under the file lock (or in an exclusive open): with
@@ -344,6 +370,7 @@ class Table {
   std::unique_ptr<MemoFile> memo_;
   uint32_t count_ = 0;
   bool count_unchecked_ = false;  // count_ was taken without a size check
+  bool others_appending_ = false;   // the last append found another's before it
   char head_[24] = {};  // header bytes 0-23 as last read or written
   SharedMap head_map_;  // shared opens: the header's first bytes, mapped shared
   bool head_map_tried_ = false;

@@ -335,18 +335,24 @@ void WorkArea::index_appended() {
   orig_ = image_;
 }
 
-// A shared append's record gets its keys here, as a keyed write under the
-// header lock (KeysMark) like every other: its contents first (the
-// appended mark covers it), then, all bags under one hold, the keys of the
-// mark's records nobody owns any more (their appender died, or finished
-// while an older one still owed, unless it noted in every bag that they
-// are in) and its own, noted in each bag; then the mark moves past them.
+// A shared append's record gets its keys here: its contents first (the
+// appended mark covers it), then, all bags under one hold, its keys, noted
+// in each bag; then the mark moves past it and past the records the bags
+// vouch for. The record is this open's (its lock) and the mark covers it,
+// so no header lock is needed, and appends of other processes go on
+// meanwhile. Inside a header hold (the next append follows at once), the
+// flush is a keyed write under the header lock (KeysMark) like every
+// other, which also keys the mark's records nobody owns any more (their
+// appender died, or finished while an older one still owed, unless it
+// noted in every bag that they are in); without it such a record, once
+// the bags are given back, is left to a KeysMark of its own.
 // A failed write (a full disk) drops the change, as any record write
 // does, and the record still owes its keys: the next flush, at the latest
 // the close, adds those of the record as it stands.
 void WorkArea::index_shared_append(uint32_t n) {
-  Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); },
-                        Table::KeysMark::Appended::LeftToCaller);
+  const Table::KeyRepair repair = [&](uint32_t first, uint32_t last) { repair_keys(first, last); };
+  std::optional<Table::KeysMark> keyed;
+  if (!table_->flushes_unlocked()) keyed.emplace(*table_, repair, Table::KeysMark::Appended::LeftToCaller);
   Table::Settle settle;
   try {
     if (image_ != orig_) table_->write_record(n, image_);
@@ -374,6 +380,13 @@ void WorkArea::index_shared_append(uint32_t n) {
   }
   placed_.reset();
   orig_ = image_;
+  if (settle.unowned == 0) {
+    table_->appended_keyed(n, settle.passed);
+    return;
+  }
+  // A KeysMark keys the mark's records nobody owns up to this one; under
+  // its lock the mark then moves past this one too.
+  Table::KeysMark settled(*table_, repair);
   table_->appended_keyed(n, settle.passed);
 }
 
@@ -391,6 +404,7 @@ void WorkArea::index_owed_elsewhere() {
 void WorkArea::commit() {
   flush();
   write_back();
+  table_->settle_spent_appended_mark();
   table_->flush_header();
   table_->sync();
   for (auto& b : bags_) b->flush();
@@ -403,8 +417,12 @@ bool WorkArea::append_blank(bool release_locks) {
   // write and this append hold the header lock once. Killed in between,
   // the flushed record is keyed and its lock given back, the new one not
   // yet counted.
+  // With other writers appending, the flush goes without the header lock
+  // instead (index_shared_append): a hold across it would keep them
+  // waiting for the keys of this one.
   std::optional<Table::HeaderHold> one_lock;
-  if (release_locks && keys_owed_ != 0 && table_->shared() && !table_->holding() && !table_->file_locked())
+  if (release_locks && keys_owed_ != 0 && table_->shared() && !table_->holding() && !table_->file_locked() &&
+      !table_->others_appending())
     one_lock.emplace(*table_, true);
   flush();
   // Giving back the other locks is no unlock of the area: an exclusive
@@ -778,17 +796,9 @@ bool WorkArea::lock_file() {
 }
 
 void WorkArea::unlock_all() {
-  // A shared append's keys are owed: the flush that adds them holds the
-  // header lock, which goes with the record locks in one call.
-  std::optional<Table::HeaderHold> one_lock;
-  if (keys_owed_ != 0 && table_->shared() && !table_->read_only() && !table_->holding() && !table_->file_locked())
-    one_lock.emplace(*table_, false);
   flush();
   write_back();
-  if (one_lock)
-    one_lock->give_back_records();
-  else
-    table_->unlock_all();
+  table_->unlock_all();
 }
 
 void WorkArea::pack() {

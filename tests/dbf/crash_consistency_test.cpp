@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "dbf/cdx_check.h"
 #include "dbf/cdx_file.h"
@@ -2094,6 +2095,74 @@ TEST_F(CrashConsistency, ARecordKeyedByItsAppenderIsPassedByTheMarkWhileItStillH
   EXPECT_EQ(a.recno(), 5u);
   ASSERT_TRUE(a.seek(Value::str("PRIMERO"), false));
   EXPECT_EQ(a.recno(), 4u);
+}
+
+// A shared append's flush keys its record without the header lock, so
+// appends of other processes go on meanwhile: with the header held
+// elsewhere the commit still goes through, and the keys are in.
+TEST_F(CrashConsistency, ASharedAppendIsKeyedWhileTheHeaderIsHeldElsewhere) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(3);
+  dbf::WorkArea& a = open();
+  ASSERT_TRUE(a.append_blank());
+  a.put(0, Value::str("PROPIO"));
+  const int fd = ::open(dbf().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(xb::try_lock_range(fd, dbf::kHeaderLockOffset, 1, true));
+  // A flush that waited for the header would wait for ever: the alarm ends it.
+  EXPECT_EQ(in_child([&] {
+              ::alarm(20);
+              a.commit();
+              return 0;
+            }),
+            0);
+  ::close(fd);
+  dbf::workareas().close_all();
+  dbf::WorkArea& b = open();
+  ASSERT_TRUE(b.seek(Value::str("PROPIO"), false));
+  EXPECT_EQ(b.recno(), 4u);
+}
+
+// A shared append's flush moves the appended mark on without the header
+// lock, so other processes append meanwhile. A record counted after the
+// flush looked at the count stays under the mark, which goes one past the
+// count the flush saw and never to 0: should its appender die before its
+// keys, whoever comes next keys it.
+TEST_F(CrashConsistency, AnAppendCountedWhileAFlushMovesTheMarkStaysUnderIt) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(3);
+  dbf::WorkArea& a = open();
+  ASSERT_TRUE(a.append_blank());
+  a.put(0, Value::str("PROPIO"));
+  bool appended = false;
+  dbf::write_fault_hook = [&](const std::string& p, uint64_t off, size_t) {
+    if (p != dbf() || off != dbf::kAppendedMarkOffset || std::exchange(appended, true)) return 0;
+    // Record 4 is keyed, the mark not yet moved: another process appends
+    // record 5 and dies before its keys.
+    EXPECT_EQ(in_child([this] {
+                dbf::WorkArea& b = open_other();
+                if (!b.append_blank()) return 2;
+                b.put(0, Value::str("MUERTO"));
+                ::raise(SIGKILL);
+                return 0;
+              }),
+              -SIGKILL);
+    return 0;
+  };
+  a.commit();
+  dbf::write_fault_hook = nullptr;
+  ASSERT_TRUE(appended);
+  EXPECT_EQ(appended_mark_of(dbf()), 5u);
+  dbf::workareas().close_all();
+  append_row(open(), 6);
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  EXPECT_EQ(appended_mark_of(dbf()), 0u);
+  dbf::WorkArea& b = open();
+  ASSERT_TRUE(b.seek(Value::str("        "), false));
+  EXPECT_EQ(b.recno(), 5u);
+  ASSERT_TRUE(b.seek(Value::str("PROPIO"), false));
+  EXPECT_EQ(b.recno(), 4u);
 }
 
 // A record number whose keys an appender noted can come back: the record
