@@ -746,11 +746,13 @@ Table::Settle Table::appended_to_settle(uint32_t own, const std::function<bool(u
   for (uint32_t r = a; r <= count && out.passed.size() < kMaxSettled; ++r) {
     if (r == own) continue;
     if (!noted(r)) {
-      if (owned_by_other(r)) break;
+      // Owned or not, the unlocked scan ends here; who owns it is asked
+      // once the bags are given back (appended_stuck_at).
       if (!header_held) {
-        out.unowned = r;
+        out.stopped_at = r;
         break;
       }
+      if (owned_by_other(r)) break;
       out.to_key.push_back(r);
     }
     out.passed.push_back(r);
@@ -781,6 +783,12 @@ void Table::settle_spent_appended_mark() {
   } unlock{file_.fd()};
   const std::string h = read_count_and_marks();
   if (le32_of(h.substr(20)) > le32_of(h)) write_appended_mark(0);
+}
+
+bool Table::appended_stuck_at(uint32_t r) {
+  // The mark read before and after the question: an appender that
+  // finishes moves the mark past its record before it gives its lock back.
+  return read_appended_mark() == r && !owned_by_other(r) && read_appended_mark() == r;
 }
 
 void Table::write_appended_mark(uint32_t first) { write_header_u32(kAppendedMarkOffset, first); }

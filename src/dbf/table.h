@@ -214,16 +214,20 @@ class Table {
   // caller to set their keys. Without the header lock (a shared append's
   // flush, flushes_unlocked()) nobody else's record is keyed here: a writer
   // taking one over changes it under the header lock, so the scan ends at
-  // the first one `noted` does not vouch for, and names it in `unowned`
-  // when nobody holds it, for a KeysMark to settle once the bags are
-  // given back. The caller holds the bags' write locks and adds the keys
-  // before appended_keyed(own, passed).
+  // the first one `noted` does not vouch for and names it in `stopped_at`;
+  // once the bags are given back, appended_stuck_at() says whether a
+  // KeysMark must settle it. The caller holds the bags' write locks and
+  // adds the keys before appended_keyed(own, passed).
   struct Settle {
     std::vector<uint32_t> passed;  // in record order
     std::vector<uint32_t> to_key;  // of those, the ones whose keys go in again
-    uint32_t unowned = 0;          // unlocked scan: nobody's record it stopped at
+    uint32_t stopped_at = 0;       // unlocked scan: the record it ended at
   };
   Settle appended_to_settle(uint32_t own, const std::function<bool(uint32_t)>& noted);
+  // After an unlocked flush whose scan ended at record `r`: true when the
+  // appended mark still stands there and nobody holds `r` (its appender
+  // died, or finished without noting its keys), so a KeysMark must key it.
+  bool appended_stuck_at(uint32_t r);
   // After the commit of the flush that keyed them: `own` and `passed`
   // have their keys, and the appended mark moves past them. Under the
   // header lock a mark past the count becomes 0 (nothing appended waits);

@@ -380,12 +380,11 @@ void WorkArea::index_shared_append(uint32_t n) {
   }
   placed_.reset();
   orig_ = image_;
-  if (settle.unowned == 0) {
-    table_->appended_keyed(n, settle.passed);
-    return;
-  }
-  // A KeysMark keys the mark's records nobody owns up to this one; under
-  // its lock the mark then moves past this one too.
+  table_->appended_keyed(n, settle.passed);
+  if (settle.stopped_at == 0 || !table_->appended_stuck_at(settle.stopped_at)) return;
+  // A KeysMark keys the mark's records nobody owns, up to the next owned
+  // one (this one, still locked, stops it); under its lock the mark then
+  // moves past this one too.
   Table::KeysMark settled(*table_, repair);
   table_->appended_keyed(n, settle.passed);
 }
