@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <span>
@@ -22,6 +23,16 @@ namespace dbf::cdx {
 std::function<void()> view_page_hook;
 
 namespace {
+
+// One turn of a wait on memory another process changes: tells the
+// processor so (and its sibling thread runs meanwhile).
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 constexpr size_t kMaxHeldPages = 4096;  // changed pages a kept lock holds back
 constexpr size_t kMaxKeptImages = 65536;  // written page images a kept lock remembers
@@ -273,12 +284,12 @@ uint32_t CdxFile::current_counter() {
   return get32(c);
 }
 
-bool CdxFile::begin_view() {
-  if (depth_ != 0 || kept_ || hold_back_ || seen_size_ < 0) return false;
+CdxFile::View CdxFile::begin_view() {
+  if (depth_ != 0 || kept_ || hold_back_ || seen_size_ < 0) return View::Refused;
   // An odd counter may be a commit under way right now: only the lock
   // tells a live writer from a dead one.
   const uint32_t counter = current_counter();
-  if (counter & 1) return false;
+  if (counter & 1) return View::Busy;
   if (counter != seen_counter_) {
     // Other processes committed since the last look: their change log, in
     // the header, names the pages they overwrote. The header is copied
@@ -287,10 +298,11 @@ bool CdxFile::begin_view() {
     // them); a writer makes the counter odd before it stores anything and
     // never brings it back, so the same even counter at both ends means
     // the copy is the header as that commit left it, not a mix.
-    if (!header_map_.mapped() || read_map_refused_) return false;
+    if (!header_map_.mapped() || read_map_refused_) return View::Refused;
     Page head{};
-    if (!header_map_.load(0, head.data(), kPageSize)) return false;
-    if (current_counter() != counter || !follow_log(counter, &head)) return false;
+    if (!header_map_.load(0, head.data(), kPageSize)) return View::Refused;
+    if (current_counter() != counter) return View::Busy;
+    if (!follow_log(counter, &head)) return View::Refused;
   }
   // The root and free list read with the counter last seen are the file's.
   depth_ = 1;
@@ -299,6 +311,19 @@ bool CdxFile::begin_view() {
   view_ = true;
   view_locked_ = false;
   view_pages_.clear();
+  return View::Begun;
+}
+
+bool CdxFile::counter_settles() {
+  // A commit stores its pages in a few microseconds; a counter odd for
+  // longer than this is a slow writer's or a dead one's, for the lock to
+  // tell apart.
+  constexpr auto kWait = std::chrono::microseconds(50);
+  const auto until = std::chrono::steady_clock::now() + kWait;
+  for (int spins = 0; current_counter() & 1; ++spins) {
+    if (spins % 64 == 63 && std::chrono::steady_clock::now() >= until) return false;
+    spin_pause();
+  }
   return true;
 }
 

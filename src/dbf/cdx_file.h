@@ -256,8 +256,15 @@ class CdxFile {
   // look followed through the change log in the mapped header), loads the
   // pages it lacks through the read mapping, and stands when the counter
   // is the same at its end (end_view() true). Otherwise the pages it
-  // loaded are forgotten and the read starts again under the lock.
-  bool begin_view();
+  // loaded are forgotten and the read starts again, a few times outside
+  // the lock (a commit of another process landed meanwhile; the lock
+  // would hold its writers up), then under it. Busy: a commit is under
+  // way (the counter odd, or moving while the header was copied).
+  enum class View { Begun, Busy, Refused };
+  View begin_view();
+  // Waits a moment, without a system call, for an odd counter to turn even
+  // again; false when it stays odd.
+  bool counter_settles();
   uint32_t current_counter();
   // The header's first 12 bytes (root, free list, counter) from the mapped
   // header page; false when there is no mapping.
@@ -471,7 +478,14 @@ class FileLock {
 
 template <class Fn>
 auto CdxFile::read(Fn&& fn) -> decltype(fn()) {
-  if (begin_view()) {
+  constexpr int kViewTries = 4;
+  for (int tries = 0; tries < kViewTries; ++tries) {
+    const View view = begin_view();
+    if (view == View::Refused) break;
+    if (view == View::Busy) {
+      if (!counter_settles()) break;
+      continue;
+    }
     try {
       auto out = fn();
       if (end_view()) return out;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cdx_test_util.h"
@@ -24,6 +26,7 @@
 #include "dbf/index_bag.h"
 #include "dbf/key_codec.h"
 #include "dbf/os_file.h"
+#include "xbase/file_lock.h"
 
 namespace {
 
@@ -362,6 +365,47 @@ TEST(CdxCache, ACommitBetweenTheReadersPageLoadsGivesTheAnswerAfterIt) {
         EXPECT_EQ(op.run(*t), after);
         EXPECT_TRUE(dbf::check_index_file(path).ok());
       }
+}
+
+// A commit landing during a read outside the lock sends the read round
+// again outside it rather than to the lock, which would hold the writers
+// up: with the lock taken by a writer right after that commit, the read
+// still answers, as of after the commit.
+TEST(CdxCache, AReadACommitSpoiledTriesAgainWithoutTheLock) {
+  cdx_test::ScratchDir dir;
+  const std::string path = dir.file("view.cdx");
+  std::vector<dbf::Entry> entries;
+  for (uint32_t n = 10000; n < 30000; ++n) entries.push_back({key_of(n), n});
+  auto writer = dbf::open_index_bag(path, false, true);
+  writer->create_tag(kTag, entries);
+  auto reader = dbf::open_index_bag(path, false, false);
+  dbf::Tag* t = reader->tag("K");
+  ASSERT_NE(t, nullptr);
+  // The root in memory: the seek below loads a leaf without the lock.
+  ASSERT_EQ(t->seek(key_of(25000))->recno, 25000u);
+  const int holder = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  const pid_t kid = ::fork();
+  if (kid == 0) {
+    // A read that waited for the lock would wait for ever: the alarm ends it.
+    ::alarm(20);
+    bool fired = false;
+    dbf::cdx::view_page_hook = [&] {
+      if (std::exchange(fired, true)) return;
+      auto h = writer->hold(true);
+      writer->tag("K")->remove({key_of(15000), 15000});
+      writer->tag("K")->insert({key_of(15000), 40000});
+      h->commit();
+      h.reset();
+      if (!xb::try_lock_range(holder, dbf::cdx::kBagLockOffset, 1, true)) ::_exit(3);
+    };
+    const std::optional<dbf::Entry> e = t->seek(key_of(15000));
+    ::_exit(fired && e && e->recno == 40000u ? 0 : 1);
+  }
+  int st = 0;
+  ::waitpid(kid, &st, 0);
+  ::close(holder);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
 }
 
 // A split changes its right neighbour only in the left link: a neighbour
