@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -33,6 +34,16 @@ namespace {
 const dbf::TagInfo kTag{"K", "K", "", 'C', 12, false, false};
 
 std::string key_of(uint32_t n) { return dbf::fit_key(std::to_string(n), 12, ' '); }
+
+// A new bag at `path` whose tag K holds the keys of 10000 to 29999, each
+// under its own number; the bag stays open for writing.
+std::unique_ptr<dbf::IndexBag> bag_of_keys(const std::string& path) {
+  std::vector<dbf::Entry> entries;
+  for (uint32_t n = 10000; n < 30000; ++n) entries.push_back({key_of(n), n});
+  auto writer = dbf::open_index_bag(path, false, true);
+  writer->create_tag(kTag, entries);
+  return writer;
+}
 
 TEST(CdxCache, ATinyCeilingHoldsItsLimitAndLosesNothing) {
   cdx_test::ScratchDir dir;
@@ -326,10 +337,7 @@ TEST(CdxCache, ACommitBetweenTheReadersPageLoadsGivesTheAnswerAfterIt) {
         SCOPED_TRACE(std::string(op.what) + ", " + commit.what + (at_last ? ", tras la última carga" : ", tras la primera carga"));
         cdx_test::ScratchDir dir;
         const std::string path = dir.file("view.cdx");
-        std::vector<dbf::Entry> entries;
-        for (uint32_t n = 10000; n < 30000; ++n) entries.push_back({key_of(n), n});
-        auto writer = dbf::open_index_bag(path, false, true);
-        writer->create_tag(kTag, entries);
+        auto writer = bag_of_keys(path);
         // The pages the operation loads without the lock, on a reader of
         // its own, and its answer before the commit.
         int loads = 0;
@@ -374,10 +382,7 @@ TEST(CdxCache, ACommitBetweenTheReadersPageLoadsGivesTheAnswerAfterIt) {
 TEST(CdxCache, AReadACommitSpoiledTriesAgainWithoutTheLock) {
   cdx_test::ScratchDir dir;
   const std::string path = dir.file("view.cdx");
-  std::vector<dbf::Entry> entries;
-  for (uint32_t n = 10000; n < 30000; ++n) entries.push_back({key_of(n), n});
-  auto writer = dbf::open_index_bag(path, false, true);
-  writer->create_tag(kTag, entries);
+  auto writer = bag_of_keys(path);
   auto reader = dbf::open_index_bag(path, false, false);
   dbf::Tag* t = reader->tag("K");
   ASSERT_NE(t, nullptr);
