@@ -39,13 +39,18 @@ uint32_t le32_of(const std::string& s) {
 // few writes).
 class HeaderLock {
  public:
-  explicit HeaderLock(OsFile& f, bool active) : f_(f), active_(active) {
-    if (active_ && !xb::wait_lock_range(f_.fd(), kHeaderLockOffset, 1, true))
+  // Try: held() says whether the lock was free; nothing is waited for.
+  enum class Take { Wait, Try };
+  explicit HeaderLock(OsFile& f, bool active, Take take = Take::Wait) : f_(f), active_(active) {
+    if (active_ && take == Take::Try)
+      active_ = xb::try_lock_range(f_.fd(), kHeaderLockOffset, 1, true);
+    else if (active_ && !xb::wait_lock_range(f_.fd(), kHeaderLockOffset, 1, true))
       throw DbfError("No se puede bloquear la cabecera de " + f_.path());
   }
   ~HeaderLock() {
     if (active_) xb::unlock_range(f_.fd(), kHeaderLockOffset, 1);
   }
+  bool held() const { return active_; }
   HeaderLock(const HeaderLock&) = delete;
   HeaderLock& operator=(const HeaderLock&) = delete;
  private:
@@ -493,11 +498,11 @@ Table::KeysMark::~KeysMark() {
   if (locked_ && --t_.header_depth_ == 0) xb::unlock_range(t_.file_.fd(), kHeaderLockOffset, 1);
 }
 
-Table::HeaderHold::HeaderHold(Table& t, bool append_follows) : t_(t) {
+Table::HeaderHold::HeaderHold(Table& t) : t_(t) {
   if (!t_.shared_ || t_.read_only_ || t_.holding_) return;
   t_.enter_header();
   locked_ = true;
-  t_.blank_follows_ = append_follows;
+  t_.blank_follows_ = true;
   t_.blank_written_ = 0;
 }
 
@@ -776,11 +781,8 @@ void Table::settle_spent_appended_mark() {
   if (!flushes_unlocked() || !mapped_u32(kAppendedMarkOffset, a) || !mapped_u32(kRecordCountOffset, count) ||
       a <= count)
     return;
-  if (!xb::try_lock_range(file_.fd(), kHeaderLockOffset, 1, true)) return;
-  struct Unlock {
-    int fd;
-    ~Unlock() { xb::unlock_range(fd, kHeaderLockOffset, 1); }
-  } unlock{file_.fd()};
+  HeaderLock lock(file_, true, HeaderLock::Take::Try);
+  if (!lock.held()) return;
   const std::string h = read_count_and_marks();
   if (le32_of(h.substr(20)) > le32_of(h)) write_appended_mark(0);
 }

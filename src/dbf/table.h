@@ -124,12 +124,12 @@ class Table {
   // Shared opens: holds the header lock across a flush and the append
   // after it; the KeysMark and append_keys_later() inside take no lock
   // calls of their own. Nothing else changes: each still reads the count
-  // and the marks and repairs what a dead writer left, in its turn. With
-  // `append_follows`, a write of the last record meanwhile carries the
-  // blank record the append counts next (past the count until then).
+  // and the marks and repairs what a dead writer left, in its turn. A
+  // write of the last record meanwhile carries the blank record the append
+  // counts next (past the count until then).
   class HeaderHold {
    public:
-    HeaderHold(Table& t, bool append_follows);
+    explicit HeaderHold(Table& t);
     ~HeaderHold();
     // As Table::unlock_all(), but the record locks go with the header lock
     // when the hold ends, in one call: all but one taken after this (an

@@ -422,7 +422,7 @@ bool WorkArea::append_blank(bool release_locks) {
   std::optional<Table::HeaderHold> one_lock;
   if (release_locks && keys_owed_ != 0 && table_->shared() && !table_->holding() && !table_->file_locked() &&
       !table_->others_appending())
-    one_lock.emplace(*table_, true);
+    one_lock.emplace(*table_);
   flush();
   // Giving back the other locks is no unlock of the area: an exclusive
   // open's held-back pages stay held (a shared open's go with its file lock).
