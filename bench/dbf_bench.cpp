@@ -165,16 +165,18 @@ void filtered_scan(benchmark::State& state, dbf::WorkArea& a) {
 constexpr int kAppends = 100000;
 
 // Appends as a program makes them: append a blank record, put the fields;
-// the next append (or an unlock) writes the record and its keys. One
-// commit per thousand appends, inside the timed loop.
-void append_like_a_program(benchmark::State& state, dbf::WorkArea& a, uint32_t& i) {
+// the next append (or an unlock) writes the record and its keys. A commit
+// (and so a sync) per `commit_every` appends, inside the timed loop. The
+// append figures are on the wall clock: a sync's wait for the disk is part
+// of an append's cost, as the program's user sees it.
+void append_like_a_program(benchmark::State& state, dbf::WorkArea& a, uint32_t& i, uint32_t commit_every = 1000) {
   uint32_t since_commit = 0;
   for (auto _ : state) {
     ++i;
     a.append_blank();
     a.put(0, xb::Value::str(code_of(i)));
     a.put(1, xb::Value::num(i * 0.5, 12, 2));
-    if (++since_commit == 1000) {
+    if (++since_commit == commit_every) {
       a.commit();
       since_commit = 0;
     }
@@ -187,7 +189,16 @@ void BM_AppendWithTwoTags(benchmark::State& state) {
   uint32_t i = rows() + 1000000000u;
   append_like_a_program(state, big().area(), i);
 }
-BENCHMARK(BM_AppendWithTwoTags)->Iterations(kAppends)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithTwoTags)->Iterations(kAppends)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The appends of a posting run: one commit, at the end, as the shared
+// writers' figure syncs once when each writer closes. The engine's own
+// work, without the disk's wait every thousand appends.
+void BM_AppendWithTwoTagsOneCommit(benchmark::State& state) {
+  uint32_t i = rows() + 1500000000u;
+  append_like_a_program(state, big().area(), i, kAppends);
+}
+BENCHMARK(BM_AppendWithTwoTagsOneCommit)->Iterations(kAppends)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The big table closed and opened again shared, ordered by its first tag.
 dbf::WorkArea& reopen_shared(BigTable& b) {
@@ -210,7 +221,7 @@ void BM_AppendWithTwoTagsShared(benchmark::State& state) {
   dbf::workareas().close_all();
   b.reopen_exclusive();
 }
-BENCHMARK(BM_AppendWithTwoTagsShared)->Iterations(kAppends)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithTwoTagsShared)->Iterations(kAppends)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same shared table under the file lock, as posting takes it: appends
 // are held back and written, with their keys, when the lock goes (every
@@ -237,7 +248,7 @@ void BM_AppendWithTwoTagsSharedFileLocked(benchmark::State& state) {
   dbf::workareas().close_all();
   b.reopen_exclusive();
 }
-BENCHMARK(BM_AppendWithTwoTagsSharedFileLocked)->Iterations(kAppends)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithTwoTagsSharedFileLocked)->Iterations(kAppends)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The former figure: a commit (and so a sync) after every append.
 void BM_AppendCommitEach(benchmark::State& state) {
@@ -252,7 +263,7 @@ void BM_AppendCommitEach(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AppendCommitEach)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendCommitEach)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RandomSeek(benchmark::State& state) { random_seeks(state, big().area(false)); }
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMicrosecond);
