@@ -72,7 +72,7 @@ std::string normalize_tag_name(std::string_view name) {
 
 // ---- CdxTag ----
 
-void CdxTag::load(const Header& h, const std::string& name) {
+void CdxTag::load(const Header& h, const std::string& name, char key_type) {
   hdr_ = h;
   info_.name = name;
   info_.key_expr = h.key_expr;
@@ -80,7 +80,7 @@ void CdxTag::load(const Header& h, const std::string& name) {
   info_.key_length = h.key_length;
   info_.unique = h.options & kOptUnique;
   info_.descending = h.descending;
-  info_.key_type = forced_type_ ? forced_type_ : h.key_type ? h.key_type : guess_key_type(bag_.file(), h);
+  info_.key_type = key_type;
   fill_ = key_fill_byte(info_.key_type);
 }
 
@@ -288,35 +288,55 @@ CdxTree CdxBag::directory() {
 
 void CdxBag::sync_tags() {
   if (!reload_ && seen_generation_ == file_.generation()) return;
+  // Every header is read and parsed before a tag object is touched: a
+  // damaged one, or one read outside the lock while another process
+  // rewrites it, throws with the tags as they were, and the Tag pointers
+  // callers hold stay good.
+  struct Found {
+    std::string name;
+    uint32_t off;
+    CdxTag* same = nullptr;  // the object that already stands for it
+    Header header;
+    char key_type = 0;
+  };
+  std::vector<Found> found;
   CdxTree dir = directory();
-  std::vector<std::pair<std::string, uint32_t>> found;
   for (auto c = dir.begin(); !c.end(); dir.next(c)) {
     auto e = dir.at(c);
     uint32_t off = e->recno;
     if (off % kPageSize != 0 || off < kHeaderSize || off + kHeaderSize > file_.file_end())
       throw DbfError("Índice dañado: cabecera de etiqueta fuera del archivo en " + path());
-    found.emplace_back(trim_name(e->key), off);
+    found.push_back({trim_name(e->key), off, nullptr, {}, 0});
     if (found.size() > 100000) throw DbfError("Índice dañado: directorio de etiquetas en " + path());
   }
-  std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.second < b.second; });
-  std::vector<std::unique_ptr<CdxTag>> next;
-  for (auto& [name, off] : found) {
-    std::unique_ptr<CdxTag> t;
+  std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.off < b.off; });
+  for (Found& f : found) {
     // The same tag keeps its object, even one given up by a write that was
-    // then dropped, so that callers' Tag pointers stay good.
-    for (auto* list : {&tags_, &retired_}) {
-      for (auto& old : *list) {
-        if (!t && old && old->header_off_ == off && old->info_.name == name) t = std::move(old);
-      }
-    }
-    if (!t) t = std::make_unique<CdxTag>(*this, off);
+    // then dropped.
+    for (auto* list : {&tags_, &retired_})
+      for (auto& old : *list)
+        if (!f.same && old && old->header_off_ == f.off && old->info_.name == f.name &&
+            std::none_of(found.begin(), found.end(), [&](const Found& o) { return o.same == old.get(); }))
+          f.same = old.get();
     std::array<uint8_t, kHeaderSize> raw{};
-    Page a = file_.read_page(off), b = file_.read_page(off + kPageSize);
+    Page a = file_.read_page(f.off), b = file_.read_page(f.off + kPageSize);
     std::memcpy(raw.data(), a.data(), kPageSize);
     std::memcpy(raw.data() + kPageSize, b.data(), kPageSize);
-    t->load(parse_header(raw.data(), "etiqueta " + name), name);
+    f.header = parse_header(raw.data(), "etiqueta " + f.name);
+    const char forced = f.same ? f.same->forced_type_ : 0;
+    f.key_type = forced ? forced : f.header.key_type ? f.header.key_type : guess_key_type(file_, f.header);
+  }
+  // New objects are made before any old one moves.
+  std::vector<std::unique_ptr<CdxTag>> next;
+  next.reserve(found.size());
+  for (const Found& f : found) next.push_back(f.same ? nullptr : std::make_unique<CdxTag>(*this, f.off));
+  for (size_t i = 0; i < found.size(); ++i) {
+    auto& t = next[i];
+    for (auto* list : {&tags_, &retired_})
+      for (auto& old : *list)
+        if (!t && old && old.get() == found[i].same) t = std::move(old);
+    t->load(found[i].header, found[i].name, found[i].key_type);
     t->gone_ = false;
-    next.push_back(std::move(t));
   }
   for (auto& old : tags_) {
     if (old) {

@@ -70,7 +70,8 @@ class CdxTag final : public Tag {
   // The cursors bounding the keys within [lo, hi] (empty: open end).
   static std::pair<CdxTree::Cursor, CdxTree::Cursor> scope_range(CdxTree& t, std::string_view lo,
                                                                  std::string_view hi);
-  void load(const Header& h, const std::string& name);
+  // Takes a header read and checked, with its key type settled.
+  void load(const Header& h, const std::string& name, char key_type);
   std::string fit(std::string_view key) const;
 
   CdxBag& bag_;

@@ -249,6 +249,55 @@ TEST(CdxShared, DamagedFilesGiveErrorsNotCrashes) {
   EXPECT_EQ(open_fds(), fds_before);  // failed opens leave no descriptor behind
 }
 
+// Another handle's tags are read again after every change elsewhere. A
+// header that will not read (damaged, or caught half written outside the
+// lock) is an error for that call; the tags and the Tag pointers already
+// handed out stay as they were, and work again once the header is whole.
+TEST(CdxShared, ATagHeaderThatWillNotReadLeavesTheTagsHeldWhole) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("heads.cdx");
+  auto writer = dbf::open_index_bag(path, false, true);
+  writer->create_tag(kCode, {{code_key(1), 1}, {code_key(2), 2}});
+  writer->create_tag({"NAME", "NOMBRE", "", 'C', 6, false, false}, {{"ANA", 1}});
+  auto reader = dbf::open_index_bag(path, false);
+  dbf::Tag* code = reader->tag("CODE");
+  dbf::Tag* name = reader->tag("NAME");
+  ASSERT_NE(code, nullptr);
+  ASSERT_NE(name, nullptr);
+
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // NAME's header: its key expression opens the second of its two pages.
+  const size_t expr = bytes.find("NOMBRE");
+  ASSERT_NE(expr, std::string::npos);
+  const size_t head = expr / 512 * 512 - 512;
+  // The header's key length (0: impossible), and the bag's change counter
+  // moved on as a commit would, so the reader looks at the file again.
+  auto patch = [&](char key_length) {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(head + 12));
+    f.put(key_length);
+    uint32_t counter = 0;
+    f.seekg(8);
+    f.read(reinterpret_cast<char*>(&counter), 4);
+    counter += 2;
+    f.seekp(8);
+    f.write(reinterpret_cast<const char*>(&counter), 4);
+  };
+  patch(0);
+  EXPECT_THROW(reader->tag("CODE"), dbf::DbfError);
+  EXPECT_THROW(code->seek(code_key(2)), dbf::DbfError);
+  patch(6);
+  EXPECT_EQ(reader->tag("CODE"), code);
+  EXPECT_EQ(reader->tag("NAME"), name);
+  ASSERT_TRUE(code->seek(code_key(2)).has_value());
+  EXPECT_EQ(code->seek(code_key(2))->recno, 2u);
+  EXPECT_EQ(name->first()->key, "ANA   ");
+}
+
 TEST(CdxShared, CheckerFindsDamageInOurOwnFiles) {
   cdx_test::ScratchDir dir;
   std::string path = dir.file("dmg.cdx");
