@@ -32,6 +32,12 @@ std::string code_of(int writer, int i) {
   return b;
 }
 
+// True when the child ran to its end (not killed by a signal, exit 0).
+bool ended_well(pid_t child) {
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 dbf::WorkArea& open_shared(const std::string& dbf, const std::string& cdx) {
   dbf::OpenOptions opt;
   opt.new_area = true;
@@ -104,16 +110,20 @@ void BM_SharedWriters(benchmark::State& state) {
       }
       kids.push_back(pid);
     }
-    for (pid_t k : kids) ::waitpid(k, nullptr, 0);
+    // A process that died is a fault to show, not a figure to print.
+    const char* died = nullptr;
+    for (pid_t k : kids)
+      if (!ended_well(k)) died = "a writer";
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ::close(stop_pipe[1]);
     long seeks = 0;
     if (::read(seeks_pipe[0], &seeks, sizeof seeks) != sizeof seeks) seeks = 0;
-    ::waitpid(seeker, nullptr, 0);
+    if (!ended_well(seeker)) died = "the seeker";
     ::close(seeks_pipe[0]);
     state.counters["appends/s"] = static_cast<double>(writers) * appends / secs;
     state.counters["seeks/s"] = static_cast<double>(seeks) / secs;
     state.counters["writers"] = writers;
+    if (died) state.SkipWithError((std::string(died) + " died").c_str());
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
