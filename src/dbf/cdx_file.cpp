@@ -445,8 +445,13 @@ void CdxFile::refresh() {
     counter = get32(links + 8);
   }
   if (counter == seen_counter_ && seen_size_ >= 0) {
-    bag_.root = get32(links);
-    bag_.free_head = get32(links + 4);
+    // Held-back changes (a held page taken from the free list or given
+    // back to it, a moved directory root) were made over this very file:
+    // its links are theirs to replace, not the other way round.
+    if (!header_dirty_) {
+      bag_.root = get32(links);
+      bag_.free_head = get32(links + 4);
+    }
     return;
   }
   if (!(counter & 1) && seen_size_ >= 0 && follow_log(counter)) return;

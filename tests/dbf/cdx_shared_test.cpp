@@ -100,6 +100,38 @@ TEST(CdxShared, AHoldWritesEveryChangeAtOnceOrNone) {
   EXPECT_TRUE(dbf::check_index_file(path).ok());
 }
 
+// A hold (the table under its file lock) that takes a page from the free
+// list, or gives one back, writes the list's new head with its pages: the
+// head must not go back to the page now in use.
+TEST(CdxShared, AHoldThatReusesAFreePageWritesTheFreeListItLeft) {
+  cdx_test::ScratchDir dir;
+  std::string path = dir.file("free.cdx");
+  auto bag = dbf::open_index_bag(path, false, true);
+  dbf::Tag* t = bag->create_tag(kCode, {});
+  std::vector<dbf::Entry> keys;
+  for (uint32_t r = 1; r <= 600; ++r) keys.push_back({code_key(r), r});
+  for (const auto& e : keys) t->insert(e);
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  // The lowest keys go: their leaves empty and return to the free list.
+  for (size_t i = 0; i < 200; ++i) t->remove(keys[i]);
+  auto free_head = [&] {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t b[8]{};
+    in.read(reinterpret_cast<char*>(b), 8);
+    return static_cast<uint32_t>(b[4] | (b[5] << 8) | (b[6] << 16) | (static_cast<uint32_t>(b[7]) << 24));
+  };
+  ASSERT_NE(free_head(), 0u);
+  bag->hold_back(true);
+  for (size_t i = 0; i < 200; ++i) t->insert(keys[i]);
+  bag->write_back();
+  bag->hold_back(false);
+  EXPECT_FALSE(bag->held_lost());
+  auto check = dbf::check_index_file(path);
+  EXPECT_EQ(check.problems, std::vector<std::string>{});
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.recno < b.recno; });
+  cdx_test::expect_tag_holds(*t, keys);
+}
+
 TEST(CdxShared, ConcurrentProcessesLoseNoEntry) {
   cdx_test::ScratchDir dir;
   std::string path = dir.file("many.cdx");
