@@ -49,6 +49,34 @@ class WorkAreaTest : public dbftest::EngineTest {
   }
 };
 
+// Posting's pattern: the table under its file lock, records appended and
+// written with their keys at the unlock. Deletions before it emptied
+// leaves of the tag (its FOR leaves deleted records out), so the appends
+// take pages back from the bag's free list.
+TEST_F(WorkAreaTest, AppendsUnderTheFileLockAfterDeletionsLeaveFilesThatCheck) {
+  dbf::WorkArea& a = items();
+  a.order_create(dir.file("items.cdx"), "COD", "COD", "!DELETED()", false);
+  for (int i = 0; i < 400; ++i) {
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str(std::to_string(100000 + i)));
+  }
+  a.unlock_all();
+  for (uint32_t r = 1; r <= 200; ++r) {
+    a.go_to(r);
+    ASSERT_TRUE(a.lock_record());
+    a.delete_record();
+    a.unlock_all();
+  }
+  ASSERT_TRUE(a.lock_file());
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(a.append_blank(false));
+    a.put(0, Value::str(std::to_string(100000 + i)));
+  }
+  a.unlock_all();
+  EXPECT_EQ(dbf::check_table(dir.file("items.dbf"), {dir.file("items.cdx")}), std::vector<std::string>{});
+  EXPECT_EQ(a.key_count(), 400u);
+}
+
 TEST_F(WorkAreaTest, OrderMaintainedAgainstModelThroughRandomChanges) {
   dbf::WorkArea& a = items();
   a.order_create(dir.file("items.cdx"), "COD", "COD", "!DELETED()", false);
