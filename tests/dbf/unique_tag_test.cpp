@@ -62,11 +62,11 @@ class UniqueTag : public dbftest::EngineTest {
   std::string dbf() const { return dir.file("u.dbf"); }
   std::string cdx() const { return dir.file("u.cdx"); }
 
-  dbf::WorkArea& open(bool shared) {
+  dbf::WorkArea& open(bool shared, const char* alias = "U") {
     dbf::OpenOptions opt;
     opt.shared = shared;
     opt.new_area = true;
-    dbf::WorkArea& a = dbf::workareas().open(dbf(), "U", opt);
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), alias, opt);
     a.order_list_add(cdx());
     a.set_order(1);
     return a;
@@ -146,6 +146,29 @@ TEST_F(UniqueTag, EachKeyStaysWithItsLowestRecordThroughChanges) {
       }
     }
   }
+}
+
+// A record appended and keyed while a lower record held its key, with
+// another writer's append still owing its keys below it: when the holder
+// goes, the key passes to it all the same.
+TEST_F(UniqueTag, AKeyPassesToARecordKeyedPastAnotherWritersPendingAppend) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make({"", "!DELETED()", {{"AAA", 1, false}}, Change::Key, 0, "", 0, {}});
+  dbf::WorkArea& slow = open(true, "LENTO");
+  dbf::WorkArea& a = open(true);
+  ASSERT_TRUE(slow.append_blank());  // record 2, its keys owed until its flush
+  ASSERT_TRUE(a.append_blank());     // record 3
+  a.put(0, Value::str("AAA"));
+  a.unlock_all();
+  a.go_to(1);
+  ASSERT_TRUE(a.lock_record());
+  a.delete_record();
+  a.unlock_all();
+  slow.put(0, Value::str("BBB"));
+  slow.unlock_all();
+  EXPECT_TRUE(a.seek(Value::str("AAA"), false));
+  EXPECT_EQ(a.recno(), 3u);
+  expect_clean();
 }
 
 // A shared writer killed inside the keyed write (the record written, its
