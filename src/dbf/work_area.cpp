@@ -358,9 +358,7 @@ void WorkArea::index_shared_append(uint32_t n) {
     if (image_ != orig_) table_->write_record(n, image_);
     if (keys_hook) keys_hook();
     BagHolds holds = hold_bags();
-    settle = table_->appended_to_settle(n, [&](uint32_t r) {
-      return !bags_.empty() && std::all_of(bags_.begin(), bags_.end(), [r](const auto& b) { return b->keyed_noted(r); });
-    });
+    settle = table_->appended_to_settle(n, [&](uint32_t r) { return keys_noted(r); });
     std::string image;
     for (uint32_t r : settle.to_key)
       if (table_->read_record(r, image)) index_record(r, image);
@@ -631,22 +629,29 @@ void WorkArea::remove_key(Order& o, const Entry& e) {
 // the keyed write's lock and mark: killed before its bags commit, the mark
 // covers `gone`, and the repair of `gone` removes the same entry through
 // remove_key, which finds the same record again. Records of the appended
-// mark are left out: their keys go in at their appender's flush (or the
-// next writer's), through insert_key, which gives the key to the lower
-// record then.
+// mark whose keys are still to come are left out: they go in at their
+// appender's flush (or the next writer's), through insert_key, which gives
+// the key to the lower record then. Those their appender already keyed
+// (the bags note them) are in: the mark passes them without keying them
+// again, and the key their insert left to a lower holder is theirs now.
 void WorkArea::unique_successor(Order& o, const std::string& key, uint32_t gone) {
-  uint32_t last = table_->record_count();
-  if (const uint32_t appended = table_->appended_mark(); appended != 0 && appended <= last) last = appended - 1;
+  const uint32_t count = table_->record_count();
+  const uint32_t appended = table_->appended_mark();
+  const bool marked = appended != 0 && appended <= count;
   uint32_t found = 0;
   with_record(0, std::string(), [&] {
-    for (uint32_t r = 1; r <= last && found == 0; ++r) {
-      if (r == gone) continue;
+    for (uint32_t r = 1; r <= count && found == 0; ++r) {
+      if (r == gone || (marked && r >= appended && !keys_noted(r))) continue;
       if (!table_->read_record(r, image_)) break;
       recno_ = r;
       if (for_of(o) && key_of(o) == key) found = r;
     }
   });
   if (found != 0) o.tag->insert(Entry{key, found});
+}
+
+bool WorkArea::keys_noted(uint32_t r) const {
+  return !bags_.empty() && std::all_of(bags_.begin(), bags_.end(), [r](const auto& b) { return b->keyed_noted(r); });
 }
 
 // Exclusive opens: the bags write the pages they held back, then the

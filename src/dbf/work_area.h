@@ -205,6 +205,8 @@ class WorkArea {
   void insert_key(Order& o, const Entry& e);
   void remove_key(Order& o, const Entry& e);
   void unique_successor(Order& o, const std::string& key, uint32_t gone);
+  // Every bag notes that record r's appender put in its keys.
+  bool keys_noted(uint32_t r) const;
   void repair_keys(uint32_t first, uint32_t last);
   void write_back();
   void write_back_hold();

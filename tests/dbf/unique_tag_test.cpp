@@ -62,11 +62,11 @@ class UniqueTag : public dbftest::EngineTest {
   std::string dbf() const { return dir.file("u.dbf"); }
   std::string cdx() const { return dir.file("u.cdx"); }
 
-  dbf::WorkArea& open(bool shared, const char* alias = "U") {
+  dbf::WorkArea& open(bool shared) {
     dbf::OpenOptions opt;
     opt.shared = shared;
     opt.new_area = true;
-    dbf::WorkArea& a = dbf::workareas().open(dbf(), alias, opt);
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "U", opt);
     a.order_list_add(cdx());
     a.set_order(1);
     return a;
@@ -149,23 +149,43 @@ TEST_F(UniqueTag, EachKeyStaysWithItsLowestRecordThroughChanges) {
 }
 
 // A record appended and keyed while a lower record held its key, with
-// another writer's append still owing its keys below it: when the holder
-// goes, the key passes to it all the same.
+// another process's append still owing its keys below it: when the holder
+// goes, the key passes to it all the same (the other's flush later moves
+// the appended mark past it without keying it again).
 TEST_F(UniqueTag, AKeyPassesToARecordKeyedPastAnotherWritersPendingAppend) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   make({"", "!DELETED()", {{"AAA", 1, false}}, Change::Key, 0, "", 0, {}});
-  dbf::WorkArea& slow = open(true, "LENTO");
+  int appended[2], go_on[2];
+  ASSERT_EQ(::pipe(appended), 0);
+  ASSERT_EQ(::pipe(go_on), 0);
+  const pid_t slow = ::fork();
+  ASSERT_GE(slow, 0);
+  if (slow == 0) {
+    // Record 2, its keys owed until the parent says go on.
+    dbf::WorkArea& s = open(true);
+    char c = s.append_blank() ? 'y' : 'n';
+    if (::write(appended[1], &c, 1) != 1 || ::read(go_on[0], &c, 1) != 1) ::_exit(2);
+    s.put(0, Value::str("BBB"));
+    s.unlock_all();
+    dbf::workareas().close_all();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(appended[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
   dbf::WorkArea& a = open(true);
-  ASSERT_TRUE(slow.append_blank());  // record 2, its keys owed until its flush
-  ASSERT_TRUE(a.append_blank());     // record 3
+  ASSERT_TRUE(a.append_blank());  // record 3: AAA stays with record 1
   a.put(0, Value::str("AAA"));
   a.unlock_all();
   a.go_to(1);
   ASSERT_TRUE(a.lock_record());
   a.delete_record();
   a.unlock_all();
-  slow.put(0, Value::str("BBB"));
-  slow.unlock_all();
+  ASSERT_EQ(::write(go_on[1], "g", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(slow, &status, 0), slow);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {appended[0], appended[1], go_on[0], go_on[1]}) ::close(fd);
   EXPECT_TRUE(a.seek(Value::str("AAA"), false));
   EXPECT_EQ(a.recno(), 3u);
   expect_clean();
