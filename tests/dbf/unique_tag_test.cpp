@@ -155,6 +155,10 @@ TEST_F(UniqueTag, EachKeyStaysWithItsLowestRecordThroughChanges) {
 TEST_F(UniqueTag, AKeyPassesToARecordKeyedPastAnotherWritersPendingAppend) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   make({"", "!DELETED()", {{"AAA", 1, false}}, Change::Key, 0, "", 0, {}});
+  // A second tag: its key makes the appender's commit write the note that
+  // vouches for its record (the UNIQUE insert it skips changes nothing).
+  open(false).order_create(cdx(), "GRUPO", "GRUPO", "", false);
+  dbf::workareas().close_all();
   int appended[2], go_on[2];
   ASSERT_EQ(::pipe(appended), 0);
   ASSERT_EQ(::pipe(go_on), 0);
