@@ -295,7 +295,7 @@ void CdxBag::sync_tags() {
   struct Found {
     std::string name;
     uint32_t off;
-    CdxTag* same = nullptr;  // the object that already stands for it
+    std::unique_ptr<CdxTag>* same = nullptr;  // the object that already stands for it
     Header header;
     char key_type = 0;
   };
@@ -316,14 +316,14 @@ void CdxBag::sync_tags() {
     for (auto* list : {&tags_, &retired_})
       for (auto& old : *list)
         if (!f.same && old && old->header_off_ == f.off && old->info_.name == f.name &&
-            std::none_of(found.begin(), found.end(), [&](const Found& o) { return o.same == old.get(); }))
-          f.same = old.get();
+            std::none_of(found.begin(), found.end(), [&](const Found& o) { return o.same == &old; }))
+          f.same = &old;
     std::array<uint8_t, kHeaderSize> raw{};
     Page a = file_.read_page(f.off), b = file_.read_page(f.off + kPageSize);
     std::memcpy(raw.data(), a.data(), kPageSize);
     std::memcpy(raw.data() + kPageSize, b.data(), kPageSize);
     f.header = parse_header(raw.data(), "etiqueta " + f.name);
-    const char forced = f.same ? f.same->forced_type_ : 0;
+    const char forced = f.same ? (*f.same)->forced_type_ : 0;
     f.key_type = forced ? forced : f.header.key_type ? f.header.key_type : guess_key_type(file_, f.header);
   }
   // New objects are made before any old one moves.
@@ -332,9 +332,7 @@ void CdxBag::sync_tags() {
   for (const Found& f : found) next.push_back(f.same ? nullptr : std::make_unique<CdxTag>(*this, f.off));
   for (size_t i = 0; i < found.size(); ++i) {
     auto& t = next[i];
-    for (auto* list : {&tags_, &retired_})
-      for (auto& old : *list)
-        if (!t && old && old.get() == found[i].same) t = std::move(old);
+    if (found[i].same) t = std::move(*found[i].same);
     t->load(found[i].header, found[i].name, found[i].key_type);
     t->gone_ = false;
   }
