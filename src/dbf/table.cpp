@@ -1146,12 +1146,13 @@ void Table::flush_header() {
 
 void Table::zap() {
   if (shared_ || read_only_) throw DbfError("ZAP requiere la tabla abierta en modo exclusivo: " + path_);
-  // The tags are rebuilt after a zap: no mark survives it.
+  // The bags are rebuilt after a zap; until then their keys name records
+  // that are gone, so the mark covers them all (as after a pack).
   tail_.clear();
   tail_first_ = 0;
   forget_kept();
-  write_count_and_mark(0, {});
-  mark_ = {};
+  write_count_and_mark(0, kWholeTable);
+  mark_ = kWholeTable;
   mark_known_ = true;
   if (read_appended_mark() != 0) write_appended_mark(0);
   file_.truncate(header_.header_length);
@@ -1243,8 +1244,12 @@ void Table::pack() {
   buf += '\x1A';
   out.write_at(out_pos, buf);
   put_le32(hb.data() + kRecordCountOffset, kept);
-  put_le32(hb.data() + kKeysMarkOffset, 0);  // the tags are rebuilt after a pack
-  put_le32(hb.data() + kKeysMarkOffset + 4, 0);
+  // The bags still key the old records until the work area has rebuilt
+  // them: the new table carries a mark over every record, which goes once
+  // they are written (keys_written_back). Killed in between, the next
+  // writer or ordered read sets every key right from the new records.
+  put_le32(hb.data() + kKeysMarkOffset, kWholeTable.first);
+  put_le32(hb.data() + kKeysMarkOffset + 4, kWholeTable.last);
   put_le32(hb.data() + kAppendedMarkOffset, 0);
   out.write_at(0, hb);
   out.sync();
@@ -1265,7 +1270,7 @@ void Table::pack() {
   count_ = kept;
   forget_kept();  // blocks of the old file
   std::memcpy(head_, hb.data(), std::min(hb.size(), sizeof head_));
-  mark_ = {};
+  mark_ = kWholeTable;
   mark_known_ = true;
   locks_.clear();
   file_locked_ = false;

@@ -295,6 +295,9 @@ class Table {
   struct MarkRange {
     uint32_t first = 0, last = 0;
   };
+  // Every record's keys to be set right (after a pack or a zap, until the
+  // bags are rebuilt).
+  static constexpr MarkRange kWholeTable{1, kMarkThroughEnd};
   MarkRange read_mark();
   // Shared opens: true when the header, mapped shared, shows no keys mark.
   // Another process's mark shows in the mapping at once, so the usual look

@@ -154,6 +154,7 @@ class CrashConsistency : public dbftest::EngineTest {
   // area's first ordered read repairs what a dead writer left marked);
   // closes every area.
   static void every_record_found_under_its_key(dbf::WorkArea& a) {
+    a.go_top();  // an ordered read, should there be no record to seek
     const uint32_t n = a.record_count();
     for (uint32_t r = 1; r <= n; ++r) {
       a.set_order(0);
@@ -1583,6 +1584,20 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledInsideACoalescedCommitOrARebuild
          a.put(0, Value::str("CAMBIO04"));
          a.reindex();
        },
+       [](int, int work_writes, int journal) { return work_writes >= 2 && journal == 0; }},
+      // The packed table replaces the old one before its bag is rebuilt:
+      // killed in between, the new records must not be read through the
+      // old bag's keys.
+      {"PACK",
+       [](dbf::WorkArea& a) {
+         for (uint32_t r : {2u, 5u, 9u}) {
+           a.go_to(r);
+           a.delete_record();
+         }
+         a.pack();
+       },
+       [](int, int work_writes, int) { return work_writes >= 2; }},
+      {"ZAP", [](dbf::WorkArea& a) { a.zap(); },
        [](int, int work_writes, int journal) { return work_writes >= 2 && journal == 0; }},
   };
   for (const Case& c : cases) {
