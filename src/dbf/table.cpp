@@ -1278,13 +1278,19 @@ void Table::pack() {
 }
 
 void finish_interrupted_pack(const std::string& path) {
-  std::string tmp = pack_work_path(path);
+  const std::string tmp = pack_work_path(path);
+  const std::string memo_tmps[] = {pack_work_path(memo_path_for(path, MemoKind::Fpt)),
+                                   pack_work_path(memo_path_for(path, MemoKind::Dbt))};
   struct stat st {};
-  if (::stat(tmp.c_str(), &st) != 0) return;
-  // A pack still running holds its work file; anyone else's is a leftover.
-  if (xb::file_in_use(tmp) || xb::file_in_use(path)) return;
+  const bool table_left = ::stat(tmp.c_str(), &st) == 0;
+  bool memo_left = false;
+  for (const std::string& m : memo_tmps) memo_left = memo_left || ::stat(m.c_str(), &st) == 0;
+  if (!table_left && !memo_left) return;
+  // A pack still running holds the table and its work files; anyone
+  // else's are leftovers.
+  if (xb::file_in_use(path) || (table_left && xb::file_in_use(tmp))) return;
   MemoKind kind = MemoKind::None;
-  {
+  if (table_left) {
     OsFile f;
     if (f.open(tmp, true)) {
       std::string first = f.read_at(0, kMinHeader);
@@ -1296,14 +1302,17 @@ void finish_interrupted_pack(const std::string& path) {
       }
     }
   }
-  std::string memo_tmp = kind == MemoKind::None ? std::string() : pack_work_path(memo_path_for(path, kind));
-  bool memo_replaced = kind != MemoKind::None && ::stat(memo_tmp.c_str(), &st) != 0;
-  if (memo_replaced) {
+  // The new memo file already replaced the old one: only the new table
+  // matches it.
+  if (kind != MemoKind::None && ::stat(pack_work_path(memo_path_for(path, kind)).c_str(), &st) != 0) {
     rename_over(tmp, path);
-  } else {
-    ::unlink(tmp.c_str());
-    if (!memo_tmp.empty()) ::unlink(memo_tmp.c_str());
+    return;
   }
+  // Killed before: the old pair is whole, the work files go (a memo work
+  // file too when the table's never got its header, or was not made yet).
+  if (table_left) ::unlink(tmp.c_str());
+  for (const std::string& m : memo_tmps)
+    if (::stat(m.c_str(), &st) == 0 && !xb::file_in_use(m)) ::unlink(m.c_str());
 }
 
 }  // namespace dbf

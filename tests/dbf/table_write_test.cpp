@@ -342,11 +342,22 @@ TEST_F(TableWrite, PackCompactsTheMemoFileAndEveryReaderSeesTheSameMemos) {
 }
 
 TEST_F(TableWrite, AnInterruptedPackIsFinishedOrUndoneByTheNextOpen) {
-  // The work files a pack leaves when killed: before the memo file was
-  // replaced (undone) and after (finished: the new table matches the memo
-  // file already in place).
-  for (bool memo_replaced : {false, true}) {
-    SCOPED_TRACE(memo_replaced ? "memo ya reemplazado" : "memo sin reemplazar");
+  // The work files a pack leaves when killed: while it copied the records
+  // (the new table has no header yet), before the memo file was replaced
+  // (undone), after (finished: the new table matches the memo file already
+  // in place), and a memo work file alone.
+  enum class Killed { WhileCopying, BeforeMemoRename, AfterMemoRename, MemoWorkFileOnly };
+  struct Case {
+    Killed when;
+    const char* name;
+  };
+  const Case cases[] = {{Killed::WhileCopying, "copiando registros"},
+                        {Killed::BeforeMemoRename, "memo sin reemplazar"},
+                        {Killed::AfterMemoRename, "memo ya reemplazado"},
+                        {Killed::MemoWorkFileOnly, "sólo el memo de trabajo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool finished = c.when == Killed::AfterMemoRename;
     dbf::workareas().close_all();
     dbf::WorkArea& a = make("t.dbf", false);
     for (int i = 1; i <= 4; ++i) {
@@ -362,19 +373,25 @@ TEST_F(TableWrite, AnInterruptedPackIsFinishedOrUndoneByTheNextOpen) {
     // Put the pair back as the crash left it.
     std::filesystem::rename(dir.file("t.dbf"), dir.file("t.dbf.pack.tmp"));
     std::filesystem::rename(dir.file("old.dbf"), dir.file("t.dbf"));
-    if (memo_replaced) {
+    if (finished) {
       std::filesystem::remove(dir.file("old.fpt"));
     } else {
       std::filesystem::rename(dir.file("t.fpt"), dir.file("t.fpt.pack.tmp"));
       std::filesystem::rename(dir.file("old.fpt"), dir.file("t.fpt"));
     }
+    if (c.when == Killed::WhileCopying) {
+      // The header goes in last: before it, the file starts with a hole.
+      std::fstream f(dir.file("t.dbf.pack.tmp"), std::ios::in | std::ios::out | std::ios::binary);
+      f.write(std::string(64, '\0').data(), 64);
+    }
+    if (c.when == Killed::MemoWorkFileOnly) std::filesystem::remove(dir.file("t.dbf.pack.tmp"));
     dbf::OpenOptions opt;
     dbf::WorkArea& b = dbf::workareas().open(dir.file("t.dbf"), "", opt);
-    EXPECT_EQ(b.record_count(), memo_replaced ? 3u : 4u);
+    EXPECT_EQ(b.record_count(), finished ? 3u : 4u);
     EXPECT_FALSE(std::filesystem::exists(dir.file("t.dbf.pack.tmp")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("t.fpt.pack.tmp")));
     b.go_to(3);
-    EXPECT_EQ(b.get(5).s().substr(0, 13), memo_replaced ? "Memo número 4" : "Memo número 3");
+    EXPECT_EQ(b.get(5).s().substr(0, 13), finished ? "Memo número 4" : "Memo número 3");
     dbf::workareas().close_all();
     EXPECT_EQ(dbf::check_table(dir.file("t.dbf"), {}), std::vector<std::string>{});
   }
