@@ -254,13 +254,14 @@ void WorkArea::flush() {
         if (!armed) return;
         try {
           a.table_->write_record(a.recno_, a.orig_);
+          a.image_ = a.orig_;
           // With several bags, one may have taken the new keys before
           // another failed.
           if (a.bags_.size() > 1) a.repair_keys(a.recno_, a.recno_);
           keyed.done();
         } catch (const DbfError&) {
+          a.take_record_as_filed(a.recno_);
         }
-        a.image_ = a.orig_;
       }
     } undo{*this, keyed};
     keyed.mark(recno_);
@@ -292,10 +293,29 @@ void WorkArea::flush() {
     }
     commit_holds(holds);
     undo.armed = false;
-    keyed.done();
+    // The record and its keys agree now, whether or not the mark's
+    // clearing below reaches the disk.
+    orig_ = image_;
     placed_.reset();  // the record may sit elsewhere in the order now
+    keyed.done();
   }
   orig_ = image_;
+}
+
+// A failed write's undo failed too (the disk is still full): the file may
+// hold the new contents, the old, or part of either. The area takes the
+// record as the file holds it, so the keys it still owes, or takes out at
+// its next write, are those of the record there (the keys mark, when
+// there is one, sets the tags to the same).
+void WorkArea::take_record_as_filed(uint32_t n) {
+  std::string filed;
+  bool read = false;
+  try {
+    read = table_->read_record(n, filed);
+  } catch (const DbfError&) {
+  }
+  if (read) orig_ = filed;
+  image_ = orig_;
 }
 
 // An exclusive open's appended record gets its keys here, from the
@@ -370,9 +390,10 @@ void WorkArea::index_shared_append(uint32_t n) {
   } catch (...) {
     try {
       if (image_ != orig_) table_->write_record(n, orig_);
+      image_ = orig_;
     } catch (const DbfError&) {
+      take_record_as_filed(n);
     }
-    image_ = orig_;
     keys_owed_ = n;
     throw;
   }

@@ -549,6 +549,54 @@ TEST_F(CrashConsistency, AFullDiskAtAnyWriteFailsTheOperationCleanlyAndWritingRe
   }
 }
 
+// A disk that stays full once a write fails: the operation's undo fails
+// too, so the files may hold its new contents, the old, or part of
+// either. Whether the area closes before space is back or after, or first
+// writes the record it stands on again, its writes and the next writer's
+// leave every record under the keys of what the file holds.
+TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpaceIsBack) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  const std::string base = make_and_save();
+  enum class Then { CloseWhileFull, CloseOnceSpaceIsBack, WriteAgainOnceSpaceIsBack };
+  const std::pair<Then, const char*> thens[] = {{Then::CloseWhileFull, "se cierra con el disco lleno"},
+                                                {Then::CloseOnceSpaceIsBack, "se cierra con espacio"},
+                                                {Then::WriteAgainOnceSpaceIsBack, "escribe otra vez con espacio"}};
+  for (const Operation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    restore(base);
+    const int total = writes_of(op, open());
+    dbf::workareas().close_all();
+    for (const auto& [then, then_name] : thens) {
+      SCOPED_TRACE(then_name);
+      for (int k = 1; k <= total; ++k) {
+        SCOPED_TRACE("disco lleno desde la escritura " + std::to_string(k) + " de " + std::to_string(total));
+        restore(base);
+        int seen = 0;
+        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen >= k ? ENOSPC : 0; };
+        dbf::WorkArea& a = open();
+        try {
+          op.run(a);
+        } catch (const std::exception&) {
+        }
+        if (then != Then::CloseWhileFull) dbf::write_fault_hook = nullptr;
+        try {
+          if (then == Then::WriteAgainOnceSpaceIsBack && !a.eof() && a.table().record_locked(a.recno())) {
+            a.put(1, Value::num(77, 10, 0));
+            a.commit();
+          }
+          dbf::workareas().close_all();
+        } catch (const std::exception&) {
+          dbf::write_fault_hook = nullptr;
+          dbf::workareas().close_all();
+        }
+        dbf::write_fault_hook = nullptr;
+        every_record_found_under_its_key(open());
+        write_on();
+      }
+    }
+  }
+}
+
 TEST(CdxJournal, OnlyAWholeIntactJournalIsTaken) {
   dbf::cdx::JournalImage j;
   j.counter = 7;
