@@ -235,6 +235,10 @@ void CdxFile::lock(bool write) {
     return;
   }
   if (write) require_writable();
+  // A kept lock whose write failed dropped what it had read, and may have
+  // failed to put back a commit cut short (the disk still full): the file
+  // is read again, and such a commit undone, before anything else.
+  if (kept_ && seen_size_ < 0) refresh();
   if (kept_ || hold_back_) {
     depth_ = 1;
     writing_ = write;

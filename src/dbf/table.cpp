@@ -549,11 +549,13 @@ void Table::repair_marked(MarkRange m, const KeyRepair& repair) {
   if (m.first == 0 || !repair) return;
   // A mark through the end also covers keys of records that never reached
   // the count: the repair drops those.
-  if (m.last == kMarkThroughEnd) {
+  // So does a mark reaching past the count: a record taken back
+  // (drop_last) whose keys the bags had not yet written out when the count
+  // went down.
+  if (m.last == kMarkThroughEnd || std::max(m.first, m.last) > count_) {
     repair(m.first, kMarkThroughEnd);
     return;
   }
-  if (m.first > count_) return;
   uint32_t last = m.last == 0 ? m.first : std::min(m.last, count_);
   repair(m.first, std::max(last, m.first));
 }
@@ -1071,7 +1073,8 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
   forget_kept_from(n);
   dirty_date_ = true;
   // The record is gone from here on: what fails now leaves only bytes
-  // past the count, or a mark past it, which the next writer drops.
+  // past the count, or a mark past it, whose repair drops any key of it
+  // the bags still hold (an exclusive open's bags write theirs later).
   file_.truncate(record_offset(n));
   file_.write_at(record_offset(n), std::string("\x1A"));
   if (keyed) keyed->done();

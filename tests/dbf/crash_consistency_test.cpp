@@ -554,6 +554,14 @@ TEST_F(CrashConsistency, AFullDiskAtAnyWriteFailsTheOperationCleanlyAndWritingRe
 // either. Whether the area closes before space is back or after, or first
 // writes the record it stands on again, its writes and the next writer's
 // leave every record under the keys of what the file holds.
+// Every operation, on a shared open and on an exclusive one.
+std::vector<std::pair<const Operation*, bool>> operations_both_ways() {
+  std::vector<std::pair<const Operation*, bool>> out;
+  for (bool shared : {true, false})
+    for (const Operation& op : kOperations) out.emplace_back(&op, shared);
+  return out;
+}
+
 TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpaceIsBack) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   const std::string base = make_and_save();
@@ -561,10 +569,11 @@ TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpac
   const std::pair<Then, const char*> thens[] = {{Then::CloseWhileFull, "se cierra con el disco lleno"},
                                                 {Then::CloseOnceSpaceIsBack, "se cierra con espacio"},
                                                 {Then::WriteAgainOnceSpaceIsBack, "escribe otra vez con espacio"}};
-  for (const Operation& op : kOperations) {
-    SCOPED_TRACE(op.name);
+  for (const auto& [op, shared] : operations_both_ways()) {
+    SCOPED_TRACE(op->name);
+    SCOPED_TRACE(shared ? "compartida" : "exclusiva");
     restore(base);
-    const int total = writes_of(op, open());
+    const int total = writes_of(*op, open_as(shared));
     dbf::workareas().close_all();
     for (const auto& [then, then_name] : thens) {
       SCOPED_TRACE(then_name);
@@ -573,9 +582,9 @@ TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpac
         restore(base);
         int seen = 0;
         dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen >= k ? ENOSPC : 0; };
-        dbf::WorkArea& a = open();
+        dbf::WorkArea& a = open_as(shared);
         try {
-          op.run(a);
+          op->run(a);
         } catch (const std::exception&) {
         }
         if (then != Then::CloseWhileFull) dbf::write_fault_hook = nullptr;
