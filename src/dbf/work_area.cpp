@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "dbf/cdx_bag.h"
 #include "dbf/cdx_build.h"
@@ -40,14 +41,22 @@ WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_
   go_top();
 }
 
-WorkArea::~WorkArea() {
+WorkArea::~WorkArea() { close_out(); }
+
+void WorkArea::close_out() {
+  if (std::exchange(closed_out_, true)) return;
   try {
     flush();
     write_back();
     table_->sync();
     for (auto& b : bags_) b->flush();
   } catch (...) {
-    // A close cannot report; the record stays as it was on disk.
+    // Not tried again later (by then the area may no longer be the one
+    // its number selects): a shared append's keys are the appended mark's
+    // to settle, a changed record's the keys mark's.
+    image_ = orig_;
+    pending_memos_.clear();
+    keys_owed_ = 0;
   }
 }
 

@@ -58,6 +58,13 @@ class WorkArea {
  public:
   WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Table> table);
   ~WorkArea();
+  // Writes what a close writes (the buffered record and its keys, what is
+  // held back, the sync), once; WorkAreas::close calls it while the area is
+  // still registered, as keys are evaluated through the runtime with it
+  // selected. A close cannot report: what fails to reach the disk is given
+  // up, the record stays as the file holds it, and the marks leave its
+  // keys to the next writer.
+  void close_out();
   WorkArea(const WorkArea&) = delete;
   WorkArea& operator=(const WorkArea&) = delete;
 
@@ -273,6 +280,7 @@ class WorkArea {
   // Exclusive opens: the record appended last whose keys wait for its
   // flush (0: none).
   uint32_t keys_owed_ = 0;
+  bool closed_out_ = false;
 };
 
 // Called by a shared seek that looked in its tag before settling the

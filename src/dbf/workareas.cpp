@@ -98,15 +98,11 @@ WorkArea& WorkAreas::open(const std::string& path, std::string alias, const Open
 void WorkAreas::close(int n) {
   WorkArea* a = area(n);
   if (!a) return;
-  // A buffered change is written while the area is still registered: its
+  // What the close writes is written while the area is still registered:
   // index keys are evaluated through the runtime with this area selected.
   // Closing cannot report (it runs from destructors); callers that must
   // know write first (flush_record, commit), as DBCLOSEAREA does.
-  try {
-    a->flush_record();
-  } catch (...) {
-    // The record stays as it was on disk.
-  }
+  a->close_out();
   // Relations that point at this area go with it.
   for (auto& other : areas_)
     if (other && other.get() != a) {

@@ -565,8 +565,9 @@ std::vector<std::pair<const Operation*, bool>> operations_both_ways() {
 TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpaceIsBack) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   const std::string base = make_and_save();
-  enum class Then { CloseWhileFull, CloseOnceSpaceIsBack, WriteAgainOnceSpaceIsBack };
+  enum class Then { CloseWhileFull, SpaceBackWhileClosing, CloseOnceSpaceIsBack, WriteAgainOnceSpaceIsBack };
   const std::pair<Then, const char*> thens[] = {{Then::CloseWhileFull, "se cierra con el disco lleno"},
+                                                {Then::SpaceBackWhileClosing, "vuelve el espacio al cerrar"},
                                                 {Then::CloseOnceSpaceIsBack, "se cierra con espacio"},
                                                 {Then::WriteAgainOnceSpaceIsBack, "escribe otra vez con espacio"}};
   for (const auto& [op, shared] : operations_both_ways()) {
@@ -587,7 +588,13 @@ TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpac
           op->run(a);
         } catch (const std::exception&) {
         }
-        if (then != Then::CloseWhileFull) dbf::write_fault_hook = nullptr;
+        if (then == Then::SpaceBackWhileClosing) {
+          // The close's first write fails, those after it go through.
+          bool failed = false;
+          dbf::write_fault_hook = [&failed](const std::string&, uint64_t, size_t) { return std::exchange(failed, true) ? 0 : ENOSPC; };
+        } else if (then != Then::CloseWhileFull) {
+          dbf::write_fault_hook = nullptr;
+        }
         try {
           if (then == Then::WriteAgainOnceSpaceIsBack && !a.eof() && a.table().record_locked(a.recno())) {
             a.put(1, Value::num(77, 10, 0));
