@@ -308,7 +308,6 @@ void WorkArea::flush() {
     placed_.reset();  // the record may sit elsewhere in the order now
     keyed.done();
   }
-  orig_ = image_;
 }
 
 // A failed write's undo failed too (the disk is still full): the file may

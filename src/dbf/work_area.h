@@ -277,8 +277,7 @@ class WorkArea {
   };
   std::optional<Placed> placed_;
   bool keys_settled_ = false;
-  // Exclusive opens: the record appended last whose keys wait for its
-  // flush (0: none).
+  // The record appended last whose keys wait for its flush (0: none).
   uint32_t keys_owed_ = 0;
   bool closed_out_ = false;
 };
