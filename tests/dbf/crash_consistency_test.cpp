@@ -588,10 +588,12 @@ TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpac
           op->run(a);
         } catch (const std::exception&) {
         }
+        bool close_failed = false;
         if (then == Then::SpaceBackWhileClosing) {
           // The close's first write fails, those after it go through.
-          bool failed = false;
-          dbf::write_fault_hook = [&failed](const std::string&, uint64_t, size_t) { return std::exchange(failed, true) ? 0 : ENOSPC; };
+          dbf::write_fault_hook = [&close_failed](const std::string&, uint64_t, size_t) {
+            return std::exchange(close_failed, true) ? 0 : ENOSPC;
+          };
         } else if (then != Then::CloseWhileFull) {
           dbf::write_fault_hook = nullptr;
         }
