@@ -661,6 +661,10 @@ uint32_t Table::settle_appended(uint32_t from, const KeyRepair& repair) {
     repair(a, kAppendedRecord);
   }
   if (a > end) a = 0;
+  // An exclusive open holds the keys it just added back until its bags
+  // write their pages: its keys mark covers those records until then
+  // (keys_written_back), before the appended mark lets them go.
+  if (!shared_ && a != from && (widen_mark(from) | widen_mark(a == 0 ? end : a - 1))) write_keys_mark(mark_);
   if (a != from) write_appended_mark(a);
   return a;
 }

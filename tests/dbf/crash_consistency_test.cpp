@@ -1988,6 +1988,35 @@ TEST_F(CrashConsistency, AJournalRemovedByAnotherClosingWriterIsWrittenAnewByThe
   for (int i = 1; i <= 6; ++i) EXPECT_TRUE(a.seek(Value::str(code_of('S', i)), false)) << i;
 }
 
+// A shared append killed before its keys leaves its record under the
+// appended mark. An exclusive opener keys it in the pages it holds back;
+// when its bag then cannot be written (the disk full for new bytes, while
+// the table's header is still rewritten in place) and it closes, the
+// record must still be covered for the next writer, not left without keys.
+TEST_F(CrashConsistency, AnAppendedRecordAnExclusiveOpenerKeyedButCouldNotWriteIsKeyedByTheNext) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(3);
+  // Counted, then killed before its flush.
+  ASSERT_EQ(in_child([&] {
+              dbf::WorkArea& a = open();
+              if (!a.append_blank()) return 2;
+              a.put(0, Value::str(code_of('S', 4)));
+              ::raise(SIGKILL);
+              return 0;
+            }),
+            -SIGKILL);
+  dbf::write_fault_hook = [this](const std::string& path, uint64_t, size_t) { return path == dbf() ? 0 : ENOSPC; };
+  try {
+    dbf::WorkArea& x = open_as(false);
+    append_row(x, 5);
+  } catch (const std::exception&) {
+  }
+  dbf::workareas().close_all();
+  dbf::write_fault_hook = nullptr;
+  every_record_found_under_its_key(open());
+  write_on();
+}
+
 // After its first commit an open stores its journal through a mapping of
 // the journal file: images first, then the counter that names the commit.
 // Killed at any of those stores or at any later write of a commit, or
