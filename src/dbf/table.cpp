@@ -664,7 +664,11 @@ uint32_t Table::settle_appended(uint32_t from, const KeyRepair& repair) {
   // An exclusive open holds the keys it just added back until its bags
   // write their pages: its keys mark covers those records until then
   // (keys_written_back), before the appended mark lets them go.
-  if (!shared_ && a != from && (widen_mark(from) | widen_mark(a == 0 ? end : a - 1))) write_keys_mark(mark_);
+  if (!shared_ && a != from) {
+    const bool wider_below = widen_mark(from);
+    const bool wider_above = widen_mark(a == 0 ? end : a - 1);
+    if (wider_below || wider_above) write_keys_mark(mark_);
+  }
   if (a != from) write_appended_mark(a);
   return a;
 }

@@ -261,15 +261,13 @@ void WorkArea::flush() {
       bool armed = true;
       ~Undo() {
         if (!armed) return;
+        if (!a.put_record_back(a.recno_)) return;
         try {
-          a.table_->write_record(a.recno_, a.orig_);
-          a.image_ = a.orig_;
           // With several bags, one may have taken the new keys before
           // another failed.
           if (a.bags_.size() > 1) a.repair_keys(a.recno_, a.recno_);
           keyed.done();
         } catch (const DbfError&) {
-          a.take_record_as_filed(a.recno_);
         }
       }
     } undo{*this, keyed};
@@ -310,12 +308,19 @@ void WorkArea::flush() {
   }
 }
 
-// A failed write's undo failed too (the disk is still full): the file may
-// hold the new contents, the old, or part of either. The area takes the
+// Undoes a failed write of record n: the record goes back as it was on
+// disk (orig_). When even that fails (the disk still full) the file may
+// hold the new contents, the old, or part of either: the area takes the
 // record as the file holds it, so the keys it still owes, or takes out at
 // its next write, are those of the record there (the keys mark, when
-// there is one, sets the tags to the same).
-void WorkArea::take_record_as_filed(uint32_t n) {
+// there is one, sets the tags to the same). False in that case.
+bool WorkArea::put_record_back(uint32_t n) {
+  try {
+    table_->write_record(n, orig_);
+    image_ = orig_;
+    return true;
+  } catch (const DbfError&) {
+  }
   std::string filed;
   bool read = false;
   try {
@@ -324,6 +329,7 @@ void WorkArea::take_record_as_filed(uint32_t n) {
   }
   if (read) orig_ = filed;
   image_ = orig_;
+  return false;
 }
 
 // An exclusive open's appended record gets its keys here, from the
@@ -396,12 +402,7 @@ void WorkArea::index_shared_append(uint32_t n) {
     for (auto& b : bags_) b->note_keyed(n, mark);
     commit_holds(holds);
   } catch (...) {
-    try {
-      if (image_ != orig_) table_->write_record(n, orig_);
-      image_ = orig_;
-    } catch (const DbfError&) {
-      take_record_as_filed(n);
-    }
+    put_record_back(n);
     keys_owed_ = n;
     throw;
   }

@@ -197,7 +197,7 @@ class WorkArea {
   bool shown_in(const Order& o);
   void flush();
   void index_appended();
-  void take_record_as_filed(uint32_t n);
+  bool put_record_back(uint32_t n);
   void index_shared_append(uint32_t n);
   void index_owed_elsewhere();
   bool visible();
