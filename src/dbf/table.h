@@ -147,6 +147,10 @@ class Table {
 
   // The first record a keyed writer has marked (0: none), read from the file.
   uint32_t keys_mark();
+  // Whether the mark covers every record: a PACK or ZAP cut short after the
+  // new table took the old one's place but before its bags were rebuilt, so
+  // their keys name other records until a writable open sets them right.
+  bool whole_table_marked();
   // Shared opens: true when the appended mark names a record no other
   // process owns (its appender died, or finished before the mark moved on),
   // so an ordered read must first have it keyed (a KeysMark does that).

@@ -744,9 +744,18 @@ WorkArea::KeyedWrite::~KeyedWrite() {
 // next keyed write; an ordered read first runs that repair, so no read
 // misses a record under its key (a program would append it again). Only
 // another process can leave a mark behind while this one has the table
-// exclusively, so an exclusive open looks once.
+// exclusively, so an exclusive open looks once. A read-only open cannot
+// repair: it reads on through keys a writer may have left behind, except
+// when every record is marked, whose keys may name other records.
 void WorkArea::settle_keys() {
-  if (order_ == 0 || table_->read_only() || keys_settled_) return;
+  if (order_ == 0 || keys_settled_) return;
+  if (table_->read_only()) {
+    if (table_->whole_table_marked())
+      throw DbfError("Los índices de " + table_->path() +
+                     " quedaron a medias por una compactación interrumpida; ábrala con permiso de escritura para repararlos");
+    keys_settled_ = !table_->shared();
+    return;
+  }
   if (!table_->shared()) keys_settled_ = true;
   if (table_->shared() && table_->keys_mark() == 0 && !table_->appended_unowned()) return;
   KeyedWrite failing(*this);

@@ -1733,6 +1733,76 @@ TEST_F(CrashConsistency, ARebuildKilledBeforeItsRenameLeavesTheOldBagInUse) {
   }
 }
 
+// A read-only open cannot set keys right. After a PACK killed between the
+// packed table's rename and its bag's rebuild, the bag's keys name other
+// records: such an open's ordered reads say so instead of finding the
+// wrong record, its reads in record order go on, and once a writable open
+// has repaired the keys it reads through them again.
+TEST_F(CrashConsistency, AReadOnlyOpenRefusesTheOrdersOfAPackCutShort) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  const std::string base = make_and_save();
+  auto pack = [](dbf::WorkArea& a) {
+    for (uint32_t r : {2u, 5u, 9u}) {
+      a.go_to(r);
+      a.delete_record();
+    }
+    a.pack();
+  };
+  int total = 0;
+  {
+    dbf::WorkArea& a = open_as(false);
+    dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+      ++total;
+      return 0;
+    };
+    pack(a);
+    dbf::write_fault_hook = nullptr;
+    dbf::workareas().close_all();
+  }
+  auto open_read_only = [this] {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.read_only = true;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_list_add(cdx());
+    a.set_order(1);
+    return &a;
+  };
+  int refused = 0;
+  for (int k = 1; k <= total; ++k) {
+    SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
+    restore(base);
+    int rc = in_child([&] {
+      dbf::WorkArea& a = open_as(false);
+      int seen = 0;
+      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+        if (++seen == k) ::raise(SIGKILL);
+        return 0;
+      };
+      pack(a);
+      return 0;
+    });
+    ASSERT_EQ(rc, -SIGKILL);
+    dbf::WorkArea* a = open_read_only();
+    try {
+      a->go_top();
+    } catch (const dbf::DbfError& e) {
+      ++refused;
+      EXPECT_NE(std::string(e.what()).find("compactación interrumpida"), std::string::npos) << e.what();
+      a->set_order(0);
+      a->go_top();
+      EXPECT_FALSE(a->eof());
+      dbf::workareas().close_all();
+      every_record_found_under_its_key(open_as(true));
+      a = open_read_only();
+    }
+    // Either the files were never in that state or they are repaired: every
+    // record is found under its own key.
+    every_record_found_under_its_key(*a);
+  }
+  EXPECT_GT(refused, 0);
+}
+
 // A shared open looks for the keys mark through a mapping of the table's
 // header: a mark another process sets after that look began must still
 // send the next ordered read to repair the record, and a table cut short
