@@ -1741,24 +1741,18 @@ TEST_F(CrashConsistency, ARebuildKilledBeforeItsRenameLeavesTheOldBagInUse) {
 TEST_F(CrashConsistency, AReadOnlyOpenRefusesTheOrdersOfAPackCutShort) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   const std::string base = make_and_save();
-  auto pack = [](dbf::WorkArea& a) {
-    for (uint32_t r : {2u, 5u, 9u}) {
-      a.go_to(r);
-      a.delete_record();
+  struct {
+    bool run(dbf::WorkArea& a) const {
+      for (uint32_t r : {2u, 5u, 9u}) {
+        a.go_to(r);
+        a.delete_record();
+      }
+      a.pack();
+      return true;
     }
-    a.pack();
-  };
-  int total = 0;
-  {
-    dbf::WorkArea& a = open_as(false);
-    dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
-      ++total;
-      return 0;
-    };
-    pack(a);
-    dbf::write_fault_hook = nullptr;
-    dbf::workareas().close_all();
-  }
+  } pack;
+  const int total = count_writes([&] { pack.run(open_as(false)); });
+  dbf::workareas().close_all();
   auto open_read_only = [this] {
     dbf::OpenOptions opt;
     opt.new_area = true;
@@ -1772,17 +1766,7 @@ TEST_F(CrashConsistency, AReadOnlyOpenRefusesTheOrdersOfAPackCutShort) {
   for (int k = 1; k <= total; ++k) {
     SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
     restore(base);
-    int rc = in_child([&] {
-      dbf::WorkArea& a = open_as(false);
-      int seen = 0;
-      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
-        if (++seen == k) ::raise(SIGKILL);
-        return 0;
-      };
-      pack(a);
-      return 0;
-    });
-    ASSERT_EQ(rc, -SIGKILL);
+    ASSERT_EQ(run_killed_at_write(pack, [&]() -> dbf::WorkArea& { return open_as(false); }, k), -SIGKILL);
     dbf::WorkArea* a = open_read_only();
     try {
       a->go_top();
