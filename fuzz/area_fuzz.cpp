@@ -56,13 +56,17 @@ void spill(const std::string& path, const void* data, size_t size) {
   }
 }
 
-dbf::WorkArea& open_area(const Base& b, bool shared) {
+// The table opened shared or exclusively, ordered by its bag's first tag
+// when it has one.
+dbf::WorkArea& open_area(const std::string& table, const std::string& bag, bool shared) {
   dbf::OpenOptions opt;
   opt.new_area = true;
   opt.shared = shared;
-  dbf::WorkArea& a = dbf::workareas().open(b.dbf, "", opt);
-  a.order_list_add(b.cdx);
-  a.set_order(1);
+  dbf::WorkArea& a = dbf::workareas().open(table, "", opt);
+  if (!bag.empty()) {
+    a.order_list_add(bag);
+    a.set_order(1);
+  }
   return a;
 }
 
@@ -118,7 +122,7 @@ const Base& base() {
     // A shared writer killed at the first write of its bag's pages after
     // the journal: the counter is left odd and the journal is whole.
     if (pid_t pid = ::fork(); pid == 0) {
-      dbf::WorkArea& a = open_area(b, true);
+      dbf::WorkArea& a = open_area(b.dbf, b.cdx, true);
       int bag_writes = 0;
       dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
         if (path == b.cdx && off >= 512 && ++bag_writes == 1) ::raise(SIGKILL);
@@ -134,7 +138,8 @@ const Base& base() {
     b.cut_dbf = slurp(b.dbf);
     b.cut_cdx = slurp(b.cdx);
     if (const char* seed = std::getenv("ZQ_AREA_FUZZ_SEED")) {
-      // The seed inputs for the corpus: the good table and the journal.
+      // The seed inputs for the corpus: the good table, the journal and
+      // the memo file.
       std::string t = std::string(1, '\0') + b.good_dbf, j = std::string(1, '\1') + slurp(b.jnl),
                   m = std::string(1, '\2') + slurp(b.fpt);
       spill(std::string(seed) + "/table", t.data(), t.size());
@@ -146,19 +151,13 @@ const Base& base() {
   return b;
 }
 
-void work(const Base& b) {
+// A writer's round on the table, shared and then exclusive (with a PACK),
+// then the check. Errors are fine answers.
+void round_trip(const std::string& table, const std::string& bag, void (*changes)(dbf::WorkArea&, bool shared)) {
   for (bool shared : {true, false}) {
     try {
-      dbf::WorkArea& a = open_area(b, shared);
-      int steps = 0;
-      for (a.go_top(); !a.eof() && steps < 300; a.skip(1)) ++steps;
-      a.seek(xb::Value::str("C00007"), false);
-      a.set_order(2);
-      a.go_bottom();
-      append_row(a, shared ? 500 : 600);
-      a.go_to(3);
-      if (const int monto = a.field_index("MONTO"); monto >= 0 && !a.eof() && (!shared || a.lock_record(0)))
-        a.put(monto, xb::Value::num(999, 10, 0));
+      dbf::WorkArea& a = open_area(table, bag, shared);
+      changes(a, shared);
       a.commit();
       if (!shared) a.pack();
     } catch (const dbf::DbfError&) {
@@ -167,36 +166,31 @@ void work(const Base& b) {
     dbf::workareas().close_all();
   }
   try {
-    dbf::check_table(b.dbf, {b.cdx});
+    dbf::check_table(table, bag.empty() ? std::vector<std::string>{} : std::vector<std::string>{bag});
   } catch (const dbf::DbfError&) {
   }
 }
 
-void work_memos(const Base& b) {
-  for (bool shared : {true, false}) {
-    try {
-      dbf::OpenOptions opt;
-      opt.new_area = true;
-      opt.shared = shared;
-      dbf::WorkArea& a = dbf::workareas().open(b.memo_dbf, "", opt);
-      for (a.go_top(); !a.eof(); a.skip(1)) a.get(1);
-      a.append_blank();
-      a.put(1, xb::Value::str(std::string(700, 'z')));
-      a.go_to(3);
-      if (!a.eof() && (!shared || a.lock_record(0))) a.put(1, xb::Value::str(std::string(1500, 'y')));
-      a.go_to(2);
-      if (!a.eof() && (!shared || a.lock_record(0))) a.delete_record();
-      a.commit();
-      if (!shared) a.pack();
-    } catch (const dbf::DbfError&) {
-    } catch (const xb::XbError&) {
-    }
-    dbf::workareas().close_all();
-  }
-  try {
-    dbf::check_table(b.memo_dbf, {});
-  } catch (const dbf::DbfError&) {
-  }
+void keyed_changes(dbf::WorkArea& a, bool shared) {
+  int steps = 0;
+  for (a.go_top(); !a.eof() && steps < 300; a.skip(1)) ++steps;
+  a.seek(xb::Value::str("C00007"), false);
+  a.set_order(2);
+  a.go_bottom();
+  append_row(a, shared ? 500 : 600);
+  a.go_to(3);
+  if (const int monto = a.field_index("MONTO"); monto >= 0 && !a.eof() && (!shared || a.lock_record(0)))
+    a.put(monto, xb::Value::num(999, 10, 0));
+}
+
+void memo_changes(dbf::WorkArea& a, bool shared) {
+  for (a.go_top(); !a.eof(); a.skip(1)) a.get(1);
+  a.append_blank();
+  a.put(1, xb::Value::str(std::string(700, 'z')));
+  a.go_to(3);
+  if (!a.eof() && (!shared || a.lock_record(0))) a.put(1, xb::Value::str(std::string(1500, 'y')));
+  a.go_to(2);
+  if (!a.eof() && (!shared || a.lock_record(0))) a.delete_record();
 }
 
 }  // namespace
@@ -208,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode == 2) {
     spill(b.memo_dbf, b.good_memo_dbf.data(), b.good_memo_dbf.size());
     spill(b.fpt, data + 1, size - 1);
-    work_memos(b);
+    round_trip(b.memo_dbf, "", memo_changes);
     return 0;
   }
   std::error_code ec;
@@ -221,6 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     spill(b.dbf, data + 1, size - 1);
     spill(b.cdx, b.good_cdx.data(), b.good_cdx.size());
   }
-  work(b);
+  round_trip(b.dbf, b.cdx, keyed_changes);
   return 0;
 }
