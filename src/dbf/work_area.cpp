@@ -752,7 +752,7 @@ void WorkArea::settle_keys() {
   if (table_->read_only()) {
     if (table_->whole_table_marked())
       throw DbfError("Los índices de " + table_->path() +
-                     " quedaron a medias por una compactación interrumpida; ábrala con permiso de escritura para repararlos");
+                     " quedaron a medias por un PACK o un ZAP interrumpido; ábrala con permiso de escritura para repararlos");
     keys_settled_ = !table_->shared();
     return;
   }

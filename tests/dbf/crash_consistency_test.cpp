@@ -1772,7 +1772,7 @@ TEST_F(CrashConsistency, AReadOnlyOpenRefusesTheOrdersOfAPackCutShort) {
       a->go_top();
     } catch (const dbf::DbfError& e) {
       ++refused;
-      EXPECT_NE(std::string(e.what()).find("compactación interrumpida"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("PACK o un ZAP interrumpido"), std::string::npos) << e.what();
       a->set_order(0);
       a->go_top();
       EXPECT_FALSE(a->eof());
