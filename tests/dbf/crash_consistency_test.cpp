@@ -92,11 +92,13 @@ class CrashConsistency : public dbftest::EngineTest {
   int split_commit = 0;  // which bag commit of "alta" splits a page
   int split_pages = 0;   // and how many pages it writes
   dbf::WorkArea& open() { return open_as(true); }
-  // Shared or exclusive, with the bag when it exists, ordered by code.
-  dbf::WorkArea& open_as(bool shared) {
+  // Shared or exclusive (or only for reading), with the bag when it
+  // exists, ordered by code.
+  dbf::WorkArea& open_as(bool shared, bool read_only = false) {
     dbf::OpenOptions opt;
     opt.new_area = true;
     opt.shared = shared;
+    opt.read_only = read_only;
     dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
     if (fs::exists(cdx())) a.order_list_add(cdx());
     a.set_order(1);
@@ -1753,21 +1755,12 @@ TEST_F(CrashConsistency, AReadOnlyOpenRefusesTheOrdersOfAPackCutShort) {
   } pack;
   const int total = count_writes([&] { pack.run(open_as(false)); });
   dbf::workareas().close_all();
-  auto open_read_only = [this] {
-    dbf::OpenOptions opt;
-    opt.new_area = true;
-    opt.read_only = true;
-    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
-    a.order_list_add(cdx());
-    a.set_order(1);
-    return &a;
-  };
   int refused = 0;
   for (int k = 1; k <= total; ++k) {
     SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
     restore(base);
     ASSERT_EQ(run_killed_at_write(pack, [&]() -> dbf::WorkArea& { return open_as(false); }, k), -SIGKILL);
-    dbf::WorkArea* a = open_read_only();
+    dbf::WorkArea* a = &open_as(true, true);
     try {
       a->go_top();
     } catch (const dbf::DbfError& e) {
@@ -1778,7 +1771,7 @@ TEST_F(CrashConsistency, AReadOnlyOpenRefusesTheOrdersOfAPackCutShort) {
       EXPECT_FALSE(a->eof());
       dbf::workareas().close_all();
       every_record_found_under_its_key(open_as(true));
-      a = open_read_only();
+      a = &open_as(true, true);
     }
     // Either the files were never in that state or they are repaired: every
     // record is found under its own key.
