@@ -1,6 +1,7 @@
 #include "accounting/posting.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "accounting/account_levels.h"
+#include "accounting/balance_update.h"
 #include "accounting/cents.h"
 #include "accounting/journal_line.h"
 #include "accounting/opening_purge.h"
@@ -167,43 +169,41 @@ constexpr size_t kBatchVouchers = 5000;
 
 struct Batch {
   std::vector<IntentLine> lines;
-  std::unordered_map<uint32_t, BalanceImage> images;  // by record number
+  std::unordered_map<uint32_t, BalanceImage> changes;  // by record number
   std::set<std::string> keys;
 };
 
-// Adds a checked voucher's amounts to the batch's balance after-images;
-// false (the batch unchanged) when a sum would pass kMaxCents. The
-// voucher's images are staged apart and merged only when every sum fits.
-bool add_to_images(const VoucherCheck& v, std::unordered_map<uint32_t, BalanceImage>& batch_images) {
+// Adds a checked voucher's amounts to the batch's balance changes; false
+// (the batch unchanged) when a sum, with what its record holds now, would
+// pass kMaxCents. The voucher's changes are staged apart and merged only
+// when every sum fits.
+bool add_to_changes(const VoucherCheck& v, std::unordered_map<uint32_t, BalanceImage>& batch_changes) {
   // A voucher touches a few records: a short list is searched faster than
   // a tree is built.
   std::vector<BalanceImage> staged;
-  dbf::WorkArea& b = area(kBalances);
   for (const auto& l : v.lines) {
     if (!l.to_journal) continue;
     for (uint32_t r : l.balances) {
       auto it = std::find_if(staged.begin(), staged.end(), [r](const BalanceImage& i) { return i.recno == r; });
-      const bool fresh = it == staged.end();
-      if (fresh) it = staged.insert(staged.end(), BalanceImage{r, 0, 0, 0});
-      BalanceImage& img = *it;
-      if (fresh) {
-        if (const auto in_batch = batch_images.find(r); in_batch != batch_images.end()) {
-          img = in_batch->second;
-        } else {
-          b.go_to(r);
-          const auto d = to_cents(common::field_value(b, "DEBITOS"));
-          const auto c = to_cents(common::field_value(b, "CREDITOS"));
-          if (!d || !c) return false;
-          img = {r, *d, *c, 0};
-        }
+      if (it == staged.end()) {
+        const auto in_batch = batch_changes.find(r);
+        it = staged.insert(staged.end(), in_batch != batch_changes.end() ? in_batch->second : BalanceImage{r, 0, 0, 0});
       }
-      const auto sum = l.amount > 0 ? add_cents(img.debits, l.amount) : add_cents(img.credits, -l.amount);
+      BalanceImage& change = *it;
+      const auto sum = l.amount > 0 ? add_cents(change.debits, l.amount) : add_cents(change.credits, -l.amount);
       if (!sum) return false;
-      (l.amount > 0 ? img.debits : img.credits) = *sum;
-      img.last_date = l.date;
+      (l.amount > 0 ? change.debits : change.credits) = *sum;
+      change.last_date = l.date;
     }
   }
-  for (const auto& img : staged) batch_images[img.recno] = img;
+  dbf::WorkArea& b = area(kBalances);
+  for (const auto& change : staged) {
+    b.go_to(change.recno);
+    const auto d = to_cents(common::field_value(b, "DEBITOS"));
+    const auto c = to_cents(common::field_value(b, "CREDITOS"));
+    if (!d || !c || !add_cents(*d, change.debits) || !add_cents(*c, change.credits)) return false;
+  }
+  for (const auto& change : staged) batch_changes[change.recno] = change;
   return true;
 }
 
@@ -222,15 +222,18 @@ std::vector<std::pair<int, int>> same_named_fields(dbf::WorkArea& from, dbf::Wor
 // appends back until the unlock) before a sub-ledger hook and on leaving.
 // A run killed meanwhile leaves the journal with none, some or all of the
 // batch's lines; the next run completes each voucher from the intent
-// record.
+// record. The holder releases it: the release writes the lines, and a
+// failed write must reach the caller; only an error already leaving lets
+// the destructor do it.
 class VoucherLock {
  public:
-  explicit VoucherLock(dbf::WorkArea& journal) : journal_(journal) {}
+  explicit VoucherLock(dbf::WorkArea& journal) : journal_(journal), exceptions_(std::uncaught_exceptions()) {}
   ~VoucherLock() {
+    if (std::uncaught_exceptions() <= exceptions_) return;
     try {
       release();
     } catch (...) {
-      // Unwinding already: the error that is leaving matters more.
+      // The error that is leaving matters more.
     }
   }
   VoucherLock(const VoucherLock&) = delete;
@@ -252,6 +255,7 @@ class VoucherLock {
 
  private:
   dbf::WorkArea& journal_;
+  int exceptions_;
   bool held_ = false;
 };
 
@@ -289,22 +293,28 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
         p.go_to(l.recno);
       }
       if (!l.to_journal) continue;
-      if (!lock.hold() || !j.append_blank(false)) return false;
+      if (!lock.hold() || !j.append_blank(false)) {
+        lock.release();
+        return false;
+      }
       for (const auto& [from, to] : copy) j.put_from(to, p, from);
       j.flush_record();
     }
+    lock.release();
   }
   dbf::WorkArea& b = area(kBalances);
   select(kBalances);
-  for (const auto& img : intent.balances) {
-    // The record is read once, under its lock; a lock another terminal
-    // holds is waited for as every record lock is.
-    if (!b.go_to_locked(img.recno)) data::PROTEGER(0);
-    common::put_field(b, "DEBITOS", cents_value(img.debits));
-    common::put_field(b, "CREDITOS", cents_value(img.credits));
-    common::put_field(b, "FECHA_AL", Value::date(img.last_date));
-    data::DESPROTEGER();
-  }
+  // The records an interrupted run noted get the sums it noted; the others
+  // take their change, each under its lock, noted before it is written.
+  std::map<uint32_t, BalanceImage> noted;
+  for (const auto& img : intent.written) noted[img.recno] = img;
+  std::vector<BalanceImage> images, changes;
+  for (const auto& [r, img] : noted) images.push_back(img);
+  for (const auto& change : intent.balances)
+    if (!noted.count(change.recno)) changes.push_back(change);
+  write_balance_images(b, images);
+  IntentNotes notes(run.marker);
+  add_to_balances(b, changes, [&notes](const BalanceImage& after) { notes.note(after); });
   // Under SET EXCLUSIVE the balance file is held in memory too: it reaches
   // the file before the record of the batch goes.
   b.commit();
@@ -397,12 +407,12 @@ bool write_batch(Batch& batch, RunState& run) {
   if (batch.lines.empty()) return true;
   PostingIntent intent;
   intent.lines.swap(batch.lines);
-  intent.balances.reserve(batch.images.size());
-  for (auto& [r, img] : batch.images) intent.balances.push_back(img);
+  intent.balances.reserve(batch.changes.size());
+  for (auto& [r, change] : batch.changes) intent.balances.push_back(change);
   // Written in record order, as the balance file lies.
   std::sort(intent.balances.begin(), intent.balances.end(),
             [](const BalanceImage& x, const BalanceImage& y) { return x.recno < y.recno; });
-  batch.images.clear();
+  batch.changes.clear();
   batch.keys.clear();
   if (!write_intent(run.marker, intent)) {
     kit::msg_stop("No se pudo escribir el registro de contabilización " + run.marker + ".", kTitle);
@@ -448,7 +458,7 @@ bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunS
       complete = false;
       continue;
     }
-    if (v.verdict == VoucherCheck::Verdict::Post && !add_to_images(v, batch.images))
+    if (v.verdict == VoucherCheck::Verdict::Post && !add_to_changes(v, batch.changes))
       v.message = "Asiento " + key + ": los saldos resultantes exceden la capacidad de sus campos.";
     if (!v.message.empty()) kit::msg_alert(v.message, kTitle);
     if (v.verdict != VoucherCheck::Verdict::Post || !v.message.empty()) {
@@ -463,7 +473,26 @@ bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunS
   return write_batch(batch, run) && complete;
 }
 
+// Closes the run's tables when an error leaves it (their own writes may
+// fail again then: the first error is the one the user is told).
+class CloseOnError {
+ public:
+  ~CloseOnError() {
+    if (std::uncaught_exceptions() <= exceptions_) return;
+    for (const char* alias : {kJournal, kBalances, kPending}) {
+      try {
+        close_alias(alias);
+      } catch (...) {
+      }
+    }
+  }
+
+ private:
+  int exceptions_ = std::uncaught_exceptions();
+};
+
 void run() {
+  CloseOnError close_on_error;
   const Value saved_area = xb::get_var("G_APL");
   const std::string area_code = posting_area(saved_area.s());
   if (!W().find_alias("MAESTRO")) common::ZQABRE();

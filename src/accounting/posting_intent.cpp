@@ -1,5 +1,9 @@
 #include "accounting/posting_intent.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "dbf/index_bag.h"
+#include "dbf/os_file.h"
 #include "xbase/paths.h"
 
 namespace accounting {
@@ -57,7 +63,7 @@ std::string intent_path(const std::string& pending_journal) {
 bool write_intent(const std::string& path, const PostingIntent& intent) {
   const std::string tmp = path + ".tmp";
   // The record is built whole and written at once.
-  std::string text = "ZQPST2 ";
+  std::string text = "ZQPST3 ";
   text.reserve(64 * (intent.lines.size() + intent.balances.size() + 1));
   put_number(text, intent.lines.size(), ' ');
   put_number(text, intent.balances.size(), '\n');
@@ -79,11 +85,15 @@ bool write_intent(const std::string& path, const PostingIntent& intent) {
     put_number(text, b.last_date, '\n');
   }
   text += "END\n";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) return false;
+  try {
+    // Through the engine's writes, which a test can fail as a full disk.
+    dbf::OsFile out;
+    if (!out.create(tmp)) return false;
+    out.write_at(0, text);
+  } catch (const std::exception&) {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    return false;
   }
   std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
@@ -99,7 +109,7 @@ std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged)
   size_t nl = 0, nb = 0;
   PostingIntent r;
   damaged = true;
-  if (!(in >> magic >> nl >> nb) || magic != "ZQPST2" || nl > 10'000'000 || nb > 10'000'000) return std::nullopt;
+  if (!(in >> magic >> nl >> nb) || magic != "ZQPST3" || nl > 10'000'000 || nb > 10'000'000) return std::nullopt;
   for (size_t i = 0; i < nl; ++i) {
     std::string tag, key, code;
     IntentLine l;
@@ -120,6 +130,17 @@ std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged)
     r.balances.push_back(b);
   }
   if (!(in >> end) || end != "END") return std::nullopt;
+  // The notes: a line cut short by a kill or a full disk lacks its final
+  // ";" and is not one.
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string tag, close, more;
+    BalanceImage b;
+    if (words >> tag >> b.recno >> b.debits >> b.credits >> b.last_date >> close && tag == "A" && close == ";" &&
+        !(words >> more))
+      r.written.push_back(b);
+  }
   damaged = false;
   return r;
 }
@@ -127,6 +148,31 @@ std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged)
 void remove_intent(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
+}
+
+IntentNotes::~IntentNotes() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void IntentNotes::note(const BalanceImage& b) {
+  std::string text;
+  if (fd_ < 0) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw dbf::DbfError("No se pudo abrir " + path_ + " para anotar los saldos escritos", errno);
+    // A note cut short earlier stays a line of its own.
+    char last = '\n';
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    if (size > 0 && ::pread(fd_, &last, 1, size - 1) != 1) last = ' ';
+    if (last != '\n') text += '\n';
+  }
+  text += "A ";
+  put_number(text, b.recno, ' ');
+  put_number(text, b.debits, ' ');
+  put_number(text, b.credits, ' ');
+  put_number(text, b.last_date, ' ');
+  text += ";\n";
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  dbf::write_fully(fd_, path_, static_cast<uint64_t>(end), text.data(), text.size());
 }
 
 }  // namespace accounting

@@ -7,11 +7,13 @@
 //      record's name): the pending lines of the batch's vouchers in posting
 //      order (record number, voucher key, code, amount in cents, and whether
 //      the line reaches the journal or is a dropped sub-ledger line) and the
-//      after-image of every balance record the batch changes (debits and
-//      credits in cents and the date of the last line);
+//      change to every balance record the batch moves (debits and credits
+//      added, in cents, and the date of the last line);
 //   2. for each line in order: the sub-ledger hook, then the append of the
 //      line to the period journal (lines that reach it);
-//   3. the after-images are written to the balance records;
+//   3. each balance record in turn is locked, read, and its new sums are
+//      appended to the intent record (a note) before they are written
+//      (balance_update.h);
 //   4. the pending lines are marked deleted;
 //   5. the intent record is removed.
 // The run holds the pending journal exclusively throughout, and the journal
@@ -20,9 +22,12 @@
 // record (the batch untouched, or wholly posted) or one the next run
 // completes: the journal lines of a key already present are the first lines
 // of that voucher (before stage 1 no key of the batch was in the journal,
-// and a key is in a batch once), the rest are appended, and stages 3 to 5
-// are idempotent (absolute after-images, deleted marks). The sub-ledger hook
-// of the one line in flight at the kill may run twice; nothing else repeats.
+// and a key is in a batch once), the rest are appended; a balance record
+// with a note is given the noted sums, one without has its change added
+// under its lock; stages 4 and 5 are idempotent (deleted marks). The
+// sub-ledger hook of the one line in flight at the kill may run twice;
+// nothing else repeats. (A sum another terminal adds to a noted record
+// between the kill and the next run is the one thing that run overwrites.)
 //
 // The record survives the death of the process (it is in the file system
 // before any table changes), not a power failure: it is not synced.
@@ -33,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/balance_update.h"
 #include "accounting/cents.h"
 
 namespace accounting {
@@ -45,16 +51,10 @@ struct IntentLine {
   bool to_journal = true;
 };
 
-struct BalanceImage {
-  uint32_t recno = 0;
-  Cents debits = 0;
-  Cents credits = 0;
-  int32_t last_date = 0;  // day number of FECHA_AL
-};
-
 struct PostingIntent {
   std::vector<IntentLine> lines;
-  std::vector<BalanceImage> balances;
+  std::vector<BalanceImage> balances;  // changes
+  std::vector<BalanceImage> written;   // the notes of stage 3: whole sums
 };
 
 // The record's file beside the pending journal.
@@ -66,5 +66,20 @@ bool write_intent(const std::string& path, const PostingIntent& intent);
 // `damaged` is set when a file is there but cannot be read back whole.
 std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged);
 void remove_intent(const std::string& path);
+
+// Appends the notes of stage 3 to the record, each one written before the
+// call returns; a failed write throws to the error handler.
+class IntentNotes {
+ public:
+  explicit IntentNotes(std::string path) : path_(std::move(path)) {}
+  ~IntentNotes();
+  IntentNotes(const IntentNotes&) = delete;
+  IntentNotes& operator=(const IntentNotes&) = delete;
+  void note(const BalanceImage& written);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 }  // namespace accounting

@@ -46,18 +46,32 @@ std::vector<Entry> entries_of(dbf::WorkArea& w) {
   return out;
 }
 
-// Releases the record lock however the filling ends.
-struct Unlock {
-  dbf::WorkArea* w;
-  ~Unlock() {
-    try {
-      if (dbf::workareas().area(number) == w) w->unlock_all();
-    } catch (...) {
-      // Releasing must not hide the error that is unwinding.
+// Fills the current record of `t` from a prefix's memory variables or from
+// values by type order, and writes it, its locks given back: a write that
+// fails throws, to the caller and the error handler.
+void fill(dbf::WorkArea& t, const std::string& prefix, const std::vector<Value>& values, std::vector<Entry>& entries) {
+  engine_call("AREG", [&] {
+    if (!prefix.empty()) {
+      for (size_t i = 0; i < t.fields().size(); ++i) {
+        const auto& f = t.fields()[i];
+        Value* v = xb::find_var(prefix + f.name);
+        if (v && fits(*v, f.type)) t.put(static_cast<int>(i), *v);
+      }
+    } else {
+      for (const Value& v : values) {
+        const char type = v.type_letter();
+        for (Entry& e : entries) {
+          if (e.used || e.type != type) continue;
+          e.used = true;
+          int field = t.field_index(e.name);
+          if (field >= 0) t.put(field, v);
+          break;
+        }
+      }
     }
-  }
-  int number;
-};
+    t.unlock_all();
+  });
+}
 
 }  // namespace
 
@@ -86,29 +100,24 @@ bool AREG(const Value& source, bool no_append) {
   }
 
   if (!no_append && !APPENDLOCK()) return false;
-  PROTEGER(0);
-  Unlock unlock{target, target->number()};
-
-  engine_call("AREG", [&] {
-    if (!prefix.empty()) {
-      for (size_t i = 0; i < target->fields().size(); ++i) {
-        const auto& f = target->fields()[i];
-        Value* v = xb::find_var(prefix + f.name);
-        if (v && fits(*v, f.type)) target->put(static_cast<int>(i), *v);
-      }
-      return;
-    }
-    for (const Value& v : values) {
-      const char type = v.type_letter();
-      for (Entry& e : entries) {
-        if (e.used || e.type != type) continue;
-        e.used = true;
-        int field = target->field_index(e.name);
-        if (field >= 0) target->put(field, v);
-        break;
+  if (!PROTEGER(0)) return false;
+  const int number = target->number();
+  const uint32_t recno = target->recno();
+  try {
+    fill(*target, prefix, values, entries);
+  } catch (...) {
+    // The record stays as the table holds it: a new one, blank, is marked
+    // deleted (when the disk still takes that) so that no empty line is
+    // left for its readers. The error that stopped the write is reported.
+    if (dbf::workareas().area(number) == target) {
+      try {
+        if (!no_append && target->recno() == recno && target->lock_record(recno)) target->delete_record();
+        target->unlock_all();
+      } catch (...) {
       }
     }
-  });
+    throw;
+  }
   return true;
 }
 

@@ -10,11 +10,14 @@
 // - MODE "die-N": the process kills itself at the N-th "ZQintei" hook,
 //   leaving a voucher half posted;
 // - MODE "die-after-batch": the process kills itself at its first file
-//   write after the record of its first batch is gone.
+//   write after the record of its first batch is gone;
+// - MODE "die-write-N-NAME": the process kills itself at its N-th write to
+//   the file whose name ends in NAME (upper case).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +54,19 @@ int post_as_second_terminal(const std::string& folder, const std::string& mode) 
         ::raise(SIGKILL);
       return 0;
     };
+  int writes = 0;
+  if (mode.rfind("die-write-", 0) == 0) {
+    const size_t dash = mode.find('-', 10);
+    const int at = std::atoi(mode.c_str() + 10);
+    const std::string name = mode.substr(dash + 1);
+    dbf::write_fault_hook = [&writes, at, name](const std::string& path, uint64_t, size_t) {
+      std::string p = path;
+      for (char& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (p.size() >= name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0 && ++writes == at)
+        ::raise(SIGKILL);
+      return 0;
+    };
+  }
   ledgertest::LedgerFolder::post_here(1, {}, "CON");
   return 0;
 }

@@ -120,4 +120,30 @@ TEST(PostingTerminals, ARunKilledAfterABatchLeavesItsLinesDeleted) {
   EXPECT_TRUE(ledgertest::check_ledger("EMP/", {}).empty());
 }
 
+// Killed while the balances are written: at a balance record's write, or at
+// the note of its new sums that comes before it. The next run gives each
+// noted record its noted sums and adds the change to the others: every
+// amount is in the balances once.
+TEST(PostingTerminals, ARunKilledWhileWritingBalancesIsFinishedOnce) {
+  for (const char* file : {"ZQDAACON.01", "ZQPDTCON.PST"}) {
+    for (int at : {1, 5, 12}) {
+      SCOPED_TRACE(std::string(file) + " escritura " + std::to_string(at));
+      LedgerFolder f;
+      two_vouchers(f);
+      const int status = wait_for(start_terminal(f.path(), "die-write-" + std::to_string(at) + "-" + file));
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      ASSERT_TRUE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
+      f.post();
+      EXPECT_FALSE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
+      EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 6u);
+      EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+      EXPECT_EQ(f.debits("1."), 10500);
+      EXPECT_EQ(f.credits("1.1.10.05"), 8000);
+      EXPECT_EQ(f.credits("4."), 3000);
+      const auto faults = ledgertest::check_ledger("EMP/", {});
+      EXPECT_TRUE(faults.empty()) << joined(faults);
+    }
+  }
+}
+
 }  // namespace

@@ -183,6 +183,41 @@ TEST(PostingRollUp, ABalanceLockedElsewhereIsWaitedForThenWritten) {
   EXPECT_TRUE(ledgertest::check_ledger("EMP/", {}).empty());
 }
 
+// The lost-update probe: another terminal adds 1.00 to the debits of every
+// balance record while the run waits for the first record's lock. The run
+// adds its amounts to what the records hold then, not to what it read
+// before: both amounts are in the result.
+TEST(PostingRollUp, ASumAddedElsewhereWhileTheRunWaitsIsKept) {
+  LedgerFolder f;
+  chart(f);
+  f.add_voucher({line("1.1.05.05", 12.5), line("4.1.35.05", -12.5)});
+  auto other = dbf::Table::open("EMP/ZQDAACON.01", true, false);
+  ASSERT_TRUE(other->lock_file());
+  const dbf::FieldDesc& debits = other->fields().at(static_cast<size_t>(other->header().field_index("DEBITOS")));
+  int waits = 0;
+  kit::set_unattended_handler([&](const std::string& d) {
+    f.messages().push_back(d);
+    if (d.find("El registro solicitado se encuentra en uso") == std::string::npos || ++waits != 1) return;
+    for (uint32_t r = 1; r <= other->record_count(); ++r) {
+      std::string image;
+      ASSERT_TRUE(other->read_record(r, image));
+      const double now = dbf::decode_field(debits, image.data(), nullptr).n();
+      dbf::encode_field(debits, image.data(), xb::Value::num(now + 1, 18, 2));
+      other->write_record(r, image);
+    }
+    other->unlock_all();
+  });
+  f.post();
+  EXPECT_EQ(waits, 1) << all_messages(f);
+  EXPECT_FALSE(told(f, kUnposted)) << all_messages(f);
+  for (const char* c : {"1.1.05.05", "1.1.05.", "1.1.", "1."}) EXPECT_EQ(f.debits(c), 1350) << c;
+  for (const char* c : {"4.1.35.05", "4.1.35.", "4.1.", "4."}) {
+    EXPECT_EQ(f.debits(c), 100) << c;
+    EXPECT_EQ(f.credits(c), 1250) << c;
+  }
+  EXPECT_EQ(f.debits("1.1.10.05"), 100);  // untouched by the run, kept
+}
+
 TEST(PostingRollUp, AZeroAmountMovesNoSumButDatesTheBalance) {
   LedgerFolder f;
   chart(f);
