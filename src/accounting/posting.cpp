@@ -559,6 +559,8 @@ void run() {
       // still names them.
       if (!std::filesystem::exists(state.marker)) area(kPending).pack();
     }
+    // What closing would write is written here, where a failure is told.
+    for (const char* alias : {kJournal, kBalances, kPending}) area(alias).commit();
   }
   close_alias(kJournal);
   close_alias(kBalances);

@@ -142,7 +142,9 @@ bool ACTUALDOC(int kind, bool pos) {
     return false;
   }
   put_field(w, "NUM_INI", Value::str(*next));
-  w.commit();
+  // The record alone: once it is written the number is taken, and a failure
+  // of the header's date after it must not be told as a number not taken.
+  w.flush_record();
   w.unlock_all();
   assign_or_publish("XNUMERO", Value::str(number));
   return true;

@@ -1,5 +1,10 @@
 #include "data/dbuse.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "data/engine_call.h"
@@ -38,6 +43,38 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+// Builds the missing bag `path` of the current area on `key`: under a work
+// name beside it, then linked into place whole, so that a process killed,
+// or a disk that fills, while it is built leaves no bag without tags under
+// its name (the next open builds it again). When another terminal placed
+// the bag meanwhile, its bag is the one used. The area's order list is as
+// it was.
+void build_missing_bag(dbf::WorkArea& w, const std::string& path, const std::string& key) {
+  const std::filesystem::path final_path(path);
+  const std::string work =
+      (final_path.parent_path() / (".~" + std::to_string(::getpid()) + "." + final_path.filename().string())).string();
+  std::vector<std::string> open_bags;
+  for (int n = 1; n <= w.order_count(); ++n) {
+    const std::string bag = w.order_bag(n);
+    if (std::find(open_bags.begin(), open_bags.end(), bag) == open_bags.end()) open_bags.push_back(bag);
+  }
+  try {
+    w.order_create(work, final_path.stem().string(), key, kNotDeleted, false);
+    w.order_list_clear();
+  } catch (...) {
+    w.order_list_clear();
+    ::unlink(work.c_str());
+    for (const auto& b : open_bags) w.order_list_add(b);
+    throw;
+  }
+  const bool placed = ::link(work.c_str(), path.c_str()) == 0;
+  const int e = errno;
+  ::unlink(work.c_str());
+  for (const auto& b : open_bags) w.order_list_add(b);
+  if (!placed && e != EEXIST)
+    throw dbf::DbfError("No se puede crear el índice " + path + ": " + std::strerror(e), e);
+}
+
 // Opens each bag that exists and builds each missing one on its key.
 void open_bags(const DbUseArgs& a) {
   dbf::WorkArea* w = W().current();
@@ -47,13 +84,12 @@ void open_bags(const DbUseArgs& a) {
     for (size_t i = 0; i < bags.size(); ++i) {
       if (bags[i].empty()) continue;
       std::string path = dbf::resolve_file(bags[i], ".cdx");
-      if (exists(path)) {
-        w->order_list_add(path);
-        continue;
+      if (!exists(path)) {
+        if (i >= keys.size() || keys[i].empty())
+          xb::throw_error(xb::EG_ARG, "No hay llave para crear el índice " + bags[i], "DBUSE", {}, "DBFCDX");
+        build_missing_bag(*w, path, keys[i]);
       }
-      if (i >= keys.size() || keys[i].empty())
-        xb::throw_error(xb::EG_ARG, "No hay llave para crear el índice " + bags[i], "DBUSE", {}, "DBFCDX");
-      w->order_create(path, "", keys[i], kNotDeleted, false);
+      w->order_list_add(path);
     }
     if (w->order_count() > 0) w->set_order(1);
   });

@@ -172,22 +172,58 @@ void Table::open_memo(bool shared, bool read_only) {
   memo_ = kind == MemoKind::Dbt ? open_dbt(std::move(f)) : open_fpt(std::move(f));
 }
 
+namespace {
+
+// The name a new file is written under, beside its final name.
+std::string work_name_for(const std::string& path) {
+  const size_t sep = path.find_last_of("/\\");
+  const size_t at = sep == std::string::npos ? 0 : sep + 1;
+  return path.substr(0, at) + ".~" + std::to_string(::getpid()) + "." + path.substr(at);
+}
+
+void rename_into_place(const std::string& work, const std::string& path) {
+  if (std::rename(work.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(work.c_str());
+    throw DbfError("No se puede crear " + path + ": " + std::strerror(e), e);
+  }
+}
+
+}  // namespace
+
 void Table::create(const std::string& path, const std::vector<FieldDesc>& rows) {
   Header h = make_header(rows);
   if (xb::file_in_use(path))
     throw DbfError("El archivo " + path + " está en uso por otro proceso", kSharingViolation);
-  OsFile f;
-  if (!f.create(path)) {
-    int e = errno;
-    throw DbfError("No se puede crear " + path + ": " + std::strerror(e), e);
+  // Each file is written whole under a work name and renamed into place
+  // (the memo file first): a process killed, or a disk that fills, while a
+  // table is made leaves no empty or cut table under its name.
+  const std::string work = work_name_for(path);
+  try {
+    if (h.memo_kind() != MemoKind::None) {
+      const std::string mp = memo_path_for(path, h.memo_kind());
+      const std::string memo_work = work_name_for(mp);
+      try {
+        if (h.memo_kind() == MemoKind::Dbt) create_dbt(memo_work); else create_fpt(memo_work);
+      } catch (...) {
+        ::unlink(memo_work.c_str());
+        throw;
+      }
+      rename_into_place(memo_work, mp);
+    }
+    OsFile f;
+    if (!f.create(work)) {
+      int e = errno;
+      throw DbfError("No se puede crear " + path + ": " + std::strerror(e), e);
+    }
+    std::string bytes = header_bytes(h);
+    bytes += '\x1A';
+    f.write_at(0, bytes);
+  } catch (...) {
+    ::unlink(work.c_str());
+    throw;
   }
-  if (h.memo_kind() != MemoKind::None) {
-    std::string mp = memo_path_for(path, h.memo_kind());
-    if (h.memo_kind() == MemoKind::Dbt) create_dbt(mp); else create_fpt(mp);
-  }
-  std::string bytes = header_bytes(h);
-  bytes += '\x1A';
-  f.write_at(0, bytes);
+  rename_into_place(work, path);
 }
 
 uint32_t Table::refresh_count() {

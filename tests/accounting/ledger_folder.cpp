@@ -158,7 +158,7 @@ void LedgerFolder::add_line(const Line& l) {
 }
 
 void LedgerFolder::post_here(int modo, const std::vector<std::string>& keys, const std::string& area,
-                             bool picker) {
+                             bool picker, bool as_script) {
   W().close_all();
   W().select(0);
   dbf::WorkArea& m = W().open("EMP/ZQMAE.DBF", "MAESTRO", {true, true, false});
@@ -171,7 +171,10 @@ void LedgerFolder::post_here(int modo, const std::vector<std::string>& keys, con
   xb::declare_public("MODO", Value::integer(modo), true);
   xb::declare_public("LA_LISTA", Value::str(list), true);
   xb::declare_public("N_OBJ", Value::integer(static_cast<long long>(keys.size())), true);
-  xb::call_function("ZQCON43");
+  if (as_script)
+    xb::eval("ZQCON43()");
+  else
+    xb::call_function("ZQCON43");
 }
 
 uint32_t LedgerFolder::balance_record(const std::string& code) {

@@ -44,9 +44,10 @@ class LedgerFolder {
   static void enter(const std::string& folder);
   // Opens the chart as a caller would and runs ZQCON43 for `area` with the
   // selection given (MODO 1 every voucher; 2 the keys), or with the picker
-  // when `picker` (LYAMANAUTO false).
+  // when `picker` (LYAMANAUTO false). `as_script`: called from a script
+  // line, so that an error goes to the error handler.
   static void post_here(int modo, const std::vector<std::string>& keys, const std::string& area,
-                        bool picker = false);
+                        bool picker = false, bool as_script = false);
   // Adds an accounting card with a balance record at the same record
   // number in every period file; its groups must be added by the caller.
   void add_account(const std::string& code);
