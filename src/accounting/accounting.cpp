@@ -7,6 +7,7 @@
 #include "accounting/chart_scripts.h"
 #include "accounting/counters_dialog.h"
 #include "accounting/journal_entry.h"
+#include "accounting/pending_guard.h"
 #include "accounting/posting.h"
 #include "accounting/posting_picker.h"
 #include "accounting/voucher_buffer.h"
@@ -48,6 +49,7 @@ void init_accounting() {
   static bool done = false;
   if (done) return;
   done = true;
+  guard_pending_journal();
   xb::register_functions({
       {"ZQCON43", [](xb::Args&) { ZQCON43(); return xb::Value(); }},
       {"VALIDCODCONT", [](xb::Args& a) { return Value::logical(VALIDCODCONT(common::text_arg(a, 0))); }},

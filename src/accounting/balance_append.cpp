@@ -20,12 +20,6 @@ using xb::Value;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-std::string current_period() {
-  const Value p = xb::get_var("G_PERIODO");
-  const std::string t = p.is_str() ? xb::alltrim_text(p.s()) : "";
-  return t.empty() ? "01" : t;
-}
-
 std::string two_digits(int n) { return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10); }
 
 bool exists(const std::string& path) { return std::filesystem::exists(dbf::resolve_file(path, ".dbf")); }

@@ -24,4 +24,18 @@ std::optional<Cents> add_cents(Cents a, Cents b) {
 
 xb::Value cents_value(Cents c, int width) { return xb::Value::num(static_cast<double>(c) / 100.0, width, 2); }
 
+std::string cents_text(Cents c) {
+  uint64_t m = c < 0 ? 0 - static_cast<uint64_t>(c) : static_cast<uint64_t>(c);
+  // Written from the right: two decimals, the point, then groups of three.
+  std::string r;
+  for (int i = 0; i < 2; ++i, m /= 10) r += static_cast<char>('0' + m % 10);
+  r += '.';
+  for (int digits = 0; digits == 0 || m > 0; ++digits, m /= 10) {
+    if (digits > 0 && digits % 3 == 0) r += ',';
+    r += static_cast<char>('0' + m % 10);
+  }
+  if (c < 0) r += '-';
+  return std::string(r.rbegin(), r.rend());
+}
+
 }  // namespace accounting

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "xbase/value.h"
 
@@ -31,5 +32,8 @@ std::optional<Cents> add_cents(Cents a, Cents b);
 
 // The value a 2-decimal field stores for `c`.
 xb::Value cents_value(Cents c, int width = 18);
+
+// `c` as a message shows an amount: "-1,234,567.05".
+std::string cents_text(Cents c);
 
 }  // namespace accounting

@@ -1,5 +1,6 @@
 #include "accounting/journal_entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -7,8 +8,10 @@
 #include "accounting/cents.h"
 #include "accounting/journal_line.h"
 #include "accounting/posting.h"
+#include "accounting/posting_intent.h"
 #include "accounting/voucher_buffer.h"
 #include "accounting/voucher_menus.h"
+#include "accounting/voucher_save.h"
 #include "common/account_lookups.h"
 #include "common/core_tables.h"
 #include "common/company_table.h"
@@ -142,6 +145,9 @@ bool open_pending() {
     return false;
   }
   dbf::WorkArea& p = *W().area(W().find_alias(kPendingAlias));
+  // A save another terminal left cut short is finished or undone before
+  // the pending vouchers are listed (a save of ours settles it anyway).
+  settle_save_on_open(p);
   W().select(p.number());
   set_var("_ME", Value());
   common::INIC_VAR();
@@ -186,6 +192,19 @@ Start choose_voucher(VoucherState& st) {
   st.old_key = key;
   set_var("_XD", Value::str(key));
   const int respu = static_cast<int>(xb::get_var("RESPU").n());
+  // The lines of a batch that an interrupted posting run left half posted
+  // are named by the run's record: they stay as they are until the next
+  // run finishes them.
+  if (respu == 1 || respu == 2) {
+    const auto held = interrupted_keys(pending_journal_path());
+    if (std::find(held.begin(), held.end(), key) != held.end()) {
+      kit::msg_stop("El asiento " + xb::rtrim_text(key) +
+                        " quedó a medio contabilizar por una contabilización interrumpida.\nContabilice para "
+                        "terminarlo; entretanto no se puede modificar ni eliminar.",
+                    "Atención.....");
+      return Start::End;
+    }
+  }
   if (respu == 2) {
     delete_pending_voucher(key);
     return Start::End;

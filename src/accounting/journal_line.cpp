@@ -14,17 +14,17 @@ Value row(const char* name, const char* type, int width, int dec = 0) {
   return Value::array({Value::str(name), Value::str(type), Value::integer(width), Value::integer(dec)});
 }
 
-std::string period() {
+std::string per_period(const char* var, const char* file) {
+  return common::company_table(var, (std::string(file) + "." + current_period()).c_str());
+}
+
+}  // namespace
+
+std::string current_period() {
   const Value p = xb::get_var("G_PERIODO");
   const std::string t = p.is_str() ? xb::alltrim_text(p.s()) : "";
   return t.empty() ? "01" : t;
 }
-
-std::string per_period(const char* var, const char* file) {
-  return common::company_table(var, (std::string(file) + "." + period()).c_str());
-}
-
-}  // namespace
 
 Value journal_structure() {
   return Value::array({row("CODIGO", "C", 20), row("TIPO_COMP", "C", 2), row("COMPROBA", "C", 8),

@@ -22,6 +22,9 @@ inline constexpr int kVoucherKeyLength = 10;
 // decimals} for creating a missing journal.
 xb::Value journal_structure();
 
+// The open period: G_PERIODO trimmed ("01" when unset).
+std::string current_period();
+
 // The table paths: the table-path publics of the catalogue, or the company
 // folder + the file name (the period's extension from G_PERIODO).
 std::string pending_journal_path();

@@ -15,8 +15,11 @@
 #include "accounting/cents.h"
 #include "accounting/journal_line.h"
 #include "accounting/opening_purge.h"
+#include "accounting/left_behind.h"
+#include "accounting/pending_guard.h"
 #include "accounting/posting_intent.h"
 #include "accounting/voucher_gate.h"
+#include "accounting/voucher_save.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "common/messages.h"
@@ -75,11 +78,11 @@ bool open_table(const std::string& file, const char* alias, std::vector<Value> b
 
 // The balance file is opened without its index: its key is the record
 // number, which an update never changes, and posting never appends to it.
-bool open_balances() {
+bool open_balances(const std::string& file) {
   close_alias(kBalances);
   W().select(0);
   data::DbUseArgs a;
-  a.file = balance_file_path();
+  a.file = file;
   a.alias = kBalances;
   a.quick = true;
   return data::DBUSE(a);
@@ -157,9 +160,36 @@ class PaymentTotals {
 // What one run carries from batch to batch.
 struct RunState {
   std::string marker;      // the intent record's path (posting_intent.h)
+  IntentPeriod where;      // the period the run posts into and its files
   bool opening = false;    // an opening line was posted in this run
+  size_t finished = 0;     // vouchers of an interrupted run it finished
+  std::vector<LeftBehind> left;
   PaymentTotals payments;
 };
+
+// The open period and its files, as a batch's intent record keeps them.
+IntentPeriod open_period() {
+  IntentPeriod p;
+  p.period = current_period();
+  p.journal = period_journal_path();
+  p.journal_by_code = period_journal_index_path(1);
+  p.journal_by_voucher = period_journal_index_path(2);
+  p.balances = balance_file_path();
+  return p;
+}
+
+// Opens the journal and the balance file of `where` under TRACON and
+// DAACON, the journal in its voucher order.
+bool open_period_files(const IntentPeriod& where) {
+  close_alias(kJournal);
+  W().select(0);
+  const bool opened =
+      open_balances(where.balances) &&
+      open_table(where.journal, kJournal, {Value::str(where.journal_by_code), Value::str(where.journal_by_voucher)},
+                 {Value::str(kJournalByCodeKey), Value::str(journal_by_voucher_key())}, true);
+  if (opened) area(kJournal).set_order(2);
+  return opened;
+}
 
 // Vouchers checked and waiting to be written together: one intent record,
 // one write per balance record they change. A larger batch writes each
@@ -350,19 +380,10 @@ bool journal_has(const std::string& key) {
   return j.seek(Value::str(key), false);
 }
 
-// Completes the batch an interrupted run left half posted. False when the
-// record cannot be honoured: then nothing more may be posted or packed.
-bool finish_interrupted(RunState& run) {
-  const std::string& path = run.marker;
-  bool damaged = false;
-  const auto intent = read_intent(path, damaged);
-  if (damaged) {
-    kit::msg_stop("El registro de contabilización interrumpida (" + path +
-                      ") está dañado.\nNo se contabiliza nada; revise el diario.",
-                  kTitle);
-    return false;
-  }
-  if (!intent) return true;
+// Completes the batch an interrupted run left half posted, with the
+// period's files open. False when the record cannot be honoured: then
+// nothing more may be posted or packed.
+bool finish_interrupted(const PostingIntent* intent, RunState& run) {
   dbf::WorkArea& p = area(kPending);
   select(kPending);
   for (const auto& l : intent->lines) {
@@ -383,22 +404,46 @@ bool finish_interrupted(RunState& run) {
   // Of each voucher the journal already holds its first lines.
   std::map<std::string, size_t> in_journal, seen;
   std::vector<bool> done(intent->lines.size(), false);
-  std::set<std::string> unfinished;
   for (size_t i = 0; i < intent->lines.size(); ++i) {
     const IntentLine& l = intent->lines[i];
     if (!in_journal.count(l.key)) in_journal[l.key] = journal_count(l.key);
     done[i] = seen[l.key] < in_journal[l.key];
     if (l.to_journal && done[i]) ++seen[l.key];
   }
-  for (size_t i = 0; i < intent->lines.size(); ++i)
-    if (!done[i]) unfinished.insert(intent->lines[i].key);
   if (!carry_out(*intent, done, run)) return false;
-  std::string keys;
-  for (const auto& k : unfinished) keys += (keys.empty() ? "" : ", ") + xb::rtrim_text(k);
-  kit::msg_alert("Una contabilización interrumpida había dejado a medio archivar: " + keys +
-                     ". Se terminó de archivar.",
+  // Every voucher of the batch was half archived: its lines, its balances
+  // or its pending marks were still to be written.
+  run.finished = in_journal.size();
+  const std::string count = std::to_string(run.finished) + (run.finished == 1 ? " asiento" : " asientos");
+  const std::string period = intent->where.period.empty() ? "" : " del período " + intent->where.period;
+  kit::msg_alert("Una contabilización interrumpida había dejado " + count + period +
+                     " a medio archivar. Se terminó de archivar.",
                  kTitle);
   return true;
+}
+
+// Finishes an interrupted run's batch in the period it was posting into,
+// whatever period is open now. False when it cannot be (said to the user).
+bool finish_in_its_period(RunState& run) {
+  bool damaged = false;
+  const auto intent = read_intent(run.marker, damaged);
+  if (damaged) {
+    kit::msg_stop("El registro de contabilización interrumpida (" + run.marker +
+                      ") está dañado.\nNo se contabiliza nada; revise el diario.",
+                  kTitle);
+    return false;
+  }
+  if (!intent) return true;
+  // A record written before the period was kept finishes in the open one.
+  const IntentPeriod where = intent->where.journal.empty() ? open_period() : intent->where;
+  bool finished = false;
+  if (open_period_files(where)) {
+    common::ZQMENSAJ("Contabilizando");
+    finished = finish_interrupted(&*intent, run);
+  }
+  close_alias(kJournal);
+  close_alias(kBalances);
+  return finished;
 }
 
 // Writes the batch (posting_intent.h) and empties it; false when it could
@@ -406,6 +451,7 @@ bool finish_interrupted(RunState& run) {
 bool write_batch(Batch& batch, RunState& run) {
   if (batch.lines.empty()) return true;
   PostingIntent intent;
+  intent.where = run.where;
   intent.lines.swap(batch.lines);
   intent.balances.reserve(batch.changes.size());
   for (auto& [r, change] : batch.changes) intent.balances.push_back(change);
@@ -455,6 +501,7 @@ bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunS
     if (v.verdict == VoucherCheck::Verdict::NoLines) continue;
     if (v.verdict == VoucherCheck::Verdict::AlreadyPosted) {
       kit::msg_alert("Asiento " + key + " ya existe.", kTitle);
+      run.left.push_back({key, "ya existe en el diario del período"});
       complete = false;
       continue;
     }
@@ -462,6 +509,7 @@ bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunS
       v.message = "Asiento " + key + ": los saldos resultantes exceden la capacidad de sus campos.";
     if (!v.message.empty()) kit::msg_alert(v.message, kTitle);
     if (v.verdict != VoucherCheck::Verdict::Post || !v.message.empty()) {
+      run.left.push_back({key, !v.reason.empty() ? v.reason : v.message});
       complete = false;
       continue;
     }
@@ -504,6 +552,20 @@ void run() {
     return;
   }
   dbf::WorkArea& p = area(kPending);
+  // What an earlier run or save left cut short is settled before anything
+  // else, whatever was opened in between and whatever this run goes on to
+  // post (even nothing).
+  tell_settled(settle_save(p));
+  RunState state;
+  state.marker = intent_path(pending);
+  if (!finish_in_its_period(state)) {
+    close_alias(kPending);
+    kit::msg_alert("Existen asientos sin archivar", kTitle);
+    common::assign_or_publish("G_APL", saved_area);
+    W().close_all();
+    return;
+  }
+  select(kPending);
   const std::string filter = "SUBSTR(DPTO,1,3)==\"" + area_code + "\"";
   p.set_filter(xb::compile_block(filter), filter);
   p.go_top();
@@ -516,8 +578,9 @@ void run() {
     return;
   }
   p.go_top();
-  if (p.eof() && !std::filesystem::exists(intent_path(pending))) {
-    kit::msg_alert("<<< Archivo sin registros >>>", "Atención......");
+  if (p.eof()) {
+    // A run that only finished an interrupted batch has said so already.
+    if (!state.finished) kit::msg_alert("<<< Archivo sin registros >>>", "Atención......");
     close_alias(kPending);
     return;
   }
@@ -537,35 +600,29 @@ void run() {
     return;
   }
 
-  close_alias(kJournal);
-  W().select(0);
-  const bool opened = open_balances() &&
-                      open_table(period_journal_path(), kJournal,
-                                 {Value::str(period_journal_index_path(1)), Value::str(period_journal_index_path(2))},
-                                 {Value::str(kJournalByCodeKey), Value::str(journal_by_voucher_key())}, true);
+  state.where = open_period();
+  const bool opened = open_period_files(state.where);
   common::assign_or_publish("LFROMCONTAB", Value::logical(true));
   bool complete = false;
-  RunState state;
-  state.marker = intent_path(pending);
   if (opened) {
-    area(kJournal).set_order(2);
     common::ZQMENSAJ("Contabilizando");
-    if (finish_interrupted(state)) {
-      AccountLevels levels(area(kBalances).record_count());
-      VoucherGate gate(area(kPending), area_code, levels);
-      complete = post_vouchers(keys_to_post(modo, gate), gate, state);
-      select(kPending);
-      // Packing renumbers the pending lines: never while an intent record
-      // still names them.
-      if (!std::filesystem::exists(state.marker)) area(kPending).pack();
-    }
+    AccountLevels levels(area(kBalances).record_count());
+    VoucherGate gate(area(kPending), area_code, levels);
+    complete = post_vouchers(keys_to_post(modo, gate), gate, state);
+    select(kPending);
+    // Packing renumbers the pending lines: never while a record still
+    // names them.
+    if (pending_may_pack(area(kPending))) area(kPending).pack();
     // What closing would write is written here, where a failure is told.
     for (const char* alias : {kJournal, kBalances, kPending}) area(alias).commit();
   }
   close_alias(kJournal);
   close_alias(kBalances);
   close_alias(kPending);
-  if (!complete) kit::msg_alert("Existen asientos sin archivar", kTitle);
+  if (!complete) {
+    kit::msg_alert("Existen asientos sin archivar", kTitle);
+    show_left_behind(state.left);
+  }
   run_hook("ZQinte");
   common::assign_or_publish("LFROMCONTAB", Value::logical(false));
   common::assign_or_publish("G_APL", saved_area);

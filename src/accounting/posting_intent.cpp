@@ -11,48 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "accounting/record_file.h"
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
 #include "xbase/paths.h"
 
 namespace accounting {
-
-namespace {
-
-const char kHex[] = "0123456789ABCDEF";
-
-// Texts are written in hex so that any byte of a key or code survives.
-void put_hex(std::string& out, const std::string& s) {
-  if (s.empty()) out += '-';
-  for (unsigned char c : s) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-}
-
-// A number and the separator after it.
-template <class N>
-void put_number(std::string& out, N n, char after) {
-  char b[24];
-  const auto r = std::to_chars(b, b + sizeof b, n);
-  out.append(b, r.ptr);
-  out += after;
-}
-
-std::optional<std::string> unhex(const std::string& h) {
-  if (h == "-") return std::string();
-  if (h.size() % 2) return std::nullopt;
-  std::string s;
-  for (size_t i = 0; i < h.size(); i += 2) {
-    const char* a = std::strchr(kHex, h[i]);
-    const char* b = std::strchr(kHex, h[i + 1]);
-    if (!a || !b || !*a || !*b) return std::nullopt;
-    s += static_cast<char>((a - kHex) * 16 + (b - kHex));
-  }
-  return s;
-}
-
-}  // namespace
 
 std::string intent_path(const std::string& pending_journal) {
   std::filesystem::path p(xb::resolve_path(pending_journal));
@@ -61,12 +25,18 @@ std::string intent_path(const std::string& pending_journal) {
 }
 
 bool write_intent(const std::string& path, const PostingIntent& intent) {
-  const std::string tmp = path + ".tmp";
   // The record is built whole and written at once.
-  std::string text = "ZQPST3 ";
-  text.reserve(64 * (intent.lines.size() + intent.balances.size() + 1));
-  put_number(text, intent.lines.size(), ' ');
-  put_number(text, intent.balances.size(), '\n');
+  std::string text = "ZQPST4 ";
+  text.reserve(64 * (intent.lines.size() + intent.balances.size() + 2));
+  put_number(text, static_cast<int64_t>(intent.lines.size()), ' ');
+  put_number(text, static_cast<int64_t>(intent.balances.size()), '\n');
+  text += "P ";
+  for (const std::string* s : {&intent.where.period, &intent.where.journal, &intent.where.journal_by_code,
+                               &intent.where.journal_by_voucher, &intent.where.balances}) {
+    put_hex(text, *s);
+    text += ' ';
+  }
+  text += '\n';
   for (const auto& l : intent.lines) {
     text += "L ";
     put_number(text, l.recno, ' ');
@@ -85,19 +55,7 @@ bool write_intent(const std::string& path, const PostingIntent& intent) {
     put_number(text, b.last_date, '\n');
   }
   text += "END\n";
-  try {
-    // Through the engine's writes, which a test can fail as a full disk.
-    dbf::OsFile out;
-    if (!out.create(tmp)) return false;
-    out.write_at(0, text);
-  } catch (const std::exception&) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  return !ec;
+  return write_record_file(path, text);
 }
 
 std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged) {
@@ -109,7 +67,18 @@ std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged)
   size_t nl = 0, nb = 0;
   PostingIntent r;
   damaged = true;
-  if (!(in >> magic >> nl >> nb) || magic != "ZQPST3" || nl > 10'000'000 || nb > 10'000'000) return std::nullopt;
+  // Records of the version before name no period: they finish in the open
+  // one, as they did.
+  if (!(in >> magic >> nl >> nb) || (magic != "ZQPST4" && magic != "ZQPST3") || nl > 10'000'000 || nb > 10'000'000)
+    return std::nullopt;
+  if (magic == "ZQPST4") {
+    RecordReader words(in);
+    words.expect("P");
+    for (std::string* s : {&r.where.period, &r.where.journal, &r.where.journal_by_code, &r.where.journal_by_voucher,
+                           &r.where.balances})
+      *s = words.text();
+    if (!words.ok()) return std::nullopt;
+  }
   for (size_t i = 0; i < nl; ++i) {
     std::string tag, key, code;
     IntentLine l;
@@ -145,9 +114,16 @@ std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged)
   return r;
 }
 
-void remove_intent(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
+void remove_intent(const std::string& path) { remove_record_file(path); }
+
+std::vector<std::string> interrupted_keys(const std::string& pending_journal) {
+  bool damaged = false;
+  const auto intent = read_intent(intent_path(pending_journal), damaged);
+  std::vector<std::string> keys;
+  if (!intent) return keys;
+  for (const auto& l : intent->lines)
+    if (keys.empty() || keys.back() != l.key) keys.push_back(l.key);
+  return keys;
 }
 
 IntentNotes::~IntentNotes() {

@@ -4,7 +4,8 @@
 // Invariant: a batch is posted in these stages, in this order, and the
 // intent record exists exactly while stages 2 to 4 may be incomplete:
 //   1. the intent record is written whole (a temporary file renamed over the
-//      record's name): the pending lines of the batch's vouchers in posting
+//      record's name): the period and the files of its journal and balances,
+//      the pending lines of the batch's vouchers in posting
 //      order (record number, voucher key, code, amount in cents, and whether
 //      the line reaches the journal or is a dropped sub-ledger line) and the
 //      change to every balance record the batch moves (debits and credits
@@ -16,9 +17,10 @@
 //      (balance_update.h);
 //   4. the pending lines are marked deleted;
 //   5. the intent record is removed.
-// The run holds the pending journal exclusively throughout, and the journal
-// is only packed when no intent record exists, so the record numbers stay
-// valid. A run killed at any instant therefore leaves either no intent
+// The run holds the pending journal exclusively throughout, and nothing
+// packs the pending journal while an intent record exists (pending_guard.h),
+// so the record numbers stay valid until the next run finishes the batch,
+// in the batch's own period whatever period is open then. A run killed at any instant therefore leaves either no intent
 // record (the batch untouched, or wholly posted) or one the next run
 // completes: the journal lines of a key already present are the first lines
 // of that voucher (before stage 1 no key of the batch was in the journal,
@@ -51,7 +53,14 @@ struct IntentLine {
   bool to_journal = true;
 };
 
+// The period a batch posts into and the files it writes there.
+struct IntentPeriod {
+  std::string period;  // "01".."13"
+  std::string journal, journal_by_code, journal_by_voucher, balances;
+};
+
 struct PostingIntent {
+  IntentPeriod where;  // empty in a record written before it was kept
   std::vector<IntentLine> lines;
   std::vector<BalanceImage> balances;  // changes
   std::vector<BalanceImage> written;   // the notes of stage 3: whole sums
@@ -66,6 +75,10 @@ bool write_intent(const std::string& path, const PostingIntent& intent);
 // `damaged` is set when a file is there but cannot be read back whole.
 std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged);
 void remove_intent(const std::string& path);
+
+// The keys (each once) of the vouchers an interrupted run left half posted
+// beside `pending_journal`; empty when none (or the record is unreadable).
+std::vector<std::string> interrupted_keys(const std::string& pending_journal);
 
 // Appends the notes of stage 3 to the record, each one written before the
 // call returns; a failed write throws to the error handler.

@@ -1,9 +1,11 @@
 #include "accounting/voucher_buffer.h"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "accounting/voucher_menus.h"
+#include "accounting/voucher_save.h"
 #include "accounting/work_files.h"
 #include "common/company_table.h"
 #include "common/doc_counters.h"
@@ -233,6 +235,12 @@ bool delete_pending_voucher(const std::string& key) {
   dbf::WorkArea& p = *area(kPendingAlias);
   dbf::AreaSelect here(W(), p.number());
   if (!data::LOCKF()) return false;
+  const SettleResult before = settle_save(p);
+  tell_settled(before);
+  if (before.what == Settled::Failed) {
+    p.unlock_all();
+    return false;
+  }
   std::vector<uint32_t> lines;
   if (p.seek(Value::str(key), false))
     for (; !p.eof() && key_of(p) == key; p.skip(1)) lines.push_back(p.recno());
@@ -246,23 +254,48 @@ bool delete_pending_voucher(const std::string& key) {
 }
 
 bool GRABAASIENTO(VoucherState& state) {
-  // 1. The number: a new voucher of a counted type takes the counter's
-  // next number now, under the counter's lock.
+  dbf::WorkArea& p = *area(kPendingAlias);
+  dbf::WorkArea& b = *area(kBufferAlias);
+  const int previous = W().selected();
+  // The pending journal's file lock for the whole save: other terminals'
+  // saves wait, and a save another process left cut short is settled
+  // first.
+  W().select(p.number());
+  if (!data::LOCKF()) {
+    W().select(previous);
+    kit::msg_stop("No se pudo guardar el asiento en el pendiente; queda como estaba.", kTitle);
+    return false;
+  }
+  const SettleResult before = settle_save(p);
+  tell_settled(before);
+  if (before.what == Settled::Failed) {
+    p.unlock_all();
+    W().select(previous);
+    return false;
+  }
+  // 1. The number: a new voucher of a counted type takes the counter's next
+  // number, under the counter's lock until the voucher is in.
   const std::string type = xb::get_var("MTIPO_COMP").s();
   const int slot = voucher_counter(type);
+  std::unique_ptr<common::NumberClaim> claim;
+  const Value typed_number = xb::get_var("MCOMPROBA");
   if (state.is_new && slot) {
     common::assign_or_publish("MODIFICA", Value::logical(false));
     common::assign_or_publish("XNUMERO", Value::str(""));
-    if (!common::ACTUALDOC(slot) || xb::alltrim_text(xb::get_var("XNUMERO").s()).empty()) {
+    claim = std::make_unique<common::NumberClaim>(slot);
+    W().select(p.number());
+    if (!claim->ok() || !claim->advances() || xb::alltrim_text(claim->number()).empty()) {
+      claim.reset();
+      p.unlock_all();
+      W().select(previous);
       kit::msg_stop("No se pudo tomar el número del consecutivo; el asiento no se guardó.", kTitle);
       return false;
     }
-    std::string number = xb::get_var("XNUMERO").s();
+    std::string number = claim->number();
     number.resize(8, ' ');
     common::assign_or_publish("MCOMPROBA", Value::str(number));
   }
   // 2. Lines without an account go; the rest take the header.
-  dbf::WorkArea& b = *area(kBufferAlias);
   std::vector<uint32_t> live;
   {
     dbf::AreaSelect here(W(), b.number());
@@ -280,56 +313,57 @@ bool GRABAASIENTO(VoucherState& state) {
     }
     b.unlock_all();
   }
-  if (live.empty()) state.is_new = false;
-  // 3. The copy handed over, then into the pending journal: new lines
-  // first, the old ones deleted only once all of them are in.
+  // 3. The copy handed over, then into the pending journal as one save
+  // (voucher_save.h).
+  bool saved = false;
+  std::string why;
   try {
     remove_work_table(copy_file());
     dbf::Table::create(copy_file(), b.fields());
+    W().select(0);
+    dbf::WorkArea& c = W().open(copy_file(), "BUFFER2", {true, false, false});
+    for (uint32_t r : live) {
+      b.go_to(r);
+      c.append_blank();
+      copy_record(b, c);
+      c.commit();
+    }
+    c.unlock_all();
+    std::vector<uint32_t> old;
+    if (state.modifying) {
+      dbf::AreaSelect here(W(), p.number());
+      if (p.seek(Value::str(state.old_key), false))
+        for (; !p.eof() && key_of(p) == state.old_key; p.skip(1)) old.push_back(p.recno());
+    }
+    try {
+      write_voucher(p, c, old, claim.get(), slot);
+      saved = true;
+    } catch (const std::exception& e) {
+      why = e.what();
+      // The lock is given back before the record is settled: the settling
+      // moves the counter through a lock of its own.
+      claim.reset();
+      const SettleResult r = settle_save(p);
+      saved = r.what == Settled::Finished;
+      if (r.what == Settled::Failed) tell_settled(r);
+    }
+    W().close(c.number());
   } catch (const std::exception& e) {
-    kit::msg_stop("No se pudo crear el archivo de trabajo " + copy_file() + ".\n" + e.what(), kTitle);
-    return false;
+    why = e.what();
   }
-  const int previous = W().selected();
-  W().select(0);
-  dbf::WorkArea& c = W().open(copy_file(), "BUFFER2", {true, false, false});
-  for (uint32_t r : live) {
-    b.go_to(r);
-    c.append_blank();
-    copy_record(b, c);
-    c.commit();
-  }
-  c.unlock_all();
-  dbf::WorkArea& p = *area(kPendingAlias);
+  claim.reset();
   W().select(p.number());
-  bool saved = data::LOCKF();
-  if (saved) {
-    std::vector<uint32_t> old, added;
-    if (state.modifying && p.seek(Value::str(state.old_key), false))
-      for (; !p.eof() && key_of(p) == state.old_key; p.skip(1)) old.push_back(p.recno());
-    for (c.go_top(); saved && !c.eof(); c.skip(1)) {
-      if (!p.append_blank(false)) {
-        saved = false;
-        break;
-      }
-      copy_record(c, p);
-      p.commit();
-      added.push_back(p.recno());
-    }
-    for (uint32_t r : saved ? old : added) {
-      p.go_to(r);
-      p.delete_record();
-    }
-    p.commit();
-    p.unlock_all();
-  }
-  if (!saved) kit::msg_stop("No se pudo guardar el asiento en el pendiente; queda como estaba.", kTitle);
-  W().close(c.number());
+  p.unlock_all();
   remove_work_table(copy_file());
   W().select(previous);
   if (saved) {
+    if (live.empty()) state.is_new = false;
     state.modifying = false;
     state.old_key.clear();
+  } else {
+    common::assign_or_publish("MCOMPROBA", typed_number);
+    kit::msg_stop("No se pudo guardar el asiento en el pendiente; queda como estaba." + (why.empty() ? "" : "\n" + why),
+                  kTitle);
   }
   state.publish();
   return saved;

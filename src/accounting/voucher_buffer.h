@@ -6,10 +6,9 @@
 // MVENCE; the header in MTIPO_COMP, MCOMPROBA and MFECHA_COM.
 //
 // Saving (GRABAASIENTO) writes the voucher into the pending journal (open
-// under PENDIENTE) so that a failure never loses it: the new lines are
-// appended first and only then are the old lines of a changed voucher
-// deleted, all under the pending journal's file lock; an append that fails
-// takes back the lines appended and leaves the old voucher as it was.
+// under PENDIENTE) all or nothing (voucher_save.h): afterwards, even after a
+// kill or a failed write, the journal holds wholly the old voucher or wholly
+// the new one, and a new voucher's counter has moved only if it was saved.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/company_table.h"
+#include "xbase/dates.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -99,17 +100,23 @@ VoucherCheck VoucherGate::check(const std::string& key, bool journal_has) {
       const Value date = fecha_com_ < 0 ? Value() : w_.get(fecha_com_);
       l.date = date.is_date() ? date.d() : 0;
       const auto amount = to_cents(monto_ < 0 ? Value() : w_.get(monto_));
-      if (!amount) bad = true;
+      auto fault = [&](std::string why) {
+        bad = true;
+        if (r.reason.empty()) r.reason = std::move(why);
+      };
+      if (!amount) fault("importe fuera de límite en la cuenta " + l.code);
       l.amount = amount.value_or(0);
       auto& sum = l.amount > 0 ? r.debits : r.credits;
       if (const auto s = add_cents(sum, l.amount)) sum = *s;
-      else bad = true;
-      if (!date_in_open_period(date)) bad = true;
+      else fault("las sumas exceden el límite de los importes");
+      if (!date_in_open_period(date))
+        fault("fecha " + (date.is_date() ? xb::day_to_text(date.d()) : std::string("vacía")) +
+              " fuera del período");
       if (!levels_.is_account(l.code)) {
         // A blank APLICA must name an account; a sub-ledger line may carry a
         // card code of its sub-ledger, which is then dropped.
         if (!xb::alltrim_text(aplica).empty()) l.to_journal = false;
-        else bad = true;
+        else fault("la cuenta " + (l.code.empty() ? std::string("(vacía)") : l.code) + " no existe en el plan");
       }
       if (l.to_journal && !bad) {
         const auto& ch = levels_.chain(l.code);
@@ -127,6 +134,10 @@ VoucherCheck VoucherGate::check(const std::string& key, bool journal_has) {
   if (journal_has) r.verdict = VoucherCheck::Verdict::AlreadyPosted;
   else if (bad || !r.message.empty() || r.debits + r.credits != 0) r.verdict = VoucherCheck::Verdict::Bad;
   else r.verdict = VoucherCheck::Verdict::Post;
+  if (r.verdict == VoucherCheck::Verdict::Bad && r.reason.empty())
+    r.reason = !r.message.empty() ? r.message
+                                  : "débitos " + cents_text(r.debits) + " y créditos " + cents_text(-r.credits) +
+                                        " no cuadran";
   return r;
 }
 

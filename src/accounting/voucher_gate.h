@@ -46,6 +46,9 @@ struct VoucherCheck {
   // A fault the user must hear of (a missing balance record); empty for the
   // faults that leave the voucher pending silently.
   std::string message;
+  // Why a Bad voucher stays pending, for the list of what a run left
+  // behind: its first fault in line order, or the unbalance.
+  std::string reason;
 };
 
 // The check as one posting run makes it, voucher after voucher: the

@@ -97,56 +97,92 @@ std::string INICIDOC(int kind, bool pos) {
   return prefix + counter.substr(0, std::min(counter.size(), 8 - prefix.size()));
 }
 
-bool ACTUALDOC(int kind, bool pos) {
+NumberClaim::NumberClaim(int kind, bool pos) {
   if (!xb::var_exists("MODIFICA")) xb::declare_public("MODIFICA", Value::logical(false));
   const bool modifying = xb::get_var("MODIFICA").l();
   const std::string tipo = xb::alltrim_text(xb::get_var("XTIPO").s());
-  if (!kind_advances(kind, modifying, tipo)) return true;
-
-  OpenedTable t(company_table("ZQDOCUM", "ZQDOCUM.DBF"), "ZQdoc");
-  if (!t.ok()) return false;
-  dbf::WorkArea& w = t.area();
+  ok_ = true;
+  if (!kind_advances(kind, modifying, tipo)) return;
+  ok_ = false;
+  auto t = std::make_unique<OpenedTable>(company_table("ZQDOCUM", "ZQDOCUM.DBF"), "ZQdoc");
+  if (!t->ok()) return;
+  dbf::WorkArea& w = t->area();
   if (kind < 1 || static_cast<uint32_t>(kind) > w.record_count()) {
     kit::msg_stop(kInitCounters, kTitle);
-    return false;
+    return;
   }
   w.go_to(static_cast<uint32_t>(kind));
   // Read and advance under the lock: what another terminal took before we
   // held it is already in the record we read now.
-  if (!xb::call_function("LOCKR").l()) return false;
-  const std::string counter = field_value(w, "NUM_INI").s();
+  if (!xb::call_function("LOCKR").l()) return;
+  counter_ = field_value(w, "NUM_INI").s();
   const std::string prefix = kind_prefix(kind, pos);
-  std::string number;
   std::optional<std::string> next;
   if (!prefix.empty()) {
-    number = prefix + counter.substr(0, std::min(counter.size(), 8 - prefix.size()));
-    next = next_number(xb::rtrim_text(number.substr(prefix.size())));
+    number_ = prefix + counter_.substr(0, std::min(counter_.size(), 8 - prefix.size()));
+    next = next_number(xb::rtrim_text(number_.substr(prefix.size())));
   } else if (kind == 6) {
     // Purchases keep the supplier's number; the counter follows it. An
     // empty number would send the counter back to zero: it stays instead.
-    number = xb::get_var("XNUMERO").s();
-    if (xb::alltrim_text(number).empty()) return true;
-    next = next_number(number);
+    number_ = xb::get_var("XNUMERO").s();
+    if (xb::alltrim_text(number_).empty()) {
+      ok_ = true;
+      return;
+    }
+    next = next_number(number_);
   } else {
-    number = counter;
-    next = next_number(counter);
+    number_ = counter_;
+    next = next_number(counter_);
   }
-  if (kind != 6 && xb::alltrim_text(number.substr(prefix.size())).empty()) {
+  if (kind != 6 && xb::alltrim_text(number_.substr(prefix.size())).empty()) {
     kit::msg_stop(kInitCounters, kTitle);
-    return false;
+    return;
   }
   if (!next) {
-    kit::msg_stop("El consecutivo de " + kind_name(w) + " llegó a su último número (" + xb::alltrim_text(counter) +
+    kit::msg_stop("El consecutivo de " + kind_name(w) + " llegó a su último número (" + xb::alltrim_text(counter_) +
                       ").\n" + kInitCounters,
                   kTitle);
-    return false;
+    return;
   }
-  put_field(w, "NUM_INI", Value::str(*next));
+  next_ = *next;
+  table_ = std::move(t);
+  ok_ = true;
+}
+
+NumberClaim::~NumberClaim() = default;
+
+void NumberClaim::advance() {
+  if (!table_) return;
+  dbf::WorkArea& w = table_->area();
+  put_field(w, "NUM_INI", Value::str(next_));
   // The record alone: once it is written the number is taken, and a failure
   // of the header's date after it must not be told as a number not taken.
   w.flush_record();
   w.unlock_all();
-  assign_or_publish("XNUMERO", Value::str(number));
+  table_.reset();
+}
+
+bool ACTUALDOC(int kind, bool pos) {
+  NumberClaim claim(kind, pos);
+  if (!claim.ok()) return false;
+  if (!claim.advances()) return true;
+  claim.advance();
+  assign_or_publish("XNUMERO", Value::str(claim.number()));
+  return true;
+}
+
+bool advance_counter_from(int kind, const std::string& from, const std::string& to) {
+  OpenedTable t(company_table("ZQDOCUM", "ZQDOCUM.DBF"), "ZQdoc");
+  if (!t.ok()) return false;
+  dbf::WorkArea& w = t.area();
+  if (kind < 1 || static_cast<uint32_t>(kind) > w.record_count()) return true;
+  w.go_to(static_cast<uint32_t>(kind));
+  if (!xb::call_function("LOCKR").l()) return false;
+  if (field_value(w, "NUM_INI").s() == from) {
+    put_field(w, "NUM_INI", Value::str(to));
+    w.flush_record();
+  }
+  w.unlock_all();
   return true;
 }
 

@@ -14,6 +14,7 @@
 //   leave the caller's work area selected.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,43 @@ std::string INICIDOC(int kind, bool pos = false);
 // Takes the number for good: sets XNUMERO and advances the counter by the
 // kind's rules (see doc_counters.cpp). True when the document may be saved.
 bool ACTUALDOC(int kind, bool pos = false);
+
+class OpenedTable;
+
+// ACTUALDOC in two steps, for a save that writes its document first: the
+// number is read under the counter's record lock, which the claim keeps;
+// advance() then writes the successor. A claim that ends without advance()
+// leaves the counter as it was, so a save that fails uses up no number.
+class NumberClaim {
+ public:
+  NumberClaim(int kind, bool pos = false);
+  ~NumberClaim();
+  NumberClaim(const NumberClaim&) = delete;
+  NumberClaim& operator=(const NumberClaim&) = delete;
+
+  // False when no number could be had (said to the user): nothing may be
+  // saved.
+  bool ok() const { return ok_; }
+  // False when this save keeps its number by the kind's rules (a change,
+  // a return): nothing is locked and advance() does nothing.
+  bool advances() const { return table_ != nullptr; }
+  const std::string& number() const { return number_; }   // XNUMERO to give
+  const std::string& counter() const { return counter_; }  // NUM_INI as read
+  const std::string& next() const { return next_; }        // NUM_INI after
+  // Writes the successor and gives the lock back; throws when the write
+  // fails (the counter then holds what the file holds).
+  void advance();
+
+ private:
+  std::unique_ptr<OpenedTable> table_;
+  bool ok_ = false;
+  std::string number_, counter_, next_;
+};
+
+// Moves counter `kind` from `from` to `to`, under its lock, only while it
+// still holds `from`: finishing the save of a process that died after
+// writing its document. False when the counter could not be locked.
+bool advance_counter_from(int kind, const std::string& from, const std::string& to);
 // True when every counter holds a number; otherwise says
 // "Debe inicializar su consecutivo de Documentos." and returns false.
 bool ALERTDOC();

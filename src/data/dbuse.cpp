@@ -151,8 +151,8 @@ bool dbuse_body(const DbUseArgs& in) {
     dbf::WorkArea* w = W().current();
     if (exclusive_work && !w->table().shared()) {
       engine_call("DBUSE", [&] {
-        if (*a.mode == 0) w->pack();
-        else w->zap();
+        if (*a.mode != 0) w->zap();
+        else if (pack_allowed(*w)) w->pack();
       });
     }
   }
@@ -187,6 +187,19 @@ int build_index(const std::string& file, const std::string& bag, const std::stri
 bool log_arg(const Args& a, size_t i, bool dflt) { return arg(a, i).is_logical() ? arg(a, i).l() : dflt; }
 
 }  // namespace
+
+std::vector<PackGuard>& pack_guards() {
+  static std::vector<PackGuard> guards;
+  return guards;
+}
+
+void add_pack_guard(PackGuard guard) { pack_guards().push_back(std::move(guard)); }
+
+bool pack_allowed(dbf::WorkArea& table) {
+  for (const auto& g : pack_guards())
+    if (!g(table)) return false;
+  return true;
+}
 
 bool DBUSE(const DbUseArgs& a) {
   xb::PrivateFrame frame("DBUSE");

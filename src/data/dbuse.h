@@ -12,10 +12,15 @@
 // (index keys, scripts run by the error handler) sees them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "xbase/value.h"
+
+namespace dbf {
+class WorkArea;
+}
 
 namespace data {
 
@@ -42,6 +47,15 @@ bool DBUSE(const DbUseArgs& a);
 int INDEXAU(const std::string& file, const std::string& bag, const std::string& key, bool unique = false);
 int INDEXAT(const std::string& file, const std::string& bag, const std::string& key, const std::string& tag,
             bool unique = false);
+
+// Asked before DBUSE packs a table it holds exclusively (mode 0), with the
+// table's area selected: false leaves the table as it is (the open goes on).
+// A business layer whose records name a table's lines by record number
+// registers one, so that no pack renumbers them while they are needed.
+using PackGuard = std::function<bool(dbf::WorkArea& table)>;
+void add_pack_guard(PackGuard guard);
+// Whether every guard lets `table` be packed.
+bool pack_allowed(dbf::WorkArea& table);
 
 void register_dbuse_functions();
 

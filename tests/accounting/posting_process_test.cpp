@@ -92,7 +92,8 @@ TEST(PostingTerminals, ARunKilledInAVoucherIsFinishedByTheNextRun) {
 
     f.post();
     const std::string told = joined(f.messages());
-    EXPECT_NE(told.find("había dejado a medio archivar: NT0000000"), std::string::npos) << told;
+    // Told how many vouchers were finished, not each key.
+    EXPECT_NE(told.find("había dejado 2 asientos del período 01 a medio archivar"), std::string::npos) << told;
     EXPECT_EQ(told.find("Existen asientos sin archivar"), std::string::npos) << told;
     EXPECT_FALSE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
     EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 6u);

@@ -1,10 +1,15 @@
 #include "accounting_entry/entry_folder.h"
 
+#include <signal.h>
+
+#include <fstream>
+
 #include "accounting/journal_line.h"
 #include "accounting/voucher_buffer.h"
 #include "common/record_image.h"
 #include "common/variables.h"
 #include "data/dbuse.h"
+#include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "xbase/dates.h"
@@ -69,6 +74,42 @@ int save_as_second_terminal(const std::string& folder) {
   accounting::VoucherState st;
   const bool saved = accounting::GRABAASIENTO(st);
   close_entry();
+  return saved ? 0 : 1;
+}
+
+void add_pending_voucher(ledgertest::LedgerFolder& f) {
+  for (double a : {100.0, -100.0}) {
+    ledgertest::Line l;
+    l.code = a > 0 ? "1.1.05.05" : "4.1.35.05";
+    l.comproba = "00000009";
+    l.amount = a;
+    f.add_line(l);
+  }
+}
+
+int save_killed_at_write(const std::string& folder, int kill_at, const std::string& how) {
+  ledgertest::LedgerFolder::enter(folder);
+  open_entry();
+  accounting::VoucherState st;
+  if (how == "change") {
+    st.is_new = false;
+    st.modifying = true;
+    st.old_key = "NT00000009";
+    accounting::load_voucher(st.old_key);
+    type_voucher("NT", {{"1.1.10.05", "00012", 25}, {"4.1.35.05", "00012", -25}});
+    common::assign_or_publish("MCOMPROBA", Value::str("00000009"));
+  } else {
+    type_voucher("NT", {{"1.1.05.05", "00012", 1000}, {"4.1.35.05", "00012", -1000}});
+  }
+  int writes = 0;
+  dbf::write_fault_hook = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+    if (++writes == kill_at) ::raise(SIGKILL);
+    return 0;
+  };
+  const bool saved = accounting::GRABAASIENTO(st);
+  dbf::write_fault_hook = nullptr;
+  close_entry();
+  if (kill_at == 0) std::ofstream(folder + "/writes") << writes;
   return saved ? 0 : 1;
 }
 

@@ -28,4 +28,15 @@ void type_voucher(const std::string& type, const std::vector<TypedLine>& lines);
 // The second terminal: saves one balanced "NT" voucher in FOLDER/EMP.
 int save_as_second_terminal(const std::string& folder);
 
+// The pending voucher NT00000009 of 100.00 on 1.1.05.05 against -100.00
+// on 4.1.35.05 (the chart must hold both accounts).
+void add_pending_voucher(ledgertest::LedgerFolder& f);
+
+// A save in FOLDER/EMP killed at its `kill_at`-th file write: `how` "new"
+// saves a new "NT" voucher of 1000.00 against -1000.00; "change" changes
+// NT00000009 by adding 25.00 on 1.1.10.05 against -25.00 on 4.1.35.05.
+// With `kill_at` 0 nothing is killed and the count of the save's writes is
+// written to FOLDER/writes. Returns 0 when the save went through.
+int save_killed_at_write(const std::string& folder, int kill_at, const std::string& how);
+
 }  // namespace entrytest

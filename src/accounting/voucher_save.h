@@ -1,0 +1,69 @@
+// Saving a voucher into the pending journal, all or nothing.
+//
+// A save replaces the old lines of a changed voucher (none for a new one)
+// by the new lines and, for a new voucher of a counted type, advances the
+// type's counter. It writes, in this order, holding the pending journal's
+// file lock (and the counter's record lock) throughout:
+//   1. the save record beside the pending journal (ZQPDTCON.SAV, written
+//      whole under a work name and renamed): the record count before the
+//      new lines, each new line and each old line (record number) by its
+//      key, account and amount, and the counter's move (kind, from, to);
+//   2. the new lines, appended after that count, and committed;
+//   3. the counter's successor;
+//   4. the deletion marks of the old lines, committed;
+//   5. the save record goes.
+// A save cut anywhere (killed, or a write failed) leaves a save record,
+// which the next holder of the pending journal settles before anything
+// else: when every new line is in the file, the save is finished (the old
+// lines still live are deleted, the counter moved if it still holds the
+// old number); otherwise it is undone (the new lines that made it are
+// deleted, and the counter was never written). So the pending journal
+// holds wholly the old voucher or wholly the new one, and the counter moves
+// only with a voucher that is saved. Nothing packs the pending journal while
+// a save record exists (pending_guard.h), so its record numbers hold.
+//
+// Who settles: a save (under the file lock, before its own), the journal
+// entry as it opens the pending journal, the posting run (which holds it
+// exclusively), and the pack guard before any pack.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dbf/work_area.h"
+
+namespace common {
+class NumberClaim;
+}
+
+namespace accounting {
+
+std::string save_record_path(const std::string& pending_journal);
+
+// Stages 1 to 5 for the live records of `lines` (each stamped with its
+// voucher's key) replacing records `old` of `pending`, which the caller
+// holds under its file lock (or exclusively); `claim` (may be null) is the
+// number taken for the voucher, of counter `kind`. Throws when a write
+// fails: the save record is then left for settle_save().
+void write_voucher(dbf::WorkArea& pending, dbf::WorkArea& lines, const std::vector<uint32_t>& old,
+                   common::NumberClaim* claim, int kind);
+
+enum class Settled { Nothing, Finished, Undone, Failed };
+struct SettleResult {
+  Settled what = Settled::Nothing;
+  std::string key;    // the voucher the record was saving
+  std::string error;  // why it failed (Failed)
+};
+// Settles the save record left beside `pending` (held under its file lock
+// or exclusively by the caller). Failed leaves the record in place.
+SettleResult settle_save(dbf::WorkArea& pending);
+// The same for an opener that holds the pending journal shared: takes the
+// file lock (the usual wait, which the user may cancel) only when a record
+// is there, and says to the user what was settled. False when a record is
+// still there (cancelled, or it could not be settled).
+bool settle_save_on_open(dbf::WorkArea& pending);
+// Tells the user what `r` settled (nothing for Nothing).
+void tell_settled(const SettleResult& r);
+
+}  // namespace accounting
