@@ -4,6 +4,7 @@
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/references.h"
 
 namespace xb {
 
@@ -27,6 +28,9 @@ Value EVAL(Args& args) {
   if (!b.is_block() || !b.b()) argument_error("EVAL", args);
   BlockPtr block = b.b();  // keeps the block alive while it runs
   Args params(args.begin() + 1, args.end());
+  if (!is_ref_call(args)) return block->call(params);
+  RefCall refs(params);  // EVAL(b, @x): the block's parameter is x
+  refs.inherit(args, 1);
   return block->call(params);
 }
 

@@ -23,7 +23,11 @@
 // blocks {|a,b| ...}, calls of any routine of the function table, variables
 // (a bare name that is no variable is a field of the current work area),
 // alias->field, alias->(expr), FIELD->, M-> and MEMVAR->, the macros &name and
-// &(expr), object messages obj:name, obj:name := v, obj:method(args). A text
+// &(expr), object messages obj:name, obj:name := v, obj:method(args), and
+// "@name" among a call's arguments to pass a variable by reference
+// (xbase/references.h). Operands, arguments and array elements are
+// evaluated left to right, so a routine on the left of an operator sets
+// what the right side reads. A text
 // may also be a statement "PUBLIC name [:= value], ..." or "PRIVATE name
 // [:= value], ..." (the private belongs to the routine that calls eval()).
 // "&name" is replaced when the text is compiled by the text of the variable

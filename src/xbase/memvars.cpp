@@ -1,5 +1,7 @@
 #include "xbase/memvars.h"
 
+#include "xbase/references.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -66,6 +68,35 @@ Value* find_var(std::string_view name) {
 }
 
 uint64_t memvar_generation() { return st().generation; }
+
+bool locate_memvar(std::string_view name, RefTarget& out) {
+  auto& s = st();
+  std::string key = upper_name(name);
+  auto p = s.privates.find(key);
+  if (p != s.privates.end() && !p->second.empty()) {
+    out.frame = p->second.back().frame;
+    out.is_public = false;
+  } else if (s.publics.count(key)) {
+    out.is_public = true;
+  } else {
+    return false;
+  }
+  out.name = std::move(key);
+  return true;
+}
+
+Value* memvar_of(const RefTarget& t) {
+  auto& s = st();
+  if (t.is_public) {
+    auto g = s.publics.find(t.name);
+    return g == s.publics.end() ? nullptr : &g->second;
+  }
+  auto p = s.privates.find(t.name);
+  if (p == s.privates.end()) return nullptr;
+  for (auto b = p->second.rbegin(); b != p->second.rend(); ++b)
+    if (b->frame == t.frame) return &b->value;
+  return nullptr;
+}
 
 bool var_exists(std::string_view name) { return find_var(name) != nullptr; }
 

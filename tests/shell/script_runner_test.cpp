@@ -201,6 +201,26 @@ TEST_F(ScriptRunner, ExitEndsTheRunAfterItsLine) {
   EXPECT_FALSE(xb::var_exists("G_REP"));
 }
 
+// A line passes by reference the script's own variables and the caller's
+// privates, and evaluates its operands left to right.
+TEST_F(ScriptRunner, LinesPassVariablesByReferenceAndEvaluateLeftToRight) {
+  folder_.write("PRUEBA/REFS",
+                "nLocal := 1\r\n"
+                "EVAL({|v| v := v * 10}, @nLocal)\r\n"
+                "EVAL({|v| v := v + 1}, @nA)\r\n"
+                "aLista := {}\r\n"
+                "AADD(aLista, @nLocal)\r\n"
+                "nB := nLocal + aLista[1]\r\n"
+                "nSum := (nA := nA * 10) + (nA := nA + 1)");
+  xb::set_var("NA", Value::integer(1));
+  shell::EJECUTAR("REFS");
+  EXPECT_TRUE(seen_.empty()) << seen_[0].error.description;
+  EXPECT_EQ(xb::get_var("NB").n(), 20);
+  EXPECT_EQ(xb::get_var("NSUM").n(), 41);
+  EXPECT_EQ(xb::get_var("NA").n(), 21);
+  EXPECT_FALSE(xb::var_exists("NLOCAL"));
+}
+
 TEST_F(ScriptRunner, AFailingLineGoesToTheHandlerAndTheRunGoesOn) {
   folder_.write("PRUEBA/FALLA", "nA := 1\r\nnA := NOEXISTE( nA )\r\nnB := 2\r\nBREAK()\r\nnSum := 3");
   shell::EJECUTAR("FALLA");

@@ -176,6 +176,7 @@ void Lexer::tokens(std::vector<Token>& out) {
     case '}': return make(Tok::RBrace, start, 1);
     case ',': return make(Tok::Comma, start, 1);
     case '|': return make(Tok::Pipe, start, 1);
+    case '@': return make(Tok::At, start, 1);
     default: return error(start, "carácter inesperado");
   }
 }

@@ -29,6 +29,7 @@ enum class Tok {
   Assign, PlusAssign, MinusAssign, StarAssign, SlashAssign, PercentAssign, PowerAssign,
   Inc, Dec,
   LParen, RParen, LBracket, RBracket, LBrace, RBrace, Comma, Pipe, Colon, Arrow,
+  At,          // @ before an argument passed by reference
   MacroVar,    // &name  (text: the name)
   MacroParen,  // &(    (the "(" is consumed)
 };

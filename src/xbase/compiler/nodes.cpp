@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 #include "xbase/compiler/compile.h"
 #include "xbase/compiler/faults.h"
@@ -44,6 +45,10 @@ class CodeBlock : public Block {
     }
     Value result;
     for (auto& n : code_->body) result = n->eval(env);
+    // Parameters passed by reference hand their last values back.
+    if (own && is_ref_call(args))
+      for (size_t i = 0; i < own->vars.size() && i < args.size(); ++i)
+        if (is_ref_arg(args, i)) set_ref_arg(args, i, own->vars[i]);
     return result;
   }
 
@@ -286,7 +291,42 @@ Value AliasExprNode::run(Env* env) {
   return result;
 }
 
+Value RefNode::run(Env* env) {
+  found_ = RefTarget();
+  RefTarget t;
+  Value* v = nullptr;
+  if (name_.empty()) {
+    for (int i = 0; i < up_ && env; ++i) env = env->parent.get();
+    if (!env || static_cast<size_t>(index_) >= env->vars.size()) undefined_variable("parámetro");
+    t.slot = &env->vars[static_cast<size_t>(index_)];
+    t.slot_owner = env->shared_from_this();
+    v = t.slot;
+  } else {
+    if (!locate_memvar(name_, t) || !(v = memvar_of(t))) undefined_variable(name_);
+  }
+  Value out = *v;
+  found_ = std::move(t);
+  return out;
+}
+
 // ---- calls ------------------------------------------------------------------
+
+bool has_ref(const NodeList& nodes) {
+  for (const NodePtr& n : nodes)
+    if (dynamic_cast<const RefNode*>(n.get())) return true;
+  return false;
+}
+
+void eval_args(const NodeList& nodes, Env* env, Args& args, RefCall* refs) {
+  for (const NodePtr& n : nodes) {
+    args.push_back(n->eval(env));
+    if (!refs) continue;
+    if (auto* ref = dynamic_cast<RefNode*>(n.get())) {
+      RefTarget t = ref->take_target();
+      if (t.valid()) refs->add(args.size() - 1, std::move(t));
+    }
+  }
+}
 
 Value CallNode::run(Env* env) {
   // The scratch vector is reused by every call of this node; a re-entrant
@@ -306,7 +346,13 @@ Value CallNode::run(Env* env) {
   } release{this, owner};
   busy_ = true;
   args.clear();
-  for (auto& a : args_) args.push_back(a->eval(env));
+  std::optional<RefCall> refs;
+  if (has_refs_) {
+    refs.emplace(args);
+    eval_args(args_, env, args, &*refs);
+  } else {
+    for (auto& a : args_) args.push_back(a->eval(env));
+  }
   if (!fn_) {
     fn_ = find_function(name_);
     if (!fn_) undefined_function(name_, args);
@@ -374,7 +420,9 @@ Value SendNode::run(Env* env) {
   Value recv = recv_->eval(env);
   Args args;
   args.reserve(args_.size());
-  for (auto& a : args_) args.push_back(a->eval(env));
+  std::optional<RefCall> refs;
+  if (has_refs_) refs.emplace(args);
+  eval_args(args_, env, args, refs ? &*refs : nullptr);
   return send(recv, name_, args);
 }
 

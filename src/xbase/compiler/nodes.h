@@ -10,6 +10,7 @@
 #include "xbase/compiler/operators.h"
 #include "xbase/database_hook.h"
 #include "xbase/functions.h"
+#include "xbase/references.h"
 
 namespace xb::compiler {
 
@@ -104,6 +105,29 @@ class MemvarNode : public Node {
   VarLookup var_;
 };
 
+// @name in an argument list: the variable's value, and where the variable
+// lives for the call that passes it (see xbase/references.h). A name that is
+// a block parameter is that parameter; any other a memory variable, never a
+// field. Evaluated alone (where no call takes the reference) it is the value.
+class RefNode : public Node {
+ public:
+  explicit RefNode(std::string name) : name_(std::move(name)) {}
+  RefNode(int up, int index) : up_(up), index_(index) {}
+  // The target found by the last evaluation; invalid when it failed.
+  RefTarget take_target() { return std::move(found_); }
+ protected:
+  Value run(Env* env) override;
+ private:
+  std::string name_;  // empty for a parameter
+  int up_ = 0, index_ = 0;
+  RefTarget found_;
+};
+
+// Evaluates argument nodes left to right into `args` and, when `refs` is
+// given, registers there the ones passed by reference.
+void eval_args(const NodeList& nodes, Env* env, Args& args, RefCall* refs);
+bool has_ref(const NodeList& nodes);
+
 // FIELD->name (alias empty), alias->name, or (expr)->name when alias_expr is
 // set (its value names the area: an alias text or an area number).
 class FieldNode : public Node {
@@ -147,7 +171,8 @@ class AliasExprNode : public Node {
 // xb::call_function.
 class CallNode : public Node {
  public:
-  CallNode(std::string name, NodeList args) : name_(std::move(name)), args_(std::move(args)) {}
+  CallNode(std::string name, NodeList args)
+      : name_(std::move(name)), args_(std::move(args)), has_refs_(has_ref(args_)) {}
   const std::string& name() const { return name_; }
  protected:
   Value run(Env* env) override;
@@ -158,6 +183,7 @@ class CallNode : public Node {
   Value (*plain_)(Args&) = nullptr;  // fn_'s target when it is a plain function
   Args scratch_;
   bool busy_ = false;
+  bool has_refs_;  // an argument is passed with "@"
 };
 
 class IifNode : public Node {
@@ -173,7 +199,11 @@ class BinaryNode : public Node {
  public:
   BinaryNode(BinOp op, NodePtr l, NodePtr r) : op_(op), l_(std::move(l)), r_(std::move(r)) {}
  protected:
-  Value run(Env* env) override { return apply_binary(op_, l_->eval(env), r_->eval(env)); }
+  // The left operand first: the order of a function's arguments is not.
+  Value run(Env* env) override {
+    const Value l = l_->eval(env);
+    return apply_binary(op_, l, r_->eval(env));
+  }
  private:
   BinOp op_;
   NodePtr l_, r_;
@@ -235,7 +265,8 @@ class IndexNode : public Node {
 class SendNode : public Node {
  public:
   SendNode(NodePtr recv, std::string name, NodeList args, bool call)
-      : recv_(std::move(recv)), name_(std::move(name)), args_(std::move(args)), call_(call) {}
+      : recv_(std::move(recv)), name_(std::move(name)), args_(std::move(args)), call_(call),
+        has_refs_(has_ref(args_)) {}
   bool assignable() const override { return !call_; }
   void prepare(Env* env, Target& t) override;
   Value load(Env* env, Target& t) override;
@@ -248,6 +279,7 @@ class SendNode : public Node {
   std::string name_;
   NodeList args_;
   bool call_;
+  bool has_refs_;
 };
 
 // x := v and the compound forms (op set).

@@ -1,6 +1,7 @@
 // Recursive-descent parser for xBase expressions. Precedence, loosest first:
 // assignment (right to left), .OR., .AND., .NOT./!, comparisons and $,
-// + -, * / %, ** ^, unary - + ++ --, then postfix [ ] : -> ++ --.
+// + -, * / %, ** ^, unary - + ++ --, then postfix [ ] : -> ++ --. A call's
+// argument may be "@name", a variable passed by reference.
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -213,13 +214,16 @@ class Parser {
     return items;
   }
 
-  // Arguments or array elements: empty slots are NIL. Consumes `close`.
+  // Arguments (which may be passed by reference) or array elements: empty
+  // slots are NIL. Consumes `close`.
   NodeList parse_slots(Tok close) {
     NodeList items = list();
     if (accept(close)) return items;
     for (;;) {
       if (at(Tok::Comma) || at(close))
         items.push_back(make<ConstNode>(Value()));
+      else if (close == Tok::RParen && accept(Tok::At))
+        items.push_back(reference());
       else
         items.push_back(parse_expr());
       if (accept(Tok::Comma)) continue;
@@ -467,6 +471,23 @@ class Parser {
       for (size_t k = 0; k < s->size(); ++k)
         if ((*s)[k] == u) return make<ParamNode>(up, static_cast<int>(k));
     return make<VarNode>(std::move(u));
+  }
+
+  // After "@": a variable's name, or M->name.
+  NodePtr reference() {
+    if (!at(Tok::Ident)) fail("se esperaba un nombre tras @");
+    std::string u = upper_name(advance().text);
+    if ((u == "M" || u == "MEMVAR") && accept(Tok::Arrow)) {
+      if (!at(Tok::Ident)) fail("se esperaba un nombre tras @");
+      return make<RefNode>(upper_name(advance().text));
+    }
+    if (at(Tok::LParen) || at(Tok::Arrow) || at(Tok::LBracket) || at(Tok::Colon))
+      fail("solo una variable se pasa por referencia");
+    int up = 0;
+    for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s, ++up)
+      for (size_t k = 0; k < s->size(); ++k)
+        if ((*s)[k] == u) return make<RefNode>(up, static_cast<int>(k));
+    return make<RefNode>(std::move(u));
   }
 
   // After "{|".
