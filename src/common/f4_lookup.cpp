@@ -18,6 +18,7 @@
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/references.h"
 #include "xbase/routine_stack.h"
 #include "xbase/std_strings.h"
 
@@ -468,7 +469,11 @@ void register_f4_lookups() {
          ZQCONTRA(text_arg(a, 3), var);
          return Value();
        }},
-      {"_F4", [](xb::Args& a) { return Value::logical(F4(text_arg(a, 0), log_arg(a, 1, false), text_arg(a, 2))); }},
+      // The variable is passed by reference; older scripts pass its name.
+      {"_F4", [](xb::Args& a) {
+         const std::string var = xb::is_ref_arg(a, 2) ? xb::ref_arg_name(a, 2) : text_arg(a, 2);
+         return Value::logical(F4(text_arg(a, 0), log_arg(a, 1, false), var));
+       }},
   });
 }
 

@@ -38,8 +38,8 @@ bool expand_abbreviation(const std::string& var);
 // The lookup context of the running program for `var`.
 F4Context f4_context(const std::string& group, const std::string& var);
 
-// _F4(group, force, variable): F4 held (the last key) or `force` opens the
-// group's list for the variable. From a validation without F4: the entry
+// _F4(group, force, @variable): F4 held (the last key) or `force` opens the
+// group's list for the variable (by name, from C++ and older scripts). From a validation without F4: the entry
 // field before the focused one, when empty, gets the group's list; for
 // "G3", a key typed that the directory lacks starts the directory's add
 // action with that key. Always true.

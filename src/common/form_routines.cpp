@@ -15,6 +15,7 @@
 #include "common/routine_args.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/references.h"
 
 namespace common {
 
@@ -80,8 +81,7 @@ PickerArgs picker_args(const Args& a) {
   return p;
 }
 
-// Ends the dialog given; the flag's new value (true) is the result, for
-// the caller to assign.
+// Ends the dialog given; true, the value the routine gives the flag.
 Value FINDLGLEER(const Value& dialog) {
   if (auto d = kit::dialog_of(dialog)) d->end(0);
   return Value::logical(true);
@@ -130,7 +130,8 @@ void register_form_routines() {
       {"MIREADVAR3", [](Args& a) { return var_or_nil(kit::field_of_var(text_arg(a, 0))); }},
       {"BUSCAOBRW", [](Args&) { return Value::integer(kit::last_grid()); }},
       {"FWKEYBOARD", [](Args& a) { return Value::logical(fwkeyboard(arg(a, 0), int_arg(a, 1, 0))); }},
-      {"FINDLGLEER", [](Args& a) { return FINDLGLEER(arg(a, 1)); }},
+      // The flag, passed by reference, is set before the dialog ends.
+      {"FINDLGLEER", [](Args& a) { xb::set_ref_arg(a, 0, Value::logical(true)); return FINDLGLEER(arg(a, 1)); }},
       {"ENVMSGOBJ", [](Args& a) { return ENVMSGOBJ(a); }},
       {"PESQUISA", [](Args& a) { return Value::logical(PESQUISA(picker_args(a))); }},
       {"TECLAS", [](Args& a) { return Value::logical(TECLAS(text_arg(a, 0))); }},

@@ -15,6 +15,7 @@
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/memvars.h"
+#include "xbase/references.h"
 #include "xbase/std_strings.h"
 
 namespace ui {
@@ -189,8 +190,8 @@ int int_of(const Value& v, int dflt) { return v.is_num() ? static_cast<int>(v.n(
 
 void register_third_party_pick_list_functions() {
   xb::register_functions({
-      // The sixth argument, when it is a variable's name, receives the order
-      // chosen (the runtime passes no argument by reference).
+      // The sixth argument, passed by reference, receives the order chosen;
+      // a variable's name there (the older form) names the variable instead.
       {"EDITORVSDIR",
        [](xb::Args& a) {
          ThirdPartyPick p;
@@ -200,8 +201,11 @@ void register_third_party_pick_list_functions() {
          p.kind = xb::arg(a, 3).is_str() ? xb::arg(a, 3).s() : std::string();
          p.start_order = int_of(xb::arg(a, 4), 1);
          const int order = EDITORVSDIR(p);
-         if (order > 0 && xb::arg(a, 5).is_str() && !xb::arg(a, 5).s().empty())
+         if (order <= 0) return Value();
+         if (!xb::is_ref_arg(a, 5) && xb::arg(a, 5).is_str() && !xb::arg(a, 5).s().empty())
            xb::set_var(xb::arg(a, 5).s(), Value::integer(order));
+         else
+           xb::set_ref_arg(a, 5, Value::integer(order));
          return Value();
        }},
       {"ORDENINDICES",

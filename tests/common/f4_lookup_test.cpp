@@ -119,12 +119,16 @@ TEST_F(F4Lookup, TypedTextPlacesTheListAndAChoiceWritesTheCode) {
     const char* list_alias;
     const char* starts_on;  // the row the list opens on, which the choice takes
     const char* written;
+    const char* call = "";  // F4 from a script line instead of the dispatcher
   } cases[] = {
       {"XCODIGO", "1.3.05.0", "MAESTRO", "1.3.05.05", "1.3.05.05"},  // by code
       {"XCODIGO", "caja gen", "MAESTRO", "1.1.05.05", "1.1.05.05"},  // by the name in NOMBRE
       {"XCODIGO", "1.1.10.0", "MAESTRO", "1.1.10.05", "1.1.10.05"},  // the chart's, not the bank card
       {"XPROV_CLI", "proveedor", "DIREC", "00013", "00013"},         // directory by name
       {"XPROV_CLI", "800123456", "DIREC", "00012", "00012"},         // directory by tax number
+      // the variable passed by reference, or by name as older scripts do
+      {"XCODIGO", "1.3.05.0", "MAESTRO", "1.3.05.05", "1.3.05.05", "_F4('G1', .T., @XCODIGO)"},
+      {"XPROV_CLI", "proveedor", "DIREC", "00013", "00013", "_F4('G3', .T., 'XPROV_CLI')"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.var) + " " + c.typed);
@@ -133,7 +137,10 @@ TEST_F(F4Lookup, TypedTextPlacesTheListAndAChoiceWritesTheCode) {
     typed.resize(width, ' ');
     xb::set_var(c.var, Value::str(typed));
     list.next(true);
-    EXPECT_TRUE(common::ZQCONTRA("", c.var));
+    if (*c.call)
+      EXPECT_TRUE(xb::eval(c.call).l());
+    else
+      EXPECT_TRUE(common::ZQCONTRA("", c.var));
     EXPECT_TRUE(list.done());
     ASSERT_EQ(ListUser::seen.size(), 1u);
     EXPECT_EQ(ListUser::seen[0].alias, c.list_alias);

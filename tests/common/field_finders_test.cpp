@@ -99,8 +99,18 @@ TEST(FieldFinders, MessagesReachADialogAndItsControlsByExpression) {
   xb::eval("ENVMSGOBJ('ODLGPRUEBA', 10, 'SETTEXT', 'después')");
   EXPECT_EQ(dlg->item(10).text(), "después");
   EXPECT_EQ(xb::eval("ENVMSGOBJ('ODLGPRUEBA', NIL, 'CTITLE')").s(), "Mensajes");
-  EXPECT_TRUE(xb::eval("FINDLGLEER(NIL, ODLGPRUEBA)").l());
+  // The flag passed by reference is set before the dialog ends.
+  xb::declare_public("LLEIDO", Value::logical(false), true);
+  bool seen_when_ending = false;
+  dlg->valid([&] {
+    seen_when_ending = xb::get_var("LLEIDO").l();
+    return true;
+  });
+  EXPECT_TRUE(xb::eval("FINDLGLEER(@LLEIDO, ODLGPRUEBA)").l());
   EXPECT_FALSE(dlg->is_open());
+  EXPECT_TRUE(seen_when_ending);
+  EXPECT_TRUE(xb::get_var("LLEIDO").l());
+  xb::release_var("LLEIDO");
   xb::declare_public("ODLGPRUEBA", Value(), true);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/third_party_pick_list.h"
 #include "ui_pixels.h"
 #include "ui_test_support.h"
+#include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/settings.h"
@@ -161,25 +162,23 @@ TEST_F(ThirdPartyPickList, TheRefreshButtonRebuildsByNameAndCancelReturnsNothing
   EXPECT_TRUE(xb::get_var("LCANCSELE").l());
 }
 
-TEST_F(ThirdPartyPickList, ByNameTheNamedVariableReceivesTheOrder) {
-  xb::declare_public("NORDEN", Value::integer(0), true);
-  kit::ScriptedUser user;
-  user.on("EDITORVSDIR").call([](kit::WindowView& w) {
-    for (const auto& c : w.controls())
-      if (c.id == 106) {
-        EXPECT_FALSE(c.visible) << "the refresh button shows only when asked";
-      }
-  }).set(103, "Nombre").press("Seleccionar");
-  auto texts = [](std::vector<const char*> v) {
-    std::vector<Value> out;
-    for (auto* s : v) out.push_back(Value::str(s));
-    return Value::array(out);
-  };
-  xb::call_function("EDITORVSDIR", {Value::logical(false), texts({"Clave", "Nombre"}), texts({"CLAVE", "NOMBRE"}),
-                                    Value(), Value::integer(1), Value::str("NORDEN")});
-  EXPECT_TRUE(user.done()) << user.report();
-  EXPECT_EQ(xb::get_var("NORDEN").n(), 2);
-  EXPECT_EQ(name(), "ALMACEN PEREIRA");  // the name order's first row
+// The sixth argument passed by reference receives the order; a variable's
+// name there, the older form, still names the variable.
+TEST_F(ThirdPartyPickList, TheSixthArgumentReceivesTheOrderChosen) {
+  for (const char* sixth : {"@nOrden", "'NORDEN'"}) {
+    xb::declare_public("NORDEN", Value::integer(0), true);
+    kit::ScriptedUser user;
+    user.on("EDITORVSDIR").call([](kit::WindowView& w) {
+      for (const auto& c : w.controls())
+        if (c.id == 106) {
+          EXPECT_FALSE(c.visible) << "the refresh button shows only when asked";
+        }
+    }).set(103, "Nombre").press("Seleccionar");
+    xb::eval(std::string("EDITORVSDIR(.F., {'Clave', 'Nombre'}, {'CLAVE', 'NOMBRE'}, NIL, 1, ") + sixth + ")");
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::get_var("NORDEN").n(), 2) << sixth;
+    EXPECT_EQ(name(), "ALMACEN PEREIRA") << sixth;  // the name order's first row
+  }
 }
 
 // An order whose key begins with the kind (APLICA+CODCONT): the current
