@@ -20,6 +20,7 @@
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/references.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
 
@@ -399,8 +400,8 @@ void register_print_format_functions() {
          std::string name = xb::arg(a, 0).is_str() ? xb::arg(a, 0).s() : std::string();
          std::string detail = xb::arg(a, 1).is_str() ? xb::arg(a, 1).s() : std::string();
          BUSCAFRM(name, detail);
-         if (a.size() > 0) a[0] = Value::str(name);
-         if (a.size() > 1) a[1] = Value::str(detail);
+         if (a.size() > 0) xb::set_ref_arg(a, 0, Value::str(name));
+         if (a.size() > 1) xb::set_ref_arg(a, 1, Value::str(detail));
          return Value::logical(true);
        }},
   });

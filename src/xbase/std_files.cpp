@@ -15,6 +15,7 @@
 #include "xbase/file_lock.h"
 #include "xbase/functions.h"
 #include "xbase/paths.h"
+#include "xbase/references.h"
 #include "xbase/std_strings.h"
 
 namespace xb {
@@ -400,7 +401,7 @@ Value fn_fread(Args& a) {
     return Value::integer(0);
   }
   ok();
-  if (a.size() > 1) a[1] = Value::str(std::move(buf));
+  if (a.size() > 1) set_ref_arg(a, 1, Value::str(std::move(buf)));
   return Value::integer(got);
 }
 

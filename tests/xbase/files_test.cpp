@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "xbase/eval.h"
 #include "xbase/file_lock.h"
 #include "xbase/functions.h"
+#include "xbase/memvars.h"
 #include "xbase/runtime.h"
 #include "xbase/sys_test_dir.h"
 
@@ -62,6 +64,14 @@ TEST_F(Files, LowLevelReadWriteSeek) {
   xb::Args args{num(h), str("......."), num(100)};
   EXPECT_EQ(xb::call_function("FREAD", args).n(), 7);
   EXPECT_EQ(args[1].s(), std::string("mundo\0a", 7));
+  // From a script line the buffer is a variable passed by reference.
+  xb::declare_public("T_HANDLE", num(h), true);
+  xb::declare_public("T_BUFFER", str("......."), true);
+  EXPECT_EQ(call("FSEEK", {num(h), num(5)}).n(), 5);
+  EXPECT_EQ(xb::eval("FREAD(T_HANDLE, @T_BUFFER, 100)").n(), 7);
+  EXPECT_EQ(xb::get_var("T_BUFFER").s(), std::string("mundo\0a", 7));
+  xb::release_var("T_HANDLE");
+  xb::release_var("T_BUFFER");
   EXPECT_EQ(call("FSEEK", {num(h), num(-7), num(xb::FS_RELATIVE)}).n(), 5);
   EXPECT_EQ(call("FREADSTR", {num(h), num(100)}).s(), "mundo");  // stops at the NUL
   EXPECT_EQ(call("FREADSTR", {num(h), num(100)}).s(), "a");
