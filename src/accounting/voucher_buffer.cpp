@@ -346,6 +346,11 @@ bool GRABAASIENTO(VoucherState& state) {
       const SettleResult r = settle_save(p);
       saved = r.what == Settled::Finished;
       if (r.what == Settled::Failed) tell_settled(r);
+      // Every new line had reached the journal: the save was finished, and
+      // the failed write is still told.
+      if (saved)
+        kit::msg_alert("Falló una escritura al guardar el asiento:\n" + why + "\nEl asiento se terminó de guardar.",
+                       kTitle);
     }
     W().close(c.number());
   } catch (const std::exception& e) {

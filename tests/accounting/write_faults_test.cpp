@@ -9,19 +9,29 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "accounting/journal_line.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
+#include "accounting/voucher_buffer.h"
+#include "common/record_image.h"
+#include "common/variables.h"
+#include "data/dbuse.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
+#include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/std_strings.h"
 
 namespace {
 
@@ -127,6 +137,19 @@ void counters(LedgerFolder&) {
   dbf::workareas().close(w.number());
 }
 
+// Every counter at 00000001.
+void counters_from_one(LedgerFolder&) {
+  dbf::Table::create("EMP/ZQDOCUM.DBF", {{"TEXTO", 'C', 45, 0, 0}, {"NUM_INI", 'C', 8, 0, 0}, {"USO_POS", 'L', 1, 0, 0}});
+  dbf::workareas().select(0);
+  dbf::WorkArea& w = dbf::workareas().open("EMP/ZQDOCUM.DBF", "CONTADORES", {true, false, false});
+  for (uint32_t r = 1; r <= 22; ++r) {
+    ASSERT_TRUE(w.append_blank());
+    w.put(w.field_index("NUM_INI"), Value::str("00000001"));
+  }
+  w.commit();
+  dbf::workareas().close(w.number());
+}
+
 void take_number(LedgerFolder&) {
   xb::declare_public("XNUMERO", Value::str(""), true);
   xb::declare_public("XTIPO", Value::str("NT"), true);
@@ -146,11 +169,138 @@ void counter_after_success(LedgerFolder&) {
   EXPECT_EQ(xb::get_var("XNUMERO").s(), "00000007");
 }
 
+// The journal entry's save of a voucher typed on 11 and 41: a new "NT"
+// voucher of 1000.00, or NT00000009 (100.00 pending) changed to 25.00.
+// Run as the menu option runs it, from a script line.
+void save_voucher(bool change) {
+  using accounting::kBufferAlias;
+  dbf::workareas().close_all();
+  data::DbUseArgs a;
+  a.file = accounting::pending_journal_path();
+  a.alias = accounting::kPendingAlias;
+  a.bags = Value::array({Value::str(accounting::pending_index_path())});
+  a.keys = Value::array({Value::str(accounting::kPendingKey)});
+  a.structure = accounting::journal_structure();
+  dbf::workareas().select(0);
+  if (!data::DBUSE(a)) return;
+  common::assign_or_publish("_ME", Value());
+  common::INIC_VAR();
+  if (!accounting::open_buffer()) return;
+  accounting::VoucherState st;
+  if (change) {
+    st.is_new = false;
+    st.modifying = true;
+    st.old_key = "NT00000009";
+    accounting::load_voucher(st.old_key);
+    dbf::WorkArea& b = *dbf::workareas().area(dbf::workareas().find_alias(kBufferAlias));
+    std::vector<uint32_t> lines;
+    for (b.go_top(); !b.eof(); b.skip(1)) lines.push_back(b.recno());
+    for (uint32_t r : lines) accounting::remove_line(r);
+  }
+  common::assign_or_publish("MTIPO_COMP", Value::str("NT"));
+  common::assign_or_publish("MCOMPROBA", Value::str(change ? "00000009" : "00000000"));
+  common::assign_or_publish("MFECHA_COM", Value::date(xb::ymd_to_day(2026, 1, 15)));
+  for (double amount : {change ? 25.0 : 1000.0, change ? -25.0 : -1000.0}) {
+    common::assign_or_publish("MCODIGO", Value::str(amount > 0 ? "11" : "41"));
+    common::assign_or_publish("MCTA_DIR", Value::str("00012"));
+    common::assign_or_publish("MMONTO", Value::num(amount, 18, 2));
+    if (!accounting::GRABAITEMCON()) return;
+  }
+  accounting::GRABAASIENTO(st);
+  accounting::close_buffer();
+}
+
+void run_save(bool change) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    xb::register_function("PRUEBAGRABA", [](xb::Args& a) {
+      save_voucher(!a.empty() && a[0].is_logical() && a[0].l());
+      return Value();
+    });
+  }
+  xb::eval(change ? "PRUEBAGRABA(.T.)" : "PRUEBAGRABA(.F.)");
+}
+
+// The live pending lines as "KEY CODE CENTS", in record order.
+std::vector<std::string> pending_lines() {
+  std::vector<std::string> rows;
+  auto t = dbf::Table::open("EMP/ZQPDTCON.DBF", true, true);
+  for (uint32_t r = 1; r <= t->record_count(); ++r) {
+    std::string image;
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    auto field = [&](const char* name) {
+      const auto& f = t->fields().at(static_cast<size_t>(t->header().field_index(name)));
+      return dbf::decode_field(f, image.data(), nullptr);
+    };
+    rows.push_back(field("TIPO_COMP").s() + field("COMPROBA").s() + " " + xb::rtrim_text(field("CODIGO").s()) + " " +
+                   std::to_string(std::llround(field("MONTO").n() * 100)));
+  }
+  return rows;
+}
+
+// The new vouchers: each whole, numbered 00000001 on without a gap or a
+// repeat, and the counter on the number after the last.
+std::string new_vouchers_whole(size_t at_least) {
+  const auto rows = pending_lines();
+  if (rows.size() % 2 || rows.size() / 2 < at_least) return "líneas: " + joined(rows);
+  for (size_t i = 0; i < rows.size(); i += 2) {
+    char number[32];
+    std::snprintf(number, sizeof number, "NT%08zu", i / 2 + 1);
+    if (rows[i] != std::string(number) + " 11 100000" || rows[i + 1] != std::string(number) + " 41 -100000")
+      return "líneas: " + joined(rows);
+  }
+  char next[32];
+  std::snprintf(next, sizeof next, "%08zu", rows.size() / 2 + 1);
+  const std::string counter = text_at("EMP/ZQDOCUM.DBF", 20, "NUM_INI");
+  if (counter != next) return "consecutivo " + counter + " con " + std::to_string(rows.size() / 2) + " asientos";
+  if (std::filesystem::exists("EMP/ZQPDTCON.SAV")) return "quedó el registro de grabación";
+  return {};
+}
+
+void new_voucher_setup(LedgerFolder& f) {
+  f.add_account("11");
+  f.add_account("41");
+  counters_from_one(f);
+}
+
+std::string changed_voucher_after_fault(LedgerFolder&) {
+  const auto rows = pending_lines();
+  const std::vector<std::string> old = {"NT00000009 11 10000", "NT00000009 41 -10000"};
+  const std::vector<std::string> changed = {"NT00000009 11 2500", "NT00000009 41 -2500"};
+  if (rows != old && rows != changed) return "líneas: " + joined(rows);
+  if (std::filesystem::exists("EMP/ZQPDTCON.SAV")) return "quedó el registro de grabación";
+  return text_at("EMP/ZQDOCUM.DBF", 20, "NUM_INI") == "00000001" ? "" : "el cambio tomó un número";
+}
+
+void changed_voucher_after_success(LedgerFolder& f) {
+  EXPECT_EQ(pending_lines(), (std::vector<std::string>{"NT00000009 11 2500", "NT00000009 41 -2500"}));
+  EXPECT_EQ(text_at("EMP/ZQDOCUM.DBF", 20, "NUM_INI"), "00000001");
+  f.post();
+  EXPECT_EQ(f.debits("11"), 2500);
+  EXPECT_TRUE(ledger_faults().empty()) << joined(ledger_faults());
+}
+
 const std::vector<FaultRow>& rows() {
   static const std::vector<FaultRow> r = {
       {"contabilización", one_voucher, post_by_script, posting_after_fault, posting_after_success},
       {"AREG", [](LedgerFolder&) {}, areg_line, areg_after_fault, areg_after_success},
       {"avance del consecutivo", counters, take_number, counter_after_fault, counter_after_success},
+      {"asiento nuevo guardado", new_voucher_setup, [](LedgerFolder&) { run_save(false); },
+       [](LedgerFolder&) { return new_vouchers_whole(0); },
+       [](LedgerFolder&) { EXPECT_EQ(new_vouchers_whole(1), ""); }},
+      {"asiento cambiado guardado",
+       [](LedgerFolder& f) {
+         new_voucher_setup(f);
+         for (double amount : {100.0, -100.0}) {
+           Line l;
+           l.code = amount > 0 ? "11" : "41";
+           l.comproba = "00000009";
+           l.amount = amount;
+           f.add_line(l);
+         }
+       },
+       [](LedgerFolder&) { run_save(true); }, changed_voucher_after_fault, changed_voucher_after_success},
   };
   return r;
 }
