@@ -225,8 +225,8 @@ void tell_settled(const SettleResult& r) {
       kit::msg_alert("El asiento " + key + " había quedado a medio guardar; se terminó de guardar.", kTitle);
       return;
     case Settled::Undone:
-      kit::msg_alert("El asiento " + key + " había quedado a medio guardar; se deshizo y el pendiente quedó como estaba.",
-                     kTitle);
+      kit::msg_alert(
+          "El asiento " + key + " había quedado a medio guardar; se deshizo y el pendiente quedó como estaba.", kTitle);
       return;
     case Settled::Failed:
       kit::msg_stop("El asiento " + key + " quedó a medio guardar y no se pudo terminar ni deshacer:\n" + r.error +

@@ -12,7 +12,10 @@
 // - MODE "die-after-batch": the process kills itself at its first file
 //   write after the record of its first batch is gone;
 // - MODE "die-write-N-NAME": the process kills itself at its N-th write to
-//   the file whose name ends in NAME (upper case).
+//   the file whose name ends in NAME (upper case);
+// - MODE "die-any-N": the process kills itself at its N-th file write of
+//   any file; with N 0 it posts and writes how many writes it made to
+//   FOLDER/writes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "accounting/accounting.h"
@@ -67,7 +71,16 @@ int post_as_second_terminal(const std::string& folder, const std::string& mode) 
       return 0;
     };
   }
+  if (mode.rfind("die-any-", 0) == 0) {
+    const int at = std::atoi(mode.c_str() + 8);
+    dbf::write_fault_hook = [&writes, at](const std::string&, uint64_t, size_t) {
+      if (++writes == at) ::raise(SIGKILL);
+      return 0;
+    };
+  }
   ledgertest::LedgerFolder::post_here(1, {}, "CON");
+  dbf::write_fault_hook = nullptr;
+  if (mode == "die-any-0") std::ofstream(folder + "/writes") << writes;
   return 0;
 }
 

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "accounting/entry_save.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
+#include "dbf/workareas.h"
 
 extern char** environ;
 
@@ -145,6 +148,49 @@ TEST(PostingTerminals, ARunKilledWhileWritingBalancesIsFinishedOnce) {
       EXPECT_TRUE(faults.empty()) << joined(faults);
     }
   }
+}
+
+// Killed at any write of a run; before the next run the user opens the
+// journal entry (which packs the pending journal when nothing forbids it)
+// and saves a voucher. The next run finishes the batch and posts the new
+// voucher, and the books check clean.
+TEST(PostingTerminals, ARunKilledAtAnyWriteIsFinishedAfterTheJournalEntrySavesAVoucher) {
+  int writes = 0;
+  {
+    LedgerFolder f;
+    two_vouchers(f);
+    const int status = wait_for(start_terminal(f.path(), "die-any-0"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream(f.path() + "/writes") >> writes;
+  }
+  ASSERT_GT(writes, 5);
+  int with_intent = 0;
+  for (int at = 1; at <= writes; ++at) {
+    SCOPED_TRACE("escritura " + std::to_string(at) + " de " + std::to_string(writes));
+    LedgerFolder f;
+    two_vouchers(f);
+    const int status = wait_for(start_terminal(f.path(), "die-any-" + std::to_string(at)));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    with_intent += std::filesystem::exists("EMP/ZQPDTCON.PST");
+    ledgertest::EntryVoucher v;
+    v.type = "XX";
+    v.number = "77";
+    v.lines = {{"5.1.05.05", 40}, {"4.1.35.05", -40}};
+    EXPECT_TRUE(ledgertest::save_in_journal_entry(v));
+    dbf::workareas().close_all();
+    f.post();
+    const std::string told = joined(f.messages());
+    EXPECT_EQ(told.find("cambiaron"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
+    EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+    EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 8u);
+    EXPECT_EQ(f.debits("1."), 10500);
+    EXPECT_EQ(f.debits("5."), 500 + 4000);
+    EXPECT_EQ(f.credits("4."), 3000 + 4000);
+    const auto faults = ledgertest::check_ledger("EMP/", {});
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+  }
+  EXPECT_GT(with_intent, 0) << "no kill left a batch half posted";
 }
 
 }  // namespace

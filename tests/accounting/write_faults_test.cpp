@@ -16,17 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "accounting/journal_line.h"
+#include "accounting/entry_save.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
-#include "accounting/voucher_buffer.h"
-#include "common/record_image.h"
-#include "common/variables.h"
-#include "data/dbuse.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -173,41 +168,14 @@ void counter_after_success(LedgerFolder&) {
 // voucher of 1000.00, or NT00000009 (100.00 pending) changed to 25.00.
 // Run as the menu option runs it, from a script line.
 void save_voucher(bool change) {
-  using accounting::kBufferAlias;
-  dbf::workareas().close_all();
-  data::DbUseArgs a;
-  a.file = accounting::pending_journal_path();
-  a.alias = accounting::kPendingAlias;
-  a.bags = Value::array({Value::str(accounting::pending_index_path())});
-  a.keys = Value::array({Value::str(accounting::kPendingKey)});
-  a.structure = accounting::journal_structure();
-  dbf::workareas().select(0);
-  if (!data::DBUSE(a)) return;
-  common::assign_or_publish("_ME", Value());
-  common::INIC_VAR();
-  if (!accounting::open_buffer()) return;
-  accounting::VoucherState st;
+  ledgertest::EntryVoucher v;
   if (change) {
-    st.is_new = false;
-    st.modifying = true;
-    st.old_key = "NT00000009";
-    accounting::load_voucher(st.old_key);
-    dbf::WorkArea& b = *dbf::workareas().area(dbf::workareas().find_alias(kBufferAlias));
-    std::vector<uint32_t> lines;
-    for (b.go_top(); !b.eof(); b.skip(1)) lines.push_back(b.recno());
-    for (uint32_t r : lines) accounting::remove_line(r);
+    v.number = "00000009";
+    v.changing = "NT00000009";
   }
-  common::assign_or_publish("MTIPO_COMP", Value::str("NT"));
-  common::assign_or_publish("MCOMPROBA", Value::str(change ? "00000009" : "00000000"));
-  common::assign_or_publish("MFECHA_COM", Value::date(xb::ymd_to_day(2026, 1, 15)));
-  for (double amount : {change ? 25.0 : 1000.0, change ? -25.0 : -1000.0}) {
-    common::assign_or_publish("MCODIGO", Value::str(amount > 0 ? "11" : "41"));
-    common::assign_or_publish("MCTA_DIR", Value::str("00012"));
-    common::assign_or_publish("MMONTO", Value::num(amount, 18, 2));
-    if (!accounting::GRABAITEMCON()) return;
-  }
-  accounting::GRABAASIENTO(st);
-  accounting::close_buffer();
+  const double amount = change ? 25.0 : 1000.0;
+  v.lines = {{"11", amount}, {"41", -amount}};
+  ledgertest::save_in_journal_entry(v);
 }
 
 void run_save(bool change) {
