@@ -15,6 +15,7 @@
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
 #include "dbf/workareas.h"
+#include "xbase/memvars.h"
 
 extern char** environ;
 
@@ -191,6 +192,30 @@ TEST(PostingTerminals, ARunKilledAtAnyWriteIsFinishedAfterTheJournalEntrySavesAV
     EXPECT_TRUE(faults.empty()) << joined(faults);
   }
   EXPECT_GT(with_intent, 0) << "no kill left a batch half posted";
+}
+
+// A January run killed half way is finished in January's files by a run
+// made once February is open: nothing of the batch reaches February's.
+TEST(PostingTerminals, AnInterruptedBatchIsFinishedInItsOwnPeriod) {
+  LedgerFolder f;
+  two_vouchers(f);
+  const int status = wait_for(start_terminal(f.path(), "die-2"));
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ASSERT_TRUE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
+  xb::set_var("G_PERIODO", xb::Value::str("02"));
+  f.post();
+  xb::set_var("G_PERIODO", xb::Value::str("01"));
+  const std::string told = joined(f.messages());
+  EXPECT_NE(told.find("había dejado 2 asientos del período 01 a medio archivar"), std::string::npos) << told;
+  EXPECT_EQ(told.find("Archivo sin registros"), std::string::npos) << told;
+  EXPECT_FALSE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
+  EXPECT_FALSE(std::filesystem::exists("EMP/ZQTRACON.02"));
+  EXPECT_FALSE(std::filesystem::exists("EMP/ZQDAACON.02"));
+  EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 6u);
+  EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+  EXPECT_EQ(f.debits("1."), 10500);
+  const auto faults = ledgertest::check_ledger("EMP/", {});
+  EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
 }  // namespace

@@ -223,4 +223,31 @@ TEST(VoucherBuffer, ASaveTheJournalRefusesLeavesTheOldVoucherAndTheBuffer) {
   EXPECT_EQ(pending(), (std::vector<std::string>{"NT00000009 1.1.05.05 100.00", "NT00000009 4.1.35.05 -100.00"}));
 }
 
+TEST(VoucherBuffer, ARefusedSaveOfANewVoucherUsesUpNoNumber) {
+  LedgerFolder f;
+  chart(f);
+  entrytest::open_entry();
+  entrytest::type_voucher("NT", {{"1.1.05.05", "00012", 10}, {"4.1.35.05", "00012", -10}});
+  dbf::WorkAreas& w = dbf::workareas();
+  const int previous = w.selected();
+  w.select(0);
+  dbf::WorkArea& other = w.open("EMP/ZQPDTCON.DBF", "OTRO", {true, true, false});
+  ASSERT_TRUE(other.lock_file());
+  w.select(previous);
+  xb::call_function("WAITRED", {Value::integer(0)});
+  kit::ScriptedUser user;
+  user.on_title("Atención...").see("No puede Obtener").press("Cancelar");
+  user.on("MSGSTOP").see("queda como estaba").press("Aceptar");
+  accounting::VoucherState st;
+  EXPECT_FALSE(accounting::GRABAASIENTO(st));
+  EXPECT_TRUE(user.done()) << user.report();
+  w.close(other.number());
+  EXPECT_EQ(common::INICIDOC(20), "00000001");
+  // Saved now, it takes that number.
+  ASSERT_TRUE(accounting::GRABAASIENTO(st));
+  entrytest::close_entry();
+  EXPECT_EQ(pending(), (std::vector<std::string>{"NT00000001 1.1.05.05 10.00", "NT00000001 4.1.35.05 -10.00"}));
+  EXPECT_EQ(common::INICIDOC(20), "00000002");
+}
+
 }  // namespace
