@@ -15,8 +15,7 @@ std::string left_behind_text(const std::vector<LeftBehind>& left) {
   const xb::Value p = xb::get_var("G_PERIODO");
   if (p.is_str() && !xb::alltrim_text(p.s()).empty()) period = " - Período " + xb::alltrim_text(p.s());
   std::string t = "Asientos sin archivar" + period + "\r\n\r\n";
-  t += "Asiento      Motivo\r\n";
-  t += "----------   ------------------------------------------------------------\r\n";
+  t += "Asiento      Motivo\r\n\r\n";
   for (const auto& l : left) {
     std::string key = l.key;
     key.resize(10, ' ');

@@ -255,6 +255,55 @@ TEST(JournalEntryScenario, ThePostingMenuOptionPostsTheVouchersTickedInThePicker
   EXPECT_DOUBLE_EQ(b.at("1.").credits, 150);
 }
 
+// Posting leaves behind a voucher on an account missing from the chart and
+// one dated outside the open period, and lists both with their reasons in
+// the text viewer, from which the list can be printed.
+TEST(JournalEntryScenario, PostingListsTheVouchersItLeftBehindWithTheirReasons) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  std::string t =
+      "field CODIGO C 20\nfield TIPO_COMP C 2\nfield COMPROBA C 8\nfield FECHA_COM D 8\nfield TIPO C 2\n"
+      "field NUMERO C 8\nfield CTA_DIR C 5\nfield DETALLE C 35\nfield MONTO N 18 2\nfield VENCE D 8\n"
+      "field APLICA C 1\nfield TF C 2\nfield DPTO C 3\n";
+  t += "row 9.9.99.99 | NT | 00000011 | 15-01-2026 | EC | 1 | 00012 | SIN CUENTA | 70 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000011 | 15-01-2026 | EC | 1 | 00012 | SIN CUENTA | -70 | | | | CON\n";
+  t += "row 1.1.05.05 | NT | 00000012 | 15-02-2026 | EC | 2 | 00012 | FEBRERO | 80 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000012 | 15-02-2026 | EC | 2 | 00012 | FEBRERO | -80 | | | | CON\n";
+  t += "row 1.1.05.05 | NT | 00000013 | 15-01-2026 | EC | 3 | 00012 | BUENO | 5 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000013 | 15-01-2026 | EC | 3 | 00012 | BUENO | -5 | | | | CON\n";
+  folder.write_table("PRUEBA/ZQPDTCON.DBF", t);
+  fs::remove(folder.file("PRUEBA/ZQPDCOX1.CDX"));
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window PACONTABIL\n"
+      "  press \"Sel/Des todos\"\n"
+      "  press \"Contabilizar\"\n"
+      "window MSGALERT\n"
+      "  see \"Existen asientos sin archivar\"\n"
+      "  press \"Aceptar\"\n"
+      "window LEAME\n"
+      "  see \"NOARCHIV.TXT\"\n"
+      "  png \"" + (shots / "asientos_sin_archivar.png").string() + "\"\n"
+      "  check-layout\n"
+      + app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const size_t viewer = r.transcript.find("\"LEAME\" title \"Informes Torvinella\"");
+  ASSERT_NE(viewer, std::string::npos) << r.transcript;
+  for (const std::string& row : {std::string("NT00000011   la cuenta 9.9.99.99 no existe en el plan"),
+                                 u8("NT00000012   fecha 15-02-2026 fuera del período"),
+                                 u8("2 asientos quedaron en el pendiente")})
+    EXPECT_NE(r.transcript.find(row, viewer), std::string::npos) << row << "\n" << r.transcript;
+  EXPECT_EQ(r.transcript.find("NT00000013", viewer), std::string::npos) << "the good voucher was posted";
+  EXPECT_EQ(pending_lines(folder), (std::vector<std::string>{"NT00000011 70", "NT00000011 -70", "NT00000012 80",
+                                                              "NT00000012 -80"}));
+}
+
 TEST(JournalEntryScenario, LinesAreChangedAndDeletedInTheBufferAndEscLeavesAnEmptyVoucher) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
