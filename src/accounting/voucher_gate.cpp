@@ -120,8 +120,10 @@ VoucherCheck VoucherGate::check(const std::string& key, bool journal_has) {
       }
       if (l.to_journal && !bad) {
         const auto& ch = levels_.chain(l.code);
-        if (!ch.missing.empty() && r.message.empty())
+        if (!ch.missing.empty() && r.message.empty()) {
           r.message = "Asiento " + key + ": la cuenta " + ch.missing + " no tiene registro de saldos.";
+          if (r.reason.empty()) r.reason = "la cuenta " + ch.missing + " no tiene registro de saldos";
+        }
         l.balances = ch.records;
       }
       r.lines.push_back(std::move(l));

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -20,6 +22,7 @@
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
 #include "xbase/dates.h"
+#include "xbase/functions.h"
 #include "xbase/memvars.h"
 
 namespace {
@@ -97,11 +100,29 @@ TEST(PostingGate, EachVoucherPostsOnlyWhenWhollyValid) {
          f.post();
        }},
   };
+  // What the list of vouchers left behind says of each unposted case.
+  const std::map<std::string, std::string> reasons = {
+      {"one cent short", "débitos 100.00 y créditos 99.99 no cuadran"},
+      {"account missing from the chart", "la cuenta 1.1.05.99 no existe en el plan"},
+      {"date outside the open month", "fecha 15-02-2026 fuera del período"},
+      {"unbalanced sums over 1e11", "débitos 150,000,000,000.00 y créditos 149,999,999,999.99 no cuadran"},
+      {"amounts beyond exact cents", "importe fuera de límite en la cuenta 1.1.05.05"},
+      {"a card without a balance record", "la cuenta 6.1.05.05 no tiene registro de saldos"},
+      {"key already in the journal", "ya existe en el diario del período"},
+  };
+  // The viewer the list is shown in: its text is kept.
+  static std::string listed;
+  xb::register_function("LEAME", [](xb::Args& a) {
+    std::ifstream in(a.at(0).s(), std::ios::binary);
+    listed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return xb::Value::logical(true);
+  });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LedgerFolder f;
     chart(f);
     if (c.setup) c.setup(f);
+    listed.clear();
     const size_t journal_before = f.live_records("EMP/ZQTRACON.01");
     const int64_t debits_before = f.debits("1.1.05.05");
     f.messages().clear();
@@ -111,6 +132,11 @@ TEST(PostingGate, EachVoucherPostsOnlyWhenWhollyValid) {
     EXPECT_EQ(posted, c.posts ? c.voucher.size() : 0u);
     EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), c.posts ? 0u : c.voucher.size());
     EXPECT_EQ(told(f, kUnposted), !c.posts) << all_messages(f);
+    if (!c.posts) {
+      EXPECT_NE(listed.find("NT00000001   " + reasons.at(c.name)), std::string::npos) << listed;
+    } else {
+      EXPECT_EQ(listed, "");
+    }
     if (c.message) {
       EXPECT_TRUE(told(f, c.message)) << all_messages(f);
     }
