@@ -233,6 +233,41 @@ TEST(JournalEntryScenario, APendingVoucherIsDeletedFromItsListAndAChangeCancelle
             (std::vector<std::string>{"NT00000008 80", "NT00000008 -80", "TR00000001 5"}));
 }
 
+// An interrupted posting run's record names NT00000007's lines (records 1
+// and 2) until the next run finishes them: the journal entry lists the
+// voucher but neither changes nor deletes it.
+TEST(JournalEntryScenario, AVoucherHalfPostedByAnInterruptedRunCannotBeChangedUntilPosted) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  pending_vouchers(folder);
+  auto hex = [](const std::string& t) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string h;
+    for (unsigned char c : t) h += std::string{digits[c >> 4], digits[c & 15]};
+    return h;
+  };
+  folder.write("PRUEBA/ZQPDTCON.PST", "ZQPST4 2 0\nP - - - - - \nL 1 " + hex("NT00000007") + " " + hex("1.1.05.05") +
+                                          " 7000 1\nL 2 " + hex("NT00000007") + " " + hex("1.1.10.05") +
+                                          " -7000 1\nEND\n");
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window MuestraPend\n"
+      "  set 150 1\n"
+      "  press \"Modif/Elim\"\n"
+      "window ALERT\n"
+      "  see \"Movimiento ya existe\"\n"
+      "  press \"Modificar\"\n"
+      "window MSGSTOP\n"
+      "  see \"NT00000007 quedó a medio contabilizar\"\n"
+      "  press \"Aceptar\"\n"
+      + kNoOtherVoucherThenLeave);
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(pending_lines(folder), (std::vector<std::string>{"NT00000007 70", "NT00000007 -70", "NT00000008 80",
+                                                              "NT00000008 -80", "TR00000001 5"}));
+  EXPECT_TRUE(fs::exists(folder.file("PRUEBA/ZQPDTCON.PST")));
+}
+
 TEST(JournalEntryScenario, ThePostingMenuOptionPostsTheVouchersTickedInThePicker) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
