@@ -244,13 +244,25 @@ bool delete_pending_voucher(const std::string& key) {
   std::vector<uint32_t> lines;
   if (p.seek(Value::str(key), false))
     for (; !p.eof() && key_of(p) == key; p.skip(1)) lines.push_back(p.recno());
-  for (uint32_t r : lines) {
-    p.go_to(r);
-    p.delete_record();
+  // All or nothing, as a save with no new lines.
+  bool deleted = false;
+  std::string why;
+  try {
+    write_voucher(p, nullptr, lines, nullptr, 0);
+    deleted = true;
+  } catch (const std::exception& e) {
+    why = e.what();
+    const SettleResult r = settle_save(p);
+    deleted = r.what == Settled::Finished;
+    if (r.what == Settled::Failed) tell_settled(r);
+    if (deleted)
+      kit::msg_alert("Falló una escritura al eliminar el asiento:\n" + why + "\nEl asiento se terminó de eliminar.",
+                     kTitle);
   }
-  p.commit();
   p.unlock_all();
-  return true;
+  if (!deleted)
+    kit::msg_stop("No se pudo eliminar el asiento " + xb::rtrim_text(key) + "; queda como estaba.\n" + why, kTitle);
+  return deleted;
 }
 
 bool GRABAASIENTO(VoucherState& state) {
@@ -336,7 +348,7 @@ bool GRABAASIENTO(VoucherState& state) {
         for (; !p.eof() && key_of(p) == state.old_key; p.skip(1)) old.push_back(p.recno());
     }
     try {
-      write_voucher(p, c, old, claim.get(), slot);
+      write_voucher(p, &c, old, claim.get(), slot);
       saved = true;
     } catch (const std::exception& e) {
       why = e.what();

@@ -62,7 +62,8 @@ void remove_line(uint32_t recno);
 // Saves the buffer as the voucher `state` describes; false when nothing was
 // written (the counter could not be taken, or the journal refused).
 bool GRABAASIENTO(VoucherState& state);
-// Deletes every pending line of `key` under the file lock.
+// Deletes every pending line of `key` under the file lock, all or nothing
+// (voucher_save.h); false (told to the user) when it could not.
 bool delete_pending_voucher(const std::string& key);
 
 }  // namespace accounting

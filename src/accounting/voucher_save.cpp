@@ -135,7 +135,7 @@ std::string save_record_path(const std::string& pending_journal) {
   return p.string();
 }
 
-void write_voucher(dbf::WorkArea& pending, dbf::WorkArea& lines, const std::vector<uint32_t>& old,
+void write_voucher(dbf::WorkArea& pending, dbf::WorkArea* lines, const std::vector<uint32_t>& old,
                    common::NumberClaim* claim, int kind) {
   dbf::AreaSelect here(dbf::workareas(), pending.number());
   SaveRecord s;
@@ -145,12 +145,12 @@ void write_voucher(dbf::WorkArea& pending, dbf::WorkArea& lines, const std::vect
     s.old.emplace_back(r, mark_of(pending));
   }
   std::vector<uint32_t> to_copy;
-  {
-    dbf::AreaSelect in_lines(dbf::workareas(), lines.number());
-    for (lines.go_top(); !lines.eof(); lines.skip(1)) {
-      if (lines.deleted()) continue;
-      s.added.push_back(mark_of(lines));
-      to_copy.push_back(lines.recno());
+  if (lines) {
+    dbf::AreaSelect in_lines(dbf::workareas(), lines->number());
+    for (lines->go_top(); !lines->eof(); lines->skip(1)) {
+      if (lines->deleted()) continue;
+      s.added.push_back(mark_of(*lines));
+      to_copy.push_back(lines->recno());
     }
   }
   if (!s.added.empty()) s.key = s.added.front().key;
@@ -164,10 +164,10 @@ void write_voucher(dbf::WorkArea& pending, dbf::WorkArea& lines, const std::vect
   if (!write_record_file(path, record_text(s)))
     throw dbf::DbfError("No se pudo escribir el registro de grabación " + path + ".");
   for (uint32_t r : to_copy) {
-    lines.go_to(r);
+    lines->go_to(r);
     if (!pending.append_blank(false)) throw dbf::DbfError("No se pudo agregar al pendiente de contabilidad.");
     for (const auto& f : pending.fields())
-      if (const int i = lines.field_index(f.name); i >= 0) pending.put(pending.field_index(f.name), lines.get(i));
+      if (const int i = lines->field_index(f.name); i >= 0) pending.put(pending.field_index(f.name), lines->get(i));
   }
   pending.commit();
   if (claim) claim->advance();

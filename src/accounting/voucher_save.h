@@ -1,7 +1,7 @@
 // Saving a voucher into the pending journal, all or nothing.
 //
 // A save replaces the old lines of a changed voucher (none for a new one)
-// by the new lines and, for a new voucher of a counted type, advances the
+// by the new lines (none for a voucher deleted) and, for a new voucher of a counted type, advances the
 // type's counter. It writes, in this order, holding the pending journal's
 // file lock (and the counter's record lock) throughout:
 //   1. the save record beside the pending journal (ZQPDTCON.SAV, written
@@ -42,11 +42,12 @@ namespace accounting {
 std::string save_record_path(const std::string& pending_journal);
 
 // Stages 1 to 5 for the live records of `lines` (each stamped with its
-// voucher's key) replacing records `old` of `pending`, which the caller
+// voucher's key; null for none: a voucher deleted) replacing records `old`
+// of `pending`, which the caller
 // holds under its file lock (or exclusively); `claim` (may be null) is the
 // number taken for the voucher, of counter `kind`. Throws when a write
 // fails: the save record is then left for settle_save().
-void write_voucher(dbf::WorkArea& pending, dbf::WorkArea& lines, const std::vector<uint32_t>& old,
+void write_voucher(dbf::WorkArea& pending, dbf::WorkArea* lines, const std::vector<uint32_t>& old,
                    common::NumberClaim* claim, int kind);
 
 enum class Settled { Nothing, Finished, Undone, Failed };

@@ -91,6 +91,18 @@ int save_killed_at_write(const std::string& folder, int kill_at, const std::stri
   ledgertest::LedgerFolder::enter(folder);
   open_entry();
   accounting::VoucherState st;
+  if (how == "delete") {
+    int writes = 0;
+    dbf::write_fault_hook = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+      if (++writes == kill_at) ::raise(SIGKILL);
+      return 0;
+    };
+    const bool deleted = accounting::delete_pending_voucher("NT00000009");
+    dbf::write_fault_hook = nullptr;
+    close_entry();
+    if (kill_at == 0) std::ofstream(folder + "/writes") << writes;
+    return deleted ? 0 : 1;
+  }
   if (how == "change") {
     st.is_new = false;
     st.modifying = true;

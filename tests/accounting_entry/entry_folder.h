@@ -34,7 +34,8 @@ void add_pending_voucher(ledgertest::LedgerFolder& f);
 
 // A save in FOLDER/EMP killed at its `kill_at`-th file write: `how` "new"
 // saves a new "NT" voucher of 1000.00 against -1000.00; "change" changes
-// NT00000009 by adding 25.00 on 1.1.10.05 against -25.00 on 4.1.35.05.
+// NT00000009 by adding 25.00 on 1.1.10.05 against -25.00 on 4.1.35.05;
+// "delete" deletes NT00000009 as the pending list's Eliminar does.
 // With `kill_at` 0 nothing is killed and the count of the save's writes is
 // written to FOLDER/writes. Returns 0 when the save went through.
 int save_killed_at_write(const std::string& folder, int kill_at, const std::string& how);

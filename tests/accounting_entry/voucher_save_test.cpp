@@ -1,5 +1,5 @@
-// The voucher save is all or nothing: killed at any of its writes, new or
-// changed, the next holder of the pending journal finds wholly the old
+// The voucher save is all or nothing: killed at any of its writes, new,
+// changed or deleted, the next holder of the pending journal finds wholly the old
 // voucher or wholly the new one, the counter moved only with a voucher that
 // was saved, and posting then balances the books. The killed save is this
 // program started with "--save-killed" (main.cpp).
@@ -96,6 +96,7 @@ TEST(VoucherSave, KilledAtAnyWriteTheVoucherIsWhollyOldOrWhollyNew) {
   } cases[] = {
       {"new", {}, {"NT00000001 1.1.05.05 1000.00", "NT00000001 4.1.35.05 -1000.00"}},
       {"change", old_change, new_change},
+      {"delete", old_change, {}},
   };
   for (const auto& c : cases) {
     int writes = 0;
@@ -118,17 +119,20 @@ TEST(VoucherSave, KilledAtAnyWriteTheVoucherIsWhollyOldOrWhollyNew) {
       const Next next = static_cast<Next>(k % 3);
       open_as_next(next);
       if (next != Next::Posting) {
-        Rows pending = rows_of("EMP/ZQPDTCON.DBF");
-        const bool is_new = std::includes(pending.begin(), pending.end(), c.after.begin(), c.after.end()) &&
-                            pending.size() >= c.after.size() && pending != c.before;
-        // The other save's voucher takes the number after the one saved.
-        const std::string other = is_new && std::string(c.how) == "new" ? "NT00000002" : "NT00000001";
-        Rows expected = is_new ? c.after : c.before;
-        if (next == Next::Save) {
-          expected.insert(expected.end(), {other + " 1.1.05.05 7.00", other + " 1.1.10.05 -7.00"});
-          std::sort(expected.begin(), expected.end());
-        }
-        EXPECT_EQ(pending, expected);
+        // What the pending journal may hold: the old voucher or the new one,
+        // and the other save's voucher, numbered after a new one saved.
+        auto with_other = [&](Rows r, bool saved) {
+          if (next == Next::Save) {
+            const std::string other = saved && std::string(c.how) == "new" ? "NT00000002" : "NT00000001";
+            r.insert(r.end(), {other + " 1.1.05.05 7.00", other + " 1.1.10.05 -7.00"});
+            std::sort(r.begin(), r.end());
+          }
+          return r;
+        };
+        const Rows as_old = with_other(c.before, false), as_new = with_other(c.after, true);
+        const Rows pending = rows_of("EMP/ZQPDTCON.DBF");
+        EXPECT_TRUE(pending == as_old || pending == as_new) << ::testing::PrintToString(pending);
+        const bool is_new = pending == as_new;
         (is_new ? new_seen : old_seen)++;
         // The counter moved once for each voucher saved with a number.
         const int numbered = (is_new && std::string(c.how) == "new") + (next == Next::Save);
