@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "common/form_fault.h"
 #include "common/record_image.h"
@@ -201,7 +202,9 @@ bool VALIDATFIC() {
 
 namespace {
 
-std::vector<LayoutRow> layout_for(std::string file) {
+// The rows of the loaded layout `_MP`, else of the table; nothing (after
+// saying so) when the table is missing or does not open.
+std::optional<std::vector<LayoutRow>> layout_for(std::string file) {
   const Value mp = xb::get_var("_MP");
   if (mp.is_array()) return layout_rows(mp);
   if (file.empty()) file = "ZQPANT.ORG";
@@ -216,11 +219,19 @@ std::vector<LayoutRow> layout_for(std::string file) {
   LoadedLayout l = load_layout(file, page > 0 ? page : 1);
   if (!l.ok) {
     kit::msg_stop("No se pudo abrir la pantalla " + file + ".", "Atención");
-    return {};
+    return std::nullopt;
   }
   if (l.rows.size() && l.rows.front().has_page) PUBLICA("MAXPAN", Value::integer(l.max_page));
   PUBLICA("_MP", layout_value(l.rows));
   return l.rows;
+}
+
+// What "&Cancelar" leaves for the caller (and the script running it,
+// which stops at its end flag _EXIT).
+void cancelled_card() {
+  PUBLICA("SALIR", Value::logical(true));
+  PUBLICA("_EXIT", Value::logical(true));
+  PUBLICA("LCANCSELE", Value::logical(true));
 }
 
 // The card dialog: the caller's ODLGEDC, or one of our own.
@@ -239,9 +250,15 @@ void LEEPANT(const std::string& file_arg, int mode) {
   }
   if (mode == kCardNone) return;
   const std::string file = upper(xb::alltrim_text(file_arg));
-  const std::vector<LayoutRow> rows = layout_for(file);
   PUBLICA("SALIR", Value::logical(true));
   PUBLICA("CONFORME", Value::str("N"));
+  const std::optional<std::vector<LayoutRow>> loaded = layout_for(file);
+  if (!loaded) {
+    // No card to accept: the caller sees a cancelled one.
+    cancelled_card();
+    return;
+  }
+  const std::vector<LayoutRow>& rows = *loaded;
   std::shared_ptr<kit::Dialog> dlg = card_dialog();
   int bottom = ACTUAREG(*dlg, rows, false, mode);
   int right = 0;
@@ -282,9 +299,7 @@ void LEEPANT(const std::string& file_arg, int mode) {
   }).move(right - 212, band + 8, 96, 30);
   dlg->button(2, "&Cancelar", [&] {
     pressed = true;
-    PUBLICA("SALIR", Value::logical(true));
-    PUBLICA("_EXIT", Value::logical(true));
-    PUBLICA("LCANCSELE", Value::logical(true));
+    cancelled_card();
     dlg->end(0);
   }).cancel().move(right - 108, band + 8, 96, 30);
   dlg->set_size(right, band + 46 + 6);
@@ -306,7 +321,9 @@ void LEEPANT(const std::string& file_arg, int mode) {
 
 void LEEPANT2(const std::string& file_arg, int mode) {
   const std::string file = upper(xb::alltrim_text(file_arg));
-  std::vector<LayoutRow> rows = layout_for(file);
+  std::optional<std::vector<LayoutRow>> loaded = layout_for(file);
+  if (!loaded) return;
+  std::vector<LayoutRow>& rows = *loaded;
   kit::Dialog dlg("LEEPANT", "LeePant");
   // Fields without a validation of their own check their range.
   for (auto& r : rows) {

@@ -43,7 +43,10 @@ bool VALIDATFIC();
 
 // Shows the card of layout `file` (default "ZQPANT.ORG") in ODLGEDC, or in
 // a dialog of its own when ODLGEDC holds none, modally. Results in
-// CONFORME ("S" accepted), SALIR, LCANCSELE and _EXIT.
+// CONFORME ("S" accepted), SALIR, LCANCSELE and _EXIT, the variables the
+// caller sees (a running script's _EXIT stops it on a cancel). A layout
+// that cannot be opened is said and shows no card: the results are those
+// of a cancelled one.
 void LEEPANT(const std::string& file, int mode);
 
 // The alternative builder: its own "LeePant" dialog, fields checked against

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/variables.h"
 #include "dbf/workareas.h"
 #include "ui/record_lock.h"
 #include "xbase/functions.h"
@@ -36,17 +37,12 @@ std::vector<ImageField> fields_of(const Value& me) {
   return out;
 }
 
-// Declares "M"+field as a public unless a variable of that name is visible
-// (a caller's private keeps its scope), then assigns it.
-void set_image_var(const std::string& field, const Value& v) {
-  const std::string name = "M" + field;
-  if (!xb::var_exists(name)) xb::declare_public(name);
-  xb::set_var(name, v);
-}
+// "M"+field: a caller's private of that name keeps its scope.
+void set_image_var(const std::string& field, const Value& v) { PUBLICA("M" + field, v); }
 
 }  // namespace
 
-void PUBLICA(std::string_view name, const Value& value) { xb::declare_public(name, value, true); }
+void PUBLICA(std::string_view name, const Value& value) { assign_or_publish(name, value); }
 
 Value image_fields() {
   Value me = xb::get_var("_ME");

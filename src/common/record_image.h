@@ -15,7 +15,9 @@
 
 namespace common {
 
-// PUBLIC name := value (an existing public is assigned).
+// PUBLIC name := value as a script line does it: the variable the caller
+// sees (a private of that name, else the public) takes the value; a new
+// name becomes a public.
 void PUBLICA(std::string_view name, const xb::Value& value);
 
 // The field list of the image, loading `_ME` from the current table when

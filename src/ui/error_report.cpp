@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -37,29 +38,70 @@ bool names_a_secret(const std::string& text) {
                      [&](const char* m) { return upper.find(m) != std::string::npos; });
 }
 
-// The texts in quotes of an expression line.
-std::vector<std::string> quoted_texts(const std::string& line) {
-  std::vector<std::string> out;
-  char quote = 0;
+bool word_char(char c) {
+  return xb::cp1252_is_alpha(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Runs a visitor over the parts of an expression line: the code outside
+// quotes and each quoted text (without its quotes), in order.
+template <typename Code, typename Quoted>
+void split_quotes(const std::string& line, Code&& code, Quoted&& quoted) {
   std::string cur;
+  char quote = 0;
   for (char c : line) {
     if (quote) {
       if (c == quote) {
-        out.push_back(cur);
+        quoted(cur, quote, true);
         cur.clear();
         quote = 0;
       } else {
         cur += c;
       }
     } else if (c == '"' || c == '\'') {
+      code(cur);
+      cur.clear();
       quote = c;
+    } else {
+      cur += c;
     }
   }
+  if (quote) quoted(cur, quote, false);
+  else code(cur);
+}
+
+// A line that works with a secret variable (`cClave := "..."`, a
+// comparison, a call that passes it): its quoted texts may be the secret.
+// A secret's name inside quotes (a field called CLAVE in a column list)
+// is not such a use.
+bool uses_a_secret(const std::string& line) {
+  bool found = false;
+  split_quotes(
+      line,
+      [&](const std::string& code) {
+        for (size_t i = 0; i < code.size() && !found;) {
+          if (!word_char(code[i])) {
+            ++i;
+            continue;
+          }
+          size_t j = i;
+          while (j < code.size() && word_char(code[j])) ++j;
+          found = names_a_secret(code.substr(i, j - i));
+          i = j;
+        }
+      },
+      [](const std::string&, char, bool) {});
+  return found;
+}
+
+// The texts in quotes of an expression line.
+std::vector<std::string> quoted_texts(const std::string& line) {
+  std::vector<std::string> out;
+  split_quotes(line, [](const std::string&) {}, [&](const std::string& q, char, bool) { out.push_back(q); });
   return out;
 }
 
 // Texts that must never reach the log: the values of the secret variables,
-// and the quoted texts of a running script line that names a secret (the
+// and the quoted texts of a running script line that uses a secret (the
 // line may be about to store them: `cClave := "..."`).
 std::vector<std::string> secret_values() {
   std::vector<std::string> out;
@@ -69,7 +111,7 @@ std::vector<std::string> secret_values() {
   auto keep = [&](const Value& v) {
     if (v.is_str()) keep_text(v.s());
   };
-  if (const Value line = xb::get_var("G_REP"); line.is_str() && names_a_secret(line.s()))
+  if (const Value line = xb::get_var("G_REP"); line.is_str() && uses_a_secret(line.s()))
     for (const std::string& q : quoted_texts(line.s())) keep_text(q);
   for (const std::string& name : xb::visible_var_names())
     if (is_secret_name(name)) keep(xb::get_var(name));
@@ -90,39 +132,56 @@ std::vector<std::string> secret_values() {
   return out;
 }
 
-std::string replace_all(std::string text, const std::string& what, const std::string& with) {
-  if (what.empty()) return text;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + with.size()))
-    text.replace(p, what.size(), with);
-  return text;
+// Where `what` stands in `text` from `from` on as a value of its own, not
+// as letters of a longer word: "D" in "EDITORVSDIR" is no occurrence, in
+// "clave D usada" it is.
+size_t find_whole(const std::string& text, const std::string& what, size_t from) {
+  for (size_t p = text.find(what, from); p != std::string::npos; p = text.find(what, p + 1)) {
+    const size_t end = p + what.size();
+    const bool open_before = p == 0 || !word_char(text[p - 1]) || !word_char(what.front());
+    const bool open_after = end == text.size() || !word_char(text[end]) || !word_char(what.back());
+    if (open_before && open_after) return p;
+  }
+  return std::string::npos;
 }
 
+// Prose (an error name, a description, code outside quotes): each secret
+// standing as a word of its own becomes the mask; the rest is untouched.
 std::string masked(const std::string& text, const std::vector<std::string>& secrets) {
   std::string out = text;
-  for (const std::string& s : secrets) out = replace_all(out, s, kMask);
+  for (const std::string& s : secrets) {
+    if (s.empty()) continue;
+    for (size_t p = find_whole(out, s, 0); p != std::string::npos; p = find_whole(out, s, p + std::strlen(kMask)))
+      out.replace(p, s.size(), kMask);
+  }
   return out;
 }
 
-// A script line that names a secret or holds one: every quoted text goes.
+bool holds_secret(const std::string& text, const std::vector<std::string>& secrets, bool as_word) {
+  return std::any_of(secrets.begin(), secrets.end(), [&](const std::string& s) {
+    return !s.empty() && (as_word ? find_whole(text, s, 0) : text.find(s)) != std::string::npos;
+  });
+}
+
+// A value the failing operation was given: masked whole when a secret is
+// in it anywhere (a password glued to other text is still a password).
+std::string masked_value(const std::string& value, const std::vector<std::string>& secrets) {
+  return holds_secret(value, secrets, false) ? std::string(kMask) : value;
+}
+
+// A script line: the code keeps its letters (only a secret standing as a
+// word of its own goes); a quoted text holding a secret, or any quoted text
+// of a line that uses a secret variable, is masked whole.
 std::string masked_line(const std::string& line, const std::vector<std::string>& secrets) {
-  const bool sensitive = names_a_secret(line);
-  std::string out = masked(line, secrets);
-  if (!sensitive && out == line) return line;
+  const bool sensitive = uses_a_secret(line);
   std::string result;
-  char quote = 0;
-  for (char c : out) {
-    if (quote) {
-      if (c == quote) {
-        result += kMask;
-        result += c;
-        quote = 0;
-      }
-      continue;
-    }
-    result += c;
-    if (c == '"' || c == '\'') quote = c;
-  }
-  if (quote) result += kMask;
+  split_quotes(
+      line, [&](const std::string& code) { result += masked(code, secrets); },
+      [&](const std::string& q, char quote, bool closed) {
+        result += quote;
+        result += sensitive || holds_secret(q, secrets, true) ? std::string(kMask) : q;
+        if (closed) result += quote;
+      });
   return result;
 }
 
@@ -220,7 +279,7 @@ void section_application(Text& t, const xb::Error& e, const std::string& name,
     t.line("   Args:");
     for (size_t i = 0; i < e.args.size(); ++i)
       t.line("     [" + pad4(static_cast<long long>(i + 1)) + "] = " + e.args[i].type_letter() + "   " +
-             masked(plain_text(e.args[i]), secrets));
+             masked_value(plain_text(e.args[i]), secrets));
   }
   t.line();
 }

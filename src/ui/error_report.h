@@ -20,9 +20,12 @@
 // secret when its name contains CLAVE, PASS, PSW or PWD, and so is the
 // member xg_Clave of the user container OPSWUS (objects show only their
 // class, so no other member reaches the report). A secret's
-// value shows as "********"; any text equal to a secret's value (an error
-// argument, another variable) is masked the same way; a script line that
-// names a secret or holds a secret's value has its quoted texts masked.
+// value shows as "********"; so does an error argument that holds one, and
+// a secret's value standing as a word of its own in any other text (an
+// error name, another variable). Letters of a longer word are never
+// masked: a secret "D" leaves "EDITORVSDIR" whole. In a script line a
+// quoted text holding a secret is masked whole, and every quoted text of a
+// line that uses a secret variable outside quotes (`cClave := "..."`).
 #pragma once
 
 #include <string>

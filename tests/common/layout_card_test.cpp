@@ -145,6 +145,43 @@ TEST_F(LayoutCard, ACancelledCardSaysSoAndOnlyTheDirectoryCardCarriesTheNote) {
   EXPECT_TRUE(xb::get_var("SALIR").l());
 }
 
+// A script runs the card with its own privates (_EXIT above all, the end
+// flag the script runner checks after each line): a cancel must reach
+// them, not publics of the same names that the script never reads.
+TEST_F(LayoutCard, ACancelReachesTheCallersPrivatesAndAMissingLayoutShowsNoCard) {
+  struct Case {
+    const char* layout;
+    const char* window;  // what opens: the card, or the message instead of it
+    const char* step;
+  } cases[] = {{"ZQDIR.PAN", "DLGEDC", "&Cancelar"}, {"NOEXISTE.PAN", "MSGSTOP", "Aceptar"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    open_directory().go_top();
+    common::IGUAL_VAR();
+    const char* const results[] = {"CONFORME", "SALIR", "LCANCSELE", "_EXIT"};
+    for (const char* v : results) xb::declare_public(v, Value::str("sin tocar"), true);
+    {
+      xb::PrivateFrame script("EJECUTAR");
+      xb::declare_private("_EXIT", Value::logical(false));
+      xb::declare_private("CONFORME", Value::str("S"));
+      xb::declare_private("SALIR", Value::logical(false));
+      xb::declare_private("LCANCSELE", Value::logical(false));
+      kit::ScriptedUser user;
+      auto& w = user.on(c.window);
+      if (std::string(c.window) == "MSGSTOP") w.see("NOEXISTE.PAN");
+      w.press(c.step);
+      common::LEEPANT(c.layout, common::kCardEdit);
+      ASSERT_TRUE(user.done()) << user.report();
+      EXPECT_TRUE(xb::get_var("_EXIT").l());
+      EXPECT_EQ(xb::get_var("CONFORME").s(), "N");
+      EXPECT_TRUE(xb::get_var("SALIR").l());
+      EXPECT_TRUE(xb::get_var("LCANCSELE").l());
+    }
+    for (const char* v : results) EXPECT_EQ(xb::get_var(v).s(), "sin tocar") << v;
+    dbf::workareas().close_all();
+  }
+}
+
 TEST_F(LayoutCard, SkippedAndFaultyRowsLeaveTheirPlaceEmptyAndTheCardStillOpens) {
   open_directory().go_top();
   common::IGUAL_VAR();

@@ -138,4 +138,18 @@ TEST(Publica, CreatesOrAssignsAPublic) {
   EXPECT_EQ(xb::get_var("ZZPUBLICA").s(), "x");
 }
 
+// A caller's private of that name is the variable the caller sees: it takes
+// the value, and the public of the same name stays as it was.
+TEST(Publica, WritesTheCallersPrivateWhereOneIsVisible) {
+  xb::declare_public("ZZVISTA", Value::str("publica"), true);
+  {
+    xb::PrivateFrame caller("LLAMADOR");
+    xb::declare_private("ZZVISTA", Value::str("privada"));
+    xb::PrivateFrame callee("LLAMADO");
+    common::PUBLICA("ZZVISTA", Value::logical(true));
+    EXPECT_TRUE(xb::get_var("ZZVISTA").l());
+  }
+  EXPECT_EQ(xb::get_var("ZZVISTA").s(), "publica");
+}
+
 }  // namespace

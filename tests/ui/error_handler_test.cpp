@@ -252,6 +252,41 @@ TEST(ErrorReport, MasksSecretsByNameAndByValue) {
   EXPECT_EQ(r.summary.find("Variables en uso"), std::string::npos);
 }
 
+// What the call list shows of a failing script line: only a secret goes,
+// never letters of the line. A line that merely names a field CLAVE in
+// quotes is no use of a secret; one that assigns or passes a secret
+// variable loses its quoted texts.
+TEST(ErrorReport, AScriptLineKeepsItsLettersAndLosesOnlyItsSecrets) {
+  struct Case {
+    const char* secret;  // value of the private CCLAVEX, or nullptr
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"D", "EDITORVSDIR(\"DIRE\", {{\"Clave\", \"CLAVE\", 8}}, NORDEN)",
+       "EDITORVSDIR(\"DIRE\", {{\"Clave\", \"CLAVE\", 8}}, NORDEN)"},
+      {nullptr, "EDITORVS({{\"Clave\", \"CLAVE\", \"D\"}})", "EDITORVS({{\"Clave\", \"CLAVE\", \"D\"}})"},
+      {"D", "EDITORVS(\"D\", D, DD)", "EDITORVS(\"********\", ********, DD)"},
+      {"hunter2", "nB := \"usuario:hunter2\" + CUSUARIO", "nB := \"********\" + CUSUARIO"},
+      {nullptr, "cClaveNueva := \"N3wP4ss\" * 2", "cClaveNueva := \"********\" * 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    xb::PrivateFrame script("EJECUTAR");
+    xb::declare_private("G_REP", Value::str(c.line));
+    if (c.secret) xb::declare_private("CCLAVEX", Value::str(c.secret));
+    xb::Error e;
+    e.severity = xb::Severity::Error;
+    e.sub_system = "BASE";
+    e.sub_code = 1001;
+    e.description = "Función no definida";
+    e.operation = "EDITORVSDIR";
+    const ui::ErrorReport r = ui::build_error_report(e, true);
+    ASSERT_FALSE(r.call_lines.empty());
+    EXPECT_NE(r.call_lines[0].find("  : " + std::string(c.shown) + " - Lin.: "), std::string::npos) << r.call_lines[0];
+    EXPECT_NE(r.name.find("Función no definida: EDITORVSDIR"), std::string::npos) << r.name;
+  }
+}
+
 // A table the failing operation had open.
 void open_customers() {
   dbf::Table::create("CLIENTES.dbf", {{"CODIGO", 'C', 4, 0, 0}});
