@@ -6,6 +6,7 @@
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "common/layout_card.h"
+#include "common/layout_table.h"
 #include "common/memo_editor.h"
 #include "common/picker.h"
 #include "common/prompt_dialog.h"
@@ -14,6 +15,8 @@
 #include "common/record_image.h"
 #include "common/routine_args.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/references.h"
 
@@ -103,6 +106,26 @@ Value ENVMSGOBJ(const Args& a) {
   return result;
 }
 
+// (dialog, loaded layout, fields only, mode): the rows of the layout (the
+// loaded `_MP` when none is given) into the caller's dialog.
+Value actuareg(const Args& a) {
+  auto dlg = kit::dialog_of(arg(a, 0));
+  if (!dlg) xb::throw_error(xb::EG_ARG, "Argumento no válido: se esperaba un diálogo", "ACTUAREG", a);
+  const Value layout = arg(a, 1).is_array() ? arg(a, 1) : xb::get_var("_MP");
+  ACTUAREG(*dlg, layout_rows(layout), log_arg(a, 2, false), int_arg(a, 3, kCardEdit));
+  return Value();
+}
+
+// What a text editor's key handler answers for the last key.
+Value valmemo() {
+  switch (VALMEMO(xb::last_key())) {
+    case MemoKeyAction::Abandon: return Value::integer(xb::K_ESC);
+    case MemoKeyAction::Save: return Value::integer(xb::K_CTRL_W);
+    case MemoKeyAction::Edit: break;
+  }
+  return Value::integer(0);
+}
+
 }  // namespace
 
 void register_form_routines() {
@@ -115,6 +138,8 @@ void register_form_routines() {
       {"LEEPANT2", [](Args& a) { LEEPANT2(text_arg(a, 0), int_arg(a, 1, kCardEdit)); return Value(); }},
       {"VALIDATFIC", [](Args&) { return Value::logical(VALIDATFIC()); }},
       {"GETMEMO", [](Args& a) { return Value::logical(GETMEMO(text_arg(a, 0), memo_window(a))); }},
+      {"VALMEMO", [](Args&) { return valmemo(); }},
+      {"ACTUAREG", [](Args& a) { return actuareg(a); }},
       {"LEER_DATOS", [](Args& a) { LEER_DATOS(arg(a, 0), text_arg(a, 1), prompt_place(a)); return Value(); }},
       {"COGE3", [](Args& a) { return COGE3(text_arg(a, 0)); }},
       {"LON", [](Args& a) { return Value::integer(LON(arg(a, 0))); }},

@@ -6,26 +6,55 @@
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/dialog.h"
+#include "ui/main_window.h"
 #include "ui/record_lock.h"
+#include "xbase/keys.h"
 
 namespace common {
 
 using xb::Value;
 
+namespace {
+
+// The message bar holds the hint while the editor is open, and its text
+// before that afterwards.
+class StatusHint {
+ public:
+  explicit StatusHint(const std::string& hint) : before_(ui::status_text()) { ui::set_status_text(hint); }
+  ~StatusHint() { ui::set_status_text(before_); }
+  StatusHint(const StatusHint&) = delete;
+  StatusHint& operator=(const StatusHint&) = delete;
+
+ private:
+  std::string before_;
+};
+
+}  // namespace
+
+MemoKeyAction VALMEMO(int key) {
+  if (key == xb::K_ESC) return MemoKeyAction::Abandon;
+  if (key == xb::K_CTRL_W) return MemoKeyAction::Save;
+  return MemoKeyAction::Edit;
+}
+
 bool GETMEMO(const std::string& text, const MemoWindow& win) {
   const double cw = kit::text_width("0000000000") / 10.0;
   const int line = kit::text_height() + 4;
-  const int w = std::max(static_cast<int>((win.right - win.left + 1) * cw), 320);
+  const int w = std::max({static_cast<int>((win.right - win.left + 1) * cw), 320, kit::text_width(kMemoKeysHint) + 8});
   const int h = std::max((win.bottom - win.top + 1) * line, 120);
+  const StatusHint hint(win.editable ? kMemoKeysHint : "<Esc> Abortar");
   Value edited = Value::memo(text);
   kit::Dialog dlg("GETMEMO", "Texto");
   kit::Get memo = dlg.memo(101, kit::bind_value(edited));
   memo.move(12, 12, w, h);
+  const int hint_y = 12 + h + 6;
+  dlg.say(102, win.editable ? kMemoKeysHint : "<Esc> Abortar").move(12, hint_y, w, line);
+  const int buttons_y = hint_y + line + 6;
   if (!win.editable) memo.read_only();
   else memo.on_save_key([&] { dlg.end(1); });
-  if (win.editable) dlg.button(1, "&Grabar", [&] { dlg.end(1); }).move(12 + w - 200, h + 22, 96, 30);
-  dlg.button(2, "&Abortar", [&] { dlg.end(0); }).cancel().move(12 + w - 96, h + 22, 96, 30);
-  dlg.set_size(w + 24, h + 64);
+  if (win.editable) dlg.button(1, "&Grabar", [&] { dlg.end(1); }).move(12 + w - 200, buttons_y, 96, 30);
+  dlg.button(2, "&Abortar", [&] { dlg.end(0); }).cancel().move(12 + w - 96, buttons_y, 96, 30);
+  dlg.set_size(w + 24, buttons_y + 30 + 12);
   if (dlg.activate() != 1 || !win.editable) return false;
 
   dbf::WorkArea* area = dbf::workareas().current();

@@ -95,7 +95,7 @@ std::vector<BarButton> bar_buttons() {
     return [=] { run_option(text, routine, args); };
   };
   return {
-      {"CALC2", "Calculadora", option("Calculadora", "CALCULADORA")},
+      {"CALC2", "Calculadora", option("Calculadora", "CALCUL")},
       {"CALEND2", "Calendario", option("Calendario", "MICALENDAR")},
       {"Empres2", "Seleccionar Empresa", option("Seleccionar Empresa", "ZQINI31")},
       {"CambFech2", "Cambio de Período", [] { MENUPOP(); }},

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "kit/app.h"
 #include "kit/dialog.h"
+#include "kit/dialog_object.h"
 #include "kit/keyboard.h"
 #include "kit/msgbox.h"
 #include "kit/painter.h"
 #include "ui/registration.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
@@ -108,25 +111,50 @@ class MiMenu : public xb::Object, public std::enable_shared_from_this<MiMenu> {
   }
 };
 
-void PINTAOTROS(kit::Dialog& dlg, int width, int height, kit::RadioGroup& radio, int& chosen) {
-  // A white frame two pixels inside the client area.
+// The radio menu of an option dialog.
+constexpr int kRadioId = 102;
+
+// At start: a white frame two pixels inside the client area and the two
+// buttons at the bottom right. "Continuar" hands the chosen option to
+// `take` and clears LCANCMENU; "Salir" sets it.
+void PINTAOTROS(kit::Dialog& dlg, int width, int height, std::function<void(int)> take) {
   dlg.on_paint([width, height](kit::Painter& p) {
     const int w = p.width() > 0 ? p.width() : width, h = p.height() > 0 ? p.height() : height;
     p.rect(2, 2, w - 4, h - 4, kit::rgb(255, 255, 255));
   });
-  kit::Button go = dlg.button(1, "Continuar", [&] {
-    chosen = radio.selected();
+  kit::Dialog* d = &dlg;
+  kit::Button go = dlg.button(1, "Continuar", [d, take] {
+    const bool has_menu = d->item(kRadioId).exists();
+    if (take) take(has_menu ? d->radio(kRadioId, {}).selected() : 0);
     xb::set_var("LCANCMENU", Value::logical(false));
-    dlg.end(1);
+    d->end(1);
   });
   go.default_button().place(width - 176, height - 40, 80, 28);
   go.set_tooltip("Continuar proceso");
-  kit::Button out = dlg.button(2, "Salir", [&] {
+  kit::Button out = dlg.button(2, "Salir", [d] {
     xb::set_var("LCANCMENU", Value::logical(true));
-    dlg.end(0);
+    d->end(0);
   });
   out.cancel().place(width - 90, height - 40, 80, 28);
   out.set_tooltip("Cancelar proceso");
+}
+
+// By name: (dialog, option menu object or NIL); the chosen option goes to
+// the object's nOp.
+Value pintaotros(xb::Args& a) {
+  auto dlg = kit::dialog_of(xb::arg(a, 0));
+  if (!dlg) xb::throw_error(xb::EG_ARG, "Argumento no válido: se esperaba un diálogo", "PINTAOTROS", a);
+  xb::declare_public("LCANCMENU", Value::logical(true));
+  kit::Rect r = dlg->geometry();
+  if (r.w <= 0 || r.h <= 0) r = {0, 0, 320, 240};  // not laid out yet
+  const Value menu = xb::arg(a, 1);
+  PINTAOTROS(*dlg, r.w, r.h, [menu](int option) {
+    if (!menu.is_object() || !menu.o()) return;
+    xb::Args n{Value::integer(option)};
+    Value ignored;
+    menu.o()->send("_NOP", n, ignored);
+  });
+  return Value();
 }
 
 // Text-screen units of the older screens, in pixels.
@@ -156,10 +184,10 @@ int run_menu(const Menu2Options& o, const std::vector<std::string>& captions) {
   label.set_colors(kit::rgb(0, 0, 128), kit::system_color(kit::SystemColor::ButtonFace));
   label.raised();
   Value option = Value::integer(std::clamp(o.default_option, 1, std::max(1, n)));
-  kit::RadioGroup radio = dlg.radio(102, captions, kit::bind_value(option));
+  kit::RadioGroup radio = dlg.radio(kRadioId, captions, kit::bind_value(option));
   radio.place(16, 44, std::min(width - 32, std::max(160, static_cast<int>(widest * 4 * 2))), radio_h);
   int chosen = 0;
-  PINTAOTROS(dlg, width, height, radio, chosen);
+  PINTAOTROS(dlg, width, height, [&chosen](int n) { chosen = n; });
   const int result = dlg.activate();
   if (result != 1 || xb::get_var("LCANCMENU").l()) return 0;
   return chosen;
@@ -204,6 +232,7 @@ void register_option_dialog_functions() {
        }},
       {"MENU2", [](xb::Args& a) { return Value::integer(MENU2(menu2_options(a))); }},
       {"TMIMENU", [](xb::Args&) { return new_mimenu(); }},
+      {"PINTAOTROS", pintaotros},
       {"CALCULANCH2", [](xb::Args& a) { return Value::num(CALCULANCH2(xb::arg(a, 0).is_str() ? xb::arg(a, 0).s() : std::string()), 18, 8); }},
       {"NFACTORALTO", [](xb::Args& a) { return Value::num(NFACTORALTO(static_cast<int>(xb::arg(a, 0).n())), 4, 2); }},
       {"LOG10",

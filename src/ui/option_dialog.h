@@ -2,7 +2,9 @@
 // buttons in a TMiMenu dialog and returns the chosen number (0 when left
 // with Salir, Esc or the close box). The public LCANCMENU says whether the
 // dialog was left without choosing. Also the size helpers the dialog uses:
-// CALCULANCH2, NFACTORALTO and LOG10.
+// CALCULANCH2, NFACTORALTO and LOG10. PINTAOTROS(dialog, option menu) by
+// name puts the dialog's frame and its Continuar and Salir buttons on any
+// dialog; Continuar hands its radio menu's option to the menu's nOp.
 #pragma once
 
 #include <optional>

@@ -182,6 +182,41 @@ TEST_F(LayoutCard, ACancelReachesTheCallersPrivatesAndAMissingLayoutShowsNoCard)
   }
 }
 
+// A caller that builds its own card dialog fills it by name, from the
+// layout it loaded or, without one, from `_MP`; the flag leaves the labels
+// out.
+TEST_F(LayoutCard, ActuaregByNameFillsTheCallersDialog) {
+  open_directory().go_top();
+  common::IGUAL_VAR();
+  const Value layout = common::layout_value(common::load_layout("ZQDIR.PAN", 1).rows);
+  struct Case {
+    Value layout;
+    bool fields_only;
+    bool label_seen;
+  } cases[] = {{layout, false, true}, {Value(), false, true}, {layout, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields_only ? "solo campos" : c.layout.is_nil() ? "desde _MP" : "con etiquetas");
+    xb::declare_public("_MP", layout, true);
+    auto dlg = std::make_shared<kit::Dialog>("MIFICHA", "Ficha propia");
+    xb::call_function("ACTUAREG", {kit::dialog_value(dlg), c.layout, Value::logical(c.fields_only), Value::integer(3)});
+    bool label = false;
+    kit::ScriptedUser user;
+    user.on("MIFICHA")
+        .call([&](kit::WindowView& v) { label = v.describe().find("Nombre:") != std::string::npos; })
+        .see(xb::alltrim_text(xb::get_var("MNOMBRE").s()))
+        .close();
+    dlg->set_size(700, 420);
+    dlg->activate();
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(label, c.label_seen);
+    const Value aoget = xb::get_var("AOGET");
+    ASSERT_TRUE(aoget.is_array());
+    EXPECT_EQ(aoget.a()->items.size(), common::layout_rows(layout).size());
+  }
+  xb::Args wrong{Value::str("no es un diálogo")};
+  EXPECT_THROW(xb::call_function("ACTUAREG", wrong), xb::XbError);
+}
+
 TEST_F(LayoutCard, SkippedAndFaultyRowsLeaveTheirPlaceEmptyAndTheCardStillOpens) {
   open_directory().go_top();
   common::IGUAL_VAR();

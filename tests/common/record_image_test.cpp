@@ -4,6 +4,11 @@
 #include "common/company_folder.h"
 #include "common/memo_editor.h"
 #include "common/record_image.h"
+#include "common/test_png.h"
+#include "ui/main_window.h"
+#include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "kit/scripted_user.h"
 #include "dbf/table.h"
 #include "xbase/dates.h"
@@ -128,6 +133,36 @@ TEST_F(RecordImage, TheMemoEditorWritesOnlyAChangedTextOfARecord) {
     EXPECT_TRUE(user.done()) << user.report();
     area().go_to(1);
     EXPECT_EQ(area().get(4).s(), c.after);
+  }
+}
+
+// While the memo window is open the message bar says which keys do what,
+// and says again what it said before once the window is gone; VALMEMO by
+// name answers for the last key as a text editor's handler does.
+TEST_F(RecordImage, TheMemoEditorShowsItsKeysAndItsKeyHandlerAnswersByName) {
+  ui::set_status_text("Seleccione su opción");
+  std::string bar;
+  kit::ScriptedUser user;
+  user.on("GETMEMO")
+      .see("<Esc> Abortar <Control-W> Grabar")
+      .call([&](kit::WindowView&) { bar = ui::status_text(); })
+      .check_layout()
+      .png(commontest::png_path("getmemo.png"))
+      .press("&Abortar");
+  area().go_to(1);
+  EXPECT_FALSE(common::GETMEMO(area().get(4).s(), {}));
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(bar, "<Esc> Abortar <Control-W> Grabar");
+  EXPECT_EQ(ui::status_text(), "Seleccione su opción");
+
+  struct Case {
+    int key;
+    double answer;
+  } cases[] = {{xb::K_ESC, 27}, {xb::K_CTRL_W, 23}, {'a', 0}, {xb::K_ENTER, 0}};
+  for (const auto& c : cases) {
+    xb::set_last_key(c.key);
+    EXPECT_EQ(xb::call_function("VALMEMO", {Value::integer(3), Value::integer(1), Value::integer(0)}).n(), c.answer)
+        << c.key;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
+#include "kit/dialog_object.h"
 #include "kit/scripted_user.h"
 #include "kit/text_screen.h"
 #include "ui/code_table_editor.h"
@@ -248,6 +249,36 @@ TEST_F(Editors, ANewOptionMenuTakesTheArgumentsOfMenu2) {
     EXPECT_TRUE(user.done()) << user.report();
     EXPECT_EQ(n.n(), c.n_op);
     EXPECT_EQ(xb::get_var("LCANCMENU").l(), c.n_op == 0);
+  }
+}
+
+// PINTAOTROS by name gives a caller's own dialog the option dialog's
+// frame and buttons: Continuar hands the radio menu's option to the menu
+// object, Salir leaves LCANCMENU set.
+TEST_F(Editors, PintaotrosByNamePutsContinuarAndSalirOnACallersDialog) {
+  struct Case {
+    const char* button;
+    double n_op;
+    bool cancelled;
+  } cases[] = {{"Continuar", 2, false}, {"Salir", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    auto dlg = std::make_shared<kit::Dialog>("MIMENU", "Opciones");
+    dlg->set_size(300, 200);
+    Value option = Value::integer(1);
+    dlg->radio(102, {"&Uno", "&Dos"}, kit::bind_value(option)).move(16, 20, 160, 48);
+    const Value menu = xb::call_function("TMIMENU");
+    xb::call_function("PINTAOTROS", {kit::dialog_value(dlg), menu});
+    kit::ScriptedUser user;
+    user.on("MIMENU").set(102, "Dos").check_layout().press(c.button);
+    dlg->activate();
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::eval("TMIMENU():nOp").n(), 1);  // a new menu is untouched
+    xb::Args none;
+    Value n_op;
+    ASSERT_TRUE(menu.o()->send("NOP", none, n_op));
+    EXPECT_EQ(n_op.n(), c.n_op);
+    EXPECT_EQ(xb::get_var("LCANCMENU").l(), c.cancelled);
   }
 }
 
