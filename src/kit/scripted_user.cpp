@@ -356,9 +356,9 @@ struct ScriptedUser::State : detail::WindowWatcher {
       }
       const auto& step = *e->steps_[i];
       std::string error;
-      // A key whose handler waits for keys (a text-screen routine) gets the
-      // window's next steps from inside that wait.
-      const bool key_step = step.kind == Expectation::Step::Key;
+      // A key or a button whose handler waits for keys (a text-screen
+      // routine) gets the window's next steps from inside that wait.
+      const bool key_step = step.kind == Expectation::Step::Key || step.kind == Expectation::Step::Press;
       auto handed_on = std::make_shared<bool>(false);
       const std::optional<PendingKeys> outer = pending_keys;
       if (key_step) pending_keys = PendingKeys{w, e, i + 1, handed_on};

@@ -137,6 +137,30 @@ TEST(ErrorSession, SalirAndAnEarlyReintentarEndTheProgramWithStatusOne) {
   }
 }
 
+// A failing pick-list line that names a field CLAVE and passes a one-letter
+// text: nothing in it is a secret, so the dialog's call list and the log
+// show the line as it was written, every letter in its place.
+TEST(ErrorSession, TheLogShowsAFailingPickListLineWhole) {
+  ProgramCopy folder;
+  const std::string line =
+      "EDITORVSDIR(\"DIRE\", {{\"Codigo\", \"CLAVE\", 8}, {\"Nombre\", \"NOMBRE\", 30}}, \"D\", NORDENDIR)";
+  folder.append_to_startup(line + "\r\n");
+  std::string in_quotes;  // a quote inside a scenario's quoted text is doubled
+  for (char ch : line) in_quotes += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  const std::string scenario = "window ERRORDLG\n"
+                               "  see \"NORDENDIR\"\n"
+                               "  see \"" + in_quotes + "\"\n"
+                               "  check-layout\n"
+                               "  png \"" + png_file("error_line_whole.png") + "\"\n"
+                               "  press \"Salir\"\n";
+  auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
+  EXPECT_EQ(r.status, 1) << r.err << r.transcript;
+  EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
+  auto log = log_entries(folder);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].second.find("  : " + line + " - Lin.: "), std::string::npos) << log[0].second;
+}
+
 // Entering a company runs its entry script "CierPto1.ZQ"; here its first
 // line fails from the second entry on, which the user asks for from the
 // main window's bar, so the error comes inside the main window's loop.

@@ -95,4 +95,25 @@ TEST(MainWindowScenario, TheStartSetsTheInputDefaults) {
   EXPECT_EQ(app_test::dump_line(r.dump, "OFONTLBX"), "OFONTLBX O TFONT");
 }
 
+
+// The bar's calculator button runs the program's own calculator: the
+// press waits in its keypad, which takes the keys typed after it until
+// Esc (a missing routine would have said so in a message instead), and
+// the window goes on afterwards.
+TEST(MainWindowScenario, TheCalculatorButtonRunsTheCalculator) {
+  ProgramCopy folder;
+  const std::string scenario = u8(
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  press \"Calculadora\"\n"
+      "  keys \"15+45=\"\n"
+      "  keys \"{Esc}\"\n"
+      "  see \"EMPRESA DE PRUEBA\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window ALERT\n  press \"Sí\"\n");
+  auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
+  EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(r.transcript.find(u8("no está disponible")), std::string::npos) << r.transcript;
+}
+
 }  // namespace
