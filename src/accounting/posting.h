@@ -11,12 +11,15 @@
 // run, so a second terminal's run is refused (the table layer's retry and
 // cancel) and posts nothing. Checked vouchers are written in batches; a
 // batch left half posted by a run that died is completed by the next run
-// before anything else, with a message naming its vouchers
-// (posting_intent.h).
+// before anything else (before the picker, whatever the user opened in
+// between), in the batch's own period, with a message saying how many
+// vouchers it finished (posting_intent.h). A voucher save left cut short is
+// settled first of all (voucher_save.h).
 //
 // Amounts are compared and summed in exact cents (cents.h). A voucher that
 // fails its check (voucher_gate.h) stays pending and the run ends with
-// "Existen asientos sin archivar".
+// "Existen asientos sin archivar" and the list of what stayed, each voucher
+// with its reason, in the text viewer (left_behind.h).
 #pragma once
 
 namespace accounting {
