@@ -23,7 +23,7 @@ namespace kit {
 using detail::KitWindow;
 
 struct Expectation::Step {
-  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, CheckLayout, Close, Grid } kind;
+  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, CheckLayout, Close, Grid, Touch, WaitFile } kind;
   int id = 0;
   GridAct act = GridAct::Top;  // Grid steps
   int column = 0;
@@ -42,6 +42,8 @@ struct Expectation::Step {
       case Call: return "call";
       case CheckLayout: return "check-layout";
       case Close: return "close";
+      case Touch: return "touch \"" + text + "\"";
+      case WaitFile: return "wait-file \"" + text + "\"";
       case Grid: {
         static const char* names[] = {"edit-cell", "click-header", "double-click", "right-click", "top", "end"};
         std::string out = std::string(names[static_cast<int>(act)]) + " " + std::to_string(id);
@@ -355,6 +357,14 @@ struct ScriptedUser::State : detail::WindowWatcher {
         return;
       }
       const auto& step = *e->steps_[i];
+      // Another process's sign: the step waits (the scenario's budget bounds
+      // it) until the file is there.
+      if (step.kind == Expectation::Step::WaitFile && !std::filesystem::exists(step_file(step.text))) {
+        QTimer::singleShot(20, guard, [this, w, e, i, guard, tries, life_ref] {
+          if (!life_ref.expired() && guard && alive(w)) run_step(w, e, i, tries);
+        });
+        return;
+      }
       std::string error;
       // A key or a button whose handler waits for keys (a text-screen
       // routine) gets the window's next steps from inside that wait.
@@ -387,6 +397,12 @@ struct ScriptedUser::State : detail::WindowWatcher {
     });
   }
 
+  // A step's file: relative to the transcript's folder when there is one.
+  std::string step_file(const std::string& file) const {
+    if (base_folder.empty() || std::filesystem::path(file).is_absolute()) return file;
+    return (std::filesystem::path(base_folder) / file).string();
+  }
+
   bool do_step(KitWindow* w, const Expectation::Step& s, std::string& error) {
     using S = Expectation::Step;
     switch (s.kind) {
@@ -402,9 +418,7 @@ struct ScriptedUser::State : detail::WindowWatcher {
       case S::Focus: return w->focus_control(s.id, error);
       case S::Menu: return w->choose_menu(s.text, error);
       case S::Png: {
-        std::string file = s.text;
-        if (!base_folder.empty() && !std::filesystem::path(file).is_absolute())
-          file = (std::filesystem::path(base_folder) / file).string();
+        const std::string file = step_file(s.text);
         if (!w->save_png(file)) {
           error = "no se pudo escribir " + file;
           return false;
@@ -443,6 +457,15 @@ struct ScriptedUser::State : detail::WindowWatcher {
         w->request_close();
         return true;
       case S::Grid: return w->grid_act(s.id, s.act, s.column, s.text, error);
+      case S::Touch: {
+        const std::string file = step_file(s.text);
+        if (!std::ofstream(file, std::ios::app)) {
+          error = "no se pudo crear " + file;
+          return false;
+        }
+        return true;
+      }
+      case S::WaitFile: return true;  // run_step waited for it
     }
     return false;
   }
@@ -555,6 +578,9 @@ bool ScriptedUser::load_scenario_text(const std::string& utf8_text, std::string&
     else if (cmd == "expect-focus" && f.size() == 2 && number(f[1], id)) current->expect_focus(id);
     else if (cmd == "menu" && f.size() == 2) current->menu(f[1]);
     else if (cmd == "png" && f.size() == 2) current->png(f[1]);
+    else if (cmd == "touch" && f.size() == 2) current->steps_.push_back(make_step(Expectation::Step::Touch, 0, f[1]));
+    else if (cmd == "wait-file" && f.size() == 2)
+      current->steps_.push_back(make_step(Expectation::Step::WaitFile, 0, f[1]));
     else if (cmd == "see" && f.size() == 2) current->see(f[1]);
     else if (cmd == "check-layout" && f.size() == 1) current->check_layout();
     else if (cmd == "close" && f.size() == 1) current->close();
