@@ -137,43 +137,57 @@ void pick_company(Pick& pick, const std::string& title, int start, bool must_cho
 // exit procedure still runs (the entry procedure catches the request).
 [[noreturn]] void leave_program() { throw xb::QuitRequest{0}; }
 
-// The users table's record that lets the logged user into a company folder,
-// as the {field name, value} pairs the rights are read from (CLAVE left
-// empty): NIL when none; an empty array when the table is empty or missing
-// (no check). The login keeps no password to compare, so the record is the
-// logged user's own (NOMBRE = OPSWUS:cUsuario): it lets the user into the
-// folder of its CAMINO, or into every company when CAMINO is blank (the
-// administrator the first start creates).
-Value rights_record(const std::string& camino) {
-  const Value no_check = Value::array(std::vector<Value>{});
+// What the users table says of the logged user and a company folder: three
+// outcomes, so that a table nobody can read keeps the user out instead of
+// letting everyone in.
+struct CompanyRights {
+  enum Outcome { Admitted, Refused, Unreadable };
+  Outcome outcome = Refused;
+  // Admitted: the record as the {field name, value} pairs the rights are
+  // read from (CLAVE left empty); an empty array when the table has no
+  // users (no check: the rights of the login stand).
+  Value rights;
+  std::string reason;  // Unreadable: why, for the user
+};
+
+// The login keeps no password to compare, so the record is the logged
+// user's own (NOMBRE = OPSWUS:cUsuario): it lets the user into the folder of
+// its CAMINO, or into every company when CAMINO is blank (the administrator
+// the first start creates). The table the login read must still be there:
+// a missing one is unreadable, never "no users".
+CompanyRights rights_record(const std::string& camino) {
   const std::string path = dbf::resolve_file(kUsersTable, ".dbf");
-  if (!exists(path)) return no_check;
-  std::unique_ptr<dbf::Table> t;
-  try {
-    t = dbf::Table::open(path, true, true);
-  } catch (const dbf::DbfError&) {
-    return no_check;
-  }
-  const uint32_t n = t->refresh_count();
-  if (n == 0) return no_check;
+  auto unreadable = [](const std::string& why) {
+    return CompanyRights{CompanyRights::Unreadable, Value(), "No se pudo leer Saclaves.org: " + why};
+  };
+  if (!exists(path)) return unreadable("el archivo no existe.");
   std::string user;
   if (xb::type_of("OPSWUS:cUsuario") == "C")
     user = xb::upper_text(xb::alltrim_text(xb::eval("OPSWUS:cUsuario").s()));
   const std::string want = xb::upper_text(xb::alltrim_text(camino));
-  std::string image;
-  for (uint32_t r = 1; r <= n; ++r) {
-    if (!t->read_record(r, image) || image[0] == '*') continue;
-    const std::string own = xb::upper_text(xb::alltrim_text(field_text(*t, image, "CAMINO")));
-    const std::string name = xb::upper_text(xb::alltrim_text(field_text(*t, image, "NOMBRE")));
-    if (user.empty() || name != user || (!own.empty() && own != want)) continue;
-    std::vector<Value> fields;
-    for (const auto& f : t->fields()) {
-      Value v = f.name == "CLAVE" ? Value::str("") : dbf::decode_field(f, image.data(), nullptr);
-      fields.push_back(Value::array({Value::str(f.name), v}));
+  try {
+    std::unique_ptr<dbf::Table> t = dbf::Table::open(path, true, true);
+    const uint32_t n = t->refresh_count();
+    if (n == 0) return {CompanyRights::Admitted, Value::array(std::vector<Value>{}), {}};
+    std::string image;
+    for (uint32_t r = 1; r <= n; ++r) {
+      if (!t->read_record(r, image) || image[0] == '*') continue;
+      const std::string own = xb::upper_text(xb::alltrim_text(field_text(*t, image, "CAMINO")));
+      const std::string name = xb::upper_text(xb::alltrim_text(field_text(*t, image, "NOMBRE")));
+      if (user.empty() || name != user || (!own.empty() && own != want)) continue;
+      std::vector<Value> fields;
+      for (const auto& f : t->fields()) {
+        Value v = f.name == "CLAVE" ? Value::str("") : dbf::decode_field(f, image.data(), nullptr);
+        fields.push_back(Value::array({Value::str(f.name), v}));
+      }
+      return {CompanyRights::Admitted, Value::array(std::move(fields)), {}};
     }
-    return Value::array(std::move(fields));
+  } catch (const dbf::DbfError& e) {
+    return unreadable(e.os_code() == dbf::kSharingViolation
+                          ? "la tabla de usuarios está abierta en uso exclusivo en otra terminal."
+                          : std::string(e.what()));
   }
-  return Value();
+  return {};
 }
 
 // A company table's file: the path its public holds once the table
@@ -345,10 +359,11 @@ Picked select_company() {
 }
 
 // Whether the logged user may enter at least one company of the catalogue
-// (always, when there are no users to check against).
+// (always, when there are no users to check against). A table that cannot
+// be read now proves nothing: the company entry says why it refuses.
 bool admitted_somewhere(const std::vector<CompanyRow>& rows) {
   for (const auto& r : rows)
-    if (!rights_record(r.camino).is_nil()) return true;
+    if (rights_record(r.camino).outcome != CompanyRights::Refused) return true;
   return false;
 }
 
@@ -424,13 +439,19 @@ void ZQESCOGE() {
       set("ESCOGIO_EMPRESA", Value::logical(true));
       return;
     }
-    Value rights = rights_record(xb::get_var("G_CAMINO").s());
-    if (rights.is_array()) {
+    const CompanyRights rights = rights_record(xb::get_var("G_CAMINO").s());
+    if (rights.outcome == CompanyRights::Admitted) {
       // No users to check against: the rights of the login stand.
-      if (!rights.a()->items.empty()) set("G_PRIOR", rights);
+      if (!rights.rights.a()->items.empty()) set("G_PRIOR", rights.rights);
       break;
     }
-    kit::msg_alert("Usuario NO autorizado para esta Empresa", "Atención");
+    if (rights.outcome == CompanyRights::Unreadable)
+      kit::msg_stop(rights.reason +
+                        "\r\nNo se puede comprobar que el usuario esté autorizado para esta empresa. "
+                        "Intente de nuevo más tarde.",
+                    "Atención");
+    else
+      kit::msg_alert("Usuario NO autorizado para esta Empresa", "Atención");
   }
   CompanyRow r = chosen_row();
   set_company_publics(r);

@@ -1,12 +1,18 @@
 // Entering a company in the whole program: the picker's two headed columns,
 // a user whose users-table record names another company is refused and can
-// still leave, a user admitted to no company is told so, a company whose
+// still leave, and is refused with the reason while another process holds
+// the users table, a user admitted to no company is told so, a company whose
 // terminal registry is damaged is refused with the reason, and the list of
 // the company's terminals.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/zq_run.h"
 #include "dbf/table.h"
@@ -87,6 +93,58 @@ TEST(CompanyEntry, ACompanyNotTheUsersIsRefusedAndThePickerStillLetsTheUserLeave
   auto r = app_test::run_zq(folder, {scenario, {kTerminalArg}});
   EXPECT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
+  // The refused company never saw this terminal.
+  EXPECT_EQ(app_test::read_file(folder.file("PRUEBA/zqUsers.DBF")),
+            app_test::read_file(fs::path(ZQ_BINARY_DIR) / "program/PRUEBA/zqUsers.DBF"));
+}
+
+// The users table held exclusively by another process (the users
+// administration of another terminal; this test here) cannot tell whether
+// the user belongs to the company: the entry is refused with the reason,
+// never let through unchecked.
+TEST(CompanyEntry, AUserOfAnotherCompanyIsRefusedWithTheReasonWhileAnotherProcessHoldsTheUsersTable) {
+  ProgramCopy folder;
+  create_administrator(folder);
+  folder.write_table("ZQCTL.ORG", kTwoCompanies);
+  set_user_company(folder, "OTRA\\");
+  const std::string at_picker = folder.path().string() + ".at_picker", held = folder.path().string() + ".held";
+  const fs::path png = png_path("rights_unreadable.png");
+  const std::string scenario = kLogin +
+                               "window SelecEmpr\n"
+                               "  touch \"" + at_picker + "\"\n"
+                               "  wait-file \"" + held + "\"\n"
+                               "  set 101 \"EMPRESA DE PRUEBA\"\n"
+                               "  press \"Aceptar\"\n"
+                               "window MSGSTOP\n"
+                               "  see \"No se pudo leer Saclaves.org: la tabla de usuarios\"\n" +
+                               u8("  see \"abierta en uso exclusivo en otra terminal\"\n"
+                                  "  see \"No se puede comprobar que el usuario esté autorizado para esta empresa\"\n") +
+                               "  check-layout\n"
+                               "  png \"" + png.string() + "\"\n"
+                               "  press \"Aceptar\"\n"
+                               "window SelecEmpr\n" +
+                               kLeave;
+  const pid_t pid = app_test::start_zq(folder, {scenario, {kTerminalArg}}, "held");
+  int status = 0;
+  bool ended = false;
+  // The program signs when its picker is up; the deadline only keeps a
+  // broken build from hanging the suite.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(at_picker) && !ended && std::chrono::steady_clock::now() < give_up) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  {
+    auto hold = dbf::Table::open(folder.file("Saclaves.org").string(), false, false);
+    std::ofstream(held).put(0);
+    if (!ended) waitpid(pid, &status, 0);
+  }
+  auto r = app_test::collect_zq(folder, "held", status);
+  fs::remove(at_picker);
+  fs::remove(held);
+  EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(png));
   // The refused company never saw this terminal.
   EXPECT_EQ(app_test::read_file(folder.file("PRUEBA/zqUsers.DBF")),
             app_test::read_file(fs::path(ZQ_BINARY_DIR) / "program/PRUEBA/zqUsers.DBF"));
