@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 #include <filesystem>
 
 #include "common/company_table.h"
 #include "common/variables.h"
 #include "common/messages.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "xbase/dates.h"
@@ -148,6 +151,46 @@ bool HAYMOV(const std::string& code) {
   }
   W().close(20);
   return found;
+}
+
+std::string PENDMOV(const std::string& code) {
+  const std::string want = xb::rtrim_text(code);
+  const std::string path = dbf::resolve_file(company_table("ZQPDTCON", "ZQPDTCON.DBF"), ".dbf");
+  const std::string file = std::filesystem::path(path).filename().string();
+  std::vector<std::string> keys;
+  try {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    ZQMENSAJ("Buscando líneas pendientes ...");
+    auto t = dbf::Table::open(path, true, true);
+    const int codigo = t->header().field_index("CODIGO"), tipo = t->header().field_index("TIPO_COMP"),
+              numero = t->header().field_index("COMPROBA");
+    if (codigo < 0) return {};
+    auto text = [&](const std::string& image, int field) {
+      return field < 0 ? std::string() : dbf::decode_field(t->fields()[static_cast<size_t>(field)], image.data(), nullptr).s();
+    };
+    std::string image;
+    const uint32_t n = t->refresh_count();
+    for (uint32_t r = 1; r <= n; ++r) {
+      if (!t->read_record(r, image) || image[0] == '*') continue;
+      if (xb::rtrim_text(text(image, codigo)) != want) continue;
+      const std::string key = xb::rtrim_text(text(image, tipo) + text(image, numero));
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+  } catch (const dbf::DbfError& e) {
+    const std::string why = e.os_code() == dbf::kSharingViolation
+                                ? "otra terminal lo tiene abierto en uso exclusivo (contabilizando)"
+                                : std::string(e.what());
+    return "No se pudo revisar si la cuenta " + want + " tiene líneas pendientes de contabilizar: no se pudo leer " +
+           file + ": " + why + ".";
+  }
+  if (keys.empty()) return {};
+  constexpr size_t kNamed = 5;  // a message box, not a report
+  std::string list;
+  for (size_t i = 0; i < keys.size() && i < kNamed; ++i) list += (i ? ", " : "") + keys[i];
+  if (keys.size() > kNamed) list += " y " + std::to_string(keys.size() - kNamed) + " más";
+  return "La cuenta " + want + " tiene líneas pendientes de contabilizar en " + file +
+         (keys.size() == 1 ? ", en el asiento " : ", en los asientos ") + list + ".";
 }
 
 bool DUPLICA() {

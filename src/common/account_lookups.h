@@ -45,6 +45,12 @@ bool RET_DOS(const xb::Value& date);
 // True when a journal of the running area (accounting or banks) holds a
 // movement of the code.
 bool HAYMOV(const std::string& code);
+// Where the pending journal (ZQPDTCON) holds lines of the code, as the
+// sentence that refuses a change of the code: its vouchers, which would
+// never post once the code changed. When the pending journal cannot be read
+// the sentence says why (nothing is assumed about what it holds). Empty
+// when it holds no line of the code.
+std::string PENDMOV(const std::string& code);
 // After a seek of a new key in the current table: true when another record
 // than the one being modified (MENUH 2, XREG) or any record while adding
 // (MENUH 1) holds the key.

@@ -40,6 +40,7 @@ void register_helper_routines() {
       {"CODCXC", [](Args&) { return Value::str(CODCXC()); }},
       {"RET_DOS", [](Args& a) { return Value::logical(RET_DOS(arg(a, 0))); }},
       {"HAYMOV", [](Args& a) { return Value::logical(HAYMOV(text_arg(a, 0))); }},
+      {"PENDMOV", [](Args& a) { return Value::str(PENDMOV(text_arg(a, 0))); }},
       {"DUPLICA", [](Args&) { return Value::logical(DUPLICA()); }},
       {"CHEKDAA", [](Args& a) { return Value::logical(CHEKDAA(text_arg(a, 0))); }},
       {"ZQPRECIO", [](Args& a) { return Value::num(ZQPRECIO(text_arg(a, 0)), -1, 2); }},

@@ -1,12 +1,19 @@
 // The scripts the chart's actions run: "ZQ2elcon" deletes only an account
 // nothing depends on, "ZQ0mocon" lets a code change only while nothing
-// was posted to it or below it, "zqCon33" writes the budget the user types;
+// was posted to it or below it, neither touches an account with lines
+// still pending, "zqCon33" writes the budget the user types;
 // and the accounting options whose whole work is a library script.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "accounting/chart_of_accounts.h"
 #include "accounting/warehouses.h"
 #include "chart/chart_folder.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "xbase/eval.h"
@@ -36,7 +43,81 @@ class ChartScripts : public charttest::ChartTest {
     b.commit();
     dbf::workareas().close(b.number());
   }
+  // A pending journal of these {voucher type, number, code} lines.
+  void pending_lines(const std::vector<std::array<const char*, 3>>& lines) {
+    const std::string path = folder.file("PRUEBA/ZQPDTCON.DBF");
+    dbf::Table::create(path, {{"CODIGO", 'C', 20, 0, 0}, {"TIPO_COMP", 'C', 2, 0, 0}, {"COMPROBA", 'C', 8, 0, 0}});
+    dbf::WorkArea& p = dbf::workareas().open(path, "PEND", {true});
+    for (const auto& l : lines) {
+      ASSERT_TRUE(p.append_blank());
+      p.put(p.field_index("TIPO_COMP"), Value::str(l[0]));
+      p.put(p.field_index("COMPROBA"), Value::str(l[1]));
+      p.put(p.field_index("CODIGO"), Value::str(l[2]));
+      p.commit();
+    }
+    dbf::workareas().close(p.number());
+  }
+  // Renames the card `code` to `new_code`, which the user is told cannot be.
+  void refused_rename(const std::string& code, const std::string& new_code, const std::vector<std::string>& told) {
+    on_card(code);
+    kit::ScriptedUser user;
+    user.on("FICHACON").set(11, new_code).press("&Aceptar").press("&Cancelar");
+    kit::Expectation& box = user.on("MSGSTOP");
+    for (const auto& t : told) box.see(t);
+    box.see("Su código no puede cambiarse.").press("&Aceptar");
+    xb::declare_public("G_APL", Value::str("CON"), true);
+    accounting::ZQMODCON();
+    EXPECT_TRUE(user.done()) << user.report();
+    dbf::workareas().close_all();
+    EXPECT_TRUE(card(code).found);
+  }
+  void refused_delete(const std::string& code, const std::vector<std::string>& told) {
+    on_card(code);
+    kit::ScriptedUser user;
+    user.on("ALERT").see("Desea eliminar registro ?").press("Si");
+    kit::Expectation& box = user.on("MSGSTOP");
+    for (const auto& t : told) box.see(t);
+    box.see("No puede eliminarse.").press("&Aceptar");
+    accounting::ZQELICON();
+    EXPECT_TRUE(user.done()) << user.report();
+    dbf::workareas().close_all();
+    EXPECT_TRUE(card(code).found);
+  }
 };
+
+// Lines of an account waiting in the pending journal would never post under
+// another code, or with no card: the account keeps both, and the user is
+// told which vouchers hold them. A pending journal that cannot be read
+// (a posting run holds it) refuses too, saying so.
+TEST_F(ChartScripts, AnAccountWithPendingLinesIsNeitherRenamedNorDeleted) {
+  pending_lines({{"NT", "00000007", "1.1.05.10"},
+                 {"NT", "00000008", "1.1.05.05"},
+                 {"AJ", "00000002", "1.1.05.10"},
+                 {"NT", "00000007", "1.1.05.10"}});
+  const std::vector<std::string> told = {
+      "La cuenta 1.1.05.10 tiene líneas pendientes de contabilizar en ZQPDTCON.DBF, en los asientos NT00000007, "
+      "AJ00000002."};
+  refused_rename("1.1.05.10", "1.1.05.11", told);
+  refused_delete("1.1.05.10", told);
+  {
+    auto posting = dbf::Table::open(folder.file("PRUEBA/ZQPDTCON.DBF"), false, false);
+    const std::vector<std::string> unread = {
+        "No se pudo revisar si la cuenta 1.1.05.10 tiene líneas pendientes de contabilizar: no se pudo leer "
+        "ZQPDTCON.DBF: otra terminal lo tiene abierto en uso exclusivo (contabilizando)."};
+    refused_rename("1.1.05.10", "1.1.05.11", unread);
+    refused_delete("1.1.05.10", unread);
+  }
+  // Without its pending lines the account goes.
+  std::filesystem::remove(folder.file("PRUEBA/ZQPDTCON.DBF"));
+  pending_lines({{"NT", "00000008", "1.1.05.05"}});
+  on_card("1.1.05.10");
+  kit::ScriptedUser user;
+  user.on("ALERT").see("Desea eliminar registro ?").press("Si");
+  accounting::ZQELICON();
+  EXPECT_TRUE(user.done()) << user.report();
+  dbf::workareas().close_all();
+  EXPECT_FALSE(card("1.1.05.10").found);
+}
 
 TEST_F(ChartScripts, AnAccountIsDeletedOnlyWhenNothingDependsOnIt) {
   give_balance(card("1.1.05.05").balance);
