@@ -4,9 +4,12 @@
 // Every sum the ledger compares or stores is made in 64-bit integer cents:
 // an amount is rounded once to the nearest cent (half away from zero) when
 // read, sums are exact, and a sum is written back as cents / 100, which the
-// field's 2 decimals render exactly. Sums are kept below kMaxCents, where a
-// double still holds every cent exactly; a sum that would pass it is an
-// error, never a wrapped or rounded figure.
+// field's 2 decimals render exactly. One limit, kMaxCents, holds for every
+// amount and every sum: the journal entry refuses a line or a voucher total
+// beyond it (saying the limit, kMaxAmountText), posting leaves such a
+// voucher pending, and a balance that would pass it is an error, never a
+// wrapped or rounded figure. Below it a double still holds every cent
+// exactly, and the entry's pictures show every amount it accepts.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +22,10 @@ namespace accounting {
 
 using Cents = int64_t;
 
-// 9e15 cents (9e13 units), below 2^53 (about 9.007e15).
-inline constexpr Cents kMaxCents = 9'000'000'000'000'000;
+// 9,999,999,999,999.99: thirteen integer digits, below 2^53 cents (about
+// 9.007e15).
+inline constexpr Cents kMaxCents = 999'999'999'999'999;
+inline constexpr const char* kMaxAmountText = "9,999,999,999,999.99";
 
 // The amount in cents; nullopt when it is not a finite number within
 // kMaxCents.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "accounting/cents.h"
@@ -19,6 +20,7 @@
 #include "common/record_image.h"
 #include "common/variables.h"
 #include "data/dbuse.h"
+#include "data/engine_call.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/data_grid.h"
@@ -41,7 +43,10 @@ namespace {
 
 using xb::Value;
 
-constexpr const char* kAmountPicture = "@( 9,999,999,999,999.99";
+// Thirteen integer digits (the one limit of amounts, cents.h) and a place
+// more for a negative amount's parenthesis; a fourteenth digit typed there
+// is refused by the field's check, saying the limit.
+constexpr const char* kAmountPicture = "@( 99,999,999,999,999.99";
 constexpr const char* kHint =
     "Pulse F4 para consultar Código Contable o Cód.Tercero y F7 para aplicar a No.Dcto. en Ctas. por Cobrar o "
     "Ctas. por Pagar";
@@ -56,9 +61,10 @@ std::string trimmed(const char* name) { return xb::alltrim_text(var_text(name));
 
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
 
-// A total as the totals row shows it: sign in front, no parentheses.
+// A total as the totals row shows it: sign in front, no parentheses. The
+// picture holds the limit's thirteen integer digits and the sign.
 std::string amount_text(Cents c) {
-  return xb::alltrim_text(xb::call_function("TRANSFORM", {cents_value(c), Value::str("9,999,999,999,999.99")}).s());
+  return xb::alltrim_text(xb::call_function("TRANSFORM", {cents_value(c), Value::str("99,999,999,999,999.99")}).s());
 }
 
 // Runs the F4 lookup of a group by name (the lookup dispatcher), when the
@@ -129,16 +135,47 @@ void set_container(const char* member, const Value& v) {
   o.o()->send("ADD", args, r);
 }
 
-// Opens the pending journal shared under PENDIENTE after packing it
-// exclusively; false when another terminal holds it.
+// Packs the pending journal when this terminal can have it to itself.
+// Another terminal typing vouchers keeps it open, and then the deleted lines
+// wait (every order leaves them out) for a later pack: the entry works
+// beside that terminal, without asking anything. A journal that cannot be
+// opened for another reason is left to the shared open, which reports it.
+void pack_pending_when_alone() {
+  const std::string path = dbf::resolve_file(pending_journal_path(), ".dbf");
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;  // the shared open creates it
+  dbf::AreaSelect here(W(), W().selected());
+  dbf::WorkArea* p = nullptr;
+  try {
+    p = &W().open(path, "PDTPACK", {true, false, false});
+  } catch (const dbf::DbfError&) {
+    return;
+  }
+  const int number = p->number();
+  try {
+    data::engine_call("PACK", [&] {
+      const std::string bag = dbf::resolve_file(pending_index_path(), ".cdx");
+      if (std::filesystem::exists(bag, ec)) p->order_list_add(bag);
+      p->pack();
+    });
+  } catch (...) {
+    W().close(number);
+    throw;
+  }
+  W().close(number);
+}
+
+// Opens the pending journal shared under PENDIENTE, packed first when no
+// other terminal has it open; false (the entry stops, having said why) when
+// it cannot be opened, as while another terminal posts.
 bool open_pending() {
+  pack_pending_when_alone();
   data::DbUseArgs a;
   a.file = pending_journal_path();
   a.alias = kPendingAlias;
   a.bags = Value::array({Value::str(pending_index_path())});
   a.keys = Value::array({Value::str(kPendingKey)});
   a.structure = journal_structure();
-  a.mode = 0;
   W().select(0);
   if (!data::DBUSE(a)) {
     kit::msg_stop("El pendiente de contabilidad está en uso en otra terminal. Intente más tarde.", "Atención.....");
@@ -290,8 +327,11 @@ class EntryDialog {
       if (dotted_) party_description();
       return true;
     });
-    dlg_.get(110, kit::bind_var("MMONTO")).picture(kAmountPicture).when(line).valid([] {
-      return std::fabs(xb::get_var("MMONTO").n()) < 100000000000000.0;
+    dlg_.get(110, kit::bind_var("MMONTO")).picture(kAmountPicture).when(line).valid([this] {
+      const std::string refusal = amount_refusal(xb::get_var("MMONTO"), editing_);
+      if (refusal.empty()) return true;
+      kit::msg_stop(refusal, "Error.....");
+      return false;
     });
     dlg_.get(111, kit::bind_var("MVENCE")).when(line).valid([this] { return leave_due_date(); });
 

@@ -180,6 +180,25 @@ Cents voucher_difference() {
   return (d ? *d : 0) + (c ? *c : 0);
 }
 
+std::string amount_refusal(const xb::Value& amount, uint32_t replacing) {
+  const std::string limit = kMaxAmountText;
+  const auto c = to_cents(amount);
+  if (!c)
+    return "El valor de una línea no puede pasar de " + limit + ", ni como débito ni como crédito.";
+  Cents debits = to_cents(xb::get_var("XDEBITO")).value_or(0), credits = to_cents(xb::get_var("XCREDITO")).value_or(0);
+  if (dbf::WorkArea* b = area(kBufferAlias); b && replacing) {
+    dbf::AreaSelect here(W(), b->number());
+    b->go_to(replacing);
+    const Cents old = b->eof() || b->deleted() ? 0 : to_cents(common::field_value(*b, "MONTO")).value_or(0);
+    (old > 0 ? debits : credits) -= old;
+  }
+  if (*c > 0 && !add_cents(debits, *c))
+    return "Con este valor los débitos del asiento pasarían de " + limit + ", el límite de un asiento.";
+  if (*c < 0 && !add_cents(credits, *c))
+    return "Con este valor los créditos del asiento pasarían de " + limit + ", el límite de un asiento.";
+  return {};
+}
+
 void clear_line_fields() {
   dbf::WorkArea* b = area(kBufferAlias);
   for (const char* f : kLineFields) {

@@ -47,6 +47,11 @@ uint32_t buffer_lines();
 // XDEBITO + XCREDITO in cents: 0 when the voucher balances.
 Cents voucher_difference();
 
+// Why the buffer cannot take `amount` on its line `replacing` (0: a new
+// line): the amount, or the voucher's debits or its credits with it, would
+// pass the one limit of amounts (cents.h). Empty when it can.
+std::string amount_refusal(const xb::Value& amount, uint32_t replacing);
+
 // Stores the typed line: appended, or written over record `recno` when
 // not 0. False (nothing stored) when it lacks the account or the third
 // party.

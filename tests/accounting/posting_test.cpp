@@ -83,6 +83,16 @@ TEST(PostingGate, EachVoucherPostsOnlyWhenWhollyValid) {
        {line("1.1.05.05", 123456789012.34), line("4.1.35.05", -123456789012.34)}, true, nullptr},
       {"amounts beyond exact cents",
        {line("1.1.05.05", 95000000000000.00), line("4.1.35.05", -95000000000000.00)}, false, nullptr},
+      // The one limit of amounts: the journal entry takes up to it, and so
+      // does posting.
+      {"amounts at the limit",
+       {line("1.1.05.05", 9999999999999.99), line("4.1.35.05", -9999999999999.99)}, true, nullptr},
+      {"amounts a cent past the limit",
+       {line("1.1.05.05", 10000000000000.00), line("4.1.35.05", -10000000000000.00)}, false, nullptr},
+      {"sums past the limit",
+       {line("1.1.05.05", 9999999999999.99), line("1.1.10.05", 0.01), line("4.1.35.05", -9999999999999.99),
+        line("4.1.35.05", -0.01)},
+       false, nullptr},
       {"a card without a balance record",
        {line("6.1.05.05", 100), line("4.1.35.05", -100)},
        false,

@@ -78,6 +78,44 @@ TEST(VoucherBuffer, ProposesTheBalancingAmountInExactCents) {
   }
 }
 
+// One limit for an amount and for the voucher's sums: what the grid and
+// the totals show whole, and what posting takes.
+TEST(VoucherBuffer, AnAmountOrASumPastTheLimitIsRefusedSayingTheLimit) {
+  struct Case {
+    const char* name;
+    std::vector<double> typed;  // lines already stored
+    double amount;              // the amount offered
+    uint32_t replacing;         // the buffer line it replaces (0: a new line)
+    const char* refusal;        // part of the message; "" when taken
+  } cases[] = {
+      {"a debit at the limit", {}, 9999999999999.99, 0, ""},
+      {"a credit at the limit", {}, -9999999999999.99, 0, ""},
+      {"a cent past the limit", {}, 10000000000000.00, 0, "El valor de una línea no puede pasar de 9,999,999,999,999.99"},
+      {"a credit past the limit", {}, -90000000000000.00, 0, "no puede pasar de 9,999,999,999,999.99"},
+      {"debits that would pass it", {9999999999999.99}, 0.01, 0, "los débitos del asiento pasarían de 9,999,999,999,999.99"},
+      {"credits that would pass it", {-5000000000000.00}, -5000000000000.00, 0, "los créditos del asiento pasarían de"},
+      {"a debit beside a credit at the limit", {-9999999999999.99}, 9999999999999.99, 0, ""},
+      {"the line it replaces counts out", {9999999999999.99}, 9999999999999.99, 1, ""},
+      {"a replaced credit counts out of the credits", {-9999999999999.99, 5}, -9999999999999.99, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerFolder f;
+    chart(f);
+    entrytest::open_entry();
+    std::vector<TypedLine> lines;
+    for (double a : c.typed) lines.push_back({a > 0 ? "1.1.05.05" : "4.1.35.05", "00012", a});
+    entrytest::type_voucher("NT", lines);
+    const std::string refusal = accounting::amount_refusal(Value::num(c.amount, 18, 2), c.replacing);
+    if (*c.refusal) {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    } else {
+      EXPECT_EQ(refusal, "");
+    }
+    entrytest::close_entry();
+  }
+}
+
 TEST(VoucherBuffer, ALineWithoutAccountOrThirdPartyIsNotStored) {
   LedgerFolder f;
   chart(f);

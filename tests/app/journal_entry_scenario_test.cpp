@@ -1,11 +1,16 @@
 // The journal entry in the real program: log in, enter PRUEBA, write an
 // "NT" voucher (1000 on the cash account proposes -1000 for the next line),
 // save it with the counter's number, post it through the picker, and find
-// it in the balance records of the account and of every group above it.
+// it in the balance records of the account and of every group above it;
+// the entry open on two terminals at once, each saving its voucher; the one
+// limit of amounts, shown whole and said when a sum would pass it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -430,6 +435,162 @@ TEST(JournalEntryScenario, TheDescriptionScrollsToTakeAllItsCharactersAndTheFirs
   w.close(p.number());
   ASSERT_EQ(details.size(), 2u);
   EXPECT_EQ(details[0], typed.substr(0, 35));
+}
+
+// The date of the voucher typed into DLG_AS_CONTAB, which opens its lines.
+const std::string kVoucherDate =
+    "  set 104 \"15-01-2026\"\n"
+    "  keys \"{Tab}\"\n";
+
+// Two lines of an "NT" voucher: `amount` on the cash account, its balancing
+// credit on the bank.
+std::string typed_lines(const std::string& amount) {
+  return "  set 105 \"1.1.05.05\"\n"
+         "  set 106 \"00012\"\n"
+         "  set 107 \"EC\"\n"
+         "  set 108 \"1\"\n"
+         "  set 110 \"" + amount + "\"\n"
+         "  focus 111\n"
+         "  keys \"{Enter}\"\n"
+         "  set 105 \"1.1.10.05\"\n"
+         "  focus 111\n"
+         "  keys \"{Enter}\"\n";
+}
+
+// After "Terminar": "Guardar Asiento", no printing; `before_no` runs in the
+// question for another voucher before it is answered.
+std::string saved_then_leave(const std::string& before_no = "") {
+  return "window title \"Terminar Asiento\"\n"
+         "  set 101 1\n"
+         "  press \"OK\"\n"
+         "window ALERT\n"
+         "  see \"Desea imprimir Comprobante\"\n"
+         "  press \"No\"\n"
+         "window ALERT\n"
+         "  see \"Desea trabajar con otro comprobante\"\n" +
+         before_no + "  press \"No\"\n" + app_test::kAnswerClosingQuestion;
+}
+
+const std::string kLogin =
+    "window DLG_PASSWORD\n"
+    "  set 11 \"admin\"\n"
+    "  set 13 \"secreto1\"\n"
+    "  press \"Ingresar\"\n";
+
+void wait_for_file(const std::string& file, pid_t running) {
+  // The deadline only keeps a broken build from hanging the suite.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < give_up) {
+    int status = 0;
+    if (waitpid(running, &status, WNOHANG) == running) {
+      ADD_FAILURE() << "the first terminal ended before it signed";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Terminal A sits in the entry with its voucher half typed while terminal
+// B (another machine) opens the entry, saves a voucher and leaves; then A
+// saves. Neither is asked to retry the pending journal or told it is busy,
+// and the two vouchers take consecutive numbers: B's the first, though A
+// was shown it while typing.
+TEST(JournalEntryScenario, TwoTerminalsTypeAndSaveVouchersAtOnce) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  {
+    auto first = app_test::run_zq(folder, {app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                               u8("window MAIN\n  press \"Cerrar la aplicación\"\n" +
+                                                  app_test::kAnswerClosingQuestion),
+                                           {app_test::kTerminalArg}});
+    ASSERT_EQ(first.status, 0) << first.err << first.transcript;
+  }
+  const std::string a_typing = folder.path().string() + ".a_typing", b_saved = folder.path().string() + ".b_saved";
+  const std::string other_machine = folder.path().string() + ".tmp";
+  fs::create_directories(other_machine);
+  const std::string a = kLogin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  see \"00000001\"\n" +
+      kVoucherDate +
+      "  touch \"" + a_typing + "\"\n"
+      "  wait-file \"" + b_saved + "\"\n" +
+      typed_lines("300") + "  press \"Terminar\"\n" + saved_then_leave());
+  const std::string b = kLogin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n" +
+      kVoucherDate + typed_lines("500") + "  press \"Terminar\"\n" +
+      saved_then_leave("  touch \"" + b_saved + "\"\n"));
+  const pid_t pa = app_test::start_zq(folder, {a, {app_test::kTerminalArg}}, "terminal_a");
+  wait_for_file(a_typing, pa);
+  app_test::RunOptions ob{b, {"0ABCDEFGH002"}};
+  ob.env = {"TMPDIR=" + other_machine};
+  const pid_t pb = app_test::start_zq(folder, ob, "terminal_b");
+  int sa = 0, sb = 0;
+  waitpid(pb, &sb, 0);
+  waitpid(pa, &sa, 0);
+  auto rb = app_test::collect_zq(folder, "terminal_b", sb);
+  auto ra = app_test::collect_zq(folder, "terminal_a", sa);
+  for (const auto& f : {a_typing, b_saved}) fs::remove(f);
+  fs::remove_all(other_machine);
+  EXPECT_EQ(rb.status, 0) << rb.err << rb.transcript;
+  EXPECT_EQ(ra.status, 0) << ra.err << ra.transcript;
+  for (const auto* r : {&ra, &rb}) EXPECT_EQ(r->transcript.find("No puede Obtener"), std::string::npos) << r->transcript;
+  EXPECT_EQ(pending_lines(folder), (std::vector<std::string>{"NT00000001 500", "NT00000001 -500", "NT00000002 300",
+                                                             "NT00000002 -300"}));
+}
+
+// The largest amount the entry takes shows whole in the grid and in the
+// totals; a line that would carry the credits past it is refused, and the
+// message says the limit.
+TEST(JournalEntryScenario, TheLimitOfAmountsShowsWholeAndASumPastItIsRefused) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n" +
+      kVoucherDate +
+      "  set 105 \"1.1.05.05\"\n"
+      "  set 106 \"00012\"\n"
+      "  set 107 \"EC\"\n"
+      "  set 108 \"1\"\n"
+      "  set 110 \"-9999999999999.99\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  set 105 \"1.1.10.05\"\n"
+      "  set 110 \"5000000000000\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"-9,999,999,999,999.99\"\n"
+      "  png \"" + (shots / "dlg_as_contab_limit.png").string() + "\"\n"
+      "  check-layout\n"
+      // A second credit would carry the credits past the limit.
+      "  set 110 \"-0.01\"\n"
+      "  focus 111\n"
+      "  keys \"{Esc}\"\n"
+      "  press \"Terminar\"\n"
+      "window MSGSTOP\n"
+      "  see \"Con este valor los créditos del asiento pasarían de 9,999,999,999,999.99\"\n"
+      "  check-layout\n"
+      "  png \"" + (shots / "amount_limit.png").string() + "\"\n"
+      "  press \"Aceptar\"\n" +
+      saved_then_leave());
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // Read back to whole units: the credit at the limit and the debit, nothing
+  // of the refused line.
+  EXPECT_EQ(pending_lines(folder),
+            (std::vector<std::string>{"NT00000001 -10000000000000", "NT00000001 5000000000000"}));
 }
 
 }  // namespace
