@@ -135,7 +135,8 @@ void set_container(const char* member, const Value& v) {
   o.o()->send("ADD", args, r);
 }
 
-// Packs the pending journal when this terminal can have it to itself.
+// Packs the pending journal when this terminal can have it to itself and no
+// record of a save or a posting run names its lines (the pack guards).
 // Another terminal typing vouchers keeps it open, and then the deleted lines
 // wait (every order leaves them out) for a later pack: the entry works
 // beside that terminal, without asking anything. A journal that cannot be
@@ -156,7 +157,7 @@ void pack_pending_when_alone() {
     data::engine_call("PACK", [&] {
       const std::string bag = dbf::resolve_file(pending_index_path(), ".cdx");
       if (std::filesystem::exists(bag, ec)) p->order_list_add(bag);
-      p->pack();
+      if (data::pack_allowed(*p)) p->pack();
     });
   } catch (...) {
     W().close(number);
