@@ -104,11 +104,11 @@ VoucherCheck VoucherGate::check(const std::string& key, bool journal_has) {
         bad = true;
         if (r.reason.empty()) r.reason = std::move(why);
       };
-      if (!amount) fault("importe fuera de límite en la cuenta " + l.code);
+      if (!amount) fault("importe fuera de límite en la cuenta " + l.code + " (pasa de " + kMaxAmountText + ")");
       l.amount = amount.value_or(0);
       auto& sum = l.amount > 0 ? r.debits : r.credits;
       if (const auto s = add_cents(sum, l.amount)) sum = *s;
-      else fault("las sumas exceden el límite de los importes");
+      else fault(std::string("las sumas exceden el límite de los importes (") + kMaxAmountText + ")");
       if (!date_in_open_period(date))
         fault("fecha " + (date.is_date() ? xb::day_to_text(date.d()) : std::string("vacía")) +
               " fuera del período");

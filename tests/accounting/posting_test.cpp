@@ -116,7 +116,10 @@ TEST(PostingGate, EachVoucherPostsOnlyWhenWhollyValid) {
       {"account missing from the chart", "la cuenta 1.1.05.99 no existe en el plan"},
       {"date outside the open month", "fecha 15-02-2026 fuera del período"},
       {"unbalanced sums over 1e11", "débitos 150,000,000,000.00 y créditos 149,999,999,999.99 no cuadran"},
-      {"amounts beyond exact cents", "importe fuera de límite en la cuenta 1.1.05.05"},
+      {"amounts beyond exact cents", "importe fuera de límite en la cuenta 1.1.05.05 (pasa de 9,999,999,999,999.99)"},
+      {"amounts a cent past the limit",
+       "importe fuera de límite en la cuenta 1.1.05.05 (pasa de 9,999,999,999,999.99)"},
+      {"sums past the limit", "las sumas exceden el límite de los importes (9,999,999,999,999.99)"},
       {"a card without a balance record", "la cuenta 6.1.05.05 no tiene registro de saldos"},
       {"key already in the journal", "ya existe en el diario del período"},
   };
