@@ -1,5 +1,7 @@
 #include "viewer/box_chars.h"
 
+#include "ui/oem.h"
+
 namespace viewer {
 
 unsigned box_arms(unsigned char c) {
@@ -32,11 +34,11 @@ bool is_letter(unsigned char c) {
 
 }  // namespace
 
-bool is_box_at(std::string_view text, size_t i) {
+bool is_box_at(std::string_view text, size_t i, bool dos) {
   if (i >= text.size()) return false;
   const auto c = static_cast<unsigned char>(text[i]);
   if (!LINEAINF(c)) return false;
-  if (c == 0xC4 || c == 0xB3) return true;
+  if (dos || c == 0xC4 || c == 0xB3) return true;
   const auto before = i > 0 ? static_cast<unsigned char>(text[i - 1]) : ' ';
   const auto after = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : ' ';
   const bool word = is_letter(before) || is_letter(after);
@@ -44,21 +46,27 @@ bool is_box_at(std::string_view text, size_t i) {
   return !word || frame;
 }
 
-bool HAYLINEAS(std::string_view text) {
+bool HAYLINEAS(std::string_view text, bool dos) {
   for (size_t i = 0; i < text.size(); ++i)
-    if (is_box_at(text, i)) return true;
+    if (is_box_at(text, i, dos)) return true;
   return false;
 }
 
-std::string boxes_as_ascii(std::string_view text) {
+std::string boxes_as_ascii(std::string_view text, bool dos) {
   std::string out(text);
   for (size_t i = 0; i < out.size(); ++i) {
-    if (!is_box_at(text, i)) continue;
+    if (!is_box_at(text, i, dos)) continue;
     const unsigned arms = box_arms(static_cast<unsigned char>(text[i]));
     const bool across = arms & (kArmLeft | kArmRight), down = arms & (kArmUp | kArmDown);
     out[i] = across && down ? '+' : down ? '|' : (arms & kArmDouble) ? '=' : '-';
   }
   return out;
+}
+
+std::string screen_line(std::string_view text) {
+  const bool dos = ui::is_oem(text);
+  const std::string plain = boxes_as_ascii(text, dos);
+  return dos ? ui::oem_to_ansi_bytes(plain) : plain;
 }
 
 }  // namespace viewer

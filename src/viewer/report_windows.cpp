@@ -110,10 +110,10 @@ bool LEAME(const std::string& name) {
   column.heading = "   " + xb::eval("DTOC(DATE())").s() + " - " + xb::time_text() + "  -   " + file;
   column.width = std::max<int>(static_cast<int>(column.heading.size()) + 2, 132);
   // The report's text as a screen shows it: no printer codes, frames in
-  // plain signs.
+  // plain signs, DOS text in the program's code page.
   kit::TextLinesSource* lines = source.get();
   column.data = [lines, codes = printer_codes()] {
-    return xb::Value::str(boxes_as_ascii(text_only(decode_line(LIMPIA(lines->line()), codes))));
+    return xb::Value::str(screen_line(text_only(decode_line(LIMPIA(lines->line()), codes))));
   };
   kit::DataGrid grid = dlg.data_grid(kGrid);
   grid.bind(*source).column(column);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "ui/oem.h"
 #include "viewer/box_chars.h"
 #include "xbase/memvars.h"
 
@@ -152,7 +153,9 @@ void SpoolPrinter::print_line(std::string_view raw) {
   }
   x_ = margin_ * cell_width();
   bool had_text = false;
-  for (const Segment& s : UNEACONT(decode_line(line, codes_))) {
+  const std::vector<Segment> segments = UNEACONT(decode_line(line, codes_));
+  dos_ = ui::is_oem(text_only(segments));
+  for (const Segment& s : segments) {
     switch (s.kind) {
       case Segment::Kind::Text:
         text(s.text);
@@ -212,10 +215,11 @@ void SpoolPrinter::text(std::string_view bytes) {
     if (static_cast<unsigned char>(c) >= 32) shown += c;
   if (shown.empty()) return;
   ensure_page();
-  if (HAYLINEAS(shown)) {
+  if (HAYLINEAS(shown, dos_)) {
     box_text(shown);
     return;
   }
+  if (dos_) shown = ui::oem_to_ansi_bytes(shown);
   if (drawing()) doc_.cell_text(dots(left_ + x_), dots(top_ + y_), shown, font(), kit::rgb(0, 0, 0));
   if (on_text) on_text({page_, left_ + x_, top_ + y_, pitch_.chars_per_line(layout_.page.landscape, layout_.width), shown});
   x_ += cell_width() * static_cast<double>(shown.size());
@@ -226,13 +230,14 @@ void SpoolPrinter::box_text(std::string_view text) {
   size_t run = 0;  // start of the plain text not yet drawn
   auto flush = [&](size_t end) {
     if (end <= run) return;
-    const std::string part(text.substr(run, end - run));
+    const std::string_view written = text.substr(run, end - run);
+    const std::string part = dos_ ? ui::oem_to_ansi_bytes(written) : std::string(written);
     if (drawing()) doc_.cell_text(dots(left_ + x_), dots(top_ + y_), part, font(), kit::rgb(0, 0, 0));
     if (on_text) on_text({page_, left_ + x_, top_ + y_, pitch_.chars_per_line(layout_.page.landscape, layout_.width), part});
     x_ += cell_width() * static_cast<double>(part.size());
   };
   for (size_t i = 0; i < text.size(); ++i) {
-    if (!is_box_at(text, i)) continue;
+    if (!is_box_at(text, i, dos_)) continue;
     flush(i);
     box_char(static_cast<unsigned char>(text[i]));
     x_ += cell_width();

@@ -19,6 +19,9 @@
 // drawn in character cells of the current pitch, each after the previous
 // one; box characters (box_chars.h) are drawn as lines through their cells,
 // so frames join across cells and rows; other control bytes are not drawn.
+// A line written in code page 850 (one of its bytes is an accented letter
+// there, ui::is_oem) is drawn converted to the program's code page, so
+// "A\xA4o" prints "Año"; any other line is drawn as written.
 //
 // A page begins with its first drawing, so a form feed at the end of the
 // file (or two in a row) never makes an empty page; a row that would pass
@@ -119,6 +122,7 @@ class SpoolPrinter {
   int page_ = 1;
   bool page_open_ = false;
   int pen_ = 1;
+  bool dos_ = false;    // the current line is in code page 850
 };
 
 }  // namespace viewer

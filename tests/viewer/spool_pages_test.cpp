@@ -207,6 +207,39 @@ TEST_F(ViewerTest, BoxBytesAreLinesOnlyWhereTheyCannotBeLetters) {
   EXPECT_FALSE(xb::call_function("LINEAINF", {Value::str("A")}).l());
 }
 
+TEST_F(ViewerTest, DosCodePageLinesShowInTheProgramsLettersOnScreenAndPage) {
+  // Each line as written by a report and as the page draws its texts and the
+  // viewer shows it. A line is code page 850 when it holds one of that
+  // page's accented letters; then every box byte is a line, even beside a
+  // letter, and the letters are converted.
+  struct Case {
+    std::string written;
+    std::vector<std::string> drawn;  // texts drawn on the page, in order
+    std::string screen;
+  } cases[] = {
+      {"A\xA4o Facturaci\xA2n", {"Año Facturación"}, "Año Facturación"},
+      {"\xA0\x82\xA1\xA2\xA3 \xB5\x90\xD6\xE0\xE9", {"áéíóú ÁÉÍÓÚ"}, "áéíóú ÁÉÍÓÚ"},
+      {"\xA4\xA5 \x81\x9A \xA8Qu\x82? \xADS\xA1! 25\xF8 \x87\x80", {"ñÑ üÜ ¿Qué? ¡Sí! 25° çÇ"},
+       "ñÑ üÜ ¿Qué? ¡Sí! 25° çÇ"},
+      {"\xB3 A\xA4o \xB3", {" Año "}, "| Año |"},
+      {"\xDA\xC4T\xA1tulo\xC4\xBF", {"Título"}, "+-Título-+"},
+      {"\xDA" "A\xA4o\xBF", {"Año"}, "+Año+"},  // corners touching letters
+      {"\xC9\xCDN\xA3mero\xCD\xBB", {"Número"}, "+=Número=+"},
+      // Lines in the program's code page stay as written.
+      {"Año Facturación", {"Año Facturación"}, "Año Facturación"},
+      {"N\xDAMERO \xBF" "Desea?", {"N\xDAMERO \xBF" "Desea?"}, "N\xDAMERO \xBF" "Desea?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    Drawn d = draw(c.written + "\r\n", 80);
+    std::vector<std::string> drawn;
+    for (const auto& t : d.texts)
+      if (t.text.find_first_not_of(' ') != std::string::npos || c.drawn.front().front() == ' ') drawn.push_back(t.text);
+    EXPECT_EQ(drawn, c.drawn);
+    EXPECT_EQ(viewer::screen_line(c.written), c.screen);
+  }
+}
+
 // Dark dots of page 1 joined to the first one found (4-neighbours), and
 // the count of all dark dots.
 std::pair<size_t, size_t> joined_and_all_dark(const kit::PrintDocument& doc, int& min_x, int& max_x, int& min_y,
