@@ -11,10 +11,16 @@
 // comes first; a port it does not name is looked up in the program folder's
 // file. A port named by neither is not ready: nothing is sent and the
 // caller gets a message. Bytes are never translated on the way.
+//
+// A line that cannot be read (a misspelt port "LTP2", a way other than
+// queue or device, no target, a port named twice) leads nowhere; the user
+// is told of it, by line, when the program starts and when the terminal's
+// port setup opens, rather than at the first printing.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -29,6 +35,16 @@ PortTarget find_port_target(std::string_view map_text, std::string_view port);
 // The target of `port` on this terminal (terminal file, then program folder).
 PortTarget port_target(std::string_view port);
 bool port_ready(std::string_view port);
+
+// The faults of one map text, one per line that cannot be read, in file
+// order: "línea 3: \"LTP2\" no es un puerto (LPT1 a LPT3, COM1 a COM6)".
+std::vector<std::string> port_map_faults(std::string_view map_text);
+// What to tell the user about this terminal's maps: the program folder's
+// and, with `terminal_too`, the terminal's own in the company; empty when
+// every line reads.
+std::string port_map_report(bool terminal_too);
+// Shows port_map_report in an alert when it is not empty.
+void warn_port_map_faults(bool terminal_too);
 
 // Sends `bytes` to the port. Returns an empty text on success, otherwise a
 // message for the user (port not ready, device or queue refused).

@@ -8,6 +8,7 @@
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "common/migration.h"
+#include "common/port_map.h"
 #include "common/scale_command.h"
 #include "common/terminal_params.h"
 #include "dbf/workareas.h"
@@ -143,6 +144,8 @@ bool PARMPTOSER(const std::string& device) {
 }
 
 void PARAMETRIZA() {
+  // The ports of page 2 lead where the port maps say: faulty lines first.
+  warn_port_map_faults(true);
   const std::string multifac = company_table("MULTIFAC", "MultiFac.dbf");
   std::error_code ec;
   if (!std::filesystem::exists(dbf::resolve_file(multifac, ".dbf"), ec)) CREA_FIC(Value::str("MultiFac.org"), multifac);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/port_map.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/desktop.h"
@@ -184,6 +185,8 @@ void INICIO(std::string_view argument) {
   route_mouse_wheel();
   CHECKCLIESP();
   if (dump_state_if_asked(call_point_listing() + runtime_listing())) return;
+  // A misspelt port line is said now, not at the first printing through it.
+  common::warn_port_map_faults(false);
   // The splash, the login and the main window, whose loop the program lives in.
   DLGMENINI("Cargando aplicación.....");
   kit::process_events();

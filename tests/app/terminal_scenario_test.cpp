@@ -123,4 +123,36 @@ TEST(TerminalScenario, F4OnTheCashAccountPicksFromTheChart) {
   EXPECT_EQ(saved(params, "LPARMCCCJP").s(), "1.1.10.05      ");
 }
 
+// Misspelt lines of the port maps are told by line when the program starts
+// (the program folder's map) and when the port setup opens (the terminal's
+// map too), before any printing finds the port not ready.
+TEST(TerminalScenario, FaultyPortMapLinesAreToldAtStartAndWhenThePortSetupOpens) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("Puertos.map", "# impresoras\nLPT1 = queue Oficina\nLTP2 = queue Bodega\n");
+  fs::create_directories(folder.file("PRUEBA/ABCDEFGH.001"));
+  folder.write("PRUEBA/ABCDEFGH.001/Puertos.map", "LPT1 = devise /dev/usb/lp0\n");
+  const std::string png = std::string(ZQ_BINARY_DIR) + "/terminal_png/port_map_faults.png";
+  fs::create_directories(fs::path(png).parent_path());
+  const std::string scenario = u8(
+      "window MSGALERT\n"
+      "  see \"línea 3: \"\"LTP2\"\" no es un puerto\"\n"
+      "  press \"Aceptar\"\n" +
+      kCreateAdminAndEnter +
+      "  menu \"Otros/Instalación Periféricos\"\n" +
+      kClose +
+      "window MSGALERT\n"
+      "  see \"de esta terminal\"\n"
+      "  see \"línea 1: \"\"devise\"\" no es una salida\"\n"
+      "  see \"LTP2\"\n"
+      "  png \"" + png + "\"\n"
+      "  press \"Aceptar\"\n"
+      "window FOLD_PARAMET\n"
+      "  press \"Salir\"\n" +
+      kQuestion);
+  auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_TRUE(fs::exists(png));
+}
+
 }  // namespace

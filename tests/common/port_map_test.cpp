@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/port_map.h"
 #include "common/serial_port.h"
@@ -52,6 +53,58 @@ TEST(PortMap, LinesNameQueuesOrDevices) {
     EXPECT_EQ(t.kind, c.kind) << c.port;
     EXPECT_EQ(t.where, c.where) << c.port;
   }
+}
+
+// Every line that cannot be used is told by its number; the port it meant
+// leads nowhere, while the good lines around it still do.
+TEST(PortMap, FaultyLinesAreToldByLineAndLeadNowhere) {
+  const std::string map =
+      "# impresoras\r\n"
+      "LPT1 = queue Oficina\r\n"
+      "LTP2 = queue Bodega\r\n"
+      "LPT3 = devise /dev/usb/lp0\r\n"
+      "\r\n"
+      "COM1 device /dev/ttyS0\r\n"
+      "COM2 =\r\n"
+      "COM3 = queue\r\n"
+      "LPT1 = device /tmp/otra\r\n"
+      "com4 = DEVICE /dev/ttyUSB0\r\n"
+      "COM9 = device /dev/ttyS8\r\n";
+  const std::vector<std::string> expected = {
+      "línea 3: \"LTP2\" no es un puerto (LPT1 a LPT3, COM1 a COM6)",
+      "línea 4: \"devise\" no es una salida (queue o device)",
+      "línea 6: falta \"=\" (se espera PUERTO = queue COLA o PUERTO = device RUTA)",
+      "línea 7: falta la salida de COM2 (queue COLA o device RUTA)",
+      "línea 8: falta la cola de COM3",
+      "línea 9: LPT1 ya figura en la línea 2, que es la que vale",
+      "línea 11: \"COM9\" no es un puerto (LPT1 a LPT3, COM1 a COM6)",
+  };
+  EXPECT_EQ(common::port_map_faults(map), expected);
+  EXPECT_EQ(common::find_port_target(map, "LPT1").where, "Oficina");
+  EXPECT_EQ(common::find_port_target(map, "COM4").where, "/dev/ttyUSB0");
+  for (const char* port : {"LPT2", "LPT3", "COM1", "COM2", "COM3"})
+    EXPECT_EQ(common::find_port_target(map, port).kind, PortTarget::Kind::none) << port;
+  EXPECT_TRUE(common::port_map_faults("# nada\n\nLPT1 = device /tmp/x\n").empty());
+}
+
+// The report names each file with faults: the terminal's own only when
+// asked (company entry has set its folder), the program folder's always.
+TEST(PortMap, TheReportNamesTheFileOfEachFault) {
+  companytest::ProgramFolder folder;
+  xb::declare_public("G_CAMINO", xb::Value::str("PRUEBA\\"), true);
+  xb::declare_public("USER", xb::Value::str("T1\\"), true);
+  std::filesystem::create_directories(folder.file("PRUEBA/T1"));
+  EXPECT_EQ(common::port_map_report(true), "");
+  std::ofstream(folder.file("PRUEBA/T1/Puertos.map")) << "LPT1 = devise /dev/usb/lp0\n";
+  std::ofstream(folder.file("Puertos.map")) << "LPT1 = queue Oficina\nLTP2 = queue Bodega\n";
+  const std::string both = common::port_map_report(true);
+  EXPECT_NE(both.find("de esta terminal (PRUEBA\\T1\\Puertos.map)"), std::string::npos) << both;
+  EXPECT_NE(both.find("línea 1: \"devise\""), std::string::npos) << both;
+  EXPECT_NE(both.find("de la carpeta del programa"), std::string::npos) << both;
+  EXPECT_NE(both.find("línea 2: \"LTP2\""), std::string::npos) << both;
+  const std::string program = common::port_map_report(false);
+  EXPECT_EQ(program.find("devise"), std::string::npos) << program;
+  EXPECT_NE(program.find("LTP2"), std::string::npos) << program;
 }
 
 TEST(PortMap, TerminalFileFirstThenProgramFolderUnmappedNotReady) {
