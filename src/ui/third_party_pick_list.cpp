@@ -98,6 +98,12 @@ int EDITORVSDIR(const ThirdPartyPick& pick) {
   xb::set_var("LCANCSELE", Value::logical(false));
   const bool start_eof = area->eof();
   const uint32_t start = area->recno();
+  // The list opens in the order whose title it shows, so a search by order
+  // seeks in the order the user sees; the caller's row stays current.
+  int order = pick.start_order >= 1 && pick.start_order <= static_cast<int>(pick.order_titles.size())
+                  ? pick.start_order
+                  : 1;
+  if (order <= area->order_count() && area->order() != order) area->set_order(order);
 
   kit::WorkAreaSource source(caller);
   kit::Dialog dlg("EDITORVSDIR", "Seleccione un dato");
@@ -129,9 +135,6 @@ int EDITORVSDIR(const ThirdPartyPick& pick) {
     grid.move(6, 6, 470, 264);
   }
 
-  int order = pick.start_order >= 1 && pick.start_order <= static_cast<int>(pick.order_titles.size())
-                  ? pick.start_order
-                  : 1;
   int field_title = 1;  // the last title chosen for a search inside a field
   Value method = Value::integer(1);
   Value title = Value::integer(order);

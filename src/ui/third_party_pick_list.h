@@ -24,7 +24,7 @@ struct ThirdPartyPick {
   std::vector<std::string> order_titles;  // entry i names index order i
   std::vector<std::string> fields;        // entry i: the field searched for title i
   std::string kind;                       // passed to ACTUALIZBASE
-  int start_order = 1;
+  int start_order = 1;                    // the order the list opens in
 };
 
 // 0 when cancelled; otherwise the order chosen in the combo box while the

@@ -115,6 +115,34 @@ TEST_F(ThirdPartyPickList, SearchesByOrderOrInsideAFieldAndTellsTheOrderChosen) 
   }
 }
 
+// The list opens in the order its caller names, whatever order the table
+// was in: the title shown and a search by order both use it.
+TEST_F(ThirdPartyPickList, ItOpensInTheOrderItIsToldAndSearchesInIt) {
+  struct Case {
+    int caller_order;
+    int start_order;
+    const char* title;
+    const char* text;
+    std::string chosen;
+  } cases[] = {
+      {1, 2, "Nombre", "pere", "PEREZ LTDA     "},
+      {2, 1, "Clave", "00040", "ALMACEN PEREIRA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    area().set_order(c.caller_order);
+    area().go_top();
+    ui::ThirdPartyPick p = pick();
+    p.start_order = c.start_order;
+    kit::ScriptedUser user;
+    user.on("EDITORVSDIR").see(c.title).set(104, c.text).press("Buscar").press("Seleccionar");
+    EXPECT_EQ(ui::EDITORVSDIR(p), c.start_order);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(name(), c.chosen);
+    EXPECT_EQ(area().order(), c.start_order);
+  }
+}
+
 // The heading of the controlling order's column is green on rose-to-dark,
 // the others on white-to-blue; changing the order moves the highlight.
 TEST_F(ThirdPartyPickList, TheOrderHeadingIsHighlightedAndFollowsTheOrder) {
