@@ -55,6 +55,10 @@ void check_text(const ControlLayout& c, std::vector<std::string>& out) {
       out.push_back("el título \"" + col.heading + "\" de la columna " + std::to_string(i + 1) +
                     " del control " + name(c) + " no cabe: necesita " + std::to_string(col.need) +
                     " y la columna mide " + std::to_string(col.width));
+    if (col.cell_need > col.width)
+      out.push_back("el texto \"" + xb::rtrim_text(col.widest_cell) + "\" de la columna " + std::to_string(i + 1) +
+                    " del control " + name(c) + " no cabe: necesita " + std::to_string(col.cell_need) +
+                    " y la columna mide " + std::to_string(col.width));
   }
 }
 

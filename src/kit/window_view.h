@@ -19,11 +19,14 @@ struct ControlView {
   bool visible = true;
 };
 
-// A grid column: its heading, the width the heading needs, the column's width.
+// A grid column: its heading, the width the heading needs, the column's width,
+// and the widest text its rows in view show with the width that text needs.
 struct ColumnLayout {
   std::string heading;
   int need = 0;
   int width = 0;
+  std::string widest_cell;
+  int cell_need = 0;
 };
 
 // Where a control lies and what its text needs, for the layout checker

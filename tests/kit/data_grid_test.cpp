@@ -433,3 +433,39 @@ TEST_F(DataGridTest, AltF1GoesToTheKeyHandlerThenItsSetKeyHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns measured from the font: a width in characters holds that many
+// digits, and a row whose text is wider (capitals in a proportional font)
+// widens its column once it has been in view, so no shown text is clipped.
+TEST_F(DataGridTest, ColumnsHoldTheirTextsAtTheGridsFont) {
+  std::vector<std::tuple<std::string, std::string, std::string, double>> rows;
+  for (int i = 0; i < 60; ++i) rows.emplace_back("C" + std::to_string(1000 + i), "ALMACEN " + std::to_string(i), "CALI", i);
+  rows.emplace_back("C9999", "WWWW MMMM WWWW MMMM WWWW", "MMMMMMMMMMMMMM", 999999999.99);
+  dbf::WorkArea& a = clients(rows);
+  kit::WorkAreaSource src(a.number());
+  kit::ScriptedUser user;
+  // The first page, then the last (its widest row not seen before).
+  user.on("CLIENTES").check_layout().png(png("columnas_fuente.png")).grid_end(101).see("WWWW MMMM").check_layout()
+      .png(png("columnas_fuente_fin.png")).press("Salir");
+  kit::Dialog dlg("CLIENTES", "Clientes");
+  dlg.set_size(1024, 768);
+  kit::DataGrid g = dlg.data_grid(101);
+  g.move(10, 10, 996, 660);
+  g.set_font("MS Sans Serif", 18);
+  kit::GridColumn code;
+  code.heading = "C";
+  code.width = 8;
+  code.data = [] { return Value::str("C0100000"); };
+  kit::GridColumn name = kit::field_column("NOMBRE", "N");
+  name.width = 24;
+  kit::GridColumn city = kit::field_column("CIUDAD", "Ciudad");
+  city.width = 14;
+  g.bind(src).column(code).column(name).column(city).column(kit::field_column("SALDO", "Saldo"));
+  dlg.button(402, "&Salir", [&] { dlg.end(0); }).cancel().move(10, 700, 90, 30);
+  dlg.activate();
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
+#include "xbase/std_strings.h"
 
 namespace kit::detail {
 
@@ -56,6 +57,7 @@ void DataGridWidget::bind(GridSource& s) {
 
 void DataGridWidget::columns_changed() {
   if (!source) return;
+  measured_.clear();
   length_stale_ = true;
   rows = std::make_unique<GridRows>(*source, columns);
   if (row_colors) rows->set_row_colors(row_colors);
@@ -112,15 +114,34 @@ int DataGridWidget::column_width(int col) const {
   const GridColumn& c = columns[static_cast<size_t>(col)];
   const QFontMetrics fm = fontMetrics();
   int chars = c.width;
-  int px = 0;
-  if (chars <= 0 && rows && !rows->empty()) px = fm.horizontalAdvance(q(rows->rows()[0].cells[static_cast<size_t>(col)]));
   // A picture's template is as wide as any value it shows.
   if (chars <= 0) chars = static_cast<int>(Picture::parse(c.picture).mask.size());
   if (chars <= 0) chars = 4;
-  px = std::max(px, chars * fm.averageCharWidth());
+  // Widths in characters are of this font's digits, which codes are made of
+  // and which are wider than its average character; a text wider still (a
+  // name in capitals) widens its column once it has been shown.
+  int px = std::max(fm.horizontalAdvance(QString(chars, QLatin1Char('0'))), chars * fm.averageCharWidth());
+  if (static_cast<size_t>(col) < measured_.size()) px = std::max(px, measured_[static_cast<size_t>(col)]);
   // A lookup column keeps room for the editor's button.
   if (c.lookup) px += row_height();
   return std::max(px, fm.horizontalAdvance(q(c.heading))) + 2 * kCellPad;
+}
+
+void DataGridWidget::measure_rows() {
+  if (!rows) return;
+  measured_.resize(columns.size(), 0);
+  const QFontMetrics fm = fontMetrics();
+  for (const GridRow& row : rows->rows())
+    for (size_t c = 0; c < columns.size() && c < row.cells.size(); ++c)
+      if (!columns[c].bitmap) measured_[c] = std::max(measured_[c], fm.horizontalAdvance(q(xb::rtrim_text(row.cells[c]))));
+}
+
+void DataGridWidget::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::FontChange) {
+    measured_.clear();
+    measure_rows();
+  }
+  QWidget::changeEvent(e);
 }
 
 std::vector<std::pair<int, int>> DataGridWidget::shown_columns() const {
@@ -158,6 +179,7 @@ void DataGridWidget::fit_rows() {
 
 void DataGridWidget::moved() {
   if (!rows) return;
+  measure_rows();
   syncing_ = true;
   // The logical length can cost a count over the whole scope: it is read
   // again only when rows may have come or gone (bind, refresh, append,

@@ -70,6 +70,7 @@ class DataGridWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -78,6 +79,8 @@ class DataGridWidget : public QWidget {
 
  private:
   void fit_rows();
+  // Widens measured_ to the texts of the rows in view.
+  void measure_rows();
   void place_bars();
   void sync_hbar();
   int view_width() const;   // without the vertical bar
@@ -92,6 +95,9 @@ class DataGridWidget : public QWidget {
   uint32_t length_ = 0;
   bool length_stale_ = true;
   bool sync_queued_ = false;
+  // Per column, the widest text shown so far at the grid's font: columns
+  // grow to what they have shown and never shrink while the grid lives.
+  std::vector<int> measured_;
 };
 
 }  // namespace kit::detail

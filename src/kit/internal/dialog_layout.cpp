@@ -17,6 +17,7 @@
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qtext.h"
+#include "xbase/std_strings.h"
 
 namespace kit::detail {
 
@@ -89,8 +90,16 @@ void measure_text(const ControlImpl* c, ControlLayout& v) {
       const auto* g = static_cast<const DataGridWidget*>(c->widget);
       const QFontMetrics gm(g->font());
       for (int col = 0; col < static_cast<int>(g->columns.size()); ++col) {
-        const QString heading = q(g->columns[static_cast<size_t>(col)].heading);
-        v.columns.push_back({from_q(heading), gm.horizontalAdvance(heading) + 8, g->column_width(col)});
+        const GridColumn& column = g->columns[static_cast<size_t>(col)];
+        const QString heading = q(column.heading);
+        ColumnLayout shown{from_q(heading), gm.horizontalAdvance(heading) + 8, g->column_width(col), {}, 0};
+        if (g->rows && !column.bitmap)
+          for (const GridRow& row : g->rows->rows()) {
+            const std::string& cell = row.cells[static_cast<size_t>(col)];
+            const int need = gm.horizontalAdvance(q(xb::rtrim_text(cell))) + 8 + (column.lookup ? g->row_height() : 0);
+            if (need > shown.cell_need) shown = {shown.heading, shown.need, shown.width, cell, need};
+          }
+        v.columns.push_back(std::move(shown));
       }
       break;
     }
@@ -106,7 +115,7 @@ void measure_text(const ControlImpl* c, ControlLayout& v) {
         const QString heading = model->headerData(col, Qt::Horizontal).toString();
         if (heading.isEmpty()) continue;
         v.columns.push_back({from_q(heading), hm.horizontalAdvance(heading) + 2 * margin,
-                             view->columnWidth(col)});
+                             view->columnWidth(col), {}, 0});
       }
       break;
     }
