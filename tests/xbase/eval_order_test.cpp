@@ -109,6 +109,9 @@ TEST_F(EvalOrder, AReferenceArgumentChangesTheCallersVariable) {
       // a block changing its parameter changes what EVAL was given
       {"PRIV := 1", "EVAL({|n| n := n + 41}, @PRIV)", "PRIV", "N 42", "N 42"},
       {"PRIV := 1", "EVAL({|a, n| n := a}, 9, @PRIV)", "PRIV", "N 9", "N 9"},
+      // ... at once, and also when the block hands it on by reference
+      {"PRIV := 1", "EVAL({|n| n++, M->PRIV}, @PRIV)", "PRIV", "N 2", "N 2"},
+      {"PRIV := 1", "EVAL({|n| T_SETREF(@n, 6), n + M->PRIV}, @PRIV)", "PRIV", "N 7", "N 6"},
       // the routine's own private of that name does not take the reference
       {"PRIV := 1", "T_SHADOW(@PRIV, 3)", "PRIV", "C propia", "N 3"},
       // passing by reference hands over the value

@@ -35,6 +35,10 @@ namespace xb::compiler {
 struct Env : std::enable_shared_from_this<Env> {
   std::vector<Value> vars;
   std::shared_ptr<Env> parent;
+  // While the block runs: its arguments, when some were passed by
+  // reference (an assignment to such a parameter reaches the caller's
+  // variable at once).
+  Args* ref_args = nullptr;
 };
 
 struct Program;

@@ -41,20 +41,35 @@ class CodeBlock : public Block {
       own->vars.resize(static_cast<size_t>(code_->nparams));
       for (size_t i = 0; i < own->vars.size() && i < args.size(); ++i) own->vars[i] = args[i];
       own->parent = parent_;
+      if (is_ref_call(args)) return run_with_refs(*own, args);
       env = own.get();
     }
     Value result;
     for (auto& n : code_->body) result = n->eval(env);
-    // Parameters passed by reference hand their last values back.
-    if (own && is_ref_call(args))
-      for (size_t i = 0; i < own->vars.size() && i < args.size(); ++i)
-        if (is_ref_arg(args, i)) set_ref_arg(args, i, own->vars[i]);
     return result;
   }
 
   std::string text() const override { return code_->text; }
 
  private:
+  // Some parameters are the caller's variables: an assignment to one
+  // reaches the variable at once (ParamNode::store).
+  Value run_with_refs(Env& own, Args& args) {
+    own.ref_args = &args;
+    // A block made meanwhile may keep the Env beyond this call.
+    struct Forget {
+      Env& env;
+      ~Forget() { env.ref_args = nullptr; }
+    } forget{own};
+    Value result;
+    for (auto& n : code_->body) result = n->eval(&own);
+    // A parameter handed on by reference (F(@n)) changed only in its slot:
+    // the caller's variable takes its last value.
+    for (size_t i = 0; i < own.vars.size() && i < args.size(); ++i)
+      if (is_ref_arg(args, i)) set_ref_arg(args, i, own.vars[i]);
+    return result;
+  }
+
   std::shared_ptr<ProgramHome> home_;  // declared first: outlives the body's nodes
   std::shared_ptr<BlockCode> code_;
   std::shared_ptr<Env> parent_;
@@ -180,10 +195,19 @@ Value BlockNode::run(Env* env) {
   return Value::block(std::make_shared<CodeBlock>(home_->shared_from_this(), code_, std::move(parent)));
 }
 
-Value& ParamNode::slot(Env* env) {
+Env& ParamNode::owner(Env* env) {
   for (int i = 0; i < up_ && env; ++i) env = env->parent.get();
   if (!env || static_cast<size_t>(index_) >= env->vars.size()) undefined_variable("parámetro");
-  return env->vars[static_cast<size_t>(index_)];
+  return *env;
+}
+
+Value& ParamNode::slot(Env* env) { return owner(env).vars[static_cast<size_t>(index_)]; }
+
+void ParamNode::store(Env* env, Target&, Value v) {
+  Env& e = owner(env);
+  const size_t i = static_cast<size_t>(index_);
+  if (e.ref_args && is_ref_arg(*e.ref_args, i)) set_ref_arg(*e.ref_args, i, v);
+  e.vars[i] = std::move(v);
 }
 
 // ---- variables and fields --------------------------------------------------
@@ -328,6 +352,18 @@ void eval_args(const NodeList& nodes, Env* env, Args& args, RefCall* refs) {
   }
 }
 
+// Inlined: a key evaluated over a million records calls it for each.
+[[gnu::always_inline]] inline Value CallNode::invoke(Args& args) {
+  if (!fn_) {
+    fn_ = find_function(name_);
+    if (!fn_) undefined_function(name_, args);
+    if (auto* target = fn_->target<Value (*)(Args&)>()) plain_ = *target;
+  }
+  check_stack();
+  PrivateFrame frame{name_};
+  return plain_ ? plain_(args) : (*fn_)(args);
+}
+
 Value CallNode::run(Env* env) {
   // The scratch vector is reused by every call of this node; a re-entrant
   // call of the same node (recursion through a block) uses its own vector.
@@ -346,22 +382,15 @@ Value CallNode::run(Env* env) {
   } release{this, owner};
   busy_ = true;
   args.clear();
-  std::optional<RefCall> refs;
   if (has_refs_) {
-    refs.emplace(args);
-    eval_args(args_, env, args, &*refs);
-  } else {
-    for (auto& a : args_) args.push_back(a->eval(env));
+    RefCall refs(args);
+    eval_args(args_, env, args, &refs);
+    return invoke(args);
   }
-  if (!fn_) {
-    fn_ = find_function(name_);
-    if (!fn_) undefined_function(name_, args);
-    if (auto* target = fn_->target<Value (*)(Args&)>()) plain_ = *target;
-  }
-  check_stack();
-  PrivateFrame frame{name_};
-  return plain_ ? plain_(args) : (*fn_)(args);
+  for (auto& a : args_) args.push_back(a->eval(env));
+  return invoke(args);
 }
+
 
 Value IifNode::run(Env* env) {
   return require_logical(c_->eval(env), "IIF", 1066) ? a_->eval(env) : b_->eval(env);

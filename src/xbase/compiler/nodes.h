@@ -56,10 +56,11 @@ class ParamNode : public Node {
   ParamNode(int up, int index) : up_(up), index_(index) {}
   bool assignable() const override { return true; }
   Value load(Env* env, Target&) override { return slot(env); }
-  void store(Env* env, Target&, Value v) override { slot(env) = std::move(v); }
+  void store(Env* env, Target&, Value v) override;
  protected:
   Value run(Env* env) override { return slot(env); }
  private:
+  Env& owner(Env* env);
   Value& slot(Env* env);
   int up_, index_;
 };
@@ -177,6 +178,7 @@ class CallNode : public Node {
  protected:
   Value run(Env* env) override;
  private:
+  Value invoke(Args& args);
   std::string name_;
   NodeList args_;
   const Native* fn_ = nullptr;
