@@ -30,6 +30,7 @@ struct KeyPlan {
   char type = 'C';
   int klen = 0;
   uint8_t fill = ' ';
+  std::string name;  // the tag's, for an error
 };
 
 bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -82,6 +83,7 @@ KeyPlan plan_for(const TagInfo& info, const Header& h) {
   p.type = stored_type(info);
   p.klen = stored_length(info);
   p.fill = key_fill_byte(p.type);
+  p.name = info.name;
   p.fields = plain_fields(info.key_expr, h);
   const bool all_chars = !p.fields.empty() && std::all_of(p.fields.begin(), p.fields.end(), [](const FieldDesc* f) {
     return f->type == 'C';
@@ -159,7 +161,7 @@ void put_key(const KeyPlan& p, const char* rec, uint32_t recno, const std::strin
       std::memcpy(out, encode_double_key(static_cast<double>(decode_field(*p.fields[0], rec, nullptr).d())).data(), klen);
       break;
     case KeyPlan::Key::Eval: {
-      std::string k = encode_key(eval(p.key_block, recno, image), p.type, p.klen);
+      std::string k = typed_key(eval(p.key_block, recno, image), p.type, p.klen, p.name);
       if (k.size() != klen) k = fit_key(k, p.klen, p.fill);
       std::memcpy(out, k.data(), klen);
       break;

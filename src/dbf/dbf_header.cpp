@@ -147,6 +147,11 @@ Header parse_header(std::string_view b, uint64_t file_size) {
       f.dec = 0;
     }
     if (f.width <= 0) throw DbfError("Archivo DBF dañado: campo " + f.name + " de ancho cero");
+    // A memo reference is a 4-byte block number or 10 digits; any other
+    // width would take memos the table could then never read back.
+    if ((f.type == 'M' || f.type == 'G' || f.type == 'P') && f.width != 4 && f.width != 10)
+      throw DbfError("Archivo DBF dañado: el campo memo " + f.name + " tiene ancho " + std::to_string(f.width) +
+                     " (debe ser 4 o 10)");
     f.offset = offset;
     offset += f.width;
     if (f.name.empty()) throw DbfError("Archivo DBF dañado: campo sin nombre");

@@ -58,6 +58,34 @@ std::string encode_key(const xb::Value& v, char key_type, int length) {
   }
 }
 
+namespace {
+
+const char* value_kind(const xb::Value& v) {
+  if (v.is_str()) return "un texto";
+  if (v.is_num()) return "un número";
+  if (v.is_date()) return "una fecha";
+  if (v.is_logical()) return "un valor lógico";
+  if (v.is_nil()) return "ningún valor";
+  return "un valor de otro tipo";
+}
+
+}  // namespace
+
+std::string typed_key(const xb::Value& v, char key_type, int length, const std::string& tag) {
+  bool fits = false;
+  const char* wanted = "un texto";
+  switch (key_type) {
+    case 'N': fits = v.is_num(); wanted = "un número"; break;
+    case 'D': fits = v.is_date(); wanted = "una fecha"; break;
+    case 'L': fits = v.is_logical(); wanted = "un valor lógico"; break;
+    default: fits = v.is_str() || v.is_logical(); break;  // logical keys are stored as "T"/"F"
+  }
+  if (!fits)
+    throw DbfError("La clave del índice " + tag + " debe dar " + wanted + " y da " + value_kind(v) +
+                   ": el registro no se puede indexar");
+  return encode_key(v, key_type, length);
+}
+
 xb::Value decode_key(std::string_view key, char key_type) {
   switch (key_type) {
     case 'N':

@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+namespace xb {
+class Value;
+}
+
 namespace dbf {
 
 std::string encode_double_key(double d);
@@ -27,5 +31,11 @@ int compare_prefix(std::string_view key, std::string_view prefix, uint8_t fill);
 
 // Pads with `fill` or cuts `key` to exactly `length` bytes.
 std::string fit_key(std::string_view key, int length, uint8_t fill);
+
+// The key a tag `tag` of type `key_type` stores for the value its
+// expression gave: encode_key() once the value is of the tag's type. A
+// value of another type, or none (the expression failed), throws DbfError
+// naming the tag: stored, it would be a key no seek for the record finds.
+std::string typed_key(const xb::Value& v, char key_type, int length, const std::string& tag);
 
 }  // namespace dbf

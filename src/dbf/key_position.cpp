@@ -45,7 +45,13 @@ void WorkArea::go_key_position(uint32_t n) {
   }
   found_ = false;
   bof_ = false;
-  if (!place_on(e, true)) go_bottom();
+  if (!place_on(e, true))
+    go_bottom();
+  else
+    check_landing(o, [&] {
+      auto [low, high] = scope_bounds(o);
+      if (!place_on(o.tag->nth(low, high, n), true)) go_bottom();
+    });
   sync_children();
 }
 

@@ -82,6 +82,8 @@ std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
 }
 
 Table::~Table() {
+  // An open refused as damaged leaves the files as it found them.
+  if (!opened_) return;
   try {
     // A hold its work area could not write back goes: its keys never
     // reached the bags.
@@ -156,6 +158,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
     throw DbfError("Archivo DBF truncado: " + path + " declara " + std::to_string(t->count_) +
                    " registros pero el archivo es más corto");
   t->open_memo(shared, read_only);
+  t->opened_ = true;
   return t;
 }
 
@@ -272,6 +275,28 @@ bool Table::read_record(uint32_t recno, std::string& image) {
     return false;
   }
   return true;
+}
+
+bool Table::read_one_record(uint32_t recno, std::string& image) {
+  if (recno == 0) return false;
+  if (in_tail(recno)) return read_record(recno, image);
+  if (!shared_ && !read_only_ && recno <= on_disk_count()) {
+    const uint32_t per = records_per_block();
+    auto at = kept_at_.find((recno - 1) / per * per + 1);
+    if (at != kept_at_.end() && recno < at->second->first + at->second->n) return read_record(recno, image);
+  }
+  image = file_.read_at(record_offset(recno), header_.record_length);
+  if (image.size() != header_.record_length) {
+    image = blank_record();
+    return false;
+  }
+  return true;
+}
+
+void Table::await_keyed_writers() {
+  // This process's own hold, or its file lock, keeps other writers out.
+  if (!shared_ || file_locked_ || holding_ || header_depth_ > 0 || header_held_) return;
+  if (xb::wait_lock_range(file_.fd(), kHeaderLockOffset, 1, false)) xb::unlock_range(file_.fd(), kHeaderLockOffset, 1);
 }
 
 uint32_t Table::records_per_block() const {
@@ -1092,9 +1117,25 @@ void Table::end_hold(bool keys_written, bool keep_mark) {
 
 bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, const KeyRepair& repair) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
-  if (shared_ && !file_locked_) throw DbfError("Retirar un registro requiere el bloqueo de " + path_);
+  // Under the header lock nobody else appends, so the record this open
+  // appended and still holds by its lock can go while it is the last one.
+  if (shared_ && !file_locked_ && !record_locked(n)) throw DbfError("Retirar un registro requiere el bloqueo de " + path_);
   std::optional<KeysMark> keyed;
   std::optional<HeaderLock> plain;
+  if (in_tail(n) && n == count_) {
+    // Still in memory (a failed append's): nobody has seen it.
+    if (unindex) {
+      keyed.emplace(*this, repair);
+      keyed->mark(n);
+      unindex(n);
+    }
+    tail_.resize(tail_.size() - header_.record_length);
+    count_ = n - 1;
+    if (tail_.empty()) tail_first_ = 0;
+    unlock_record(n);
+    if (keyed) keyed->done();
+    return true;
+  }
   // Records an exclusive open holds back reach the file first, so the
   // count and the truncation below speak of the records on disk.
   write_tail();
@@ -1125,8 +1166,13 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
   // The record is gone from here on: what fails now leaves only bytes
   // past the count, or a mark past it, whose repair drops any key of it
   // the bags still hold (an exclusive open's bags write theirs later).
-  file_.truncate(record_offset(n));
-  file_.write_at(record_offset(n), std::string("\x1A"));
+  blank_written_ = 0;
+  try {
+    file_.truncate(record_offset(n));
+    file_.write_at(record_offset(n), std::string("\x1A"));
+  } catch (const DbfError&) {
+    // Bytes past the count: nobody reads them, the next append overwrites.
+  }
   if (keyed) keyed->done();
   return true;
 }

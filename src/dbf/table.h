@@ -85,6 +85,13 @@ class Table {
   // Reads up to `count` records from `first` into `images` (back to back);
   // returns how many whole records were there.
   uint32_t read_records(uint32_t first, uint32_t count, std::string& images);
+  // read_record() of one record alone: a kept block that holds it serves
+  // it, else the record is read from the file without its block (a seek's
+  // look at the record it found).
+  bool read_one_record(uint32_t recno, std::string& image);
+  // Shared opens: waits until no keyed writer of another process is
+  // between a record and its keys (the header lock, held for that moment).
+  void await_keyed_writers();
   void write_record(uint32_t recno, const std::string& image);
   // Exclusive writable opens keep at most kMaxKeptBlocks blocks of about
   // kKeptBlockBytes of records each; kept_bytes() is what they hold now.
@@ -255,7 +262,8 @@ class Table {
   void settle_spent_appended_mark();
 
   // Takes back the last record, `recno`, that this process appended and
-  // still holds under the file lock (or in an exclusive open): with
+  // still holds under the file lock, or by its record lock, or in an
+  // exclusive open: with
   // `unindex` its keys leave the indexes first, as a keyed write, then the
   // count and the file shrink. Killed in between, the record stays and the
   // next keyed writer puts its keys back. False (nothing changed) when
@@ -409,6 +417,7 @@ class Table {
   bool mark_known_ = false;
   bool shared_ = true;
   bool read_only_ = false;
+  bool opened_ = false;  // open() finished: a refused open writes nothing at close
   bool dirty_date_ = false;
   bool file_locked_ = false;
   bool holding_ = false;      // begin_hold() .. end_hold()

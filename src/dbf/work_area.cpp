@@ -213,11 +213,59 @@ void WorkArea::put_from(int field, WorkArea& src, int src_field) {
 
 void WorkArea::flush() {
   if (keys_owed_ != 0 && (keys_owed_ != recno_ || eof_)) index_owed_elsewhere();
+  if (unfilled_ != recno_ || eof_) unfilled_ = 0;
   if ((!dirty_ && keys_owed_ == 0) || eof_) {
     dirty_ = false;
     pending_memos_.clear();
     return;
   }
+  if (unfilled_ == 0) {
+    write_current();
+    return;
+  }
+  // The writes clear unfilled_ once the record and its keys are in: what
+  // fails after that (a mark) leaves the record, which is whole.
+  try {
+    write_current();
+    unfilled_ = 0;
+  } catch (...) {
+    const uint32_t n = std::exchange(unfilled_, 0);
+    if (n != 0) take_back_unfilled(n);
+    throw;
+  }
+}
+
+void WorkArea::take_back_unfilled(uint32_t n) {
+  keys_owed_ = 0;
+  pending_memos_.clear();
+  dirty_ = false;
+  try {
+    if (take_back(n)) return;
+  } catch (const DbfError&) {
+  } catch (const xb::XbError&) {
+  }
+  if (table_->record_count() < n) {
+    // Gone from the count, though what followed (its bytes cut off, the
+    // bags written) failed.
+    load_phantom();
+    return;
+  }
+  // Others appended after it (or the disk refuses even this): it stays
+  // counted, deleted, and owes the keys of the record as the file holds it.
+  std::string filed;
+  if (!table_->read_record(n, filed)) return;
+  orig_ = filed;
+  image_ = table_->blank_record();
+  image_[0] = '*';
+  keys_owed_ = n;
+  try {
+    write_current();
+  } catch (const DbfError&) {
+  } catch (const xb::XbError&) {
+  }
+}
+
+void WorkArea::write_current() {
   dirty_ = false;
   // A hold keeps only appended records back: a record other processes can
   // already read changes with its keys as usual, after the hold is written.
@@ -245,6 +293,7 @@ void WorkArea::flush() {
   if (orders_.empty() || image_ == orig_) {
     table_->write_record(recno_, image_);
     orig_ = image_;
+    unfilled_ = 0;
     return;
   }
   {
@@ -354,6 +403,7 @@ void WorkArea::index_appended() {
     for (auto& o : orders_)
       if (for_of(o)) insert_key(o, Entry{key_of(o), n});
     commit_holds(holds);
+    unfilled_ = 0;
   } catch (...) {
     // A failed write (a full disk) drops the change, as any record write
     // does: the record goes back to what it was, and the mark sets its
@@ -401,6 +451,7 @@ void WorkArea::index_shared_append(uint32_t n) {
     const uint32_t mark = table_->appended_mark();
     for (auto& b : bags_) b->note_keyed(n, mark);
     commit_holds(holds);
+    unfilled_ = 0;
   } catch (...) {
     put_record_back(n);
     keys_owed_ = n;
@@ -491,6 +542,7 @@ bool WorkArea::append_blank(bool release_locks) {
     keys_owed_ = r;
   }
   if (r == 0) return false;
+  unfilled_ = r;
   recno_ = r;
   image_ = orig_ = blank;
   image_pending_ = false;
@@ -514,6 +566,12 @@ void WorkArea::begin_hold() {
 
 bool WorkArea::drop_last_record(uint32_t n) {
   flush();
+  if (table_->shared() && !table_->file_locked())
+    throw DbfError("Retirar un registro requiere el bloqueo de " + table_->path());
+  return take_back(n);
+}
+
+bool WorkArea::take_back(uint32_t n) {
   if (table_->shared()) write_back();
   bool ok = false;
   if (orders_.empty()) {
@@ -905,7 +963,7 @@ std::string WorkArea::key_of(Order& o) {
     if (!eof_)
       if (const auto k = o.slices->build(image_)) return fit_key(*k, ti.key_length, ' ');
   }
-  return encode_key(eval_here(o.key), ti.key_type, ti.key_length);
+  return typed_key(eval_here(o.key), ti.key_type, ti.key_length, ti.name);
 }
 
 bool WorkArea::for_of(Order& o) {
@@ -1031,7 +1089,7 @@ void WorkArea::need_order_for(const char* what) {
   if (order_ == 0) xb::throw_error(xb::EG_NOORDER, "No hay orden activo", what, {}, "DBFCDX");
 }
 
-std::vector<Entry> WorkArea::collect_entries(const xb::BlockPtr& key, const xb::BlockPtr& cond, char type, int len) {
+std::vector<Entry> WorkArea::collect_entries(const xb::BlockPtr& key, const xb::BlockPtr& cond, const TagInfo& info) {
   std::vector<Entry> out;
   uint32_t n = table_->refresh_count();
   out.reserve(n);
@@ -1041,7 +1099,7 @@ std::vector<Entry> WorkArea::collect_entries(const xb::BlockPtr& key, const xb::
     eof_ = false;
     image_pending_ = false;
     if (cond && !eval_here(cond).l()) continue;
-    out.push_back(Entry{encode_key(eval_here(key), type, len), r});
+    out.push_back(Entry{typed_key(eval_here(key), info.key_type, info.key_length, info.name), r});
   }
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
     int c = a.key.compare(b.key);
@@ -1066,7 +1124,7 @@ void WorkArea::rebuild_tag(IndexBag* bag, const TagInfo& info) {
   }
   xb::BlockPtr key = xb::compile_block(info.key_expr);
   xb::BlockPtr cond = info.for_expr.empty() ? nullptr : xb::compile_block(info.for_expr);
-  std::vector<Entry> entries = collect_entries(key, cond, info.key_type, info.key_length);
+  std::vector<Entry> entries = collect_entries(key, cond, info);
   if (info.unique) {
     // A unique tag keeps the first record of each key.
     std::vector<Entry> u;
@@ -1152,7 +1210,7 @@ std::vector<Entry> WorkArea::compute_entries(int n) {
   if (!t) return {};
   const uint32_t keep = recno_;
   const Order& o = orders_[static_cast<size_t>(n - 1)];
-  std::vector<Entry> out = collect_entries(o.key, o.cond, t->info().key_type, t->info().key_length);
+  std::vector<Entry> out = collect_entries(o.key, o.cond, t->info());
   if (t->info().unique) {
     std::vector<Entry> u;
     for (auto& e : out)
@@ -1282,6 +1340,32 @@ bool WorkArea::place_on(std::optional<Entry> e, bool forward) {
   }
   load_phantom();
   return false;
+}
+
+bool WorkArea::landed_key_holds(Order& o) {
+  if (!placed_ || eof_) return true;
+  if (image_pending_) {
+    image_pending_ = false;
+    if (!table_->read_one_record(recno_, image_)) {
+      load_phantom();
+      return true;
+    }
+    orig_ = image_;
+  }
+  return key_of(o) == placed_->entry.key;
+}
+
+void WorkArea::check_landing(Order& o, const std::function<void()>& land) {
+  if (landed_key_holds(o)) return;
+  table_->await_keyed_writers();
+  settle_keys();
+  land();
+  if (landed_key_holds(o)) return;
+  const uint32_t r = recno_;
+  load_phantom();
+  throw DbfError("Índice dañado: la etiqueta " + o.tag->info().name + " de " + o.bag->path() +
+                 " lleva al registro " + std::to_string(r) + " con una clave que no es la suya; reindexe la tabla " +
+                 table_->path());
 }
 
 void WorkArea::top_natural() { scan_forward(1); }
@@ -1453,16 +1537,20 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   std::string prefix = encode_prefix(o, key);
   std::optional<Entry> e;
   bool ok = false;
-  for (bool settled = appended == 0;;) {
-    e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
-    ok = place_on(e, !last);
-    const bool stands = ok && e && placed_->entry.recno == e->recno && e->recno < appended &&
-                        prefix.size() == static_cast<size_t>(o.tag->info().key_length) && e->key == prefix;
-    if (settled || stands) break;
-    if (seek_settle_hook) seek_settle_hook();
-    settle_keys();
-    settled = true;
-  }
+  auto land = [&](bool settled) {
+    for (;;) {
+      e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
+      ok = place_on(e, !last);
+      const bool stands = ok && e && placed_->entry.recno == e->recno && e->recno < appended &&
+                          prefix.size() == static_cast<size_t>(o.tag->info().key_length) && e->key == prefix;
+      if (settled || stands) break;
+      if (seek_settle_hook) seek_settle_hook();
+      settle_keys();
+      settled = true;
+    }
+  };
+  land(appended == 0);
+  if (ok) check_landing(o, [&] { land(true); });
   // The entry landed on holds the record's key as the tag has it.
   found_ = ok && prefix_cmp(placed_->entry.key, prefix) == 0;
   if (!found_ && !(soft && ok)) load_phantom();

@@ -196,6 +196,11 @@ class WorkArea {
   void ensure_image();
   bool shown_in(const Order& o);
   void flush();
+  void write_current();
+  // Takes back a record whose append failed at its first flush (the count
+  // as it was); when others appended after it, it stays, deleted.
+  void take_back_unfilled(uint32_t n);
+  bool take_back(uint32_t n);
   void index_appended();
   bool put_record_back(uint32_t n);
   void index_shared_append(uint32_t n);
@@ -239,6 +244,13 @@ class WorkArea {
   bool in_scope(const Order& o, const std::string& key) const;
   std::pair<std::string, std::string> scope_bounds(const Order& o) const;  // (low, high)
   bool place_on(std::optional<Entry> e, bool forward);  // first visible in scope from e
+  // Whether the record landed on (placed_) has the key of the entry it was
+  // reached through; reads the record when it was not read yet.
+  bool landed_key_holds(Order& o);
+  // A landing whose record lacks the entry's key: in a shared open a keyed
+  // writer may be between the two, so the landing is made again once it
+  // has finished (`land`); a second miss is a damaged index.
+  void check_landing(Order& o, const std::function<void()>& land);
   void top_natural();
   void scan_forward(uint32_t from);
   void bottom_natural();
@@ -249,7 +261,7 @@ class WorkArea {
   void rebuild_tag(IndexBag* bag, const TagInfo& info);
   // Evaluates a block on a record image made current (tag builds).
   std::function<xb::Value(const xb::BlockPtr&, uint32_t, const std::string&)> record_eval();
-  std::vector<Entry> collect_entries(const xb::BlockPtr& key, const xb::BlockPtr& cond, char type, int len);
+  std::vector<Entry> collect_entries(const xb::BlockPtr& key, const xb::BlockPtr& cond, const TagInfo& info);
   void require_writable();
   void need_order_for(const char* what);
 
@@ -279,6 +291,9 @@ class WorkArea {
   bool keys_settled_ = false;
   // The record appended last whose keys wait for its flush (0: none).
   uint32_t keys_owed_ = 0;
+  // The record appended last whose contents have not reached the table
+  // yet (0: none): should its first flush fail, it is taken back.
+  uint32_t unfilled_ = 0;
   bool closed_out_ = false;
 };
 

@@ -2433,7 +2433,11 @@ TEST_F(CrashConsistency, ARecordStoredThroughTheTablesWindowFailsOrDiesAsAWritte
       }
       dbf::write_fault_hook = nullptr;
       EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
-      // Space is back: the change goes through.
+      // The failed append took its record back; space is back: appended
+      // again, the record goes through.
+      EXPECT_EQ(mine.record_count(), 6u);
+      EXPECT_TRUE(mine.eof());
+      ASSERT_TRUE(mine.append_blank());
       fill();
       mine.commit();
       dbf::workareas().close_all();
