@@ -15,6 +15,7 @@
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "kit/app.h"
+#include "kit/msgbox.h"
 #include "kit/routines.h"
 #include "kit/scenario_run.h"
 #include "reports/reports.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
   // registration of a name wins, and the kit's own routines come last.
   xb::init_runtime();
   dbf::init_engine();
+  // What the engine says without stopping (indexes a read-only open must
+  // read around) reaches the user as a message.
+  dbf::set_notice_handler([](const std::string& text) { kit::msg_alert(text); });
   ui::init_ui();
   common::init_common();
   data::init_data();

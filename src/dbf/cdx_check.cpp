@@ -1,7 +1,12 @@
 #include "dbf/cdx_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <functional>
 #include <set>
 #include <unordered_set>
@@ -9,6 +14,7 @@
 #include "dbf/cdx_bag.h"
 #include "dbf/key_codec.h"
 #include "dbf/ntx_bag.h"
+#include "xbase/file_lock.h"
 
 namespace dbf {
 
@@ -198,13 +204,50 @@ void check_ntx(const std::string& path, IndexCheck& out) {
 
 }  // namespace
 
-IndexCheck check_index_file(const std::string& path) {
+namespace {
+
+// A read hold of a bag's lock byte through a descriptor of its own, taken
+// within a bounded wait: while it stands no writer can take the bag, so
+// the check's own (waiting) lock is had at once.
+class BoundedBagLock {
+ public:
+  BoundedBagLock(const std::string& path, int wait_ms) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return;  // the check reports a missing file itself
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    while (!xb::try_lock_range(fd_, kBagLockOffset, 1, false)) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::close(fd_);
+        fd_ = -1;
+        throw DbfError("El índice " + path + " está en uso por otro proceso que lo tiene abierto en exclusiva; "
+                       "vuelva a revisarlo cuando lo cierre");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~BoundedBagLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BoundedBagLock(const BoundedBagLock&) = delete;
+  BoundedBagLock& operator=(const BoundedBagLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+IndexCheck check_index_file(const std::string& path, int lock_wait_ms) {
   IndexCheck out;
   try {
     std::string lower = path;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".ntx") == 0) check_ntx(path, out);
-    else check_cdx(path, out);
+    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".ntx") == 0) {
+      check_ntx(path, out);
+    } else {
+      BoundedBagLock held(path, lock_wait_ms);
+      check_cdx(path, out);
+    }
   } catch (const DbfError& e) {
     out.problems.push_back(e.what());
   }

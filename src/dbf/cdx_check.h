@@ -30,7 +30,11 @@ struct IndexCheck {
   bool ok() const { return problems.empty(); }
 };
 
-IndexCheck check_index_file(const std::string& path);
+// A CDX bag's lock is held by any exclusive open of its table for as long
+// as it is open: the check waits `lock_wait_ms` for it and then reports the
+// index as in use instead of waiting on.
+constexpr int kCheckLockWaitMs = 3000;
+IndexCheck check_index_file(const std::string& path, int lock_wait_ms = kCheckLockWaitMs);
 
 // Differences between the tag's walk and exactly `expected` (given in any
 // order: the tag's order is derived from it, ties by record number, reversed

@@ -700,6 +700,31 @@ bool Table::owned_by_other(uint32_t recno) {
   return owned;
 }
 
+std::pair<uint32_t, uint32_t> Table::unrepaired_records() {
+  if (!read_only_) return {0, 0};
+  if (unrepaired_) return *unrepaired_;
+  uint32_t count = count_;
+  if (shared_) mapped_u32(kRecordCountOffset, count);
+  uint32_t lo = 0, hi = 0;
+  if (!no_mark_mapped()) {
+    const MarkRange m = read_mark();
+    if (m.first != 0) {
+      lo = m.first;
+      hi = m.last == 0 ? m.first : m.last;
+    }
+  }
+  const uint32_t a = read_appended_mark();
+  if (a != 0 && a <= count) {
+    lo = lo == 0 ? a : std::min(lo, a);
+    hi = std::max(hi, count);
+  }
+  hi = std::min(hi, count);
+  std::pair<uint32_t, uint32_t> out{0, 0};
+  if (lo != 0 && lo <= hi) out = {lo, hi};
+  if (!shared_) unrepaired_ = out;
+  return out;
+}
+
 bool Table::appended_unowned() {
   if (!shared_ || read_only_) return false;
   const uint32_t a = read_appended_mark();
@@ -1167,12 +1192,8 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
   // past the count, or a mark past it, whose repair drops any key of it
   // the bags still hold (an exclusive open's bags write theirs later).
   blank_written_ = 0;
-  try {
-    file_.truncate(record_offset(n));
-    file_.write_at(record_offset(n), std::string("\x1A"));
-  } catch (const DbfError&) {
-    // Bytes past the count: nobody reads them, the next append overwrites.
-  }
+  file_.truncate(record_offset(n));
+  file_.write_at(record_offset(n), std::string("\x1A"));
   if (keyed) keyed->done();
   return true;
 }

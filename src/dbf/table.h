@@ -23,9 +23,11 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dbf/dbf_header.h"
@@ -158,6 +160,10 @@ class Table {
   // new table took the old one's place but before its bags were rebuilt, so
   // their keys name other records until a writable open sets them right.
   bool whole_table_marked();
+  // Read-only opens, which cannot set keys right: the records whose keys
+  // the tags may lack or hold wrongly, from the first to the last (the
+  // keys mark's, and the appended mark's to the count); {0, 0} when none.
+  std::pair<uint32_t, uint32_t> unrepaired_records();
   // Shared opens: true when the appended mark names a record no other
   // process owns (its appender died, or finished before the mark moved on),
   // so an ordered read must first have it keyed (a KeysMark does that).
@@ -418,6 +424,8 @@ class Table {
   bool shared_ = true;
   bool read_only_ = false;
   bool opened_ = false;  // open() finished: a refused open writes nothing at close
+  // Exclusive read-only opens: unrepaired_records(), read once (nobody writes).
+  std::optional<std::pair<uint32_t, uint32_t>> unrepaired_;
   bool dirty_date_ = false;
   bool file_locked_ = false;
   bool holding_ = false;      // begin_hold() .. end_hold()

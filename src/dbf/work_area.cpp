@@ -6,6 +6,7 @@
 
 #include "dbf/cdx_bag.h"
 #include "dbf/cdx_build.h"
+#include "dbf/engine.h"
 #include "dbf/key_codec.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
@@ -1342,6 +1343,29 @@ bool WorkArea::place_on(std::optional<Entry> e, bool forward) {
   return false;
 }
 
+std::optional<Entry> WorkArea::search_marked(Order& o, const std::string& prefix, uint32_t lo, uint32_t hi, bool last) {
+  const bool desc = o.tag->info().descending;
+  std::optional<Entry> best;
+  std::string image;
+  for (uint32_t r = lo; r <= hi; ++r) {
+    if (!table_->read_record(r, image)) break;
+    with_record(r, image, [&] {
+      if (!for_of(o) || !shown_in(o)) return;
+      Entry e{key_of(o), r};
+      if (prefix_cmp(e.key, prefix) != 0 || !in_scope(o, e.key)) return;
+      if (!best) {
+        best = std::move(e);
+        return;
+      }
+      const int c = e.key != best->key ? e.key.compare(best->key) : (e.recno < best->recno ? -1 : 1);
+      // First in the order: the lowest (highest in a descending tag);
+      // for `last`, the other way round.
+      if ((c < 0) != (desc != last)) best = std::move(e);
+    });
+  }
+  return best;
+}
+
 bool WorkArea::landed_key_holds(Order& o) {
   if (!placed_ || eof_) return true;
   if (image_pending_) {
@@ -1535,12 +1559,26 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   const uint32_t appended = mark != 0 && table_->keys_mark() == 0 ? mark : 0;
   if (appended == 0) settle_keys();
   std::string prefix = encode_prefix(o, key);
+  // A read-only open cannot set right the keys of records a dead writer
+  // left marked: the tag's entries for them are passed over, and the
+  // records themselves are read.
+  const auto [marked_lo, marked_hi] = table_->unrepaired_records();
+  if (marked_lo != 0 && !marked_noticed_) {
+    marked_noticed_ = true;
+    notice("Los índices de " + table_->path() + " no tienen al día las claves de " +
+           std::to_string(marked_hi - marked_lo + 1) +
+           " registro(s) que dejó a medias otro proceso; las búsquedas los leen uno a uno hasta que la tabla se "
+           "abra con permiso de escritura, que repara los índices");
+  }
+  auto marked = [&, lo = marked_lo, hi = marked_hi](uint32_t r) { return lo != 0 && r >= lo && r <= hi; };
   std::optional<Entry> e;
   bool ok = false;
   auto land = [&](bool settled) {
     for (;;) {
       e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
       ok = place_on(e, !last);
+      while (ok && marked(placed_->entry.recno))
+        ok = place_on(last ? o.tag->before(placed_->entry) : o.tag->after(placed_->entry), !last);
       const bool stands = ok && e && placed_->entry.recno == e->recno && e->recno < appended &&
                           prefix.size() == static_cast<size_t>(o.tag->info().key_length) && e->key == prefix;
       if (settled || stands) break;
@@ -1553,6 +1591,21 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   if (ok) check_landing(o, [&] { land(true); });
   // The entry landed on holds the record's key as the tag has it.
   found_ = ok && prefix_cmp(placed_->entry.key, prefix) == 0;
+  if (marked_lo != 0) {
+    if (std::optional<Entry> m = search_marked(o, prefix, marked_lo, marked_hi, last)) {
+      // The marked record comes first in the order (last: comes last).
+      const bool desc = o.tag->info().descending;
+      auto before_in_order = [&](const Entry& a, const Entry& b) {
+        const int c = a.key != b.key ? a.key.compare(b.key) : (a.recno < b.recno ? -1 : a.recno > b.recno ? 1 : 0);
+        return desc ? c > 0 : c < 0;
+      };
+      if (!found_ || (last ? before_in_order(placed_->entry, *m) : before_in_order(*m, placed_->entry))) {
+        stand_on(m->recno);
+        placed_ = Placed{order_, *m};
+        ok = found_ = true;
+      }
+    }
+  }
   if (!found_ && !(soft && ok)) load_phantom();
   bof_ = false;
   sync_children();

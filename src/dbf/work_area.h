@@ -251,6 +251,12 @@ class WorkArea {
   // writer may be between the two, so the landing is made again once it
   // has finished (`land`); a second miss is a damaged index.
   void check_landing(Order& o, const std::function<void()>& land);
+  // Read-only opens: records lo..hi, whose keys the tag may lack or hold
+  // wrongly, searched by reading them: the first (or, `last`, the last)
+  // in the order, within its scope and shown, whose key starts with
+  // `prefix`.
+  std::optional<Entry> search_marked(Order& o, const std::string& prefix, uint32_t lo, uint32_t hi, bool last);
+  bool marked_noticed_ = false;  // the user was told of records a read-only open must read
   void top_natural();
   void scan_forward(uint32_t from);
   void bottom_natural();

@@ -24,6 +24,7 @@
 #include "dbf/cdx_journal.h"
 #include "dbf/lock_scheme.h"
 #include "dbf/os_file.h"
+#include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/table_check.h"
 #include "dbf_test_util.h"
@@ -930,6 +931,15 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
         return 0;
       });
       ASSERT_EQ(rc, -SIGKILL);
+      // A read-only open cannot repair the keys: it finds every record by
+      // reading those the writer left marked, or (a mark over every
+      // record) says that only a writable open can read through the order.
+      try {
+        every_record_found_under_its_key(open_as(true, true));
+      } catch (const dbf::DbfError& e) {
+        dbf::workareas().close_all();
+        EXPECT_NE(std::string(e.what()).find("permiso de escritura"), std::string::npos) << e.what();
+      }
       every_record_found_under_its_key(open_as(k % 2 == 1));
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
     }
@@ -942,12 +952,22 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
       work(open_as(false));
       dbf::workareas().close_all();
       fs::copy_file(base + ".dbf", dbf(), fs::copy_options::overwrite_existing);
-      {
+      auto write_mark = [&](const char (&mark)[8]) {
         dbf::OsFile f;
         ASSERT_TRUE(f.open(dbf(), false));
-        char mark[8] = {1, 0, 0, 0, '\xFF', '\xFF', '\xFF', '\xFF'};
         f.write_at(dbf::kKeysMarkOffset, mark, sizeof mark);
-      }
+      };
+      // Marked through the count, a read-only open finds each record by
+      // reading it, and says once that a writable open repairs the keys.
+      write_mark({1, 0, 0, 0, 30, 0, 0, 0});
+      std::vector<std::string> notices;
+      dbf::set_notice_handler([&](const std::string& text) { notices.push_back(text); });
+      every_record_found_under_its_key(open_as(true, true));
+      dbf::set_notice_handler(nullptr);
+      ASSERT_EQ(notices.size(), 1u);  // once for the open, not per seek
+      EXPECT_NE(notices[0].find(dbf()), std::string::npos) << notices[0];
+      EXPECT_NE(notices[0].find("permiso de escritura"), std::string::npos) << notices[0];
+      write_mark({1, 0, 0, 0, '\xFF', '\xFF', '\xFF', '\xFF'});
       ASSERT_FALSE(dbf::check_table(dbf(), bag()).empty());
       every_record_found_under_its_key(open_as(false));
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});

@@ -102,6 +102,37 @@ class DamagedFiles : public dbftest::EngineTest {
       return e.error()->description;
     }
   }
+  // Seeks every record's own code and amount through their tags; returns
+  // the first error's text ("" when every seek found its record's key).
+  std::string seek_all() {
+    try {
+      dbf::OpenOptions opt;
+      opt.read_only = true;
+      dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+      a.order_list_add(dir.file("bad.cdx"));
+      for (int o = 1; o <= 2; ++o)
+        for (uint32_t r = 1; r <= a.record_count(); ++r) {
+          a.set_order(0);
+          a.go_to(r);
+          Value key = a.get(o - 1);
+          a.set_order(o);
+          a.seek(key, false);
+        }
+      dbf::workareas().close_all();
+      return {};
+    } catch (const dbf::DbfError& e) {
+      dbf::workareas().close_all();
+      return e.what();
+    }
+  }
+  // The offset of the tag COD's key expression in the bag.
+  size_t cod_expression() {
+    const std::string& c = base_["cdx"];
+    for (size_t at = c.find(std::string("COD\0", 4)); at != std::string::npos; at = c.find(std::string("COD\0", 4), at + 1))
+      if (at % 512 == 0) return at;
+    ADD_FAILURE() << "no expression found";
+    return 0;
+  }
   std::map<std::string, std::string> base_;
 };
 
@@ -114,6 +145,7 @@ TEST_F(DamagedFiles, EachDamageIsNamedByTheCheckAndChangesNothing) {
     const char* ext;
     std::function<void(std::string&)> damage;
     bool reading_fails;  // reading (not only the check) meets the damage
+    const char* seek_error = nullptr;  // seeking each record's keys meets this error
   };
   const std::vector<Case> cases = {
       {"header length cutting the descriptors", "dbf", [](std::string& s) { s[8] = 64; s[9] = 0; }, true},
@@ -135,6 +167,16 @@ TEST_F(DamagedFiles, EachDamageIsNamedByTheCheckAndChangesNothing) {
       {"tag directory root past the end", "cdx", [](std::string& s) { put_le32(s, 0, 0x7FFFFE00); }, true},
       {"empty tag directory", "cdx", [&](std::string& s) { s[dir_root + 2] = s[dir_root + 3] = 0; }, true},
       {"free list into a live leaf", "cdx", [&](std::string& s) { put_le32(s, 4, leaf); }, false},
+      {"memo field of width 1", "dbf", [](std::string& s) { s[32 + 3 * 32 + 16] = 1; }, true},
+      // A refused open must not settle the appended mark it found.
+      {"count past the end of the file", "dbf", [](std::string& s) { put_le32(s, 4, 30000); put_le32(s, 24, 30001); }, true},
+      // The first entry of a leaf names another record: a walk goes on in
+      // order, a seek that lands there finds another record's key.
+      {"record number flipped in a leaf", "cdx", [&](std::string& s) { s[leaf + 24] = static_cast<char>(s[leaf + 24] ^ 0x08); },
+       false, "Índice dañado"},
+      // The tag COD (texts) now takes a number: no key can be built.
+      {"key expression of another type", "cdx", [&](std::string& s) { s.replace(cod_expression(), 3, "1+2"); }, false,
+       "debe dar un texto"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,6 +189,10 @@ TEST_F(DamagedFiles, EachDamageIsNamedByTheCheckAndChangesNothing) {
       EXPECT_NE(std::find(problems.begin(), problems.end(), "índice " + dir.file("bad.cdx") + ": " + p), problems.end()) << p;
     std::string error = use_all();
     if (c.reading_fails) EXPECT_NE(error, ""); else EXPECT_EQ(error, "");
+    if (c.seek_error) {
+      const std::string seek_error = seek_all();
+      EXPECT_NE(seek_error.find(c.seek_error), std::string::npos) << seek_error;
+    }
     std::ostringstream sink;
     try {
       dbf::dump_order(dir.file("bad.dbf"), dir.file("bad.cdx"), "COD", sink);
@@ -165,11 +211,22 @@ TEST_F(DamagedFiles, WritesRefuseADamagedMemoHeaderAndSkipADamagedFreeList) {
     auto before = snapshot();
     dbf::OpenOptions opt;
     dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
-    ASSERT_TRUE(a.append_blank());
-    a.put(3, Value::memo("texto nuevo"));
-    EXPECT_THROW(a.commit(), dbf::DbfError);
+    // Each save refused takes its record back: no blank record is left
+    // counted, however often the user tries.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ASSERT_TRUE(a.append_blank());
+      a.put(0, Value::str("NUEVO"));
+      a.put(3, Value::memo("texto nuevo"));
+      EXPECT_THROW(a.commit(), dbf::DbfError);
+      EXPECT_EQ(a.record_count(), 1500u);
+      EXPECT_TRUE(a.eof());
+    }
     dbf::workareas().close_all();
     EXPECT_EQ(slurp(dir.file("bad.fpt")), before["fpt"]) << "the memo header was overwritten";
+    const std::string table = slurp(dir.file("bad.dbf"));
+    EXPECT_EQ(le32(table, 4), 1500u);
+    EXPECT_EQ(table.size(), before["dbf"].size());
+    EXPECT_EQ(slurp(dir.file("bad.cdx")), before["cdx"]);
   }
   // A free list pointing at a live page is left, not followed: the appends
   // take new pages and every tag stays whole.
@@ -220,6 +277,54 @@ TEST_F(DamagedFiles, APackThatFailsMidwayLeavesTheTableAsItWas) {
   EXPECT_TRUE(snapshot() == before);
   for (const char* left : {"bad.dbf.pack.tmp", "bad.fpt.pack.tmp"})
     EXPECT_FALSE(std::filesystem::exists(dir.file(left))) << left;
+}
+
+// A key of another type than its tag's is never stored blank: the order
+// is refused when a record gives one, and so is a write that would, with
+// nothing counted.
+TEST_F(DamagedFiles, KeysOfAnotherTypeThanTheirTagAreRefused) {
+  write_bad("dbf", [](std::string&) {});
+  dbf::OpenOptions opt;
+  dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+  a.order_list_add(dir.file("bad.cdx"));
+  for (const char* key : {"IIF(RECNO()=1, COD, VALOR)", "IIF(RECNO()=2, CTOD(''), VALOR)"}) {
+    SCOPED_TRACE(key);
+    EXPECT_THROW(a.order_create(dir.file("bad.cdx"), "MIXTA", key, "", false), dbf::DbfError);
+  }
+  // Text for every record there is; a number for an amount over 5000.
+  a.order_create(dir.file("bad.cdx"), "MIXTA", "IIF(VALOR>5000, VALOR, COD)", "", false);
+  dbf::workareas().close_all();
+  dbf::WorkArea& b = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+  b.order_list_add(dir.file("bad.cdx"));
+  ASSERT_TRUE(b.append_blank());
+  b.put(0, Value::str("C99999"));
+  b.put(1, Value::num(6000, 8, 2));
+  try {
+    b.commit();
+    ADD_FAILURE() << "the write was taken";
+  } catch (const dbf::DbfError& e) {
+    EXPECT_NE(std::string(e.what()).find("MIXTA"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(b.record_count(), 1500u);
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("bad.dbf"), {dir.file("bad.cdx")}), std::vector<std::string>{});
+  EXPECT_EQ(le32(slurp(dir.file("bad.dbf")), 4), 1500u);
+}
+
+// A check does not wait on a bag that an exclusive open keeps locked.
+TEST_F(DamagedFiles, AChecksWaitForABagInUseIsBounded) {
+  write_bad("dbf", [](std::string&) {});
+  dbf::OpenOptions opt;
+  opt.shared = false;
+  dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+  a.order_list_add(dir.file("bad.cdx"));
+  a.set_order(1);
+  a.go_top();
+  dbf::IndexCheck c = dbf::check_index_file(dir.file("bad.cdx"), 100);
+  ASSERT_EQ(c.problems.size(), 1u);
+  EXPECT_NE(c.problems[0].find("en uso"), std::string::npos) << c.problems[0];
+  dbf::workareas().close_all();
+  EXPECT_TRUE(dbf::check_index_file(dir.file("bad.cdx"), 100).ok());
 }
 
 }  // namespace

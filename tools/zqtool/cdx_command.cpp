@@ -1,19 +1,34 @@
 // zqtool cdx: looks inside an index file (CDX or NTX) on its own, without
 // its table: the tags with their expressions, one tag's entries in order,
-// and the well-formedness check.
+// and the well-formedness check (which, with the table of the same name
+// beside the bag, also compares each tag with the records' keys).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "command.h"
 #include "dbf/cdx_check.h"
 #include "dbf/index_bag.h"
+#include "dbf/table_check.h"
 #include "xbase/codepage.h"
 #include "xbase/dates.h"
 
 namespace {
 
 std::string out(const std::string& cp1252) { return xb::cp1252_to_utf8(cp1252); }
+
+// The table a bag belongs to: the same name with .dbf (or .DBF) beside it.
+std::string table_beside(const std::string& bag) {
+  const size_t dot = bag.find_last_of('.'), slash = bag.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  for (const char* ext : {".dbf", ".DBF"}) {
+    std::string t = bag.substr(0, dot) + ext;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(t, ec)) return t;
+  }
+  return {};
+}
 
 std::string key_text(const dbf::Entry& e, char type) {
   xb::Value v = dbf::decode_key(e.key, type);
@@ -39,7 +54,12 @@ int run(int argc, char** argv) {
       for (auto& [tag, n] : c.tag_counts) std::printf("%s: %llu claves\n", out(tag).c_str(), static_cast<unsigned long long>(n));
       for (auto& n : c.notes) std::printf("nota: %s\n", out(n).c_str());
       for (auto& p : c.problems) std::printf("ERROR: %s\n", out(p).c_str());
-      return c.ok() ? 0 : 1;
+      if (!c.ok()) return 1;
+      const std::string table = table_beside(path);
+      if (table.empty()) return 0;
+      std::vector<std::string> problems = dbf::check_table(table, {path});
+      for (auto& p : problems) std::printf("ERROR: %s\n", out(p).c_str());
+      return problems.empty() ? 0 : 1;
     }
     auto bag = dbf::open_index_bag(path, true);
     if (what == "tags") {
