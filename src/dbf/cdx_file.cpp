@@ -443,7 +443,13 @@ void CdxFile::refresh() {
   if (!mapped_links(links) && ::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links))
     throw DbfError("Índice dañado: " + path_ + " es demasiado corto");
   uint32_t counter = get32(links + 8);
-  if ((counter & 1) && (counter != seen_counter_ || seen_size_ < 0) && recover(counter)) {
+  if ((counter & 1) && (counter != seen_counter_ || seen_size_ < 0)) {
+    // The journal is written whole before the counter turns odd: one that
+    // cannot undo the commit was damaged since, and the pages may hold
+    // half of it, which no reader can tell from whole ones.
+    if (!recover(counter))
+      throw BagNeedsRebuild("El índice " + path_ +
+                            " quedó a medias por una escritura interrumpida y su diario para deshacerla está dañado");
     if (::pread(fd_, links, sizeof links, 0) != static_cast<ssize_t>(sizeof links))
       throw DbfError("Índice dañado: " + path_ + " es demasiado corto");
     counter = get32(links + 8);

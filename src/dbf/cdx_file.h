@@ -51,6 +51,7 @@
 
 #include "dbf/cdx_format.h"
 #include "dbf/cdx_page_cache.h"
+#include "dbf/index_bag.h"
 #include "dbf/shared_map.h"
 
 namespace dbf::cdx {
@@ -80,6 +81,14 @@ class UniqueFd {
 
  private:
   int fd_ = -1;
+};
+
+// A commit of a process that died part way left the bag with its counter
+// odd, and the journal that would undo it is missing or damaged: the
+// pages may be half of that commit. Only rebuilding the bag repairs it.
+class BagNeedsRebuild : public DbfError {
+ public:
+  using DbfError::DbfError;
 };
 
 class CdxFile {

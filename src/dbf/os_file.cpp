@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +65,7 @@ std::string OsFile::read_at(uint64_t offset, size_t len) const {
 }
 
 std::function<int(const std::string&, uint64_t, size_t)> write_fault_hook;
+std::function<size_t(const std::string&, uint64_t, size_t)> torn_write_hook;
 
 namespace {
 [[noreturn]] void write_error(const std::string& path, int e) {
@@ -76,6 +78,13 @@ void write_fully(int fd, const std::string& path, uint64_t offset, const void* d
   check_write_fault(path, offset, len);
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
+  if (torn_write_hook) {
+    const size_t reach = torn_write_hook(path, offset, len);
+    if (reach < len) {
+      if (reach > 0 && ::pwrite(fd, p, reach, static_cast<off_t>(offset)) < 0) write_error(path, errno);
+      ::raise(SIGKILL);
+    }
+  }
   while (done < len) {
     ssize_t n = ::pwrite(fd, p + done, len - done, static_cast<off_t>(offset + done));
     if (n < 0) {

@@ -26,6 +26,10 @@ void write_fully_v(int fd, const std::string& path, uint64_t offset, const iovec
 // Tests set it to fail chosen writes as a full disk would (return an errno
 // such as ENOSPC; 0 lets the write through) or to kill the process there.
 extern std::function<int(const std::string& path, uint64_t offset, size_t len)> write_fault_hook;
+// Tests set it to tear a write as a power cut may: it returns how many of
+// the `len` bytes at `offset` reach the file (`len` or more: the whole
+// write); with fewer, the process is killed once those are written.
+extern std::function<size_t(const std::string& path, uint64_t offset, size_t len)> torn_write_hook;
 // Called before a store through a shared mapping of `path`: the fault hook
 // sees it as a write of `len` bytes at `offset` (failing it, which throws
 // DbfError as a failed write does, or killing the process there).

@@ -802,9 +802,15 @@ uint32_t Table::append_keys_later(const std::string& image, const KeyRepair& rep
         throw;
       }
     } else {
-      put_le32(h.data(), n);
-      put_le32(h.data() + 20, appended);
-      file_.write_at(kRecordCountOffset, h);
+      // The mark first, as through the mapping (and so no torn write can
+      // show the record counted without it).
+      if (appended != was_appended) write_header_u32(kAppendedMarkOffset, appended);
+      try {
+        write_count(n);
+      } catch (const DbfError&) {
+        if (appended != was_appended) write_header_u32(kAppendedMarkOffset, was_appended);
+        throw;
+      }
     }
   } catch (const DbfError&) {
     unlock_record(n);
@@ -1205,11 +1211,17 @@ void Table::write_count(uint32_t n) {
 }
 
 void Table::write_count_and_mark(uint32_t n, MarkRange m) {
-  put_le32(head_ + kRecordCountOffset, n);
-  put_le32(head_ + kKeysMarkOffset, m.first);
-  put_le32(head_ + kKeysMarkOffset + 4, m.last);
-  file_.write_at(kRecordCountOffset, head_ + kRecordCountOffset, sizeof head_ - kRecordCountOffset);
-  count_ = n;
+  // Apart, in the order that never shows a counted record outside the mark
+  // meant to cover it, whatever reaches the disk of a write torn by a power
+  // cut: a mark goes in before the count that grows under it, and goes
+  // out after the count that shrinks from under it.
+  if (m.first != 0) {
+    write_keys_mark(m);
+    write_count(n);
+  } else {
+    write_count(n);
+    write_keys_mark(m);
+  }
 }
 
 bool Table::lock_record(uint32_t recno) {

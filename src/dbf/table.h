@@ -385,7 +385,8 @@ class Table {
   // the count is taken as it is and checked at the next checked take.
   uint32_t take_count(uint32_t n, bool checked = true);
   void write_count(uint32_t n);
-  // Writes the count together with the held mark in one write (bytes 4-23).
+  // Writes the count and the held mark, each in its own write, the mark
+  // first when it is set and last when it is cleared.
   void write_count_and_mark(uint32_t n, MarkRange m);
   void take_presence(OsFile& f, bool shared);
 

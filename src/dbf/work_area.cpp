@@ -1,11 +1,13 @@
 #include "dbf/work_area.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "dbf/cdx_bag.h"
 #include "dbf/cdx_build.h"
+#include "dbf/cdx_journal.h"
 #include "dbf/engine.h"
 #include "dbf/key_codec.h"
 #include "dbf/workareas.h"
@@ -1031,12 +1033,18 @@ void WorkArea::order_list_add(const std::string& bag_path) {
   flush();
   for (auto& b : bags_)
     if (b->path() == bag_path) return;
-  auto bag = open_index_bag(bag_path, table_->read_only(), false);
-  if (table_->holding()) write_back();
-  // Every bag the engine writes holds a tag from the moment it exists on
-  // disk: a bag without any has lost its tag directory.
-  if (bag->tag_count() == 0) throw DbfError("Archivo de índice dañado: " + bag_path + " no tiene etiquetas");
-  if (!table_->shared()) bag->keep_locked();
+  std::unique_ptr<IndexBag> bag;
+  try {
+    bag = open_index_bag(bag_path, table_->read_only(), false);
+    if (table_->holding()) write_back();
+    // Every bag the engine writes holds a tag from the moment it exists on
+    // disk: a bag without any has lost its tag directory.
+    if (bag->tag_count() == 0) throw DbfError("Archivo de índice dañado: " + bag_path + " no tiene etiquetas");
+    if (!table_->shared()) bag->keep_locked();
+  } catch (const cdx::BagNeedsRebuild& e) {
+    throw cdx::BagNeedsRebuild(std::string(e.what()) + "; reindexe la tabla " + table_->path() +
+                               " (ábrala en exclusiva y vuelva a crear sus índices)");
+  }
   bags_.push_back(std::move(bag));
   refresh_order_list();
   // The first bag added gives the controlling order, as xBase does.
@@ -1173,7 +1181,19 @@ void WorkArea::order_create(const std::string& bag_path, const std::string& tag_
   for (auto& b : bags_)
     if (b->path() == bag_path) bag = b.get();
   if (!bag) {
-    bags_.push_back(open_index_bag(bag_path, false, true));
+    std::unique_ptr<IndexBag> opened;
+    try {
+      opened = open_index_bag(bag_path, false, true);
+    } catch (const cdx::BagNeedsRebuild&) {
+      // Reindexing is the repair: with the table to itself, the bag whose
+      // cut commit cannot be undone is made anew, and its tags are created
+      // again, this one now.
+      if (table_->shared()) throw;
+      std::remove(bag_path.c_str());
+      std::remove(cdx::journal_path(bag_path).c_str());
+      opened = open_index_bag(bag_path, false, true);
+    }
+    bags_.push_back(std::move(opened));
     bag = bags_.back().get();
     if (!table_->shared()) bag->keep_locked();
   }

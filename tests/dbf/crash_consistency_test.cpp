@@ -565,6 +565,57 @@ std::vector<std::pair<const Operation*, bool>> operations_both_ways() {
   return out;
 }
 
+// A power cut may leave a write of the table's header torn: whatever part
+// of it reached the disk (torn here after each of its words, the process
+// killed then), no record is left counted outside the marks that tell the
+// next writer to set its keys.
+TEST_F(CrashConsistency, AHeaderWriteTornAtAnyWordLeavesNoRecordCountedOutsideTheMarks) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  const std::string base = make_and_save();
+  auto header_write = [this](const std::string& path, uint64_t off) { return path == dbf() && off < 32; };
+  size_t torn = 0;
+  for (const auto& [op, shared] : operations_both_ways()) {
+    SCOPED_TRACE(op->name);
+    SCOPED_TRACE(shared ? "compartida" : "exclusiva");
+    // Each header write of the operation, and the bytes of it that reach
+    // the disk.
+    std::vector<std::pair<int, size_t>> tears;
+    restore(base);
+    {
+      int n = 0;
+      dbf::torn_write_hook = [&](const std::string& path, uint64_t off, size_t len) {
+        if (header_write(path, off)) {
+          ++n;
+          for (size_t keep = 4; keep < len; keep += 4) tears.emplace_back(n, keep);
+        }
+        return len;
+      };
+      op->run(open_as(shared));
+      dbf::workareas().close_all();
+      dbf::torn_write_hook = nullptr;
+    }
+    for (const auto& [which, keep] : tears) {
+      SCOPED_TRACE("escritura " + std::to_string(which) + " cortada tras " + std::to_string(keep) + " bytes");
+      restore(base);
+      const int rc = in_child([&, which = which, keep = keep] {
+        dbf::WorkArea& a = open_as(shared);
+        int n = 0;
+        dbf::torn_write_hook = [&](const std::string& path, uint64_t off, size_t len) {
+          return header_write(path, off) && ++n == which ? keep : len;
+        };
+        op->run(a);
+        dbf::workareas().close_all();
+        return 0;
+      });
+      ASSERT_EQ(rc, -SIGKILL);
+      every_record_found_under_its_key(open());
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      ++torn;
+    }
+  }
+  RecordProperty("tears", static_cast<int>(torn));
+}
+
 TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpaceIsBack) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   const std::string base = make_and_save();
@@ -973,6 +1024,57 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
     }
   }
+}
+
+// A commit killed part way whose journal was damaged since cannot be
+// undone: every open of the bag says so, naming the table and reindexing
+// as the repair, and the tags created again in an exclusive open (the
+// program's reindex) make the bag anew.
+TEST_F(CrashConsistency, ABagWhoseCutCommitCannotBeUndoneIsMadeAnewByReindexing) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(40);
+  const int rc = in_child([&] {
+    dbf::WorkArea& a = open_as(false);
+    for (int i = 41; i <= 400; ++i) {
+      if (!a.append_blank()) return 1;
+      a.put(0, Value::str(code_of('S', i)));
+      a.put(1, Value::num(i * 7 % 50, 10, 0));
+    }
+    int bag_writes = 0;
+    dbf::write_fault_hook = [&](const std::string& path, uint64_t, size_t) {
+      if (path == cdx() && ++bag_writes == 3) ::raise(SIGKILL);
+      return 0;
+    };
+    a.commit();
+    return 0;
+  });
+  ASSERT_EQ(rc, -SIGKILL);
+  const std::string jp = dbf::cdx::journal_path(cdx());
+  ASSERT_TRUE(fs::exists(jp));
+  std::string journal = dbftest::slurp(jp);
+  journal[journal.size() / 2] = static_cast<char>(journal[journal.size() / 2] ^ 0x55);
+  dbftest::spit(jp, journal);
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "compartida" : "exclusiva");
+    try {
+      open_as(shared);
+      ADD_FAILURE() << "the bag opened";
+    } catch (const dbf::DbfError& e) {
+      EXPECT_NE(std::string(e.what()).find(dbf()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("reindexe"), std::string::npos) << e.what();
+    }
+    dbf::workareas().close_all();
+  }
+  {
+    dbf::OpenOptions opt;
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+    a.order_create(cdx(), "CODIGO", "CODIGO", "", false);
+    a.order_create(cdx(), "MONTO", "MONTO", "!DELETED()", false);
+    dbf::workareas().close_all();
+  }
+  EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+  every_record_found_under_its_key(open());
 }
 
 // An exclusive open writes the index pages it holds back when the program
