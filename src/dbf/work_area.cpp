@@ -1396,7 +1396,11 @@ bool WorkArea::landed_key_holds(Order& o) {
     }
     orig_ = image_;
   }
-  return key_of(o) == placed_->entry.key;
+  const std::string k = key_of(o);
+  if (k == placed_->entry.key) return true;
+  // Another engine's bag may differ in the case of letters its UPPER()
+  // leaves alone (accented ones): the same key for a reader.
+  return o.tag->info().key_type == 'C' && xb::upper_text(k) == xb::upper_text(placed_->entry.key);
 }
 
 void WorkArea::check_landing(Order& o, const std::function<void()>& land) {

@@ -1,7 +1,7 @@
 // zqtool cdx: looks inside an index file (CDX or NTX) on its own, without
 // its table: the tags with their expressions, one tag's entries in order,
-// and the well-formedness check (which, with the table of the same name
-// beside the bag, also compares each tag with the records' keys).
+// and the well-formedness check (which, given the table or finding one of
+// the bag's name beside it, also compares each tag with the records' keys).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,10 +9,12 @@
 
 #include "command.h"
 #include "dbf/cdx_check.h"
+#include "dbf/engine.h"
 #include "dbf/index_bag.h"
 #include "dbf/table_check.h"
 #include "xbase/codepage.h"
 #include "xbase/dates.h"
+#include "xbase/runtime.h"
 
 namespace {
 
@@ -55,8 +57,10 @@ int run(int argc, char** argv) {
       for (auto& n : c.notes) std::printf("nota: %s\n", out(n).c_str());
       for (auto& p : c.problems) std::printf("ERROR: %s\n", out(p).c_str());
       if (!c.ok()) return 1;
-      const std::string table = table_beside(path);
+      const std::string table = argc >= 3 ? xb::utf8_to_cp1252(argv[2]) : table_beside(path);
       if (table.empty()) return 0;
+      xb::init_runtime();
+      dbf::init_engine();
       std::vector<std::string> problems = dbf::check_table(table, {path});
       for (auto& p : problems) std::printf("ERROR: %s\n", out(p).c_str());
       return problems.empty() ? 0 : 1;
@@ -88,6 +92,6 @@ int run(int argc, char** argv) {
   return 2;
 }
 
-zqtool::CommandRegistration reg("cdx", "cdx check|tags|dump ARCHIVO [ETIQUETA]", run);
+zqtool::CommandRegistration reg("cdx", "cdx check ARCHIVO [TABLA] | cdx tags ARCHIVO | cdx dump ARCHIVO ETIQUETA", run);
 
 }  // namespace
