@@ -285,8 +285,20 @@ bool Table::read_one_record(uint32_t recno, std::string& image) {
     auto at = kept_at_.find((recno - 1) / per * per + 1);
     if (at != kept_at_.end() && recno < at->second->first + at->second->n) return read_record(recno, image);
   }
-  image = file_.read_at(record_offset(recno), header_.record_length);
-  if (image.size() != header_.record_length) {
+  const uint64_t off = record_offset(recno);
+  const size_t len = header_.record_length;
+  if (!records_map_refused_) {
+    // The file mapped for reading, with room to grow: the look costs no
+    // system call. A page the file no longer backs fails the load, and
+    // the file is read instead.
+    if (!records_map_.covers(off, len) &&
+        !records_map_.map_at(file_.fd(), 0, static_cast<size_t>(off + len + (off + len) / 4 + (size_t{1} << 20)), false))
+      records_map_refused_ = true;
+    image.resize(len);
+    if (!records_map_refused_ && records_map_.load(static_cast<size_t>(off), image.data(), len)) return true;
+  }
+  image = file_.read_at(off, len);
+  if (image.size() != len) {
     image = blank_record();
     return false;
   }
@@ -1395,6 +1407,7 @@ void Table::pack() {
   // The new files' descriptors already hold the exclusive presence locks.
   out.set_path(path_);
   file_ = std::move(out);
+  records_map_.reset();
   if (new_memo) {
     new_memo->file().set_path(memo_path);
     memo_ = std::move(new_memo);

@@ -402,6 +402,8 @@ class Table {
   bool head_map_tried_ = false;
   SharedMap data_map_;  // shared opens: a window of the file (holds_byte_at, store_record_mapped)
   bool data_map_refused_ = false;
+  SharedMap records_map_;  // read_one_record(): the records, mapped for reading
+  bool records_map_refused_ = false;
   bool hold_appends_ = false;
   std::string tail_;        // records tail_first_..count_, not yet written
   uint32_t tail_first_ = 0;
