@@ -2,11 +2,15 @@
 
 #include <cmath>
 
+#include "xbase/number_format.h"
+
 namespace accounting {
 
 std::optional<Cents> to_cents(double amount) {
   if (!std::isfinite(amount)) return std::nullopt;
-  const double c = std::round(amount * 100.0);
+  // Rounded to the cent on the decimal value (1.005 is 101 cents), then
+  // the whole count of cents read off exactly.
+  const double c = std::round(xb::round_decimal(amount, 2) * 100.0);
   if (std::fabs(c) > static_cast<double>(kMaxCents)) return std::nullopt;
   return static_cast<Cents>(c);
 }

@@ -18,6 +18,7 @@
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/number_format.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
 
@@ -221,7 +222,7 @@ double EL_PVP() {
   const double qty = field_value(*w, "CANTIDAD").n();
   const double divisor = qty * (1 - field_value(*w, "DESC").n() / 100);
   if (divisor == 0) return 0.0;
-  return std::round(field_value(*w, "PRECI_TOT").n() / divisor * 100) / 100;
+  return xb::round_decimal(field_value(*w, "PRECI_TOT").n() / divisor, 2);
 }
 
 }  // namespace common

@@ -5,6 +5,7 @@
 
 #include "xbase/error.h"
 #include "xbase/functions.h"
+#include "xbase/number_format.h"
 
 namespace common {
 
@@ -76,12 +77,11 @@ std::string UNIDADES(char digit, bool last) {
 }
 
 std::string STRNUMEROS(double amount) {
-  const double whole = std::round(std::fabs(amount));
+  const double whole = xb::round_decimal(std::fabs(amount), 0);
   if (!(whole < kLimit)) {
-    char shown[64];
-    std::snprintf(shown, sizeof shown, "%.0f", amount);
     xb::throw_error(xb::EG_NUMOVERFLOW,
-                    std::string("Importe demasiado grande para escribirlo en letras: ") + shown, "STRNUMEROS",
+                    "Importe demasiado grande para escribirlo en letras: " + xb::format_number_plain(amount, 0),
+                    "STRNUMEROS",
                     {Value::num(amount)});
   }
   char buf[32];

@@ -14,6 +14,7 @@
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/native_block.h"
+#include "xbase/number_format.h"
 #include "xbase/std_dates.h"
 #include "xbase/std_strings.h"
 #include "xbase/transform.h"
@@ -58,7 +59,7 @@ std::vector<Bill> split_bills(double total, const Value& issue, int count, int p
                        : call_closure("_MASN", {due, Value(), Value::integer(period)});
     Bill b;
     b.number = series + zero3(i) + "/" + zero3(n);
-    b.amount = i < n ? each : std::round((total - each * (n - 1)) * 100) / 100;
+    b.amount = i < n ? each : xb::round_decimal(total - each * (n - 1), 2);
     b.due = due;
     bills.push_back(b);
   }

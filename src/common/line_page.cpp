@@ -7,6 +7,7 @@
 
 #include "kit/text_screen.h"
 #include "xbase/memvars.h"
+#include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 
 namespace common {
@@ -14,12 +15,6 @@ namespace common {
 namespace {
 
 constexpr int kTop = 5, kLeft = 1, kRight = 78;
-
-std::string number_text(double v, int width, int dec) {
-  char b[48];
-  std::snprintf(b, sizeof b, "%*.*f", width, dec, v);
-  return b;
-}
 
 // One line as the page shows it: number, item, quantity, unit cost.
 std::string line_text(dbf::WorkArea& w, long number) {
@@ -31,7 +26,7 @@ std::string line_text(dbf::WorkArea& w, long number) {
   };
   auto num = [&](const char* f, int width, int dec) {
     const int i = w.field_index(f);
-    return i >= 0 ? number_text(w.get(i).n(), width, dec) : std::string(static_cast<size_t>(width), ' ');
+    return i >= 0 ? xb::format_number_plain(w.get(i).n(), dec, width) : std::string(static_cast<size_t>(width), ' ');
   };
   std::string n = std::to_string(number);
   if (n.size() < 4) n.insert(0, 4 - n.size(), ' ');

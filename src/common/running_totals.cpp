@@ -8,6 +8,7 @@
 #include "kit/keyboard.h"
 #include "ui/alert.h"
 #include "xbase/memvars.h"
+#include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 
 namespace common {
@@ -49,10 +50,10 @@ void ZQTRS() {
 
 std::string totals_row() {
   const double debit = xb::get_var("XDEBITO").n(), credit = xb::get_var("XCREDITO").n();
-  char row[128];
-  std::snprintf(row, sizeof row, "%7s%3d%5s%17.2f%6s%17.2f%6s%17.2f", "", static_cast<int>(xb::get_var("LIN").n()), "",
-                debit, "", credit, "", debit + credit);
-  return row;
+  char lines[16];
+  std::snprintf(lines, sizeof lines, "%3d", static_cast<int>(xb::get_var("LIN").n()));
+  return std::string(7, ' ') + lines + std::string(5, ' ') + xb::format_number_plain(debit, 2, 17) + std::string(6, ' ') +
+         xb::format_number_plain(credit, 2, 17) + std::string(6, ' ') + xb::format_number_plain(debit + credit, 2, 17);
 }
 
 int ZQMODELI() {

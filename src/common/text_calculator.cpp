@@ -11,6 +11,7 @@
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/native_block.h"
+#include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 
 namespace common {
@@ -76,11 +77,7 @@ void Calculator::backspace() {
 
 double Calculator::entered() const { return entry_.empty() ? 0 : std::atof(entry_.c_str()); }
 
-std::string Calculator::shown(double v) const {
-  char b[64];
-  std::snprintf(b, sizeof b, "%20.*f", decimals_, v);
-  return b;
-}
+std::string Calculator::shown(double v) const { return xb::format_number_plain(v, decimals_, 20); }
 
 void Calculator::apply(char op) {
   const double v = entered();

@@ -21,6 +21,7 @@
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/memvars.h"
+#include "xbase/number_format.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
 
@@ -44,11 +45,7 @@ std::string centred(const std::string& text, int width) {
   return std::string(left, ' ') + text + std::string(static_cast<size_t>(width) - text.size() - left, ' ');
 }
 
-std::string number(double v, int width) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%*.0f", width, v);
-  return b;
-}
+std::string number(double v, int width) { return xb::format_number_plain(v, 0, width); }
 
 // The gauge of CUADROGAUG filled to `percent`.
 void meter(double percent) {
@@ -234,13 +231,9 @@ void GRAFHOR1(const std::string& table, const std::string& title) {
   S().clear();
   S().frame(0, 0, 19, kit::TextScreen::kCols - 1, false, {});
   for (int col : {9, 42, 75}) S().write(20, col, U"|", {});
-  char scale[32];
-  std::snprintf(scale, sizeof scale, "%5.0f", low);
-  S().write_text(21, 5, scale, {});
-  std::snprintf(scale, sizeof scale, "%5.0f", high - low);
-  S().write_text(21, 39, scale, {});
-  std::snprintf(scale, sizeof scale, "%5.0f", high);
-  S().write_text(21, 70, scale, {});
+  S().write_text(21, 5, number(low, 5), {});
+  S().write_text(21, 39, number(high - low, 5), {});
+  S().write_text(21, 70, number(high, 5), {});
   S().frame(22, 0, 24, kit::TextScreen::kCols - 1, true, {});
   const std::string heading = title.empty() ? "PULSE LAS TECLAS CURSOR DEL CURSOR VER OTRA ZONA " : title;
   S().write_text(23, 1, centred(heading, kit::TextScreen::kCols - 2), {});

@@ -1,7 +1,6 @@
 #include "dbf/dbf_header.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
+#include "xbase/number_format.h"
 
 namespace dbf {
 
@@ -241,16 +241,11 @@ std::string header_bytes(const Header& h) {
 }
 
 std::string number_text(double d, int width, int dec) {
-  // As "%*.*f" writes it (the same exact decimal rounding), without the
-  // cost of parsing a format on every numeric field written.
-  char buf[64];
-  if (!std::isfinite(d) || width < 0 || width > static_cast<int>(sizeof buf)) return std::string(std::max(width, 0), '*');
-  const auto [end, ec] = std::to_chars(buf, buf + width, d, std::chars_format::fixed, std::max(dec, 0));
-  if (ec != std::errc()) return std::string(width, '*');
-  const size_t len = static_cast<size_t>(end - buf);
-  std::string s(static_cast<size_t>(width) - len, ' ');
-  s.append(buf, len);
-  return s;
+  // Rounded half away from zero on the decimal value, as ROUND and STR
+  // give it: a price of 2.675 is stored as 2.68, never as the 2.67 its
+  // binary value would round to.
+  if (width <= 0) return {};
+  return xb::format_number(d, width, dec);
 }
 
 uint32_t memo_block_of(const FieldDesc& f, const char* record) {

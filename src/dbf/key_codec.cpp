@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbf/index_bag.h"
+#include "xbase/number_format.h"
 
 namespace dbf {
 
@@ -46,7 +47,11 @@ std::string fit_key(std::string_view key, int length, uint8_t fill) {
 std::string encode_key(const xb::Value& v, char key_type, int length) {
   switch (key_type) {
     case 'N':
-      return encode_double_key(v.n());
+      // A number with decimals is keyed as the figure it shows and a field
+      // of those decimals stores: PRECIO * 1.16 keys as the same cents that
+      // a seek of the rounded amount looks for. Whole numbers (dec 0) keep
+      // their value, since many callers build them without decimals.
+      return encode_double_key(v.dec() > 0 ? xb::round_decimal(v.n(), v.dec()) : v.n());
     case 'D':
       return encode_double_key(static_cast<double>(v.d()));
     case 'L':

@@ -7,6 +7,7 @@
 #include "dbf/key_text.h"
 #include "dbf/workareas.h"
 #include "xbase/codepage.h"
+#include "xbase/number_format.h"
 #include "xbase/settings.h"
 
 namespace dbf {
@@ -46,11 +47,9 @@ bool entry_less(const Entry& a, const Entry& b) {
 }
 
 std::string value_text(const xb::Value& v) {
-  char buf[64];
   switch (v.type()) {
     case xb::Type::Num:
-      std::snprintf(buf, sizeof buf, "%.*f", std::max(0, v.dec()), v.n());
-      return buf;
+      return xb::format_number_plain(v.n(), v.dec());
     case xb::Type::Date: {
       TagInfo ti;
       ti.key_type = 'D';

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "xbase/dates.h"
+#include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 
 namespace kit {
@@ -21,11 +22,7 @@ void numeric_shape(const std::string& mask, int& int_digits, int& decimals, bool
   }
 }
 
-std::string plain_number(double d, int dec) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", dec < 0 ? 0 : dec, d);
-  return buf;
-}
+std::string plain_number(double d, int dec) { return xb::format_number_plain(d, dec); }
 
 std::string format_number(const xb::Value& v, const Picture& p) {
   const double d = v.n();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace xb {
 
@@ -25,6 +26,24 @@ void scientific_digits(double ax, int precision, std::string& digits, int& point
     if (t[i] != '.') digits += t[i];
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   point = std::atoi(std::string(t.substr(e + 1)).c_str()) + 1;
+}
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// |x| (> 0, finite) rounded to `dec` decimals as a count of 10^-dec units,
+// straight from the scaled double ax * 10^dec, when that value is far
+// enough from a half that the decimal digits of x (at most 15 significant
+// ones are trusted, see above) round the same way: the gap between them and
+// the scaled double is below |scaled| * 1e-14. Near a half, or past the
+// integers a double holds exactly, the caller rounds the decimal text.
+std::optional<long long> scaled_units(double ax, int dec) {
+  if (dec < 0 || dec > 15) return std::nullopt;
+  const double scaled = ax * kPowersOfTen[dec];
+  if (!(scaled < 1e15)) return std::nullopt;
+  const double whole = std::floor(scaled);
+  if (std::fabs(scaled - whole - 0.5) <= scaled * 1e-13) return std::nullopt;
+  return static_cast<long long>(whole) + (scaled - whole > 0.5 ? 1 : 0);
 }
 
 }  // namespace
@@ -51,6 +70,17 @@ DecimalText to_decimal_text(double x, int dec) {
     out.int_digits.assign(buf, r.ptr);
     out.dec_digits.assign(ndec, '0');
     out.negative = neg;
+    return out;
+  }
+
+  if (const std::optional<long long> units = scaled_units(ax, dec)) {
+    char buf[24];
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, *units);
+    std::string digits(buf, r.ptr);
+    if (digits.size() <= ndec) digits.insert(0, ndec + 1 - digits.size(), '0');
+    out.int_digits = digits.substr(0, digits.size() - ndec);
+    out.dec_digits = digits.substr(digits.size() - ndec);
+    out.negative = neg && *units != 0;
     return out;
   }
 
@@ -109,6 +139,13 @@ DecimalText to_decimal_text(double x, int dec) {
 }
 
 double round_decimal(double x, int dec) {
+  // A count of units over an exact power of ten divides to the double
+  // nearest the decimal result, as reading its text would.
+  if (std::isfinite(x) && x != 0.0)
+    if (const std::optional<long long> units = scaled_units(std::fabs(x), dec)) {
+      const double r = static_cast<double>(*units) / kPowersOfTen[dec];
+      return (x < 0 ? -r : r) + 0.0;
+    }
   DecimalText t = to_decimal_text(x, dec);
   if (!t.finite) return x;
   std::string s = t.negative ? "-" : "";
@@ -161,6 +198,13 @@ std::string format_number(double x, int width, int dec) {
   std::string s = join(t);
   if (static_cast<int>(s.size()) > width) return std::string(static_cast<size_t>(width), '*');
   return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+}
+
+std::string format_number_plain(double x, int dec, int min_width) {
+  DecimalText t = to_decimal_text(x, dec < 0 ? 0 : dec);
+  std::string s = t.finite ? join(t) : std::string("*");
+  if (static_cast<int>(s.size()) < min_width) s.insert(0, static_cast<size_t>(min_width) - s.size(), ' ');
+  return s;
 }
 
 std::string format_value_number(const Value& v) {

@@ -47,6 +47,11 @@ double trusted_value(double x);
 // default width for x and dec.
 std::string format_number(double x, int width, int dec);
 
+// x with dec decimals, right-aligned in at least min_width characters and
+// never cut ("-2.68", "0.13"); "*" for a non-finite x. For texts that are
+// not laid in a fixed field width.
+std::string format_number_plain(double x, int dec, int min_width = 0);
+
 // The default width STR uses for x shown with dec decimals.
 int default_number_width(double x, int dec);
 

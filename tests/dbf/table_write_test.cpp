@@ -15,7 +15,9 @@
 #include "xbase/codepage.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
+#include "xbase/eval.h"
 #include "xbase/file_lock.h"
+#include "xbase/number_format.h"
 
 namespace {
 
@@ -51,28 +53,41 @@ class TableWrite : public dbftest::EngineTest {
   }
 };
 
-// A numeric field holds its number as C's "%*.*f" writes it, or stars
-// when it does not fit: halves that binary cannot hold exactly, negative
-// zero, the widest numbers, and a sweep of values of every size.
-TEST(NumberText, MatchesCFormattingOrFillsWithStars) {
+// A numeric field holds its number rounded half away from zero on the
+// decimal value (as ROUND gives it), laid out as C's "%*.*f" writes that
+// rounded figure, or stars when it does not fit: halves that binary cannot
+// hold exactly, negative zero, the widest numbers, and a sweep of values of
+// every size within the 15 digits a double carries.
+TEST(NumberText, RoundsAsRoundThenMatchesCFormattingOrFillsWithStars) {
   auto c_text = [](double d, int width, int dec) {
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%*.*f", width, dec, d);
+    std::snprintf(buf, sizeof buf, "%*.*f", width, dec, xb::round_decimal(d, dec));
     return static_cast<int>(std::strlen(buf)) > width ? std::string(static_cast<size_t>(width), '*') : std::string(buf);
   };
+  struct Exact {
+    double d;
+    int width, dec;
+    const char* text;
+  } exact[] = {{0.125, 6, 2, "  0.13"},   {2.675, 6, 2, "  2.68"},  {1.005, 6, 2, "  1.01"},  {-0.125, 6, 2, " -0.13"},
+               {1.015, 6, 2, "  1.02"},   {0.285, 6, 2, "  0.29"},  {-0.0, 6, 2, "  0.00"},   {-0.004, 6, 2, "  0.00"},
+               {99999.995, 9, 2, "100000.00"}, {99999.995, 8, 2, "********"}, {0.5, 3, 0, "  1"},  {-2.5, 3, 0, " -3"},      {1.00005, 8, 4, "  1.0001"}};
+  for (const Exact& c : exact) {
+    SCOPED_TRACE(testing::Message() << c.d << " " << c.width << "." << c.dec);
+    EXPECT_EQ(dbf::number_text(c.d, c.width, c.dec), c.text);
+  }
   struct Case {
     double d;
     int width, dec;
   };
-  std::vector<Case> cases = {{0.125, 6, 2},   {2.675, 6, 2},    {-0.0, 6, 2},      {-0.004, 6, 2},  {99999.995, 9, 2},
-                             {1e15, 20, 4},   {-1e15, 16, 0},   {123.456, 3, 0},   {-5, 1, 0},      {9.5, 1, 0},
-                             {1e300, 20, 2},  {0.5, 10, 0},     {1.5, 10, 0},      {-2.5, 10, 0},   {12345678.9, 10, 1},
-                             {7, 20, 18},     {1e-7, 12, 10},   {-123.45, 7, 2}};
+  std::vector<Case> cases = {{1e15, 20, 4},   {-1e15, 16, 0},  {123.456, 3, 0},    {-5, 1, 0},      {9.5, 1, 0},
+                             {1e300, 20, 2},  {1.5, 10, 0},    {12345678.9, 10, 1}, {7, 20, 18},    {1e-7, 12, 10},
+                             {-123.45, 7, 2}};
   std::mt19937_64 rng(11);
   for (int i = 0; i < 3000; ++i) {
     const int width = 1 + static_cast<int>(rng() % 20), dec = static_cast<int>(rng() % 6);
     const double magnitude = std::pow(10.0, static_cast<double>(rng() % 17) - 4);
-    cases.push_back({(static_cast<double>(rng() % 2000001) / 1000000.0 - 1.0) * magnitude, width, dec});
+    const double d = (static_cast<double>(rng() % 2000001) / 1000000.0 - 1.0) * magnitude;
+    if (std::fabs(d) * std::pow(10.0, dec) < 1e15) cases.push_back({d, width, dec});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.d << " " << c.width << "." << c.dec);
@@ -80,6 +95,52 @@ TEST(NumberText, MatchesCFormattingOrFillsWithStars) {
   }
   EXPECT_EQ(dbf::number_text(std::nan(""), 5, 2), "*****");
   EXPECT_EQ(dbf::number_text(-HUGE_VAL, 4, 0), "****");
+}
+
+// Every way a script writes a number into a field stores what ROUND gives:
+// values of one to four decimals, positive and negative, into fields of
+// 2, 4 and 0 decimals, half of them exactly on a half of the field's last
+// place. Written by FIELDPUT and by assignment to alias->field.
+TEST_F(TableWrite, NumericFieldWritesStoreWhatRoundGives) {
+  dbf::Table::create(dir.file("importes.dbf"),
+                     {{"DOS", 'N', 10, 2, 0}, {"CUATRO", 'N', 12, 4, 0}, {"ENTERO", 'N', 5, 0, 0}});
+  dbf::OpenOptions opt;
+  opt.shared = false;
+  dbf::workareas().open(dir.file("importes.dbf"), "IMP", opt);
+  ASSERT_TRUE(xb::eval("IMP->(DBAPPEND(), !NETERR())").l());
+
+  std::vector<std::string> values = {"0.125", "1.005", "2.675", "-0.125", "1.015", "0.285", "0.5", "-2.5",
+                                     "1.00005", "-1.00005", "4.35", "-4.35", "999.5"};
+  std::mt19937_64 rng(34);
+  for (int i = 0; i < 300; ++i) {
+    const int decimals = 1 + static_cast<int>(rng() % 4);
+    long long units = static_cast<long long>(rng() % 9999999);
+    if (i % 2) units = units / 10 * 10 + 5;  // ends on a half of the place above it
+    std::string digits = std::to_string(units);
+    if (digits.size() <= static_cast<size_t>(decimals)) digits.insert(0, decimals + 1 - digits.size(), '0');
+    digits.insert(digits.size() - decimals, ".");
+    // At most three digits before the point, so that N(5,0) holds them.
+    while (digits.find('.') > 3 || (digits[0] == '0' && digits[1] != '.')) digits.erase(0, 1);
+    if (digits[0] == '.') digits.insert(0, "0");
+    values.push_back((rng() % 2 ? "-" : "") + digits);
+  }
+  struct Field {
+    const char* name;
+    int position, width, dec;
+  } fields[] = {{"DOS", 1, 10, 2}, {"CUATRO", 2, 12, 4}, {"ENTERO", 3, 5, 0}};
+  for (const std::string& v : values) {
+    for (const Field& f : fields) {
+      SCOPED_TRACE(v + " into " + f.name);
+      const std::string rounded = "ROUND(" + v + ", " + std::to_string(f.dec) + ")";
+      const std::string shown = ", " + std::to_string(f.width) + ", " + std::to_string(f.dec) + ")";
+      xb::eval("IMP->(FIELDPUT(" + std::to_string(f.position) + ", " + v + "))");
+      EXPECT_EQ(xb::eval(std::string("IMP->") + f.name).n(), xb::eval(rounded).n());
+      EXPECT_EQ(xb::eval(std::string("STR(IMP->") + f.name + shown).s(), xb::eval("STR(" + rounded + shown).s());
+      xb::eval(std::string("IMP->") + f.name + " := 0");
+      xb::eval(std::string("IMP->") + f.name + " := " + v);
+      EXPECT_EQ(xb::eval(std::string("IMP->") + f.name).n(), xb::eval(rounded).n());
+    }
+  }
 }
 
 TEST_F(TableWrite, MemoTableReadBackByUsAndByPythonDbf) {

@@ -362,6 +362,37 @@ TEST_F(WorkAreaTest, NumericKeysOrderByValueAndUniqueKeepsFirst) {
   EXPECT_EQ(a.key_no(), 3u);
 }
 
+// A numeric key computed with decimals is the figure it shows: 0.1 * 3 keys
+// as 0.3 (not the 0.30000000000000004 of its binary product), so it ties
+// with a stored 0.30 and a seek of the amount finds it, whether the key was
+// built with the order or written with a later change of the record.
+TEST_F(WorkAreaTest, NumericKeysWithDecimalsAreRoundedToTheFigureTheyShow) {
+  dbf::Table::create(dir.file("lineas.dbf"), {{"PRECIO", 'N', 10, 2, 0}, {"CANT", 'N', 10, 2, 0}});
+  dbf::WorkArea& a = exclusive("lineas.dbf", "LINEAS");
+  const double rows[][2] = {{0.1, 3}, {0.3, 1}, {1.1, 1.1}, {0.5, 0.5}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::num(r[0], 10, 2));
+    a.put(1, Value::num(r[1], 10, 2));
+    a.commit();
+  }
+  a.order_create(dir.file("lineas.cdx"), "TOTAL", "PRECIO*CANT", "", false);
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{4, 1, 2, 3}));
+  EXPECT_TRUE(a.seek(Value::num(0.3, -1, 2), false));
+  EXPECT_EQ(a.recno(), 1u);
+  EXPECT_TRUE(a.seek(Value::num(1.21, -1, 2), false));
+  EXPECT_EQ(a.recno(), 3u);
+  // A later write keys the record the same way.
+  a.go_to(4);
+  a.put(0, Value::num(0.1, 10, 2));
+  a.put(1, Value::num(12.1, 10, 2));
+  a.commit();
+  EXPECT_TRUE(a.seek(Value::num(1.21, -1, 2), false));
+  EXPECT_EQ(a.recno(), 3u);
+  a.skip(1);
+  EXPECT_EQ(a.recno(), 4u);
+}
+
 TEST_F(WorkAreaTest, FilterAndDeletedAffectNavigationAndLocate) {
   dbf::WorkArea& a = items();
   for (int i = 1; i <= 8; ++i) add(a, "C" + std::to_string(i), i % 3, "X");

@@ -159,6 +159,33 @@ TEST(NumberFormat, HalvesWrittenInDecimalRoundAwayFromZero) {
   }
 }
 
+TEST(NumberFormat, WrittenFiguresRoundOnTheirDigitsAndRoundKeepsTheNearestDouble) {
+  // Any figure of up to 13 significant digits, rounded to fewer decimals
+  // than it was written with: the text comes from integer arithmetic on the
+  // written digits, and ROUND's double is the one that text reads as.
+  std::mt19937_64 rng(3404);
+  for (int i = 0; i < 50000; ++i) {
+    const int written_dec = 1 + static_cast<int>(rng() % 6);
+    const int dec = static_cast<int>(rng() % static_cast<unsigned>(written_dec));
+    const long long written = static_cast<long long>(rng() % 10000000000000LL);
+    const bool neg = rng() % 2 == 0;
+    long long scale = 1;
+    for (int k = dec; k < written_dec; ++k) scale *= 10;
+    const long long units = written / scale + (written % scale * 2 >= scale ? 1 : 0);
+    auto lay = [](long long n, int places, bool minus) {
+      std::string d = std::to_string(n);
+      while (static_cast<int>(d.size()) < places + 1) d.insert(d.begin(), '0');
+      if (places > 0) d.insert(d.size() - static_cast<size_t>(places), ".");
+      return (minus ? "-" : "") + d;
+    };
+    const std::string text = lay(written, written_dec, neg);
+    const std::string expect = lay(units, dec, neg && units != 0);
+    const double x = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(xb::format_number(x, 25, dec), std::string(25 - expect.size(), ' ') + expect) << text;
+    ASSERT_EQ(xb::round_decimal(x, dec), std::strtod(expect.c_str(), nullptr)) << text;
+  }
+}
+
 TEST(NumberFormat, RoundToTensAndHundreds) {
   EXPECT_EQ(xb::round_decimal(40, -2), 0);
   EXPECT_EQ(xb::round_decimal(50, -2), 100);

@@ -11,30 +11,14 @@
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
+#include "xbase/number_format.h"
 #include "xbase/value.h"
 
 namespace zqtool {
 
-// STR() of the standard functions when registered; a plain rendering with the
-// number's decimals otherwise.
+// LTRIM(STR(n)): the number with its own width and decimals.
 inline std::string number_text(const xb::Value& v) {
-  std::string s;
-  bool done = false;
-  if (xb::function_exists("STR")) {
-    try {
-      xb::Value r = xb::call_function("STR", xb::Args{v});
-      if (r.is_str()) {
-        s = r.s();
-        done = true;
-      }
-    } catch (const xb::XbError&) {
-    }
-  }
-  if (!done) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", v.dec() < 0 ? 0 : v.dec(), v.n());
-    s = buf;
-  }
+  const std::string s = xb::format_value_number(v);
   size_t b = s.find_first_not_of(' ');
   return b == std::string::npos ? std::string() : s.substr(b);
 }
