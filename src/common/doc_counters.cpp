@@ -52,16 +52,24 @@ std::optional<std::string> next_number(const std::string& text, int step) {
     size_t start = t.size();
     while (start > 0 && is_digit(t[start - 1])) --start;
     const size_t width = t.size() - start;
-    // Long runs are added digit by digit, so no width is too wide.
+    // Long runs are moved digit by digit, so no width is too wide. A
+    // negative step borrows instead of carrying.
     std::string run = t.substr(start);
-    long long carry = step;
-    if (carry < 0) return std::nullopt;
+    long long carry = step < 0 ? -static_cast<long long>(step) : step;
     for (size_t i = width; i-- > 0 && carry;) {
-      const long long d = (run[i] - '0') + carry;
-      run[i] = static_cast<char>('0' + d % 10);
-      carry = d / 10;
+      long long d = run[i] - '0';
+      if (step < 0) {
+        d -= carry % 10;
+        carry /= 10;
+        if (d < 0) d += 10, ++carry;
+      } else {
+        d += carry;
+        carry = d / 10;
+        d %= 10;
+      }
+      run[i] = static_cast<char>('0' + d);
     }
-    if (carry) return std::nullopt;  // the run is used up
+    if (carry) return std::nullopt;  // past the run's width, or below zero
     out = t.substr(0, start) + run;
   }
   if (out.size() < text.size()) out.append(text.size() - out.size(), ' ');
@@ -83,7 +91,9 @@ std::string kind_prefix(int kind, bool pos) {
 
 std::string SIG_DOC(const std::string& text, int step) {
   if (auto n = next_number(text, step)) return *n;
-  xb::throw_error(xb::EG_NUMOVERFLOW, "El número " + xb::alltrim_text(text) + " no tiene siguiente en su ancho",
+  xb::throw_error(xb::EG_NUMOVERFLOW,
+                  "El número " + xb::alltrim_text(text) + (step < 0 ? " no tiene anterior" : " no tiene siguiente") +
+                      " en su ancho",
                   "SIG_DOC", {Value::str(text), Value::integer(step)});
 }
 

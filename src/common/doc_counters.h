@@ -21,11 +21,12 @@
 namespace common {
 
 // The successor of a number text, padded with blanks to the length of the
-// text as given: "" gives "00000000"; a trailing digit run grows by `step`
-// keeping its width ("A-0009" -> "A-0010"); otherwise the last character
-// moves on by `step` ("00012B" -> "00012C"). Nothing when the digit run no
-// longer fits its width ("99") or the character code would pass 255: the
-// width never grows and numbers never wrap.
+// text as given: "" gives "00000000"; a trailing digit run moves by `step`
+// keeping its width ("A-0009" -> "A-0010", and with a step of -1
+// "00000010" -> "00000009"); otherwise the last character moves on by
+// `step` ("00012B" -> "00012C"). Nothing when the digit run no longer fits
+// its width ("99" + 1), would go below zero ("00" - 1), or the character
+// code would leave 1..255: the width never grows and numbers never wrap.
 std::optional<std::string> next_number(const std::string& text, int step = 1);
 
 // The letters a kind's numbers begin with ("P", "I", "T", "D", "OP", "PR",
@@ -33,7 +34,7 @@ std::optional<std::string> next_number(const std::string& text, int step = 1);
 std::string kind_prefix(int kind, bool pos);
 
 // SIG_DOC by name raises a numeric overflow error when next_number has no
-// successor.
+// answer ("no tiene siguiente" / "no tiene anterior en su ancho").
 std::string SIG_DOC(const std::string& text, int step = 1);
 // The proposed number of the kind, prefix included ("" without a counter).
 std::string INICIDOC(int kind, bool pos = false);

@@ -43,6 +43,13 @@ TEST(NextNumber, SuccessorKeepsTheWidthAndPadsToTheArgument) {
       {"0001234", 5, "0001239"},
       {"A", 2, "C"},
       {"12345678901234567890", 1, "12345678901234567891"},
+      // Counting down borrows across the run and keeps its width.
+      {"00000010", -1, "00000009"},
+      {"00000100", -15, "00000085"},
+      {"T0000001", -1, "T0000000"},
+      {"F-553   ", -1, "F-552   "},
+      {"00012C", -1, "00012B"},
+      {"00000007", 0, "00000007"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -59,12 +66,28 @@ TEST(NextNumber, AUsedUpDigitRunIsRefusedNotWrapped) {
     EXPECT_FALSE(common::next_number(text, text[0] == '0' ? 9991 : 1).has_value());
   }
   EXPECT_FALSE(common::next_number("\xFF").has_value());
+  // Below zero there is no number of the width either: no wrap to 99999999,
+  // no minus sign.
+  for (const char* text : {"00000000", "A-00", "00000005"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(common::next_number(text, -6).has_value());
+  }
+  EXPECT_FALSE(common::next_number("\x01", -1).has_value());
   // By name the refusal is a run-time error, never a repeated number.
-  try {
-    xb::call_function("SIG_DOC", {Value::str("99999999")});
-    ADD_FAILURE() << "no error";
-  } catch (const xb::XbError& e) {
-    EXPECT_EQ(e.error()->gen_code, xb::EG_NUMOVERFLOW);
+  struct Refused {
+    const char* text;
+    int step;
+    const char* message;
+  } refused[] = {{"99999999", 1, "El número 99999999 no tiene siguiente en su ancho"},
+                 {"00000000", -1, "El número 00000000 no tiene anterior en su ancho"}};
+  for (const Refused& r : refused) {
+    try {
+      xb::call_function("SIG_DOC", {Value::str(r.text), Value::integer(r.step)});
+      ADD_FAILURE() << "no error for " << r.text;
+    } catch (const xb::XbError& e) {
+      EXPECT_EQ(e.error()->gen_code, xb::EG_NUMOVERFLOW);
+      EXPECT_EQ(e.error()->description, r.message);
+    }
   }
 }
 
