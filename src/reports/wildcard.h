@@ -1,20 +1,15 @@
 // Wildcard matching of report ranges and criteria. The whole-text match is
 // the runtime's LIKE (xbase/std_strings.h: "*" any run, "?" any one byte,
-// trailing blanks of a fixed-width field not needed); EQUAL is the piece
-// comparison it is built from.
+// trailing blanks of a fixed-width field not needed, .F. unless both
+// arguments are texts); EQUAL is the piece comparison it is built from.
 #pragma once
 
 #include <string_view>
-
-#include "xbase/value.h"
 
 namespace reports {
 
 // Whether a piece of a pattern (no "*"; "?" any byte) equals `text`, which
 // must have the piece's length.
 bool EQUAL(std::string_view piece, std::string_view text);
-
-// LIKE(pattern, text) as report code calls it: false unless both are texts.
-bool LIKE(const xb::Value& pattern, const xb::Value& text);
 
 }  // namespace reports

@@ -454,8 +454,12 @@ Value fn_mlcount(Args& a) {
 
 Value fn_descend(Args& a) { return descend_value(arg(a, 0)); }
 
+// Report criteria filter any field with it: anything but two texts is
+// simply no match.
 Value fn_like(Args& a) {
-  return Value::logical(like_match(str_arg("LIKE", a, 0), str_arg("LIKE", a, 1)));
+  const Value& pattern = arg(a, 0);
+  const Value& text = arg(a, 1);
+  return Value::logical(pattern.is_str() && text.is_str() && like_match(pattern.s(), text.s()));
 }
 
 }  // namespace

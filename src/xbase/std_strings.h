@@ -53,7 +53,8 @@ std::vector<std::string> memo_lines(std::string_view text, int width, int tab, b
 // LIKE: "*" matches any run of bytes, "?" any one byte, other bytes match
 // themselves (case matters). The whole text must match; trailing blanks of
 // the text (a fixed-width field) are not needed to match, so "1305?" finds
-// the field "13051   ".
+// the field "13051   ". LIKE by name answers .F. unless both arguments are
+// texts.
 bool like_match(std::string_view pattern, std::string_view text);
 
 // DESCEND of a C, N, D or L value; other values come back unchanged.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "xbase/eval.h"
+#include "xbase/functions.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ TEST(Wildcard, LikeMatchesStarsAndQuestionMarksWithAnchoredEnds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
-    EXPECT_EQ(reports::LIKE(xb::Value::str(c.pattern), xb::Value::str(c.text)), c.match);
+    EXPECT_EQ(xb::call_function("LIKE", {xb::Value::str(c.pattern), xb::Value::str(c.text)}).l(), c.match);
   }
 }
 
 TEST(Wildcard, LikeIsFalseUnlessBothAreTextsAndEqualComparesOnePiece) {
-  EXPECT_FALSE(reports::LIKE(xb::Value::str("1*"), xb::Value::integer(1)));
-  EXPECT_FALSE(reports::LIKE(xb::Value::integer(1), xb::Value::str("1")));
+  EXPECT_FALSE(xb::eval("LIKE(\"1*\", 1)").l());
+  EXPECT_FALSE(xb::eval("LIKE(1, \"1\")").l());
   EXPECT_TRUE(xb::eval("EQUAL(\"A?C\", \"ABC\")").l());
   EXPECT_FALSE(xb::eval("EQUAL(\"A?C\", \"ABCD\")").l());
 }

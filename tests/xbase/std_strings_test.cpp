@@ -167,6 +167,13 @@ TEST_F(Strings, LikeMatchesWildcards) {
       {"LIKE", {C("*"), C("")}, L(true)},
       {"LIKE", {C("?"), C("")}, L(false)},
       {"LIKE", {C("AB"), C("ab")}, L(false)},
+      // A report filter over a field of any type: anything but two texts
+      // is no match, never an error that stops the walk.
+      {"LIKE", {N(1), C("1")}, L(false)},
+      {"LIKE", {C("1*"), N(1)}, L(false)},
+      {"LIKE", {C("*"), NIL()}, L(false)},
+      {"LIKE", {C("0*"), D(2024, 2, 1)}, L(false)},
+      {"LIKE", {C("1*")}, L(false)},
   });
 }
 
