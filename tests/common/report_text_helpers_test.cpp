@@ -68,12 +68,15 @@ TEST(ReportTextHelpers, DiagnosticsShowMemoryAndTheVariables) {
   EXPECT_EQ(ui::status_text().rfind("Memoria :", 0), 0u) << ui::status_text();
   EXPECT_NE(ui::status_text().find("  -  EMS(Mín.100) :"), std::string::npos);
 
-  xb::declare_public("ZZVERIFICA", Value::str("valor"), true);
+  // The listing is one screen of names in name order, and the other tests
+  // of this process leave dozens of variables: the name sorts first.
+  xb::PrivateFrame frame("VERIFICA");
+  xb::declare_private("AAAVERIFICA", Value::str("valor"));
   kit::stuff_key(kit::K_ENTER);
   xb::call_function("CHECKVARPRIVATE");
   bool listed = false;
   for (int r = 0; r < kit::TextScreen::kRows; ++r)
-    listed = listed || kit::text_screen().row_utf8(r).rfind("ZZVERIFICA = valor", 0) == 0;
+    listed = listed || kit::text_screen().row_utf8(r).rfind("AAAVERIFICA = valor", 0) == 0;
   EXPECT_TRUE(listed);
   EXPECT_FALSE(kit::take_key());  // the wait took the key
 }

@@ -3,6 +3,7 @@
 
 #include "common/script_helpers.h"
 #include "company_folder.h"
+#include "script_stand_in.h"
 #include "dbf/table.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -35,15 +36,13 @@ TEST(ScriptHelpers, CicloRunsTheListInOrderWhileTheConditionHolds) {
 struct CheckScript {
   static inline int runs = 0;
   static inline std::string last;
-  CheckScript() {
-    runs = 0;
-    xb::register_function("EJECUTAR", [](xb::Args& a) {
-      ++runs;
-      last = xb::arg(a, 0).s();
-      xb::eval(xb::get_var("cDecide").s());
-      return Value();
-    });
-  }
+  lookuptest::ScriptStandIn stand_in{[](xb::Args& a) {
+    ++runs;
+    last = xb::arg(a, 0).s();
+    xb::eval(xb::get_var("cDecide").s());
+    return Value();
+  }};
+  CheckScript() { runs = 0; }
 };
 
 TEST(ScriptHelpers, ChekpasRunsTheCheckScriptOnlyForFalseAndNeverEvaluatesTheText) {
