@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -31,6 +32,10 @@ Lock& lock() { return uitest::lock_stand_in(); }
 class F4Popups : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The popups run as inside the option that opens them: the privates
+    // they and their scripts create (TECLA, ...) end with the test instead
+    // of hiding the publics of the tests that follow in this process.
+    frame_.emplace("F4POPUPS");
     char tmpl[] = "/tmp/zqf4-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
     dbf::workareas().close_all();
@@ -79,11 +84,13 @@ class F4Popups : public ::testing::Test {
     xb::set_last_key(0);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    frame_.reset();
   }
   static dbf::WorkArea& moves() { return *dbf::workareas().area(dbf::workareas().find_alias("MOVS")); }
   static std::string written() { return xb::rtrim_text(moves().get(0).s()); }
   static std::string padded(const std::string& code) { return code + std::string(20 - code.size(), ' '); }
   std::string dir_;
+  std::optional<xb::PrivateFrame> frame_;
 };
 
 TEST_F(F4Popups, ACodeConfirmedWithEnterThatTheChartHoldsStandsWithoutAList) {

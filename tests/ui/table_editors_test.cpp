@@ -38,24 +38,20 @@ namespace {
 
 using xb::Value;
 
-// Stand-ins for the routines of the layers above: the option suffix and the
-// script runner (which records what it was asked to run).
-std::vector<std::string>& scripts_run() {
-  static std::vector<std::string> names;
-  return names;
-}
+// What the script runner was asked to run: the shared stand-in, pointed at
+// the test's own folder, where no script exists (another test of this
+// process may have pointed it at the program folder's scripts).
+std::vector<std::string>& scripts_run() { return uitest::scripts().run; }
 
+// Stand-ins for the routines of the layers above: the option suffix, the
+// open by name and a lookup of a code column.
 void register_stand_ins() {
   static bool done = false;
   if (done) return;
   done = true;
+  uitest::register_script_runner();
   xb::register_functions({
       {"SUFIJO", [](xb::Args& a) { return Value::str(std::to_string(static_cast<int>(xb::arg(a, 0).n()))); }},
-      {"EJECUTAR",
-       [](xb::Args& a) {
-         scripts_run().push_back(xb::arg(a, 0).s());
-         return Value();
-       }},
       {"DBUSE",
        [](xb::Args& a) {
          dbf::OpenOptions o;
@@ -77,9 +73,10 @@ class Editors : public ::testing::Test {
  protected:
   void SetUp() override {
     register_stand_ins();
-    scripts_run().clear();
     char tmpl[] = "/tmp/zqed-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
+    uitest::scripts() = uitest::ScriptStandIns{};
+    uitest::scripts().folder = dir_;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     std::filesystem::create_directories(dir_ + "/TERM01");
