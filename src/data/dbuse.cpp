@@ -10,6 +10,7 @@
 #include "data/engine_call.h"
 #include "data/net.h"
 #include "dbf/workareas.h"
+#include "kit/msgbox.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -43,13 +44,13 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
-// Builds the missing bag `path` of the current area on `key`: under a work
-// name beside it, then linked into place whole, so that a process killed,
-// or a disk that fills, while it is built leaves no bag without tags under
-// its name (the next open builds it again). When another terminal placed
-// the bag meanwhile, its bag is the one used. The area's order list is as
-// it was.
-void build_missing_bag(dbf::WorkArea& w, const std::string& path, const std::string& key) {
+// Builds the missing bag `path` of area `w`, one order on `key`: under a
+// work name beside it, then linked into place whole, so that a process
+// killed, or a disk that fills, while it is built leaves no bag without
+// tags under its name (the next open builds it again). When another
+// terminal placed the bag meanwhile, its bag is the one used. The area's
+// order list is as it was.
+void build_missing_bag(dbf::WorkArea& w, const std::string& path, const std::string& key, bool unique = false) {
   const std::filesystem::path final_path(path);
   const std::string work =
       (final_path.parent_path() / (".~" + std::to_string(::getpid()) + "." + final_path.filename().string())).string();
@@ -59,7 +60,7 @@ void build_missing_bag(dbf::WorkArea& w, const std::string& path, const std::str
     if (std::find(open_bags.begin(), open_bags.end(), bag) == open_bags.end()) open_bags.push_back(bag);
   }
   try {
-    w.order_create(work, final_path.stem().string(), key, kNotDeleted, false);
+    w.order_create(work, final_path.stem().string(), key, kNotDeleted, unique);
     w.order_list_clear();
   } catch (...) {
     w.order_list_clear();
@@ -160,6 +161,18 @@ bool dbuse_body(const DbUseArgs& in) {
   return true;
 }
 
+// What is wrong with the bag at `path` (empty when area `w` can read it).
+std::string bag_damage(dbf::WorkArea& w, const std::string& path) {
+  std::string why;
+  try {
+    w.order_list_add(path);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  w.order_list_clear();
+  return why;
+}
+
 int build_index(const std::string& file, const std::string& bag, const std::string& key, const std::string& tag,
                 bool unique) {
   int previous = W().selected();
@@ -169,16 +182,28 @@ int build_index(const std::string& file, const std::string& bag, const std::stri
   if (NETUSE(file, "EL_FILE", o)) {
     dbf::WorkArea* w = W().current();
     const std::string bag_path = dbf::resolve_file(bag, ".cdx");
+    // A bag that cannot be read (cut short, without tags) is made anew from
+    // the table, and the user is told.
+    const std::string damage = exists(bag_path) ? bag_damage(*w, bag_path) : std::string();
     // A bag of one unnamed order (as the standard open builds them) is
-    // written anew: tags of an earlier build under other names would
+    // written anew too: tags of an earlier build under other names would
     // otherwise stay in it, stale, and the first of them would lead. The
     // table is ours alone now, and so are its bags.
-    if (tag.empty()) {
+    if (tag.empty() || !damage.empty()) {
       std::error_code ec;
       std::filesystem::remove(bag_path, ec);
     }
-    engine_call("INDEXAU", [&] { w->order_create(bag_path, tag, key, kNotDeleted, unique); });
+    engine_call("INDEXAU", [&] {
+      if (tag.empty())
+        build_missing_bag(*w, bag_path, key, unique);
+      else
+        w->order_create(bag_path, tag, key, kNotDeleted, unique);
+    });
     W().close(w->number());
+    if (!damage.empty())
+      kit::msg_alert("El índice " + bag_path + " estaba dañado (" + damage + ").\nSe reconstruyó a partir de " +
+                         file + ".",
+                     "Atención.....");
   }
   W().select(previous);
   return 0;

@@ -171,4 +171,39 @@ TEST_F(DbuseTest, IndexBuildersOpenExclusivelyAndReselectTheArea) {
   EXPECT_TRUE(user.done()) << user.report();
 }
 
+// A bag left cut short or without tags (a build killed half way) is made
+// anew from its table by the reindex, with a message that says so; the
+// standard open then finds its records through it.
+TEST_F(DbuseTest, ADamagedBagIsRebuiltByTheReindexAndTheUserIsTold) {
+  ASSERT_TRUE(data::DBUSE(args()));
+  fill();
+  dbf::workareas().close_all();
+  const struct {
+    const char* name;
+    std::string bytes;
+  } damages[] = {{"vacío", ""}, {"cortado", std::string(700, '\0')}};
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.name);
+    for (const char* bag : {"tercerx1.cdx", "tercerx2.cdx"}) {
+      std::FILE* f = std::fopen(dir.file(bag).c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(d.bytes.data(), 1, d.bytes.size(), f);
+      std::fclose(f);
+    }
+    kit::ScriptedUser user;
+    user.on_title("Atención").see("tercerx1.cdx estaba dañado").see("Se reconstruyó a partir de").press("&Aceptar");
+    user.on_title("Atención").see("tercerx2.cdx estaba dañado").press("&Aceptar");
+    data::INDEXAU(dir.file("terceros"), dir.file("tercerx1"), "CODIGO");
+    xb::call_function("INDEXAT", {Value::str(dir.file("terceros")), Value::str(dir.file("tercerx2")),
+                                  Value::str("NOMBRE"), Value::str("TERCERX2")});
+    EXPECT_TRUE(user.done()) << user.report();
+    ASSERT_TRUE(data::DBUSE(args()));
+    dbf::WorkArea& w = *dbf::workareas().current();
+    ASSERT_EQ(w.order_count(), 2);
+    EXPECT_TRUE(w.seek(Value::str("C3"), false));
+    EXPECT_EQ(w.key_count(), 2u);
+    dbf::workareas().close_all();
+  }
+}
+
 }  // namespace
