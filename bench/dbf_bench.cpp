@@ -9,6 +9,7 @@
 // compiled key or filter against the current record of a small open table,
 // so the figure is the evaluator's field reads through the engine's hook.
 // Reports only; never fails.
+#include <stdexcept>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -173,7 +174,7 @@ void append_like_a_program(benchmark::State& state, dbf::WorkArea& a, uint32_t& 
   uint32_t since_commit = 0;
   for (auto _ : state) {
     ++i;
-    a.append_blank();
+    if (!a.append_blank()) throw std::runtime_error("a.append_blank(): sin registro nuevo");
     a.put(0, xb::Value::str(code_of(i)));
     a.put(1, xb::Value::num(i * 0.5, 12, 2));
     if (++since_commit == commit_every) {
@@ -234,12 +235,12 @@ void BM_AppendWithTwoTagsSharedFileLocked(benchmark::State& state) {
   if (!a.lock_file()) state.SkipWithError("lock_file");
   for (auto _ : state) {
     ++i;
-    a.append_blank(false);
+    if (!a.append_blank(false)) throw std::runtime_error("a.append_blank(false): sin registro nuevo");
     a.put(0, xb::Value::str(code_of(i)));
     a.put(1, xb::Value::num(i * 0.5, 12, 2));
     if (++since_unlock == 1000) {
       a.unlock_all();
-      a.lock_file();
+      if (!a.lock_file()) throw std::runtime_error("a.lock_file(): sin bloqueo");
       since_unlock = 0;
     }
   }
@@ -256,7 +257,7 @@ void BM_AppendCommitEach(benchmark::State& state) {
   uint32_t i = rows() + 3000000000u;
   for (auto _ : state) {
     ++i;
-    a.append_blank();
+    if (!a.append_blank()) throw std::runtime_error("a.append_blank(): sin registro nuevo");
     a.put(0, xb::Value::str(code_of(i)));
     a.put(1, xb::Value::num(i * 0.5, 12, 2));
     a.commit();
@@ -340,7 +341,7 @@ struct KeyTable {
     opt.new_area = true;
     opt.shared = false;
     dbf::WorkArea& a = dbf::workareas().open(file, "KEYS", opt);
-    a.append_blank();
+    if (!a.append_blank()) throw std::runtime_error("a.append_blank(): sin registro nuevo");
     a.put(3, xb::Value::str("A000012345"));
     a.put(4, xb::Value::date(xb::ymd_to_day(2024, 5, 17)));
     a.put(2, xb::Value::num(7, 2, 0));

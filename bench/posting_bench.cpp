@@ -1,6 +1,7 @@
 // Posting 100,000 pending lines (25,000 balanced vouchers of 4 lines) on a
 // chart whose accounts are four levels deep ("3.2.15.10"): the CPU time of
 // one ZQCON43 run, the company built beforehand outside the timing.
+#include <stdexcept>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -72,10 +73,10 @@ std::vector<std::string> make_company() {
   m.order_create(fs::absolute("EMP/ZQMAEX1.CDX").string(), "APLICA", "APLICA+CODIGO", "", false);
   dbf::WorkArea& d = open_new("EMP/ZQDAACON.01");
   for (const auto& code : codes) {
-    d.append_blank();
+    if (!d.append_blank()) throw std::runtime_error("d.append_blank(): sin registro nuevo");
     put(d, "ID", Value::str(code));
     d.commit();
-    m.append_blank();
+    if (!m.append_blank()) throw std::runtime_error("m.append_blank(): sin registro nuevo");
     put(m, "APLICA", Value::str(" "));
     put(m, "CODIGO", Value::str(code));
     put(m, "APU_DAA", Value::num(d.recno(), 5, 0));
@@ -99,7 +100,7 @@ void make_pending(const std::vector<std::string>& leaves) {
     std::snprintf(number, sizeof number, "%08d", v + 1);
     const double amounts[4] = {100.25, 50.10, -75.30, -75.05};
     for (int i = 0; i < 4; ++i) {
-      p.append_blank();
+      if (!p.append_blank()) throw std::runtime_error("p.append_blank(): sin registro nuevo");
       put(p, "CODIGO", Value::str(leaves[static_cast<size_t>(v * 7 + i * 131) % leaves.size()]));
       put(p, "TIPO_COMP", Value::str("NT"));
       put(p, "COMPROBA", Value::str(number));

@@ -3,6 +3,7 @@
 // line a record (code and name) and a page header, as report options do.
 // The table is built beforehand outside the timing; the figure to read is
 // records/s.
+#include <stdexcept>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -44,7 +45,7 @@ void make_table() {
   char code[32];
   for (int i = 0; i < kRecords; ++i) {
     std::snprintf(code, sizeof code, "%d.%d.%02d.%05d", i % 5 + 1, i % 4 + 1, i % 25, i);
-    w.append_blank();
+    if (!w.append_blank()) throw std::runtime_error("w.append_blank(): sin registro nuevo");
     w.put(w.field_index("APLICA"), Value::str(" "));
     w.put(w.field_index("CODIGO"), Value::str(code));
     w.put(w.field_index("NOMBRE"), Value::str(std::string("CUENTA NUMERO ") + code));

@@ -70,10 +70,16 @@ struct BalanceAppender::File {
   bool file_locked = false;
 
   dbf::WorkArea& w() const { return *W().area(area); }
+  // Only the locks go here: every write was committed (and any failure
+  // told) by append(), take_back() or BalanceIds::write(). A release that
+  // still fails leaves the locks to the close of the area.
   ~File() {
     if (!W().area(area)) return;
-    if (file_locked) w().unlock_all();
-    else if (locked_record) w().unlock_record(locked_record);
+    try {
+      if (file_locked) w().unlock_all();
+      else if (locked_record) w().unlock_record(locked_record);
+    } catch (...) {
+    }
   }
 };
 

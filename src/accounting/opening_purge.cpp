@@ -42,15 +42,18 @@ void purge(const Archive& a) {
       const std::string path = dbf::resolve_file(common::company_table(bag[0], bag[1]), ".cdx");
       if (std::filesystem::exists(path)) w.order_list_add(path);
     }
-    data::PROTEGER(1);
-    for (uint32_t r = 1; r <= w.record_count(); ++r) {
-      w.go_to(r);
-      if (!w.deleted() && common::field_value(w, "TIPO").s() == "IN" && begins_inicio(w, "NUMERO") &&
-          begins_inicio(w, "REFEREN") && begins_inicio(w, "COMPROBA"))
-        w.delete_record();
+    // The file lock waits until it is had (PROTEGER mode 1 gives up only
+    // with no table selected).
+    if (data::PROTEGER(1)) {
+      for (uint32_t r = 1; r <= w.record_count(); ++r) {
+        w.go_to(r);
+        if (!w.deleted() && common::field_value(w, "TIPO").s() == "IN" && begins_inicio(w, "NUMERO") &&
+            begins_inicio(w, "REFEREN") && begins_inicio(w, "COMPROBA"))
+          w.delete_record();
+      }
+      w.commit();
+      data::DESPROTEGER();
     }
-    w.commit();
-    data::DESPROTEGER();
     W.close(w.number());
   }
   W.select(previous);

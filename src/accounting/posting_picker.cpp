@@ -210,7 +210,7 @@ bool build_work_copy(const PickerMode& m, dbf::WorkArea& src) {
     W().select(0);
     dbf::WorkArea& t = W().open(file, "TEMPDT_W", {true, false, false});
     for (const auto& g : rows) {
-      t.append_blank();
+      common::append_record(t);
       for (size_t i = 0; i < g.values.size(); ++i) t.put(static_cast<int>(i), g.values[i]);
       if (m.sum_amount && monto >= 0)
         // An overflowing sum shows as unbalanced: such a voucher never ticks.

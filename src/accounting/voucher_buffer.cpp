@@ -130,7 +130,7 @@ bool load_pending_list() {
   {
     dbf::AreaSelect here(W(), p.number());
     for (p.go_top(); !p.eof(); p.skip(1)) {
-      b.append_blank();
+      common::append_record(b);
       copy_record(p, b);
       b.commit();
     }
@@ -151,7 +151,7 @@ void load_voucher(const std::string& key) {
     dbf::AreaSelect here(W(), p.number());
     if (p.seek(Value::str(key), false))
       for (; !p.eof() && key_of(p) == key; p.skip(1)) {
-        b.append_blank();
+        common::append_record(b);
         copy_record(p, b);
         b.commit();
       }
@@ -220,7 +220,7 @@ bool GRABAITEMCON(uint32_t recno) {
     b.go_to(recno);
     count_line(false);
   } else {
-    b.append_blank();
+    common::append_record(b);
   }
   common::REPL_VAR();
   count_line(true);
@@ -355,7 +355,7 @@ bool GRABAASIENTO(VoucherState& state) {
     dbf::WorkArea& c = W().open(copy_file(), "BUFFER2", {true, false, false});
     for (uint32_t r : live) {
       b.go_to(r);
-      c.append_blank();
+      common::append_record(c);
       copy_record(b, c);
       c.commit();
     }

@@ -1,12 +1,11 @@
 #include "common/carry_forward.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "common/lock_wait.h"
 #include "common/messages.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -105,9 +104,6 @@ void report_failure(const std::string& text) {
   ui::ALERT(o);
 }
 
-void lock_waiting(dbf::Table& t, uint32_t recno) {
-  while (!t.lock_record(recno)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
 
 bool exists(const std::string& path) {
   std::error_code ec;
@@ -149,8 +145,19 @@ bool TRANSALDO() {
       std::string a, b;
       for (uint32_t r = 1; r <= n; ++r) {
         if (!src->read_record(r, a)) break;
-        lock_waiting(*dst, r);
-        dst->read_record(r, b);  // read under the lock: another terminal may have written it
+        if (!wait_for_lock([&] { return dst->lock_record(r); }, to)) {
+          report_failure("No se terminaron de transferir los saldos al período " + two(p + 1) +
+                         ": se canceló la espera del registro " + std::to_string(r) +
+                         ". Ejecute de nuevo la transferencia.");
+          return false;
+        }
+        // Read under the lock: another terminal may have written it.
+        if (!dst->read_record(r, b)) {
+          dst->unlock_record(r);
+          report_failure("No se transfirieron los saldos: no se pudo leer el registro " + std::to_string(r) + " de " +
+                         to + ".");
+          return false;
+        }
         carrier.carry(a, b);
         dst->write_record(r, b);
         dst->unlock_record(r);

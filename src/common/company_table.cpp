@@ -1,6 +1,7 @@
 #include "common/company_table.h"
 
 #include "dbf/workareas.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -37,6 +38,11 @@ dbf::WorkArea& OpenedTable::area() const { return *dbf::workareas().area(area_);
 Value field_value(dbf::WorkArea& w, const char* name) { return field_value(w, w.field_index(name)); }
 
 Value field_value(dbf::WorkArea& w, int index) { return index < 0 ? Value() : w.get(index); }
+
+void append_record(dbf::WorkArea& w) {
+  if (!w.append_blank())
+    xb::throw_error(xb::EG_APPENDLOCK, "No se pudo agregar un registro a " + w.table().path(), "APPEND", {}, "DBFCDX");
+}
 
 bool put_field(dbf::WorkArea& w, const char* name, const Value& v) {
   const int i = w.field_index(name);

@@ -43,5 +43,9 @@ xb::Value field_value(dbf::WorkArea& w, const char* name);
 xb::Value field_value(dbf::WorkArea& w, int index);
 // Writes a field by name (the record must be locked); false when missing.
 bool put_field(dbf::WorkArea& w, const char* name, const xb::Value& v);
+// Appends a blank record (locked) to a table this program holds alone (a
+// work file, a table opened exclusively); throws, to the error handler,
+// when the append lock is not had after all.
+void append_record(dbf::WorkArea& w);
 
 }  // namespace common

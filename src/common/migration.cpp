@@ -4,18 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "common/messages.h"
 #include "dbf/engine_error.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
+#include "common/lock_wait.h"
 #include "xbase/file_lock.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -54,18 +53,21 @@ class MigrationGuard {
  public:
   MigrationGuard(const std::string& line, const std::string& wait_text) {
     path_ = xb::resolve_path(xb::get_var("G_CAMINO").s() + kMigrationGuard);
-    bool told = false;
-    for (;;) {
+    auto take = [this] {
       fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
       if (fd_ < 0) xb::throw_error(xb::EG_CREATE, "No se puede crear el archivo de control " + path_, "CREA_FIC");
-      if (xb::try_lock_range(fd_, 0, 1, true) && still_at_path()) break;
+      if (xb::try_lock_range(fd_, 0, 1, true) && still_at_path()) return true;
       ::close(fd_);
       fd_ = -1;
-      if (!told) {
-        ZQMENSAJ(wait_text);
-        told = true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return false;
+    };
+    if (!take()) {
+      ZQMENSAJ(wait_text);
+      if (!wait_for_lock(take, path_, "Control de Actualización"))
+        xb::throw_error(xb::EG_LOCK,
+                        "Se canceló la espera: otra terminal está actualizando las tablas de la empresa (" + path_ +
+                            ").",
+                        "CREA_FIC");
     }
     if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
       // The line only informs; the lock is what serialises.

@@ -73,8 +73,9 @@ bool generate(const GenrecArgs& a) {
     w.unlock_all();
     assign_or_publish("CONT", Value::integer(static_cast<long long>(xb::get_var("CONT").n()) + 1));
   }
-  if (xb::function_exists("BROWSE")) {
-    w.lock_file();
+  // The browse edits in place: only with the table locked (the wait lets
+  // the user cancel, and then nothing is shown).
+  if (xb::function_exists("BROWSE") && xb::call_function("LOCKF").l()) {
     xb::call_function("BROWSE");
     w.unlock_all();
   }
@@ -130,7 +131,7 @@ bool summarise(const GenrecArgs& a) {
     const Value k = w.eval_here(key);
     const bool same = open_group && xb::compare_values(k, group, true) == 0;
     if (!same) {
-      out.append_blank();
+      append_record(out);
       for (size_t i = 0, j = 0; i < w.fields().size(); ++i) {
         if (w.fields()[i].type == 'M') continue;
         out.put(static_cast<int>(j++), w.get(static_cast<int>(i)));

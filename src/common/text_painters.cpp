@@ -251,7 +251,7 @@ void GRAFHOR1(const std::string& table, const std::string& title) {
         const int length = high == low ? 1 : static_cast<int>((value - low) / (high - low) * 65 + 1);
         const std::string label = (legend + std::string(7, ' ')).substr(0, 7) + " ";
         const std::string amount = number(value, 4);
-        w.append_blank();
+        append_record(w);
         put_field(w, "LINEA", Value::str(label + std::string(static_cast<size_t>(length), '\xB0') + amount));
         if (row <= kLastRow - 6) {
           S().write_text(row, 1, label, {});

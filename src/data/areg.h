@@ -28,7 +28,7 @@ namespace data {
 
 // False when nothing was written (no table, an ignored source, the append
 // cancelled).
-bool AREG(const xb::Value& source, bool no_append = false);
+[[nodiscard]] bool AREG(const xb::Value& source, bool no_append = false);
 
 void register_areg_functions();
 

@@ -39,7 +39,7 @@ struct DbUseArgs {
 
 // True when the table is open (or was processed and closed as asked);
 // false after a cancel (NETER is then true) or a failed open.
-bool DBUSE(const DbUseArgs& a);
+[[nodiscard]] bool DBUSE(const DbUseArgs& a);
 
 // Open `file` exclusively in the current area as EL_FILE, build the order
 // for non-deleted records, close it, reselect the previous area. Nothing is

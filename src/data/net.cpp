@@ -98,7 +98,8 @@ bool NETERROR() {
 
 const std::string& last_net_file() { return state().last_file; }
 
-bool ACCIONRED(const std::function<bool()>& action, const std::string& action_name, bool no_cancel) {
+bool ACCIONRED(const std::function<bool()>& action, const std::string& action_name, bool no_cancel,
+               const std::string& file) {
   std::vector<Value> buttons{Value::str(" Reintentar ")};
   if (!no_cancel) buttons.push_back(Value::str(" Cancelar "));
   for (;;) {
@@ -107,7 +108,8 @@ bool ACCIONRED(const std::function<bool()>& action, const std::string& action_na
       if (action()) return true;
       if (key_within(0.5) || Clock::now() >= deadline) break;
     }
-    std::string message = "No puede Obtener un " + action_name + " en este Momento.\r\n" + state().last_file;
+    std::string message =
+        "No puede Obtener un " + action_name + " en este Momento.\r\n" + (file.empty() ? state().last_file : file);
     Value answer = xb::call_function("ALERT", {Value::str(message), Value::array(buttons)});
     int pressed = answer.is_num() ? static_cast<int>(answer.n()) : 0;
     if (pressed == 1 || no_cancel) continue;
@@ -234,7 +236,7 @@ void register_net_functions() {
            Args none;
            return block->call(none).l();
          };
-         return Value::logical(ACCIONRED(action, text_arg(a, 1), log_arg(a, 2, false)));
+         return Value::logical(ACCIONRED(action, text_arg(a, 1), log_arg(a, 2, false), text_arg(a, 3)));
        }},
       {"WAITRED",
        [](Args& a) {

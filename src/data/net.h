@@ -30,16 +30,18 @@ struct NetUseOptions {
 // Opens a table through the retry loop ("Archivo Abierto"); true when open.
 // A failure other than a table held elsewhere goes to the error handler:
 // retry tries again, default ends with false and NETER set.
-bool NETUSE(const std::string& file, const std::string& alias, const NetUseOptions& o = {});
+[[nodiscard]] bool NETUSE(const std::string& file, const std::string& alias, const NetUseOptions& o = {});
 // Appends a blank record (left locked) to the current area through the loop.
-bool APPENDLOCK(bool no_cancel = false);
+[[nodiscard]] bool APPENDLOCK(bool no_cancel = false);
 // Record lock of the current record / file lock, through the loop.
-bool LOCKR(bool no_cancel = false);
-bool LOCKF(bool no_cancel = false);
+[[nodiscard]] bool LOCKR(bool no_cancel = false);
+[[nodiscard]] bool LOCKF(bool no_cancel = false);
 
 // The retry loop: true as soon as `action` succeeds; false after a cancel
-// (NETER is then true). `action_name` completes "No puede Obtener un ...".
-bool ACCIONRED(const std::function<bool()>& action, const std::string& action_name, bool no_cancel = false);
+// (NETER is then true). `action_name` completes "No puede Obtener un ...";
+// the message names `file`, or when empty the file last given to NETUSE.
+[[nodiscard]] bool ACCIONRED(const std::function<bool()>& action, const std::string& action_name, bool no_cancel = false,
+                             const std::string& file = {});
 
 // The retry period in seconds (3 at start); a value >= 0 sets it first.
 // Returns the period in force.
@@ -58,7 +60,7 @@ const std::string& last_net_file();
 // Mode 0 record lock, 1 file lock, both waiting until obtained (true at once
 // with no table selected); 2 or more: one file-lock try, true when it holds
 // and NETER is clear.
-bool PROTEGER(int mode = 0);
+[[nodiscard]] bool PROTEGER(int mode = 0);
 void DESPROTEGER();
 
 void register_net_functions();

@@ -1,13 +1,13 @@
 #include "data/printer_setup.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <memory>
 
+#include "data/net.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
+#include "kit/msgbox.h"
 #include "xbase/functions.h"
 #include "common/terminal_params.h"
 #include "xbase/mem_file.h"
@@ -143,13 +143,20 @@ void ZQINI51() {
   std::string seq;
   for (const Value& v : code) seq += static_cast<char>(static_cast<int>(v.n()));
   if (t) {
-    int f = t->header().field_index("IMPRESOR");
-    while (f >= 0 && !t->lock_record(1)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int f = t->header().field_index("IMPRESOR");
     if (f >= 0) {
-      t->read_record(1, image);
-      dbf::encode_field(t->fields()[static_cast<size_t>(f)], image.data(), Value::str(seq));
-      t->write_record(1, image);
-      t->unlock_record(1);
+      // Read again under the lock: another terminal may have written it.
+      if (!ACCIONRED([&] { return t->lock_record(1); }, "Bloqueo de Registro", false, table)) {
+        kit::msg_stop("No se guardaron los códigos de la impresora: se canceló la espera de " + table + ".",
+                      "Atención.....");
+      } else if (!t->read_record(1, image)) {
+        t->unlock_record(1);
+        kit::msg_stop("No se guardaron los códigos de la impresora: no se pudo leer " + table + ".", "Atención.....");
+      } else {
+        dbf::encode_field(t->fields()[static_cast<size_t>(f)], image.data(), Value::str(seq));
+        t->write_record(1, image);
+        t->unlock_record(1);
+      }
     }
   }
   set("COMPRIME", Value::str(seq.substr(0, 4)));

@@ -110,7 +110,11 @@ bool set_terminal_active(const std::string& camino, const std::string& terminal,
     if (why) *why = "El registro de la terminal está bloqueado por otra terminal";
     return false;
   }
-  reg.t->read_record(r, image);  // re-read under the lock
+  if (!reg.t->read_record(r, image)) {  // re-read under the lock
+    reg.t->unlock_record(r);
+    if (why) *why = "No se pudo leer el registro de la terminal";
+    return false;
+  }
   dbf::encode_field(reg.t->fields()[static_cast<size_t>(reg.activo)], image.data(), Value::str(active ? "S" : "N"));
   reg.t->write_record(r, image);
   reg.t->unlock_record(r);

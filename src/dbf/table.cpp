@@ -1053,7 +1053,8 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
 
 uint32_t Table::append_held(const std::string& image, KeysMark* keyed, const std::function<void(uint32_t)>& index) {
   const uint32_t n = count_ + 1;
-  lock_record(n);
+  // A held append is made under the file lock: no one else locks records.
+  if (!lock_record(n)) throw DbfError("No se pudo bloquear el registro nuevo de " + path_);
   // The mark reaches the file before any bag page could hold the keys
   // (a hold's goes with the count: its bags write after that).
   if (keyed && widen_mark(n) && !shared_) write_keys_mark(mark_);

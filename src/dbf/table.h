@@ -83,7 +83,7 @@ class Table {
   // Reads record `recno` (1-based) into `image`; false when it lies past the
   // end of the file (another process's count may be newer than the data we
   // see only if that process died before writing it).
-  bool read_record(uint32_t recno, std::string& image);
+  [[nodiscard]] bool read_record(uint32_t recno, std::string& image);
   // Reads up to `count` records from `first` into `images` (back to back);
   // returns how many whole records were there.
   uint32_t read_records(uint32_t first, uint32_t count, std::string& images);
@@ -274,7 +274,7 @@ class Table {
   // count and the file shrink. Killed in between, the record stays and the
   // next keyed writer puts its keys back. False (nothing changed) when
   // `recno` is not the last record.
-  bool drop_last(uint32_t recno, const std::function<void(uint32_t)>& unindex = {},
+  [[nodiscard]] bool drop_last(uint32_t recno, const std::function<void(uint32_t)>& unindex = {},
                  const KeyRepair& repair = {});
 
   // Makes this open's writes to the table and its memo file durable (a
@@ -283,9 +283,9 @@ class Table {
   void sync();
 
   // Locks: each a non-blocking try. See lock_scheme.h.
-  bool lock_record(uint32_t recno);
+  [[nodiscard]] bool lock_record(uint32_t recno);
   void unlock_record(uint32_t recno);
-  bool lock_file();
+  [[nodiscard]] bool lock_file();
   void unlock_all();
   bool record_locked(uint32_t recno) const;
   bool file_locked() const { return file_locked_; }

@@ -98,23 +98,23 @@ class WorkArea {
   // Records.
   // Appends a blank record and locks it; false when the append lock could
   // not be had. Other record locks of the area go first unless kept.
-  bool append_blank(bool release_locks = true);
+  [[nodiscard]] bool append_blank(bool release_locks = true);
   // Takes back record `recno` when it is the table's last one and this
   // area holds the file lock (or the table exclusively): its keys leave
   // every tag, then the count shrinks (Table::drop_last). False when it is
   // not the last record.
-  bool drop_last_record(uint32_t recno);
+  [[nodiscard]] bool drop_last_record(uint32_t recno);
   void delete_record();
   void recall();
   void commit();  // writes the buffered record, the header date and the bags
   void flush_record() { flush(); }  // writes the buffered record and its keys only
-  bool lock_record(uint32_t recno = 0);  // 0: the current record
+  [[nodiscard]] bool lock_record(uint32_t recno = 0);  // 0: the current record
   // Gives up the area's locks, goes to record `recno` and locks it, reading
   // the record once, after the lock is held; false (the area on `recno`,
   // nothing locked) when the lock is not had or there is no such record.
-  bool go_to_locked(uint32_t recno);
+  [[nodiscard]] bool go_to_locked(uint32_t recno);
   void unlock_record(uint32_t recno);
-  bool lock_file();
+  [[nodiscard]] bool lock_file();
   void unlock_all();
   void pack();
   void zap();

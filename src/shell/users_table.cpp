@@ -35,11 +35,14 @@ std::vector<dbf::FieldDesc> users_structure() {
   xb::throw_error(0, what + ": " + path, "USUARIOS");
 }
 
+// Syncs a file or folder to disk; a failure (the data not known to be on
+// the disk) throws, so the save is not told as done.
 void sync_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) fail("No se pudo abrir para asegurar en el disco", path);
+  const bool synced = ::fsync(fd) == 0;
   ::close(fd);
+  if (!synced) fail("No se pudo asegurar en el disco la tabla de usuarios", path);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "accounting/ledger_folder.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -106,14 +107,14 @@ void LedgerFolder::add_account(const std::string& code) {
   uint32_t recno = 0;
   for (const char* p : kPeriods) {
     dbf::WorkArea& b = open_table(std::string("EMP/ZQDAACON.") + p);
-    b.append_blank();
+    EXPECT_TRUE(b.append_blank());
     put(b, "ID", Value::str(code));
     b.commit();
     recno = b.recno();
     W().close(b.number());
   }
   dbf::WorkArea& m = open_table("EMP/ZQMAE.DBF", {"EMP/ZQMAEX1.CDX"});
-  m.append_blank();
+  EXPECT_TRUE(m.append_blank());
   put(m, "APLICA", Value::str(" "));
   put(m, "CODIGO", Value::str(code));
   put(m, "APU_DAA", Value::num(recno, 5, 0));
@@ -132,7 +133,7 @@ void LedgerFolder::add_account_with_groups(const std::string& code) {
 
 void LedgerFolder::add_card(const std::string& kind, const std::string& code) {
   dbf::WorkArea& m = open_table("EMP/ZQMAE.DBF", {"EMP/ZQMAEX1.CDX"});
-  m.append_blank();
+  EXPECT_TRUE(m.append_blank());
   put(m, "APLICA", Value::str(kind));
   put(m, "CODIGO", Value::str(code));
   m.commit();
@@ -141,7 +142,7 @@ void LedgerFolder::add_card(const std::string& kind, const std::string& code) {
 
 void LedgerFolder::add_line(const Line& l) {
   dbf::WorkArea& p = open_table("EMP/ZQPDTCON.DBF", {"EMP/ZQPDCOX1.CDX"});
-  p.append_blank();
+  EXPECT_TRUE(p.append_blank());
   put(p, "CODIGO", Value::str(l.code));
   put(p, "TIPO_COMP", Value::str(l.tipo_comp));
   put(p, "COMPROBA", Value::str(l.comproba));

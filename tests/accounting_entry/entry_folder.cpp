@@ -1,4 +1,5 @@
 #include "accounting_entry/entry_folder.h"
+#include <gtest/gtest.h>
 
 #include <signal.h>
 
@@ -25,7 +26,7 @@ void add_counters() {
   w.select(0);
   dbf::WorkArea& a = w.open("EMP/ZQDOCUM.DBF", "COUNTERS", {true, false, false});
   for (int i = 1; i <= 22; ++i) {
-    a.append_blank();
+    EXPECT_TRUE(a.append_blank());
     a.put(a.field_index("TEXTO"), Value::str("CONTADOR " + std::to_string(i)));
     a.put(a.field_index("NUM_INI"), Value::str("00000001"));
     a.commit();
@@ -43,7 +44,7 @@ void open_entry() {
   a.keys = Value::array({Value::str(accounting::kPendingKey)});
   a.structure = accounting::journal_structure();
   dbf::workareas().select(0);
-  data::DBUSE(a);
+  EXPECT_TRUE(data::DBUSE(a));
   common::assign_or_publish("_ME", Value());
   common::INIC_VAR();
   accounting::open_buffer();

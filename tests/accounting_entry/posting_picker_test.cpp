@@ -150,7 +150,7 @@ void inventory_documents() {
   } docs[] = {{"EN", "00000001", 20, true}, {"SA", "00000001", 20, true}, {"SA", "00000002", 5, true},
               {"EN", "00000003", 10, false}};
   for (const auto& d : docs) {
-    p.append_blank();
+    EXPECT_TRUE(p.append_blank());
     p.put(0, Value::str(d.tipo));
     p.put(1, Value::str(d.numero));
     p.put(2, Value::date(xb::ymd_to_day(2026, 1, d.day)));
@@ -252,7 +252,7 @@ TEST(PostingPicker, BankMovementsAreTickedInPlace) {
   w.select(0);
   dbf::WorkArea& t = w.open("EMP/TRABAN.DBF", "TRABAN", {true, false, false});
   for (double a : {10.0, -20.0, 30.0}) {
-    t.append_blank();
+    EXPECT_TRUE(t.append_blank());
     t.put(0, Value::str("1.1.10.05"));
     t.put(1, Value::str("CH"));
     t.put(2, Value::num(a, 18, 2));
@@ -315,7 +315,7 @@ TEST(PostingPicker, BankModeOpensOnTheCardAndMovementGiven) {
               {"1.1.10.10", "CH", "00000004"}, {"1.1.10.10", "CG", "00000005"}, {"1.1.10.10", "ND", "00000006"},
               {"1.1.10.10", "CH", "00000007"}, {"1.1.10.10", "ND", "00000008"}};
   for (const auto& r : rows) {
-    t.append_blank();
+    EXPECT_TRUE(t.append_blank());
     t.put(0, Value::str(r.code));
     t.put(1, Value::str(r.type));
     t.put(2, Value::str(r.number));

@@ -136,7 +136,7 @@ TEST_F(Chart, NothingIsWrittenWhenAnyBalanceFileCannotTakeTheRecord) {
       set_period("01", "02");
     } else {
       dbf::WorkArea& w = dbf::workareas().open(folder.file("PRUEBA/ZQDAACON.00"), "EXTRA", {true});
-      w.append_blank();
+      EXPECT_TRUE(w.append_blank());
       w.commit();
       dbf::workareas().close(w.number());
     }

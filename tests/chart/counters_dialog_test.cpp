@@ -40,7 +40,7 @@ class Counters : public charttest::ChartTest {
     dbf::Table::create(folder.file("PRUEBA/MultiFac.dbf"), {{"TEXTO", 'C', 40, 0}, {"USO_POS", 'L', 1, 0}});
     dbf::WorkArea& w = dbf::workareas().open(folder.file("PRUEBA/MultiFac.dbf"), "SERIES", {true});
     for (const auto& [text, pos] : rows) {
-      w.append_blank();
+      EXPECT_TRUE(w.append_blank());
       w.put(0, Value::str(text));
       w.put(1, Value::logical(pos));
       w.commit();

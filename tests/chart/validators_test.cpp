@@ -109,7 +109,7 @@ TEST_F(Validators, PendingJournalLinesHoldCommercialDocumentsBack) {
   EXPECT_TRUE(messages().empty());
   {
     dbf::WorkArea& w = dbf::workareas().open("PRUEBA/ZQPDTCON.DBF", "P", {true});
-    w.append_blank();
+    EXPECT_TRUE(w.append_blank());
     w.put(0, Value::str("1.1.05.05"));
     w.commit();
     dbf::workareas().close(w.number());

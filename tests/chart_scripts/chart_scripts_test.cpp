@@ -38,7 +38,7 @@ class ChartScripts : public charttest::ChartTest {
   void give_balance(uint32_t record) {
     dbf::WorkArea& b = dbf::workareas().open(folder.file("PRUEBA/ZQDAACON.01"), "SALDO", {true});
     b.go_to(record);
-    b.lock_record();
+    EXPECT_TRUE(b.lock_record());
     b.put(b.field_index("DEBITOS"), Value::num(150, 18, 2));
     b.commit();
     dbf::workareas().close(b.number());

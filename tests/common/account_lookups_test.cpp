@@ -133,7 +133,7 @@ TEST_F(Lookups, PricesAndUnitPriceBeforeDiscount) {
   int l = open("linea.dbf", "LINEA", {});
   dbf::WorkArea& w = *dbf::workareas().area(l);
   dbf::workareas().select(l);
-  w.append_blank();
+  EXPECT_TRUE(w.append_blank());
   for (int i = 0; i < 4; ++i) w.put(i, Value::num(10.0 * (i + 1)));
   struct Case {
     const char* list;
@@ -197,7 +197,7 @@ TEST_F(Lookups, MovementsAreFoundInAnyPeriodOfTheArea) {
     dbf::Table::create("PRUEBA/ZQTRACON." + ext, {{"CUENTA", 'C', 20}, {"MONTO", 'N', 14, 2}});
     int a = open("PRUEBA/ZQTRACON." + ext, "J", {});
     dbf::WorkArea& w = *dbf::workareas().area(a);
-    w.append_blank();
+    EXPECT_TRUE(w.append_blank());
     w.put(0, Value::str(p == 0 ? "1.1.05.05" : "1.3.05.05"));
     w.commit();
     w.order_create("PRUEBA/ZQTRCOX1." + ext, "CUENTA", "CUENTA", "", false);

@@ -97,7 +97,7 @@ TEST_F(CardPicker, TheLookupTableIsCreatedEmptyAndAChoiceWritesTheControlAccount
     for (const auto& row : std::vector<std::vector<const char*>>{{"C", "1.1.00.00", "00001", "OTRO CLIENTE"},
                                                                  {"C", "1.3.05.05", "00012", "CLIENTE DE PRUEBA LTDA"},
                                                                  {"P", "2.2.05.05", "00013", "PROVEEDOR DE PRUEBA"}}) {
-      w.append_blank();
+      EXPECT_TRUE(w.append_blank());
       for (int f = 0; f < 4; ++f) w.put(f, Value::str(row[static_cast<size_t>(f)]));
       w.flush_record();
     }

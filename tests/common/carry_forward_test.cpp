@@ -34,7 +34,7 @@ class CarryForward : public companytest::CompanyTest {
   static double value(const std::string& area, int period, uint32_t r, const char* field) {
     auto t = dbf::Table::open(common::balance_table_path(area, period), true, true);
     std::string rec;
-    t->read_record(r, rec);
+    EXPECT_TRUE(t->read_record(r, rec));
     return dbf::decode_field(t->fields()[static_cast<size_t>(t->header().field_index(field))], rec.data(), nullptr).n();
   }
   static void set_clock(const char* area, const char* from, const char* last) {

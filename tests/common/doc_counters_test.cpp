@@ -115,7 +115,7 @@ class DocCounters : public companytest::CompanyTest {
   static std::string counter(uint32_t kind) {
     auto t = dbf::Table::open(table(), true, true);
     std::string rec;
-    t->read_record(kind, rec);
+    EXPECT_TRUE(t->read_record(kind, rec));
     return dbf::decode_field(t->fields()[1], rec.data(), nullptr).s();
   }
 };
@@ -124,9 +124,9 @@ TEST_F(DocCounters, TheSampleCompanyHasItsTwentyTwoCountersSet) {
   auto t = dbf::Table::open(table(), true, true);
   ASSERT_EQ(t->record_count(), 22u);
   std::string rec;
-  t->read_record(2, rec);
+  EXPECT_TRUE(t->read_record(2, rec));
   EXPECT_EQ(dbf::decode_field(t->fields()[0], rec.data(), nullptr).s(), "FACTURA PUNTO DE VENTA......(Hasta 7 dígitos)");
-  t->read_record(22, rec);
+  EXPECT_TRUE(t->read_record(22, rec));
   EXPECT_EQ(dbf::decode_field(t->fields()[0], rec.data(), nullptr).s(), "TRANSFERENCIAS DE TESORERIA..................");
   EXPECT_TRUE(common::ALERTDOC());
   EXPECT_EQ(common::INICIDOC(1), "00000001");

@@ -274,7 +274,7 @@ TEST_F(F4Lookup, F3ExpandsAnAbbreviationInsteadOfAList) {
   // The program folder's dictionary learns one abbreviation; then it is
   // closed, to be opened again when no area holds it.
   dbf::WorkArea& dict = area("DICDAT");
-  dict.append_blank();
+  EXPECT_TRUE(dict.append_blank());
   dict.put(dict.field_index("KEY"), Value::str("RC"));
   dict.put(dict.field_index("LINEA"), Value::str("RECIBO DE CAJA"));
   dict.commit();
@@ -340,7 +340,7 @@ TEST_F(F4Lookup, TheItemListOpensOnTheCodeTheNameOrTheBarcodeTyped) {
   for (const auto& row : std::vector<std::vector<const char*>>{{"A100", "TORNILLO HEXAGONAL", "7701234000011"},
                                                                {"B200", "TUERCA DE SEGURIDAD", "7701234000028"},
                                                                {"C300", "ARANDELA PLANA", "7709999000035"}}) {
-    items.append_blank();
+    EXPECT_TRUE(items.append_blank());
     for (int f = 0; f < 3; ++f) items.put(f, Value::str(row[static_cast<size_t>(f)]));
     items.flush_record();
   }

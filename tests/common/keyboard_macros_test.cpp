@@ -37,19 +37,19 @@ class Macros : public companytest::CompanyTest {
     dbf::Table::create("ITEMS.DBF", {{"NO_PARTE", 'C', 15}, {"NOMBRE", 'C', 30}});
     dbf::WorkArea& items = dbf::workareas().open("ITEMS.DBF", "DFAINV", o);
     items.order_create("ITEMS.CDX", "NO_PARTE", "NO_PARTE", "", false);
-    items.append_blank();
+    EXPECT_TRUE(items.append_blank());
     items.put(0, Value::str("TORNILLO"));
     items.flush_record();
     dbf::Table::create("BALANCE.DBF", {{"ENTRA_ACT", 'N', 14, 3}, {"SALID_ACT", 'N', 14, 3}, {"COSTO_ACT", 'N', 16, 2}});
     dbf::WorkArea& balance = dbf::workareas().open("BALANCE.DBF", "DAAINV", o);
-    balance.append_blank();
+    EXPECT_TRUE(balance.append_blank());
     balance.put(0, Value::integer(12));
     balance.put(1, Value::integer(2));
     balance.put(2, Value::integer(1000));
     balance.flush_record();
   }
   void add_line(const char* item, double qty, int packages) {
-    buffer_->append_blank();
+    EXPECT_TRUE(buffer_->append_blank());
     buffer_->put(0, Value::str(item));
     buffer_->put(1, Value::num(qty, -1, 2));
     buffer_->put(3, Value::str("OLD00"));
@@ -178,7 +178,7 @@ TEST_F(Macros, TheItemsTextIsTypedLineByLineOrOneLineWithTheCode) {
   o.new_area = true;
   dbf::WorkArea& items = dbf::workareas().open("ITEMTXT.DBF", "DFAINV", o);
   items.order_create("ITEMTXT.CDX", "NO_PARTE", "NO_PARTE", "", false);
-  items.append_blank();
+  EXPECT_TRUE(items.append_blank());
   items.put(0, Value::str("TORNILLO"));
   items.put(1, Value::memo("ACERO INOXIDABLE\r\nCABEZA HEXAGONAL"));
   items.commit();

@@ -122,7 +122,7 @@ TEST_F(LayoutCard, ACancelledCardSaysSoAndOnlyTheDirectoryCardCarriesTheNote) {
                                    {"T_WHEN", 'C', 40}});
   {
     dbf::WorkArea& p = dbf::workareas().open("FICHA.PAN", "P", {true});
-    p.append_blank();
+    EXPECT_TRUE(p.append_blank());
     p.put(0, Value::integer(6));
     p.put(1, Value::integer(20));
     p.put(2, Value::str("Nombre:"));
@@ -326,7 +326,7 @@ TEST_F(LayoutCard, APagedLayoutShowsTheRowsOfTheCurrentPageAndCountsThePages) {
     } rows[] = {{2, 7, "Ciudad:", "DIREC3"}, {1, 7, "Nombre:", "NOMBRE"}, {3, 6, "NIT/CC:", "DIREC4"},
                 {1, 6, "Código:", "CLAVE"}};
     for (const auto& r : rows) {
-      p.append_blank();
+      EXPECT_TRUE(p.append_blank());
       p.put(0, Value::integer(r.page));
       p.put(1, Value::integer(r.line));
       p.put(2, Value::integer(20));
@@ -364,7 +364,7 @@ TEST_F(LayoutCard, TheAlternativeBuilderKeepsAFieldWithinItsRange) {
                                    {"T_WHEN", 'C', 40}});
   {
     dbf::WorkArea& p = dbf::workareas().open("RANGO.PAN", "P", {true});
-    p.append_blank();
+    EXPECT_TRUE(p.append_blank());
     p.put(0, Value::integer(6));
     p.put(1, Value::integer(20));
     p.put(2, Value::str("Días de plazo:"));
@@ -423,7 +423,7 @@ TEST_F(LayoutCard, RowsComeSortedEvenWhereTheSortIndexCannotBeWritten) {
   {
     dbf::WorkArea& p = dbf::workareas().open("ORDEN.PAN", "P", {true});
     for (const auto& [lin, col, var] : {std::tuple{7, 40, "C"}, std::tuple{6, 20, "A"}, std::tuple{7, 20, "B"}}) {
-      p.append_blank();
+      EXPECT_TRUE(p.append_blank());
       p.put(0, Value::integer(lin));
       p.put(1, Value::integer(col));
       p.put(2, Value::str(var));

@@ -27,7 +27,7 @@ class RecordImage : public companytest::CompanyTest {
                                               {"ACTIVO", 'L', 1}, {"TEXTO", 'M', 10}});
     dbf::WorkArea& w = dbf::workareas().open("PRUEBA/IMAGEN.DBF", "IMAGEN", {true});
     dbf::workareas().select(w.number());
-    w.append_blank();
+    EXPECT_TRUE(w.append_blank());
     w.put(0, Value::str("A1"));
     w.put(1, Value::num(12.5, 10, 2));
     w.put(2, Value::date(xb::ymd_to_day(2026, 3, 15)));
@@ -90,7 +90,7 @@ TEST_F(RecordImage, ACallerPrivateKeepsItsScopeAndTheFieldListIsCachedUntilReset
   dbf::Table::create("PRUEBA/PRIMERA.DBF", {{"PRIVCAMPO", 'C', 4}});
   dbf::WorkArea& p = dbf::workareas().open("PRUEBA/PRIMERA.DBF", "PRIMERA", {true});
   dbf::workareas().select(p.number());
-  p.append_blank();
+  EXPECT_TRUE(p.append_blank());
   p.put(0, Value::str("uno"));
   p.commit();
   xb::declare_private("MPRIVCAMPO", Value::str("privada"));

@@ -23,7 +23,7 @@ class RecordSets : public companytest::CompanyTest {
     auto t = dbf::Table::open(file, true, true);
     std::string rec;
     for (uint32_t r = 1; r <= t->record_count(); ++r) {
-      t->read_record(r, rec);
+      EXPECT_TRUE(t->read_record(r, rec));
       std::string line;
       for (const auto& f : t->fields()) {
         Value v = dbf::decode_field(f, rec.data(), nullptr);

@@ -143,7 +143,7 @@ TEST_F(PrintedPageEnd, FormFeedOnlyWhileTheReportGoesOnAndRecordsRemain) {
   o.new_area = true;
   o.shared = false;
   dbf::WorkArea& w = dbf::workareas().open("listado.dbf", "LISTADO", o);
-  w.append_blank();
+  EXPECT_TRUE(w.append_blank());
   w.commit();
   xb::declare_public("IMPRE", Value::logical(true), true);
   xb::declare_public("NO_SALIR", Value::logical(true), true);

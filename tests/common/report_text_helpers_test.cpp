@@ -111,7 +111,7 @@ TEST_F(FreshOrden, CursorMovesUpToTheCurrentRecordAndNoFurtherThanTheTopRow) {
   o.new_area = true;
   o.shared = false;
   dbf::WorkArea& w = dbf::workareas().open("rejilla.dbf", "REJILLA", o);
-  for (int i = 0; i < 5; ++i) w.append_blank();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(w.append_blank());
   w.commit();
   struct Case {
     int current, row_after, ups;

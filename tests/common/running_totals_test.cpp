@@ -30,7 +30,7 @@ class RunningTotals : public companytest::CompanyTest {
       w->go_to(recno);
       xb::call_function("ZQTRS");
     } else {
-      w->append_blank();
+      EXPECT_TRUE(w->append_blank());
     }
     w->put(0, Value::str(tipo));
     w->put(1, Value::num(monto));

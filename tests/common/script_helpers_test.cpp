@@ -81,7 +81,7 @@ TEST_F(ReadCur, WaitsForTheRecordAndLeavesItUnlocked) {
   dbf::OpenOptions o;
   o.new_area = true;
   dbf::WorkArea& w = dbf::workareas().open("cuentas.dbf", "CUENTAS", o);
-  w.append_blank();
+  EXPECT_TRUE(w.append_blank());
   w.put(0, Value::str("1105"));
   w.unlock_all();
   w.go_top();

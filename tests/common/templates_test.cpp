@@ -34,7 +34,7 @@ std::vector<std::string> dictionary_names() {
   std::vector<std::string> names;
   std::string image;
   for (uint32_t r = 1; r <= t->record_count(); ++r) {
-    t->read_record(r, image);
+    EXPECT_TRUE(t->read_record(r, image));
     std::string n = dbf::decode_field(t->fields()[0], image.data(), nullptr).s();
     names.push_back(n.substr(0, n.find_last_not_of(' ') + 1));
   }
@@ -131,7 +131,7 @@ void expect_migrated(const std::string& path, uint32_t count) {
   std::string rec;
   for (uint32_t i = 1; i <= count; ++i) {
     SCOPED_TRACE(i);
-    t->read_record(i, rec);
+    EXPECT_TRUE(t->read_record(i, rec));
     EXPECT_EQ(rec[0] == '*', i % 2 == 0 && i <= 5);
     std::string code = dbf::decode_field(t->fields()[0], rec.data(), nullptr).s();
     EXPECT_EQ(code.substr(0, code.find(' ')), "C" + std::to_string(i));
@@ -153,7 +153,7 @@ TEST_F(Templates, MigrationKeepsEveryRecordInItsPlaceWithItsMemo) {
   auto other = dbf::Table::open(folder.file("PRUEBA/ZQTRACON.06"), true, true);
   EXPECT_EQ(other->fields().size(), 3u);
   std::string rec;
-  other->read_record(3, rec);
+  EXPECT_TRUE(other->read_record(3, rec));
   EXPECT_EQ(dbf::decode_field(other->fields()[2], rec.data(), other->memo()).s(), "nota 3");
   // No work table and no guard are left behind.
   for (const auto& e : std::filesystem::directory_iterator(folder.file("PRUEBA")))

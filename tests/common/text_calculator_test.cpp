@@ -87,7 +87,7 @@ TEST_F(FormatStepper, ArrowsStepThroughTheFormatsAndStopAtTheEnds) {
   o.new_area = true;
   dbf::WorkArea& w = dbf::workareas().open("LISPRUEB.DBF", "LISBAL", o);
   for (const char* n : {"BALANCE", "GANANCIAS", "FLUJO"}) {
-    w.append_blank();
+    EXPECT_TRUE(w.append_blank());
     w.put(0, Value::str(n));
     w.flush_record();
   }

@@ -244,14 +244,14 @@ TEST_F(OlderScreens, BackgroundCursorLineProgressAndAlertBox) {
   o.new_area = true;
   o.shared = false;
   dbf::WorkArea& items = dbf::workareas().open("items.dbf", "DFAINV", o);
-  items.append_blank();
+  EXPECT_TRUE(items.append_blank());
   items.put(0, Value::str("A-1"));
   items.put(1, Value::str("TORNILLO HEXAGONAL GALVANIZADO DE 3/8"));
   items.commit();
   items.order_create("items.cdx", "CODIGO", "CODIGO", "", false);
   items.set_order(1);
   dbf::WorkArea& line = dbf::workareas().open("linea.dbf", "LINEA", o);
-  line.append_blank();
+  EXPECT_TRUE(line.append_blank());
   line.put(0, Value::str("A-1"));
   line.commit();
   struct Case {

@@ -25,7 +25,7 @@ class TextScreens : public companytest::CompanyTest {
     o.shared = false;
     w = &dbf::workareas().open("fichas.dbf", "FICHAS", o);
     for (const char* k : {"A1", "A2", "C1", "C2", "C3", "P1"}) {
-      w->append_blank();
+      EXPECT_TRUE(w->append_blank());
       w->put(0, Value::str(std::string(1, k[0])));
       w->put(1, Value::str(k + 1));
     }

@@ -488,7 +488,7 @@ TEST_F(CrashConsistency, AWriterKilledWhileWaitingForTheBagsLockIsFinishedByTheN
     dbf::WorkArea& a = open();
     char c = 1;
     if (::write(opened[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(2);
-    a.append_blank();  // waits for the bag's lock, held by this test
+    EXPECT_TRUE(a.append_blank());  // waits for the bag's lock, held by this test
     ::_exit(0);
   }
   char c = 0;
@@ -2008,7 +2008,7 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
         a.put(1, Value::num(77, 10, 0));
         kill.arm(dbf());
         if (kill.by_next_append)
-          a.append_blank();
+          EXPECT_TRUE(a.append_blank());
         else
           a.commit();
         return 0;
@@ -2051,7 +2051,7 @@ TEST_F(CrashConsistency, ACountRaisedPastTheDataIsReportedByTheNextAppend) {
     a.unlock_all();
     std::string error;
     try {
-      a.append_blank();
+      EXPECT_TRUE(a.append_blank());
     } catch (const std::exception& e) {
       error = e.what();
     }

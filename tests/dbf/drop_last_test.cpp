@@ -71,7 +71,7 @@ TEST_F(DropLast, AShareWithoutTheFileLockMayNotTakeARecordBack) {
   dbf::WorkArea& a = make(false);
   ASSERT_TRUE(a.append_blank());
   a.commit();
-  EXPECT_THROW(a.drop_last_record(4), dbf::DbfError);
+  EXPECT_THROW((void)a.drop_last_record(4), dbf::DbfError);
   EXPECT_EQ(a.record_count(), 4u);
 }
 

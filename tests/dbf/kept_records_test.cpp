@@ -88,7 +88,7 @@ TEST_F(KeptRecords, ReadsAfterTheOpensOwnChangesSeeTheNewContents) {
          const std::string lost = image(t, "sin claves");
          auto failing = [&t](uint32_t n) {
            std::string seen;
-           t.read_record(n, seen);
+           EXPECT_TRUE(t.read_record(n, seen));
            throw dbf::DbfError("sin espacio");
          };
          EXPECT_THROW(t.append(lost, failing, [](uint32_t, uint32_t) {}), dbf::DbfError);

@@ -217,7 +217,7 @@ TEST_F(MultiProcess, AWriterKilledBetweenARecordAndItsKeysIsRepairedByTheNextWri
       dbf::keys_hook = [] { ::raise(SIGKILL); };
       if (append) {
         // The new record's keys go in at its flush.
-        a.append_blank();
+        EXPECT_TRUE(a.append_blank());
         a.put(1, Value::num(6, 6, 0));
         a.commit();
       } else {

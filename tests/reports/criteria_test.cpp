@@ -49,7 +49,7 @@ dbf::WorkArea& open_rows(const std::string& file, const std::string& alias, cons
   opt.new_area = true;
   dbf::WorkArea& wa = dbf::workareas().open(file, alias, opt);
   for (const auto& row : rows) {
-    wa.append_blank();
+    EXPECT_TRUE(wa.append_blank());
     for (size_t i = 0; i < row.size(); ++i) wa.put(static_cast<int>(i), row[i]);
   }
   wa.commit();

@@ -120,7 +120,7 @@ TEST_F(Range, DatesBecomeYymmddKeysAndShowAsDayMonthYear) {
   opt.new_area = true;
   dbf::WorkArea& wa = dbf::workareas().open("PRUEBA/MOVS.DBF", "TRAINV", opt);
   for (int day : {3, 5, 20, 31}) {
-    wa.append_blank();
+    EXPECT_TRUE(wa.append_blank());
     wa.put(0, Value::date(xb::ymd_to_day(2026, 1, day)));
   }
   wa.commit();
@@ -151,7 +151,7 @@ TEST_F(Range, TheJournalByDateStartsAtTheFirstVoucherOfThatDay) {
   dbf::WorkArea& wa = dbf::workareas().open("PRUEBA/DIARIO.DBF", "TRACON", opt);
   const std::pair<const char*, int> vouchers[] = {{"0001", 7}, {"0002", 5}, {"0003", 9}, {"0004", 5}};
   for (const auto& [number, day] : vouchers) {
-    wa.append_blank();
+    EXPECT_TRUE(wa.append_blank());
     wa.put(0, Value::str(number));
     wa.put(1, Value::date(xb::ymd_to_day(2026, 1, day)));
   }
@@ -192,7 +192,7 @@ TEST_F(Range, APatternOnAnotherTableMatchesTheKeyOfItsOrder) {
   opt.new_area = true;
   dbf::WorkArea& wa = dbf::workareas().open("PRUEBA/MOVS.DBF", "TRAINV", opt);
   for (const char* key : {"PV0001", "FA0002", "PV0003", "FA0004"}) {
-    wa.append_blank();
+    EXPECT_TRUE(wa.append_blank());
     wa.put(0, Value::str(std::string(key, 2)));
     wa.put(1, Value::str(key + 2));
   }

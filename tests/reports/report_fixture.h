@@ -33,7 +33,7 @@ inline dbf::WorkArea& open_chart(const std::vector<std::string>& codes) {
   opt.new_area = true;
   dbf::WorkArea& wa = dbf::workareas().open("PRUEBA/CHART.DBF", "MAESTRO", opt);
   for (const std::string& c : codes) {
-    wa.append_blank();
+    EXPECT_TRUE(wa.append_blank());
     wa.put(wa.field_index("APLICA"), Value::str("C"));
     wa.put(wa.field_index("CODIGO"), Value::str(c));
     wa.put(wa.field_index("NOMBRE"), Value::str("CUENTA " + c));

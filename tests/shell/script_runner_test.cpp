@@ -67,7 +67,7 @@ class ScriptRunner : public ::testing::Test {
     dbf::WorkArea& a = dbf::workareas().open("ZQFuente.dbf", "LIB", opt);
     std::string text = "garbage before the first script\r\n";
     for (const auto& [name, body] : rows) {
-      a.append_blank();
+      EXPECT_TRUE(a.append_blank());
       a.put(0, Value::str(name));
       a.put(1, Value::num(static_cast<double>(text.size())));
       a.put(2, Value::num(static_cast<double>(body.size())));
@@ -252,7 +252,7 @@ TEST_F(ScriptRunner, RunsClosuresOverEveryRecordAndReselectsTheCallersArea) {
   opt.new_area = true;
   dbf::WorkArea& a = dbf::workareas().open("CIFRAS.dbf", "CIFRAS", opt);
   for (int v : {2, 3, 5}) {
-    a.append_blank();
+    EXPECT_TRUE(a.append_blank());
     a.put(0, Value::num(v));
     a.commit();
     a.unlock_all();

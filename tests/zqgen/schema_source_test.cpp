@@ -49,7 +49,7 @@ TEST_F(SchemaSourceTest, WritesTemplateDictionaryRowAndSampleTable) {
   auto dict = dbf::Table::open((dir / "ZQorg.ini").string(), true, true);
   ASSERT_EQ(dict->record_count(), 1u);
   std::string rec;
-  dict->read_record(1, rec);
+  EXPECT_TRUE(dict->read_record(1, rec));
   EXPECT_EQ(dbf::decode_field(dict->fields()[0], rec.data(), nullptr).s().substr(0, 12), "ZQDAACON.ORG");
   EXPECT_EQ(dbf::decode_field(dict->fields()[1], rec.data(), dict->memo()).s(), zqgen::structure_literal(s.fields));
   EXPECT_TRUE(fs::exists(dir / "ZQorg.cdx"));
