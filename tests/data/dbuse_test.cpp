@@ -191,8 +191,8 @@ TEST_F(DbuseTest, ADamagedBagIsRebuiltByTheReindexAndTheUserIsTold) {
       std::fclose(f);
     }
     kit::ScriptedUser user;
-    user.on_title("Atención").see("tercerx1.cdx estaba dañado").see("Se reconstruyó a partir de").press("&Aceptar");
-    user.on_title("Atención").see("tercerx2.cdx estaba dañado").press("&Aceptar");
+    user.on("MSGALERT").see("tercerx1.cdx estaba dañado").see("Se reconstruyó a partir de").press("&Aceptar");
+    user.on("MSGALERT").see("tercerx2.cdx estaba dañado").press("&Aceptar");
     data::INDEXAU(dir.file("terceros"), dir.file("tercerx1"), "CODIGO");
     xb::call_function("INDEXAT", {Value::str(dir.file("terceros")), Value::str(dir.file("tercerx2")),
                                   Value::str("NOMBRE"), Value::str("TERCERX2")});
