@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -29,6 +30,8 @@ class GridWidths : public ::testing::Test {
     dbf::workareas().close_all();
     xb::settings() = xb::Settings();
     kit::clear_keys();
+    // The screens leave privates (TECLA) behind: they end with the test.
+    frame_.emplace("GRIDWIDTHS");
     kit::set_program_folder((std::filesystem::path(ZQ_BINARY_DIR) / "program").string());
     const std::string file = dir_ + "/terceros.dbf";
     dbf::Table::create(file, {{"CODIGO", 'C', 8}, {"NOMBRE", 'C', 40}});
@@ -56,11 +59,13 @@ class GridWidths : public ::testing::Test {
     xb::settings() = xb::Settings();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    frame_.reset();
   }
   static Value column(const char* heading, const char* field, int width) {
     return Value::array(std::vector<Value>{Value::str(heading), Value::str(field), Value(), Value(), Value::integer(width)});
   }
   std::string dir_;
+  std::optional<xb::PrivateFrame> frame_;
 };
 
 TEST_F(GridWidths, TableScreensShowWholeCodesAndNames) {
