@@ -141,11 +141,22 @@ bool HAYMOV(const std::string& code) {
     if (!std::filesystem::exists(xb::resolve_path(file))) continue;
     W().close(20);
     W().select(20);
-    if (!xb::call_function("NETUSE", {Value::str(file), Value::str("HAYMOV"), Value::logical(true), Value::logical(false)}).l())
-      continue;
+    // A journal that cannot be searched counts as holding movements: the
+    // callers refuse to rename or delete the account rather than let it
+    // pass unchecked (NETUSE has told the user why it could not open it).
+    if (!xb::call_function("NETUSE", {Value::str(file), Value::str("HAYMOV"), Value::logical(true), Value::logical(false)}).l()) {
+      found = true;
+      break;
+    }
     dbf::WorkArea& w = *W().current();
     const std::string bag = dbf::resolve_file(camino + index + ext, ".cdx");
-    if (!std::filesystem::exists(bag)) continue;  // no index: the journal cannot be searched by code
+    if (!std::filesystem::exists(bag)) {
+      kit::msg_stop("No se pueden buscar los movimientos de la cuenta en " + file + ": falta su índice " + index + ext +
+                        ". Reindexe los archivos del área.",
+                    "Error.....");
+      found = true;
+      break;
+    }
     w.order_list_add(bag);
     w.set_order(1);
     found = w.seek(Value::str(code), false);

@@ -215,6 +215,16 @@ TEST_F(Lookups, MovementsAreFoundInAnyPeriodOfTheArea) {
   EXPECT_FALSE(common::HAYMOV("1.1.05.05"));
   EXPECT_EQ(dbf::workareas().selected(), mine);
   EXPECT_EQ(dbf::workareas().area(20), nullptr);
+  // A journal without its index cannot be searched: the account counts as
+  // moved, so no rename or deletion passes unchecked, and the user is told.
+  xb::declare_public("G_APL", Value::str("CON"), true);
+  xb::declare_public("G_ULTPER", Value::str("02"), true);
+  std::filesystem::remove("PRUEBA/ZQTRCOX1.02");
+  kit::ScriptedUser user;
+  user.on_title("Error.....").see("ZQTRCOX1.02").press("&Aceptar");
+  EXPECT_TRUE(common::HAYMOV("2.2.05.05"));
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(dbf::workareas().area(20), nullptr);
 }
 
 TEST_F(Lookups, ChekdaaTellsAMissingFileOnTheMessageBar) {
