@@ -24,6 +24,19 @@ std::string intent_path(const std::string& pending_journal) {
   return p.string();
 }
 
+namespace {
+
+// A balance record's figures as the intent's balance lines and its notes
+// both write them: record, debits, credits, date of the last line.
+void put_balance(std::string& text, const BalanceImage& b, char after) {
+  put_number(text, b.recno, ' ');
+  put_number(text, b.debits, ' ');
+  put_number(text, b.credits, ' ');
+  put_number(text, b.last_date, after);
+}
+
+}  // namespace
+
 bool write_intent(const std::string& path, const PostingIntent& intent) {
   // The record is built whole and written at once.
   std::string text = "ZQPST4 ";
@@ -49,10 +62,7 @@ bool write_intent(const std::string& path, const PostingIntent& intent) {
   }
   for (const auto& b : intent.balances) {
     text += "B ";
-    put_number(text, b.recno, ' ');
-    put_number(text, b.debits, ' ');
-    put_number(text, b.credits, ' ');
-    put_number(text, b.last_date, '\n');
+    put_balance(text, b, '\n');
   }
   text += "END\n";
   return write_record_file(path, text);
@@ -142,10 +152,7 @@ void IntentNotes::note(const BalanceImage& b) {
     if (last != '\n') text += '\n';
   }
   text += "A ";
-  put_number(text, b.recno, ' ');
-  put_number(text, b.debits, ' ');
-  put_number(text, b.credits, ' ');
-  put_number(text, b.last_date, ' ');
+  put_balance(text, b, ' ');
   text += ";\n";
   const off_t end = ::lseek(fd_, 0, SEEK_END);
   dbf::write_fully(fd_, path_, static_cast<uint64_t>(end), text.data(), text.size());

@@ -82,6 +82,19 @@ void index_by_record(dbf::WorkArea& b) {
   b.go_top();
 }
 
+// After a write of a save or a deletion failed, its record beside the
+// journal is settled at once. True when that finished the work (every new
+// line had reached the journal): the failed write is still told. False
+// when the old voucher stands.
+bool finish_after_failed_write(dbf::WorkArea& p, const std::string& why, const std::string& doing) {
+  const SettleResult r = settle_save(p);
+  if (r.what == Settled::Failed) tell_settled(r);
+  if (r.what != Settled::Finished) return false;
+  kit::msg_alert("Falló una escritura al " + doing + " el asiento:\n" + why + "\nEl asiento se terminó de " + doing + ".",
+                 kTitle);
+  return true;
+}
+
 dbf::WorkArea& zapped_buffer() {
   dbf::WorkArea& b = *area(kBufferAlias);
   b.order_list_clear();
@@ -271,12 +284,7 @@ bool delete_pending_voucher(const std::string& key) {
     deleted = true;
   } catch (const std::exception& e) {
     why = e.what();
-    const SettleResult r = settle_save(p);
-    deleted = r.what == Settled::Finished;
-    if (r.what == Settled::Failed) tell_settled(r);
-    if (deleted)
-      kit::msg_alert("Falló una escritura al eliminar el asiento:\n" + why + "\nEl asiento se terminó de eliminar.",
-                     kTitle);
+    deleted = finish_after_failed_write(p, why, "eliminar");
   }
   p.unlock_all();
   if (!deleted)
@@ -374,14 +382,7 @@ bool GRABAASIENTO(VoucherState& state) {
       // The lock is given back before the record is settled: the settling
       // moves the counter through a lock of its own.
       claim.reset();
-      const SettleResult r = settle_save(p);
-      saved = r.what == Settled::Finished;
-      if (r.what == Settled::Failed) tell_settled(r);
-      // Every new line had reached the journal: the save was finished, and
-      // the failed write is still told.
-      if (saved)
-        kit::msg_alert("Falló una escritura al guardar el asiento:\n" + why + "\nEl asiento se terminó de guardar.",
-                       kTitle);
+      saved = finish_after_failed_write(p, why, "guardar");
     }
     W().close(c.number());
   } catch (const std::exception& e) {
