@@ -42,11 +42,7 @@ const std::string kLookupLines =
     "MEMOWRIT(\"f4.txt\", TRIM(XCODIGO) + CHR(10) + cAntes + CHR(10) + EVAL(cEstado))\r\n"
     "DBCLOSEALL()\r\n";
 
-const std::string kLoginAndLeave = app_test::kCreateAdmin + app_test::kEnterPrueba +
-                                   "window MAIN\n"
-                                   "  press \"Cerrar la aplicación\"\n"
-                                   "window ALERT\n"
-                                   "  press \"Sí\"\n";
+using app_test::kLoginAndLeave;
 
 TEST(F4Scenario, TheChartListWritesTheChosenCodeAndEscChangesNothing) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";

@@ -30,11 +30,7 @@ const std::string kCardLines =
     "IIF(CONFORME == \"S\", REPL_VAR(), NIL)\r\n"
     "DBCLOSEAREA()\r\n";
 
-const std::string kLoginAndLeave = app_test::kCreateAdmin + app_test::kEnterPrueba +
-                                   "window MAIN\n"
-                                   "  press \"Cerrar la aplicación\"\n"
-                                   "window ALERT\n"
-                                   "  press \"Sí\"\n";
+using app_test::kLoginAndLeave;
 
 std::string directory_name(const ProgramCopy& folder, const std::string& key) {
   xb::init_runtime();

@@ -14,17 +14,7 @@ namespace {
 using app_test::ProgramCopy;
 using app_test::u8;
 
-// What MEMOWRIT wrote, without its end-of-file mark.
-std::string written(const ProgramCopy& folder, const char* file) {
-  const std::string s = app_test::read_file(folder.file(file));
-  return s.substr(0, s.find('\x1A'));
-}
-
-const std::string kLoginAndLeave = app_test::kCreateAdmin + app_test::kEnterPrueba +
-                                   "window MAIN\n"
-                                   "  press \"Cerrar la aplicación\"\n"
-                                   "window ALERT\n"
-                                   "  press \"Sí\"\n";
+using app_test::kLoginAndLeave;
 
 // Appended to the start-up script, so the prompt opens before the main
 // window.
@@ -54,7 +44,7 @@ TEST(PromptScenario, ALongMaskScrollsAndItsLastRowComesBack) {
       "  png \"" ZQ_BINARY_DIR "/kit_png/leer_datos_fila45.png\"\n"
       "  press \"Continuar\"\n" + kLoginAndLeave);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
-  const std::string out = written(folder, "filas.txt");
+  const std::string out = app_test::memowrit_text(folder, "filas.txt");
   ASSERT_EQ(r.status, 0) << r.err << r.transcript << out;
   EXPECT_EQ(out, "UNO  |ULT  |A");
 }
@@ -72,7 +62,7 @@ TEST(PromptScenario, AltF1InANumericFieldPutsTheCalculatorsTotalThere) {
       "  see \"500.50\"\n"
       "  press \"Continuar\"\n" + kLoginAndLeave);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
-  const std::string out = written(folder, "importe.txt");
+  const std::string out = app_test::memowrit_text(folder, "importe.txt");
   ASSERT_EQ(r.status, 0) << r.err << r.transcript << out;
   EXPECT_EQ(out, "500.50");
 }

@@ -57,11 +57,7 @@ const std::string kStartLines =
     "PUBLIC lCancelo := LCANCSELE\r\n"
     "DBCLOSEAREA()\r\n";
 
-const std::string kLoginAndLeave = app_test::kCreateAdmin + app_test::kEnterPrueba +
-                                   "window MAIN\n"
-                                   "  press \"Cerrar la aplicación\"\n"
-                                   "window ALERT\n"
-                                   "  press \"Sí\"\n";
+using app_test::kLoginAndLeave;
 
 // Pictures for review go to the build folder.
 std::string png(const std::string& name) {

@@ -12,17 +12,7 @@ namespace {
 using app_test::ProgramCopy;
 using app_test::u8;
 
-// What MEMOWRIT wrote, without its end-of-file mark.
-std::string written(const ProgramCopy& folder, const char* file) {
-  const std::string s = app_test::read_file(folder.file(file));
-  return s.substr(0, s.find('\x1A'));
-}
-
-const std::string kLoginAndLeave = app_test::kCreateAdmin + app_test::kEnterPrueba +
-                                   "window MAIN\n"
-                                   "  press \"Cerrar la aplicación\"\n"
-                                   "window ALERT\n"
-                                   "  press \"Sí\"\n";
+using app_test::kLoginAndLeave;
 
 TEST(ScriptLinesScenario, LeftOperandsRunFirstAndReferencesReachTheScriptsVariables) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
@@ -42,8 +32,8 @@ TEST(ScriptLinesScenario, LeftOperandsRunFirstAndReferencesReachTheScriptsVariab
       "  keys \"{Enter}\"\n" + kLoginAndLeave);
   const auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
-  EXPECT_EQ(written(folder, "nivel.txt"), "         2         2");
-  EXPECT_EQ(written(folder, "referencias.txt"), " 10 leido abc  ");
+  EXPECT_EQ(app_test::memowrit_text(folder, "nivel.txt"), "         2         2");
+  EXPECT_EQ(app_test::memowrit_text(folder, "referencias.txt"), " 10 leido abc  ");
 }
 
 }  // namespace

@@ -11,11 +11,7 @@ namespace {
 
 using app_test::ProgramCopy;
 
-const std::string kLoginAndLeave = app_test::kCreateAdmin + app_test::kEnterPrueba +
-                                   "window MAIN\n"
-                                   "  press \"Cerrar la aplicación\"\n"
-                                   "window ALERT\n"
-                                   "  press \"Sí\"\n";
+using app_test::kLoginAndLeave;
 
 TEST(ScriptValuesScenario, FieldWritesRoundAsRoundNumbersCountDownAndLikeOfANumberIsNoMatch) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";

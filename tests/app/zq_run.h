@@ -80,9 +80,22 @@ inline const std::string kAnswerClosingQuestion =
     "  see \"¿Desea terminar su sesión?\"\n"
     "  press \"Sí\"\n";
 
+// Log in, enter PRUEBA, and leave through the main window's close button.
+inline const std::string kLoginAndLeave = kCreateAdmin + kEnterPrueba +
+                                          "window MAIN\n"
+                                          "  press \"Cerrar la aplicación\"\n"
+                                          "window ALERT\n"
+                                          "  press \"Sí\"\n";
+
 // CP1252 test literals as the UTF-8 the program's files hold.
 std::string u8(const std::string& cp1252);
 std::string read_file(const std::filesystem::path& file);
+// What a script's MEMOWRIT wrote into `file` of the folder, without its
+// end-of-file mark.
+inline std::string memowrit_text(const ProgramCopy& folder, const char* file) {
+  const std::string s = read_file(folder.file(file));
+  return s.substr(0, s.find('\x1A'));
+}
 
 // The line of `name` in a state dump ("NAME T value"), empty when absent.
 std::string dump_line(const std::string& dump, const std::string& name);
