@@ -140,30 +140,30 @@ void PANGIRO(double total) {
   const std::string values[] = {xb::transform_value(Value::num(total, -1, 2), "###,###,###,###.##"),
                                 text_var("XCOD_EFEC"), text_var("XCTA_EFEC")};
   for (int i = 0; i < 3; ++i, y += line) {
-    dlg.say(200 + i, labels[i]).raised().move(16, y + 3, label_w, line - 10);
-    dlg.say(210 + i, values[i]).raised().move(x0, y + 3, field_w, line - 10);
+    dlg.say(200 + i, labels[i]).raised().place(16, y + 3, label_w, line - 10);
+    dlg.say(210 + i, values[i]).raised().place(x0, y + 3, field_w, line - 10);
   }
   y += 6;
   int id = 101;
   for (const Row& r : rows) {
     if (!xb::var_exists(r.var)) assign_or_publish(r.var, Value());
-    dlg.say(300 + id, r.label).move(16, y + 3, label_w, line - 10);
+    dlg.say(300 + id, r.label).place(16, y + 3, label_w, line - 10);
     kit::Get g = dlg.get(id++, kit::bind_var(r.var));
     if (*r.picture) g.picture(r.picture);
     if (*r.valid) g.valid(kit::check_of(xb::compile_block(r.valid)));
-    g.move(x0, y, std::string(r.var) == "XSERIE" ? 3 * cw + 16 : field_w, line - 6);
+    g.place(x0, y, std::string(r.var) == "XSERIE" ? 3 * cw + 16 : field_w, line - 6);
     y += line;
   }
   const int width = x0 + field_w + 16;
   dlg.button(1, "&Aceptar", [&] {
     assign_or_publish("FUERA", Value::logical(false));
     dlg.end(1);
-  }).default_button().move(width - 16 - 200, y + 10, 96, 30);
+  }).default_button().place(width - 16 - 200, y + 10, 96, 30);
   dlg.button(2, "Ca&ncelar", [&] {
     assign_or_publish("FUERA", Value::logical(true));
     dlg.end(0);
-  }).cancel().move(width - 16 - 96, y + 10, 96, 30);
-  dlg.set_size(width, y + 10 + 30 + 14);
+  }).cancel().place(width - 16 - 96, y + 10, 96, 30);
+  dlg.default_size(width, y + 10 + 30 + 14);
   dlg.activate();
 }
 

@@ -45,16 +45,25 @@ bool GETMEMO(const std::string& text, const MemoWindow& win) {
   const StatusHint hint(win.editable ? kMemoKeysHint : "<Esc> Abortar");
   Value edited = Value::memo(text);
   kit::Dialog dlg("GETMEMO", "Texto");
+  // The layout is designed for the smallest window; it grows to the
+  // window the caller asks for.
+  dlg.default_size(344, 206);
   kit::Get memo = dlg.memo(101, kit::bind_value(edited));
-  memo.move(12, 12, w, h);
-  const int hint_y = 12 + h + 6;
-  dlg.say(102, win.editable ? kMemoKeysHint : "<Esc> Abortar").move(12, hint_y, w, line);
-  const int buttons_y = hint_y + line + 6;
+  memo.place(12, 12, 320, 120);
+  memo.follow_resize(true, true);
+  kit::Say keys = dlg.say(102, win.editable ? kMemoKeysHint : "<Esc> Abortar");
+  keys.place(12, 138, 320, 20);
+  keys.follow_resize(true, false, false, true);
   if (!win.editable) memo.read_only();
   else memo.on_save_key([&] { dlg.end(1); });
-  if (win.editable) dlg.button(1, "&Grabar", [&] { dlg.end(1); }).move(12 + w - 200, buttons_y, 96, 30);
-  dlg.button(2, "&Abortar", [&] { dlg.end(0); }).cancel().move(12 + w - 96, buttons_y, 96, 30);
-  dlg.set_size(w + 24, buttons_y + 30 + 12);
+  kit::Button save = dlg.button(1, "&Grabar", [&] { dlg.end(1); });
+  save.place(132, 164, 96, 30);
+  save.show(win.editable);
+  kit::Button quit = dlg.button(2, "&Abortar", [&] { dlg.end(0); });
+  quit.cancel().place(236, 164, 96, 30);
+  for (kit::Button b : {save, quit}) b.follow_resize(false, false, true, true);
+  const kit::Rect designed = memo.geometry();
+  dlg.grow(std::max(w - designed.w, 0), std::max(h - designed.h, 0));
   if (dlg.activate() != 1 || !win.editable) return false;
 
   dbf::WorkArea* area = dbf::workareas().current();

@@ -108,13 +108,21 @@ bool PESQUISA(const PickerArgs& a) {
         chosen = grid.current();
         dlg.end(1);
       });
-  grid.move(12, 12, total - 24, height);
-  dlg.button(1, "&Aceptar", [&] {
+  // The layout is designed for the narrowest list; it grows to the
+  // columns (and shrinks on a short screen).
+  dlg.default_size(320, 484);
+  grid.place(12, 12, 296, 420);
+  grid.follow_resize(true, true);
+  kit::Button accept = dlg.button(1, "&Aceptar", [&] {
     chosen = grid.current();
     dlg.end(1);
-  }).move(total - 212, height + 22, 96, 30);
-  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel().move(total - 108, height + 22, 96, 30);
-  dlg.set_size(total, height + 64);
+  });
+  accept.place(108, 442, 96, 30);
+  kit::Button cancel = dlg.button(2, "&Cancelar", [&] { dlg.end(0); });
+  cancel.cancel().place(212, 442, 96, 30);
+  for (kit::Button b : {accept, cancel}) b.follow_resize(false, false, true, true);
+  const kit::Rect designed = grid.geometry();
+  dlg.grow(total - 24 - designed.w, height - designed.h);
   grid.set_current(records.empty() ? 0 : start);
   if (dlg.activate() != 1 || chosen < 1 || chosen > static_cast<int>(records.size())) return false;
   w.go_to(records[static_cast<size_t>(chosen) - 1]);

@@ -48,9 +48,16 @@ int choose_item(const RadioChoice& c, bool wider) {
   kit::Dialog dlg("MENUTO", c.title);
   int chosen = preselected(c);
   Value sel = Value::integer(chosen);
-  dlg.radio(101, c.items, kit::bind_value(sel)).move(12, 12, w, h);
-  dlg.button(1, "&OK", [&] { dlg.end(1); }).default_button().move(12 + w - 96, 12 + h + 10, 96, 30);
-  dlg.set_size(w + 24, h + 12 + 10 + 30 + 12);
+  // The layout is designed for one short option; it grows to the options.
+  dlg.default_size(164, 96);
+  kit::RadioGroup radio = dlg.radio(101, c.items, kit::bind_value(sel));
+  radio.place(12, 12, 140, 32);
+  radio.follow_resize(true, true);
+  kit::Button ok = dlg.button(1, "&OK", [&] { dlg.end(1); });
+  ok.default_button().place(56, 54, 96, 30);
+  ok.follow_resize(false, false, true, true);
+  const kit::Rect designed = radio.geometry();
+  dlg.grow(std::max(w - designed.w, 0), std::max(h - designed.h, 0));
   if (c.row > 0 || c.column > 0)
     dlg.set_position(static_cast<int>(c.column * kit::text_width("0")), c.row * (kit::text_height() + 10));
   if (dlg.activate() != 1) return 0;

@@ -169,6 +169,7 @@ void Dialog::default_size(int width, int height) {
   if (impl_->tmpl_ && impl_->tmpl_->width > 0 && impl_->tmpl_->height > 0) return;
   set_size(width, height);
 }
+void Dialog::grow(int dw, int dh) { impl_->grow(dw, dh); }
 void Dialog::set_font(const std::string& face, int height) {
   impl_->dialog_->setFont(detail::make_font(face, height));
 }

@@ -295,6 +295,11 @@ class Dialog : public Controls {
   void set_size(int width, int height);
   // The size used only when the dialog's template gives none.
   void default_size(int width, int height);
+  // Grows the dialog by dw, dh pixels from its present size: a designed
+  // layout stretched to fit what it shows (more options, wider columns).
+  // Controls marked with follow_resize grow or move with it, as they do
+  // when the user drags a resizable dialog's edge. Before activate().
+  void grow(int dw, int dh);
   void set_font(const std::string& face, int height);
   void set_position(int x, int y);  // instead of centring
   void set_colors(Color text, Color background);

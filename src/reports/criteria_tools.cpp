@@ -150,13 +150,20 @@ bool CriteriaForm::run() {
     if (!beside) y += line;
   }
   right = std::max(right + kMargin, 2 * 104 + 2 * kMargin);
+  // The frame and its buttons are designed for a form without rows; the
+  // report's criteria rows above make it grow.
+  dlg.default_size(232, 58);
   bool accepted = false;
-  dlg.button(1, "&Aceptar", [&] {
+  kit::Button accept = dlg.button(1, "&Aceptar", [&] {
     accepted = true;
     dlg.end(1);
-  }).default_button().move(right - kMargin - 200, y + 4, 96, 30);
-  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel().move(right - kMargin - 96, y + 4, 96, 30);
-  dlg.set_size(right, y + 4 + 30 + kMargin);
+  });
+  accept.default_button().place(20, 16, 96, 30);
+  kit::Button cancel = dlg.button(2, "&Cancelar", [&] { dlg.end(0); });
+  cancel.cancel().place(124, 16, 96, 30);
+  for (kit::Button b : {accept, cancel}) b.follow_resize(false, false, true, true);
+  const kit::Rect designed = dlg.geometry();
+  dlg.grow(right - designed.w, y + 4 + 30 + kMargin - designed.h);
   // F4 in a customer, supplier or department field asks the lookup
   // dispatcher for that field's group.
   xb::SetKeyGuard keys;

@@ -77,7 +77,7 @@ void ACERCADE(const std::string& title, const std::string& version) {
   dlg.say(12, "Versión " + version);
   dlg.say(13, "Todos los derechos reservados.");
   dlg.say(14, kMakerWeb);
-  dlg.button(1, "&Aceptar", [&] { dlg.end(1); }).default_button();
+  dlg.button(1, "&OK", [&] { dlg.end(1); }).default_button();
   dlg.activate();
 }
 

@@ -200,37 +200,37 @@ int32_t CalendarDialog::run() {
   dlg.set_font("Ms Sans Serif", 13);
   const int width = kLeft * 2 + 4 * kGridW + 3 * kGap;
   const int height = kTop + 3 * kGridH + 2 * kGap + 56;
-  dlg.set_size(width, height);
+  dlg.default_size(width, height);
   dlg.set_colors(kit::rgb(0, 0, 0), kit::rgb(236, 233, 216));
 
   header_label_ = dlg.say(105, header_);
   header_label_.set_font("Ms Sans Serif", 13, true);
   header_label_.set_colors(kNavy, kit::rgb(236, 233, 216));
-  header_label_.move(kLeft, 10, 220, 36);
+  header_label_.place(kLeft, 10, 220, 36);
 
   kit::Button back = dlg.bitmap_button(113, "Retrocede", "<<", [this] { ANOATRAS(); });
   back.set_tooltip("Año anterior");
-  back.move(width / 2 - 110, 14, 36, 30);
+  back.place(width / 2 - 110, 14, 36, 30);
   year_label_ = dlg.say(106, year_text()).center();
   year_label_.set_font("Ms Sans Serif", 24, true);
   year_label_.set_colors(kNavy, kit::rgb(236, 233, 216));
-  year_label_.move(width / 2 - 70, 10, 140, 36);
+  year_label_.place(width / 2 - 70, 10, 140, 36);
   kit::Button next = dlg.bitmap_button(114, "Avanza", ">>", [this] { ANOADELANTE(); });
   next.set_tooltip("Año siguiente");
-  next.move(width / 2 + 74, 14, 36, 30);
-  dlg.line(701).move(kLeft, kTop - 14, width - 2 * kLeft, 2);
+  next.place(width / 2 + 74, 14, 36, 30);
+  dlg.line(701).place(kLeft, kTop - 14, width - 2 * kLeft, 2);
 
   for (int i = 0; i < 12; ++i) {
     kit::Canvas c = dlg.canvas(120 + i);
-    c.move(kLeft + (i % 4) * (kGridW + kGap), kTop + (i / 4) * (kGridH + kGap), kGridW, kGridH);
+    c.place(kLeft + (i % 4) * (kGridW + kGap), kTop + (i / 4) * (kGridH + kGap), kGridW, kGridH);
     c.on_paint([this, i](kit::Painter& p) { paint_grid(i, p); });
     c.on_click([this, i](int x, int y) { click_grid(i, x, y); });
     c.set_tooltip(kMonthNames[i]);
     canvases_[i] = c;
   }
-  dlg.line(702).move(kLeft, height - 48, width - 2 * kLeft, 2);
-  dlg.button(110, "&Hoy", [this] { HOYDIA(); }).move(width - 2 * kLeft - 190, height - 38, 90, 28);
-  dlg.button(200, "&Salir", [&dlg] { dlg.end(1); }).cancel().move(width - kLeft - 90, height - 38, 90, 28);
+  dlg.line(702).place(kLeft, height - 48, width - 2 * kLeft, 2);
+  dlg.button(110, "&Hoy", [this] { HOYDIA(); }).place(width - 2 * kLeft - 190, height - 38, 90, 28);
+  dlg.button(200, "&Salir", [&dlg] { dlg.end(1); }).cancel().place(width - kLeft - 90, height - 38, 90, 28);
   dlg.on_init([this] { REVISAMES(); });
   REVISAMES();
   dlg.activate();

@@ -161,9 +161,12 @@ void ZQEDCTRA3(const std::string& title) {
   kit::WorkAreaSource source(area);
   kit::Dialog dlg("ZQEDCTRA3", OEMTOANSI(title));
   dlg.set_font("MS Sans Serif", 8);
-  dlg.set_size(l.dialog_w, l.dialog_h);
+  // The layout is designed for the usual table, buttons in a row under the
+  // grid, 520 pixels wide; a wider table widens it, and a narrow one puts
+  // the buttons in a column beside the grid.
+  dlg.default_size(520, 400);
   kit::DataGrid grid = dlg.data_grid(101);
-  grid.place(8, 8, l.grid_w, l.grid_h);
+  grid.place(8, 8, 504, 340);
   grid.bind(source);
   std::vector<std::string> column_vars;
   {
@@ -265,8 +268,16 @@ void ZQEDCTRA3(const std::string& title) {
       act();
       if (!closing) grid.set_focus();
     });
-    if (l.buttons_right) b.place(16 + l.grid_w, 8 + n * 34, 90, 26);
-    else b.place(8 + n * 98, 24 + l.grid_h, 90, 26);
+    b.place(8 + n * 98, 364, 90, 26);
+    if (l.buttons_right) b.move(16 + l.grid_w, 8 + n * 34, 90, 26);
+  }
+  const kit::Rect designed = dlg.geometry();
+  if (l.buttons_right) {
+    dlg.set_size(l.dialog_w, l.dialog_h);
+    grid.move(8, 8, l.grid_w, l.grid_h);
+  } else {
+    grid.follow_resize(true, false);
+    dlg.grow(l.dialog_w - designed.w, 0);
   }
   dlg.valid([&] { return closing; });
   dlg.on_init([&] { grid.set_focus(); });

@@ -82,13 +82,13 @@ bool STARTCOPY(CopyDialog& d, const std::vector<std::string>& sources, const std
 bool COPYFILES(const std::vector<std::string>& sources, const std::vector<std::string>& targets, long block) {
   if (block <= 0) block = 10000;
   kit::Dialog dlg("COPY_FILES", "Copiando archivos");
-  dlg.set_size(420, 190);
+  dlg.default_size(420, 190);
   dlg.set_closable(false);
   CopyDialog d;
   d.source = dlg.say(101, "Origen: ");
-  d.source.move(14, 12, 392, 18);
+  d.source.place(14, 12, 392, 18);
   d.target = dlg.say(102, "Destino: ");
-  d.target.move(14, 34, 392, 18);
+  d.target.place(14, 34, 392, 18);
   TVMeter::Spec spec;
   spec.x = 14;
   spec.y = 62;
@@ -96,7 +96,7 @@ bool COPYFILES(const std::vector<std::string>& sources, const std::vector<std::s
   spec.height = 20;
   d.file_meter = TVMeter::New(dlg, 104, spec);
   d.bytes = dlg.say(103, "Bytes copiados: 0");
-  d.bytes.move(14, 96, 392, 18);
+  d.bytes.place(14, 96, 392, 18);
   spec.y = 122;
   d.all_meter = TVMeter::New(dlg, 105, spec);
   bool ok = false;

@@ -174,20 +174,30 @@ int run_menu(const Menu2Options& o, const std::vector<std::string>& captions) {
   const double rows = o.bottom * NFACTORALTO(n) - o.top * 1.44;
   const int height = std::max(56 + radio_h + 56, static_cast<int>(rows * kRowPixels));
   kit::Dialog dlg("TMIMENU", o.title);
-  dlg.default_size(width, height);
+  // The layout is designed at the smallest size, one option; it grows to
+  // the span asked for and the options.
+  constexpr int kDesignedW = 240, kDesignedH = 136;
+  dlg.default_size(kDesignedW, kDesignedH);
   if (o.top > 0 || o.left > 0)
     dlg.set_position(static_cast<int>(o.left * 1.29 * kColumnPixels), static_cast<int>(o.top * 1.44 * kRowPixels));
   dlg.set_font("Ms Sans Serif", 8);
   kit::Say label = dlg.say(101, "Seleccione su opción:");
-  label.place(12, 10, width - 24, 26);
+  label.place(12, 10, kDesignedW - 24, 26);
   label.set_font("Ms Sans Serif", 14, true);
   label.set_colors(kit::rgb(0, 0, 128), kit::system_color(kit::SystemColor::ButtonFace));
   label.raised();
+  label.follow_resize(true, false);
   Value option = Value::integer(std::clamp(o.default_option, 1, std::max(1, n)));
   kit::RadioGroup radio = dlg.radio(kRadioId, captions, kit::bind_value(option));
-  radio.place(16, 44, std::min(width - 32, std::max(160, static_cast<int>(widest * 4 * 2))), radio_h);
+  radio.place(16, 44, 160, 24);
   int chosen = 0;
-  PINTAOTROS(dlg, width, height, [&chosen](int n) { chosen = n; });
+  const kit::Rect designed = dlg.geometry();
+  PINTAOTROS(dlg, designed.w, designed.h, [&chosen](int n) { chosen = n; });
+  for (int id : {1, 2}) dlg.item(id).follow_resize(false, false, true, true);
+  dlg.grow(std::max(width - designed.w, 0), std::max(height - designed.h, 0));
+  const kit::Rect r = radio.geometry();
+  const int radio_w = std::max(r.w, static_cast<int>(widest * 4 * 2));
+  radio.move(r.x, r.y, std::min(radio_w, dlg.geometry().w - 2 * r.x), std::max(r.h, radio_h));
   const int result = dlg.activate();
   if (result != 1 || xb::get_var("LCANCMENU").l()) return 0;
   return chosen;

@@ -176,15 +176,19 @@ xb::Value BROWSAUX1(PickSource& src, const xb::Value& value, const std::vector<s
   const int char_w = kit::text_width("X", kFixedFace, 13);
   const int list_w = std::clamp(static_cast<int>(table.heading.size()) * char_w + 30, 300, 900) + extra_width;
   const int list_h = 260 + extra_height;
-  dlg.set_size(list_w + 24, list_h + 96);
+  // The layout is designed for the narrowest list; it grows to the columns
+  // and to the extra size the caller asks for.
+  dlg.default_size(324, 356);
   kit::Say head = dlg.say(100, table.heading);
   head.set_font(kFixedFace, 13, true);
   head.set_colors(kit::from_number(8388608), kit::rgb(236, 233, 216));
-  head.move(16, 10, list_w - 4, 20);  // over the list's own text margin
+  head.place(16, 10, 296, 20);  // over the list's own text margin
+  head.follow_resize(true, false);
   kit::ListBox list = dlg.list(101, table.rows);
   list.set_font(kFixedFace, 13);
   list.set_colors(kit::rgb(0, 0, 0), kit::rgb(255, 255, 255));
-  list.move(12, 30, list_w, list_h);
+  list.place(12, 30, 300, 260);
+  list.follow_resize(true, true);
   if (start > 0) list.set_selected(static_cast<int>(start));
 
   xb::Value result = value;
@@ -196,18 +200,23 @@ xb::Value BROWSAUX1(PickSource& src, const xb::Value& value, const std::vector<s
     dlg.end(1);
   };
   list.on_activate(choose);
-  const int by = list_h + 46;
-  dlg.button(1, "&Seleccionar", choose).default_button().move(list_w / 2 - 150, by, 100, 30);
-  dlg.button(2, "&Buscar", [&] {
+  kit::Button select = dlg.button(1, "&Seleccionar", choose);
+  select.default_button().place(12, 306, 96, 30);
+  kit::Button search = dlg.button(2, "&Buscar", [&] {
     if (list.selected() >= 1) src.go_to(list.selected());
     BUSCA1(src, headings);
     list.set_selected(static_cast<int>(src.current()));
     list.set_focus();
-  }).move(list_w / 2 - 38, by, 100, 30);
-  dlg.button(3, "&Cancelar", [&] {
+  });
+  search.place(114, 306, 96, 30);
+  kit::Button cancel = dlg.button(3, "&Cancelar", [&] {
     result = value;
     dlg.end(0);
-  }).cancel().move(list_w / 2 + 74, by, 100, 30);
+  });
+  cancel.cancel().place(216, 306, 96, 30);
+  for (kit::Button b : {select, search, cancel}) b.follow_resize(false, false, true, true);
+  const kit::Rect designed = list.geometry();
+  dlg.grow(std::max(list_w - designed.w, 0), std::max(list_h - designed.h, 0));
   dlg.on_init([&] { list.set_focus(); });
   if (dlg.activate() == 0) result = value;
   return result;
@@ -235,12 +244,20 @@ int MSGLIST(const xb::Value& array, const MsgListOptions& o) {
   const int cw = kit::text_width("X", kFixedFace, 12), ch = kit::text_height(kFixedFace, 12);
   const int w = std::max(o.right - o.left, 20) * cw + 24;
   const int h = std::max(o.bottom - o.top, 4) * ch + 60;
-  dlg.set_size(w, h);
+  // The layout is designed at the smallest span; it grows to the span the
+  // caller asks for, and with the user's dragging.
+  dlg.default_size(164, 116);
+  dlg.set_resizable(true);
   kit::ListBox list = dlg.list(101, items);
   list.set_font(kFixedFace, 12);
-  list.move(8, 8, w - 16, h - 56);
+  list.place(8, 8, 148, 60);
+  list.follow_resize(true, true);
   list.set_selected(1);
-  dlg.button(1, o.close_text, [&] { dlg.end(1); }).default_button().move(w / 2 - 50, h - 40, 100, 30);
+  kit::Button close = dlg.button(1, o.close_text, [&] { dlg.end(1); });
+  close.default_button().place(56, 76, 100, 30);
+  close.follow_resize(false, false, true, true);
+  const kit::Rect designed = dlg.geometry();
+  dlg.grow(std::max(w - designed.w, 0), std::max(h - designed.h, 0));
   dlg.on_init([&] { list.set_focus(); });
   dlg.activate();
   return std::max(list.selected(), 1);

@@ -128,7 +128,7 @@ std::string current_key() {
 // The memo box: the field's text under the title, the Ctrl+W line below;
 // true with the text to write.
 bool edit_memo_text(const std::string& title, Value& text) {
-  kit::Dialog dlg("EDITA1", "[ " + title + " ]");
+  kit::Dialog dlg("EDITA1MEMO", "[ " + title + " ]");
   dlg.default_size(560, 340);
   kit::Get memo = dlg.memo(101, kit::bind_value(text));
   memo.place(8, 8, 544, 250);

@@ -72,6 +72,23 @@ TEST_F(BoxLayouts, WaitingBoxesFollowTheirTemplates) {
   ui::close_processing_box();
 }
 
+// Templates of dialogs whose code adds little to them, on their own:
+// controls inside their window, none over another, texts that fit,
+// accelerators unique. (Grids are left out: their code sizes the columns.)
+// The copier's box, which closes itself as soon as its copy ends, is looked
+// at here.
+TEST_F(BoxLayouts, TemplatesAreTidyOnTheirOwn) {
+  for (const char* name : {"ACERCADE", "AGREGAFRM", "BROWSAUX1", "BUSCA1", "CALEND2", "CGETFILE", "COPY_FILES",
+                           "CRITERIOS", "EDITA1", "EDITA1MEMO", "GETMEMO", "MEMOEDIT", "MENUTO", "MSGLIST",
+                           "PANGIRO", "RECMODIFY", "TMIMENU", "ZQINI51", "ZQINI54"}) {
+    kit::Dialog d(name, "");
+    EXPECT_GT(d.geometry().w, 0) << name << " has no template";
+    for (const std::string& fault : kit::layout_faults(d)) ADD_FAILURE() << name << ": " << fault;
+  }
+  kit::Dialog copier("COPY_FILES", "");
+  EXPECT_TRUE(copier.save_png(uitest::png_path("plantilla_copy_files.png")));
+}
+
 TEST_F(BoxLayouts, ProgressBoxesFollowTheirTemplates) {
   ui::MSGMETER([&](ui::ProgressBox& box) {
     box.meter->Set(6);

@@ -456,6 +456,20 @@ void DialogImpl::follow_resize() {
   }
 }
 
+void DialogImpl::grow(int dw, int dh) {
+  dialog_->resize(dialog_->width() + dw, dialog_->height() + dh);
+  sized_ = true;
+  for (const auto& c : controls_) {
+    if (!(c->grow_w || c->grow_h || c->move_r || c->move_d) || c->folder != 0) continue;
+    QRect g = c->widget->geometry();
+    if (c->move_r) g.translate(dw, 0);
+    if (c->move_d) g.translate(0, dh);
+    if (c->grow_w) g.setWidth(std::max(g.width() + dw, 10));
+    if (c->grow_h) g.setHeight(std::max(g.height() + dh, 10));
+    c->widget->setGeometry(g);
+  }
+}
+
 int DialogImpl::activate() {
   prepare();
   modal_ = true;

@@ -131,6 +131,7 @@ class DialogImpl : public KitWindow {
   bool resizable_ = false;
   QSize base_size_;          // the laid-out size that controls' places refer to
   void follow_resize();
+  void grow(int dw, int dh);
   bool centered_ = true;
   bool sized_ = false;
   bool prepared_ = false;
