@@ -27,6 +27,7 @@ struct Case {
   const char* name;
   std::string startup;  // CP1252 script lines, CR LF ended
   std::string steps;    // CP1252 scenario lines
+  std::string written = {};  // what the transcript must hold besides (UTF-8)
 };
 
 // A table of two rows with a memo field, the current one when the lines end.
@@ -98,6 +99,11 @@ std::vector<Case> cases() {
        "window ZQEDCTRA3\n" + look("zqedctra3", "Nombre") + "  press \"Terminar\"\n"},
       {"impresoras", "ZQINI51()\r\n",
        "window ZQINI51\n" + look("zqini51", "Secuencia para cancelar compresión") + "  press \"Cancelar\"\n"},
+      // The copier closes itself once the copy ends: the transcript shows it
+      // ran, its picture comes from the template alone (box_layouts_test).
+      {"copia", "COPYFILES({\"ZQINICI.ZQ\"}, {\"copia.zq\"}, 512)\r\n", "",
+       "window 1 \"COPY_FILES\" title \"Copiando archivos\"\n  text 101 say \"Origen: ZQINICI.ZQ\"\n"
+       "  text 102 say \"Destino: copia.zq\"\n"},
       {"ivas", "ZQINI54()\r\n", "window ZQINI54\n" + look("zqini54", "IVA D  -  [Intermedio]:") + "  press \"Ok\"\n"},
       {"tabla", notes + "BROWSEFW(\"Notas\", \"Campos\")\r\n",
        "window BROWSEFW\n" + look("browsefw", "Campos") +
@@ -122,6 +128,7 @@ TEST_P(DialogTemplates, TheDialogFollowsItsTemplate) {
   folder.append_to_startup(c.startup);
   auto r = app_test::run_zq(folder, {u8(c.steps + app_test::kLoginAndLeave), {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_NE(r.transcript.find(c.written), std::string::npos) << r.transcript;
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, DialogTemplates, ::testing::ValuesIn(cases()),

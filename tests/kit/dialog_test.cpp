@@ -331,3 +331,30 @@ TEST(DialogResize, ControlsFollowAResizableDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// A designed layout grown to its content before it shows: marked controls
+// grow or move by the growth, the others keep their place, and the dialog
+// need not be resizable.
+TEST(DialogResize, GrowStretchesADesignedLayout) {
+  kit::Dialog dlg("CRECE", "Opciones");
+  dlg.default_size(200, 120);
+  kit::Say head = dlg.say(1, "Seleccione:");
+  head.place(10, 10, 180, 20);
+  xb::Value choice = xb::Value::integer(1);
+  kit::RadioGroup options = dlg.radio(2, {"Uno"}, kit::bind_value(choice));
+  options.place(10, 36, 180, 30);
+  options.follow_resize(true, true);
+  kit::Button ok = dlg.button(3, "&OK", [&] { dlg.end(1); });
+  ok.place(100, 80, 90, 30);
+  ok.follow_resize(false, false, true, true);
+  dlg.grow(60, 40);
+  EXPECT_EQ(dlg.geometry().w, 260);
+  EXPECT_EQ(dlg.geometry().h, 160);
+  EXPECT_EQ(head.geometry(), (kit::Rect{10, 10, 180, 20}));
+  EXPECT_EQ(options.geometry(), (kit::Rect{10, 36, 240, 70}));
+  EXPECT_EQ(ok.geometry(), (kit::Rect{160, 120, 90, 30}));
+}
+
+}  // namespace
