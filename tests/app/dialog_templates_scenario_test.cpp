@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/zq_run.h"
 
@@ -27,7 +28,7 @@ struct Case {
   const char* name;
   std::string startup;  // CP1252 script lines, CR LF ended
   std::string steps;    // CP1252 scenario lines
-  std::string written = {};  // what the transcript must hold besides (UTF-8)
+  std::string written = {};  // what the transcript must hold besides
 };
 
 // A table of two rows with a memo field, the current one when the lines end.
@@ -43,6 +44,16 @@ std::string text_browse(const std::string& heading, const std::string& shown) {
          "OB:ADDCOLUMN(TBCOLUMNNEW(\"" + heading + "\", {|| " + shown + "}))\r\nEDITA1(OB)\r\n";
 }
 
+// The code-table editor over the third parties, with the widths of its two
+// columns.
+std::string code_table(int key_width, int name_width) {
+  return "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQDIR.DBF\", \"DIRE\", .T.)\r\n"
+         "PUBLIC EDC := {{0, \"Clave\", \"CLAVE\", " + std::to_string(key_width) + ", \"\", \".T.\"}, "
+         "{0, \"Nombre\", \"NOMBRE\", " + std::to_string(name_width) + ", \"\", \".T.\"}}\r\n"
+         "PUBLIC AFLBUSEDT3 := {\"CLAVE\"}\r\nPUBLIC ATFLBSEDT3 := {\"Clave\"}\r\n"
+         "ZQEDCTRA3(\"Terceros\")\r\n";
+}
+
 std::vector<Case> cases() {
   const std::string notes = std::string(kNotes);
   return {
@@ -54,6 +65,10 @@ std::vector<Case> cases() {
            "  press \"Continuar\"\n"
            "window AGREGAFRM\n" +
            look("agregafrm", "Descripción:") + "  press \"Cancelar\"\n"},
+      {"lista_ancha",
+       "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQDIR.DBF\", \"DIRE\", .T.)\r\n"
+       "BROWSAUX1(CLAVE, {\"CLAVE\", \"NOMBRE\", \"DIREC1\"}, {\"Clave\", \"Nombre\", \"Dirección\"}, \"Tercero\", 120, 60)\r\n",
+       "window BROWSAUX1\n" + look("browsaux1_ancha", "Dirección") + "  press \"Cancelar\"\n"},
       {"lista",
        "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQDIR.DBF\", \"DIRE\", .T.)\r\n"
        "BROWSAUX1(CLAVE, {\"CLAVE\", \"NOMBRE\"}, {\"Clave\", \"Nombre\"}, \"Tercero\")\r\n",
@@ -72,6 +87,8 @@ std::vector<Case> cases() {
        "window EDITA1MEMO\n" + look("edita1memo", "Detalle de la novedad") + "  see \"Primera nota\"\n  press \"Cancelar\"\n"},
       {"getmemo", "GETMEMO(\"Nota de prueba\", 5, 10, 15, 60, .F.)\r\n",
        "window GETMEMO\n" + look("getmemo", "Nota de prueba") + "  press \"Abortar\"\n"},
+      {"getmemo_editable", "GETMEMO(\"Nota de prueba\", 2, 5, 20, 75, .T.)\r\n",
+       "window GETMEMO\n" + look("getmemo_editable", "Grabar") + "  press \"Abortar\"\n"},
       {"menuto", "MENUTO({\"Contado\", \"Crédito a treinta días\", \"Cheque posfechado\"}, \"Forma de pago\")\r\n",
        "window MENUTO\n" + look("menuto", "Forma de pago") + "  press \"OK\"\n"},
       {"msglist", "MSGLIST({\"Primera línea\", \"Segunda línea\", \"Tercera línea\"}, \"Lista de pruebas\")\r\n",
@@ -91,12 +108,13 @@ std::vector<Case> cases() {
        "window SELEDOCUM1\n" + look("seledocum1", "DobleClick o Enter") + "  press \"Cancelar\"\n"},
       {"opciones", "PROMPT(2, 4, \"$Resumido\")\r\nPROMPT(3, 4, \"$Detallado por documento\")\r\nMENU2(NIL, \"Informe\", 5, 10, 12, 0, 1)\r\n",
        "window TMIMENU\n" + look("tmimenu", "Seleccione su opción:") + "  press \"Salir\"\n"},
-      {"codigos",
-       "DBUSEAREA(.T., NIL, \"PRUEBA\\ZQDIR.DBF\", \"DIRE\", .T.)\r\n"
-       "PUBLIC EDC := {{0, \"Clave\", \"CLAVE\", 12, \"\", \".T.\"}, {0, \"Nombre\", \"NOMBRE\", 40, \"\", \".T.\"}}\r\n"
-       "PUBLIC AFLBUSEDT3 := {\"CLAVE\"}\r\nPUBLIC ATFLBSEDT3 := {\"Clave\"}\r\n"
-       "ZQEDCTRA3(\"Terceros\")\r\n",
-       "window ZQEDCTRA3\n" + look("zqedctra3", "Nombre") + "  press \"Terminar\"\n"},
+      // The code-table editor in its three sizes: the usual table, a narrow
+      // one with the buttons beside the grid, and a wide one.
+      {"codigos", code_table(12, 40), "window ZQEDCTRA3\n" + look("zqedctra3", "Nombre") + "  press \"Terminar\"\n"},
+      {"codigos_estrechos", code_table(5, 20),
+       "window ZQEDCTRA3\n" + look("zqedctra3_estrecho", "Nombre") + "  press \"Terminar\"\n"},
+      {"codigos_anchos", code_table(12, 60),
+       "window ZQEDCTRA3\n" + look("zqedctra3_ancho", "Nombre") + "  press \"Terminar\"\n"},
       {"impresoras", "ZQINI51()\r\n",
        "window ZQINI51\n" + look("zqini51", "Secuencia para cancelar compresión") + "  press \"Cancelar\"\n"},
       // The copier closes itself once the copy ends: the transcript shows it
