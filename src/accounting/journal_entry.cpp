@@ -3,24 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "accounting/cents.h"
+#include "accounting/entry_pending.h"
 #include "accounting/journal_line.h"
 #include "accounting/posting.h"
 #include "accounting/posting_intent.h"
 #include "accounting/voucher_buffer.h"
 #include "accounting/voucher_menus.h"
-#include "accounting/voucher_save.h"
 #include "common/account_lookups.h"
 #include "common/core_tables.h"
 #include "common/company_table.h"
 #include "common/doc_counters.h"
 #include "common/record_image.h"
 #include "common/variables.h"
-#include "data/dbuse.h"
-#include "data/engine_call.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/data_grid.h"
@@ -135,64 +132,16 @@ void set_container(const char* member, const Value& v) {
   o.o()->send("ADD", args, r);
 }
 
-// Packs the pending journal when this terminal can have it to itself and no
-// record of a save or a posting run names its lines (the pack guards).
-// Another terminal typing vouchers keeps it open, and then the deleted lines
-// wait (every order leaves them out) for a later pack: the entry works
-// beside that terminal, without asking anything. A journal that cannot be
-// opened for another reason is left to the shared open, which reports it.
-void pack_pending_when_alone() {
-  const std::string path = dbf::resolve_file(pending_journal_path(), ".dbf");
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;  // the shared open creates it
-  dbf::AreaSelect here(W(), W().selected());
-  dbf::WorkArea* p = nullptr;
-  try {
-    p = &W().open(path, "PDTPACK", {true, false, false});
-  } catch (const dbf::DbfError&) {
-    return;
-  }
-  const int number = p->number();
-  try {
-    data::engine_call("PACK", [&] {
-      const std::string bag = dbf::resolve_file(pending_index_path(), ".cdx");
-      if (std::filesystem::exists(bag, ec)) p->order_list_add(bag);
-      if (data::pack_allowed(*p)) p->pack();
-    });
-  } catch (...) {
-    W().close(number);
-    throw;
-  }
-  W().close(number);
-}
-
-// Opens the pending journal shared under PENDIENTE, packed first when no
-// other terminal has it open; false (the entry stops, having said why) when
-// it cannot be opened, as while another terminal posts.
+// Opens the pending journal for the entry; false (the entry stops, having
+// said why) when it cannot be opened, as while another terminal posts.
 bool open_pending() {
-  pack_pending_when_alone();
-  data::DbUseArgs a;
-  a.file = pending_journal_path();
-  a.alias = kPendingAlias;
-  a.bags = Value::array({Value::str(pending_index_path())});
-  a.keys = Value::array({Value::str(kPendingKey)});
-  a.structure = journal_structure();
-  W().select(0);
-  if (!data::DBUSE(a)) {
+  if (!open_entry_pending()) {
     kit::msg_stop("El pendiente de contabilidad está en uso en otra terminal. Intente más tarde.", "Atención.....");
     return false;
   }
-  dbf::WorkArea& p = *W().area(W().find_alias(kPendingAlias));
-  // A save another terminal left cut short is finished or undone before
-  // the pending vouchers are listed (a save of ours settles it anyway).
-  settle_save_on_open(p);
-  W().select(p.number());
   set_var("_ME", Value());
   common::INIC_VAR();
   set_var("MFECHA_COM", working_date());
-  const std::string filter = "SUBSTR(DPTO,1,3)==\"CON\"";
-  p.set_filter(xb::compile_block(filter), filter);
-  p.go_top();
   return true;
 }
 
