@@ -53,6 +53,15 @@ void copy_record(dbf::WorkArea& from, dbf::WorkArea& to) {
   }
 }
 
+// Appends `from`'s current record to the work table `to`, written without
+// the sync of a commit: a work table is rebuilt after a crash anyway, and
+// one commit after the last row makes the rows durable enough.
+void append_copy(dbf::WorkArea& from, dbf::WorkArea& to) {
+  common::append_record(to);
+  copy_record(from, to);
+  to.flush_record();
+}
+
 // Keeps a total in whole cents, so float sums never drift.
 void round_total(const char* name) {
   const auto c = to_cents(xb::get_var(name));
@@ -137,21 +146,26 @@ void close_buffer() {
   std::filesystem::remove(buffer_index(), ec);
 }
 
+// The voucher order's first visible line of each voucher, one buffer row
+// each: a seek past the voucher's last line goes on to the next, so the
+// list costs a read per voucher, not per pending line.
 bool load_pending_list() {
   dbf::WorkArea& b = zapped_buffer();
   dbf::WorkArea& p = *area(kPendingAlias);
   {
     dbf::AreaSelect here(W(), p.number());
-    for (p.go_top(); !p.eof(); p.skip(1)) {
-      common::append_record(b);
-      copy_record(p, b);
-      b.commit();
+    for (p.go_top(); !p.eof();) {
+      const std::string key = key_of(p);
+      append_copy(p, b);
+      if (!p.seek(Value::str(key), false, true)) p.seek(Value::str(key), true);
+      // Past the voucher's last line (or lines another terminal added).
+      while (!p.eof() && key_of(p) == key) p.skip(1);
     }
   }
+  b.commit();
   b.unlock_all();
   std::error_code ec;
   std::filesystem::remove(buffer_index(), ec);
-  // One row per voucher.
   b.order_create(buffer_index(), "VOUCHER", "TIPO_COMP+COMPROBA", "!DELETED()", true);
   b.go_top();
   return b.record_count() > 0;
@@ -163,12 +177,9 @@ void load_voucher(const std::string& key) {
   if (!key.empty()) {
     dbf::AreaSelect here(W(), p.number());
     if (p.seek(Value::str(key), false))
-      for (; !p.eof() && key_of(p) == key; p.skip(1)) {
-        common::append_record(b);
-        copy_record(p, b);
-        b.commit();
-      }
+      for (; !p.eof() && key_of(p) == key; p.skip(1)) append_copy(p, b);
   }
+  b.commit();
   b.unlock_all();
   index_by_record(b);
   reset_totals();
@@ -180,6 +191,8 @@ uint32_t buffer_lines() {
   dbf::WorkArea* b = area(kBufferAlias);
   if (!b) return 0;
   dbf::AreaSelect here(W(), b->number());
+  // Counted by the live-lines index once the voucher is loaded.
+  if (b->order() != 0) return b->key_count();
   const uint32_t at = b->recno();
   uint32_t n = 0;
   for (b->go_top(); !b->eof(); b->skip(1)) ++n;
@@ -348,8 +361,9 @@ bool GRABAASIENTO(VoucherState& state) {
         common::put_field(b, "DPTO", Value::str("CON"));
         live.push_back(b.recno());
       }
-      b.commit();
+      b.flush_record();
     }
+    b.commit();
     b.unlock_all();
   }
   // 3. The copy handed over, then into the pending journal as one save
@@ -363,10 +377,9 @@ bool GRABAASIENTO(VoucherState& state) {
     dbf::WorkArea& c = W().open(copy_file(), "BUFFER2", {true, false, false});
     for (uint32_t r : live) {
       b.go_to(r);
-      common::append_record(c);
-      copy_record(b, c);
-      c.commit();
+      append_copy(b, c);
     }
+    c.commit();
     c.unlock_all();
     std::vector<uint32_t> old;
     if (state.modifying) {

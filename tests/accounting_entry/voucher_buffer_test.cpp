@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "accounting/entry_pending.h"
 #include "accounting/voucher_buffer.h"
 #include "accounting_entry/entry_folder.h"
 #include "common/doc_counters.h"
@@ -289,3 +290,87 @@ TEST(VoucherBuffer, ARefusedSaveOfANewVoucherUsesUpNoNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pending list's rows (the buffer in its order) as voucher keys.
+std::vector<std::string> listed_vouchers() {
+  dbf::WorkArea& b = *dbf::workareas().area(dbf::workareas().find_alias(accounting::kBufferAlias));
+  std::vector<std::string> keys;
+  for (b.go_top(); !b.eof(); b.skip(1))
+    keys.push_back(b.get(b.field_index("TIPO_COMP")).s() + b.get(b.field_index("COMPROBA")).s());
+  return keys;
+}
+
+ledgertest::Line line(const char* type, const char* number, const char* dpto) {
+  ledgertest::Line l;
+  l.code = "1.1.05.05";
+  l.tipo_comp = type;
+  l.comproba = number;
+  l.amount = 10;
+  l.dpto = dpto;
+  return l;
+}
+
+}  // namespace
+
+// The list is read through the voucher order a voucher at a time: each
+// voucher with an accounting line shows once, in key order, wherever its
+// lines lie in the file and whatever other areas' lines lie among them.
+TEST(VoucherBuffer, ThePendingListShowsEachAccountingVoucherOnce) {
+  struct Case {
+    const char* name;
+    std::vector<ledgertest::Line> lines;  // in file order
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"no pending line", {}, {}},
+      {"the lines of one voucher",
+       {line("NT", "00000001", "CON"), line("NT", "00000001", "CON"), line("NT", "00000001", "CON")},
+       {"NT00000001"}},
+      {"vouchers written interleaved and out of order",
+       {line("NT", "00000003", "CON"), line("AJ", "00000001", "CON"), line("NT", "00000003", "CON"),
+        line("NT", "00000002", "CON"), line("AJ", "00000001", "CON")},
+       {"AJ00000001", "NT00000002", "NT00000003"}},
+      {"another area's vouchers are left out",
+       {line("TR", "00000001", "BAN"), line("IN", "00000004", "COB"), line("NT", "00000001", "CON")},
+       {"NT00000001"}},
+      {"a voucher whose first lines are another area's",
+       {line("NT", "00000005", "BAN"), line("NT", "00000005", "BAN"), line("NT", "00000005", "CON"),
+        line("NT", "00000006", "CON"), line("NT", "00000007", "BAN")},
+       {"NT00000005", "NT00000006"}},
+      {"one-line vouchers side by side",
+       {line("NT", "00000001", "CON"), line("NT", "00000002", "CON"), line("NT", "00000003", "CON"),
+        line("NT", "00000004", "CON")},
+       {"NT00000001", "NT00000002", "NT00000003", "NT00000004"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerFolder f;
+    chart(f);
+    f.add_voucher(c.lines);
+    dbf::workareas().close_all();
+    ASSERT_TRUE(accounting::open_entry_pending());
+    ASSERT_TRUE(accounting::open_buffer());
+    EXPECT_EQ(accounting::load_pending_list(), !c.listed.empty());
+    EXPECT_EQ(listed_vouchers(), c.listed);
+    entrytest::close_entry();
+  }
+}
+
+// A loaded voucher counts its live lines through its index as lines are
+// stored and removed.
+TEST(VoucherBuffer, TheLineCountFollowsStoredAndRemovedLines) {
+  LedgerFolder f;
+  chart(f);
+  f.add_voucher({line("NT", "00000009", "CON"), line("NT", "00000009", "CON"), line("NT", "00000009", "CON")});
+  entrytest::open_entry();
+  accounting::load_voucher("NT00000009");
+  EXPECT_EQ(accounting::buffer_lines(), 3u);
+  accounting::remove_line(2);
+  EXPECT_EQ(accounting::buffer_lines(), 2u);
+  entrytest::type_voucher("NT", {{"4.1.35.05", "00012", -20}});
+  EXPECT_EQ(accounting::buffer_lines(), 3u);
+  EXPECT_DOUBLE_EQ(xb::get_var("XDEBITO").n(), 20.0);
+  EXPECT_DOUBLE_EQ(xb::get_var("XCREDITO").n(), -20.0);
+  entrytest::close_entry();
+}

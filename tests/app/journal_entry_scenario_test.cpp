@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <thread>
@@ -594,3 +595,79 @@ TEST(JournalEntryScenario, TheLimitOfAmountsShowsWholeAndASumPastItIsRefused) {
 }
 
 }  // namespace
+
+// A pending journal of 6,000 lines: 1,500 vouchers of four lines (every
+// hundredth with a bank line among its own) and a bank voucher the list
+// never shows. The list has one row per voucher from the first to the last;
+// a new voucher saved beside them comes back in the list and opens with its
+// own lines, and every other pending line stays.
+TEST(JournalEntryScenario, OverALargePendingJournalTheListAndANewVoucherReadRight) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  std::string t =
+      "field CODIGO C 20\nfield TIPO_COMP C 2\nfield COMPROBA C 8\nfield FECHA_COM D 8\nfield TIPO C 2\n"
+      "field NUMERO C 8\nfield CTA_DIR C 5\nfield DETALLE C 35\nfield MONTO N 18 2\nfield VENCE D 8\n"
+      "field APLICA C 1\nfield TF C 2\nfield DPTO C 3\n";
+  const int kVouchers = 1500;
+  for (int v = 1; v <= kVouchers; ++v) {
+    char number[16];
+    std::snprintf(number, sizeof number, "9%07d", v);
+    for (int l = 0; l < 4; ++l) {
+      if (v % 100 == 0 && l == 2)
+        t += std::string("row 1.1.10.05 | AJ | ") + number + " | 15-01-2026 | CH | 3 | 00012 | BANCO | 5 | | B | | BAN\n";
+      t += std::string("row ") + (l % 2 ? "1.1.10.05" : "1.1.05.05") + " | AJ | " + number +
+           " | 15-01-2026 | EC | 1 | 00012 | AJUSTE | " + (l < 2 ? "10" : "-10") + " | | | | CON\n";
+    }
+  }
+  t += "row 1.1.10.05 | TR | 00000001 | 15-01-2026 | CH | 3 | 00012 | BANCOS | 5 | | B | | BAN\n";
+  folder.write_table("PRUEBA/ZQPDTCON.DBF", t);
+  fs::remove(folder.file("PRUEBA/ZQPDCOX1.CDX"));
+  const std::vector<std::string> before = pending_lines(folder);
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window MuestraPend\n"
+      "  see \"AJ\"\n"
+      "  see \"90000001\"\n"
+      "  end 150\n"
+      "  see \"90001500\"\n"
+      "  png \"" + (shots / "muestrapend_large.png").string() + "\"\n"
+      "  check-layout\n"
+      "  press \"Nuevo\"\n"
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  see \"00000001\"\n" +
+      kVoucherDate + typed_lines("250") + "  press \"Terminar\"\n"
+      "window title \"Terminar Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window ALERT\n"
+      "  see \"Desea imprimir Comprobante\"\n"
+      "  press \"No\"\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"Si\"\n"
+      "window MuestraPend\n"
+      "  end 150\n"
+      "  set 150 \"NT\"\n"
+      "  press \"Modif/Elim\"\n"
+      "window ALERT\n"
+      "  see \"Movimiento ya existe\"\n"
+      "  press \"Modificar\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  see \"250.00\"\n"
+      "  press \"Terminar\"\n"
+      "window title \"Terminar Asiento\"\n"
+      "  set 101 3\n"
+      "  press \"OK\"\n"
+      + kNoOtherVoucherThenLeave);
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  std::vector<std::string> expected = before;
+  expected.push_back("NT00000001 250");
+  expected.push_back("NT00000001 -250");
+  EXPECT_EQ(pending_lines(folder), expected);
+}
