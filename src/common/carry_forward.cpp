@@ -25,13 +25,16 @@ struct AreaRule {
   const char* area;
   const char* base;       // balance table base name
   const char* last_var;   // the public holding the area's last period
+  std::vector<const char*> movement;  // the period's own figures, none in a new period
 };
 
-constexpr AreaRule kRules[] = {
-    {"CON", "ZQDAACON", "G_ULTPER"},
-    {"BAN", "ZQDAABAN", "G_ULTBAN"},
-    {"INV", "ZQDAAINV", "G_ULTINV"},
-    {"GES", "ZQDAAGVE", "G_ULTINV"},  // the commercial clock follows inventory's
+const AreaRule kRules[] = {
+    {"CON", "ZQDAACON", "G_ULTPER", {"DEBITOS", "CREDITOS", "PRESUP", "FECHA_AL"}},
+    {"BAN", "ZQDAABAN", "G_ULTBAN", {"DEBITOS", "CREDITOS"}},
+    // Inventory and salespeople keep running figures (the period's values
+    // are the totals to date): a new period starts with them.
+    {"INV", "ZQDAAINV", "G_ULTINV", {}},
+    {"GES", "ZQDAAGVE", "G_ULTINV", {}},  // the commercial clock follows inventory's
 };
 
 const AreaRule* rule_for(const std::string& area) {
@@ -111,6 +114,39 @@ bool exists(const std::string& path) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& balance_areas() {
+  static const std::vector<std::string> areas = [] {
+    std::vector<std::string> a;
+    for (const auto& r : kRules) a.push_back(r.area);
+    return a;
+  }();
+  return areas;
+}
+
+void write_next_period_balances(const std::string& area, const std::string& from, const std::string& work) {
+  const AreaRule* rule = rule_for(area);
+  if (!rule) throw dbf::DbfError("Área sin tabla de saldos: " + area, 0);
+  std::filesystem::copy_file(from, work, std::filesystem::copy_options::overwrite_existing);
+  auto src = dbf::Table::open(from, true, true);
+  auto dst = dbf::Table::open(work, false, false);
+  Carrier carrier(area, *src, *dst);
+  std::string a;
+  for (uint32_t r = 1, n = dst->refresh_count(); r <= n; ++r) {
+    // The record as it is now, not as the copy caught it.
+    if (!src->read_record(r, a)) break;
+    std::string b = a;
+    for (const char* name : rule->movement) {
+      const int i = dst->header().field_index(name);
+      if (i < 0) continue;
+      const dbf::FieldDesc& f = dst->fields()[static_cast<size_t>(i)];
+      dbf::encode_field(f, b.data(), f.type == 'D' ? Value::date(0) : Value::num(0));
+    }
+    carrier.carry(a, b);
+    dst->write_record(r, b);
+  }
+  dst->sync();
+}
 
 std::string balance_table_path(const std::string& area, int period) {
   const AreaRule* r = rule_for(area);

@@ -13,12 +13,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace common {
 
 // The balance table of an area ("CON", "BAN", "INV", "GES") for a period.
 // Empty for an area without balance tables.
 std::string balance_table_path(const std::string& area, int period);
+
+// The areas with balance tables, in the order a new period's tables are put
+// in place: "GES" last, whose table (ZQDAAGVE) says that a period exists.
+const std::vector<std::string>& balance_areas();
+
+// Writes into `work` the first state of `area`'s balance table for the
+// period after the one whose table is `from`: `from`'s records under the
+// same numbers and deletion marks, each with the closing values carried as
+// TRANSALDO carries them and none of the period's own movement (debits,
+// credits, budget, date of the last line). The file is flushed to disk
+// before it returns. Throws dbf::DbfError or std::filesystem's error.
+void write_next_period_balances(const std::string& area, const std::string& from, const std::string& work);
 
 // TRANSALDO: true when every period up to the last was carried (or there was
 // nothing to carry), false after a reported failure.

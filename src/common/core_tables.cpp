@@ -95,14 +95,19 @@ void PANTALLINI() {
   if (!xb::get_var("G_FECHAINI").is_date()) assign_or_publish("G_FECHAINI", Value::date(xb::today()));
 }
 
+std::string period_caption(const std::string& period, int32_t fecha_ini) {
+  const int p = std::atoi(period.c_str());
+  const std::string name = period == "00" ? "Saldos Iniciales"
+                           : p >= 13      ? "Cierre Ejercicio"
+                                          : xb::rtrim_text(month_name(p));
+  int y = 0, m = 0, d = 0;
+  xb::day_to_ymd(fecha_ini ? fecha_ini : xb::today(), y, m, d);
+  return name + " " + std::to_string(y) + " [" + period + "]";
+}
+
 std::string period_text() {
   PANTALLINI();
-  const std::string period = xb::get_var("G_PERIODO").s();
-  const int p = std::atoi(period.c_str());
-  const std::string name = period == "00" ? "Saldos Iniciales" : p >= 13 ? "Cierre Ejercicio" : month_name(p);
-  int y = 0, m = 0, d = 0;
-  xb::day_to_ymd(xb::get_var("G_FECHAINI").d(), y, m, d);
-  return name + " " + std::to_string(y) + " [" + period + "]";
+  return period_caption(xb::get_var("G_PERIODO").s(), xb::get_var("G_FECHAINI").d());
 }
 
 void ZQBOX() {

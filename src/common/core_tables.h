@@ -26,9 +26,12 @@ bool ZQDIR61(bool skip = true);
 void ZQDIR41();
 // Company and period on the main window's toolbar.
 void ZQBOX();
-// The period as the toolbar shows it: "Saldos Iniciales", "Cierre
-// Ejercicio" or the month name (10 characters), then " " + the year of
-// G_FECHAINI + " [" + G_PERIODO + "]".
+// A period as the toolbar shows it: "Saldos Iniciales" for "00", "Cierre
+// Ejercicio" for "13" and above, else the month's name (without the blanks
+// that pad it to 10 characters elsewhere: the bar has little room), then
+// " " + the year of `fecha_ini` (today's when 0) + " [" + period + "]".
+std::string period_caption(const std::string& period, int32_t fecha_ini);
+// period_caption of G_PERIODO and G_FECHAINI.
 std::string period_text();
 // Makes sure G_FECHAINI holds a date (today otherwise).
 void PANTALLINI();

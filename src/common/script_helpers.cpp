@@ -30,10 +30,15 @@ void CICLO(const std::string& action, const std::string& condition) {
 
 bool CHEKPAS(const std::string& text) {
   if (xb::upper_text(text.substr(0, 3)) != ".F.") return false;
-  xb::PrivateFrame frame("CHEKPAS");
+  return check_script_allows();
+}
+
+bool check_script_allows() {
+  xb::PrivateFrame frame("ZQCHECK");
   frame.declare("NO_SEGUIR", Value::logical(false));
   assign_or_publish("VZQC", Value());
-  xb::call_function("EJECUTAR", {Value::str("ZQCHECK")});
+  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQCHECK")});
+  assign_or_publish("VZQC", Value());
   return !xb::get_var("NO_SEGUIR").l();
 }
 

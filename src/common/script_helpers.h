@@ -18,6 +18,10 @@ void CICLO(const std::string& action, const std::string& condition);
 // true. Any other text returns false at once. The text itself is never
 // evaluated: it may come from a file.
 bool CHEKPAS(const std::string& text);
+// Runs the installation's check script "ZQCHECK", read afresh (its cached
+// text dropped before and after), with NO_SEGUIR false; true unless the
+// script set NO_SEGUIR true.
+bool check_script_allows();
 // Waits until the current record can be locked (another terminal is
 // writing it) and releases it at once; nothing at the end of the table.
 void READCUR();

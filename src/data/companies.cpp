@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "data/periods.h"
 #include "data/printer_setup.h"
 #include "data/terminal_registry.h"
 #include "dbf/table.h"
@@ -17,6 +18,7 @@
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "common/core_tables.h"
 #include "common/terminal_params.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
@@ -78,9 +80,6 @@ void remember_company(const std::string& camino) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   xb::write_mem_file(path, {{"MEMCAM", Value::str(camino)}});
 }
-
-const char* kMonths[] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
-                         "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 
 // The rows the picker shows, and the one chosen (0: none).
 struct Pick {
@@ -303,23 +302,42 @@ std::vector<CompanyRow> read_catalogue() {
   return rows;
 }
 
-std::string period_caption(const std::string& period, int32_t fecha_ini) {
-  int p = std::atoi(period.c_str());
-  std::string name = period == "00" ? "Saldos Iniciales" : p >= 13 ? "Cierre Ejercicio"
-                                                       : p >= 1    ? kMonths[p - 1]
-                                                                   : "";
-  int y = 0, m = 0, d = 0;
-  xb::day_to_ymd(fecha_ini ? fecha_ini : xb::today(), y, m, d);
-  return name + " " + std::to_string(y) + " [" + period + "]";
-}
-
 namespace {
 
 enum class Picked { Company, None, Leave };
 
-// The company-entry picker and the publics of the company chosen. None only
-// when the catalogue is empty or the picker was closed by force.
-Picked select_company() {
+// Whether this terminal is inside a company: the picker may then be closed
+// to stay in it, instead of asking whether to end the program.
+bool company_entered() {
+  return xb::get_var("LSELEEMPRE").l() && !xb::alltrim_text(xb::get_var("G_CAMINO").s()).empty();
+}
+
+// The publics a pick changes before the company is admitted, kept so that
+// leaving the picker inside a company goes back to that company whole (a
+// refused pick in between included).
+class PickedPublics {
+ public:
+  PickedPublics() {
+    for (const char* name : kNames) kept_.emplace_back(name, xb::get_var(name));
+  }
+  void restore() const {
+    for (const auto& [name, value] : kept_) set(name, value);
+    const std::string params =
+        xb::resolve_path(xb::alltrim_text(xb::get_var("G_CAMINO").s()) + xb::get_var("USER").s() + "QlvParam.mem");
+    if (exists(params)) common::restore_terminal_params(params);
+    call_if_there("ZQBOX");
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"G_CAMINO", "XG_CAMINO", "XG_NUMEMP", "XG_EMPRESA", "G_TIPINV",
+                                           "G_ULTPER", "G_PERIODO", "G_FECHAINI", "CONTLIN",   "TOPEC"};
+  std::vector<std::pair<const char*, Value>> kept_;
+};
+
+// The company-entry picker and the publics of the company chosen. None when
+// the catalogue is empty, the picker was closed by force, or, with a company
+// entered (`inside`), the user closed it to stay in that company.
+Picked select_company(bool inside) {
   set("ESCOGIO_EMPRESA", Value::logical(false));
   Pick pick;
   pick.rows = read_catalogue();
@@ -329,7 +347,7 @@ Picked select_company() {
   for (size_t i = 0; i < pick.rows.size(); ++i)
     if (!remembered.empty() && xb::upper_text(xb::alltrim_text(pick.rows[i].camino)) == remembered)
       start = static_cast<int>(i) + 1;
-  pick_company(pick, "Seleccione una empresa", start, true);
+  pick_company(pick, "Seleccione una empresa", start, !inside);
   if (pick.leave) return Picked::Leave;
   if (pick.chosen < 1) return Picked::None;
   const CompanyRow& r = pick.rows[static_cast<size_t>(pick.chosen - 1)];
@@ -342,7 +360,8 @@ Picked select_company() {
   set("G_ULTPER", Value::str(r.ult_per));
   set("G_PERIODO", Value::str(r.ult_per));
   set("G_FECHAINI", Value::date(r.fecha_ini ? r.fecha_ini : xb::today()));
-  call_if_there("TEXTOSAYBAR", {Value::str(" " + r.empresa), Value::str(period_caption(r.ult_per, r.fecha_ini))});
+  call_if_there("TEXTOSAYBAR",
+                {Value::str(" " + r.empresa), Value::str(common::period_caption(r.ult_per, r.fecha_ini))});
   // The terminal's parameters in this company.
   const std::string folder = xb::alltrim_text(r.camino) + xb::get_var("USER").s();
   const std::string params = xb::resolve_path(folder + "QlvParam.mem");
@@ -374,7 +393,7 @@ std::string logged_user() {
 }  // namespace
 
 void SELEEMPR() {
-  if (select_company() == Picked::Leave) leave_program();
+  if (select_company(company_entered()) == Picked::Leave) leave_program();
 }
 
 void SELEEMPR2(const std::string& title) {
@@ -412,6 +431,8 @@ void ZQESCOGE() {
     leave_program();
   }
   bool first_pick = true;  // a company picked again after a refusal keeps the first one's printer
+  const bool inside = company_entered();
+  const PickedPublics before;
   for (;;) {
     set("CONTLIN", Value::integer(1));
     set("TOPEC", Value::integer(1));
@@ -420,8 +441,15 @@ void ZQESCOGE() {
     set("XG_NUMEMP", Value::integer(1));
     set("XG_EMPRESA", Value::str(""));
     set("ESCAPO", Value::logical(false));
-    const Picked picked = select_company();
+    const Picked picked = select_company(inside);
     if (picked == Picked::Leave) leave_program();
+    if (inside && picked == Picked::None) {
+      // Left inside a company: it stays the company, as it was.
+      before.restore();
+      set("ESCAPO", Value::logical(true));
+      set("ESCOGIO_EMPRESA", Value::logical(true));
+      return;
+    }
     set("XG_CAMINO", xb::get_var("G_CAMINO"));
     if (first_pick) load_terminal_printer(xb::get_var("G_CAMINO").s() + xb::get_var("USER").s());
     first_pick = false;
@@ -486,6 +514,7 @@ void ZQINI31() {
   } while (!xb::get_var("ESCOGIO_EMPRESA").l());
   const std::string camino = xb::alltrim_text(xb::get_var("G_CAMINO").s());
   if (!xb::get_var("ESCAPO").l()) {
+    working_date_into_period();
     if (!previous.empty() && xb::upper_text(previous) != xb::upper_text(camino))
       set_terminal_active(previous, xb::get_var("USER").s(), false);
     if (!company_table_exists("ZQTRAPED", "ZQTRAPED.DBF")) {
@@ -594,6 +623,7 @@ void init_companies() {
   if (done) return;
   done = true;
   register_company_functions();
+  register_period_functions();
   register_terminal_registry_functions();
   register_printer_functions();
 }

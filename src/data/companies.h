@@ -33,11 +33,6 @@ struct CompanyRow {
 // The catalogue's rows in record order (deleted rows left out).
 std::vector<CompanyRow> read_catalogue();
 
-// The period's name as the toolbar shows it: "Saldos Iniciales" for "00",
-// "Cierre Ejercicio" for "13" and above, else the month's name; then " " +
-// the year + " [" + period + "]".
-std::string period_caption(const std::string& period, int32_t fecha_ini);
-
 // ZQINI31: "Seleccionar Empresa", repeats ZQESCOGE until a company is in.
 // Nothing works without a company, so the only other way out is ending the
 // program: the user who closes the picker without a choice and confirms, or

@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +25,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 #include "kit/app.h"
 #include "kit/menu_look.h"
@@ -278,6 +281,25 @@ class FrameImpl : public KitWindow {
     open_ = false;
   }
 
+  // Hides the items that give way while the bar lacks room for all of its
+  // items whole (and its message, up to a usual length), shows them again
+  // when it has it: items squeezed below their text would overlap or cut.
+  void fit_status_bar() {
+    QStatusBar* bar = win->statusBar();
+    constexpr int kMessageRoom = 160;  // a longer message may be cut, not the items
+    auto whole = [&] {
+      if (bar->layout()) bar->layout()->activate();
+      for (const QToolButton* b : message_items)
+        if (!b->isHidden() && b->width() < b->sizeHint().width()) return false;
+      return status_label->width() >= std::min(status_label->sizeHint().width(), kMessageRoom);
+    };
+    for (QToolButton* b : giving_way) b->setHidden(false);
+    for (QToolButton* b : giving_way) {
+      if (whole()) return;
+      b->setHidden(true);
+    }
+  }
+
   std::string resource_;
   KitMainWindow* win = nullptr;
   QMdiArea* area = nullptr;
@@ -288,6 +310,7 @@ class FrameImpl : public KitWindow {
   bool menu_colors = false;  // set_menu_colors styled the menus
   std::map<int, Frame::ButtonLook> button_looks;
   std::vector<QToolButton*> message_items;
+  std::vector<QToolButton*> giving_way;  // in the order they give way
   QPixmap background, logo;
   int logo_dx = 0, logo_dy = 0;
   double logo_opacity = 1;
@@ -327,6 +350,19 @@ class AreaResizeFilter : public QObject {
   explicit AreaResizeFilter(FrameImpl* f) : QObject(f->area), frame_(f) {}
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Resize) paint_area_background(frame_);
+    return false;
+  }
+
+ private:
+  FrameImpl* frame_;
+};
+
+// Fits the status bar's items to its width whenever it changes size.
+class StatusBarFitFilter : public QObject {
+ public:
+  explicit StatusBarFitFilter(FrameImpl* f) : QObject(f->win->statusBar()), frame_(f) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) frame_->fit_status_bar();
     return false;
   }
 
@@ -671,8 +707,21 @@ int Frame::add_message_item(const std::string& text, int width, Action on_click,
 }
 
 void Frame::set_message_item(int number, const std::string& text) {
-  if (number >= 1 && number <= static_cast<int>(impl_->message_items.size()))
-    impl_->message_items[number - 1]->setText(detail::item_caption(text));
+  if (number >= 1 && number <= static_cast<int>(impl_->message_items.size())) {
+    QToolButton* b = impl_->message_items[static_cast<size_t>(number - 1)];
+    const QString caption = detail::item_caption(text);
+    if (b->text() == caption) return;
+    b->setText(caption);
+    if (!impl_->giving_way.empty()) impl_->fit_status_bar();
+  }
+}
+
+void Frame::let_message_item_give_way(int number) {
+  if (number < 1 || number > static_cast<int>(impl_->message_items.size())) return;
+  if (impl_->giving_way.empty())
+    impl_->win->statusBar()->installEventFilter(new detail::StatusBarFitFilter(impl_.get()));
+  impl_->giving_way.push_back(impl_->message_items[static_cast<size_t>(number - 1)]);
+  impl_->fit_status_bar();
 }
 
 void Frame::enable_message_item(int number, bool on) {
@@ -708,7 +757,14 @@ void Frame::on_first_show(Action action) { impl_->first_show = std::move(action)
 void Frame::run() {
   detail::FrameImpl* f = impl_.get();
   if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
-    f->win->resize(1024, 768);
+    // No screen to fill: a common one, or the size ZQ_MAIN_SIZE asks for
+    // ("800x600"), so scenarios see the window as a user of that screen.
+    int w = 1024, h = 768;
+    if (const char* size = std::getenv("ZQ_MAIN_SIZE")) {
+      int sw = 0, sh = 0;
+      if (std::sscanf(size, "%dx%d", &sw, &sh) == 2 && sw >= 320 && sh >= 200) w = sw, h = sh;
+    }
+    f->win->resize(w, h);
     f->win->show();
   } else {
     f->win->showMaximized();

@@ -135,6 +135,10 @@ class Frame {
   void set_message_item(int number, const std::string& text);
   // A disabled item shows its text greyed (an indicator that is off).
   void enable_message_item(int number, bool on);
+  // When the bar has no room for every item whole (a small screen), the
+  // items marked here are hidden, the first marked first, until the others
+  // fit; they show again when the room comes back.
+  void let_message_item_give_way(int number);
 
   // MDI children: a kit dialog shown (non-modal) inside the frame.
   void add_child(Dialog& dialog);

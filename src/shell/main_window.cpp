@@ -174,12 +174,16 @@ class StatusIndicators {
 
 void add_status_bar(kit::Frame& frame) {
   frame.set_message("Seleccione su opción");
-  frame.add_message_item(xb::get_var("USER").s().substr(0, 12), 105, [] { LASTERMINLS(); });
-  frame.add_message_item(kMakerWeb, 190, [] {
+  const int terminal = frame.add_message_item(xb::get_var("USER").s().substr(0, 12), 105, [] { LASTERMINLS(); });
+  const int web = frame.add_message_item(kMakerWeb, 190, [] {
     kit::msg_stop(std::string("No está conectado a Internet.") + "\r\n\r\n" +
                       "Por favor conéctese y vuelva a intentarlo.",
                   "Atención.....");
   });
+  // On a small screen the company and period, the date and the keyboard
+  // state matter more: the web address, then the terminal, give way.
+  frame.let_message_item_give_way(web);
+  frame.let_message_item_give_way(terminal);
 }
 
 // The main window's working settings.

@@ -100,7 +100,7 @@ TEST_F(CoreTables, PeriodCaption) {
   struct Case {
     const char* period;
     const char* caption;
-  } cases[] = {{"00", "Saldos Iniciales 2026 [00]"}, {"05", "Mayo       2026 [05]"},
+  } cases[] = {{"00", "Saldos Iniciales 2026 [00]"}, {"05", "Mayo 2026 [05]"},
                {"09", "Septiembre 2026 [09]"},       {"13", "Cierre Ejercicio 2026 [13]"}};
   for (const auto& c : cases) {
     xb::declare_public("G_PERIODO", Value::str(c.period), true);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "../common/company_folder.h"
+#include "common/core_tables.h"
 #include "data/companies.h"
 #include "data/printer_setup.h"
 #include "data/terminal_registry.h"
@@ -48,7 +49,7 @@ TEST_F(Companies, PeriodCaptions) {
     const char* period;
     const char* shown;
   } cases[] = {{"00", "Saldos Iniciales 2026 [00]"}, {"05", "Mayo 2026 [05]"}, {"13", "Cierre Ejercicio 2026 [13]"}};
-  for (const auto& c : cases) EXPECT_EQ(data::period_caption(c.period, start), c.shown);
+  for (const auto& c : cases) EXPECT_EQ(common::period_caption(c.period, start), c.shown);
 }
 
 TEST_F(Companies, EnteringThePruebaCompanyRegistersTheTerminalAndLeavingReleasesIt) {
