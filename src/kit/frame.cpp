@@ -289,8 +289,12 @@ class FrameImpl : public KitWindow {
     constexpr int kMessageRoom = 160;  // a longer message may be cut, not the items
     auto whole = [&] {
       if (bar->layout()) bar->layout()->activate();
+      // Whole as the layout checker measures it: the text, the frame and
+      // the 3 pixels a tool button keeps on each side.
       for (const QToolButton* b : message_items)
-        if (!b->isHidden() && b->width() < b->sizeHint().width()) return false;
+        if (!b->isHidden() &&
+            b->contentsRect().width() - 6 < b->fontMetrics().horizontalAdvance(item_text(b)))
+          return false;
       return status_label->width() >= std::min(status_label->sizeHint().width(), kMessageRoom);
     };
     for (QToolButton* b : giving_way) b->setHidden(false);

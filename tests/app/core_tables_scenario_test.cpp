@@ -27,7 +27,7 @@ TEST(CoreTablesScenario, EnteringPruebaOpensTheCoreSetAndShowsCompanyAndPeriod) 
   const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(
       "window MAIN\n"
       "  see \"EMPRESA DE PRUEBA\"\n"
-      "  see \"Enero      2026 [01]\"\n"
+      "  see \"Enero 2026 [01]\"\n"
       "  press \"Cerrar la aplicación\"\n"
       + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {"0ABCDEFGH001"}});

@@ -156,6 +156,11 @@ TEST_F(Periods, ATableAlreadyInPlaceIsKept) {
 
 TEST_F(Periods, TheChangeOfPeriodMovesPeriodWorkingDateAndTheCatalogue) {
   kit::ScriptedUser user;
+  // Outside a company there is nothing to change.
+  xb::declare_public("LSELEEMPRE", Value::logical(false), true);
+  user.on("MSGSTOP").see("Debe seleccionar una empresa").press("Aceptar");
+  data::ZQINI11();
+  xb::declare_public("LSELEEMPRE", Value::logical(true), true);
   user.on("CAMBIOPER").see("Digite período").set(102, "2").press("Ok");
   user.on("ALERT").see("no existe").press("Si");
   user.on("CAMBIOPER").set(102, "0").press("Ok");
