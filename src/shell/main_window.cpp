@@ -13,6 +13,7 @@
 #include "shell/login.h"
 #include "shell/menu_table.h"
 #include "shell/missing_option.h"
+#include "shell/running_frame.h"
 #include "shell/runtime_listing.h"
 #include "shell/state_dump.h"
 #include "shell/users.h"
@@ -35,7 +36,6 @@ namespace {
 
 // The running main window and the pieces its routines reach.
 struct Running {
-  kit::Frame* frame = nullptr;
   kit::Menu period_menu, support_menu;  // the bar's pop-ups
   int company_item = 0;                 // the status bar's company item
 };
@@ -206,11 +206,14 @@ class RunningWindow {
  public:
   explicit RunningWindow(kit::Frame& f) {
     running() = Running{};
-    running().frame = &f;
+    set_main_window(&f);
     xb::declare_public("OWIN", frame_object(), true);
     xb::declare_public("OMENUWIN", menu_bar_object(), true);
   }
-  ~RunningWindow() { running() = Running{}; }
+  ~RunningWindow() {
+    set_main_window(nullptr);
+    running() = Running{};
+  }
   RunningWindow(const RunningWindow&) = delete;
   RunningWindow& operator=(const RunningWindow&) = delete;
 };
@@ -257,11 +260,9 @@ xb::Value nil_of(const std::function<void()>& fn) {
 
 }  // namespace
 
-kit::Frame* main_window() { return running().frame; }
-
 void MENUPOP() {
   Running& r = running();
-  if (!r.frame) return;
+  if (!main_window()) return;
   // An item the user has no right to keeps the first entry disabled.
   for (kit::MenuItem& it : r.period_menu.items())
     if (it.text() == "Cambio de Período") it.enable(!xb::get_var("LDISABLPUCP").l());
@@ -270,7 +271,7 @@ void MENUPOP() {
 
 void MENUPOP2() {
   Running& r = running();
-  if (r.frame) pop_up_below(r.support_menu, kSupportButton);
+  if (main_window()) pop_up_below(r.support_menu, kSupportButton);
 }
 
 kit::Rect shown_bar_popup() {
@@ -344,10 +345,11 @@ std::string say_bar_text(const std::string& company, const std::string& period) 
 
 void TEXTOSAYBAR(const std::string& company, const std::string& period) {
   Running& r = running();
-  if (!r.frame) return;
-  r.frame->set_bar_text(say_bar_text(company, period), kSayBarText, kSayBarBack);
+  kit::Frame* f = main_window();
+  if (!f) return;
+  f->set_bar_text(say_bar_text(company, period), kSayBarText, kSayBarBack);
   // The status bar repeats them, so they stay in sight under open windows.
-  r.frame->set_message_item(r.company_item, status_company_text(company, period));
+  f->set_message_item(r.company_item, status_company_text(company, period));
 }
 
 void LASTERMINLS() {

@@ -11,21 +11,17 @@
 
 #include "kit/frame.h"
 #include "shell/product.h"
+#include "shell/running_frame.h"
 
 namespace shell {
 
 constexpr const char* kCloseQuestion = "¿Desea terminar su sesión?";
-// The colours of the bar's company and period text.
-constexpr kit::Color kSayBarText = kit::rgb(0, 0, 118);
-constexpr kit::Color kSayBarBack = kit::rgb(245, 245, 245);
 
 // Registers the routines of the main window, the login and the users
 // administration by name. Calling again does nothing.
 void init_main_window();
 
 void INICIAL();
-// The running main window, or nullptr.
-kit::Frame* main_window();
 
 void BLOQUEAMENU(bool lock);
 void TEXTOSAYBAR(const std::string& company, const std::string& period);

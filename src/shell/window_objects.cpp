@@ -3,8 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "shell/main_window.h"
 #include "shell/menu_table.h"
+#include "shell/product.h"
+#include "shell/running_frame.h"
 #include "shell/startup_stubs.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
