@@ -20,7 +20,7 @@
 #include "kit/app.h"
 #include "kit/scripted_user.h"
 #include "reports/reports.h"
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
 #include "shell/shell_functions.h"
 #include "ui/ui.h"
 #include "xbase/eval.h"
@@ -119,7 +119,7 @@ struct Setup {
     common::init_common();
     data::init_data();
     shell::register_shell_functions();
-    shell::init_scripts();
+    runner::init_scripts();
     reports::init_reports();
     kit::set_unattended_handler([](const std::string& d) { std::fprintf(stderr, "%s\n", d.c_str()); });
     const xb::BlockPtr line = xb::compile_block("CODIGO + \" \" + NOMBRE");

@@ -17,13 +17,19 @@
 
 namespace testsupport {
 
-inline void start_program_layers() {
+// The layers up to the shared helpers: the runtime, the engine, the runner
+// (started by the screens), the screens and the shared helpers.
+inline void start_helper_layers() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   kit::ensure_app();
   xb::init_runtime();
   dbf::init_engine();
   ui::init_ui();
   common::init_common();
+}
+
+inline void start_program_layers() {
+  start_helper_layers();
   data::init_data();
 }
 

@@ -6,9 +6,9 @@
 #include "accounting/journal_line.h"
 #include "common/company_table.h"
 #include "common/messages.h"
-#include "data/dbuse.h"
-#include "data/net.h"
 #include "dbf/workareas.h"
+#include "runner/dbuse.h"
+#include "runner/net.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -48,12 +48,12 @@ bool open_current_balances(const char* alias) {
   if (const int n = W().find_alias(alias)) W().close(n);
   const int previous = W().selected();
   W().select(0);
-  data::DbUseArgs a;
+  runner::DbUseArgs a;
   a.file = balance_file_path();
   a.alias = alias;
   a.bags = Value::array({Value::str(balance_index_path())});
   a.keys = Value::array({Value::str("STR(RECNO(),5,0)")});
-  const bool ok = data::DBUSE(a);
+  const bool ok = runner::DBUSE(a);
   W().select(previous);
   return ok;
 }
@@ -142,7 +142,7 @@ bool BalanceAppender::prepare() {
     }
     {
       dbf::AreaSelect here(W(), f->area);
-      if (!data::LOCKF()) {
+      if (!runner::LOCKF()) {
         error_ = "No se pudo bloquear " + f->path + ". No se incluyó la cuenta.";
         return false;
       }
@@ -240,7 +240,7 @@ bool BalanceIds::prepare(uint32_t record) {
       return false;
     }
     w.go_to(record);
-    if (!data::LOCKR()) {
+    if (!runner::LOCKR()) {
       error_ = "No se pudo bloquear el registro de saldos de la cuenta en " + f->path + ". No se cambió la cuenta.";
       return false;
     }

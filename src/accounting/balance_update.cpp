@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/company_table.h"
-#include "data/net.h"
 #include "dbf/workareas.h"
+#include "runner/net.h"
 #include "xbase/error.h"
 
 namespace accounting {
@@ -21,7 +21,7 @@ void lock_balance(dbf::WorkArea& b, uint32_t r) {
                     "El archivo de saldos " + b.table().path() + " no tiene el registro " + std::to_string(r) + ".",
                     "SALDOS");
   dbf::AreaSelect here(dbf::workareas(), b.number());
-  if (!b.go_to_locked(r) && !data::PROTEGER(0))
+  if (!b.go_to_locked(r) && !runner::PROTEGER(0))
     xb::throw_error(xb::EG_LOCK, "No se pudo bloquear el registro " + std::to_string(r) + " de saldos.", "SALDOS");
 }
 

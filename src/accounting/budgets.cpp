@@ -13,6 +13,7 @@
 #include "common/record_image.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
+#include "runner/script_runner.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -39,7 +40,7 @@ void edit_budget() {
   dbf::AreaSelect here(W(), m->number());
   xb::declare_private("_ME", Value());
   common::IGUAL_VAR();
-  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("zqCon33")});
+  runner::EJECUTAR("zqCon33");
 }
 
 }  // namespace

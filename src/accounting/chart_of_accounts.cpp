@@ -12,9 +12,10 @@
 #include "common/core_tables.h"
 #include "common/messages.h"
 #include "common/variables.h"
-#include "data/net.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
+#include "runner/net.h"
+#include "runner/script_runner.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -66,7 +67,7 @@ void put_card_fields(dbf::WorkArea& m) {
 // Appends a name record (left unlocked); its record number, 0 on failure.
 uint32_t append_name(dbf::WorkArea& n) {
   dbf::AreaSelect here(W(), n.number());
-  if (!data::APPENDLOCK()) return 0;
+  if (!runner::APPENDLOCK()) return 0;
   common::put_field(n, "NOMBRE", xb::get_var("MNOMBRE"));
   common::put_field(n, "CODIGO", xb::get_var("MCODIGO"));
   common::put_field(n, "APL", Value::str(" "));
@@ -114,7 +115,7 @@ bool add_account() {
     return false;
   }
   dbf::AreaSelect here(W(), m->number());
-  if (!data::APPENDLOCK()) return false;
+  if (!runner::APPENDLOCK()) return false;
   common::put_field(*m, "APLICA", Value::str(" "));
   put_card_fields(*m);
   common::put_field(*m, "APU_NOM", Value::integer(name));
@@ -163,7 +164,7 @@ bool modify_code_ok(const std::string& old_code) {
   xb::declare_private("MCODANT", Value::str(old_code));
   xb::declare_private("LSUBCTAS", Value::logical(children));
   common::assign_or_publish("SALIR", Value::logical(false));
-  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQ0mocon")});
+  runner::EJECUTAR("ZQ0mocon");
   const Value salir = xb::get_var("SALIR");
   return !(salir.is_logical() && salir.l());
 }
@@ -248,7 +249,7 @@ void ZQMODCON() {
   if (!FICHACON("M", [old_code] { return modify_code_ok(old_code); })) return;
   dbf::AreaSelect here(W(), m->number());
   m->go_to(card);
-  if (!data::LOCKR()) return;
+  if (!runner::LOCKR()) return;
   // A new code goes into the ID of the account's balance records too: all
   // of them are locked before the card changes, so a refusal leaves the
   // card and every balance file as they were.
@@ -266,7 +267,7 @@ void ZQMODCON() {
     if (has_name) {
       dbf::AreaSelect on_name(W(), n->number());
       n->go_to(static_cast<uint32_t>(name_ptr));
-      if (data::LOCKR()) {
+      if (runner::LOCKR()) {
         common::put_field(*n, "NOMBRE", xb::get_var("MNOMBRE"));
         common::put_field(*n, "CODIGO", xb::get_var("MCODIGO"));
         n->commit();
@@ -283,7 +284,7 @@ void ZQMODCON() {
 
 void ZQELICON() {
   if (!ask_si_no("Desea eliminar registro ?")) return;
-  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQ2elcon")});
+  runner::EJECUTAR("ZQ2elcon");
 }
 
 }  // namespace accounting

@@ -1,6 +1,7 @@
 #include "accounting/chart_scripts.h"
 
 #include "common/variables.h"
+#include "runner/script_runner.h"
 #include "xbase/functions.h"
 
 namespace accounting {
@@ -11,7 +12,7 @@ namespace {
 // characters of its name (these names have no extension).
 void run_script_afresh(const char* name, const char* cache) {
   common::assign_or_publish(cache, xb::Value());
-  xb::call_function("EJECUTAR", {xb::Value::str(name)});
+  runner::EJECUTAR(name);
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "common/company_table.h"
-#include "data/net.h"
 #include "dbf/workareas.h"
 #include "kit/data_grid.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
+#include "runner/net.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -30,12 +30,12 @@ bool parameter_on(const char* name) {
 // appending blank records up to it when the table is shorter.
 bool write_slot(dbf::WorkArea& w, const CounterSlot& s) {
   while (w.record_count() < static_cast<uint32_t>(s.slot)) {
-    if (!data::APPENDLOCK()) return false;
+    if (!runner::APPENDLOCK()) return false;
     w.commit();
     w.unlock_all();
   }
   w.go_to(static_cast<uint32_t>(s.slot));
-  if (!data::LOCKR()) return false;
+  if (!runner::LOCKR()) return false;
   common::put_field(w, "TEXTO", Value::str(s.caption));
   common::put_field(w, "USO_POS", Value::logical(s.pos));
   w.commit();

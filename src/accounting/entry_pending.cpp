@@ -6,9 +6,9 @@
 #include "accounting/journal_line.h"
 #include "accounting/voucher_buffer.h"
 #include "accounting/voucher_save.h"
-#include "data/dbuse.h"
-#include "data/engine_call.h"
+#include "dbf/engine_error.h"
 #include "dbf/workareas.h"
+#include "runner/dbuse.h"
 #include "xbase/eval.h"
 
 namespace accounting {
@@ -38,10 +38,10 @@ void pack_pending_when_alone() {
   }
   const int number = p->number();
   try {
-    data::engine_call("PACK", [&] {
+    dbf::engine_call("PACK", [&] {
       const std::string bag = dbf::resolve_file(pending_index_path(), ".cdx");
       if (std::filesystem::exists(bag, ec)) p->order_list_add(bag);
-      if (data::pack_allowed(*p)) p->pack();
+      if (runner::pack_allowed(*p)) p->pack();
     });
   } catch (...) {
     W().close(number);
@@ -54,14 +54,14 @@ void pack_pending_when_alone() {
 
 bool open_entry_pending() {
   pack_pending_when_alone();
-  data::DbUseArgs a;
+  runner::DbUseArgs a;
   a.file = pending_journal_path();
   a.alias = kPendingAlias;
   a.bags = Value::array({Value::str(pending_index_path())});
   a.keys = Value::array({Value::str(kPendingKey)});
   a.structure = journal_structure();
   W().select(0);
-  if (!data::DBUSE(a)) return false;
+  if (!runner::DBUSE(a)) return false;
   dbf::WorkArea& p = *W().area(W().find_alias(kPendingAlias));
   // A save another terminal left cut short is finished or undone before
   // the pending vouchers are listed (a save of ours settles it anyway).

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/company_table.h"
-#include "data/net.h"
 #include "dbf/workareas.h"
+#include "runner/net.h"
 
 namespace accounting {
 
@@ -34,9 +34,9 @@ void purge(const Archive& a) {
   dbf::WorkAreas& W = dbf::workareas();
   const int previous = W.selected();
   W.select(0);
-  data::NetUseOptions o;
+  runner::NetUseOptions o;
   o.no_cancel = true;
-  if (data::NETUSE(file, "PURGAINI", o)) {
+  if (runner::NETUSE(file, "PURGAINI", o)) {
     dbf::WorkArea& w = *W.current();
     for (const auto& bag : a.bags) {
       const std::string path = dbf::resolve_file(common::company_table(bag[0], bag[1]), ".cdx");
@@ -44,7 +44,7 @@ void purge(const Archive& a) {
     }
     // The file lock waits until it is had (PROTEGER mode 1 gives up only
     // with no table selected).
-    if (data::PROTEGER(1)) {
+    if (runner::PROTEGER(1)) {
       for (uint32_t r = 1; r <= w.record_count(); ++r) {
         w.go_to(r);
         if (!w.deleted() && common::field_value(w, "TIPO").s() == "IN" && begins_inicio(w, "NUMERO") &&
@@ -52,7 +52,7 @@ void purge(const Archive& a) {
           w.delete_record();
       }
       w.commit();
-      data::DESPROTEGER();
+      runner::DESPROTEGER();
     }
     W.close(w.number());
   }

@@ -3,7 +3,7 @@
 #include "accounting/posting_intent.h"
 #include "accounting/record_file.h"
 #include "accounting/voucher_save.h"
-#include "data/dbuse.h"
+#include "runner/dbuse.h"
 
 namespace accounting {
 
@@ -18,7 +18,7 @@ void guard_pending_journal() {
   static bool done = false;
   if (done) return;
   done = true;
-  data::add_pack_guard([](dbf::WorkArea& t) { return pending_may_pack(t); });
+  runner::add_pack_guard([](dbf::WorkArea& t) { return pending_may_pack(t); });
 }
 
 }  // namespace accounting

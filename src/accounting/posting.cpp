@@ -14,8 +14,8 @@
 #include "accounting/balance_update.h"
 #include "accounting/cents.h"
 #include "accounting/journal_line.h"
-#include "accounting/opening_purge.h"
 #include "accounting/left_behind.h"
+#include "accounting/opening_purge.h"
 #include "accounting/pending_guard.h"
 #include "accounting/posting_intent.h"
 #include "accounting/voucher_gate.h"
@@ -24,11 +24,12 @@
 #include "common/core_tables.h"
 #include "common/messages.h"
 #include "common/variables.h"
-#include "data/dbuse.h"
-#include "data/engine_call.h"
-#include "data/net.h"
+#include "dbf/engine_error.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
+#include "runner/dbuse.h"
+#include "runner/net.h"
+#include "runner/script_runner.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -56,16 +57,15 @@ void close_alias(const char* alias) {
 
 // Runs an installation hook afresh (its cached lines dropped first).
 void run_hook(const char* name) {
-  if (!xb::function_exists("EJECUTAR")) return;
   common::assign_or_publish("VZQI", Value());
-  xb::call_function("EJECUTAR", {Value::str(name)});
+  runner::EJECUTAR(name);
 }
 
 bool open_table(const std::string& file, const char* alias, std::vector<Value> bags, std::vector<Value> keys,
                 bool shared) {
   close_alias(alias);
   W().select(0);
-  data::DbUseArgs a;
+  runner::DbUseArgs a;
   a.file = file;
   a.alias = alias;
   a.bags = Value::array(std::move(bags));
@@ -73,7 +73,7 @@ bool open_table(const std::string& file, const char* alias, std::vector<Value> b
   a.quick = true;
   a.structure = journal_structure();
   a.shared = shared;
-  return data::DBUSE(a);
+  return runner::DBUSE(a);
 }
 
 // The balance file is opened without its index: its key is the record
@@ -81,11 +81,11 @@ bool open_table(const std::string& file, const char* alias, std::vector<Value> b
 bool open_balances(const std::string& file) {
   close_alias(kBalances);
   W().select(0);
-  data::DbUseArgs a;
+  runner::DbUseArgs a;
   a.file = file;
   a.alias = kBalances;
   a.quick = true;
-  return data::DBUSE(a);
+  return runner::DBUSE(a);
 }
 
 int number_var(const char* name) {
@@ -135,11 +135,11 @@ class PaymentTotals {
     loaded_ = true;
     const std::string file = common::company_table("ZQTRAABF", "ZQTRAABF.DBF");
     if (!std::filesystem::exists(dbf::resolve_file(file, ".dbf"))) return;
-    data::NetUseOptions o;
+    runner::NetUseOptions o;
     o.no_cancel = true;
     const int previous = W().selected();
     W().select(0);
-    if (data::NETUSE(file, "TRABONFAC", o)) {
+    if (runner::NETUSE(file, "TRABONFAC", o)) {
       dbf::WorkArea& t = *W().current();
       const int tipo = t.field_index("TIPO"), numero = t.field_index("NUMERO"), pago = t.field_index("VALOR_PAGO");
       for (t.go_top(); !t.eof(); t.skip(1)) {
@@ -273,7 +273,7 @@ class VoucherLock {
   bool hold() {
     if (held_) return true;
     dbf::AreaSelect here(W(), journal_.number());
-    if (!data::LOCKF()) return false;
+    if (!runner::LOCKF()) return false;
     held_ = true;
     return true;
   }
@@ -297,7 +297,6 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
   dbf::WorkArea& j = area(kJournal);
   const auto copy = same_named_fields(p, j);
   const LineFields fields(p);
-  const bool hooks = xb::function_exists("EJECUTAR");
   std::string key;
   {
     VoucherLock lock(j);
@@ -308,7 +307,7 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
       p.go_to(l.recno);
       if (opening_line(p, fields)) run.opening = true;
       const std::string aplica = common::field_value(p, fields.aplica).s();
-      if (hooks && (aplica == "B" || aplica == "C" || aplica == "P")) {
+      if ((aplica == "B" || aplica == "C" || aplica == "P")) {
         if (l.key != key) {
           key = l.key;
           common::assign_or_publish("XCOMPROBA", Value::str(key));
@@ -548,7 +547,7 @@ void run() {
 
   const std::string pending = pending_journal_path();
   if (!open_table(pending, kPending, {Value::str(pending_index_path())}, {Value::str(kPendingKey)}, false)) {
-    data::NETERROR();
+    runner::NETERROR();
     return;
   }
   dbf::WorkArea& p = area(kPending);
@@ -570,10 +569,10 @@ void run() {
   p.set_filter(xb::compile_block(filter), filter);
   p.go_top();
 
-  data::set_neter(false);
+  runner::set_neter(false);
   run_hook("ZQintec");
   select(kPending);
-  if (data::neter()) {
+  if (runner::neter()) {
     close_alias(kPending);
     return;
   }
@@ -638,7 +637,7 @@ void run() {
 }  // namespace
 
 void ZQCON43() {
-  data::engine_call("ZQCON43", [] { run(); });
+  dbf::engine_call("ZQCON43", [] { run(); });
 }
 
 }  // namespace accounting

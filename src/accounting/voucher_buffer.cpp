@@ -12,10 +12,10 @@
 #include "common/record_image.h"
 #include "common/running_totals.h"
 #include "common/variables.h"
-#include "data/net.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
+#include "runner/net.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -279,7 +279,7 @@ void remove_line(uint32_t recno) {
 bool delete_pending_voucher(const std::string& key) {
   dbf::WorkArea& p = *area(kPendingAlias);
   dbf::AreaSelect here(W(), p.number());
-  if (!data::LOCKF()) return false;
+  if (!runner::LOCKF()) return false;
   const SettleResult before = settle_save(p);
   tell_settled(before);
   if (before.what == Settled::Failed) {
@@ -313,7 +313,7 @@ bool GRABAASIENTO(VoucherState& state) {
   // saves wait, and a save another process left cut short is settled
   // first.
   W().select(p.number());
-  if (!data::LOCKF()) {
+  if (!runner::LOCKF()) {
     W().select(previous);
     kit::msg_stop("No se pudo guardar el asiento en el pendiente; queda como estaba.", kTitle);
     return false;

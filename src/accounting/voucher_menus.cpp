@@ -12,6 +12,7 @@
 #include "kit/data_grid.h"
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
+#include "runner/script_runner.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -199,7 +200,7 @@ bool ensure_voucher_formats() {
 void SELECFRMCNT() {
   common::assign_or_publish("CKEYINF1", Value::str("25"));
   common::assign_or_publish("CKEYINF3", Value::str("ASCNT"));
-  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("zqInfor")});
+  runner::EJECUTAR("zqInfor");
 }
 
 void SELECFRMCOB() {

@@ -8,10 +8,10 @@
 #include "accounting/record_file.h"
 #include "common/company_table.h"
 #include "common/doc_counters.h"
-#include "data/net.h"
 #include "dbf/index_bag.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
+#include "runner/net.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
 
@@ -240,7 +240,7 @@ bool settle_save_on_open(dbf::WorkArea& pending) {
   if (!record_file_exists(record_path(pending))) return true;
   dbf::AreaSelect here(dbf::workareas(), pending.number());
   const bool was_locked = pending.table().file_locked();
-  if (!was_locked && !data::LOCKF()) return false;
+  if (!was_locked && !runner::LOCKF()) return false;
   const SettleResult r = settle_save(pending);
   if (!was_locked) pending.unlock_all();
   tell_settled(r);

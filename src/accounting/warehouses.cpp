@@ -5,11 +5,12 @@
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "common/variables.h"
-#include "data/dbuse.h"
-#include "data/net.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
+#include "runner/dbuse.h"
+#include "runner/net.h"
+#include "runner/script_runner.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -140,12 +141,12 @@ void ZQEDBOD() {
   if (!W().find_alias("MAESTRO")) common::ZQABRE();
   if (dbf::WorkArea* open = warehouses()) W().close(open->number());
   W().select(0);
-  data::DbUseArgs a;
+  runner::DbUseArgs a;
   a.file = common::company_table("ZQBOD", "ZQBOD.DBF");
   a.alias = kAlias;
   a.bags = Value::array({Value::str(common::company_table("ZQBODX1", "ZQBODX1.CDX"))});
   a.keys = Value::array({Value::str("CODBOD")});
-  if (!data::DBUSE(a)) return;
+  if (!runner::DBUSE(a)) return;
   warehouses()->set_order(1);
   warehouses()->go_top();
   xb::declare_private("XAPL", Value::str("BOD"));
@@ -159,9 +160,8 @@ void ZQEDBOD() {
                     "Fichas de Bodegas",
                     {}});
   if (dbf::WorkArea* open = warehouses()) W().close(open->number());
-  if (ask_si_no("Se recomienda cuadrar saldos si incluyó bodegas.;;Desea Cuadrar saldos ?") &&
-      xb::function_exists("EJECUTAR"))
-    xb::call_function("EJECUTAR", {Value::str("ZQdabod")});
+  if (ask_si_no("Se recomienda cuadrar saldos si incluyó bodegas.;;Desea Cuadrar saldos ?"))
+    runner::EJECUTAR("ZQdabod");
 }
 
 void ZQINCBOD() {
@@ -170,7 +170,7 @@ void ZQINCBOD() {
   dbf::WorkArea* b = warehouses();
   if (!b) return;
   dbf::AreaSelect here(W(), b->number());
-  if (!data::APPENDLOCK()) return;
+  if (!runner::APPENDLOCK()) return;
   write_fields(*b);
   b->commit();
   b->unlock_all();
@@ -186,7 +186,7 @@ void ZQMODBOD() {
   if (!FICHABOD(text_var("MCODBOD"))) return;
   dbf::AreaSelect here(W(), b->number());
   b->go_to(record);
-  if (!data::LOCKR()) return;
+  if (!runner::LOCKR()) return;
   write_fields(*b);
   b->commit();
   b->unlock_all();
@@ -197,7 +197,7 @@ void ZQELIBOD() {
   if (!b || b->eof()) return;
   if (!ask_si_no("Seguro desea eliminar Bodega ?")) return;
   dbf::AreaSelect here(W(), b->number());
-  if (!data::LOCKR()) return;
+  if (!runner::LOCKR()) return;
   b->delete_record();
   b->commit();
   b->unlock_all();

@@ -19,8 +19,8 @@
 #include "kit/routines.h"
 #include "kit/scenario_run.h"
 #include "reports/reports.h"
+#include "runner/runner.h"
 #include "shell/main_window.h"
-#include "shell/script_runner.h"
 #include "shell/shell_functions.h"
 #include "shell/startup.h"
 #include "ui/ui.h"
@@ -66,12 +66,12 @@ int main(int argc, char** argv) {
   // What the engine says without stopping (indexes a read-only open must
   // read around) reaches the user as a message.
   dbf::set_notice_handler([](const std::string& text) { kit::msg_alert(text); });
+  runner::init_runner();
   ui::init_ui();
   common::init_common();
   data::init_data();
   data::init_companies();
   shell::register_shell_functions();
-  shell::init_scripts();
   shell::register_startup_functions();
   shell::init_main_window();
   // Later subsystems: one init call each, here, in dependency order.

@@ -15,6 +15,7 @@
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
+#include "runner/net.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -144,7 +145,7 @@ bool HAYMOV(const std::string& code) {
     // A journal that cannot be searched counts as holding movements: the
     // callers refuse to rename or delete the account rather than let it
     // pass unchecked (NETUSE has told the user why it could not open it).
-    if (!xb::call_function("NETUSE", {Value::str(file), Value::str("HAYMOV"), Value::logical(true), Value::logical(false)}).l()) {
+    if (!runner::NETUSE(xb::alltrim_text(file), "HAYMOV", {.shared = true, .new_area = false})) {
       found = true;
       break;
     }

@@ -7,6 +7,7 @@
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/dialog.h"
+#include "runner/areg.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -95,8 +96,7 @@ bool ZQRPLTCE(const xb::Args& values) {
   if (pending == 0)
     xb::throw_error(xb::EG_NOALIAS, "La tabla de documentos pendientes (PDTCOB) no está abierta", "ZQRPLTCE");
   dbf::AreaSelect here(areas, pending);
-  const Value ok = xb::call_function("AREG", {Value::array(values)});
-  return ok.is_logical() && ok.l();
+  return runner::AREG(Value::array(values));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "common/company_table.h"
 
 #include "dbf/workareas.h"
+#include "runner/net.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -22,9 +23,8 @@ OpenedTable::OpenedTable(const std::string& path, const std::string& alias, bool
   // dialog taking a number): this open then takes an alias of its own.
   dbf::WorkAreas& w = dbf::workareas();
   const std::string name = w.find_alias(alias) == 0 ? alias : alias + "_" + std::to_string(w.lowest_free());
-  const Value opened =
-      xb::call_function("NETUSE", {Value::str(path), Value::str(name), Value::logical(shared), Value::logical(true)});
-  if (opened.l()) area_ = dbf::workareas().selected();
+  if (runner::NETUSE(xb::alltrim_text(path), name, {.shared = shared}))
+    area_ = dbf::workareas().selected();
   else dbf::workareas().select(previous_);
 }
 

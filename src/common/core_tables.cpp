@@ -8,6 +8,9 @@
 #include "common/variables.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
+#include "runner/dbuse.h"
+#include "runner/net.h"
+#include "runner/script_runner.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -38,10 +41,12 @@ const CoreTable kCoreSet[] = {
 };
 
 bool open_core(const std::string& file, const char* alias, std::vector<Value> bags, std::vector<Value> keys) {
-  // DBUSE(file, alias, bags, quick, keys)
-  return xb::call_function("DBUSE", {Value::str(file), Value::str(alias), Value::array(std::move(bags)), Value(),
-                                     Value::array(std::move(keys))})
-      .l();
+  runner::DbUseArgs a;
+  a.file = xb::alltrim_text(file);
+  a.alias = alias;
+  a.bags = Value::array(std::move(bags));
+  a.keys = Value::array(std::move(keys));
+  return runner::DBUSE(a);
 }
 
 }  // namespace
@@ -67,7 +72,8 @@ bool ZQABRE() {
   all = open_core("ZQWOR09.ORG", "DICDAT", {Value::str(bag.is_str() && !bag.s().empty() ? bag.s() : "ZQWO09X1")},
                   {Value::str("KEY")}) &&
         all;
-  xb::call_function("NETERROR");
+  // The opens' failure flag is answered by `all`; a script must not see it.
+  runner::NETERROR();
   return all;
 }
 
@@ -88,7 +94,7 @@ bool ZQDIR61(bool skip) { return ZQRENTX(skip); }
 
 void ZQDIR41() {
   assign_or_publish("VZQDT", Value());
-  xb::call_function("EJECUTAR", {Value::str("ZQdir41.ZQ")});
+  runner::EJECUTAR("ZQdir41.ZQ");
 }
 
 void PANTALLINI() {

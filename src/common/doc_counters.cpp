@@ -3,6 +3,7 @@
 #include "common/company_table.h"
 #include "common/variables.h"
 #include "kit/msgbox.h"
+#include "runner/net.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -124,7 +125,7 @@ NumberClaim::NumberClaim(int kind, bool pos) {
   w.go_to(static_cast<uint32_t>(kind));
   // Read and advance under the lock: what another terminal took before we
   // held it is already in the record we read now.
-  if (!xb::call_function("LOCKR").l()) return;
+  if (!runner::LOCKR()) return;
   counter_ = field_value(w, "NUM_INI").s();
   const std::string prefix = kind_prefix(kind, pos);
   std::optional<std::string> next;
@@ -187,7 +188,7 @@ bool advance_counter_from(int kind, const std::string& from, const std::string& 
   dbf::WorkArea& w = t.area();
   if (kind < 1 || static_cast<uint32_t>(kind) > w.record_count()) return true;
   w.go_to(static_cast<uint32_t>(kind));
-  if (!xb::call_function("LOCKR").l()) return false;
+  if (!runner::LOCKR()) return false;
   if (field_value(w, "NUM_INI").s() == from) {
     put_field(w, "NUM_INI", Value::str(to));
     w.flush_record();

@@ -12,6 +12,8 @@
 #include "common/variables.h"
 #include "dbf/workareas.h"
 #include "kit/focused_field.h"
+#include "runner/keyed_store.h"
+#include "runner/script_runner.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -50,7 +52,7 @@ void clear_lookup_script_cache() {
 
 void run_script(const std::string& name) {
   clear_lookup_script_cache();
-  xb::call_function("EJECUTAR", {Value::str(name)});
+  runner::EJECUTAR(name);
 }
 
 // The variables a lookup borrows from its caller, put back on exit.
@@ -292,8 +294,7 @@ struct HelpOpen {
 
 void after_choice(const ListSpec& s) {
   const std::string party = eval_text("MAESTRO->APU_DIR");
-  if (s.kind == "V" && xb::function_exists("ESTATICA"))
-    xb::call_function("ESTATICA", {Value::str("mCodVend"), Value::str(party)});
+  if (s.kind == "V") runner::ESTATICA("mCodVend", Value::str(party));
   // These options fill the next field (the directory key) from the card.
   for (const char* option : {"ZQCOB64", "ZQPAG63", "ZQCOB55", "ZQPAG54"})
     if (running(option)) {
@@ -401,11 +402,11 @@ bool ZQCONTRA(const std::string& group_arg, const std::string& var_arg) {
       // list is over the group's table, which the script opened and ordered.
       if (const int list_area = dbf::workareas().find_alias(group_table(group)); list_area != 0)
         dbf::workareas().select(list_area);
-    } else if (xb::function_exists("ESTATICA")) {
+    } else {
       // A list the running option described in the process-wide store.
-      PUBLICA("B_M", xb::call_function("ESTATICA", {Value::str("b_m")}));
-      assign_or_publish("COL1", xb::call_function("ESTATICA", {Value::str("Col1")}));
-      assign_or_publish("COL2", xb::call_function("ESTATICA", {Value::str("Col2")}));
+      PUBLICA("B_M", runner::ESTATICA("b_m"));
+      assign_or_publish("COL1", runner::ESTATICA("Col1"));
+      assign_or_publish("COL2", runner::ESTATICA("Col2"));
     }
     if (script_ready(group)) {
       if (n > 0) position(*dbf::workareas().current(), group, spec, text);

@@ -1,7 +1,6 @@
-// Waiting for a lock another terminal holds, from the layers below the
-// table access layer: the wait goes through that layer's retry loop
-// (ACCIONRED, called by name), which tries for a while and then lets the
-// user retry or cancel, the file named in its message.
+// Waiting for a lock another terminal holds: the runner's retry loop
+// (ACCIONRED) tries for a while and then lets the user retry or cancel, the
+// file named in its message.
 #pragma once
 
 #include <functional>

@@ -10,6 +10,7 @@
 #include "common/variables.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "runner/net.h"
 #include "xbase/compare.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -75,7 +76,7 @@ bool generate(const GenrecArgs& a) {
   }
   // The browse edits in place: only with the table locked (the wait lets
   // the user cancel, and then nothing is shown).
-  if (xb::function_exists("BROWSE") && xb::call_function("LOCKF").l()) {
+  if (xb::function_exists("BROWSE") && runner::LOCKF()) {
     xb::call_function("BROWSE");
     w.unlock_all();
   }

@@ -2,6 +2,8 @@
 
 #include "common/variables.h"
 #include "dbf/workareas.h"
+#include "runner/net.h"
+#include "runner/script_runner.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -37,7 +39,7 @@ bool check_script_allows() {
   xb::PrivateFrame frame("ZQCHECK");
   frame.declare("NO_SEGUIR", Value::logical(false));
   assign_or_publish("VZQC", Value());
-  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQCHECK")});
+  runner::EJECUTAR("ZQCHECK");
   assign_or_publish("VZQC", Value());
   return !xb::get_var("NO_SEGUIR").l();
 }
@@ -46,7 +48,8 @@ void READCUR() {
   dbf::WorkArea* w = dbf::workareas().current();
   if (!w || w->eof()) return;
   cursor_shape(3);
-  xb::call_function("PROTEGER", {Value::integer(0)});
+  // Mode 0 waits until the record is held, so the result is always true.
+  (void)runner::PROTEGER(0);
   w->unlock_record(w->recno());
   cursor_shape(0);
 }

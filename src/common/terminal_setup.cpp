@@ -15,6 +15,7 @@
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "kit/printers.h"
+#include "runner/net.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -63,7 +64,7 @@ void store_company_warehouse(const std::string& code) {
   dbf::WorkArea& w = t.area();
   for (w.go_top(); !w.eof(); w.skip(1)) {
     if (w.deleted() || field_value(w, "CLAVE").s() != "00000") continue;
-    if (!xb::call_function("LOCKR").l()) return;
+    if (!runner::LOCKR()) return;
     put_field(w, "AUTORIZA", Value::str(code));
     w.unlock_record(w.recno());
     return;

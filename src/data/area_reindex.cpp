@@ -4,6 +4,7 @@
 
 #include "common/messages.h"
 #include "common/variables.h"
+#include "runner/script_runner.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
@@ -27,13 +28,13 @@ const AreaTask kAreaTasks[] = {
 
 void run_task(const AreaTask& t) {
   if (t.fresh_read) common::assign_or_publish("VZQT", Value());
-  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str(t.script)});
+  runner::EJECUTAR(t.script);
 }
 
 }  // namespace
 
 void ZQINARC() {
-  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQinarc.ZQ")});
+  runner::EJECUTAR("ZQinarc.ZQ");
   const std::string company = xb::get_var("G_CAMINO").is_str() ? xb::get_var("G_CAMINO").s() : std::string();
   common::assign_or_publish("F4DIREC", Value::str(company + "F4Direc.dbf"));
   common::assign_or_publish("F4DIRECX1", Value::str(company + "F4Direcx1.cdx"));

@@ -11,6 +11,7 @@
 #include "kit/keyboard.h"
 #include "kit/app.h"
 #include "kit/msgbox.h"
+#include "runner/script_runner.h"
 #include "ui/alert.h"
 #include "ui/boxes.h"
 #include "ui/main_window.h"
@@ -53,8 +54,7 @@ void call_if_there(const char* name, xb::Args args = {}) {
   if (xb::function_exists(name)) xb::call_function(name, args);
 }
 
-// A script run by the script runner, when there is one.
-void run_script(const std::string& name) { call_if_there("EJECUTAR", {Value::str(name)}); }
+void run_script(const std::string& name) { runner::EJECUTAR(name); }
 
 std::string field_text(const dbf::Table& t, const std::string& image, const char* name) {
   int i = t.header().field_index(name);

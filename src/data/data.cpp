@@ -1,12 +1,9 @@
 #include "data/data.h"
 
 #include "data/area_reindex.h"
-#include "data/areg.h"
-#include "data/dbuse.h"
-#include "data/net.h"
 #include "data/order_prompt.h"
 #include "data/table_tools.h"
-#include "xbase/memvars.h"
+#include "runner/runner.h"
 
 namespace data {
 
@@ -14,12 +11,8 @@ void init_data() {
   static bool done = false;
   if (done) return;
   done = true;
-  // The start-up script creates the failure flag; the layer must work
-  // before (and without) it.
-  if (!xb::public_exists("NETER")) xb::declare_public("NETER", xb::Value::logical(false));
-  register_net_functions();
-  register_dbuse_functions();
-  register_areg_functions();
+  // The opens, appends and locks with retry this layer is built on.
+  runner::init_runner();
   register_table_tool_functions();
   register_order_prompt_functions();
   register_area_reindex_functions();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/engine_call.h"
+#include "dbf/engine_error.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "xbase/functions.h"
@@ -75,7 +75,7 @@ Value CREAFILTRO() {
 
   set_or_publish("FILTRONUEV", Value::str(key));
   if (!key.empty()) {
-    engine_call("CREAFILTRO", [&] {
+    dbf::engine_call("CREAFILTRO", [&] {
       w->order_create(dbf::resolve_file("ZQFILTRO.CDX", ".cdx"), "", key, "", false);
       w->go_top();
     });

@@ -19,6 +19,7 @@
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
+#include "runner/script_runner.h"
 #include "ui/alert.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -285,7 +286,7 @@ bool ZQINI21() {
 }
 
 void ZQINPER() {
-  if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {Value::str("ZQinper.ZQ")});
+  runner::EJECUTAR("ZQinper.ZQ");
 }
 
 bool FVALPER(const std::string& base, const std::string& period) {

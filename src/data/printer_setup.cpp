@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "data/net.h"
+#include "common/terminal_params.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
+#include "runner/net.h"
 #include "xbase/functions.h"
-#include "common/terminal_params.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -146,7 +146,7 @@ void ZQINI51() {
     const int f = t->header().field_index("IMPRESOR");
     if (f >= 0) {
       // Read again under the lock: another terminal may have written it.
-      if (!ACCIONRED([&] { return t->lock_record(1); }, "Bloqueo de Registro", false, table)) {
+      if (!runner::ACCIONRED([&] { return t->lock_record(1); }, "Bloqueo de Registro", false, table)) {
         kit::msg_stop("No se guardaron los códigos de la impresora: se canceló la espera de " + table + ".",
                       "Atención.....");
       } else if (!t->read_record(1, image)) {

@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "data/engine_call.h"
-#include "data/net.h"
+#include "dbf/engine_error.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
+#include "runner/net.h"
 #include "xbase/compare.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -45,8 +45,8 @@ std::string shown(const Value& v) {
 // Cuts one line into the fields and appends it; false when the append was
 // cancelled.
 bool append_line(dbf::WorkArea& w, const std::string& line) {
-  if (!APPENDLOCK()) return false;
-  engine_call("DBAPPSDF", [&] {
+  if (!runner::APPENDLOCK()) return false;
+  dbf::engine_call("DBAPPSDF", [&] {
     size_t pos = 0;
     for (size_t i = 0; i < w.fields().size(); ++i) {
       const auto& f = w.fields()[i];
@@ -64,7 +64,7 @@ bool append_line(dbf::WorkArea& w, const std::string& line) {
 bool DUPLICA2(const Value& key) {
   dbf::WorkArea* w = W().current();
   if (!w) return false;
-  bool found = engine_call("DUPLICA2", [&] { return w->seek(key, false); });
+  bool found = dbf::engine_call("DUPLICA2", [&] { return w->seek(key, false); });
   if (!found) return false;
   Value lreg = xb::get_var("LREG");
   double editing = lreg.is_num() ? lreg.n() : -1;
@@ -76,7 +76,7 @@ bool CHKDUP(const Value& key, const std::string& label) {
   if (!w) return true;
   const uint32_t saved = w->recno();
   bool duplicate = DUPLICA2(key);
-  engine_call("CHKDUP", [&] { w->go_to(saved); });
+  dbf::engine_call("CHKDUP", [&] { w->go_to(saved); });
   if (duplicate) kit::msg_stop(label + " ya existe", "Atenci½n.....!!!");
   return !duplicate;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dbf/index_bag.h"
+#include "dbf/table.h"
 #include "xbase/error.h"
 
 namespace dbf {
@@ -32,5 +33,17 @@ xb::Error runtime_error(const DbfError& e, int gen_code, const std::string& oper
 bool retry_with_handler(const std::function<void()>& step, int gen_code, const std::string& operation,
                         const std::string& file = {},
                         const std::function<std::string(const DbfError&)>& describe = {});
+
+// Runs table work from a routine reachable by name and turns the engine's
+// own failures into runtime errors: a table another terminal holds is
+// EG_SHARED, anything else EG_CORRUPTION.
+template <class F>
+auto engine_call(const char* operation, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const DbfError& e) {
+    throw_runtime_error(e, e.os_code() == kSharingViolation ? xb::EG_SHARED : xb::EG_CORRUPTION, operation);
+  }
+}
 
 }  // namespace dbf

@@ -5,7 +5,7 @@
 #include "reports/criteria.h"
 #include "reports/criteria_tools.h"
 #include "reports/report_vars.h"
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
 #include "ui/main_window.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -17,9 +17,9 @@ using xb::Value;
 namespace {
 
 void run_fresh_script(const std::string& name) {
-  shell::forget_cached_script(name);
-  shell::EJECUTAR(name);
-  shell::forget_cached_script(name);
+  runner::forget_cached_script(name);
+  runner::EJECUTAR(name);
+  runner::forget_cached_script(name);
 }
 
 double number_of_text(const char* var) {
@@ -130,7 +130,7 @@ void LAG_APL_CON() {
       set_flag("RGO_FECHA", true);
       set_text("MAXIMO", std::string(1, '\xFE'));
       set_text("SUBTIT2", "");
-      shell::EJECUTAR("ZQcon59f");
+      runner::EJECUTAR("ZQcon59f");
       break;
     case 12: case 13:
       certificate();

@@ -12,14 +12,14 @@
 #include "kit/msgbox.h"
 #include "reports/port_redirect.h"
 #include "reports/report_vars.h"
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
 #include "xbase/memvars.h"
 #include "xbase/output_streams.h"
 #include "xbase/paths.h"
-#include "xbase/std_strings.h"
 #include "xbase/print_port.h"
 #include "xbase/settings.h"
 #include "xbase/std_set.h"
+#include "xbase/std_strings.h"
 
 namespace reports {
 
@@ -99,9 +99,9 @@ void ZQPONFEC(int tab, int width) {
   xb::PrivateFrame frame("ZQPONFEC");
   frame.declare("TABULA", Value::integer(tab));
   frame.declare("ESPACIO", Value::integer(width));
-  shell::EJECUTAR("ZQHEADER.ZQ");
+  runner::EJECUTAR("ZQHEADER.ZQ");
 }
 
-void ZQTITULO() { shell::EJECUTAR("ZQCABEZA.ZQ"); }
+void ZQTITULO() { runner::EJECUTAR("ZQCABEZA.ZQ"); }
 
 }  // namespace reports

@@ -4,7 +4,7 @@
 
 #include "common/report_text_helpers.h"
 #include "reports/report_vars.h"
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
@@ -26,7 +26,7 @@ void launch(const char* report_key, bool direct_only) {
   if (direct_only) {
     set_text("M_APLICA", "V");
     set_option("lSoloApuDir", Value::logical(true));
-    shell::forget_cached_script("ZQP");
+    runner::forget_cached_script("ZQP");
   }
   struct ClearFlags {
     bool direct;
@@ -35,7 +35,7 @@ void launch(const char* report_key, bool direct_only) {
       if (direct) set_option("lSoloApuDir", Value::logical(false));
     }
   } clear{direct_only};
-  shell::EJECUTAR("zqInfor");
+  runner::EJECUTAR("zqInfor");
 }
 
 void show_result() {
@@ -50,8 +50,8 @@ void NEWINF1() {
   launch("ENTRG", false);
   show_result();
   if (flag("LCANCSELE")) return;
-  shell::forget_cached_script("zqEntrg2");
-  shell::EJECUTAR("zqEntrg2");
+  runner::forget_cached_script("zqEntrg2");
+  runner::EJECUTAR("zqEntrg2");
 }
 
 void NEWINF2() {

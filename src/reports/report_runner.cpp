@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/port_map.h"
 #include "common/report_paging.h"
 #include "common/report_text_helpers.h"
-#include "common/port_map.h"
 #include "data/table_tools.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
@@ -16,7 +16,7 @@
 #include "reports/port_redirect.h"
 #include "reports/report_range.h"
 #include "reports/report_vars.h"
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
 #include "ui/boxes.h"
 #include "ui/main_window.h"
 #include "xbase/eval.h"
@@ -24,10 +24,10 @@
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
-#include "xbase/std_files.h"
 #include "xbase/output_streams.h"
 #include "xbase/paths.h"
 #include "xbase/settings.h"
+#include "xbase/std_files.h"
 #include "xbase/std_set.h"
 #include "xbase/std_strings.h"
 
@@ -180,7 +180,7 @@ void ensure_part(const std::string& name) {
   // A report added as scripts: its part runs as the script of that name,
   // and is from then on reachable by name like any other part.
   xb::register_function(name, [name](xb::Args&) {
-    shell::EJECUTAR(name);
+    runner::EJECUTAR(name);
     return Value();
   });
 }
@@ -211,10 +211,10 @@ void ZQCUERPO() {
   if (point_of_sale) {
     set_text("SAL_", "1");
     set_text("SAL_ARC", "RPV40");
-    shell::forget_cached_script("ZQRpv40");
-    shell::EJECUTAR("ZQRpv40");
+    runner::forget_cached_script("ZQRpv40");
+    runner::EJECUTAR("ZQRpv40");
   } else {
-    shell::EJECUTAR("ZQINFOR");
+    runner::EJECUTAR("ZQINFOR");
   }
   set_flag("SALIR", esc_waiting() || flag("LCANCSELE"));
   set_flag("ZQ_RANGO", true);

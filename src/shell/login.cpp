@@ -3,10 +3,10 @@
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
+#include "runner/tpublic.h"
 #include "shell/password.h"
 #include "shell/rights.h"
 #include "shell/startup.h"
-#include "shell/tpublic.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
 
@@ -33,8 +33,8 @@ const std::string& decoy_hash() {
 
 void log_in(const UserRecord& user) {
   xb::declare_public("G_PRIOR", rights_value(user_fields(user)), true);
-  auto c = public_container("OPSWUS");
-  if (!c) c = create_public_container("OPSWUS");
+  auto c = runner::public_container("OPSWUS");
+  if (!c) c = runner::create_public_container("OPSWUS");
   c->add("cUsuario", xb::Value::str(user.name));
   c->add("xg_Camino", xb::Value::str(user.camino));
   c->add("xg_Clave", xb::Value::str(""));

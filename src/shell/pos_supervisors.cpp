@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "common/company_table.h"
-#include "data/dbuse.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
+#include "runner/dbuse.h"
+#include "runner/tpublic.h"
 #include "shell/password.h"
-#include "shell/tpublic.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -58,7 +58,7 @@ class UsedTable {
   UsedTable(const std::string& file, const std::string& alias, const Value& structure, bool shared,
             const char* bag = nullptr, const char* key = nullptr)
       : previous_(dbf::workareas().selected()) {
-    data::DbUseArgs a;
+    runner::DbUseArgs a;
     a.file = file;
     a.alias = alias;
     a.structure = structure;
@@ -69,7 +69,7 @@ class UsedTable {
       a.keys = Value::str(key);
     }
     dbf::workareas().select(0);
-    if (data::DBUSE(a)) area_ = dbf::workareas().selected();
+    if (runner::DBUSE(a)) area_ = dbf::workareas().selected();
   }
   ~UsedTable() {
     if (area_) dbf::workareas().close(area_);
@@ -203,7 +203,7 @@ bool LGETPASSUPP(const std::string& code) {
   }).default_button();
   dlg.activate();
   if (!approved) return false;
-  if (auto oapos = public_container("OAPOS")) oapos->set("NombSup", Value::str(approved->name));
+  if (auto oapos = runner::public_container("OAPOS")) oapos->set("NombSup", Value::str(approved->name));
   log_approval(code, approved->name);
   kit::msg_info("Transacción autorizada y registrada a nombre de:\r\n\r\n" + xb::alltrim_text(approved->name),
                 "Intervención de SUPERVISOR.....");

@@ -9,8 +9,9 @@
 #include "dbf/engine_error.h"
 #include "dbf/index_bag.h"
 #include "dbf/workareas.h"
-#include "shell/open_table.h"
-#include "shell/tpublic.h"
+#include "runner/open_table.h"
+#include "runner/tpublic.h"
+#include "shell/window_objects.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -18,7 +19,6 @@
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/settings.h"
-#include "shell/window_objects.h"
 #include "xbase/std_files.h"
 #include "xbase/std_set.h"
 #include "xbase/std_strings.h"
@@ -239,9 +239,9 @@ const CodePair kCodePairs[] = {{"IMPRESOR", "COMPRIME", "EXPANDE"},
 void read_printer_codes(const std::string& file) {
   dbf::WorkAreas& w = dbf::workareas();
   dbf::AreaSelect keep(w, w.selected());
-  dbf::WorkArea* area = open_shared(file, "ZQINS", "VARIABPUBL");
+  dbf::WorkArea* area = runner::open_shared(file, "ZQINS", "VARIABPUBL");
   if (!area) return;
-  AreaCloser close(area->number());
+  runner::AreaCloser close(area->number());
   area->go_top();
   auto field = [&](const char* name) -> std::optional<std::string> {
     int i = area->field_index(name);
@@ -287,10 +287,6 @@ void printer_setup() {
   printer_codes(folder);
 }
 
-std::vector<std::pair<std::string, Value>>& estatica_store() {
-  static std::vector<std::pair<std::string, Value>> store;
-  return store;
-}
 
 }  // namespace
 
@@ -325,7 +321,7 @@ void PUBLICWIN() {
 
 void OBJPUBLICO() {
   for (const auto& c : containers()) {
-    auto box = create_public_container(c.var);
+    auto box = runner::create_public_container(c.var);
     for (const auto& m : c.members) box->add(m.name, m.start);
   }
   declare(objpublico_vars());
@@ -343,26 +339,13 @@ void VARIABPUBL() {
   if (xb::find_file("ZQCTL.ORG")) {
     dbf::WorkAreas& w = dbf::workareas();
     dbf::AreaSelect keep(w, w.selected());
-    if (w.find_alias("CONTROL") == 0) open_shared("ZQCTL.ORG", "CONTROL", "VARIABPUBL");
+    if (w.find_alias("CONTROL") == 0) runner::open_shared("ZQCTL.ORG", "CONTROL", "VARIABPUBL");
   }
   printer_setup();
 }
 
 void INICIPARAM() {
   common::reset_terminal_params(false);
-}
-
-Value ESTATICA(std::string_view name, std::optional<Value> value) {
-  std::string key = xb::upper_name(name);
-  auto& store = estatica_store();
-  for (auto& [k, v] : store) {
-    if (k != key) continue;
-    Value old = v;
-    if (value) v = std::move(*value);
-    return old;
-  }
-  store.emplace_back(std::move(key), value ? std::move(*value) : Value());
-  return Value();
 }
 
 }  // namespace shell

@@ -1,6 +1,6 @@
 // The process-wide state every subsystem reads: the PUBLIC variables and the
 // TPublic containers created at start-up, their start values, the terminal
-// parameters with their reset, and the keyed store ESTATICA.
+// parameters with their reset (the keyed store ESTATICA: runner/keyed_store.h).
 //
 // Each routine declares its names with their start values (a name listed
 // without one starts as .F. when new and keeps its value when it exists);
@@ -8,11 +8,6 @@
 // of the GUI kit start as NIL or .F. until the kit creates them (the main
 // window's pieces: window_objects.h). Not thread safe: GUI thread only.
 #pragma once
-
-#include <optional>
-#include <string_view>
-
-#include "xbase/value.h"
 
 namespace shell {
 
@@ -35,10 +30,5 @@ void INICIPARAM();
 // 1980) once the publics exist.
 void set_program_defaults(bool publics_made);
 
-// ESTATICA(name [, value]): a process-wide keyed store. The name is upper
-// cased. A new name is added holding `value` (NIL when none) and NIL is
-// returned; a known name returns the stored value and, when a value is given,
-// stores it afterwards.
-xb::Value ESTATICA(std::string_view name, std::optional<xb::Value> value = std::nullopt);
 
 }  // namespace shell

@@ -3,10 +3,10 @@
 #include "dbf/engine_error.h"
 #include "dbf/index_bag.h"
 #include "dbf/table.h"
+#include "runner/open_table.h"
+#include "runner/tpublic.h"
 #include "shell/addons.h"
 #include "shell/fatal_start.h"
-#include "shell/open_table.h"
-#include "shell/tpublic.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -32,9 +32,9 @@ std::vector<ClienteRow> read_cliente_table() {
     if (!xb::find_file(file)) dbf::Table::create(file, {{"CLIENTE", 'C', 40}, {"ACTIVO", 'L', 1}, {"LADLL", 'C', 12}});
     dbf::WorkAreas& w = dbf::workareas();
     dbf::AreaSelect keep(w, w.selected());
-    dbf::WorkArea* area = open_shared(file, "ZQTPCLIE", "CHECKCLIESP");
+    dbf::WorkArea* area = runner::open_shared(file, "ZQTPCLIE", "CHECKCLIESP");
     if (!area) return rows;
-    AreaCloser close(area->number());
+    runner::AreaCloser close(area->number());
     int cliente = area->field_index("CLIENTE"), activo = area->field_index("ACTIVO"), ladll = area->field_index("LADLL");
     for (area->go_top(); !area->eof(); area->skip(1))
       rows.push_back(ClienteRow{cliente >= 0 ? area->get(cliente).s() : std::string(),
@@ -89,8 +89,8 @@ std::string special_customer_message(int n, std::string_view dll) {
 void set_cliente_reader(ClienteReader r) { reader() = std::move(r); }
 
 void CHECKCLIESP() {
-  auto ext = public_container("OAEXT1");
-  if (!ext) ext = create_public_container("OAEXT1");
+  auto ext = runner::public_container("OAEXT1");
+  if (!ext) ext = runner::create_public_container("OAEXT1");
   ext->add("lHayCliEsp", xb::Value::logical(false));
   ext->add("cDllClie", xb::Value::str(""));
   std::vector<ClienteRow> rows = reader() ? reader()() : read_cliente_table();

@@ -10,6 +10,7 @@
 #include "kit/desktop.h"
 #include "kit/input_hooks.h"
 #include "kit/single_instance.h"
+#include "runner/tpublic.h"
 #include "shell/addons.h"
 #include "shell/fatal_start.h"
 #include "shell/public_state.h"
@@ -18,7 +19,6 @@
 #include "shell/startup_files.h"
 #include "shell/startup_stubs.h"
 #include "shell/state_dump.h"
-#include "shell/tpublic.h"
 #include "ui/main_window.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -90,8 +90,8 @@ bool another_instance_running() {
 // and height).
 void fill_screen_container() {
   kit::DesktopArea area = kit::desktop_area();
-  auto box = public_container("ORESMON");
-  if (!box) box = create_public_container("ORESMON");
+  auto box = runner::public_container("ORESMON");
+  if (!box) box = runner::create_public_container("ORESMON");
   box->set("nTop", Value::num(area.top));
   box->set("nLeft", Value::num(area.left));
   box->set("nAncho", Value::num(area.right));
@@ -129,7 +129,7 @@ void INICIO(std::string_view argument) {
   // a start that ends here leaves every file as it was.
   if (auto fault = check_program_folder()) end_start_on_fault(*fault);
   xb::declare_public("ODLGMSGINI");
-  create_public_container("OAPEJEC")->add("nLinEjec", Value::num(0));
+  runner::create_public_container("OAPEJEC")->add("nLinEjec", Value::num(0));
   // Texts are already Spanish and CP1252; shared files need no system
   // settings here (the table engine's locks are the operating system's own).
   xb::ferase_file("p.dbf");

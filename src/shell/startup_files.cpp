@@ -13,7 +13,7 @@
 #include "dbf/index_bag.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "shell/open_table.h"
+#include "runner/open_table.h"
 #include "xbase/error.h"
 #include "xbase/file_lock.h"
 #include "xbase/paths.h"
@@ -104,9 +104,9 @@ Value load_printer_codes() {
   std::vector<Value> codes;
   dbf::WorkAreas& w = dbf::workareas();
   dbf::AreaSelect keep(w, w.selected());
-  dbf::WorkArea* area = open_shared("CODCHAR.DBF", "CODCHAR", "INICIO");
+  dbf::WorkArea* area = runner::open_shared("CODCHAR.DBF", "CODCHAR", "INICIO");
   if (!area) return Value::array(std::move(codes));
-  AreaCloser close(area->number());
+  runner::AreaCloser close(area->number());
   try {
     for (area->go_top(); !area->eof(); area->skip(1))
       codes.push_back(Value::array({Value::str(field_text(*area, "CODCHAR")), Value::str(field_text(*area, "TYPE"))}));

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "dbf/workareas.h"
-#include "shell/tpublic.h"
+#include "runner/tpublic.h"
 #include "xbase/codepage.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
@@ -66,7 +66,7 @@ std::string state_listing() {
   for (const std::string& name : names) {
     xb::Value v = xb::get_var(name);
     out += line(name, v);
-    if (auto box = public_container(name))
+    if (auto box = runner::public_container(name))
       for (const std::string& member : box->names()) out += line(name + ":" + member, box->get(member));
   }
   out += kRoutinesHeading;

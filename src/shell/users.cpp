@@ -5,16 +5,16 @@
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
+#include "runner/tpublic.h"
 #include "shell/product.h"
 #include "shell/rights.h"
-#include "shell/tpublic.h"
 #include "shell/users_form.h"
 #include "ui/alert.h"
 #include "xbase/error.h"
-#include "xbase/std_strings.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
+#include "xbase/std_strings.h"
 
 namespace shell {
 
@@ -245,7 +245,7 @@ void USUARIOS() {
 }
 
 void USUAACTUAL() {
-  auto c = public_container("OPSWUS");
+  auto c = runner::public_container("OPSWUS");
   std::string name = c && c->has("cUsuario") ? xb::alltrim_text(c->get("cUsuario").s()) : std::string();
   kit::Dialog dlg("DLG_USUAACTUAL", "Usuario actual");
   dlg.say(10, name.empty() ? std::string("Sistema de Seguridad no inicializado") : "Usuario: " + name);

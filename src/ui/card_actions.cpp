@@ -1,6 +1,7 @@
 #include "ui/card_actions.h"
 
 #include "dbf/workareas.h"
+#include "runner/script_runner.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -46,7 +47,7 @@ void run_card_action(CardAction which, int card_area) {
     xb::eval(action + area_code + "()");
     return;
   }
-  xb::call_function("EJECUTAR", {xb::Value::str(card_script_name(action))});
+  runner::EJECUTAR(card_script_name(action));
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include "dbf/workareas.h"
 #include "kit/app.h"
+#include "runner/script_runner.h"
 #include "ui/record_lock.h"
 #include "ui/record_pick_list.h"
 #include "ui/registration.h"
@@ -90,7 +91,7 @@ bool F4GENERAL_(const std::string& code, const std::string& var, const std::stri
   if (g == "G1") {
     xb::set_var("BBKEY", Value::str(code));
     xb::set_var("B_APLICA", Value::str(" "));
-    xb::call_function("EJECUTAR", {Value::str("zqDetG1.zq")});
+    runner::EJECUTAR("zqDetG1.zq");
     select_list_table("MAESTRO");
   }
   enum class Outcome { Cancelled, Confirmed, Chosen };
@@ -121,7 +122,7 @@ bool F4GENERAL_(const std::string& code, const std::string& var, const std::stri
   // kind of card), so it runs after every card lookup, not only after a
   // choice: a scope left behind would hide the other kinds from every
   // later seek in the chart.
-  if (outcome == Outcome::Chosen || g == "G1") xb::call_function("EJECUTAR", {Value::str("zqDetG.zq")});
+  if (outcome == Outcome::Chosen || g == "G1") runner::EJECUTAR("zqDetG.zq");
   return outcome != Outcome::Cancelled;
 }
 
@@ -131,7 +132,7 @@ bool F4INVENT_(const std::string& code, const std::string& var) {
   xb::set_var("LCANCSELE", Value::logical(false));
   xb::set_var("B_M", Value());
   const KeepRecordImage image;
-  xb::call_function("EJECUTAR", {Value::str("zqDetG2.zq")});
+  runner::EJECUTAR("zqDetG2.zq");
   select_list_table("DFAINV");
   xb::set_var(var, Value::str(code));
   dbf::WorkArea* table = areas.current();

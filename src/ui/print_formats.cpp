@@ -9,6 +9,7 @@
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
+#include "runner/script_runner.h"
 #include "ui/alert.h"
 #include "ui/expression_column.h"
 #include "ui/data_grid_object.h"
@@ -376,7 +377,7 @@ std::string SELECFRM() {
     kit::msg_alert(kBadFormatName);
     return {};
   }
-  xb::call_function("EJECUTAR", {Value::str("ZQ" + format + ".XF")});
+  runner::EJECUTAR("ZQ" + format + ".XF");
   return format;
 }
 

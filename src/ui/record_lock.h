@@ -1,6 +1,6 @@
-// The current record's lock for a write: taken with the table layer's
-// waiting lock (PROTEGER, which offers the user to retry or cancel) when it
-// is registered, else with the engine's one try.
+// The current record's lock for a write, taken with the runner's waiting
+// lock (PROTEGER mode 0: it waits, telling the user between tries, until
+// the other terminal lets go).
 #pragma once
 
 namespace dbf {

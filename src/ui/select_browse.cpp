@@ -4,6 +4,7 @@
 #include "kit/data_grid.h"
 #include "kit/dialog.h"
 #include "kit/work_area_source.h"
+#include "runner/script_runner.h"
 #include "ui/expression_column.h"
 #include "ui/oem.h"
 #include "ui/pick_list.h"
@@ -258,7 +259,7 @@ Value DBEDIT2(xb::Args& a) {
 Value DBEDIT(xb::Args& a) {
   static const char* names[] = {"X1", "Y1", "X2", "Y2", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"};
   for (size_t i = 0; i < 12; ++i) xb::declare_private(names[i], xb::arg(a, i));
-  xb::call_function("EJECUTAR", {Value::str("ZQdbedit.ZQ")});
+  runner::EJECUTAR("ZQdbedit.ZQ");
   return Value();
 }
 

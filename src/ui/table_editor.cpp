@@ -9,6 +9,7 @@
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
+#include "runner/dbuse.h"
 #include "ui/alert.h"
 #include "ui/expression_column.h"
 #include "ui/data_grid_object.h"
@@ -258,8 +259,10 @@ void MIDBU() {
     kit::msg_alert("NO Existe");
     return;
   }
-  const Value opened = xb::call_function("DBUSE", {Value::str(file), Value::str("Tempor")});
-  if ((opened.is_logical() && !opened.l()) || !dbf::workareas().current()) return;
+  runner::DbUseArgs open;
+  open.file = xb::alltrim_text(file);
+  open.alias = "Tempor";
+  if (!runner::DBUSE(open) || !dbf::workareas().current()) return;
   MIBROWSEG("Archivo: " + file);
   xb::call_function("DBCLOSEAREA");
 }

@@ -1,6 +1,7 @@
 #include "ui/ui.h"
 
 #include "kit/routines.h"
+#include "runner/runner.h"
 #include "ui/alert.h"
 #include "ui/error_handler.h"
 #include "ui/oem.h"
@@ -22,6 +23,8 @@ void init_ui() {
   // The kit's message boxes by name, early enough that start-up failures
   // reported through MSGSTOP are shown.
   kit::register_kit_routines();
+  // The screens run scripts and lock records through the runner.
+  runner::init_runner();
   register_calendar_functions();
   register_drawing_functions();
   register_printing_functions();

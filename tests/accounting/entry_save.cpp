@@ -5,8 +5,8 @@
 #include "accounting/voucher_save.h"
 #include "common/record_image.h"
 #include "common/variables.h"
-#include "data/dbuse.h"
 #include "dbf/workareas.h"
+#include "runner/dbuse.h"
 #include "xbase/dates.h"
 
 namespace ledgertest {
@@ -16,7 +16,7 @@ using xb::Value;
 bool save_in_journal_entry(const EntryVoucher& v) {
   dbf::WorkAreas& w = dbf::workareas();
   w.close_all();
-  data::DbUseArgs a;
+  runner::DbUseArgs a;
   a.file = accounting::pending_journal_path();
   a.alias = accounting::kPendingAlias;
   a.bags = Value::array({Value::str(accounting::pending_index_path())});
@@ -24,7 +24,7 @@ bool save_in_journal_entry(const EntryVoucher& v) {
   a.structure = accounting::journal_structure();
   a.mode = 0;
   w.select(0);
-  if (!data::DBUSE(a)) return false;
+  if (!runner::DBUSE(a)) return false;
   dbf::WorkArea& p = *w.area(w.find_alias(accounting::kPendingAlias));
   accounting::settle_save_on_open(p);
   w.select(p.number());

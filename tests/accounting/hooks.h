@@ -1,7 +1,8 @@
 // The installation hooks and the picker of a posting run, as the tests see
-// them: the test program registers its own EJECUTAR and MANAUTO, which hand
-// each script name, or the picker's turn, to the function set here
-// (nothing when none).
+// them: each hook is a script of the scratch company folder, run by the
+// program's runner, whose one line hands the script's name to the function
+// set here (nothing when none); the test program's MANAUTO hands "MANAUTO"
+// to it for the picker's turn.
 #pragma once
 
 #include <functional>
@@ -10,8 +11,11 @@
 namespace ledgertest {
 
 void set_script_hook(std::function<void(const std::string& name)> hook);
-// What the tests' EJECUTAR does.
+// What a hook script and the tests' MANAUTO do.
 void run_script_hook(const std::string& name);
-// "MANAUTO" is handed to the hook as its name.
+
+// Writes the posting's hook scripts ("ZQintec", "ZQintei", "ZQinte") into
+// the current folder's PRUEBA, where the runner looks for them.
+void write_hook_scripts();
 
 }  // namespace ledgertest

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "accounting/hooks.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
@@ -67,6 +68,7 @@ LedgerFolder::LedgerFolder() {
   fs::current_path(path_);
   fs::create_directory("EMP");
   enter(path_);
+  write_hook_scripts();
   W().close_all();
   dbf::Table::create("EMP/ZQMAE.DBF", kChart);
   for (const char* p : kPeriods) dbf::Table::create(std::string("EMP/ZQDAACON.") + p, kBalances);

@@ -1,7 +1,7 @@
 // The ledger's tests run on Qt's offscreen platform with the routines
-// registered as the program registers them; EJECUTAR and MANAUTO are the
-// tests' own, so that each test decides what the installation hooks and the
-// picker do (hooks.h).
+// registered as the program registers them; MANAUTO and the installation
+// hooks' scripts are the tests' own, so that each test decides what the
+// hooks and the picker do (hooks.h).
 //
 // Started as `test_accounting --post FOLDER MODE`, the program is instead a
 // second terminal posting in the company folder FOLDER/EMP:
@@ -39,6 +39,7 @@ namespace {
 
 int post_as_second_terminal(const std::string& folder, const std::string& mode) {
   ledgertest::LedgerFolder::enter(folder);
+  ledgertest::write_hook_scripts();
   int hooks = 0;
   const int die_at = mode.rfind("die-", 0) == 0 ? std::atoi(mode.c_str() + 4) : 0;
   ledgertest::set_script_hook([&](const std::string& name) {
@@ -95,10 +96,6 @@ int main(int argc, char** argv) {
     return xb::Value();
   });
   accounting::init_accounting();
-  xb::register_function("EJECUTAR", [](xb::Args& a) {
-    if (!a.empty() && a[0].is_str()) ledgertest::run_script_hook(a[0].s());
-    return xb::Value();
-  });
   if (argc == 4 && std::strcmp(argv[1], "--post") == 0) return post_as_second_terminal(argv[2], argv[3]);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

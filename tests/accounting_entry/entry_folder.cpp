@@ -9,10 +9,10 @@
 #include "accounting/voucher_buffer.h"
 #include "common/record_image.h"
 #include "common/variables.h"
-#include "data/dbuse.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "runner/dbuse.h"
 #include "xbase/dates.h"
 #include "xbase/memvars.h"
 
@@ -37,14 +37,14 @@ void add_counters() {
 
 void open_entry() {
   dbf::workareas().close_all();
-  data::DbUseArgs a;
+  runner::DbUseArgs a;
   a.file = accounting::pending_journal_path();
   a.alias = accounting::kPendingAlias;
   a.bags = Value::array({Value::str(accounting::pending_index_path())});
   a.keys = Value::array({Value::str(accounting::kPendingKey)});
   a.structure = accounting::journal_structure();
   dbf::workareas().select(0);
-  EXPECT_TRUE(data::DBUSE(a));
+  EXPECT_TRUE(runner::DBUSE(a));
   common::assign_or_publish("_ME", Value());
   common::INIC_VAR();
   accounting::open_buffer();

@@ -14,6 +14,7 @@
 namespace charttest {
 
 std::function<void(const std::string& name)> script_hook;
+bool hook_installation_scripts = false;
 
 using xb::Value;
 
@@ -23,11 +24,21 @@ void ChartTest::SetUp() {
   xb::call_function("WAITRED", {Value::integer(0)});
   kit::set_unattended_handler([this](const std::string& d) { messages_.push_back(d); });
   script_hook = [this](const std::string& name) { scripts.push_back(name); };
+  if (!hook_installation_scripts) return;
+  // The installation's scripts the chart runs, as the tests' own: each
+  // hands its name to script_hook.
+  hooks_.emplace(std::filesystem::current_path().string());
+  for (const char* name : {"ZQ0mocon", "ZQ2elcon", "ZQdabod", "zqCon33", "zqInfor"}) hooks_->hook(name);
+  testsupport::TestScripts::script_hook() = [](const std::string& name) {
+    if (script_hook) script_hook(name);
+  };
 }
 
 void ChartTest::TearDown() {
   kit::set_unattended_handler(nullptr);
+  testsupport::TestScripts::script_hook() = nullptr;
   script_hook = nullptr;
+  hooks_.reset();
   CompanyTest::TearDown();
 }
 

@@ -1,23 +1,28 @@
 // A scratch copy of the program folder with PRUEBA entered in period 01
 // (the last open one) and its core tables open, for the chart's tests.
 //
-// The test program registers its own EJECUTAR: every script name is handed
-// to script_hook. Message
+// With hook_installation_scripts (the chart's own tests), the installation's
+// scripts the chart runs are the tests' own, run by the program's runner:
+// each hands its name to script_hook; without it (the scripts' tests) the
+// installed scripts run. Message
 // windows no ScriptedUser answers are closed and their texts kept in
 // messages(), so a test states exactly what the user was told.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/company_folder.h"
+#include "test_scripts.h"
 #include "xbase/value.h"
 
 namespace charttest {
 
 extern std::function<void(const std::string& name)> script_hook;
+extern bool hook_installation_scripts;
 
 class ChartTest : public companytest::CompanyTest {
  protected:
@@ -45,10 +50,11 @@ class ChartTest : public companytest::CompanyTest {
   std::string id_at(const std::string& file, uint32_t record);
 
   std::vector<std::string>& messages() { return messages_; }
-  std::vector<std::string> scripts;  // names EJECUTAR was given
+  std::vector<std::string> scripts;  // the hooked scripts that ran
 
  private:
   std::vector<std::string> messages_;
+  std::optional<testsupport::TestScripts> hooks_;
 };
 
 }  // namespace charttest

@@ -1,6 +1,5 @@
 // The chart's tests run on Qt's offscreen platform with the routines
-// registered as the program registers them, and EJECUTAR as the tests' own
-// (chart_folder.h).
+// registered as the program registers them.
 //
 // Started as `test_chart --hold-lock TABLE FOLDER`, the program is instead
 // another terminal holding TABLE's file lock: locked, it creates
@@ -35,10 +34,7 @@ int hold_lock(const std::string& table, const std::string& folder) {
 int main(int argc, char** argv) {
   testsupport::start_program_layers();
   accounting::init_accounting();
-  xb::register_function("EJECUTAR", [](xb::Args& a) {
-    if (!a.empty() && a[0].is_str() && charttest::script_hook) charttest::script_hook(a[0].s());
-    return xb::Value();
-  });
+  charttest::hook_installation_scripts = true;
   if (argc == 4 && std::strcmp(argv[1], "--hold-lock") == 0) return hold_lock(argv[2], argv[3]);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

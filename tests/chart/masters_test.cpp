@@ -82,6 +82,9 @@ TEST_F(Masters, AWarehouseCardRefusesATakenCodeAndABadAccount) {
     kit::Expectation& card = user.on("FICHABOD").set(11, c.code);
     if (std::string(c.told) != "Bodega ya existe") card.set(15, c.account);
     card.keys("{Enter}").press("&Cancelar");
+    // An account the chart lacks opens the account lookup first; nothing
+    // chosen there, the chart's message follows.
+    if (std::string(c.account) == "1.4.35.99") user.on("EDITORVS").see("Código|Nombre").press("Cancelar");
     user.on("MSGSTOP").see(c.told).press("&Aceptar");
     accounting::ZQINCBOD();
     EXPECT_TRUE(user.done()) << user.report();

@@ -7,12 +7,12 @@
 
 #include "accounting/accounting.h"
 #include "program_layers.h"
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
 
 int main(int argc, char** argv) {
   testsupport::start_program_layers();
   accounting::init_accounting();
-  shell::init_scripts();
+  runner::init_scripts();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

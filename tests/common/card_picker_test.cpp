@@ -11,7 +11,6 @@
 #include "common/prompt_dialog.h"
 #include "company_folder.h"
 #include "kit/scripted_user.h"
-#include "script_stand_in.h"
 #include "test_png.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -76,7 +75,6 @@ class CardPicker : public companytest::CompanyTest {
                        "Cartera");
     EXPECT_TRUE(user.done()) << user.report();
   }
-  lookuptest::ScriptRunner scripts;
   PartyList list;
 };
 

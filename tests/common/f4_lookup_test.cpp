@@ -12,7 +12,7 @@
 #include "common/core_tables.h"
 #include "common/prompt_dialog.h"
 #include "company_folder.h"
-#include "script_stand_in.h"
+#include "test_scripts.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
@@ -108,7 +108,6 @@ class F4Lookup : public companytest::CompanyTest {
     xb::declare_public("XPROV_CLI", Value::str(std::string(5, ' ')), true);
   }
   static dbf::WorkArea& area(const char* alias) { return *dbf::workareas().area(dbf::workareas().find_alias(alias)); }
-  lookuptest::ScriptRunner scripts;
   ListUser list;
 };
 
@@ -206,6 +205,10 @@ TEST_F(F4Lookup, CancelLeavesTheFieldAndEveryCallerTableAsBefore) {
 }
 
 TEST_F(F4Lookup, NoListWhenNoneApplies) {
+  // Every list's script of the company folder, marked: none may run.
+  testsupport::TestScripts scripts(std::filesystem::current_path().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (xb::upper_text(e.path().filename().string()).rfind("ZQDETG", 0) == 0) scripts.mark(e.path().filename().string());
   xb::declare_public("XNOMBRE", Value::str(std::string(20, ' ')), true);
   xb::declare_public("XVALOR", Value::integer(5), true);
   // Not a lookup variable; not a text; a list already open; the balance
@@ -225,7 +228,7 @@ TEST_F(F4Lookup, NoListWhenNoneApplies) {
     xb::call_function("ZQCONTRA", {Value(), Value(), Value(), Value(), Value::str("XCODIGO")});
   }
   EXPECT_TRUE(ListUser::seen.empty());
-  EXPECT_TRUE(lookuptest::ScriptRunner::ran.empty());
+  EXPECT_TRUE(testsupport::TestScripts::ran().empty());
 }
 
 TEST_F(F4Lookup, AFailingScriptIsReportedAndOpensNoListOverTheCallersTable) {

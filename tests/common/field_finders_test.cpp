@@ -8,11 +8,9 @@
 #include "common/prompt_dialog.h"
 #include "company_folder.h"
 #include "dbf/workareas.h"
-#include "script_stand_in.h"
 #include "kit/dialog.h"
 #include "kit/dialog_object.h"
 #include "kit/scripted_user.h"
-#include "script_stand_in.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -67,7 +65,6 @@ class PromptF4 : public companytest::CompanyTest {
     xb::declare_public("G_APL", Value::str("CON"), true);
     xb::declare_public("G_CON", Value::str(""), true);
   }
-  lookuptest::ScriptRunner scripts;
 };
 
 TEST_F(PromptF4, F4InThePromptCallsTheDispatcherOnlyForLookupFields) {

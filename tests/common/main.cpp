@@ -40,7 +40,7 @@ int take_numbers(const char* folder, int kind, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testsupport::start_program_layers();
+  testsupport::start_helper_layers();
   if (argc == 5 && std::strcmp(argv[1], "--take-numbers") == 0)
     return take_numbers(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   testing::InitGoogleTest(&argc, argv);

@@ -1,9 +1,11 @@
 // Evaluation and loop helpers of the scripts, and the check hook.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/script_helpers.h"
 #include "company_folder.h"
-#include "script_stand_in.h"
+#include "test_scripts.h"
 #include "dbf/table.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -31,18 +33,17 @@ TEST(ScriptHelpers, CicloRunsTheListInOrderWhileTheConditionHolds) {
   EXPECT_EQ(xb::get_var("cRastro").s(), "123");
 }
 
-// The check script as the installation writes it; what it does is decided
-// by the test through the public cDecide.
+// The check script and the directory hook's script, run by the program's
+// runner from the company folder; what they do is decided by the test
+// through the public cDecide, which their one line runs.
 struct CheckScript {
-  static inline int runs = 0;
-  static inline std::string last;
-  lookuptest::ScriptStandIn stand_in{[](xb::Args& a) {
-    ++runs;
-    last = xb::arg(a, 0).s();
-    xb::eval(xb::get_var("cDecide").s());
-    return Value();
-  }};
-  CheckScript() { runs = 0; }
+  testsupport::TestScripts scripts{std::filesystem::current_path().string()};
+  CheckScript() {
+    scripts.write("ZQCHECK", {"&cDecide"});
+    scripts.write("ZQdir41.ZQ", {"&cDecide"});
+  }
+  static size_t runs() { return testsupport::TestScripts::ran().size(); }
+  static std::string last() { return testsupport::TestScripts::ran().back(); }
 };
 
 TEST(ScriptHelpers, ChekpasRunsTheCheckScriptOnlyForFalseAndNeverEvaluatesTheText) {
@@ -51,17 +52,17 @@ TEST(ScriptHelpers, ChekpasRunsTheCheckScriptOnlyForFalseAndNeverEvaluatesTheTex
   xb::declare_public("VZQC", Value::str("caché"), true);
   xb::declare_public("lTocado", Value::logical(false), true);
   EXPECT_TRUE(xb::call_function("CHEKPAS", {Value::str(".f. .OR. (lTocado := .T.)")}).l());
-  EXPECT_EQ(CheckScript::runs, 1);
-  EXPECT_EQ(CheckScript::last, "ZQCHECK");
+  EXPECT_EQ(CheckScript::runs(), 1u);
+  EXPECT_EQ(CheckScript::last(), "ZQCHECK");
   EXPECT_TRUE(xb::get_var("VZQC").is_nil());
   EXPECT_FALSE(xb::get_var("lTocado").l());  // the text came from a file: it is not run
   xb::declare_public("cDecide", Value::str("NO_SEGUIR := .T."), true);
   EXPECT_FALSE(common::CHEKPAS(".F."));
-  EXPECT_EQ(CheckScript::runs, 2);
+  EXPECT_EQ(CheckScript::runs(), 2u);
   for (const char* other : {".T.", "", "F", "  .F."}) {
     EXPECT_FALSE(common::CHEKPAS(other)) << other;
   }
-  EXPECT_EQ(CheckScript::runs, 2);
+  EXPECT_EQ(CheckScript::runs(), 2u);
 }
 
 TEST(ScriptHelpers, TheDirectoryHookRunsItsScriptAfresh) {
@@ -69,8 +70,8 @@ TEST(ScriptHelpers, TheDirectoryHookRunsItsScriptAfresh) {
   xb::declare_public("cDecide", Value::str("NIL"), true);
   xb::declare_public("VZQDT", Value::str("líneas de la vez anterior"), true);
   xb::call_function("ZQDIR41");
-  EXPECT_EQ(CheckScript::runs, 1);
-  EXPECT_EQ(CheckScript::last, "ZQdir41.ZQ");
+  EXPECT_EQ(CheckScript::runs(), 1u);
+  EXPECT_EQ(CheckScript::last(), "ZQdir41.ZQ");
   EXPECT_TRUE(xb::get_var("VZQDT").is_nil());
 }
 

@@ -2,8 +2,8 @@
 // alias, and the record image by prefix, field by field.
 #include "data_test_support.h"
 
-#include "data/areg.h"
 #include "kit/scripted_user.h"
+#include "runner/areg.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -61,14 +61,14 @@ TEST_F(AregTest, AnAliasCopiesTheFieldsTheTargetHasByName) {
   from.put(2, Value::integer(7));
   from.unlock_all();
   open_shared("destino.dbf", "DESTINO");
-  ASSERT_TRUE(data::AREG(Value::str("ORIGEN")));
+  ASSERT_TRUE(runner::AREG(Value::str("ORIGEN")));
   auto r = last_record();
   EXPECT_EQ(r[0].s(), "bbbb");
   EXPECT_EQ(r[1].s(), "  ");
 
   // With the second argument the current record is filled, not a new one.
   from.go_to(1);
-  ASSERT_TRUE(data::AREG(Value::str("ORIGEN"), true));
+  ASSERT_TRUE(runner::AREG(Value::str("ORIGEN"), true));
   EXPECT_EQ(dbf::workareas().current()->record_count(), 1u);
 }
 
@@ -80,7 +80,7 @@ TEST_F(AregTest, APrefixFillsEachFieldFromItsOwnVariable) {
   xb::declare_private("MVALOR", Value::str("no es un número"));
   xb::declare_private("MFECHA", Value::date(xb::ymd_to_day(2026, 12, 14)));
   xb::declare_private("MNOTA", Value::str("nota"));
-  ASSERT_TRUE(data::AREG(Value::str("M")));
+  ASSERT_TRUE(runner::AREG(Value::str("M")));
   auto r = last_record();
   EXPECT_EQ(r[0].s(), "    ");
   EXPECT_EQ(r[1].n(), 0) << "a variable of another type leaves its field blank";
@@ -91,8 +91,8 @@ TEST_F(AregTest, APrefixFillsEachFieldFromItsOwnVariable) {
 TEST_F(AregTest, OtherSourcesDoNothing) {
   make("destino.dbf", {{"A", 'C', 3}});
   open_shared("destino.dbf");
-  EXPECT_FALSE(data::AREG(Value::integer(3)));
-  EXPECT_FALSE(data::AREG(Value::str("")));
+  EXPECT_FALSE(runner::AREG(Value::integer(3)));
+  EXPECT_FALSE(runner::AREG(Value::str("")));
   EXPECT_EQ(dbf::workareas().current()->record_count(), 0u);
 }
 
@@ -106,8 +106,8 @@ TEST_F(AregTest, ACancelledAppendWritesNothing) {
   ASSERT_TRUE(other().lock_file());
   kit::ScriptedUser user;
   user.on_title("Atención...").see("Nuevo Registro").press(" Cancelar ");
-  EXPECT_FALSE(data::AREG(Value::array(std::vector<Value>{Value::str("dos")})));
-  EXPECT_TRUE(data::NETERROR());
+  EXPECT_FALSE(runner::AREG(Value::array(std::vector<Value>{Value::str("dos")})));
+  EXPECT_TRUE(runner::NETERROR());
   ASSERT_TRUE(other().close_all());
   w.go_to(1);
   EXPECT_EQ(w.get(0).s(), "uno");

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "data/net.h"
 #include "dbf/dbf_test_util.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/keyboard.h"
 #include "kit/window_view.h"
 #include "other_terminal.h"
+#include "runner/net.h"
 #include "xbase/keyboard.h"
 #include "xbase/settings.h"
 
@@ -26,8 +26,8 @@ class DataTest : public ::testing::Test {
   void SetUp() override {
     dbf::workareas().close_all();
     xb::settings() = xb::Settings();
-    data::WAITRED(1);
-    data::set_neter(false);
+    runner::WAITRED(1);
+    runner::set_neter(false);
     xb::clear_typeahead();
     kit::clear_keys();
   }

@@ -3,9 +3,9 @@
 // its bags; its arguments are privates that what it calls can see.
 #include "data_test_support.h"
 
-#include "data/dbuse.h"
-#include "data/net.h"
 #include "kit/scripted_user.h"
+#include "runner/dbuse.h"
+#include "runner/net.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
@@ -20,8 +20,8 @@ Value row(const char* name, const char* type, int width, int dec = 0) {
 class DbuseTest : public datatest::DataTest {
  protected:
   Value structure() { return Value::array(std::vector<Value>{row("CODIGO", "C", 5), row("NOMBRE", "C", 20)}); }
-  data::DbUseArgs args() {
-    data::DbUseArgs a;
+  runner::DbUseArgs args() {
+    runner::DbUseArgs a;
     a.file = dir.file("terceros");
     a.alias = "TERCEROS";
     a.bags = Value::array(std::vector<Value>{Value::str(dir.file("tercerx1")), Value::str(dir.file("tercerx2"))});
@@ -47,7 +47,7 @@ class DbuseTest : public datatest::DataTest {
 };
 
 TEST_F(DbuseTest, CreatesTheMissingTableAndBagsAndOpensShared) {
-  ASSERT_TRUE(data::DBUSE(args()));
+  ASSERT_TRUE(runner::DBUSE(args()));
   dbf::WorkArea* w = dbf::workareas().current();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->alias(), "TERCEROS");
@@ -65,12 +65,12 @@ TEST_F(DbuseTest, ModeZeroPacksModeOneZapsBothEndSharedWithBags) {
     uint32_t records_after;
   } cases[] = {{0, 2}, {1, 0}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(data::DBUSE(args()));
+    ASSERT_TRUE(runner::DBUSE(args()));
     fill();
     dbf::workareas().close_all();
-    data::DbUseArgs a = args();
+    runner::DbUseArgs a = args();
     a.mode = c.mode;
-    ASSERT_TRUE(data::DBUSE(a)) << c.mode;
+    ASSERT_TRUE(runner::DBUSE(a)) << c.mode;
     dbf::WorkArea* w = dbf::workareas().current();
     EXPECT_EQ(w->record_count(), c.records_after) << c.mode;
     EXPECT_TRUE(w->table().shared()) << c.mode;
@@ -82,21 +82,21 @@ TEST_F(DbuseTest, ModeZeroPacksModeOneZapsBothEndSharedWithBags) {
 }
 
 TEST_F(DbuseTest, ACancelledExclusivePassLeavesTheTableSharedAndUnpacked) {
-  ASSERT_TRUE(data::DBUSE(args()));
+  ASSERT_TRUE(runner::DBUSE(args()));
   fill();
   dbf::workareas().close_all();
   ASSERT_TRUE(other().open_shared(dir.file("terceros.dbf")));
   kit::ScriptedUser user;
   user.on_title("Atención...").see("Archivo Abierto").press(" Cancelar ");
-  data::DbUseArgs a = args();
+  runner::DbUseArgs a = args();
   a.mode = 0;
-  EXPECT_TRUE(data::DBUSE(a));
+  EXPECT_TRUE(runner::DBUSE(a));
   dbf::WorkArea* w = dbf::workareas().current();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->table().shared());
   EXPECT_EQ(w->record_count(), 3u) << "not packed";
   EXPECT_EQ(w->order_count(), 2);
-  EXPECT_TRUE(data::NETERROR()) << "the caller learns that the exclusive work was cancelled";
+  EXPECT_TRUE(runner::NETERROR()) << "the caller learns that the exclusive work was cancelled";
   EXPECT_TRUE(user.done()) << user.report();
 }
 
@@ -128,7 +128,7 @@ TEST_F(DbuseTest, ByNameQuickFormAndCloseArgumentAndPrivates) {
 }
 
 TEST_F(DbuseTest, IndexBuildersOpenExclusivelyAndReselectTheArea) {
-  ASSERT_TRUE(data::DBUSE(args()));
+  ASSERT_TRUE(runner::DBUSE(args()));
   fill();
   dbf::workareas().close_all();
   dbf::workareas().select(3);
@@ -136,7 +136,7 @@ TEST_F(DbuseTest, IndexBuildersOpenExclusivelyAndReselectTheArea) {
                                           Value::str("NOMBRE"), Value::str("PORNOMBRE")})
                 .n(),
             0);
-  EXPECT_EQ(data::INDEXAU(dir.file("terceros"), dir.file("tercod"), "CODIGO"), 0);
+  EXPECT_EQ(runner::INDEXAU(dir.file("terceros"), dir.file("tercod"), "CODIGO"), 0);
   EXPECT_EQ(dbf::workareas().selected(), 3);
   EXPECT_EQ(dbf::workareas().find_alias("EL_FILE"), 0);
   dbf::WorkArea& w = open_shared("terceros.dbf");
@@ -154,7 +154,7 @@ TEST_F(DbuseTest, IndexBuildersOpenExclusivelyAndReselectTheArea) {
                                           Value::str("NOMBRE"), Value::str("VIEJA")})
                 .n(),
             0);
-  EXPECT_EQ(data::INDEXAU(dir.file("terceros"), dir.file("tercod"), "CODIGO"), 0);
+  EXPECT_EQ(runner::INDEXAU(dir.file("terceros"), dir.file("tercod"), "CODIGO"), 0);
   dbf::WorkArea& again = open_shared("terceros.dbf");
   again.order_list_add(dir.file("tercod.cdx"));
   ASSERT_EQ(again.order_count(), 1);
@@ -165,9 +165,9 @@ TEST_F(DbuseTest, IndexBuildersOpenExclusivelyAndReselectTheArea) {
   ASSERT_TRUE(other().open_shared(dir.file("terceros.dbf")));
   kit::ScriptedUser user;
   user.on_title("Atención...").press(" Cancelar ");
-  data::INDEXAU(dir.file("terceros"), dir.file("otro"), "CODIGO");
+  runner::INDEXAU(dir.file("terceros"), dir.file("otro"), "CODIGO");
   EXPECT_FALSE(std::filesystem::exists(dir.file("otro.cdx")));
-  EXPECT_TRUE(data::NETERROR());
+  EXPECT_TRUE(runner::NETERROR());
   EXPECT_TRUE(user.done()) << user.report();
 }
 
@@ -175,7 +175,7 @@ TEST_F(DbuseTest, IndexBuildersOpenExclusivelyAndReselectTheArea) {
 // anew from its table by the reindex, with a message that says so; the
 // standard open then finds its records through it.
 TEST_F(DbuseTest, ADamagedBagIsRebuiltByTheReindexAndTheUserIsTold) {
-  ASSERT_TRUE(data::DBUSE(args()));
+  ASSERT_TRUE(runner::DBUSE(args()));
   fill();
   dbf::workareas().close_all();
   const struct {
@@ -193,11 +193,11 @@ TEST_F(DbuseTest, ADamagedBagIsRebuiltByTheReindexAndTheUserIsTold) {
     kit::ScriptedUser user;
     user.on("MSGALERT").see("tercerx1.cdx estaba dañado").see("Se reconstruyó a partir de").press("&Aceptar");
     user.on("MSGALERT").see("tercerx2.cdx estaba dañado").press("&Aceptar");
-    data::INDEXAU(dir.file("terceros"), dir.file("tercerx1"), "CODIGO");
+    runner::INDEXAU(dir.file("terceros"), dir.file("tercerx1"), "CODIGO");
     xb::call_function("INDEXAT", {Value::str(dir.file("terceros")), Value::str(dir.file("tercerx2")),
                                   Value::str("NOMBRE"), Value::str("TERCERX2")});
     EXPECT_TRUE(user.done()) << user.report();
-    ASSERT_TRUE(data::DBUSE(args()));
+    ASSERT_TRUE(runner::DBUSE(args()));
     dbf::WorkArea& w = *dbf::workareas().current();
     ASSERT_EQ(w.order_count(), 2);
     EXPECT_TRUE(w.seek(Value::str("C3"), false));

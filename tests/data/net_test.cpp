@@ -3,8 +3,8 @@
 // record and file locks of PROTEGER wait until the other terminal lets go.
 #include "data_test_support.h"
 
-#include "data/net.h"
 #include "kit/scripted_user.h"
+#include "runner/net.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -36,7 +36,7 @@ TEST_F(NetTest, NetuseWaitsThenTheUserCancelsOrRetries) {
       .see(path)
       .call([&](kit::WindowView& w) { buttons = buttons_of(w); })
       .press(" Cancelar ");
-  EXPECT_FALSE(data::NETUSE(path, "CUENTAS"));
+  EXPECT_FALSE(runner::NETUSE(path, "CUENTAS"));
   EXPECT_EQ(buttons, (std::vector<std::string>{" Reintentar ", " Cancelar "}));
   EXPECT_EQ(dbf::workareas().find_alias("CUENTAS"), 0);
   EXPECT_TRUE(xb::get_var("NETER").l());
@@ -47,7 +47,7 @@ TEST_F(NetTest, NetuseWaitsThenTheUserCancelsOrRetries) {
   user.on_title(kAlertTitle).call([&](kit::WindowView&) { other().close_all(); }).press(" Reintentar ");
   EXPECT_TRUE(xb::call_function("NETUSE", {Value::str(path), Value::str("CUENTAS")}).l());
   EXPECT_NE(dbf::workareas().find_alias("CUENTAS"), 0);
-  EXPECT_FALSE(data::neter());
+  EXPECT_FALSE(runner::neter());
   EXPECT_TRUE(user.done()) << user.report();
 }
 
@@ -57,18 +57,18 @@ TEST_F(NetTest, WithNoCancelOnlyRetryIsOfferedAndEscRetries) {
   std::vector<std::string> buttons;
   user.on_title(kAlertTitle).call([&](kit::WindowView& w) { buttons = buttons_of(w); }).keys("{Esc}");
   user.on_title(kAlertTitle).call([&](kit::WindowView&) { other().close_all(); }).keys("{Esc}");
-  data::NetUseOptions o;
+  runner::NetUseOptions o;
   o.no_cancel = true;
-  EXPECT_TRUE(data::NETUSE(path, "CUENTAS", o));
+  EXPECT_TRUE(runner::NETUSE(path, "CUENTAS", o));
   EXPECT_EQ(buttons, std::vector<std::string>{" Reintentar "});
-  EXPECT_FALSE(data::neter());
+  EXPECT_FALSE(runner::neter());
   EXPECT_TRUE(user.done()) << user.report();
 }
 
 TEST_F(NetTest, AKeyPressCutsTheWaitShort) {
   // Without the key the action would be tried again after half a second;
   // the key ends the tries at once, so it ran exactly once.
-  data::WAITRED(1);
+  runner::WAITRED(1);
   xb::declare_public("NTRIES", Value::integer(0), true);
   xb::push_key('x');
   kit::ScriptedUser user;
@@ -77,14 +77,14 @@ TEST_F(NetTest, AKeyPressCutsTheWaitShort) {
   EXPECT_FALSE(xb::call_function("ACCIONRED", {action, Value::str("Bloqueo de Prueba")}).l());
   EXPECT_EQ(xb::get_var("NTRIES").n(), 1);
   EXPECT_EQ(xb::keys_waiting(), 0u) << "the key that cut the wait is taken";
-  EXPECT_TRUE(data::NETERROR());
+  EXPECT_TRUE(runner::NETERROR());
   EXPECT_TRUE(user.done()) << user.report();
 }
 
 TEST_F(NetTest, AppendAndLocksGoThroughTheLoopAndNameTheLastFile) {
-  ASSERT_TRUE(data::NETUSE(path, "CUENTAS"));
-  ASSERT_TRUE(data::APPENDLOCK());
-  data::DESPROTEGER();
+  ASSERT_TRUE(runner::NETUSE(path, "CUENTAS"));
+  ASSERT_TRUE(runner::APPENDLOCK());
+  runner::DESPROTEGER();
   ASSERT_TRUE(other().open_shared(path));
   ASSERT_TRUE(other().lock_file());
   kit::ScriptedUser user;
@@ -94,12 +94,12 @@ TEST_F(NetTest, AppendAndLocksGoThroughTheLoopAndNameTheLastFile) {
       .see("No puede Obtener un Bloqueo de Archivo en este Momento.")
       .call([&](kit::WindowView&) { other().close_all(); })
       .press(" Reintentar ");
-  EXPECT_FALSE(data::APPENDLOCK());
-  EXPECT_TRUE(data::NETERROR());
+  EXPECT_FALSE(runner::APPENDLOCK());
+  EXPECT_TRUE(runner::NETERROR());
   dbf::workareas().current()->go_to(1);
-  EXPECT_FALSE(data::LOCKR());
-  EXPECT_TRUE(data::NETERROR());
-  EXPECT_TRUE(data::LOCKF());
+  EXPECT_FALSE(runner::LOCKR());
+  EXPECT_TRUE(runner::NETERROR());
+  EXPECT_TRUE(runner::LOCKF());
   EXPECT_TRUE(dbf::workareas().current()->table().file_locked());
   EXPECT_TRUE(user.done()) << user.report();
 }
@@ -130,7 +130,7 @@ TEST_F(NetTest, ProtegerWaitsForTheOtherTerminalShowingItsMessage) {
     EXPECT_TRUE(xb::call_function("PROTEGER", {Value::integer(c.mode)}).l()) << c.mode;
     dbf::Table& t = dbf::workareas().current()->table();
     EXPECT_TRUE(c.mode == 0 ? t.record_locked(1) : t.file_locked()) << c.mode;
-    data::DESPROTEGER();
+    runner::DESPROTEGER();
     EXPECT_FALSE(t.record_locked(1) || t.file_locked());
     EXPECT_TRUE(user.done()) << user.report();
   }
@@ -141,16 +141,16 @@ TEST_F(NetTest, ProtegerModeTwoTriesOnceAndNoTableNeedsNoLock) {
   ASSERT_TRUE(other().open_shared(path));
   ASSERT_TRUE(other().lock_file());
   kit::ScriptedUser user;  // no message at all
-  EXPECT_FALSE(data::PROTEGER(2));
+  EXPECT_FALSE(runner::PROTEGER(2));
   ASSERT_TRUE(other().close_all());
-  EXPECT_TRUE(data::PROTEGER(2));
+  EXPECT_TRUE(runner::PROTEGER(2));
   a.unlock_all();
-  data::set_neter(true);
-  EXPECT_FALSE(data::PROTEGER(2)) << "a raised failure flag makes the try fail";
-  data::set_neter(false);
+  runner::set_neter(true);
+  EXPECT_FALSE(runner::PROTEGER(2)) << "a raised failure flag makes the try fail";
+  runner::set_neter(false);
   dbf::workareas().close_all();
-  EXPECT_TRUE(data::PROTEGER(0));
-  EXPECT_TRUE(data::PROTEGER(1));
+  EXPECT_TRUE(runner::PROTEGER(0));
+  EXPECT_TRUE(runner::PROTEGER(1));
   EXPECT_TRUE(user.done()) << user.report();
 }
 
@@ -169,9 +169,9 @@ TEST_F(NetTest, OtherOpenFailuresGoToTheErrorHandler) {
     return xb::ErrorAction::Default;
   });
   kit::ScriptedUser user;
-  EXPECT_TRUE(data::NETUSE(missing, "NUEVA"));
-  EXPECT_FALSE(data::NETUSE(dir.file("otra.dbf"), "OTRA"));
-  EXPECT_TRUE(data::NETERROR()) << "the default answer leaves the failure flag set";
+  EXPECT_TRUE(runner::NETUSE(missing, "NUEVA"));
+  EXPECT_FALSE(runner::NETUSE(dir.file("otra.dbf"), "OTRA"));
+  EXPECT_TRUE(runner::NETERROR()) << "the default answer leaves the failure flag set";
   xb::set_error_handler(previous);
   EXPECT_EQ(seen, (std::vector<std::string>{"21 " + missing, "21 " + dir.file("otra.dbf")}));
   EXPECT_TRUE(user.done()) << user.report();
@@ -180,7 +180,7 @@ TEST_F(NetTest, OtherOpenFailuresGoToTheErrorHandler) {
 TEST_F(NetTest, WaitredKeepsThePeriod) {
   EXPECT_EQ(xb::call_function("WAITRED", {Value::integer(2)}).n(), 2);
   EXPECT_EQ(xb::call_function("WAITRED").n(), 2);
-  EXPECT_EQ(data::WAITRED(), 2);
+  EXPECT_EQ(runner::WAITRED(), 2);
 }
 
 }  // namespace

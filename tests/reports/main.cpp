@@ -6,13 +6,13 @@
 
 #include "program_layers.h"
 #include "reports/reports.h"
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
 #include "shell/shell_functions.h"
 
 int main(int argc, char** argv) {
   testsupport::start_program_layers();
   shell::register_shell_functions();
-  shell::init_scripts();
+  runner::init_scripts();
   reports::init_reports();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

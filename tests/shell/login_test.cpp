@@ -6,12 +6,12 @@
 #include <iterator>
 
 #include "kit/scripted_user.h"
+#include "runner/tpublic.h"
 #include "shell/login.h"
 #include "shell/main_window_support.h"
 #include "shell/password.h"
 #include "shell/rights.h"
 #include "shell/startup.h"
-#include "shell/tpublic.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
 
@@ -24,7 +24,7 @@ std::string file_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string opswus(const char* member) { return shell::public_container("OPSWUS")->get(member).s(); }
+std::string opswus(const char* member) { return runner::public_container("OPSWUS")->get(member).s(); }
 
 shell::UserRecord user(const std::string& name, const std::string& camino = {}) {
   shell::UserRecord u = shell::new_user(name);

@@ -10,6 +10,7 @@
 
 #include "kit/layout_check.h"
 #include "kit/scripted_user.h"
+#include "runner/tpublic.h"
 #include "shell/login.h"
 #include "shell/main_window.h"
 #include "shell/main_window_support.h"
@@ -17,7 +18,6 @@
 #include "shell/missing_option.h"
 #include "shell/public_state.h"
 #include "shell/startup_stubs.h"
-#include "shell/tpublic.h"
 #include "shell/users.h"
 #include "ui/progress.h"
 #include "xbase/eval.h"
@@ -233,7 +233,7 @@ TEST(MainWindow, ItsPiecesAnswerScriptsThroughTheirPublics) {
 TEST(MainWindow, TheProgressBoxesKeepTheirMembersOfOap1) {
   MainWindowFolder folder;
   shell::PUBLICWIN();
-  auto oap1 = shell::public_container("OAP1");
+  auto oap1 = runner::public_container("OAP1");
   ASSERT_TRUE(oap1);
   ui::MSGMETER3();
   EXPECT_FALSE(oap1->get("lEndGauge").l());

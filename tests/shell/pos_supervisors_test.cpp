@@ -10,14 +10,14 @@
 #include "common/common.h"
 #include "common/company_table.h"
 #include "data/data.h"
-#include "data/dbuse.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "runner/dbuse.h"
+#include "runner/tpublic.h"
 #include "shell/main_window_support.h"
 #include "shell/pos_supervisors.h"
 #include "shell/public_state.h"
 #include "shell/rights.h"
-#include "shell/tpublic.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -136,11 +136,11 @@ TEST_F(PosSupervisors, ApprovalLogsTheActionAndNamesTheSupervisor) {
   auto row = [](const char* n, const char* t, int w, int d) {
     return Value::array({Value::str(n), Value::str(t), Value::integer(w), Value::integer(d)});
   };
-  data::DbUseArgs buffer;
+  runner::DbUseArgs buffer;
   buffer.file = "buffer.dbf";
   buffer.alias = "BUFFER";
   buffer.structure = Value::array({row("NO_PARTE", "C", 15, 0), row("CANTIDAD", "N", 12, 2), row("PRECI_TOT", "N", 14, 2)});
-  ASSERT_TRUE(data::DBUSE(buffer));
+  ASSERT_TRUE(runner::DBUSE(buffer));
   dbf::WorkArea& b = *dbf::workareas().current();
   ASSERT_TRUE(b.append_blank());
   common::put_field(b, "NO_PARTE", Value::str("ART-9"));
@@ -156,8 +156,8 @@ TEST_F(PosSupervisors, ApprovalLogsTheActionAndNamesTheSupervisor) {
     EXPECT_TRUE(xb::call_function("LGETPASSUPP", {Value::str(code)}).l()) << code;
     EXPECT_TRUE(user.done()) << code << user.report();
   }
-  EXPECT_EQ(xb::alltrim_text(shell::public_container("OAPOS")->get("NombSup").s()), "MARTA");
-  EXPECT_EQ(xb::alltrim_text(shell::public_container("OAPOS")->get("ClavSup").s()), "");
+  EXPECT_EQ(xb::alltrim_text(runner::public_container("OAPOS")->get("NombSup").s()), "MARTA");
+  EXPECT_EQ(xb::alltrim_text(runner::public_container("OAPOS")->get("ClavSup").s()), "");
   const auto rows = log();
   // A return takes the line being typed; the line actions on the sale
   // ("02", "03", "09") its current row; the others no item at all.

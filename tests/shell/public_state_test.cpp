@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/keyed_store.h"
+#include "runner/runner.h"
+#include "runner/tpublic.h"
 #include "shell/shell_functions.h"
 #include "shell/support.h"
-#include "shell/tpublic.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -71,7 +73,7 @@ TEST_F(PublicState, EveryContainerStartsWithItsMembersAndValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.container);
-    auto box = shell::public_container(c.container);
+    auto box = runner::public_container(c.container);
     ASSERT_NE(box, nullptr);
     std::vector<std::string> want_names;
     for (const auto& [name, value] : c.members) {
@@ -210,11 +212,11 @@ TEST_F(PublicState, PublicwinAgainResetsValuesButKeepsBareDeclarations) {
   shell::PUBLICWIN();
   xb::set_var("OWIN", S("ventana"));
   xb::set_var("LSELEPESQ", F());
-  shell::public_container("OAP99")->set("cModulo", S("X"));
+  runner::public_container("OAP99")->set("cModulo", S("X"));
   shell::PUBLICWIN();
   EXPECT_TRUE(same_value(xb::get_var("OWIN"), S("ventana")));
   EXPECT_TRUE(same_value(xb::get_var("LSELEPESQ"), T()));
-  EXPECT_TRUE(same_value(shell::public_container("OAP99")->get("cModulo"), blanks(8)));
+  EXPECT_TRUE(same_value(runner::public_container("OAP99")->get("cModulo"), blanks(8)));
 }
 
 TEST_F(PublicState, MinfexbodRunsTheItemReportWithoutWaiting) {
@@ -242,12 +244,12 @@ TEST_F(PublicState, MinfexbodRunsTheItemReportWithoutWaiting) {
 }
 
 TEST(Estatica, KeepsOneValuePerNameIgnoringCase) {
-  shell::register_shell_functions();
-  EXPECT_TRUE(same_value(shell::ESTATICA("prueba1"), Value()));  // new, no value
-  EXPECT_TRUE(same_value(shell::ESTATICA("PRUEBA1"), Value()));
-  EXPECT_TRUE(same_value(shell::ESTATICA("Prueba2", N(7)), Value()));  // new: NIL back
-  EXPECT_TRUE(same_value(shell::ESTATICA("PRUEBA2", N(8)), N(7)));     // old value back, new stored
-  EXPECT_TRUE(same_value(shell::ESTATICA("prueba2"), N(8)));
+  runner::init_runner();
+  EXPECT_TRUE(same_value(runner::ESTATICA("prueba1"), Value()));  // new, no value
+  EXPECT_TRUE(same_value(runner::ESTATICA("PRUEBA1"), Value()));
+  EXPECT_TRUE(same_value(runner::ESTATICA("Prueba2", N(7)), Value()));  // new: NIL back
+  EXPECT_TRUE(same_value(runner::ESTATICA("PRUEBA2", N(8)), N(7)));     // old value back, new stored
+  EXPECT_TRUE(same_value(runner::ESTATICA("prueba2"), N(8)));
   // By name, a NIL second argument is no value.
   EXPECT_TRUE(same_value(xb::call_function("ESTATICA", {S("prueba2"), Value()}), N(8)));
   EXPECT_TRUE(same_value(xb::call_function("ESTATICA", {S("prueba2"), S("x")}), N(8)));

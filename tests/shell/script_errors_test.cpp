@@ -11,9 +11,9 @@
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/scripted_user.h"
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
+#include "runner/tpublic.h"
 #include "shell/support.h"
-#include "shell/tpublic.h"
 #include "ui/error_handler.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -40,7 +40,7 @@ class ScriptErrors : public ::testing::Test {
     xb::init_runtime();
     dbf::init_engine();
     ui::init_error_handler();
-    shell::init_scripts();
+    runner::init_scripts();
     // Fails while fails_left() > 0, then gives 7: a step that a retry mends.
     xb::register_function("FALLAPRIMERO", [](xb::Args&) {
       if (fails_left() > 0) {
@@ -101,7 +101,7 @@ TEST_F(ScriptErrors, ReintentarRepeatsTheFailingStepWithTheTablesOpen) {
       })
       .press("Reintentar");
   // Reintentar goes back to the step once the main window runs.
-  shell_test::in_main_window([] { shell::EJECUTAR("ZQfalla"); });
+  shell_test::in_main_window([] { runner::EJECUTAR("ZQfalla"); });
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("NA").n(), 7);  // the call ran again and succeeded
   EXPECT_EQ(xb::get_var("NB").n(), 2);
@@ -121,7 +121,7 @@ TEST_F(ScriptErrors, ReintentarRepeatsTheFailingStepWithTheTablesOpen) {
 TEST_F(ScriptErrors, OmitirGoesOnWithTheNextLine) {
   kit::ScriptedUser user;
   user.on_title(kTitle).see("   Llamado por EJECUTAR(2)  : nA := FALLAPRIMERO() - Lin.: 2").press("Omitir");
-  shell::EJECUTAR("ZQfalla");
+  runner::EJECUTAR("ZQfalla");
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(xb::get_var("NA").is_nil());  // the failing call's default
   EXPECT_EQ(xb::get_var("NB").n(), 2);
@@ -135,7 +135,7 @@ TEST_F(ScriptErrors, SalirClosesEveryTableAndEndsTheProgram) {
   user.on_title(kTitle).press("Salir");
   int exit_code = 0;
   try {
-    shell::EJECUTAR("ZQfalla");
+    runner::EJECUTAR("ZQfalla");
     ADD_FAILURE() << "the program should end";
   } catch (const xb::QuitRequest& q) {
     exit_code = q.exit_code;
@@ -150,7 +150,7 @@ TEST_F(ScriptErrors, SalirClosesEveryTableAndEndsTheProgram) {
 TEST_F(ScriptErrors, DivisionByZeroGivesZeroWithoutDialogOrLog) {
   kit::ScriptedUser user;  // expects no window at all
   folder_.write("PRUEBA/ZQCERO", "nA := 10 / 0\r\nnB := nA + 1");
-  shell::EJECUTAR("ZQCERO");
+  runner::EJECUTAR("ZQCERO");
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("NA").n(), 0);
   EXPECT_EQ(xb::get_var("NB").n(), 1);
@@ -159,7 +159,7 @@ TEST_F(ScriptErrors, DivisionByZeroGivesZeroWithoutDialogOrLog) {
 
 TEST_F(ScriptErrors, TheLogNeverHoldsAPassword) {
   xb::declare_private("CCLAVEUSU", Value::str("s3cr3tA"));
-  auto users = shell::create_public_container("OPSWUS");
+  auto users = runner::create_public_container("OPSWUS");
   users->add("xg_Clave", Value::str("Zz9pw"));
   users->add("cUsuario", Value::str("ANA"));
   xb::declare_private("CCOPIA", Value::str("Zz9pw"));  // a copy under a harmless name
@@ -169,7 +169,7 @@ TEST_F(ScriptErrors, TheLogNeverHoldsAPassword) {
                 "nA := cClaveUsu * 2\r\nnB := \"s3cr3tA\" + CCOPIA + 1\r\ncClaveNueva := \"N3wP4ss\" * 2");
   kit::ScriptedUser user;
   for (int i = 0; i < 3; ++i) user.on_title(kTitle).press("Omitir");
-  shell::EJECUTAR("ZQCLAVE");
+  runner::EJECUTAR("ZQCLAVE");
   EXPECT_TRUE(user.done()) << user.report();
   auto log = log_entries();
   ASSERT_EQ(log.size(), 3u);

@@ -8,9 +8,9 @@
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
+#include "runner/tpublic.h"
 #include "shell/support.h"
-#include "shell/tpublic.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -35,11 +35,11 @@ class ScriptRunner : public ::testing::Test {
   void SetUp() override {
     xb::init_runtime();
     dbf::init_engine();
-    shell::init_scripts();
+    runner::init_scripts();
     shell_test::capture_messages();
     old_handler_ = xb::set_error_handler([this](xb::Error& e) {
       Seen s{e, xb::get_var("G_REP").s(), Value(), {}};
-      if (auto c = shell::public_container("OAPEJEC")) s.line_number = c->get("NLINEJEC");
+      if (auto c = runner::public_container("OAPEJEC")) s.line_number = c->get("NLINEJEC");
       for (int i = 0; i < xb::call_depth(); ++i) s.calls += xb::proc_name(i) + "(" + std::to_string(xb::proc_line(i)) + ") ";
       seen_.push_back(s);
       return xb::ErrorAction::Default;
@@ -47,10 +47,10 @@ class ScriptRunner : public ::testing::Test {
     frame_ = std::make_unique<xb::PrivateFrame>("PRUEBA_CALLER");
     xb::declare_private("_FORM", Value::array({Value::str("EXT")}));
     for (const char* v : {"CORIGEN", "NA", "NB", "NSUM"}) xb::declare_private(v);
-    old_sink_ = shell::set_script_sink([this](const std::string& l) { out_.push_back(l); });
+    old_sink_ = runner::set_script_sink([this](const std::string& l) { out_.push_back(l); });
   }
   void TearDown() override {
-    shell::set_script_sink(old_sink_);
+    runner::set_script_sink(old_sink_);
     dbf::workareas().close_all();
     frame_.reset();
     xb::set_error_handler(old_handler_);
@@ -80,7 +80,7 @@ class ScriptRunner : public ::testing::Test {
   shell_test::ProgramFolder folder_;
   std::unique_ptr<xb::PrivateFrame> frame_;
   xb::ErrorHandler old_handler_;
-  shell::ScriptSink old_sink_;
+  runner::ScriptSink old_sink_;
   std::vector<Seen> seen_;
   std::vector<std::string> out_;
 };
@@ -105,36 +105,36 @@ TEST_F(ScriptRunner, LooksInTheProgramFolderThenPruebaThenTheLibrary) {
   };
   for (const auto& c : cases) {
     xb::set_var("CORIGEN", Value::str(""));
-    shell::EJECUTAR(c.name, c.text);
+    runner::EJECUTAR(c.name, c.text);
     EXPECT_EQ(xb::get_var("CORIGEN").s(), c.want) << c.name;
   }
   EXPECT_TRUE(fs::exists(folder_.path() / "ZQFUENTE.CDX"));  // built on first use
   fs::remove(folder_.path() / "PRUEBA" / "ZQTASK1");
-  shell::EJECUTAR("ZQtask1");
+  runner::EJECUTAR("ZQtask1");
   EXPECT_EQ(xb::get_var("CORIGEN").s(), "biblioteca");
   EXPECT_TRUE(seen_.empty());
   EXPECT_EQ(dbf::workareas().used_areas().size(), 0u);  // the library is closed again
 }
 
 TEST_F(ScriptRunner, KeepsTheLinesOfListedKeysUntilTheCacheIsCleared) {
-  EXPECT_EQ(shell::script_cache_key("ZQtask1"), "ZQT");
-  EXPECT_EQ(shell::script_cache_key("ZQINICI.ZQ"), "ZQIZ");
-  EXPECT_EQ(shell::script_cache_key("ZQtask3.1"), "ZQT1");
+  EXPECT_EQ(runner::script_cache_key("ZQtask1"), "ZQT");
+  EXPECT_EQ(runner::script_cache_key("ZQINICI.ZQ"), "ZQIZ");
+  EXPECT_EQ(runner::script_cache_key("ZQtask3.1"), "ZQT1");
   xb::set_var("_FORM", Value::array({Value::str("EXT"), Value::str("zqt")}));
   folder_.write("PRUEBA/ZQTASK1", "nA := 1\r\n// comentario\r\nnB := 1");
-  shell::EJECUTAR("ZQtask1");
+  runner::EJECUTAR("ZQtask1");
   const Value cached = xb::get_var("VZQT");
   ASSERT_TRUE(cached.is_array());
   EXPECT_TRUE(shell_test::same_value(cached, Value::array({Value::str("nA := 1"), Value::str("nB := 1")})));
   folder_.write("PRUEBA/ZQTASK1", "nA := 2");
-  shell::EJECUTAR("ZQtask1");
+  runner::EJECUTAR("ZQtask1");
   EXPECT_EQ(xb::get_var("NA").n(), 1);  // the kept lines ran, not the file
   xb::set_var("VZQT", Value());
-  shell::EJECUTAR("ZQtask1");
+  runner::EJECUTAR("ZQtask1");
   EXPECT_EQ(xb::get_var("NA").n(), 2);
   // A key that _FORM does not list is read afresh every time.
   folder_.write("PRUEBA/OTRO", "nA := 3");
-  shell::EJECUTAR("OTRO");
+  runner::EJECUTAR("OTRO");
   EXPECT_FALSE(xb::var_exists("VOTR"));
 }
 
@@ -148,22 +148,22 @@ TEST_F(ScriptRunner, SplitsOnCrLfOnly) {
       {"a\r\n\r\n   \r\n  // nota\r\nb\r\n", {"a", "b"}},
       {"", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::split_script_lines(c.text), c.lines) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(runner::split_script_lines(c.text), c.lines) << c.text;
 }
 
 TEST_F(ScriptRunner, WritesTextLinesAndValuesOnlyWhileOutputIsOn) {
   folder_.write("PRUEBA/SALIDA", "[Título de la factura]\r\n\"abc\"\r\n.T.\r\nNIL\r\n{'x','y'}\r\n[nA := 5]\r\nnB := 7");
   const Value console = xb::change_set(xb::_SET_CONSOLE, Value::logical(true));
-  shell::EJECUTAR("SALIDA");
+  runner::EJECUTAR("SALIDA");
   EXPECT_EQ(out_, (std::vector<std::string>{"[Título de la factura]", "abc", "x", "y"}));
   EXPECT_TRUE(xb::get_var("NA").is_nil());  // a "[" line with ":=" is skipped
   EXPECT_EQ(xb::get_var("NB").n(), 7);
   out_.clear();
   xb::change_set(xb::_SET_CONSOLE, Value::logical(false));
-  shell::EJECUTAR("SALIDA");
+  runner::EJECUTAR("SALIDA");
   EXPECT_TRUE(out_.empty());
   xb::change_set(xb::_SET_PRINTER, Value::logical(true));
-  shell::EJECUTAR("SALIDA");
+  runner::EJECUTAR("SALIDA");
   EXPECT_EQ(out_.size(), 4u);
   xb::change_set(xb::_SET_PRINTER, Value::logical(false));
   xb::change_set(xb::_SET_CONSOLE, console);
@@ -179,7 +179,7 @@ TEST_F(ScriptRunner, PrintedLinesGoToThePrinterAndAlternateFiles) {
   xb::change_set(xb::_SET_ALTFILE, Value::str("ALT.TXT"), Value::logical(true));
   xb::change_set(xb::_SET_PRINTER, Value::logical(true));
   xb::change_set(xb::_SET_ALTERNATE, Value::logical(true));
-  shell::EJECUTAR("LISTA");
+  runner::EJECUTAR("LISTA");
   xb::change_set(xb::_SET_PRINTER, Value::logical(false));
   xb::change_set(xb::_SET_ALTERNATE, Value::logical(false));
   xb::change_set(xb::_SET_PRINTFILE, Value::str(""));
@@ -195,7 +195,7 @@ TEST_F(ScriptRunner, PrintedLinesGoToThePrinterAndAlternateFiles) {
 
 TEST_F(ScriptRunner, ExitEndsTheRunAfterItsLine) {
   folder_.write("PRUEBA/FIN", "nA := 1\r\n_Exit := .T.\r\nnA := 2");
-  shell::EJECUTAR("FIN");
+  runner::EJECUTAR("FIN");
   EXPECT_EQ(xb::get_var("NA").n(), 1);
   EXPECT_FALSE(xb::var_exists("_EXIT"));  // the run's privates are gone
   EXPECT_FALSE(xb::var_exists("G_REP"));
@@ -213,7 +213,7 @@ TEST_F(ScriptRunner, LinesPassVariablesByReferenceAndEvaluateLeftToRight) {
                 "nB := nLocal + aLista[1]\r\n"
                 "nSum := (nA := nA * 10) + (nA := nA + 1)");
   xb::set_var("NA", Value::integer(1));
-  shell::EJECUTAR("REFS");
+  runner::EJECUTAR("REFS");
   EXPECT_TRUE(seen_.empty()) << seen_[0].error.description;
   EXPECT_EQ(xb::get_var("NB").n(), 20);
   EXPECT_EQ(xb::get_var("NSUM").n(), 41);
@@ -223,7 +223,7 @@ TEST_F(ScriptRunner, LinesPassVariablesByReferenceAndEvaluateLeftToRight) {
 
 TEST_F(ScriptRunner, AFailingLineGoesToTheHandlerAndTheRunGoesOn) {
   folder_.write("PRUEBA/FALLA", "nA := 1\r\nnA := NOEXISTE( nA )\r\nnB := 2\r\nBREAK()\r\nnSum := 3");
-  shell::EJECUTAR("FALLA");
+  runner::EJECUTAR("FALLA");
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].error.gen_code, xb::EG_NOFUNC);
   EXPECT_EQ(seen_[0].g_rep, "nA := NOEXISTE( nA )");
@@ -231,7 +231,7 @@ TEST_F(ScriptRunner, AFailingLineGoesToTheHandlerAndTheRunGoesOn) {
   EXPECT_NE(seen_[0].calls.find("EJECUTAR(2) PRUEBA_CALLER"), std::string::npos) << seen_[0].calls;
   EXPECT_EQ(xb::get_var("NB").n(), 2);
   EXPECT_EQ(xb::get_var("NSUM").n(), 3);  // a BREAK abandons only its line
-  EXPECT_EQ(shell::public_container("OAPEJEC")->get("NLINEJEC").n(), 0);  // back to the outer value
+  EXPECT_EQ(runner::public_container("OAPEJEC")->get("NLINEJEC").n(), 0);  // back to the outer value
 }
 
 TEST_F(ScriptRunner, ANameThatLeavesItsFolderRunsNothing) {
@@ -239,7 +239,7 @@ TEST_F(ScriptRunner, ANameThatLeavesItsFolderRunsNothing) {
   folder_.write("X.ZQ", "nA := 9");
   for (const char* name : {"sub\\X.ZQ", "..\\X.ZQ", "../X.ZQ", "C:X.ZQ", "PRUEBA\\..\\X", ".."}) {
     seen_.clear();
-    shell::EJECUTAR(name);
+    runner::EJECUTAR(name);
     EXPECT_TRUE(xb::get_var("NA").is_nil()) << name;
     ASSERT_EQ(seen_.size(), 1u) << name;
     EXPECT_NE(seen_[0].error.description.find("Nombre de script no permitido"), std::string::npos) << name;
@@ -261,7 +261,7 @@ TEST_F(ScriptRunner, RunsClosuresOverEveryRecordAndReselectsTheCallersArea) {
   xb::set_var("NSUM", Value::array(std::vector<Value>{}));
   // A line holding ":=" is run for its effect only, so the closure adds.
   folder_.write("PRUEBA/SUMA", "{|| AADD( nSum, VALOR ) }\r\nDBSELECTAREA(7)");
-  shell::EJECUTAR("SUMA");
+  runner::EJECUTAR("SUMA");
   EXPECT_TRUE(shell_test::same_value(xb::get_var("NSUM"), Value::array({Value::num(2), Value::num(3), Value::num(5)})));
   EXPECT_EQ(dbf::workareas().selected(), a.number());
 }

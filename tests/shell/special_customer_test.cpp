@@ -6,11 +6,11 @@
 
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "runner/tpublic.h"
 #include "shell/addons.h"
 #include "shell/public_state.h"
 #include "shell/shell_functions.h"
 #include "shell/support.h"
-#include "shell/tpublic.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -91,7 +91,7 @@ class CheckCliEsp : public ::testing::Test {
   void rows(std::vector<ClienteRow> r) {
     shell::set_cliente_reader([r] { return r; });
   }
-  std::shared_ptr<shell::TPublic> ext() { return shell::public_container("OAEXT1"); }
+  std::shared_ptr<runner::TPublic> ext() { return runner::public_container("OAEXT1"); }
   shell_test::ProgramFolder folder_;
 };
 

@@ -1,8 +1,8 @@
-#include "shell/tpublic.h"
+#include "runner/tpublic.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/shell_functions.h"
+#include "runner/runner.h"
 #include "shell/support.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -31,7 +31,7 @@ std::string error_of(const std::function<void()>& f) {
 }
 
 TEST(TPublic, MembersAreAddedReadAndAssignedAsMessagesIgnoringCase) {
-  auto c = shell::make_tpublic();
+  auto c = runner::make_tpublic();
   xb::ObjectPtr o = c;
   EXPECT_TRUE(same_value(send(o, "ADD", {Value::str("cModulo"), Value::str("        ")}), Value()));
   send(o, "ADD", {Value::str("nLinEjec")});  // no value: NIL
@@ -50,7 +50,7 @@ TEST(TPublic, MembersAreAddedReadAndAssignedAsMessagesIgnoringCase) {
 }
 
 TEST(TPublic, UnknownMembersRaiseTheContainersError) {
-  auto c = shell::make_tpublic();
+  auto c = runner::make_tpublic();
   c->add("lSalir", Value::logical(false));
   xb::ObjectPtr o = c;
   xb::Args none;
@@ -65,12 +65,12 @@ TEST(TPublic, UnknownMembersRaiseTheContainersError) {
 
 TEST(TPublic, ContainersLiveInPublicsAndAreCreatedByName) {
   xb::release_all_publics();
-  auto c = shell::create_public_container("OPRUEBA");
+  auto c = runner::create_public_container("OPRUEBA");
   c->add("x", Value::num(1));
-  EXPECT_EQ(shell::public_container("oPrueba"), c);
-  EXPECT_EQ(shell::public_container("NOEXISTE"), nullptr);
+  EXPECT_EQ(runner::public_container("oPrueba"), c);
+  EXPECT_EQ(runner::public_container("NOEXISTE"), nullptr);
 
-  shell::register_shell_functions();
+  runner::init_runner();
   Value made = xb::call_function("TPUBLIC");
   ASSERT_TRUE(made.is_object());
   EXPECT_EQ(made.o()->class_name(), "TPUBLIC");
@@ -85,12 +85,12 @@ namespace {
 TEST(TPublic, ScriptsReachMembersThroughTheEvaluator) {
   xb::init_runtime();
   xb::release_all_publics();
-  shell::register_shell_functions();
+  runner::init_runner();
   xb::eval("PUBLIC oPrueba := TPublic():New()");
   xb::eval("oPrueba:Add(\"cModulo\", Space(8))");
   EXPECT_TRUE(same_value(xb::eval("Len(oPrueba:CMODULO)"), Value::num(8)));
   xb::eval("oPrueba:cModulo := \"CON\"");
-  EXPECT_TRUE(same_value(shell::public_container("OPRUEBA")->get("cModulo"), Value::str("CON")));
+  EXPECT_TRUE(same_value(runner::public_container("OPRUEBA")->get("cModulo"), Value::str("CON")));
 
   std::vector<std::string> seen;
   auto old = xb::set_error_handler([&](xb::Error& e) {

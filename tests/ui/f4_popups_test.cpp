@@ -1,7 +1,7 @@
 // The F4 pop-ups over real tables and the installed lookup scripts: a code
 // confirmed with Enter stands, F4 opens the pick list of the cards, a
 // choice reaches the variable and, under the record lock, the caller's
-// record; a cancel or a refused lock writes nothing.
+// record; a cancel writes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "kit/keyboard.h"
 #include "kit/scripted_user.h"
 #include "ui/f4_popups.h"
+#include "test_scripts.h"
 #include "ui_test_support.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -25,9 +26,6 @@
 namespace {
 
 using xb::Value;
-
-using Lock = uitest::LockStandIn;
-Lock& lock() { return uitest::lock_stand_in(); }
 
 class F4Popups : public ::testing::Test {
  protected:
@@ -44,14 +42,13 @@ class F4Popups : public ::testing::Test {
     kit::clear_keys();
     const std::string program = (std::filesystem::path(ZQ_BINARY_DIR) / "program").string();
     kit::set_program_folder(program);
-    uitest::register_script_runner();
-    uitest::scripts().folder = program;
-    uitest::scripts().run.clear();
-    uitest::register_lock_stand_in();
+    // The installed lookup scripts, run by the program's runner from the
+    // test's folder.
+    scripts_.emplace(dir_);
+    for (const char* name : {"zqDetG1.zq", "zqDetG.zq", "zqDetG2.zq"}) scripts_->copy_from(program, name);
     xb::register_functions({
         {"BUSNOM", [](xb::Args& a) { return Value::str("Cuenta " + xb::arg(a, 0).s()); }},
     });
-    lock() = Lock();
     dbf::OpenOptions opt;
     opt.new_area = true;
     const std::string chart = dir_ + "/zqmae.dbf";
@@ -82,6 +79,7 @@ class F4Popups : public ::testing::Test {
     kit::set_program_folder({});
     xb::settings() = xb::Settings();
     xb::set_last_key(0);
+    scripts_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     frame_.reset();
@@ -91,6 +89,7 @@ class F4Popups : public ::testing::Test {
   static std::string padded(const std::string& code) { return code + std::string(20 - code.size(), ' '); }
   std::string dir_;
   std::optional<xb::PrivateFrame> frame_;
+  std::optional<testsupport::TestScripts> scripts_;
 };
 
 TEST_F(F4Popups, ACodeConfirmedWithEnterThatTheChartHoldsStandsWithoutAList) {
@@ -100,7 +99,7 @@ TEST_F(F4Popups, ACodeConfirmedWithEnterThatTheChartHoldsStandsWithoutAList) {
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("MCUENTA").s(), padded("1110"));
   EXPECT_EQ(written(), "9999");
-  EXPECT_EQ(uitest::scripts().run, (std::vector<std::string>{"zqDetG1.zq", "zqDetG.zq"}));
+  EXPECT_EQ(testsupport::TestScripts::ran(), (std::vector<std::string>{"zqDetG1.zq", "zqDetG.zq"}));
   EXPECT_TRUE(xb::get_var("GRUPO1").l());
   EXPECT_FALSE(xb::get_var("GRUPO3").l());
 }
@@ -108,17 +107,14 @@ TEST_F(F4Popups, ACodeConfirmedWithEnterThatTheChartHoldsStandsWithoutAList) {
 TEST_F(F4Popups, AChoiceFromTheCardsReachesTheVariableAndTheCallersRecordUnderItsLock) {
   struct Case {
     const char* how;
-    bool grant;
     std::string variable, record;
     bool lcancsele;
   } cases[] = {
-      {"Seleccionar", true, padded("1110"), "1110", false},
-      {"Cancelar", true, padded("11"), "9999", true},       // the typed code stays, nothing written
-      {"Seleccionar", false, padded("1110"), "9999", false},  // no lock: the record is not touched
+      {"Seleccionar", padded("1110"), "1110", false},
+      {"Cancelar", padded("11"), "9999", true},  // the typed code stays, nothing written
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.how) + (c.grant ? "" : " without the lock"));
-    lock() = Lock{c.grant, 0};
+    SCOPED_TRACE(c.how);
     moves().go_to(1);
     ASSERT_TRUE(moves().lock_record());
     moves().put(0, Value::str("9999"));
@@ -148,11 +144,11 @@ TEST_F(F4Popups, AChoiceFromTheCardsReachesTheVariableAndTheCallersRecordUnderIt
     EXPECT_EQ(dbf::workareas().selected(), moves().number());
     // A lock taken for the write is let go after it.
     EXPECT_TRUE(xb::call_function("DBRLOCKLIST").a()->items.empty());
-    EXPECT_EQ(lock().calls, c.lcancsele ? 0 : 1);
     // Chosen or not, the chart shows every kind again afterwards.
-    EXPECT_EQ(uitest::scripts().run.back(), "zqDetG.zq");
+    ASSERT_FALSE(testsupport::TestScripts::ran().empty());
+    EXPECT_EQ(testsupport::TestScripts::ran().back(), "zqDetG.zq");
     EXPECT_TRUE(xb::eval("MAESTRO->(ORDSCOPE(0))").is_nil());
-    uitest::scripts().run.clear();
+    testsupport::TestScripts::clear();
   }
 }
 
@@ -165,7 +161,6 @@ TEST_F(F4Popups, ALockTheCallerAlreadyHeldStaysHeld) {
   ui::F4GENERAL_(padded("11"), "MCUENTA", "G1");
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(written(), "1110");
-  EXPECT_EQ(lock().calls, 0);
   EXPECT_EQ(xb::call_function("DBRLOCKLIST").a()->items.size(), 1u);
   moves().unlock_all();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include <QApplication>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "ui/card_actions.h"
 #include "ui/record_card.h"
 #include "ui_pixels.h"
+#include "test_scripts.h"
 #include "ui_test_support.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -37,8 +39,9 @@ Heard& heard() {
 
 dbf::WorkArea& cuentas() { return *dbf::workareas().area(dbf::workareas().find_alias("CUENTAS")); }
 
-// Stand-ins for an area's actions and for the script runner: add appends
-// "9xx", modify renames the current row, delete deletes it.
+// An area's actions, as routines by name and as the numbered scripts the
+// runner runs (each a line calling a routine): add appends "9xx", modify
+// renames the current row, delete deletes it.
 void register_stand_ins() {
   static bool done = false;
   if (done) return;
@@ -69,13 +72,10 @@ void register_stand_ins() {
     a.commit();
     a.unlock_all();
   };
-  uitest::register_script_runner();
-  uitest::scripts().actions = {
-      {"ZQ2INC", [=] { note("ZQ2INC"); add(); }},
-      {"ZQ6MOD", [=] { note("ZQ6MOD"); modify(); }},
-      {"ZQ7ELI", [=] { note("ZQ7ELI"); remove(); }},
-  };
   xb::register_functions({
+      {"TSTZQ2INC", [=](xb::Args&) { note("ZQ2INC"); add(); return Value(); }},
+      {"TSTZQ6MOD", [=](xb::Args&) { note("ZQ6MOD"); modify(); return Value(); }},
+      {"TSTZQ7ELI", [=](xb::Args&) { note("ZQ7ELI"); remove(); return Value(); }},
       {"ZQINCTST", [=](xb::Args&) { note("ZQINCTST"); add(); return Value(); }},
       {"ZQMODTST", [=](xb::Args&) { note("ZQMODTST"); modify(); return Value(); }},
       {"ZQELITST", [=](xb::Args&) { note("ZQELITST"); remove(); return Value(); }},
@@ -93,6 +93,8 @@ class RecordCard : public ::testing::Test {
     kit::clear_keys();
     kit::set_program_folder((std::filesystem::path(ZQ_BINARY_DIR) / "program").string());
     register_stand_ins();
+    scripts_.emplace(dir_);
+    for (const char* name : {"ZQ2INC", "ZQ6MOD", "ZQ7ELI"}) scripts_->write(name, {std::string("TST") + name + "()"});
     heard().calls.clear();
     xb::declare_public("XAPL", Value::str("TST"), true);
     xb::declare_public("MENUH", Value::integer(0), true);
@@ -120,6 +122,7 @@ class RecordCard : public ::testing::Test {
     dbf::workareas().close_all();
     kit::set_program_folder({});
     xb::settings() = xb::Settings();
+    scripts_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -141,6 +144,7 @@ class RecordCard : public ::testing::Test {
     };
   }
   std::string dir_;
+  std::optional<testsupport::TestScripts> scripts_;
 };
 
 TEST(CardScriptName, DigitFromThePlaceOfTheLetters) {

@@ -39,8 +39,6 @@ class SmallEditors : public ::testing::Test {
     xb::settings() = xb::Settings();
     xb::settings().deleted = true;
     kit::clear_keys();
-    uitest::register_lock_stand_in();
-    uitest::lock_stand_in() = uitest::LockStandIn();
     file_ = dir_ + "/bodegas.dbf";
   }
   void TearDown() override {
@@ -112,20 +110,17 @@ TEST_F(SmallEditors, DeletesUnderTheLockAndPacksOnlyAnExclusiveOpen) {
     const char* routine;
     bool shared;
     bool answer_yes;
-    bool grant;
     uint32_t records_after;
     std::string rows_after;
   } cases[] = {
-      {"BORRAREC", true, true, true, 3, "01 03 "},     // shared: deleted, not packed
-      {"BORRAREC", false, true, true, 2, "01 03 "},    // exclusive: packed
-      {"BORRAREC2", false, true, true, 3, "01 03 "},   // never packs
-      {"BORRAREC", true, false, true, 3, "01 02 03 "}, // the user said no
-      {"BORRAREC", true, true, false, 3, "01 02 03 "}, // no lock, nothing written
+      {"BORRAREC", true, true, 3, "01 03 "},      // shared: deleted, not packed
+      {"BORRAREC", false, true, 2, "01 03 "},     // exclusive: packed
+      {"BORRAREC2", false, true, 3, "01 03 "},    // never packs
+      {"BORRAREC", true, false, 3, "01 02 03 "},  // the user said no
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.routine) + (c.shared ? " shared" : " exclusive"));
     dbf::WorkArea& a = open(c.shared);
-    uitest::lock_stand_in().grant = c.grant;
     with_grid(a, true, [&](kit::ScriptedUser& user, Value grid) {
       user.on("EDITOR_PRUEBA").set(101, "PUNTO").call([grid, &c](kit::WindowView&) {
         xb::call_function(c.routine, {grid});

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "dbf/table.h"
 #include "dbf/table_check.h"
@@ -23,6 +24,7 @@
 #include "ui/print_formats.h"
 #include "ui/table_editor.h"
 #include "ui/table_report.h"
+#include "test_scripts.h"
 #include "ui/ui_test_support.h"
 #include "xbase/codepage.h"
 #include "xbase/compare.h"
@@ -38,28 +40,17 @@ namespace {
 
 using xb::Value;
 
-// What the script runner was asked to run: the shared stand-in, pointed at
-// the test's own folder, where no script exists (another test of this
-// process may have pointed it at the program folder's scripts).
-std::vector<std::string>& scripts_run() { return uitest::scripts().run; }
+// The format scripts the program's runner ran, of those the test marked.
+std::vector<std::string> scripts_run() { return testsupport::TestScripts::ran(); }
 
-// Stand-ins for the routines of the layers above: the option suffix, the
-// open by name and a lookup of a code column.
+// Stand-ins for the routines of the layers above: the option suffix and a
+// lookup of a code column.
 void register_stand_ins() {
   static bool done = false;
   if (done) return;
   done = true;
-  uitest::register_script_runner();
   xb::register_functions({
       {"SUFIJO", [](xb::Args& a) { return Value::str(std::to_string(static_cast<int>(xb::arg(a, 0).n()))); }},
-      {"DBUSE",
-       [](xb::Args& a) {
-         dbf::OpenOptions o;
-         o.new_area = true;
-         dbf::WorkArea& w = dbf::workareas().open(xb::arg(a, 0).s(), xb::arg(a, 1).s(), o);
-         dbf::workareas().select(w.number());
-         return Value::logical(true);
-       }},
       // The lookup of a code column: puts a code in the record image.
       {"_F4PRUEBA",
        [](xb::Args&) {
@@ -75,10 +66,12 @@ class Editors : public ::testing::Test {
     register_stand_ins();
     char tmpl[] = "/tmp/zqed-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    uitest::scripts() = uitest::ScriptStandIns{};
-    uitest::scripts().folder = dir_;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    // Each format's script: none exists, the runner runs nothing and the
+    // marks tell which it was asked for.
+    scripts_.emplace(dir_);
+    for (const char* name : {"ZQF1.XF", "ZQF2.XF", "ZQFMT_1.XF"}) scripts_->mark(name);
     std::filesystem::create_directories(dir_ + "/TERM01");
     dbf::workareas().close_all();
     xb::settings() = xb::Settings();
@@ -89,6 +82,7 @@ class Editors : public ::testing::Test {
   }
   void TearDown() override {
     dbf::workareas().close_all();
+    scripts_.reset();
     std::filesystem::current_path(old_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -164,6 +158,7 @@ class Editors : public ::testing::Test {
 
   std::string dir_;
   std::filesystem::path old_;
+  std::optional<testsupport::TestScripts> scripts_;
 };
 
 TEST(SizeHelpers, WidthHeightAndLogarithm) {

@@ -1,4 +1,4 @@
-#include "data/dbuse.h"
+#include "runner/dbuse.h"
 
 #include <unistd.h>
 
@@ -7,16 +7,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "data/engine_call.h"
-#include "data/net.h"
+#include "dbf/engine_error.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
+#include "runner/net.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
-namespace data {
+namespace runner {
 
 namespace {
 
@@ -81,7 +81,7 @@ void open_bags(const DbUseArgs& a) {
   dbf::WorkArea* w = W().current();
   if (!w) return;
   std::vector<std::string> bags = texts_of(a.bags), keys = texts_of(a.keys);
-  engine_call("DBUSE", [&] {
+  dbf::engine_call("DBUSE", [&] {
     for (size_t i = 0; i < bags.size(); ++i) {
       if (bags[i].empty()) continue;
       std::string path = dbf::resolve_file(bags[i], ".cdx");
@@ -128,7 +128,7 @@ bool dbuse_body(const DbUseArgs& in) {
   if (a.quick) {
     o.shared = a.shared.value_or(true);
     if (!NETUSE(a.file, a.alias, o)) return false;
-    engine_call("DBUSE", [] { W().current()->order_list_clear(); });
+    dbf::engine_call("DBUSE", [] { W().current()->order_list_clear(); });
     open_bags(a);
     return true;
   }
@@ -151,7 +151,7 @@ bool dbuse_body(const DbUseArgs& in) {
     open_bags(a);
     dbf::WorkArea* w = W().current();
     if (exclusive_work && !w->table().shared()) {
-      engine_call("DBUSE", [&] {
+      dbf::engine_call("DBUSE", [&] {
         if (*a.mode != 0) w->zap();
         else if (pack_allowed(*w)) w->pack();
       });
@@ -193,7 +193,7 @@ int build_index(const std::string& file, const std::string& bag, const std::stri
       std::error_code ec;
       std::filesystem::remove(bag_path, ec);
     }
-    engine_call("INDEXAU", [&] {
+    dbf::engine_call("INDEXAU", [&] {
       if (tag.empty())
         build_missing_bag(*w, bag_path, key, unique);
       else
@@ -272,4 +272,4 @@ void register_dbuse_functions() {
   });
 }
 
-}  // namespace data
+}  // namespace runner

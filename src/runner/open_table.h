@@ -7,7 +7,7 @@
 
 #include "dbf/workareas.h"
 
-namespace shell {
+namespace runner {
 
 // The opened area (now selected), or nullptr when the handler chose to go on
 // without the table.
@@ -24,4 +24,4 @@ class AreaCloser {
   int area_;
 };
 
-}  // namespace shell
+}  // namespace runner

@@ -1,10 +1,10 @@
-#include "shell/tpublic.h"
+#include "runner/tpublic.h"
 
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
-namespace shell {
+namespace runner {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::shared_ptr<TPublic> public_container(std::string_view var) {
   return std::dynamic_pointer_cast<TPublic>(v.o());
 }
 
-}  // namespace shell
+}  // namespace runner

@@ -16,7 +16,7 @@
 
 #include "xbase/value.h"
 
-namespace shell {
+namespace runner {
 
 class TPublic : public xb::Object, public std::enable_shared_from_this<TPublic> {
  public:
@@ -51,4 +51,4 @@ std::shared_ptr<TPublic> create_public_container(std::string_view var);
 // The container held by the variable `var`, or nullptr when it holds none.
 std::shared_ptr<TPublic> public_container(std::string_view var);
 
-}  // namespace shell
+}  // namespace runner

@@ -1,4 +1,4 @@
-#include "shell/script_runner.h"
+#include "runner/script_runner.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,8 +9,8 @@
 #include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "shell/open_table.h"
-#include "shell/tpublic.h"
+#include "runner/open_table.h"
+#include "runner/tpublic.h"
 #include "xbase/compare.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
@@ -25,7 +25,7 @@
 #include "xbase/std_strings.h"
 #include "xbase/transform.h"
 
-namespace shell {
+namespace runner {
 
 namespace {
 
@@ -396,4 +396,4 @@ void init_scripts() {
   xb::register_functions({{"EJECUTAR", run_script}});
 }
 
-}  // namespace shell
+}  // namespace runner

@@ -1,9 +1,9 @@
-#include "shell/open_table.h"
+#include "runner/open_table.h"
 
 #include "dbf/engine_error.h"
 #include "dbf/table.h"
 
-namespace shell {
+namespace runner {
 
 dbf::WorkArea* open_shared(const std::string& file, const std::string& alias, const char* operation) {
   dbf::OpenOptions opt;
@@ -18,4 +18,4 @@ dbf::WorkArea* open_shared(const std::string& file, const std::string& alias, co
   return area;
 }
 
-}  // namespace shell
+}  // namespace runner

@@ -1,9 +1,9 @@
-#include "data/net.h"
+#include "runner/net.h"
 
 #include <chrono>
 #include <thread>
 
-#include "data/engine_call.h"
+#include "dbf/engine_error.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/msgbox.h"
@@ -13,7 +13,7 @@
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
-namespace data {
+namespace runner {
 
 namespace {
 
@@ -70,7 +70,7 @@ const char* const kLockWait =
 // One try of the lock PROTEGER wants (RLOCK/FLOCK drop the area's other
 // locks first, as the xBase functions do).
 bool try_lock(dbf::WorkArea& w, bool file) {
-  return engine_call(file ? "FLOCK" : "RLOCK", [&] {
+  return dbf::engine_call(file ? "FLOCK" : "RLOCK", [&] {
     w.unlock_all();
     return file ? w.lock_file() : w.lock_record();
   });
@@ -166,7 +166,7 @@ bool APPENDLOCK(bool no_cancel) {
       [] {
         dbf::WorkArea* w = W().current();
         if (!w) xb::throw_error(xb::EG_NOTABLE, "Área de trabajo no está en uso", "APPENDLOCK", {}, "DBFCDX");
-        return engine_call("APPENDLOCK", [&] { return w->append_blank(); });
+        return dbf::engine_call("APPENDLOCK", [&] { return w->append_blank(); });
       },
       "Nuevo Registro", no_cancel);
 }
@@ -211,7 +211,7 @@ bool PROTEGER(int mode) {
 }
 
 void DESPROTEGER() {
-  if (dbf::WorkArea* w = W().current()) engine_call("DESPROTEGER", [&] { w->unlock_all(); });
+  if (dbf::WorkArea* w = W().current()) dbf::engine_call("DESPROTEGER", [&] { w->unlock_all(); });
 }
 
 void register_net_functions() {
@@ -257,4 +257,4 @@ void register_net_functions() {
   });
 }
 
-}  // namespace data
+}  // namespace runner

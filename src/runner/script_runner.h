@@ -43,7 +43,7 @@
 
 #include "xbase/value.h"
 
-namespace shell {
+namespace runner {
 
 // EJECUTAR(name [, text]): runs the script through the function table (so
 // it has its own frame, as when a script or a menu calls it). Returns NIL.
@@ -68,4 +68,4 @@ ScriptSink set_script_sink(ScriptSink sink);
 // Registers EJECUTAR; calling again does nothing.
 void init_scripts();
 
-}  // namespace shell
+}  // namespace runner

@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-namespace data {
+namespace runner {
 
 struct NetUseOptions {
   bool shared = true;
@@ -65,4 +65,4 @@ void DESPROTEGER();
 
 void register_net_functions();
 
-}  // namespace data
+}  // namespace runner

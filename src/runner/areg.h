@@ -24,7 +24,7 @@
 
 #include "xbase/value.h"
 
-namespace data {
+namespace runner {
 
 // False when nothing was written (no table, an ignored source, the append
 // cancelled).
@@ -32,4 +32,4 @@ namespace data {
 
 void register_areg_functions();
 
-}  // namespace data
+}  // namespace runner

@@ -22,7 +22,7 @@ namespace dbf {
 class WorkArea;
 }
 
-namespace data {
+namespace runner {
 
 struct DbUseArgs {
   std::string file;
@@ -59,4 +59,4 @@ bool pack_allowed(dbf::WorkArea& table);
 
 void register_dbuse_functions();
 
-}  // namespace data
+}  // namespace runner

@@ -1,14 +1,14 @@
-#include "data/areg.h"
+#include "runner/areg.h"
 
-#include "data/engine_call.h"
-#include "data/net.h"
+#include "dbf/engine_error.h"
 #include "dbf/workareas.h"
+#include "runner/net.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
-namespace data {
+namespace runner {
 
 namespace {
 
@@ -50,7 +50,7 @@ std::vector<Entry> entries_of(dbf::WorkArea& w) {
 // values by type order, and writes it, its locks given back: a write that
 // fails throws, to the caller and the error handler.
 void fill(dbf::WorkArea& t, const std::string& prefix, const std::vector<Value>& values, std::vector<Entry>& entries) {
-  engine_call("AREG", [&] {
+  dbf::engine_call("AREG", [&] {
     if (!prefix.empty()) {
       for (size_t i = 0; i < t.fields().size(); ++i) {
         const auto& f = t.fields()[i];
@@ -90,7 +90,7 @@ bool AREG(const Value& source, bool no_append) {
     dbf::WorkArea* from = dbf::workareas().area(n);
     if (!from) xb::throw_error(xb::EG_NOALIAS, "Alias no existe: " + alias, "AREG", {source}, "DBFCDX");
     entries = entries_of(*from);
-    engine_call("AREG", [&] {
+    dbf::engine_call("AREG", [&] {
       for (size_t i = 0; i < from->fields().size(); ++i) values.push_back(from->get(static_cast<int>(i)));
     });
   } else if (source.is_str() && source.s().size() == 1) {
@@ -127,4 +127,4 @@ void register_areg_functions() {
   });
 }
 
-}  // namespace data
+}  // namespace runner
