@@ -1,8 +1,20 @@
+# No layer includes a header of a layer it does not link: every build
+# checks the sources before it compiles a layer, so such an include fails
+# the build (scripts/check_layers.py, which reads the layers and their links
+# from the zq_layer calls).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_target(zq_layer_includes
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_layers.py includes ${PROJECT_SOURCE_DIR}
+  COMMENT "Checking that no layer includes a higher layer's header" VERBATIM)
+
 # zq_layer(NAME DIR DEPS...) builds one static library from every .cpp in DIR
-# (recursively), so adding a file to a layer needs no CMake edit.
+# (recursively), so adding a file to a layer needs no CMake edit. DEPS are
+# the layers below it that it uses: its sources may include their headers
+# and no others.
 function(zq_layer name dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   add_library(${name} STATIC ${_srcs})
+  add_dependencies(${name} zq_layer_includes)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
