@@ -9,12 +9,12 @@
 #include "accounting/work_files.h"
 #include "common/company_table.h"
 #include "common/doc_counters.h"
+#include "common/failure_report.h"
 #include "common/record_image.h"
 #include "common/running_totals.h"
 #include "common/variables.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "kit/msgbox.h"
 #include "runner/net.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -25,7 +25,8 @@ namespace {
 
 using xb::Value;
 
-constexpr const char* kTitle = "Atención.....";
+// The operation a failure names: the save, or the deletion from the list.
+const char* operation_of(const std::string& doing) { return doing == "eliminar" ? "ELIMINAR ASIENTO" : "GRABAASIENTO"; }
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
@@ -99,8 +100,8 @@ bool finish_after_failed_write(dbf::WorkArea& p, const std::string& why, const s
   const SettleResult r = settle_save(p);
   if (r.what == Settled::Failed) tell_settled(r);
   if (r.what != Settled::Finished) return false;
-  kit::msg_alert("Falló una escritura al " + doing + " el asiento:\n" + why + "\nEl asiento se terminó de " + doing + ".",
-                 kTitle);
+  common::report_failure(operation_of(doing), "Falló una escritura al " + doing + " el asiento:\n" + why +
+                                             "\nEl asiento se terminó de " + doing + ".");
   return true;
 }
 
@@ -127,7 +128,8 @@ bool open_buffer() {
   try {
     dbf::Table::create(buffer_file(), fields);
   } catch (const std::exception& e) {
-    kit::msg_stop("No se pudo crear el archivo de trabajo " + buffer_file() + ".\n" + e.what(), kTitle);
+    common::report_failure("GRABAASIENTO", "No se pudo crear el archivo de trabajo " + buffer_file() + ".\n" + e.what(),
+                           xb::EG_CREATE);
     return false;
   }
   const int previous = W().selected();
@@ -301,7 +303,8 @@ bool delete_pending_voucher(const std::string& key) {
   }
   p.unlock_all();
   if (!deleted)
-    kit::msg_stop("No se pudo eliminar el asiento " + xb::rtrim_text(key) + "; queda como estaba.\n" + why, kTitle);
+    common::report_failure(operation_of("eliminar"),
+                           "No se pudo eliminar el asiento " + xb::rtrim_text(key) + "; queda como estaba.\n" + why);
   return deleted;
 }
 
@@ -315,7 +318,8 @@ bool GRABAASIENTO(VoucherState& state) {
   W().select(p.number());
   if (!runner::LOCKF()) {
     W().select(previous);
-    kit::msg_stop("No se pudo guardar el asiento en el pendiente; queda como estaba.", kTitle);
+    common::report_failure("GRABAASIENTO", "No se pudo guardar el asiento en el pendiente; queda como estaba.",
+                           xb::EG_LOCK);
     return false;
   }
   const SettleResult before = settle_save(p);
@@ -340,7 +344,8 @@ bool GRABAASIENTO(VoucherState& state) {
       claim.reset();
       p.unlock_all();
       W().select(previous);
-      kit::msg_stop("No se pudo tomar el número del consecutivo; el asiento no se guardó.", kTitle);
+      common::report_failure("GRABAASIENTO", "No se pudo tomar el número del consecutivo; el asiento no se guardó.",
+                             xb::EG_LOCK);
       return false;
     }
     std::string number = claim->number();
@@ -412,8 +417,8 @@ bool GRABAASIENTO(VoucherState& state) {
     state.old_key.clear();
   } else {
     common::assign_or_publish("MCOMPROBA", typed_number);
-    kit::msg_stop("No se pudo guardar el asiento en el pendiente; queda como estaba." + (why.empty() ? "" : "\n" + why),
-                  kTitle);
+    common::report_failure("GRABAASIENTO", "No se pudo guardar el asiento en el pendiente; queda como estaba." +
+                                               (why.empty() ? "" : "\n" + why));
   }
   state.publish();
   return saved;

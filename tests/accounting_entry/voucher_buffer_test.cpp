@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "accounting/entry_pending.h"
 #include "accounting/voucher_buffer.h"
@@ -16,6 +17,7 @@
 #include "common/doc_counters.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -23,6 +25,22 @@
 extern char** environ;
 
 namespace {
+
+// What the error handler was told while it lives (a refused save is told
+// there, so it is also logged), each answered with the default.
+struct ToldFailures {
+  std::vector<std::string> texts;
+  xb::ErrorHandler previous = xb::set_error_handler([this](xb::Error& e) {
+    texts.push_back(e.description);
+    return xb::ErrorAction::Default;
+  });
+  ~ToldFailures() { xb::set_error_handler(previous); }
+  std::string all() const {
+    std::string out;
+    for (const auto& t : texts) out += t + "\n";
+    return out;
+  }
+};
 
 using entrytest::TypedLine;
 using ledgertest::LedgerFolder;
@@ -253,8 +271,12 @@ TEST(VoucherBuffer, ASaveTheJournalRefusesLeavesTheOldVoucherAndTheBuffer) {
   xb::call_function("WAITRED", {Value::integer(0)});
   kit::ScriptedUser user;
   user.on_title("Atención...").see("No puede Obtener").press("Cancelar");
-  user.on("MSGSTOP").see("queda como estaba").press("Aceptar");
-  EXPECT_FALSE(accounting::GRABAASIENTO(st));
+  {
+    ToldFailures told;
+    EXPECT_FALSE(accounting::GRABAASIENTO(st));
+    EXPECT_EQ(told.texts.size(), 1u);
+    EXPECT_NE(told.all().find("queda como estaba"), std::string::npos) << told.all();
+  }
   EXPECT_TRUE(user.done()) << user.report();
   w.close(other.number());
   EXPECT_EQ(accounting::buffer_lines(), 4u) << "the voucher is still on screen";
@@ -276,9 +298,13 @@ TEST(VoucherBuffer, ARefusedSaveOfANewVoucherUsesUpNoNumber) {
   xb::call_function("WAITRED", {Value::integer(0)});
   kit::ScriptedUser user;
   user.on_title("Atención...").see("No puede Obtener").press("Cancelar");
-  user.on("MSGSTOP").see("queda como estaba").press("Aceptar");
   accounting::VoucherState st;
-  EXPECT_FALSE(accounting::GRABAASIENTO(st));
+  {
+    ToldFailures told;
+    EXPECT_FALSE(accounting::GRABAASIENTO(st));
+    EXPECT_EQ(told.texts.size(), 1u);
+    EXPECT_NE(told.all().find("queda como estaba"), std::string::npos) << told.all();
+  }
   EXPECT_TRUE(user.done()) << user.report();
   w.close(other.number());
   EXPECT_EQ(common::INICIDOC(20), "00000001");
