@@ -49,8 +49,9 @@ function(zq_tests name dir)
   endif()
   add_executable(${name} ${_srcs})
   zq_test_program(${name} ${ARGN})
+  # Syncs skipped (dbf/disk_sync.h): the tests of crashes turn them back on.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300 ENVIRONMENT ZQ_TEST_SKIP_DISK_SYNC=1)
 endfunction()
 
 # zq_addon(TARGET DIR FILE_NAME) builds an add-on library from every .cpp in

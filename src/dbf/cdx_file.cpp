@@ -13,6 +13,7 @@
 #include <span>
 
 #include "dbf/cdx_journal.h"
+#include "dbf/disk_sync.h"
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
@@ -1294,7 +1295,7 @@ bool CdxFile::recover(uint32_t counter) {
     fd = writable.get();
   }
   undo_commit(fd, path_, *j, counter + 1);
-  if (::fdatasync(fd) != 0) io_error("No se puede restaurar el índice", path_);
+  if (sync_data(fd) != 0) io_error("No se puede restaurar el índice", path_);
   seen_size_ = -1;
   return true;
 }
@@ -1339,7 +1340,7 @@ void CdxFile::replace_with_work(uint64_t size) {
     if (::ftruncate(work_.get(), static_cast<off_t>(size)) != 0) io_error("No se puede escribir el índice", wp);
     // Synced before the rename, as a packed table is: the name never
     // points at pages the disk may not have.
-    if (::fdatasync(work_.get()) != 0) io_error("No se puede escribir el índice", wp);
+    if (sync_data(work_.get()) != 0) io_error("No se puede escribir el índice", wp);
     if (!xb::wait_lock_range(work_.get(), kBagLockOffset, 1, true)) io_error("No se puede bloquear el índice", wp);
     if (::rename(wp.c_str(), path_.c_str()) != 0) io_error("No se puede reemplazar el índice", path_);
   } catch (...) {
@@ -1361,7 +1362,7 @@ void CdxFile::replace_with_work(uint64_t size) {
 }
 
 void CdxFile::sync() {
-  if (!read_only_ && ::fdatasync(fd_) != 0) io_error("No se puede escribir el índice", path_);
+  if (!read_only_ && sync_data(fd_) != 0) io_error("No se puede escribir el índice", path_);
 }
 
 }  // namespace dbf::cdx

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dbf/disk_sync.h"
 #include "dbf/index_bag.h"
 
 namespace dbf {
@@ -175,7 +176,7 @@ void OsFile::truncate(uint64_t size) {
 }
 
 void OsFile::sync() {
-  if (::fdatasync(fd_) != 0 && errno != EINVAL) write_error(path_, errno);
+  if (sync_data(fd_) != 0 && errno != EINVAL) write_error(path_, errno);
   written_ = false;
 }
 

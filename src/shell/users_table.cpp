@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dbf/disk_sync.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "shell/password.h"
@@ -40,7 +41,7 @@ std::vector<dbf::FieldDesc> users_structure() {
 void sync_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) fail("No se pudo abrir para asegurar en el disco", path);
-  const bool synced = ::fsync(fd) == 0;
+  const bool synced = dbf::sync_all(fd) == 0;
   ::close(fd);
   if (!synced) fail("No se pudo asegurar en el disco la tabla de usuarios", path);
 }

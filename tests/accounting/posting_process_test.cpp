@@ -16,6 +16,7 @@
 #include "accounting/ledger_folder.h"
 #include "dbf/workareas.h"
 #include "xbase/memvars.h"
+#include "keep_disk_sync.h"
 
 extern char** environ;
 
@@ -82,6 +83,7 @@ TEST(PostingTerminals, ASecondRunIsRefusedWhileOneRuns) {
 }
 
 TEST(PostingTerminals, ARunKilledInAVoucherIsFinishedByTheNextRun) {
+  const KeepDiskSync keep_disk_sync;
   // The N-th sub-ledger hook: first or last line of the first voucher, first
   // or last of the second (the first then wholly posted).
   for (int kill_at : {1, 2, 3, 4}) {
@@ -113,6 +115,7 @@ TEST(PostingTerminals, ARunKilledInAVoucherIsFinishedByTheNextRun) {
 // pending lines were already marked deleted in the file, so the next run
 // posts nothing twice.
 TEST(PostingTerminals, ARunKilledAfterABatchLeavesItsLinesDeleted) {
+  const KeepDiskSync keep_disk_sync;
   LedgerFolder f;
   two_vouchers(f);
   const int status = wait_for(start_terminal(f.path(), "die-after-batch"));
@@ -130,6 +133,7 @@ TEST(PostingTerminals, ARunKilledAfterABatchLeavesItsLinesDeleted) {
 // noted record its noted sums and adds the change to the others: every
 // amount is in the balances once.
 TEST(PostingTerminals, ARunKilledWhileWritingBalancesIsFinishedOnce) {
+  const KeepDiskSync keep_disk_sync;
   for (const char* file : {"ZQDAACON.01", "ZQPDTCON.PST"}) {
     for (int at : {1, 5, 12}) {
       SCOPED_TRACE(std::string(file) + " escritura " + std::to_string(at));
@@ -156,6 +160,7 @@ TEST(PostingTerminals, ARunKilledWhileWritingBalancesIsFinishedOnce) {
 // and saves a voucher. The next run finishes the batch and posts the new
 // voucher, and the books check clean.
 TEST(PostingTerminals, ARunKilledAtAnyWriteIsFinishedAfterTheJournalEntrySavesAVoucher) {
+  const KeepDiskSync keep_disk_sync;
   int writes = 0;
   {
     LedgerFolder f;
@@ -197,6 +202,7 @@ TEST(PostingTerminals, ARunKilledAtAnyWriteIsFinishedAfterTheJournalEntrySavesAV
 // A January run killed half way is finished in January's files by a run
 // made once February is open: nothing of the batch reaches February's.
 TEST(PostingTerminals, AnInterruptedBatchIsFinishedInItsOwnPeriod) {
+  const KeepDiskSync keep_disk_sync;
   LedgerFolder f;
   two_vouchers(f);
   const int status = wait_for(start_terminal(f.path(), "die-2"));

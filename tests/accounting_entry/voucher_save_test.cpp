@@ -22,6 +22,7 @@
 #include "common/doc_counters.h"
 #include "dbf/workareas.h"
 #include "xbase/std_strings.h"
+#include "keep_disk_sync.h"
 
 extern char** environ;
 
@@ -86,6 +87,7 @@ void open_as_next(Next next) {
 }
 
 TEST(VoucherSave, KilledAtAnyWriteTheVoucherIsWhollyOldOrWhollyNew) {
+  const KeepDiskSync keep_disk_sync;
   const Rows old_change = {"NT00000009 1.1.05.05 100.00", "NT00000009 4.1.35.05 -100.00"};
   Rows new_change = old_change;
   new_change.insert(new_change.end(), {"NT00000009 1.1.10.05 25.00", "NT00000009 4.1.35.05 -25.00"});

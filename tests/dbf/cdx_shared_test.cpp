@@ -16,6 +16,7 @@
 #include "dbf/cdx_check.h"
 #include "dbf/index_bag.h"
 #include "dbf/key_codec.h"
+#include "keep_disk_sync.h"
 
 namespace {
 
@@ -196,6 +197,7 @@ TEST(CdxShared, ConcurrentProcessesLoseNoEntry) {
 }
 
 TEST(CdxShared, AWriterKilledMidwayLeavesABagThatOpensAndRebuilds) {
+  const KeepDiskSync keep_disk_sync;
   cdx_test::ScratchDir dir;
   std::string path = dir.file("killed.cdx");
   {

@@ -29,6 +29,7 @@
 #include "dbf/table_check.h"
 #include "dbf_test_util.h"
 #include "xbase/file_lock.h"
+#include "keep_disk_sync.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ struct CommitWatch {
 
 class CrashConsistency : public dbftest::EngineTest {
  protected:
+  const KeepDiskSync keep_disk_sync_;
   std::string dbf() const { return dir.file("mov.dbf"); }
   std::string cdx() const { return dir.file("mov.cdx"); }
   std::vector<std::string> bag() const { return {cdx()}; }

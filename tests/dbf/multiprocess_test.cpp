@@ -14,6 +14,7 @@
 #include "xbase/error.h"
 #include "xbase/file_lock.h"
 #include "xbase/functions.h"
+#include "keep_disk_sync.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ TEST_F(MultiProcess, ExclusiveOpenRefusedWhileAnotherProcessHasTheTable) {
 }
 
 TEST_F(MultiProcess, ProcessKilledWhileWritingLeavesReadableFiles) {
+  const KeepDiskSync keep_disk_sync;
   make();
   pid_t kid = spawn([&] {
     dbf::WorkArea& a = open_shared();
@@ -191,6 +193,7 @@ TEST_F(MultiProcess, ProcessKilledWhileWritingLeavesReadableFiles) {
 }
 
 TEST_F(MultiProcess, AWriterKilledBetweenARecordAndItsKeysIsRepairedByTheNextWriter) {
+  const KeepDiskSync keep_disk_sync;
   // Killed after appending record 6 and before its keys; killed after
   // writing record 3's new SEQ and before moving its key. The next writer
   // appends or updates, and the tags match the table again.

@@ -15,6 +15,7 @@
 #include "dbf/table.h"
 #include "dbf/table_check.h"
 #include "dbf_test_util.h"
+#include "keep_disk_sync.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ TEST_F(UniqueTag, AKeyPassesToARecordKeyedPastAnotherWritersPendingAppend) {
 // keys not) leaves the record marked: the next opener's repair gives the
 // key to the same record the change would have.
 TEST_F(UniqueTag, AWriterKilledInTheChangeLeavesTheRepairTheSameAnswer) {
+  const KeepDiskSync keep_disk_sync;
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
