@@ -148,6 +148,7 @@ TEST(StartupFatal, DamagedFilesStopWithOneMessageNamingFileAndReasonAndChangeNot
 TEST(StartupFatal, AReadOnlyProgramFolderStopsWithItsReason) {
   namespace fs = std::filesystem;
   ProgramCopy folder;
+  if (const std::string why = app_test::why_other_user_cannot_run(folder); !why.empty()) GTEST_SKIP() << why;
   const auto before = snapshot(folder);
   auto set_writable = [&](bool on) {
     const auto perms = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;

@@ -75,7 +75,34 @@ fs::path run_file(const ProgramCopy& folder, const std::string& tag, const char*
   return folder.path().string() + "." + tag + "." + what;
 }
 
+constexpr uid_t kNobody = 65534;
+
+// The other user may not reach the build (a clone in a private folder): he
+// runs a copy of the program beside the folder, in the temporary folder.
+std::string program_for_other_user(const ProgramCopy& folder, const std::string& tag) {
+  const fs::path copy = run_file(folder, tag, "ZQ");
+  fs::copy_file(fs::path(ZQ_BINARY_DIR) / "ZQ", copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy.string();
+}
+
 }  // namespace
+
+std::string why_other_user_cannot_run(const ProgramCopy& folder) {
+  if (geteuid() != 0) return {};
+  const std::string dir = folder.path().string(), beside = folder.path().parent_path().string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
+    _exit(access(dir.c_str(), R_OK | X_OK) == 0 && access(beside.c_str(), W_OK | X_OK) == 0 ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return "this system cannot switch to the user nobody";
+  return "the user nobody cannot reach the temporary folder " + beside + " (set TMPDIR to a folder he can write in)";
+}
 
 pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::string& tag) {
   const fs::path scenario = run_file(folder, tag, "scn");
@@ -97,7 +124,9 @@ pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::
     std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
     env.push_back(extra);
   }
-  const std::string program = (fs::path(ZQ_BINARY_DIR) / "ZQ").string();
+  const bool drop_root = options.as_other_user && geteuid() == 0;
+  const std::string program =
+      drop_root ? program_for_other_user(folder, tag) : (fs::path(ZQ_BINARY_DIR) / "ZQ").string();
   std::vector<std::string> args = {program};
   args.insert(args.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv, envp;
@@ -107,8 +136,6 @@ pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::
   envp.push_back(nullptr);
   const std::string dir = folder.path().string();
   const std::string err = run_file(folder, tag, "err").string();
-  const bool drop_root = options.as_other_user && geteuid() == 0;
-  constexpr uid_t kNobody = 65534;
   pid_t pid = fork();
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
@@ -128,7 +155,7 @@ RunResult collect_zq(const ProgramCopy& folder, const std::string& tag, int stat
   r.transcript = read_file(run_file(folder, tag, "transcript"));
   r.dump = read_file(run_file(folder, tag, "dump"));
   r.err = read_file(run_file(folder, tag, "err"));
-  for (const char* what : {"scn", "transcript", "dump", "err"}) {
+  for (const char* what : {"scn", "transcript", "dump", "err", "ZQ"}) {
     std::error_code ec;
     fs::remove(run_file(folder, tag, what), ec);
   }

@@ -45,9 +45,15 @@ struct RunOptions {
   bool stop_after_dump = false;  // end the start once the state is written
   // Run as a user who does not own the program folder (when the test runs
   // as root, whom no permission stops): makes a read-only folder read-only.
+  // The program runs then from a copy beside the folder: the other user may
+  // not reach the build.
   bool as_other_user = false;
   std::vector<std::string> env = {};  // more "NAME=value" settings, over the usual ones
 };
+
+// Why a run as_other_user cannot work here (the user nobody cannot read the
+// folder or write beside it), or empty when it can.
+std::string why_other_user_cannot_run(const ProgramCopy& folder);
 
 // Starts ZQ in `folder` and waits for it to end.
 RunResult run_zq(const ProgramCopy& folder, const RunOptions& options = {});
