@@ -99,7 +99,7 @@ int order_arg(WorkArea& a, const Value& v) {
   return a.order();
 }
 
-Value dbusearea(Args& a) {
+Value dbusearea(const char* op, Args& a) {
   bool new_area = log_arg(a, 0, false);
   std::string file = trimmed(str_arg(a, 2));
   std::string alias = trimmed(str_arg(a, 3));
@@ -121,7 +121,7 @@ Value dbusearea(Args& a) {
       err.sub_system = "DBFCDX";
       err.description = e.os_code() == kSharingViolation ? "Archivo en uso por otra terminal: " + file
                                                           : std::string(e.what());
-      err.operation = "DBUSEAREA";
+      err.operation = op;
       err.filename = file;
       err.os_code = e.os_code();
       err.can_retry = true;
@@ -131,13 +131,13 @@ Value dbusearea(Args& a) {
   }
 }
 
-Value dbcreate(Args& a) {
+Value dbcreate(const char* op, Args& a) {
   std::string file = resolve_file(trimmed(str_arg(a, 0)), ".dbf");
   std::vector<FieldDesc> rows;
-  if (!arg(a, 1).is_array()) xb::throw_error(xb::EG_ARG, "Estructura inválida", "DBCREATE", a);
+  if (!arg(a, 1).is_array()) xb::throw_error(xb::EG_ARG, "Estructura inválida", op, a);
   for (auto& r : arg(a, 1).a()->items) {
     if (!r.is_array() || r.a()->items.size() < 3)
-      xb::throw_error(xb::EG_ARG, "Fila de estructura inválida", "DBCREATE", a);
+      xb::throw_error(xb::EG_ARG, "Fila de estructura inválida", op, a);
     auto& it = r.a()->items;
     FieldDesc f;
     f.name = trimmed(it[0].s());
@@ -149,7 +149,7 @@ Value dbcreate(Args& a) {
   try {
     Table::create(file, rows);
   } catch (const DbfError& e) {
-    xb::throw_error(xb::EG_CREATE, e.what(), "DBCREATE", a, "DBFCDX");
+    xb::throw_error(xb::EG_CREATE, e.what(), op, a, "DBFCDX");
   }
   if (arg(a, 3).is_logical()) {
     OpenOptions opt;
@@ -160,7 +160,7 @@ Value dbcreate(Args& a) {
   return Value::logical(true);
 }
 
-Value dbstruct(Args&) {
+Value dbstruct(const char*, Args&) {
   std::vector<Value> rows;
   if (WorkArea* w = cur())
     for (auto& f : w->fields())
@@ -169,14 +169,14 @@ Value dbstruct(Args&) {
   return Value::array(std::move(rows));
 }
 
-Value fieldget(Args& a) {
+Value fieldget(const char*, Args& a) {
   WorkArea* w = cur();
   long i = num_arg(a, 0, 0);
   if (!w || i < 1 || i > static_cast<long>(w->fields().size())) return Value::nil();
   return w->get(static_cast<int>(i - 1));
 }
 
-Value fieldput(Args& a) {
+Value fieldput(const char*, Args& a) {
   WorkArea* w = cur();
   long i = num_arg(a, 0, 0);
   if (!w || i < 1 || i > static_cast<long>(w->fields().size())) return Value::nil();
@@ -184,7 +184,7 @@ Value fieldput(Args& a) {
   return arg(a, 1);
 }
 
-Value fieldname(Args& a) {
+Value fieldname(const char*, Args& a) {
   WorkArea* w = cur();
   long i = num_arg(a, 0, 0);
   if (!w || i < 1 || i > static_cast<long>(w->fields().size())) return Value::str("");
@@ -201,7 +201,7 @@ PendingCondition& pending() {
   return p;
 }
 
-Value ordcondset(Args& a) {
+Value ordcondset(const char*, Args& a) {
   PendingCondition& p = pending();
   p.for_text = trimmed(str_arg(a, 0));
   if (p.for_text.empty() && arg(a, 1).is_block()) p.for_text = arg(a, 1).b()->text();
@@ -210,8 +210,8 @@ Value ordcondset(Args& a) {
   return Value::logical(true);
 }
 
-Value ordcreate(Args& a) {
-  WorkArea& w = need("ORDCREATE");
+Value ordcreate(const char* op, Args& a) {
+  WorkArea& w = need(op);
   std::string bag = trimmed(str_arg(a, 0));
   std::string tag = trimmed(str_arg(a, 1));
   std::string key = trimmed(str_arg(a, 2));
@@ -232,7 +232,7 @@ Value ordcreate(Args& a) {
   return Value::nil();
 }
 
-Value ordsetfocus(Args& a) {
+Value ordsetfocus(const char*, Args& a) {
   WorkArea* w = cur();
   if (!w) return Value::str("");
   Tag* t = w->order_tag(w->order());
@@ -251,29 +251,29 @@ Value ord_text(Args& a, bool key) {
   return Value::str(key ? t->info().key_expr : t->info().for_expr);
 }
 
-Value ordscope(Args& a) {
-  WorkArea& w = need("ORDSCOPE");
+Value ordscope(const char* op, Args& a) {
+  WorkArea& w = need(op);
   int which = static_cast<int>(num_arg(a, 0, 0)) == 1 ? 1 : 0;
   Value prev = w.scope(which);
   if (a.size() > 1) w.set_scope(which, arg(a, 1));
   return prev;
 }
 
-Value dbsetrelation(Args& a) {
-  WorkArea& w = need("DBSETRELATION");
+Value dbsetrelation(const char* op, Args& a) {
+  WorkArea& w = need(op);
   int child = area_arg(arg(a, 0));
-  if (!W().area(child)) xb::throw_error(xb::EG_NOALIAS, "Alias no existe", "DBSETRELATION", a, "DBFCDX");
+  if (!W().area(child)) xb::throw_error(xb::EG_NOALIAS, "Alias no existe", op, a, "DBFCDX");
   xb::BlockPtr key = block_arg(a, 1);
   std::string text = trimmed(str_arg(a, 2));
   if (!key && !text.empty()) key = xb::compile_block(text);
-  if (!key) xb::throw_error(xb::EG_ARG, "Relación sin expresión", "DBSETRELATION", a);
+  if (!key) xb::throw_error(xb::EG_ARG, "Relación sin expresión", op, a);
   if (text.empty()) text = key->text();
   w.add_relation(child, key, text);
   return Value::nil();
 }
 
-Value dbinfo(Args& a) {
-  WorkArea& w = need("DBINFO");
+Value dbinfo(const char* op, Args& a) {
+  WorkArea& w = need(op);
   switch (num_arg(a, 0, 0)) {
     case 1: return Value::logical(w.table().read_only() == false && w.table().shared() == false);  // exclusive
     case 2: return Value::str(w.table().path());  // full path
@@ -285,7 +285,7 @@ Value dbinfo(Args& a) {
   }
 }
 
-Value lupdate(Args&) {
+Value lupdate(const char*, Args&) {
   WorkArea* w = cur();
   if (!w) return Value::date(0);
   const Header& h = w->table().header();
@@ -293,135 +293,159 @@ Value lupdate(Args&) {
   return Value::date(xb::ymd_to_day(y, h.month, h.day));
 }
 
-const std::vector<xb::FunctionEntry>& table() {
-  static const std::vector<xb::FunctionEntry> t = {
-      {"DBUSEAREA", [](Args& a) { return guarded("DBUSEAREA", [&] { return dbusearea(a); }); }},
-      {"DBSELECTAREA", [](Args& a) {
+// One routine of the table. The body receives its own name, so that errors
+// and the engine's own messages name the operation without the row repeating it.
+using Body = Value (*)(const char* op, Args& a);
+struct Routine {
+  const char* name;
+  Body body;
+};
+
+const std::vector<Routine>& routines() {
+  static const std::vector<Routine> t = {
+      {"DBUSEAREA", dbusearea},
+      {"DBSELECTAREA", [](const char* op, Args& a) {
          int n = arg(a, 0).is_num() ? static_cast<int>(arg(a, 0).n()) : W().find_alias(str_arg(a, 0));
          if (n == 0 && !arg(a, 0).is_num())
-           xb::throw_error(xb::EG_NOALIAS, "Alias no existe: " + str_arg(a, 0), "DBSELECTAREA", a, "DBFCDX");
+           xb::throw_error(xb::EG_NOALIAS, "Alias no existe: " + str_arg(a, 0), op, a, "DBFCDX");
          W().select(n);
          return Value::nil();
        }},
-      {"DBCREATE", [](Args& a) { return guarded("DBCREATE", [&] { return dbcreate(a); }); }},
-      {"DBAPPEND", [](Args& a) {
-         return guarded("DBAPPEND", [&] {
-           W().neterr = !need("DBAPPEND").append_blank(log_arg(a, 0, true));
-           return Value::nil();
-         });
+      {"DBCREATE", dbcreate},
+      {"DBAPPEND", [](const char* op, Args& a) {
+         W().neterr = !need(op).append_blank(log_arg(a, 0, true));
+         return Value::nil();
        }},
-      {"DBDELETE", [](Args&) { return guarded("DBDELETE", [&] { need("DBDELETE").delete_record(); return Value::nil(); }); }},
-      {"DBRECALL", [](Args&) { return guarded("DBRECALL", [&] { need("DBRECALL").recall(); return Value::nil(); }); }},
-      {"DBGOTO", [](Args& a) {
-         return guarded("DBGOTO", [&] { need("DBGOTO").go_to(static_cast<uint32_t>(std::max(0L, num_arg(a, 0, 0)))); return Value::nil(); });
+      {"DBDELETE", [](const char* op, Args&) {
+         need(op).delete_record();
+         return Value::nil();
        }},
-      {"DBGOTOP", [](Args&) { return guarded("DBGOTOP", [&] { need("DBGOTOP").go_top(); return Value::nil(); }); }},
-      {"DBGOBOTTOM", [](Args&) { return guarded("DBGOBOTTOM", [&] { need("DBGOBOTTOM").go_bottom(); return Value::nil(); }); }},
-      {"DBSKIP", [](Args& a) { return guarded("DBSKIP", [&] { need("DBSKIP").skip(num_arg(a, 0, 1)); return Value::nil(); }); }},
-      {"DBSEEK", [](Args& a) {
-         return guarded("DBSEEK", [&] {
-           return Value::logical(need("DBSEEK").seek(arg(a, 0), log_arg(a, 1, xb::settings().softseek), log_arg(a, 2, false)));
-         });
+      {"DBRECALL", [](const char* op, Args&) {
+         need(op).recall();
+         return Value::nil();
        }},
-      {"FOUND", [](Args&) { return Value::logical(cur() && cur()->found()); }},
-      {"EOF", [](Args&) { return Value::logical(!cur() || cur()->eof()); }},
-      {"BOF", [](Args&) { return Value::logical(!cur() || cur()->bof()); }},
-      {"RECNO", [](Args&) { return Value::num(cur() ? cur()->recno() : 0); }},
-      {"RECCOUNT", [](Args&) { return guarded("RECCOUNT", [&] { return Value::num(cur() ? cur()->record_count() : 0); }); }},
-      {"LASTREC", [](Args&) { return guarded("LASTREC", [&] { return Value::num(cur() ? cur()->record_count() : 0); }); }},
-      {"DELETED", [](Args&) { return Value::logical(cur() && cur()->deleted()); }},
-      {"FIELDGET", [](Args& a) { return guarded("FIELDGET", [&] { return fieldget(a); }); }},
-      {"FIELDPUT", [](Args& a) { return guarded("FIELDPUT", [&] { return fieldput(a); }); }},
-      {"FIELDPOS", [](Args& a) { return Value::num(cur() ? cur()->field_index(trimmed(str_arg(a, 0))) + 1 : 0); }},
+      {"DBGOTO", [](const char* op, Args& a) {
+         need(op).go_to(static_cast<uint32_t>(std::max(0L, num_arg(a, 0, 0))));
+         return Value::nil();
+       }},
+      {"DBGOTOP", [](const char* op, Args&) {
+         need(op).go_top();
+         return Value::nil();
+       }},
+      {"DBGOBOTTOM", [](const char* op, Args&) {
+         need(op).go_bottom();
+         return Value::nil();
+       }},
+      {"DBSKIP", [](const char* op, Args& a) {
+         need(op).skip(num_arg(a, 0, 1));
+         return Value::nil();
+       }},
+      {"DBSEEK", [](const char* op, Args& a) {
+         return Value::logical(need(op).seek(arg(a, 0), log_arg(a, 1, xb::settings().softseek), log_arg(a, 2, false)));
+       }},
+      {"FOUND", [](const char*, Args&) { return Value::logical(cur() && cur()->found()); }},
+      {"EOF", [](const char*, Args&) { return Value::logical(!cur() || cur()->eof()); }},
+      {"BOF", [](const char*, Args&) { return Value::logical(!cur() || cur()->bof()); }},
+      {"RECNO", [](const char*, Args&) { return Value::num(cur() ? cur()->recno() : 0); }},
+      {"RECCOUNT", [](const char*, Args&) { return Value::num(cur() ? cur()->record_count() : 0); }},
+      {"LASTREC", [](const char*, Args&) { return Value::num(cur() ? cur()->record_count() : 0); }},
+      {"DELETED", [](const char*, Args&) { return Value::logical(cur() && cur()->deleted()); }},
+      {"FIELDGET", fieldget},
+      {"FIELDPUT", fieldput},
+      {"FIELDPOS", [](const char*, Args& a) {
+         return Value::num(cur() ? cur()->field_index(trimmed(str_arg(a, 0))) + 1 : 0);
+       }},
       {"FIELDNAME", fieldname},
       {"FIELD", fieldname},
-      {"FCOUNT", [](Args&) { return Value::num(cur() ? cur()->fields().size() : 0); }},
+      {"FCOUNT", [](const char*, Args&) { return Value::num(cur() ? cur()->fields().size() : 0); }},
       {"DBSTRUCT", dbstruct},
-      {"DBRLOCK", [](Args& a) {
-         return guarded("DBRLOCK", [&] {
-           WorkArea* w = cur();
-           if (!w) return Value::logical(false);
-           if (arg(a, 0).is_nil()) {
-             w->unlock_all();
-             return Value::logical(w->lock_record());
-           }
-           return Value::logical(w->lock_record(static_cast<uint32_t>(std::max(0L, num_arg(a, 0, 0)))));
-         });
-       }},
-      {"RLOCK", [](Args&) {
-         return guarded("RLOCK", [&] {
-           WorkArea* w = cur();
-           if (!w) return Value::logical(false);
+      {"DBRLOCK", [](const char*, Args& a) {
+         WorkArea* w = cur();
+         if (!w) return Value::logical(false);
+         if (arg(a, 0).is_nil()) {
            w->unlock_all();
            return Value::logical(w->lock_record());
-         });
+         }
+         return Value::logical(w->lock_record(static_cast<uint32_t>(std::max(0L, num_arg(a, 0, 0)))));
        }},
-      {"FLOCK", [](Args&) {
-         return guarded("FLOCK", [&] {
-           WorkArea* w = cur();
-           if (!w) return Value::logical(false);
-           w->unlock_all();
-           return Value::logical(w->lock_file());
-         });
+      {"RLOCK", [](const char*, Args&) {
+         WorkArea* w = cur();
+         if (!w) return Value::logical(false);
+         w->unlock_all();
+         return Value::logical(w->lock_record());
        }},
-      {"DBRUNLOCK", [](Args& a) {
-         return guarded("DBRUNLOCK", [&] {
-           if (WorkArea* w = cur()) {
-             if (arg(a, 0).is_num()) w->unlock_record(static_cast<uint32_t>(std::max(0L, num_arg(a, 0, 0))));
-             else w->unlock_all();
-           }
-           return Value::nil();
-         });
+      {"FLOCK", [](const char*, Args&) {
+         WorkArea* w = cur();
+         if (!w) return Value::logical(false);
+         w->unlock_all();
+         return Value::logical(w->lock_file());
        }},
-      {"DBUNLOCK", [](Args&) { return guarded("DBUNLOCK", [&] { if (cur()) cur()->unlock_all(); return Value::nil(); }); }},
-      {"DBUNLOCKALL", [](Args&) {
-         return guarded("DBUNLOCKALL", [&] {
-           for (int n : W().used_areas()) W().area(n)->unlock_all();
-           return Value::nil();
-         });
+      {"DBRUNLOCK", [](const char*, Args& a) {
+         if (WorkArea* w = cur()) {
+           if (arg(a, 0).is_num()) w->unlock_record(static_cast<uint32_t>(std::max(0L, num_arg(a, 0, 0))));
+           else w->unlock_all();
+         }
+         return Value::nil();
        }},
-      {"DBRLOCKLIST", [](Args&) {
+      {"DBUNLOCK", [](const char*, Args&) {
+         if (cur()) cur()->unlock_all();
+         return Value::nil();
+       }},
+      {"DBUNLOCKALL", [](const char*, Args&) {
+         for (int n : W().used_areas()) W().area(n)->unlock_all();
+         return Value::nil();
+       }},
+      {"DBRLOCKLIST", [](const char*, Args&) {
          std::vector<Value> out;
          if (WorkArea* w = cur())
            for (uint32_t r : w->table().locked_records()) out.push_back(Value::num(r));
          return Value::array(std::move(out));
        }},
-      {"NETERR", [](Args& a) {
+      {"NETERR", [](const char*, Args& a) {
          bool prev = W().neterr;
          if (arg(a, 0).is_logical()) W().neterr = arg(a, 0).l();
          return Value::logical(prev);
        }},
       {"ORDCONDSET", ordcondset},
-      {"ORDCREATE", [](Args& a) { return guarded("ORDCREATE", [&] { return ordcreate(a); }); }},
-      {"ORDLISTADD", [](Args& a) {
-         return guarded("ORDLISTADD", [&] {
-           need("ORDLISTADD").order_list_add(resolve_file(trimmed(str_arg(a, 0)), ".cdx"));
-           return Value::nil();
-         });
+      {"ORDCREATE", ordcreate},
+      {"ORDLISTADD", [](const char* op, Args& a) {
+         need(op).order_list_add(resolve_file(trimmed(str_arg(a, 0)), ".cdx"));
+         return Value::nil();
        }},
-      {"ORDLISTCLEAR", [](Args&) { return guarded("ORDLISTCLEAR", [&] { if (cur()) cur()->order_list_clear(); return Value::nil(); }); }},
-      {"ORDLISTREBUILD", [](Args&) { return guarded("ORDLISTREBUILD", [&] { need("ORDLISTREBUILD").reindex(); return Value::nil(); }); }},
-      {"ORDSETFOCUS", [](Args& a) { return guarded("ORDSETFOCUS", [&] { return ordsetfocus(a); }); }},
-      {"DBSETORDER", [](Args& a) { return guarded("DBSETORDER", [&] { if (cur()) cur()->set_order(static_cast<int>(num_arg(a, 0, 0))); return Value::nil(); }); }},
-      {"ORDKEY", [](Args& a) { return ord_text(a, true); }},
-      {"INDEXKEY", [](Args& a) { return ord_text(a, true); }},
-      {"ORDFOR", [](Args& a) { return ord_text(a, false); }},
-      {"ORDNAME", [](Args& a) {
+      {"ORDLISTCLEAR", [](const char*, Args&) {
+         if (cur()) cur()->order_list_clear();
+         return Value::nil();
+       }},
+      {"ORDLISTREBUILD", [](const char* op, Args&) {
+         need(op).reindex();
+         return Value::nil();
+       }},
+      {"ORDSETFOCUS", ordsetfocus},
+      {"DBSETORDER", [](const char*, Args& a) {
+         if (cur()) cur()->set_order(static_cast<int>(num_arg(a, 0, 0)));
+         return Value::nil();
+       }},
+      {"ORDKEY", [](const char*, Args& a) { return ord_text(a, true); }},
+      {"INDEXKEY", [](const char*, Args& a) { return ord_text(a, true); }},
+      {"ORDFOR", [](const char*, Args& a) { return ord_text(a, false); }},
+      {"ORDNAME", [](const char*, Args& a) {
          WorkArea* w = cur();
          Tag* t = w ? w->order_tag(order_arg(*w, arg(a, 0))) : nullptr;
          return Value::str(t ? t->info().name : "");
        }},
-      {"ORDBAGNAME", [](Args& a) {
+      {"ORDBAGNAME", [](const char*, Args& a) {
          WorkArea* w = cur();
          return Value::str(w ? w->order_bag(order_arg(*w, arg(a, 0))) : "");
        }},
-      {"ORDNUMBER", [](Args& a) { return Value::num(cur() ? cur()->order_number(trimmed(str_arg(a, 0))) : 0); }},
-      {"INDEXORD", [](Args&) { return Value::num(cur() ? cur()->order() : 0); }},
-      {"ORDKEYCOUNT", [](Args&) { return guarded("ORDKEYCOUNT", [&] { return Value::num(cur() ? cur()->key_count() : 0); }); }},
-      {"ORDKEYNO", [](Args&) { return guarded("ORDKEYNO", [&] { return Value::num(cur() ? cur()->key_no() : 0); }); }},
-      {"ORDSCOPE", [](Args& a) { return guarded("ORDSCOPE", [&] { return ordscope(a); }); }},
-      {"DBSETFILTER", [](Args& a) {
-         WorkArea& w = need("DBSETFILTER");
+      {"ORDNUMBER", [](const char*, Args& a) {
+         return Value::num(cur() ? cur()->order_number(trimmed(str_arg(a, 0))) : 0);
+       }},
+      {"INDEXORD", [](const char*, Args&) { return Value::num(cur() ? cur()->order() : 0); }},
+      {"ORDKEYCOUNT", [](const char*, Args&) { return Value::num(cur() ? cur()->key_count() : 0); }},
+      {"ORDKEYNO", [](const char*, Args&) { return Value::num(cur() ? cur()->key_no() : 0); }},
+      {"ORDSCOPE", ordscope},
+      {"DBSETFILTER", [](const char* op, Args& a) {
+         WorkArea& w = need(op);
          std::string text = trimmed(str_arg(a, 1));
          xb::BlockPtr b = arg(a, 0).is_block() ? arg(a, 0).b() : nullptr;
          if (!b && arg(a, 0).is_str()) text = trimmed(arg(a, 0).s());
@@ -429,92 +453,100 @@ const std::vector<xb::FunctionEntry>& table() {
          w.set_filter(b, text);
          return Value::nil();
        }},
-      {"DBFILTER", [](Args&) { return Value::str(cur() ? cur()->filter_text() : ""); }},
-      {"DBCLEARFILTER", [](Args&) { if (cur()) cur()->clear_filter(); return Value::nil(); }},
-      {"DBSETRELATION", [](Args& a) { return guarded("DBSETRELATION", [&] { return dbsetrelation(a); }); }},
-      {"DBCLEARRELATION", [](Args&) { if (cur()) cur()->clear_relations(); return Value::nil(); }},
-      {"DBRSELECT", [](Args& a) {
+      {"DBFILTER", [](const char*, Args&) { return Value::str(cur() ? cur()->filter_text() : ""); }},
+      {"DBCLEARFILTER", [](const char*, Args&) {
+         if (cur()) cur()->clear_filter();
+         return Value::nil();
+       }},
+      {"DBSETRELATION", dbsetrelation},
+      {"DBCLEARRELATION", [](const char*, Args&) {
+         if (cur()) cur()->clear_relations();
+         return Value::nil();
+       }},
+      {"DBRSELECT", [](const char*, Args& a) {
          WorkArea* w = cur();
          long i = num_arg(a, 0, 1);
          if (!w || i < 1 || i > static_cast<long>(w->relations().size())) return Value::num(0);
          return Value::num(w->relations()[static_cast<size_t>(i - 1)].child);
        }},
-      {"DBRELATION", [](Args& a) {
+      {"DBRELATION", [](const char*, Args& a) {
          WorkArea* w = cur();
          long i = num_arg(a, 0, 1);
          if (!w || i < 1 || i > static_cast<long>(w->relations().size())) return Value::str("");
          return Value::str(w->relations()[static_cast<size_t>(i - 1)].text);
        }},
-      {"DBCOMMIT", [](Args&) { return guarded("DBCOMMIT", [&] { if (cur()) cur()->commit(); return Value::nil(); }); }},
-      {"DBCOMMITALL", [](Args&) {
-         return guarded("DBCOMMITALL", [&] {
-           for (int n : W().used_areas()) W().area(n)->commit();
-           return Value::nil();
-         });
+      {"DBCOMMIT", [](const char*, Args&) {
+         if (cur()) cur()->commit();
+         return Value::nil();
        }},
-      {"DBCLOSEAREA", [](Args&) {
-         return guarded("DBCLOSEAREA", [&] {
-           if (cur()) cur()->flush_record();  // a failed write reaches the handler before the area goes
-           W().close(W().selected());
-           return Value::nil();
-         });
+      {"DBCOMMITALL", [](const char*, Args&) {
+         for (int n : W().used_areas()) W().area(n)->commit();
+         return Value::nil();
        }},
-      {"DBCLOSEALL", [](Args&) {
-         return guarded("DBCLOSEALL", [&] {
-           for (int n : W().used_areas()) W().area(n)->flush_record();
-           W().close_all();
-           return Value::nil();
-         });
+      {"DBCLOSEAREA", [](const char*, Args&) {
+         if (cur()) cur()->flush_record();  // a failed write reaches the handler before the area goes
+         W().close(W().selected());
+         return Value::nil();
        }},
-      {"ALIAS", [](Args& a) {
+      {"DBCLOSEALL", [](const char*, Args&) {
+         for (int n : W().used_areas()) W().area(n)->flush_record();
+         W().close_all();
+         return Value::nil();
+       }},
+      {"ALIAS", [](const char*, Args& a) {
          WorkArea* w = W().area(arg(a, 0).is_num() ? static_cast<int>(arg(a, 0).n()) : W().selected());
          return Value::str(w ? w->alias() : "");
        }},
-      {"SELECT", [](Args& a) {
+      {"SELECT", [](const char*, Args& a) {
          if (arg(a, 0).is_nil()) return Value::num(W().selected());
          if (arg(a, 0).is_num()) return Value::num(arg(a, 0).n());
          return Value::num(W().find_alias(str_arg(a, 0)));
        }},
-      {"USED", [](Args&) { return Value::logical(cur() != nullptr); }},
-      {"__DBPACK", [](Args&) { return guarded("__DBPACK", [&] { need("__DBPACK").pack(); return Value::nil(); }); }},
-      {"__DBZAP", [](Args&) { return guarded("__DBZAP", [&] { need("__DBZAP").zap(); return Value::nil(); }); }},
-      {"__DBCOPY", [](Args& a) {
-         return guarded("__DBCOPY", [&] {
-           copy_to(need("__DBCOPY"), trimmed(str_arg(a, 0)), names_arg(arg(a, 1)), scope_args(a, 2));
-           return Value::logical(true);
+      {"USED", [](const char*, Args&) { return Value::logical(cur() != nullptr); }},
+      {"__DBPACK", [](const char* op, Args&) {
+         need(op).pack();
+         return Value::nil();
+       }},
+      {"__DBZAP", [](const char* op, Args&) {
+         need(op).zap();
+         return Value::nil();
+       }},
+      {"__DBCOPY", [](const char* op, Args& a) {
+         copy_to(need(op), trimmed(str_arg(a, 0)), names_arg(arg(a, 1)), scope_args(a, 2));
+         return Value::logical(true);
+       }},
+      {"__DBAPP", [](const char* op, Args& a) {
+         append_from(need(op), trimmed(str_arg(a, 0)), names_arg(arg(a, 1)), scope_args(a, 2));
+         return Value::logical(true);
+       }},
+      {"__DBLOCATE", [](const char* op, Args& a) { return Value::logical(need(op).locate(scope_args(a, 0))); }},
+      {"__DBCONTINUE", [](const char* op, Args&) { return Value::logical(need(op).continue_locate()); }},
+      {"DBEVAL", [](const char* op, Args& a) {
+         WorkArea& w = need(op);
+         xb::BlockPtr body = block_arg(a, 0);
+         if (!body) xb::throw_error(xb::EG_ARG, "DBEVAL necesita un bloque", op, a);
+         w.for_each(scope_args(a, 1), [&] {
+           Args none;
+           body->call(none);
+           return true;
          });
+         return Value::nil();
        }},
-      {"__DBAPP", [](Args& a) {
-         return guarded("__DBAPP", [&] {
-           append_from(need("__DBAPP"), trimmed(str_arg(a, 0)), names_arg(arg(a, 1)), scope_args(a, 2));
-           return Value::logical(true);
-         });
-       }},
-      {"__DBLOCATE", [](Args& a) {
-         return guarded("__DBLOCATE", [&] { return Value::logical(need("__DBLOCATE").locate(scope_args(a, 0))); });
-       }},
-      {"__DBCONTINUE", [](Args&) {
-         return guarded("__DBCONTINUE", [&] { return Value::logical(need("__DBCONTINUE").continue_locate()); });
-       }},
-      {"DBEVAL", [](Args& a) {
-         return guarded("DBEVAL", [&] {
-           WorkArea& w = need("DBEVAL");
-           xb::BlockPtr body = block_arg(a, 0);
-           if (!body) xb::throw_error(xb::EG_ARG, "DBEVAL necesita un bloque", "DBEVAL", a);
-           w.for_each(scope_args(a, 1), [&] {
-             Args none;
-             body->call(none);
-             return true;
-           });
-           return Value::nil();
-         });
-       }},
-      {"DBINFO", [](Args& a) { return guarded("DBINFO", [&] { return dbinfo(a); }); }},
+      {"DBINFO", dbinfo},
       {"LUPDATE", lupdate},
-      {"HEADER", [](Args&) { return Value::num(cur() ? cur()->table().header().header_length : 0); }},
-      {"RECSIZE", [](Args&) { return Value::num(cur() ? cur()->table().header().record_length : 0); }},
+      {"HEADER", [](const char*, Args&) { return Value::num(cur() ? cur()->table().header().header_length : 0); }},
+      {"RECSIZE", [](const char*, Args&) { return Value::num(cur() ? cur()->table().header().record_length : 0); }},
   };
   return t;
+}
+
+// Every routine goes through `guarded`, so an engine failure in any of them
+// reaches scripts as a runtime error naming the routine.
+std::vector<xb::FunctionEntry> registration_rows() {
+  std::vector<xb::FunctionEntry> rows;
+  for (const Routine& r : routines())
+    rows.push_back({r.name, [r](Args& a) { return guarded(r.name, [&] { return r.body(r.name, a); }); }});
+  return rows;
 }
 
 }  // namespace
@@ -523,7 +555,7 @@ void init_engine() {
   static bool done = false;
   if (done) return;
   done = true;
-  xb::register_functions(table());
+  xb::register_functions(registration_rows());
   xb::set_database_hook(&engine_hook());
 }
 
