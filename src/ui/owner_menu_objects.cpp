@@ -1,5 +1,8 @@
 #include "ui/owner_menu_objects.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "kit/app.h"
 #include "kit/desktop.h"
 #include "kit/dialog.h"
@@ -178,135 +181,185 @@ class MenuObject : public xb::Object, public std::enable_shared_from_this<MenuOb
   std::string class_name() const override { return "TMENU"; }
   bool send(const std::string& msg, Args& a, Value& r) override;
   MenuPtr m_;
-
- private:
-  Value self() { return Value::object(shared_from_this()); }
 };
 
+// One message sent to a menu: the object, its message and arguments, and
+// where the answer goes.
+struct MenuCall {
+  MenuObject& object;
+  const std::string& msg;
+  Args& a;
+  Value& r;
+  MenuData& m() const { return *object.m_; }
+  const Value& arg(size_t i) const { return xb::arg(a, i); }
+  Value self() const { return Value::object(object.shared_from_this()); }
+};
+using MenuHandler = void (*)(const MenuCall&);
+using MenuHandlers = std::unordered_map<std::string_view, MenuHandler>;
+
+// The messages that make the menu; every other one needs it made.
+const MenuHandlers& menu_makers() {
+  static const MenuHandlers t = {
+      {"NEW", [](const MenuCall& c) {
+         c.object.m_ = new_menu(flag(c.arg(0), false), flag(c.arg(10), false), colors_from_args(c.a, 2), c.arg(1));
+       }},
+      {"NEWSYS", [](const MenuCall& c) { c.object.m_ = new_menu(true, false, default_menu_colors(), c.arg(0), true); }},
+      // Menus come from scripts, never from resources: an empty pop-up.
+      {"REDEFINE", [](const MenuCall& c) {
+         c.object.m_ = new_menu(flag(c.arg(1), true), false, default_menu_colors());
+       }},
+  };
+  return t;
+}
+
+void answer_items(const MenuCall& c, const std::vector<ItemPtr>& items) {
+  std::vector<Value> out;
+  for (const ItemPtr& it : items) out.push_back(item_object(it));
+  c.r = Value::array(std::move(out));
+}
+
+void insert_message(const MenuCall& c) {
+  MenuData& m = c.m();
+  ItemPtr it = item_of(c.arg(0));
+  const int pos = c.msg == "INSERT" && c.arg(1).is_num() ? static_cast<int>(c.arg(1).n()) : 0;
+  if (it && !insert_item(m, it, pos >= 1 ? static_cast<size_t>(pos - 1) : m.items.size()))
+    xb::throw_error(xb::EG_ARG, "Un menú no puede abrirse dentro de sí mismo", c.msg);
+  c.r = c.self();
+}
+
+void activate_message(const MenuCall& c) {
+  MenuData& m = c.m();
+  const Value window = c.arg(2).is_nil() ? m.window : c.arg(2);
+  int x = 0, y = 0;
+  screen_point(window, static_cast<int>(c.arg(0).n()), static_cast<int>(c.arg(1).n()), x, y);
+  activate(m, x, y);
+  if (flag(c.arg(3), false)) end_menu(m);
+}
+
+void load_message(const MenuCall& c) {
+  const std::string t = text(c.arg(0));
+  size_t start = 0;
+  while (start < t.size()) {
+    size_t nl = t.find('\n', start);
+    if (nl == std::string::npos) nl = t.size();
+    ItemPtr it = new_item("");
+    load_item(*it, t.substr(start, nl - start));
+    add_item(c.m(), it);
+    start = nl + 1;
+  }
+  c.r = c.self();
+}
+
+void last_item_message(const MenuCall& c) {
+  if (ItemPtr it = last_commanded()) c.r = item_object(it);
+}
+
+// The kit draws the menu anew each time it opens and highlights the item
+// under the cursor itself: nothing is kept to refresh.
+void nothing_to_do(const MenuCall&) {}
+
+const MenuHandlers& menu_messages() {
+  static const MenuHandlers t = {
+      {"HMENU", [](const MenuCall& c) { c.r = num(static_cast<double>(c.m().handle)); }},
+      {"AITEMS", [](const MenuCall& c) { answer_items(c, c.m().items); }},
+      {"OWND", [](const MenuCall& c) { c.r = c.m().window; }},
+      {"_OWND", [](const MenuCall& c) { c.m().window = c.arg(0); }},
+      {"LSYSMENU", [](const MenuCall& c) { c.r = Value::logical(c.m().sys_menu); }},
+      {"LPOPUP", [](const MenuCall& c) { c.r = Value::logical(c.m().popup); }},
+      {"NLEVEL", [](const MenuCall& c) { c.r = num(c.m().level); }},
+      {"LMENUBAR", [](const MenuCall& c) { c.r = Value::logical(c.m().menubar); }},
+      {"NHELPID", [](const MenuCall& c) { c.r = num(c.m().help_id); }},
+      {"_NHELPID", [](const MenuCall& c) { c.m().help_id = static_cast<int>(c.arg(0).n()); }},
+      {"CVARNAME", [](const MenuCall& c) { c.r = Value::str(c.m().var_name); }},
+      {"_CVARNAME", [](const MenuCall& c) { c.m().var_name = text(c.arg(0)); }},
+      {"L2007", [](const MenuCall& c) { c.r = Value::logical(c.m().l2007); }},
+      {"_L2007", [](const MenuCall& c) { c.m().l2007 = c.arg(0).l(); }},
+      {"OACCTABLE", [](const MenuCall& c) {
+         if (c.m().accelerators_attached && !c.m().accelerators.empty()) answer_items(c, c.m().accelerators);
+       }},
+      {"OMENUITEMPOPUP", [](const MenuCall& c) {
+         if (c.m().kept) c.r = item_object(c.m().kept);
+       }},
+      {"APROPERTIES", [](const MenuCall& c) { c.r = text_array(kMenuProperties); }},
+      {"OLASTITEM", last_item_message},
+      {"LASTITEM", last_item_message},
+      {"ADD", insert_message},
+      {"INSERT", insert_message},
+      {"ADDMDI", [](const MenuCall& c) { add_mdi(c.m()); }},
+      {"ADDHELP", [](const MenuCall& c) { add_help(c.m()); }},
+      {"ADDEDIT", [](const MenuCall& c) { add_edit(c.m()); }},
+      {"ADDFILE", [](const MenuCall& c) { add_file(c.m()); }},
+      {"INITIATE", [](const MenuCall& c) { initiate(c.m()); }},
+      {"COMMAND", [](const MenuCall& c) { c.r = Value::logical(command(c.m(), static_cast<int>(c.arg(0).n()))); }},
+      {"GETMENUITEM", [](const MenuCall& c) {
+         if (ItemPtr it = find_item(c.m(), static_cast<int>(c.arg(0).n()))) c.r = item_object(it);
+       }},
+      {"GETPOPUP", [](const MenuCall& c) {
+         const long handle = static_cast<long>(c.arg(0).n());
+         for (const ItemPtr& it : c.m().items)
+           if (it->submenu && it->submenu->handle == handle) c.r = menu_object(it->submenu);
+         if (c.m().handle == handle) c.r = c.self();
+       }},
+      {"GETSUBMENU", [](const MenuCall& c) {
+         const int pos = static_cast<int>(c.arg(0).n());
+         const auto& items = c.m().items;
+         if (pos >= 1 && pos <= static_cast<int>(items.size()) && items[pos - 1]->submenu)
+           c.r = menu_object(items[pos - 1]->submenu);
+       }},
+      {"ACTIVATE", activate_message},
+      {"DELITEMS", [](const MenuCall& c) { c.m().items.clear(); }},
+      {"REFRESH", nothing_to_do},
+      {"RESET", nothing_to_do},
+      {"HELPTOPIC", nothing_to_do},
+      {"HILITE", nothing_to_do},
+      {"UNHILITE", nothing_to_do},
+      {"DISABLE", [](const MenuCall& c) {
+         for (const ItemPtr& it : c.m().items) it->active = false;
+       }},
+      {"ENABLE", [](const MenuCall& c) {
+         for (const ItemPtr& it : c.m().items) it->active = true;
+       }},
+      {"END", [](const MenuCall& c) { end_menu(c.m()); }},
+      {"DESTROY", [](const MenuCall& c) { end_menu(c.m()); }},
+      {"SAVE", [](const MenuCall& c) {
+         std::string out;
+         for (const ItemPtr& it : c.m().items) out += save_item(*it);
+         c.r = Value::str(out);
+       }},
+      {"LOAD", load_message},
+  };
+  return t;
+}
+
+// The colours answer by name (NCLRTEXT) and are set through _NCLRTEXT.
+bool color_message(const MenuCall& c) {
+  MenuColors& colors = c.m().colors;
+  if (kit::Color* color = color_member(colors, c.msg)) {
+    c.r = color_value(*color);
+    return true;
+  }
+  if (c.msg.size() > 1 && c.msg[0] == '_')
+    if (kit::Color* color = color_member(colors, c.msg.substr(1))) {
+      *color = color_arg(c.arg(0), *color);
+      c.r = c.arg(0);
+      return true;
+    }
+  return false;
+}
+
 bool MenuObject::send(const std::string& msg, Args& a, Value& r) {
-  const Value& a0 = xb::arg(a, 0);
-  if (msg == "NEW" || msg == "NEWSYS" || msg == "REDEFINE") {
-    if (msg == "NEW")
-      m_ = new_menu(flag(a0, false), flag(xb::arg(a, 10), false), colors_from_args(a, 2), xb::arg(a, 1));
-    else if (msg == "NEWSYS")
-      m_ = new_menu(true, false, default_menu_colors(), a0, true);
-    else  // menus come from scripts, never from resources: an empty pop-up
-      m_ = new_menu(flag(xb::arg(a, 1), true), false, default_menu_colors());
+  const MenuCall call{*this, msg, a, r};
+  if (auto maker = menu_makers().find(msg); maker != menu_makers().end()) {
+    maker->second(call);
     m_->object = shared_from_this();
-    r = self();
+    r = call.self();
     return true;
   }
   if (!m_) xb::throw_error(xb::EG_NOMETHOD, "El menú no ha sido creado (falta New)", msg);
-  MenuData& m = *m_;
-  if (kit::Color* c = color_member(m.colors, msg)) {
-    r = color_value(*c);
-  } else if (msg.size() > 1 && msg[0] == '_' && color_member(m.colors, msg.substr(1))) {
-    *color_member(m.colors, msg.substr(1)) = color_arg(a0, *color_member(m.colors, msg.substr(1)));
-    r = a0;
-  } else if (msg == "HMENU") {
-    r = num(static_cast<double>(m.handle));
-  } else if (msg == "AITEMS") {
-    std::vector<Value> items;
-    for (const ItemPtr& it : m.items) items.push_back(item_object(it));
-    r = Value::array(std::move(items));
-  } else if (msg == "OWND") {
-    r = m.window;
-  } else if (msg == "_OWND") {
-    m.window = a0;
-  } else if (msg == "LSYSMENU") {
-    r = Value::logical(m.sys_menu);
-  } else if (msg == "LPOPUP") {
-    r = Value::logical(m.popup);
-  } else if (msg == "NLEVEL") {
-    r = num(m.level);
-  } else if (msg == "LMENUBAR") {
-    r = Value::logical(m.menubar);
-  } else if (msg == "NHELPID") {
-    r = num(m.help_id);
-  } else if (msg == "_NHELPID") {
-    m.help_id = static_cast<int>(a0.n());
-  } else if (msg == "CVARNAME") {
-    r = Value::str(m.var_name);
-  } else if (msg == "_CVARNAME") {
-    m.var_name = text(a0);
-  } else if (msg == "L2007") {
-    r = Value::logical(m.l2007);
-  } else if (msg == "_L2007") {
-    m.l2007 = a0.l();
-  } else if (msg == "OACCTABLE") {
-    if (m.accelerators_attached && !m.accelerators.empty()) {
-      std::vector<Value> items;
-      for (const ItemPtr& it : m.accelerators) items.push_back(item_object(it));
-      r = Value::array(std::move(items));
-    }
-  } else if (msg == "OMENUITEMPOPUP") {
-    if (m.kept) r = item_object(m.kept);
-  } else if (msg == "APROPERTIES") {
-    r = text_array(kMenuProperties);
-  } else if (msg == "OLASTITEM" || msg == "LASTITEM") {
-    if (ItemPtr it = last_commanded()) r = item_object(it);
-  } else if (msg == "ADD" || msg == "INSERT") {
-    ItemPtr it = item_of(a0);
-    const int pos = msg == "INSERT" && xb::arg(a, 1).is_num() ? static_cast<int>(xb::arg(a, 1).n()) : 0;
-    if (it && !insert_item(m, it, pos >= 1 ? static_cast<size_t>(pos - 1) : m.items.size()))
-      xb::throw_error(xb::EG_ARG, "Un menú no puede abrirse dentro de sí mismo", msg);
-    r = self();
-  } else if (msg == "ADDMDI") {
-    add_mdi(m);
-  } else if (msg == "ADDHELP") {
-    add_help(m);
-  } else if (msg == "ADDEDIT") {
-    add_edit(m);
-  } else if (msg == "ADDFILE") {
-    add_file(m);
-  } else if (msg == "INITIATE") {
-    initiate(m);
-  } else if (msg == "COMMAND") {
-    r = Value::logical(command(m, static_cast<int>(a0.n())));
-  } else if (msg == "GETMENUITEM") {
-    if (ItemPtr it = find_item(m, static_cast<int>(a0.n()))) r = item_object(it);
-  } else if (msg == "GETPOPUP") {
-    for (const ItemPtr& it : m.items)
-      if (it->submenu && it->submenu->handle == static_cast<long>(a0.n())) r = menu_object(it->submenu);
-    if (m.handle == static_cast<long>(a0.n())) r = self();
-  } else if (msg == "GETSUBMENU") {
-    const int pos = static_cast<int>(a0.n());
-    if (pos >= 1 && pos <= static_cast<int>(m.items.size()) && m.items[pos - 1]->submenu)
-      r = menu_object(m.items[pos - 1]->submenu);
-  } else if (msg == "ACTIVATE") {
-    const Value window = xb::arg(a, 2).is_nil() ? m.window : xb::arg(a, 2);
-    int x = 0, y = 0;
-    screen_point(window, static_cast<int>(a0.n()), static_cast<int>(xb::arg(a, 1).n()), x, y);
-    activate(m, x, y);
-    if (flag(xb::arg(a, 3), false)) end_menu(m);
-  } else if (msg == "DELITEMS") {
-    m.items.clear();
-  } else if (msg == "REFRESH" || msg == "RESET" || msg == "HELPTOPIC" || msg == "HILITE" || msg == "UNHILITE") {
-    // The kit draws the menu anew each time it opens and highlights the
-    // item under the cursor itself: nothing is kept to refresh.
-  } else if (msg == "DISABLE" || msg == "ENABLE") {
-    for (const ItemPtr& it : m.items) it->active = msg == "ENABLE";
-  } else if (msg == "END" || msg == "DESTROY") {
-    end_menu(m);
-  } else if (msg == "SAVE") {
-    std::string out;
-    for (const ItemPtr& it : m.items) out += save_item(*it);
-    r = Value::str(out);
-  } else if (msg == "LOAD") {
-    const std::string t = text(a0);
-    size_t start = 0;
-    while (start < t.size()) {
-      size_t nl = t.find('\n', start);
-      if (nl == std::string::npos) nl = t.size();
-      ItemPtr it = new_item("");
-      load_item(*it, t.substr(start, nl - start));
-      add_item(m, it);
-      start = nl + 1;
-    }
-    r = self();
-  } else {
-    return false;
-  }
+  if (color_message(call)) return true;
+  auto handler = menu_messages().find(msg);
+  if (handler == menu_messages().end()) return false;
+  handler->second(call);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <map>
 
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/edit_setup.h"
@@ -211,172 +212,193 @@ void select_item(ControlImpl* c, int index) {
   }
 }
 
-void DialogImpl::create_widget(ControlImpl* c) {
-  QWidget* parent = c->parent_widget();
-  switch (c->kind) {
-    case Kind::Say:
-      c->widget = new SayLabel(parent);
-      static_cast<QLabel*>(c->widget)->setWordWrap(true);
-      break;
-    case Kind::Get: {
-      auto* e = new QLineEdit(parent);
-      e->installEventFilter(new GetKeyFilter(e, c));
-      // Only the user's edits: a text set by the program (a refresh) is
-      // not typing.
-      QObject::connect(e, &QLineEdit::textEdited, e, [e, c](const QString& text) {
-        if (c->on_typing) guarded([&] { c->on_typing(from_q(text.left(e->cursorPosition()))); });
-      });
-      c->widget = e;
-      break;
-    }
-    case Kind::Memo: {
-      auto* m = new QPlainTextEdit(parent);
-      m->installEventFilter(new GetKeyFilter(m, c));
-      c->widget = m;
-      break;
-    }
-    case Kind::Button:
-    case Kind::BmpButton: {
-      auto* b = new QPushButton(parent);
-      // Enter presses the focused button, else the default one, as users
-      // of desktop dialogs expect.
-      b->setAutoDefault(true);
-      QObject::connect(b, &QPushButton::clicked, b, [this, c] { guarded([&] { press(c); }); });
-      c->widget = b;
-      break;
-    }
-    case Kind::Check: {
-      auto* b = new QCheckBox(parent);
-      QObject::connect(b, &QCheckBox::toggled, b, [c](bool on) {
-        guarded([&] {
-          if (c->binding) c->binding.set(xb::Value::logical(on));
-          if (c->on_change) c->on_change();
-          c->dlg->refresh_when();
-        });
-      });
-      c->widget = b;
-      break;
-    }
-    case Kind::Radio: {
-      c->widget = new QWidget(parent);
-      c->radio_group = new QButtonGroup(c->widget);
-      QObject::connect(c->radio_group, &QButtonGroup::idClicked, c->widget, [c](int id) {
-        guarded([&] {
-          if (c->binding) c->binding.set(xb::Value::integer(id));
-          if (c->on_change) c->on_change();
-          c->dlg->refresh_when();
-        });
-      });
-      break;
-    }
-    case Kind::Combo:
-    case Kind::List: {
-      auto changed = [c](int index) {
-        guarded([&] {
-          if (c->binding) {
-            if (c->like.is_str()) {
-              std::string text;
-              if (c->kind == Kind::Combo)
-                text = from_q(static_cast<QComboBox*>(c->widget)->itemText(index));
-              else if (auto* it = static_cast<QListWidget*>(c->widget)->item(index))
-                text = from_q(it->text());
-              c->binding.set(xb::Value::str(text));
-            } else {
-              c->binding.set(xb::Value::integer(index + 1));
-            }
-          }
-          if (c->on_change) c->on_change();
-          c->dlg->refresh_when();
-        });
-      };
-      if (c->kind == Kind::Combo) {
-        auto* cb = new QComboBox(parent);
-        QObject::connect(cb, &QComboBox::currentIndexChanged, cb, changed);
-        QObject::connect(cb, &QComboBox::activated, cb, [c](int) {
-          if (c->on_activate) guarded(c->on_activate);
-        });
-        c->widget = cb;
-      } else {
-        auto* lw = new QListWidget(parent);
-        QObject::connect(lw, &QListWidget::currentRowChanged, lw, changed);
-        QObject::connect(lw, &QListWidget::itemDoubleClicked, lw, [c](QListWidgetItem*) {
-          if (c->on_activate) guarded(c->on_activate);
-        });
-        lw->installEventFilter(new EnterFilter(lw, c));
-        c->widget = lw;
+namespace {
+
+// Each kind of control makes its widget and wires the widget's signals to
+// the control's binding and clauses.
+using WidgetMaker = QWidget* (*)(ControlImpl* c, QWidget* parent);
+
+QWidget* make_say(ControlImpl*, QWidget* parent) {
+  auto* l = new SayLabel(parent);
+  l->setWordWrap(true);
+  return l;
+}
+
+QWidget* make_get(ControlImpl* c, QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->installEventFilter(new GetKeyFilter(e, c));
+  // Only the user's edits: a text set by the program (a refresh) is
+  // not typing.
+  QObject::connect(e, &QLineEdit::textEdited, e, [e, c](const QString& text) {
+    if (c->on_typing) guarded([&] { c->on_typing(from_q(text.left(e->cursorPosition()))); });
+  });
+  return e;
+}
+
+QWidget* make_memo(ControlImpl* c, QWidget* parent) {
+  auto* m = new QPlainTextEdit(parent);
+  m->installEventFilter(new GetKeyFilter(m, c));
+  return m;
+}
+
+QWidget* make_button(ControlImpl* c, QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  // Enter presses the focused button, else the default one, as users
+  // of desktop dialogs expect.
+  b->setAutoDefault(true);
+  QObject::connect(b, &QPushButton::clicked, b, [c] { guarded([&] { c->dlg->press(c); }); });
+  return b;
+}
+
+QWidget* make_check(ControlImpl* c, QWidget* parent) {
+  auto* b = new QCheckBox(parent);
+  QObject::connect(b, &QCheckBox::toggled, b, [c](bool on) {
+    guarded([&] {
+      if (c->binding) c->binding.set(xb::Value::logical(on));
+      if (c->on_change) c->on_change();
+      c->dlg->refresh_when();
+    });
+  });
+  return b;
+}
+
+QWidget* make_radio(ControlImpl* c, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  c->radio_group = new QButtonGroup(w);
+  QObject::connect(c->radio_group, &QButtonGroup::idClicked, w, [c](int id) {
+    guarded([&] {
+      if (c->binding) c->binding.set(xb::Value::integer(id));
+      if (c->on_change) c->on_change();
+      c->dlg->refresh_when();
+    });
+  });
+  return w;
+}
+
+// A combo or list bound to text keeps the chosen item's text; bound to a
+// number, its position from 1.
+auto choice_changed(ControlImpl* c) {
+  return [c](int index) {
+    guarded([&] {
+      if (c->binding) {
+        if (c->like.is_str()) {
+          std::string text;
+          if (c->kind == Kind::Combo)
+            text = from_q(static_cast<QComboBox*>(c->widget)->itemText(index));
+          else if (auto* it = static_cast<QListWidget*>(c->widget)->item(index))
+            text = from_q(it->text());
+          c->binding.set(xb::Value::str(text));
+        } else {
+          c->binding.set(xb::Value::integer(index + 1));
+        }
       }
-      break;
-    }
-    case Kind::Folder: {
-      auto* tabs = new QTabWidget(parent);
-      QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [c](int) {
-        if (c->on_change) guarded(c->on_change);
-      });
-      c->widget = tabs;
-      break;
-    }
-    case Kind::Bitmap:
-      c->widget = new QLabel(parent);
-      break;
-    case Kind::Group:
-      c->widget = new QGroupBox(parent);
-      break;
-    case Kind::Line: {
-      auto* f = new QFrame(parent);
-      f->setFrameShape(QFrame::HLine);
-      f->setFrameShadow(QFrame::Sunken);
-      c->widget = f;
-      break;
-    }
-    case Kind::Meter:
-      c->widget = new MeterWidget(parent);
-      break;
-    case Kind::Canvas:
-      c->widget = new CanvasWidget(parent);
-      break;
-    case Kind::Grid: {
-      auto* view = new QTableView(parent);
-      view->setModel(new GridModel(view, c));
-      view->setSelectionBehavior(QAbstractItemView::SelectRows);
-      view->setSelectionMode(QAbstractItemView::SingleSelection);
-      view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-      view->verticalHeader()->hide();
-      view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
-      view->horizontalHeader()->setStretchLastSection(true);
-      view->horizontalHeader()->setHighlightSections(false);
-      QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                       [c](const QModelIndex&, const QModelIndex&) {
-                         if (c->on_change) guarded(c->on_change);
-                       });
-      QObject::connect(view, &QTableView::doubleClicked, view, [c](const QModelIndex&) {
-        if (c->on_activate) guarded(c->on_activate);
-      });
-      view->installEventFilter(new EnterFilter(view, c));
-      c->widget = view;
-      break;
-    }
-    case Kind::DataGrid:
-      c->widget = new DataGridWidget(parent);
-      break;
-    case Kind::Calendar: {
-      auto* cal = new QCalendarWidget(parent);
-      cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-      cal->setGridVisible(false);
-      cal->setLocale(QLocale(QLocale::Spanish, QLocale::Colombia));
-      cal->setFirstDayOfWeek(Qt::Sunday);
-      QObject::connect(cal, &QCalendarWidget::selectionChanged, cal, [c, cal] {
-        guarded([&] {
-          if (c->binding) c->binding.set(xb::Value::date(from_qdate(cal->selectedDate())));
-          if (c->on_change) c->on_change();
-        });
-      });
-      QObject::connect(cal, &QCalendarWidget::clicked, cal, [c](QDate) {
-        if (c->on_activate) guarded(c->on_activate);
-      });
-      c->widget = cal;
-      break;
-    }
-  }
+      if (c->on_change) c->on_change();
+      c->dlg->refresh_when();
+    });
+  };
+}
+
+QWidget* make_combo(ControlImpl* c, QWidget* parent) {
+  auto* cb = new QComboBox(parent);
+  QObject::connect(cb, &QComboBox::currentIndexChanged, cb, choice_changed(c));
+  QObject::connect(cb, &QComboBox::activated, cb, [c](int) {
+    if (c->on_activate) guarded(c->on_activate);
+  });
+  return cb;
+}
+
+QWidget* make_list(ControlImpl* c, QWidget* parent) {
+  auto* lw = new QListWidget(parent);
+  QObject::connect(lw, &QListWidget::currentRowChanged, lw, choice_changed(c));
+  QObject::connect(lw, &QListWidget::itemDoubleClicked, lw, [c](QListWidgetItem*) {
+    if (c->on_activate) guarded(c->on_activate);
+  });
+  lw->installEventFilter(new EnterFilter(lw, c));
+  return lw;
+}
+
+QWidget* make_folder(ControlImpl* c, QWidget* parent) {
+  auto* tabs = new QTabWidget(parent);
+  QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [c](int) {
+    if (c->on_change) guarded(c->on_change);
+  });
+  return tabs;
+}
+
+QWidget* make_line(ControlImpl*, QWidget* parent) {
+  auto* f = new QFrame(parent);
+  f->setFrameShape(QFrame::HLine);
+  f->setFrameShadow(QFrame::Sunken);
+  return f;
+}
+
+QWidget* make_grid(ControlImpl* c, QWidget* parent) {
+  auto* view = new QTableView(parent);
+  view->setModel(new GridModel(view, c));
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->verticalHeader()->hide();
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+  view->horizontalHeader()->setStretchLastSection(true);
+  view->horizontalHeader()->setHighlightSections(false);
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                   [c](const QModelIndex&, const QModelIndex&) {
+                     if (c->on_change) guarded(c->on_change);
+                   });
+  QObject::connect(view, &QTableView::doubleClicked, view, [c](const QModelIndex&) {
+    if (c->on_activate) guarded(c->on_activate);
+  });
+  view->installEventFilter(new EnterFilter(view, c));
+  return view;
+}
+
+QWidget* make_calendar(ControlImpl* c, QWidget* parent) {
+  auto* cal = new QCalendarWidget(parent);
+  cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  cal->setGridVisible(false);
+  cal->setLocale(QLocale(QLocale::Spanish, QLocale::Colombia));
+  cal->setFirstDayOfWeek(Qt::Sunday);
+  QObject::connect(cal, &QCalendarWidget::selectionChanged, cal, [c, cal] {
+    guarded([&] {
+      if (c->binding) c->binding.set(xb::Value::date(from_qdate(cal->selectedDate())));
+      if (c->on_change) c->on_change();
+    });
+  });
+  QObject::connect(cal, &QCalendarWidget::clicked, cal, [c](QDate) {
+    if (c->on_activate) guarded(c->on_activate);
+  });
+  return cal;
+}
+
+const std::map<Kind, WidgetMaker>& widget_makers() {
+  static const std::map<Kind, WidgetMaker> t = {
+      {Kind::Say, make_say},
+      {Kind::Get, make_get},
+      {Kind::Memo, make_memo},
+      {Kind::Button, make_button},
+      {Kind::BmpButton, make_button},
+      {Kind::Check, make_check},
+      {Kind::Radio, make_radio},
+      {Kind::Combo, make_combo},
+      {Kind::List, make_list},
+      {Kind::Folder, make_folder},
+      {Kind::Bitmap, [](ControlImpl*, QWidget* parent) -> QWidget* { return new QLabel(parent); }},
+      {Kind::Group, [](ControlImpl*, QWidget* parent) -> QWidget* { return new QGroupBox(parent); }},
+      {Kind::Line, make_line},
+      {Kind::Meter, [](ControlImpl*, QWidget* parent) -> QWidget* { return new MeterWidget(parent); }},
+      {Kind::Canvas, [](ControlImpl*, QWidget* parent) -> QWidget* { return new CanvasWidget(parent); }},
+      {Kind::Grid, make_grid},
+      {Kind::DataGrid, [](ControlImpl*, QWidget* parent) -> QWidget* { return new DataGridWidget(parent); }},
+      {Kind::Calendar, make_calendar},
+  };
+  return t;
+}
+
+}  // namespace
+
+void DialogImpl::create_widget(ControlImpl* c) {
+  c->widget = widget_makers().at(c->kind)(c, c->parent_widget());
   if (c->kind == Kind::Group) c->widget->lower();  // a frame stays behind what it groups
 }
 
