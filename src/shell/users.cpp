@@ -9,6 +9,7 @@
 #include "shell/product.h"
 #include "shell/rights.h"
 #include "shell/users_form.h"
+#include "shell/users_session.h"
 #include "ui/alert.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -28,10 +29,6 @@ int rights_field_number(const std::string& n_vec) {
   return n >= 1 && n <= kRightsFields ? n : -1;
 }
 
-void sort_by_name(std::vector<UserRecord>& users) {
-  std::sort(users.begin(), users.end(), [](const UserRecord& a, const UserRecord& b) { return a.name < b.name; });
-}
-
 // The users grid's "Path": the company folder up to its first "\".
 std::string path_column(const UserRecord& u) { return u.camino.substr(0, u.camino.find('\\')); }
 
@@ -43,10 +40,6 @@ constexpr int kLastColumnRoom = 120;
 // The first column takes what the grid has left after the last one's room.
 std::vector<int> first_column_width(const kit::Grid& grid) {
   return {std::max(60, grid.geometry().w - kLastColumnRoom)};
-}
-
-void tell_last_administrator(const std::string& what) {
-  kit::msg_stop(what + "\r\nes el único usuario que puede administrar los usuarios del sistema.", "Atención.....");
 }
 
 }  // namespace
@@ -96,6 +89,128 @@ void toggle_right(UserRecord& user, const RightRow& row) {
   ch = ch == '0' ? '1' : '0';
 }
 
+namespace {
+
+// The users dialog: its controls, wired to the session, and what it shows
+// of it (the chosen area and view of the rights lists).
+class UsersDialog {
+ public:
+  explicit UsersDialog(UsersSession& session)
+      : session_(session),
+        dlg_("DLG_USUARIOS", "Usuarios del Sistema"),
+        user_grid_(dlg_.grid(150)),
+        area_box_(dlg_.combo(110, rights_areas())),
+        view_box_(dlg_.radio(101, {"Empresa", "Otros", "Seguridad", "Módulos"})),
+        lists_{dlg_.grid(151), dlg_.grid(152), dlg_.grid(153)} {
+    wire();
+  }
+
+  void activate() { dlg_.activate(); }
+
+ private:
+  void wire() {
+    for (int k = 0; k < 3; ++k) lists_[k].on_activate([this, k] { toggle(k); });
+    user_grid_.on_change([this] { fill_rights(); });
+    area_box_.on_change([this] {
+      area_ = std::max(1, area_box_.selected());
+      fill_rights();
+    });
+    view_box_.on_change([this] {
+      view_ = std::max(1, view_box_.selected());
+      fill_rights();
+    });
+    user_grid_.on_activate([this] { edit(false); });
+    dlg_.button(200, "&Nuevo", [this] { edit(true); });
+    dlg_.button(201, "&Modificar", [this] { edit(false); });
+    dlg_.button(202, "&Baja", [this] { remove(); });
+    dlg_.button(203, "&Salir", [this] { dlg_.end(0); }).cancel();
+    dlg_.on_init([this] {
+      user_grid_.columns({"Usuario", "Path"}, first_column_width(user_grid_));
+      for (kit::Grid& g : lists_) g.columns({"Actividad", "Perm"}, first_column_width(g));
+      area_box_.set_selected(1);
+      view_box_.set_selected(4);
+      fill_users(1);
+      fill_rights();
+    });
+  }
+
+  void fill_users(int select) {
+    const auto& users = session_.users();
+    user_grid_.source(static_cast<int>(users.size()), [this](int row, int col) {
+      const UserRecord* u = session_.user(row);
+      if (!u) return std::string();
+      return col == 1 ? u->name : path_column(*u);
+    });
+    if (!users.empty()) user_grid_.set_current(std::clamp(select, 1, static_cast<int>(users.size())));
+  }
+
+  void fill_rights() {
+    rows_ = session_.rights(user_grid_.current(), area_, view_);
+    for (int k = 0; k < 3; ++k) {
+      const int keep = lists_[k].current();
+      lists_[k].source(static_cast<int>(rows_[k].size()), [this, k](int row, int col) {
+        if (row < 1 || row > static_cast<int>(rows_[k].size())) return std::string();
+        const RightRow& r = rows_[k][row - 1];
+        return col == 1 ? r.text : r.mark;
+      });
+      if (keep >= 1 && keep <= static_cast<int>(rows_[k].size())) lists_[k].set_current(keep);
+    }
+    area_box_.enable(view_ == 4);  // the area chooses among the modules only
+  }
+
+  void toggle(int k) {
+    const int n = lists_[k].current();
+    if (n < 1 || n > static_cast<int>(rows_[k].size())) return;
+    if (std::string refusal = session_.toggle(user_grid_.current(), rows_[k][n - 1]); !refusal.empty()) {
+      kit::msg_stop(refusal, "Atención.....");
+      return;
+    }
+    fill_rights();
+  }
+
+  void edit(bool adding) {
+    const UserRecord* u = session_.user(user_grid_.current());
+    if (!adding && !u) return;
+    UserChange change;
+    if (!edit_user(adding ? UserRecord{} : *u, adding, session_.names_taken(), change)) return;
+    if (std::string error = session_.save_change(change); !error.empty()) {
+      kit::msg_stop(error, "Atención.....");
+      return;
+    }
+    fill_users(find_user(session_.users(), change.name) + 1);
+    fill_rights();
+  }
+
+  void remove() {
+    const int row = user_grid_.current();
+    const UserRecord* u = session_.user(row);
+    if (!u) return;
+    if (std::string refusal = session_.removal_refusal(row); !refusal.empty()) {
+      kit::msg_stop(refusal, "Atención.....");
+      return;
+    }
+    ui::AlertOptions o;
+    o.message = "¿ Seguro desea dar de baja al Usuario  " + u->name + " ?";
+    o.buttons = {"  &No  ", "  &Si  "};
+    o.title = "Atención....";
+    if (ui::ALERT(o) != 2) return;
+    session_.remove(row);
+    fill_users(1);
+    fill_rights();
+  }
+
+  UsersSession& session_;
+  int area_ = 1, view_ = 4;
+  std::array<std::vector<RightRow>, 3> rows_;
+  kit::Dialog dlg_;
+  kit::Grid user_grid_;
+  kit::ComboBox area_box_;
+  kit::RadioGroup view_box_;
+  std::array<kit::Grid, 3> lists_;
+};
+
+}  // namespace
+
 void USUARIOS() {
   if (!check_right(kUsersAdminRight)) return;
   // The hold comes first: what is read, changed and saved below is the
@@ -105,130 +220,12 @@ void USUARIOS() {
     kit::msg_stop("La tabla de usuarios está en uso en otra terminal.", "Atención.....");
     return;
   }
-  // `saved` is what the table holds; `users` adds the changes of rights and
-  // the "Baja"s not yet saved, which the closing question saves or drops.
-  std::vector<UserRecord> saved = hold->load();
-  sort_by_name(saved);
-  std::vector<UserRecord> users = saved;
   std::vector<MenuEntry> entries = published_menu_entries();
   if (entries.empty()) entries = menu_entries(read_menu_rows(xb::resolve_path(kMenuTable)));
+  UsersSession session(std::move(hold), std::move(entries));
+  UsersDialog(session).activate();
 
-  int area = 1, view = 4;
-  std::array<std::vector<RightRow>, 3> rows;
-  kit::Dialog dlg("DLG_USUARIOS", "Usuarios del Sistema");
-  kit::Grid user_grid = dlg.grid(150);
-  kit::ComboBox area_box = dlg.combo(110, rights_areas());
-  kit::RadioGroup view_box = dlg.radio(101, {"Empresa", "Otros", "Seguridad", "Módulos"});
-  std::array<kit::Grid, 3> lists = {dlg.grid(151), dlg.grid(152), dlg.grid(153)};
-
-  auto current = [&]() -> UserRecord* {
-    const int n = user_grid.current();
-    return n >= 1 && n <= static_cast<int>(users.size()) ? &users[n - 1] : nullptr;
-  };
-  auto fill_users = [&](int select) {
-    user_grid.source(static_cast<int>(users.size()), [&](int row, int col) {
-      if (row < 1 || row > static_cast<int>(users.size())) return std::string();
-      const UserRecord& u = users[row - 1];
-      return col == 1 ? u.name : path_column(u);
-    });
-    if (!users.empty()) user_grid.set_current(std::clamp(select, 1, static_cast<int>(users.size())));
-  };
-  auto fill_rights = [&] {
-    rows = rights_rows(entries, current(), area, view);
-    for (int k = 0; k < 3; ++k) {
-      const int keep = lists[k].current();
-      lists[k].source(static_cast<int>(rows[k].size()), [&, k](int row, int col) {
-        if (row < 1 || row > static_cast<int>(rows[k].size())) return std::string();
-        const RightRow& r = rows[k][row - 1];
-        return col == 1 ? r.text : r.mark;
-      });
-      if (keep >= 1 && keep <= static_cast<int>(rows[k].size())) lists[k].set_current(keep);
-    }
-    area_box.enable(view == 4);  // the area chooses among the modules only
-  };
-  for (int k = 0; k < 3; ++k) {
-    lists[k].on_activate([&, k] {
-      UserRecord* u = current();
-      const int n = lists[k].current();
-      if (!u || n < 1 || n > static_cast<int>(rows[k].size())) return;
-      std::vector<UserRecord> after = users;
-      toggle_right(after[static_cast<size_t>(u - users.data())], rows[k][n - 1]);
-      if (leaves_no_users_administrator(users, after)) {
-        tell_last_administrator("No se puede quitar el permiso de administrar usuarios a " + u->name + ":");
-        return;
-      }
-      users = std::move(after);
-      fill_rights();
-    });
-  }
-  user_grid.on_change(fill_rights);
-  area_box.on_change([&] {
-    area = std::max(1, area_box.selected());
-    fill_rights();
-  });
-  view_box.on_change([&] {
-    view = std::max(1, view_box.selected());
-    fill_rights();
-  });
-  // "Grabar" in the form saves at once: the user added or changed goes into
-  // the table and into the list on screen, pending changes left as they are.
-  auto edit = [&](bool adding) {
-    UserRecord* u = current();
-    if (!adding && !u) return;
-    std::vector<UserRecord> taken = users;
-    taken.insert(taken.end(), saved.begin(), saved.end());
-    UserChange change;
-    if (!edit_user(adding ? UserRecord{} : *u, adding, taken, change)) return;
-    std::vector<UserRecord> now_saved = saved;
-    apply_change(now_saved, change);
-    try {
-      hold->save(now_saved);
-    } catch (const xb::XbError& e) {
-      kit::msg_stop(e.error()->description, "Atención.....");
-      return;
-    }
-    saved = std::move(now_saved);
-    apply_change(users, change);
-    fill_users(find_user(users, change.name) + 1);
-    fill_rights();
-  };
-  user_grid.on_activate([&] { edit(false); });
-  dlg.button(200, "&Nuevo", [&] { edit(true); });
-  dlg.button(201, "&Modificar", [&] { edit(false); });
-  dlg.button(202, "&Baja", [&] {
-    UserRecord* u = current();
-    if (!u) return;
-    if (users.size() == 1) {
-      kit::msg_stop("No puede dar de baja al único usuario del sistema.", "Atención.....");
-      return;
-    }
-    std::vector<UserRecord> after = users;
-    after.erase(after.begin() + (u - users.data()));
-    if (leaves_no_users_administrator(users, after)) {
-      tell_last_administrator("No se puede dar de baja al Usuario " + u->name + ":");
-      return;
-    }
-    ui::AlertOptions o;
-    o.message = "¿ Seguro desea dar de baja al Usuario  " + u->name + " ?";
-    o.buttons = {"  &No  ", "  &Si  "};
-    o.title = "Atención....";
-    if (ui::ALERT(o) != 2) return;
-    users = std::move(after);
-    fill_users(1);
-    fill_rights();
-  });
-  dlg.button(203, "&Salir", [&] { dlg.end(0); }).cancel();
-  dlg.on_init([&] {
-    user_grid.columns({"Usuario", "Path"}, first_column_width(user_grid));
-    for (kit::Grid& g : lists) g.columns({"Actividad", "Perm"}, first_column_width(g));
-    area_box.set_selected(1);
-    view_box.set_selected(4);
-    fill_users(1);
-    fill_rights();
-  });
-  dlg.activate();
-
-  if (users == saved) return;
+  if (!session.has_pending()) return;
   ui::AlertOptions o;
   o.message = std::string("Ha efectuado modificaciones al Sistema de Seguridad de Usuarios.\r\n"
                           "Para que éstas sean efectivas debe grabarlas y luego,\r\n"
@@ -237,11 +234,7 @@ void USUARIOS() {
   o.buttons = {"  &Grabar  ", " &Cancelar "};
   o.title = "Atención.....";
   if (ui::ALERT(o) != 1) return;
-  try {
-    hold->save(users);
-  } catch (const xb::XbError& e) {
-    kit::msg_stop(e.error()->description, "Atención.....");
-  }
+  if (std::string error = session.save_pending(); !error.empty()) kit::msg_stop(error, "Atención.....");
 }
 
 void USUAACTUAL() {

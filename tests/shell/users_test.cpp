@@ -21,6 +21,7 @@
 #include "shell/rights.h"
 #include "shell/users.h"
 #include "shell/users_form.h"
+#include "shell/users_session.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
@@ -138,6 +139,32 @@ TEST(UsersAdministration, TheLastUserWhoAdministersUsersKeepsTheRight) {
   blank.rights[41][0] = ' ';
   EXPECT_TRUE(shell::administers_users(blank));
   EXPECT_FALSE(shell::leaves_no_users_administrator({user("LUIS", false)}, {}));
+}
+
+// The session answers without a dialog: refusals come back as the text to
+// show and change nothing; what it accepts stays pending until saved whole.
+TEST(UsersAdministration, TheSessionAnswersWithTheRefusalAndKeepsChangesPendingUntilSaved) {
+  MainWindowFolder folder;
+  folder.users({{user("ANA"), "secreto-ana"}, {user("LUIS", false), "secreto-luis"}});
+  {  // the session holds the table: it is read once the session is gone
+    shell::UsersSession session(shell::UsersTableHold::take("Saclaves.org"), {});
+    const shell::RightRow administer{"Usuarios del sistema", "V42", 1, ""};
+    EXPECT_NE(session.toggle(1, administer).find(kLastAdministrator), std::string::npos);
+    EXPECT_NE(session.removal_refusal(1).find(kLastAdministrator), std::string::npos);
+    EXPECT_FALSE(session.has_pending());
+    EXPECT_EQ(session.removal_refusal(2), "");
+    EXPECT_EQ(session.toggle(2, administer), "");  // LUIS may now administer too
+    EXPECT_EQ(session.removal_refusal(1), "");      // so ANA may go
+    session.remove(1);
+    EXPECT_EQ(session.removal_refusal(1), "No puede dar de baja al único usuario del sistema.");
+    ASSERT_TRUE(session.has_pending());
+    EXPECT_EQ(session.save_pending(), "");
+    EXPECT_FALSE(session.has_pending());
+  }
+  const auto users = shell::load_users("Saclaves.org");
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].name, "LUIS");
+  EXPECT_TRUE(shell::administers_users(users[0]));
 }
 
 TEST(UsersAdministration, GrabarSavesTheUserAtOnceAndLeavingDropsOnlyWhatWasNotSaved) {
