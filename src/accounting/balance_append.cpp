@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "accounting/journal_line.h"
 #include "common/company_table.h"
@@ -170,8 +171,13 @@ bool BalanceAppender::prepare() {
 bool BalanceAppender::append(const std::string& code) {
   const std::string now = current_period();
   std::string failure;
+  std::optional<common::StatusText> status;
   for (const auto& f : files_) {
-    if (f->period != now) common::ZQMENSAJ("Incluyendo cuenta en período " + f->period);
+    if (f->period != now) {
+      const std::string text = "Incluyendo cuenta en período " + f->period;
+      if (status) status->set(text);
+      else status.emplace(text);
+    }
     try {
       dbf::AreaSelect here(W(), f->area);
       dbf::WorkArea& w = f->w();

@@ -129,7 +129,7 @@ bool HAYMOV(const std::string& code) {
   if (area == "CON") journal = "ZQTRACON.", index = "ZQTRCOX1.", last = "G_ULTPER";
   else if (area == "BAN") journal = "ZQTRABAN.", index = "ZQTRBAX2.", last = "G_ULTBAN";
   else return false;
-  ZQMENSAJ("Buscando movimientos ...");
+  const StatusText status("Buscando movimientos ...");
   const std::string camino = xb::alltrim_text(xb::get_var("G_CAMINO").s());
   const Value lv = xb::get_var(last);
   const int last_period = lv.is_num() ? static_cast<int>(lv.n()) : std::atoi(lv.s().c_str());
@@ -174,7 +174,7 @@ std::string PENDMOV(const std::string& code) {
   try {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return {};
-    ZQMENSAJ("Buscando líneas pendientes ...");
+    const StatusText status("Buscando líneas pendientes ...");
     auto t = dbf::Table::open(path, true, true);
     const int codigo = t->header().field_index("CODIGO"), tipo = t->header().field_index("TIPO_COMP"),
               numero = t->header().field_index("COMPROBA");

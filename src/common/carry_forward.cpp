@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/lock_wait.h"
@@ -159,6 +160,7 @@ bool TRANSALDO() {
   const AreaRule* rule = rule_for(area);
   if (!rule) return true;
   const int last = period_of(xb::get_var(rule->last_var));
+  std::optional<StatusText> status;
   for (int p = period_of(xb::get_var("G_PERIODO")); p >= 0 && p < last; ++p) {
     const std::string from = balance_table_path(area, p), to = balance_table_path(area, p + 1);
     if (!exists(to)) {
@@ -166,7 +168,8 @@ bool TRANSALDO() {
       return false;
     }
     const std::string text = "Transfiriendo saldos del período " + two(p) + " al período " + two(p + 1);
-    ZQMENSAJ(text);
+    if (status) status->set(text);
+    else status.emplace(text);
     try {
       auto src = dbf::Table::open(from, true, true);
       auto dst = dbf::Table::open(to, true, false);

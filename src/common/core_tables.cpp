@@ -79,10 +79,12 @@ bool ZQABRE() {
 
 bool ZQRENTX(bool skip) {
   const std::string question = xb::get_var("MEN4").s();
-  ZQMENSAJ(question);
-  ZQDECIS(question, skip);
+  {
+    const StatusText asking(question);
+    ZQDECIS(question, skip);
+  }
   if (xb::get_var("CONFORME").s() != "S") return false;
-  ZQMENSAJ("Reindexando archivos. Por favor espere ...");
+  const StatusText status("Reindexando archivos. Por favor espere ...");
   dbf::workareas().close_all();
   dbf::workareas().select(1);
   const std::string reindex = "ZQNTX" + xb::alltrim_text(xb::get_var("G_APL").s());

@@ -102,9 +102,12 @@ void SAL_MAC(const xb::Args& a) {
   if (var_of(a) != "MENUH" || !buffer || buffer->record_count() == 0) return;
   const std::string name = ask_macro_name("Nombre de la Macro que desea GUARDAR :");
   if (name.empty()) return;
-  ZQMENSAJ("Guardando macro ...");
-  if (!save_macro(name)) kit::msg_stop("No se pudo guardar la macro " + name, "Atención");
-  ZQMENSAJ(kIdleText);
+  bool saved = false;
+  {
+    const StatusText status("Guardando macro ...");
+    saved = save_macro(name);
+  }
+  if (!saved) kit::msg_stop("No se pudo guardar la macro " + name, "Atención");
 }
 
 void REC_MAC(const xb::Args& a) {
@@ -115,10 +118,11 @@ void REC_MAC(const xb::Args& a) {
     kit::msg_stop("Macro inexistente", "Atención");
     return;
   }
-  ZQMENSAJ("Incluyendo macro ...");
   long added = 0;
-  include_macro(name, xb::alltrim_text(text_var("XNO_PARTE")), added);
-  ZQMENSAJ(kIdleText);
+  {
+    const StatusText status("Incluyendo macro ...");
+    include_macro(name, xb::alltrim_text(text_var("XNO_PARTE")), added);
+  }
   if (dbf::WorkArea* buffer = area_of("BUFFER")) show_last_line_page(*buffer, lines_per_page());
   // The old line screen shows the lines again on Esc, then "I" includes.
   xb::stuff_keys(std::string(1, static_cast<char>(xb::K_ESC)) + "I");

@@ -2,34 +2,17 @@
 
 #include <algorithm>
 
+#include "common/messages.h"
 #include "common/record_image.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/dialog.h"
-#include "ui/main_window.h"
 #include "ui/record_lock.h"
 #include "xbase/keys.h"
 
 namespace common {
 
 using xb::Value;
-
-namespace {
-
-// The message bar holds the hint while the editor is open, and its text
-// before that afterwards.
-class StatusHint {
- public:
-  explicit StatusHint(const std::string& hint) : before_(ui::status_text()) { ui::set_status_text(hint); }
-  ~StatusHint() { ui::set_status_text(before_); }
-  StatusHint(const StatusHint&) = delete;
-  StatusHint& operator=(const StatusHint&) = delete;
-
- private:
-  std::string before_;
-};
-
-}  // namespace
 
 MemoKeyAction VALMEMO(int key) {
   if (key == xb::K_ESC) return MemoKeyAction::Abandon;
@@ -42,7 +25,7 @@ bool GETMEMO(const std::string& text, const MemoWindow& win) {
   const int line = kit::text_height() + 4;
   const int w = std::max({static_cast<int>((win.right - win.left + 1) * cw), 320, kit::text_width(kMemoKeysHint) + 8});
   const int h = std::max((win.bottom - win.top + 1) * line, 120);
-  const StatusHint hint(win.editable ? kMemoKeysHint : "<Esc> Abortar");
+  const StatusText hint(win.editable ? kMemoKeysHint : "<Esc> Abortar");
   Value edited = Value::memo(text);
   kit::Dialog dlg("GETMEMO", "Texto");
   // The layout is designed for the smallest window; it grows to the

@@ -85,17 +85,40 @@ void msgbeep() {
 
 }  // namespace
 
-void ZQMENSAJ(const std::string& text, bool close, int mode) {
-  const std::string shown = ui::OEMTOANSI(std::string_view(text));
+namespace {
+
+// The bar's text, and the open maintenance box's line (blank for the idle
+// text).
+void show_status(const std::string& shown) {
   ui::set_status_text(shown);
   if (ui::maintenance_box_open())
     ui::maintenance_box_set_message(shown.find("Seleccione su opci") != std::string::npos ? std::string() : shown);
+}
+
+}  // namespace
+
+void ZQMENSAJ(const std::string& text, bool close, int mode) {
+  const std::string shown = ui::OEMTOANSI(std::string_view(text));
+  show_status(shown);
   if (close) {
     if (mode == 1) ui::DLGMENGAU();
     else ui::close_processing_box();
   }
   pace_events(close);
 }
+
+StatusText::StatusText(const std::string& text) : before_(ui::status_text()) { ZQMENSAJ(text); }
+
+StatusText::~StatusText() {
+  try {
+    show_status(before_);
+    pace_events(true);
+  } catch (...) {
+    // The bar is only a courtesy: an error leaving the work is the one told.
+  }
+}
+
+void StatusText::set(const std::string& text) { ZQMENSAJ(text); }
 
 void set_message_clock(MessageClock clock) { message_clock() = std::move(clock); }
 

@@ -25,6 +25,23 @@ inline constexpr const char* kIdleText = "Seleccione su opción";
 // `close` takes a box down or a box was opened or closed since they last
 // ran.
 void ZQMENSAJ(const std::string& text, bool close = false, int mode = 0);
+
+// The status text of a piece of work, for as long as the work runs: shown
+// (as ZQMENSAJ shows it) when made, and the text the bar held before put
+// back when the work ends, however it ends, so that no "Por favor espere"
+// stays on the bar after the work. `set` changes it on the way (the record
+// in hand). Every routine that tells on the bar what it is doing uses one.
+class StatusText {
+ public:
+  explicit StatusText(const std::string& text);
+  ~StatusText();
+  StatusText(const StatusText&) = delete;
+  StatusText& operator=(const StatusText&) = delete;
+  void set(const std::string& text);
+
+ private:
+  std::string before_;
+};
 inline constexpr std::chrono::milliseconds kMessageEventPace{40};
 // The clock that paces ZQMENSAJ's window events; an empty one puts the
 // steady clock back (tests drive their own).

@@ -62,7 +62,7 @@ class MigrationGuard {
       return false;
     };
     if (!take()) {
-      ZQMENSAJ(wait_text);
+      const StatusText status(wait_text);
       if (!wait_for_lock(take, path_, "Control de Actualización"))
         xb::throw_error(xb::EG_LOCK,
                         "Se canceló la espera: otra terminal está actualizando las tablas de la empresa (" + path_ +

@@ -169,12 +169,14 @@ void ZQSELIMA() {
   set("FINAL", xb::get_var("MAXIMO"));
   dbf::WorkArea* wa = current_table();
   set_text("I_CAMPO", wa && xb::upper_text(wa->alias()) == "MAESTRO" ? std::string("CODIGO") : index_key_text());
-  ui::set_status_text("Buscando imagen ...");
   const std::string pattern = text("INICIO");
   bool found = false;
-  if (wa)
-    for (wa->go_top(); !wa->eof(); wa->skip(1))
-      if ((found = ES_IMAGEN(pattern))) break;
+  {
+    const common::StatusText status("Buscando imagen ...");
+    if (wa)
+      for (wa->go_top(); !wa->eof(); wa->skip(1))
+        if ((found = ES_IMAGEN(pattern))) break;
+  }
   if (!found || !condition_holds()) {
     kit::msg_alert("Imagen no encontrada.....", "Atención......");
     set_flag("LCANCSELE", true);
@@ -199,7 +201,7 @@ void ZQSELIMA() {
 
 void ZQRANGO(bool skip_dialog) {
   set_flag("LCANCSELE", true);
-  ui::set_status_text("Indique rango de " + text("OBJETOS"));
+  const common::StatusText asking("Indique rango de " + text("OBJETOS"));
   set_text("MAXIMO", std::string(1, '\xFE'));
   set_text("SUBTIT2", "");
   const bool dates = flag("RGO_FECHA");

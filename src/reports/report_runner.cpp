@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "common/messages.h"
 #include "common/port_map.h"
 #include "common/report_paging.h"
 #include "common/report_text_helpers.h"
@@ -140,7 +142,7 @@ bool spool_exists(const std::string& name) {
 }
 
 void print_spool_to_port(const std::string& spool) {
-  ui::set_status_text("Imprimiendo...");
+  const common::StatusText status("Imprimiendo...");
   std::string bytes;
   if (!xb::read_whole_file(xb::alltrim_text(spool), bytes)) {
     kit::msg_stop("No se pudo leer el archivo del informe " + xb::alltrim_text(spool));
@@ -227,8 +229,10 @@ void ZQCUERPO() {
   }
 
   if (number("ANCHO") <= 0) set_number("ANCHO", 80);
+  // Told while the report is written, until it is shown.
+  std::optional<common::StatusText> writing;
   if (flag("DISCO")) {
-    ui::set_status_text("Listado en proceso ...");
+    writing.emplace("Listado en proceso ...");
     set_number("MAXLIN", 50);
   } else {
     set_number("MAXLIN", kit::TextScreen::kRows - 8);

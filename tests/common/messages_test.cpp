@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "common/messages.h"
@@ -124,6 +125,34 @@ TEST_F(MessagesTest, ZqmensajWritesTheStatusAndDrivesTheBoxes) {
   common::ZQMENSAJ(common::kIdleText);  // the idle text blanks the box's line
   EXPECT_EQ(ui::maintenance_box_message(), "");
   EXPECT_EQ(ui::status_text(), "Seleccione su opción");
+  ui::FINDLGMET1();
+}
+
+// A work's status text lasts as long as the work: nested texts give back
+// the outer one, and the text before the work is back when it ends, also
+// when it ends with an error.
+TEST_F(MessagesTest, AStatusTextEndsWithItsWork) {
+  common::ZQMENSAJ(common::kIdleText);
+  try {
+    const common::StatusText outer("Contabilizando");
+    {
+      common::StatusText inner("Verificando asiento NT00000001");
+      EXPECT_EQ(ui::status_text(), "Verificando asiento NT00000001");
+      inner.set("Archivando asiento NT00000001");
+      EXPECT_EQ(ui::status_text(), "Archivando asiento NT00000001");
+    }
+    EXPECT_EQ(ui::status_text(), "Contabilizando");
+    throw std::runtime_error("disco lleno");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(ui::status_text(), "Seleccione su opción");
+
+  ui::HACEDLGMET1();
+  {
+    const common::StatusText work("Reindexando archivos. Por favor espere ...");
+    EXPECT_EQ(ui::maintenance_box_message(), "Reindexando archivos. Por favor espere ...");
+  }
+  EXPECT_EQ(ui::maintenance_box_message(), "") << "the idle text blanks the box's line";
   ui::FINDLGMET1();
 }
 
