@@ -13,6 +13,8 @@
 #include "runner/script_runner.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/native_block.h"
 #include "xbase/std_strings.h"
@@ -64,6 +66,14 @@ bool code_ok(const std::string& old_code) {
 // The warehouse's account: a detail code of the chart; one not found is
 // offered in the account lookup (when there is one) and refused with the
 // chart's message unless a detail account was chosen there.
+// The chart's list for the warehouse's account (the lookup dispatcher,
+// when the program has it).
+void account_lookup() {
+  if (!xb::function_exists("ZQCONTRA")) return;
+  xb::Args args{Value(), Value(), Value(), Value::str("G1"), Value::str("MGRUPO")};
+  xb::call_function("ZQCONTRA", args);
+}
+
 bool account_ok() {
   std::string code = xb::rtrim_text(text_var("MGRUPO"));
   if (xb::alltrim_text(code).empty()) {
@@ -75,11 +85,8 @@ bool account_ok() {
     return false;
   }
   if (is_account_card(code)) return true;
-  if (xb::function_exists("ZQCONTRA")) {
-    xb::Args args{Value(), Value(), Value(), Value::str("G1"), Value::str("MGRUPO")};
-    xb::call_function("ZQCONTRA", args);
-    code = xb::rtrim_text(text_var("MGRUPO"));
-  }
+  account_lookup();
+  code = xb::rtrim_text(text_var("MGRUPO"));
   // Still no detail account of the chart: the user is told so.
   return !xb::alltrim_text(code).empty() && VALIDCODCONT(code);
 }
@@ -114,6 +121,13 @@ std::string warehouse_kind_text(const std::string& code) {
 
 bool FICHABOD(const std::string& old_code) {
   Value kind = Value::str(warehouse_kind_text(text_var("MTIPO_BD")));
+  // F4 in the account field opens the chart; the warehouse's account is
+  // kept in MGRUPO, which no lookup knows by name.
+  xb::SetKeyGuard keys;
+  xb::set_key(xb::K_F4, xb::native_block([](xb::Args& a) {
+    if (a.size() > 2 && a[2].is_str() && xb::upper_name(a[2].s()) == "MGRUPO") account_lookup();
+    return Value();
+  }));
   kit::Dialog dlg("FICHABOD", "Ficha de Bodega");
   dlg.say(10, "Código Bodega:");
   dlg.get(11, kit::bind_var("MCODBOD")).picture("@!").valid([old_code] { return code_ok(old_code); });

@@ -61,6 +61,8 @@ TEST(ChartScenario, AnAccountAddedThroughTheChartsCardGetsItsNameAndBalanceRecor
                                   + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // The balance records' "Incluyendo cuenta en período 00" ended with them.
+  EXPECT_NE(r.transcript.find(u8("text 1 say \"Seleccione su opción\"")), std::string::npos) << r.transcript;
 
   xb::init_runtime();
   dbf::init_engine();
@@ -143,6 +145,39 @@ TEST(ChartScenario, TheOtherAccountingMasterFilesOpenFromTheMenu) {
                                   + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+}
+
+// F4 in the warehouse card's account field opens the chart's list once; the
+// account chosen there is the warehouse's.
+TEST(ChartScenario, F4InTheWarehouseCardChoosesItsAccount) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const std::string scenario = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                  "window MAIN\n"
+                                  "  menu \"Módulos/Contabilidad/Archivos maestros/Bodegas\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window FoldFicha\n"
+                                  "  see \"Fichas de Bodegas\"\n"
+                                  "  press \"Nuevo\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window FICHABOD\n"
+                                  "  set 11 \"07\"\n"
+                                  "  set 13 \"BODEGA NORTE\"\n"
+                                  "  set 15 \"caja gen\"\n"
+                                  "  keys \"{F4}\"\n"
+                                  "  press \"Aceptar\"\n"
+                                  "window EDITORVS\n"
+                                  "  see \"CAJA GENERAL\"\n"
+                                  "  press \"Seleccionar\"\n"
+                                  "window ALERT\n"
+                                  "  see \"Desea Cuadrar saldos ?\"\n"
+                                  "  press \"No\"\n"
+                                  + app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  EXPECT_EQ(find(folder, "PRUEBA/ZQBOD.DBF", "CODBOD", "07", "GRUPO"), "1.1.05.05");
 }
 
 }  // namespace

@@ -112,9 +112,10 @@ TEST_F(DialogTest, ValidClauseThatTellsWhyWithAMessageBox) {
   EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 4), "ANA ");
 }
 
-TEST_F(DialogTest, BadDateKeepsTheFocusAndCancelSkipsTheCheck) {
+TEST_F(DialogTest, ABadDateIsToldAndKeepsTheFocusAndCancelSkipsTheCheck) {
   kit::ScriptedUser user;
   user.on("CLIENTE").set(106, "31-02-2026").keys("{Tab}").expect_focus(106).press("Cancelar");
+  user.on("MSGSTOP").see("Fecha inválida: 31-02-2026").press("Aceptar");
   CustomerDialog c;
   EXPECT_EQ(c.dlg.activate(), 0);
   EXPECT_TRUE(user.done()) << user.report();
@@ -214,12 +215,20 @@ TEST_F(DialogTest, SetKeyHandlerRunsWhileAGetHasTheFocus) {
     xb::set_var("MNOMBRE", xb::Value::str("DESDE F2"));
   })));
   kit::ScriptedUser user;
-  user.on("CLIENTE").focus(102).keys("{F2}").press("Aceptar");
+  user.on("CLIENTE").set(102, "ana").keys("{F2}").press("Aceptar");
   CustomerDialog c;
+  // The key does not leave the field: its valid clause runs once, when
+  // Aceptar takes the value the handler wrote.
+  std::vector<std::string> validated;
+  c.name.valid([&] {
+    validated.push_back(xb::get_var("MNOMBRE").s().substr(0, 8));
+    return true;
+  });
   EXPECT_EQ(c.dlg.activate(), 1);
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(seen, "MNOMBRE");
   EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 8), "DESDE F2");
+  EXPECT_EQ(validated, (std::vector<std::string>{"DESDE F2"}));
 }
 
 TEST_F(DialogTest, NestedModalDialogsAreAnsweredInOrder) {

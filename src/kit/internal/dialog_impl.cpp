@@ -27,6 +27,7 @@
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
 #include "kit/keyboard.h"
+#include "kit/msgbox.h"
 #include "xbase/compare.h"
 #include "xbase/keyboard.h"
 
@@ -114,7 +115,7 @@ bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return QObject::eventFilter(obj, e);
   const int key = xbase_key(*static_cast<QKeyEvent*>(e));
   if (key == K_CTRL_W && c_->on_save_key) {
-    if (c_->binding) c_->dlg->settle(c_);
+    if (c_->binding) c_->dlg->store_typed(c_);
     guarded(c_->on_save_key);
     return true;
   }
@@ -122,7 +123,9 @@ bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
     bool handled = false;
     guarded([&] {
       // The handler sees the value being edited, as READVAR's variable.
-      if (c_->binding) c_->dlg->settle(c_);
+      // The field is not being left: its valid clause waits for that (a
+      // valid that opens the same list as the key would open it twice).
+      if (c_->binding) c_->dlg->store_typed(c_);
       handled = xb::run_set_key(key, c_->binding.name);
       if (handled) c_->dlg->refresh_all();
     });
@@ -277,6 +280,16 @@ void DialogImpl::show_value(ControlImpl* c) {
   }
 }
 
+bool DialogImpl::store_typed(ControlImpl* c) {
+  if (c->kind != Kind::Get && c->kind != Kind::Memo) return true;
+  if (!c->widget->isEnabled() || c->read_only || !c->binding) return true;
+  xb::Value v;
+  if (!parse_value(edit_text(c), c->like, c->picture, v)) return false;
+  c->binding.set(v);
+  c->like = v;
+  return true;
+}
+
 bool DialogImpl::settle(ControlImpl* c) {
   if (c->kind != Kind::Get && c->kind != Kind::Memo) return true;
   if (!c->widget->isEnabled() || c->read_only) return true;
@@ -285,6 +298,8 @@ bool DialogImpl::settle(ControlImpl* c) {
   if (!parse_value(text, c->like, c->picture, v)) {
     beep();
     c->refused_text = text;
+    // A beep alone leaves the user guessing why the field will not let go.
+    if (c->like.is_date()) msg_stop("Fecha inválida: " + text + ".\nEscriba una fecha que exista (día-mes-año).", "Error.....");
     return false;
   }
   if (c->binding) {

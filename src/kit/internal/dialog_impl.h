@@ -83,6 +83,7 @@ class DialogImpl : public KitWindow {
   // Value flow between binding and widget.
   void show_value(ControlImpl* c);   // binding -> widget
   bool settle(ControlImpl* c);       // widget -> binding, then valid
+  bool store_typed(ControlImpl* c);  // widget -> binding only (no valid)
   void refresh_all();
   void refresh_when();
   void press(ControlImpl* button);   // settles the current get, then acts
