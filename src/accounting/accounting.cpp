@@ -12,6 +12,7 @@
 #include "accounting/posting_picker.h"
 #include "accounting/voucher_buffer.h"
 #include "accounting/voucher_menus.h"
+#include "accounting/voucher_print.h"
 #include "accounting/warehouses.h"
 #include "common/routine_args.h"
 #include "xbase/functions.h"

@@ -12,6 +12,7 @@
 #include "accounting/posting_intent.h"
 #include "accounting/voucher_buffer.h"
 #include "accounting/voucher_menus.h"
+#include "accounting/voucher_print.h"
 #include "common/account_lookups.h"
 #include "common/core_tables.h"
 #include "common/company_table.h"
@@ -62,6 +63,30 @@ void set_var(const char* name, const Value& v) { common::assign_or_publish(name,
 // picture holds the limit's thirteen integer digits and the sign.
 std::string amount_text(Cents c) {
   return xb::alltrim_text(xb::call_function("TRANSFORM", {cents_value(c), Value::str("99,999,999,999,999.99")}).s());
+}
+
+// An unbalanced voucher is saved (it may be finished later) but posting
+// leaves it pending while it stays so: the user hears it now, with the
+// difference, and not only when posting.
+void warn_unbalanced() {
+  const Cents diff = voucher_difference();
+  if (diff == 0) return;
+  const Cents d = to_cents(xb::get_var("XDEBITO")).value_or(0), c = to_cents(xb::get_var("XCREDITO")).value_or(0);
+  kit::msg_alert("El asiento no cuadra: débitos " + cents_text(d) + ", créditos " + cents_text(c < 0 ? -c : c) +
+                     ", diferencia " + cents_text(diff < 0 ? -diff : diff) +
+                     ".\nSe guarda en el pendiente, pero no se podrá contabilizar hasta que cuadre.",
+                 "Atención.....");
+}
+
+// A new voucher takes the counter's next number when it is saved: another
+// terminal may have taken the one shown meanwhile.
+void tell_number_when_changed(const std::string& shown) {
+  const std::string saved = trimmed("MCOMPROBA");
+  if (saved == xb::alltrim_text(shown)) return;
+  kit::msg_info("El asiento se guardó con el número " + trimmed("MTIPO_COMP") + " " + saved +
+                    ", el siguiente del consecutivo.\nEl número " + xb::alltrim_text(shown) +
+                    " que se mostraba ya lo había tomado otro asiento.",
+                "Atención.....");
 }
 
 // Runs the F4 lookup of a group by name (the lookup dispatcher), when the
@@ -219,6 +244,7 @@ class EntryDialog {
       if (var == "MCODIGO") lookup("G1", "MCODIGO");
       else if (var == "MCTA_DIR") lookup("G3", "MCTA_DIR");
       else if (var == "MDETALLE") lookup("G6", "MDETALLE");
+      else if (var == "MTIPO") VALTIPCO(var_text("MCODIGO"), "MTIPO", true);
       return Value();
     }));
     xb::set_key(xb::K_F3, xb::native_block([this](xb::Args&) {
@@ -471,7 +497,10 @@ class EntryDialog {
       case EndChoice::Post:
         break;
     }
+    warn_unbalanced();
+    const std::string shown = var_text("MCOMPROBA");
     if (!GRABAASIENTO(st_)) return false;
+    tell_number_when_changed(shown);
     set_container("cElDocImp", Value::str(var_text("MTIPO_COMP") + var_text("MCOMPROBA")));
     clear_line_fields();
     ui::AlertOptions o;

@@ -163,6 +163,7 @@ struct RunState {
   IntentPeriod where;      // the period the run posts into and its files
   bool opening = false;    // an opening line was posted in this run
   size_t finished = 0;     // vouchers of an interrupted run it finished
+  size_t posted = 0;       // vouchers this run posted
   std::vector<LeftBehind> left;
   PaymentTotals payments;
 };
@@ -437,12 +438,18 @@ bool finish_in_its_period(RunState& run) {
   const IntentPeriod where = intent->where.journal.empty() ? open_period() : intent->where;
   bool finished = false;
   if (open_period_files(where)) {
-    common::ZQMENSAJ("Contabilizando");
+    const common::StatusText status("Contabilizando");
     finished = finish_interrupted(&*intent, run);
   }
   close_alias(kJournal);
   close_alias(kBalances);
   return finished;
+}
+
+// What a run did, as its last message tells it.
+std::string run_counts(const RunState& run) {
+  return "Asientos contabilizados: " + std::to_string(run.posted) +
+         "\nAsientos que quedaron en el pendiente: " + std::to_string(run.left.size());
 }
 
 // Writes the batch (posting_intent.h) and empties it; false when it could
@@ -458,12 +465,14 @@ bool write_batch(Batch& batch, RunState& run) {
   std::sort(intent.balances.begin(), intent.balances.end(),
             [](const BalanceImage& x, const BalanceImage& y) { return x.recno < y.recno; });
   batch.changes.clear();
+  const size_t vouchers = batch.keys.size();
   batch.keys.clear();
   if (!write_intent(run.marker, intent)) {
     kit::msg_stop("No se pudo escribir el registro de contabilización " + run.marker + ".", kTitle);
     return false;
   }
   const bool carried = carry_out(intent, std::vector<bool>(intent.lines.size(), false), run);
+  if (carried) run.posted += vouchers;
   // The next batch fills the same storage.
   intent.lines.clear();
   batch.lines.swap(intent.lines);
@@ -485,7 +494,8 @@ std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
 
 // Checks and posts each chosen voucher; false when one stayed pending or
 // the run had to stop.
-bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunState& run) {
+bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunState& run,
+                   common::StatusText& status) {
   bool complete = true;
   Batch batch;
   // Made for a few lines a voucher and kept from batch to batch, the
@@ -493,7 +503,7 @@ bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunS
   batch.lines.reserve(4 * std::min(keys.size(), kBatchVouchers));
   for (const std::string& key : keys) {
     if (batch.keys.count(key)) continue;  // listed twice: its lines are already taken
-    common::ZQMENSAJ("Verificando asiento " + xb::alltrim_text(key));
+    status.set("Verificando asiento " + xb::alltrim_text(key));
     const bool posted_before = journal_has(key);
     select(kPending);
     VoucherCheck v = gate.check(key, posted_before);
@@ -512,7 +522,7 @@ bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunS
       complete = false;
       continue;
     }
-    common::ZQMENSAJ("Archivando asiento " + xb::alltrim_text(key));
+    status.set("Archivando asiento " + xb::alltrim_text(key));
     batch.keys.insert(key);
     for (auto& l : v.lines) batch.lines.push_back({l.recno, key, std::move(l.code), l.amount, l.to_journal});
     if (batch.keys.size() >= kBatchVouchers && !write_batch(batch, run)) return false;
@@ -583,7 +593,10 @@ void run() {
     close_alias(kPending);
     return;
   }
-  if (!xb::get_var("LYAMANAUTO").l()) {
+  // Who chose in the picker is told how the run ended; unattended callers
+  // tell their own users.
+  const bool interactive = !xb::get_var("LYAMANAUTO").l();
+  if (interactive) {
     common::assign_or_publish("LA_LISTA", Value::str(""));
     common::assign_or_publish("N_OBJ", Value::integer(0));
     common::assign_or_publish("MODO", Value::integer(1));
@@ -604,10 +617,10 @@ void run() {
   common::assign_or_publish("LFROMCONTAB", Value::logical(true));
   bool complete = false;
   if (opened) {
-    common::ZQMENSAJ("Contabilizando");
+    common::StatusText status("Contabilizando");
     AccountLevels levels(area(kBalances).record_count());
     VoucherGate gate(area(kPending), area_code, levels);
-    complete = post_vouchers(keys_to_post(modo, gate), gate, state);
+    complete = post_vouchers(keys_to_post(modo, gate), gate, state, status);
     select(kPending);
     // Packing renumbers the pending lines: never while a record still
     // names them.
@@ -619,8 +632,10 @@ void run() {
   close_alias(kBalances);
   close_alias(kPending);
   if (!complete) {
-    kit::msg_alert("Existen asientos sin archivar", kTitle);
+    kit::msg_alert("Existen asientos sin archivar\n" + run_counts(state), kTitle);
     show_left_behind(state.left);
+  } else if (interactive) {
+    kit::msg_info("Contabilización terminada.\n" + run_counts(state), kTitle);
   }
   run_hook("ZQinte");
   common::assign_or_publish("LFROMCONTAB", Value::logical(false));

@@ -109,11 +109,18 @@ bool balanced(dbf::WorkArea& a) {
   return c && *c == 0;
 }
 
+// Why an unbalanced voucher cannot be taken: its key and difference.
+std::string unbalanced_reason(const PickerMode& m, dbf::WorkArea& a) {
+  const Cents sum = to_cents(common::field_value(a, "MONTO")).value_or(0);
+  return "El asiento " + xb::rtrim_text(row_key(m)) + " no cuadra: sus débitos y créditos difieren en " +
+         cents_text(sum < 0 ? -sum : sum) + ".";
+}
+
 // Flips the current row's mark and its key in the list; false (nothing
 // changed) for an unbalanced voucher.
 bool toggle_row(const PickerMode& m, dbf::WorkArea& a, bool warn) {
   if (m.vouchers && !balanced(a)) {
-    if (warn) kit::msg_alert("Documento no se puede contabilizar", kTitle);
+    if (warn) kit::msg_alert("Documento no se puede contabilizar\n" + unbalanced_reason(m, a), kTitle);
     return false;
   }
   const std::string k = row_key(m);

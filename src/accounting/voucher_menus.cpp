@@ -100,13 +100,21 @@ std::vector<std::string> document_types(const std::string& account) {
   return {"NC Nota de contabilidad"};
 }
 
-bool VALTIPCO(const std::string& account, const std::string& var) {
+bool VALTIPCO(const std::string& account, const std::string& var, bool asked) {
+  // Typing the type is the quick way on a long voucher: the chooser is
+  // there for who does not know it.
+  if (!asked && !xb::alltrim_text(text_of(xb::get_var(var))).empty()) return true;
   common::RadioChoice c;
   c.items = document_types(account);
   c.title = "Tipo Doc.";
-  c.var = var;
-  c.length = 2;
-  return common::MENUTO(c).l();
+  int choice = 0;
+  {
+    KeysOff off{xb::K_F2, xb::K_F3, xb::K_F4, xb::K_F5, xb::K_F6, xb::K_F7, xb::K_F8, xb::K_F9, xb::K_F10,
+                xb::K_F11, xb::K_F12};
+    choice = common::choose_item(c, false);
+  }
+  if (choice > 0) common::assign_or_publish(var, Value::str(c.items[static_cast<size_t>(choice) - 1].substr(0, 2)));
+  return true;
 }
 
 void MUESTRAPEND(const std::string& title) {
@@ -195,12 +203,6 @@ bool ensure_voucher_formats() {
     a.unlock_all();
   }
   return true;
-}
-
-void SELECFRMCNT() {
-  common::assign_or_publish("CKEYINF1", Value::str("25"));
-  common::assign_or_publish("CKEYINF3", Value::str("ASCNT"));
-  runner::EJECUTAR("zqInfor");
 }
 
 void SELECFRMCOB() {

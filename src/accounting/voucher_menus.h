@@ -21,8 +21,10 @@ bool MENUTIPCMP(const std::string& field, const std::string& area);
 
 // The document types a line on `account` may carry.
 std::vector<std::string> document_types(const std::string& account);
-// The "Tipo Doc." chooser of a line, storing 2 characters in `var`.
-bool VALTIPCO(const std::string& account, const std::string& var);
+// The "Tipo Doc." chooser of a line, storing 2 characters in `var`. It
+// opens when the type is empty or when `asked` (F4 on the field); a type
+// typed is taken as it is. Always true.
+bool VALTIPCO(const std::string& account, const std::string& var, bool asked = false);
 
 // The list of pending vouchers over the selected work table with the
 // columns of B_M. Results: LCANCSELE (true for Nuevo and Cancelar),
@@ -33,8 +35,8 @@ enum class EndChoice { Close, Save, Resume, Drop, Post };
 // The end-of-voucher menu; Save is offered only when `has_lines`.
 EndChoice FINASIENTO(bool has_lines);
 
-// Printing of the saved voucher by the installation's output script.
-void SELECFRMCNT();
+// Printing of the receivable, payable or bank voucher by the user's format
+// (the journal voucher's is voucher_print.h).
 void SELECFRMCOB();
 
 // "ZQcompr.dbf" in the company folder, made when missing and given its

@@ -50,18 +50,39 @@ TEST(VoucherMenus, TheDocumentTypeOfALineFollowsItsAccount) {
   };
   for (const auto& c : cases) {
     xb::declare_public("MTIPO", Value::str("  "), true);
-    xb::set_last_key(xb::K_ENTER);  // the field was left with Enter
+    xb::set_last_key(xb::K_TAB);  // an empty type gets the chooser however it is left
     kit::ScriptedUser user;
     user.on_title("Tipo Doc.").set(101, std::to_string(c.choice)).press("OK");
     EXPECT_TRUE(accounting::VALTIPCO(c.account, "MTIPO"));
     EXPECT_TRUE(user.done()) << c.account << "\n" << user.report();
     EXPECT_EQ(xb::get_var("MTIPO").s(), c.stored) << c.account;
   }
-  // Left otherwise, the field keeps what was typed.
-  xb::declare_public("MTIPO", Value::str("EC"), true);
-  xb::set_last_key(xb::K_TAB);
-  EXPECT_TRUE(accounting::VALTIPCO("1.1.05.05", "MTIPO"));
-  EXPECT_EQ(xb::get_var("MTIPO").s(), "EC");
+}
+
+// The chooser opens only when asked: for an empty type or F4; a type typed
+// (even one the account's list lacks) is kept, and Esc in the chooser keeps
+// what the field held.
+TEST(VoucherMenus, TheDocumentTypeChooserOpensOnlyWhenAsked) {
+  struct Case {
+    const char* typed;
+    bool asked;
+    const char* answer;  // nullptr: no chooser may open
+    const char* stored;
+  } cases[] = {
+      {"EC", false, nullptr, "EC"}, {"CC", false, nullptr, "CC"}, {"EC", true, "2", "SC"}, {"EC", true, nullptr, "EC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.asked ? " F4" : ""));
+    xb::declare_public("MTIPO", Value::str(c.typed), true);
+    xb::set_last_key(xb::K_ENTER);
+    kit::ScriptedUser user;
+    const bool esc = c.asked && !c.answer;
+    if (c.answer) user.on_title("Tipo Doc.").set(101, c.answer).press("OK");
+    if (esc) user.on_title("Tipo Doc.").keys("{Esc}");
+    EXPECT_TRUE(accounting::VALTIPCO("1.1.05.05", "MTIPO", c.asked));
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::get_var("MTIPO").s(), c.stored);
+  }
 }
 
 }  // namespace

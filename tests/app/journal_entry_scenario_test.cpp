@@ -126,6 +126,13 @@ TEST(JournalEntryScenario, AnNtVoucherIsSavedWithTheCountersNumberPostedAndRolle
       "  png \"" + (shots / "pacontabil.png").string() + "\"\n"
       "  check-layout\n"
       "  press \"Contabilizar\"\n"
+      "window MSGINFO\n"
+      "  see \"Contabilización terminada\"\n"
+      "  see \"Asientos contabilizados: 1\"\n"
+      "  see \"Asientos que quedaron en el pendiente: 0\"\n"
+      "  png \"" + (shots / "posting_counts.png").string() + "\"\n"
+      "  check-layout\n"
+      "  press \"Aceptar\"\n"
       + kNoOtherVoucherThenLeave);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
@@ -287,6 +294,9 @@ TEST(JournalEntryScenario, ThePostingMenuOptionPostsTheVouchersTickedInThePicker
       "  see \"TEMPO - CON\"\n"
       "  press \"Sel/Des todos\"\n"
       "  press \"Contabilizar\"\n"
+      "window MSGINFO\n"
+      "  see \"Asientos contabilizados: 2\"\n"
+      "  press \"Aceptar\"\n"
       + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
@@ -326,6 +336,8 @@ TEST(JournalEntryScenario, PostingListsTheVouchersItLeftBehindWithTheirReasons) 
       "  press \"Contabilizar\"\n"
       "window MSGALERT\n"
       "  see \"Existen asientos sin archivar\"\n"
+      "  see \"Asientos contabilizados: 1\"\n"
+      "  see \"Asientos que quedaron en el pendiente: 2\"\n"
       "  press \"Aceptar\"\n"
       "window LEAME\n"
       "  see \"NOARCHIV.TXT\"\n"
@@ -459,11 +471,13 @@ std::string typed_lines(const std::string& amount) {
 }
 
 // After "Terminar": "Guardar Asiento", no printing; `before_no` runs in the
-// question for another voucher before it is answered.
-std::string saved_then_leave(const std::string& before_no = "") {
+// question for another voucher before it is answered, `after_save` are the
+// windows that open between "Guardar Asiento" and that question.
+std::string saved_then_leave(const std::string& before_no = "", const std::string& after_save = "") {
   return "window title \"Terminar Asiento\"\n"
          "  set 101 1\n"
-         "  press \"OK\"\n"
+         "  press \"OK\"\n" +
+         after_save +
          "window ALERT\n"
          "  see \"Desea imprimir Comprobante\"\n"
          "  press \"No\"\n"
@@ -495,7 +509,7 @@ void wait_for_file(const std::string& file, pid_t running) {
 // B (another machine) opens the entry, saves a voucher and leaves; then A
 // saves. Neither is asked to retry the pending journal or told it is busy,
 // and the two vouchers take consecutive numbers: B's the first, though A
-// was shown it while typing.
+// was shown it while typing, and A is told the number its voucher took.
 TEST(JournalEntryScenario, TwoTerminalsTypeAndSaveVouchersAtOnce) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
@@ -507,6 +521,8 @@ TEST(JournalEntryScenario, TwoTerminalsTypeAndSaveVouchersAtOnce) {
                                            {app_test::kTerminalArg}});
     ASSERT_EQ(first.status, 0) << first.err << first.transcript;
   }
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
   const std::string a_typing = folder.path().string() + ".a_typing", b_saved = folder.path().string() + ".b_saved";
   const std::string other_machine = folder.path().string() + ".tmp";
   fs::create_directories(other_machine);
@@ -519,7 +535,14 @@ TEST(JournalEntryScenario, TwoTerminalsTypeAndSaveVouchersAtOnce) {
       kVoucherDate +
       "  touch \"" + a_typing + "\"\n"
       "  wait-file \"" + b_saved + "\"\n" +
-      typed_lines("300") + "  press \"Terminar\"\n" + saved_then_leave());
+      typed_lines("300") + "  press \"Terminar\"\n" +
+      saved_then_leave("",
+                       "window MSGINFO\n"
+                       "  see \"El asiento se guardó con el número NT 00000002\"\n"
+                       "  see \"El número 00000001 que se mostraba\"\n"
+                       "  png \"" + (shots / "number_taken.png").string() + "\"\n"
+                       "  check-layout\n"
+                       "  press \"Aceptar\"\n"));
   const std::string b = kLogin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
       "window title \"Tipo de Asiento\"\n"
       "  set 101 1\n"
@@ -542,6 +565,7 @@ TEST(JournalEntryScenario, TwoTerminalsTypeAndSaveVouchersAtOnce) {
   EXPECT_EQ(rb.status, 0) << rb.err << rb.transcript;
   EXPECT_EQ(ra.status, 0) << ra.err << ra.transcript;
   for (const auto* r : {&ra, &rb}) EXPECT_EQ(r->transcript.find("No puede Obtener"), std::string::npos) << r->transcript;
+  EXPECT_EQ(rb.transcript.find(u8("se guardó con el número")), std::string::npos) << "B saved the number it was shown";
   EXPECT_EQ(pending_lines(folder), (std::vector<std::string>{"NT00000001 500", "NT00000001 -500", "NT00000002 300",
                                                              "NT00000002 -300"}));
 }
@@ -585,13 +609,174 @@ TEST(JournalEntryScenario, TheLimitOfAmountsShowsWholeAndASumPastItIsRefused) {
       "  check-layout\n"
       "  png \"" + (shots / "amount_limit.png").string() + "\"\n"
       "  press \"Aceptar\"\n" +
-      saved_then_leave());
+      saved_then_leave("",
+                       "window MSGALERT\n"
+                       "  see \"diferencia 4,999,999,999,999.99\"\n"
+                       "  press \"Aceptar\"\n"));
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   // Read back to whole units: the credit at the limit and the debit, nothing
   // of the refused line.
   EXPECT_EQ(pending_lines(folder),
             (std::vector<std::string>{"NT00000001 -10000000000000", "NT00000001 5000000000000"}));
+}
+
+// The pending lines as "KEY ACCOUNT TD AMOUNT".
+std::vector<std::string> pending_types(const ProgramCopy& folder) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTCON.DBF").string(), "PDT", {true, true, true});
+  std::vector<std::string> rows;
+  for (p.go_top(); !p.eof(); p.skip(1)) {
+    if (p.deleted()) continue;
+    std::string code = p.get(p.field_index("CODIGO")).s();
+    code.erase(code.find_last_not_of(' ') + 1);
+    rows.push_back(p.get(p.field_index("TIPO_COMP")).s() + p.get(p.field_index("COMPROBA")).s() + " " + code + " " +
+                   p.get(p.field_index("TIPO")).s() + " " + std::to_string(std::lround(p.get(p.field_index("MONTO")).n())));
+  }
+  w.close(p.number());
+  return rows;
+}
+
+// A date that does not exist is refused saying so; F4 on the account opens
+// the chart's list once and its choice is the line's account; the document
+// type chooser opens for an empty type and for F4, never over a type typed.
+TEST(JournalEntryScenario, BadDatesAreToldF4OpensOneListAndTheTypeChooserOpensWhenAsked) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n"
+      "  set 104 \"51-35-3526\"\n"
+      "  keys \"{Tab}\"\n"
+      "  expect-focus 104\n" +
+      kVoucherDate +
+      // Line 1: the account through F4 on the empty field, the type chooser
+      // for an empty type.
+      "  focus 105\n"
+      "  keys \"{F4}\"\n"
+      "  set 106 \"00012\"\n"
+      "  see \"CAJA GENERAL\"\n"
+      "  focus 107\n"
+      "  keys \"{Enter}\"\n"
+      "  set 108 \"1\"\n"
+      "  set 110 \"1000\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      // Line 2: a type typed is taken as it is.
+      "  set 105 \"1.1.10.05\"\n"
+      "  set 107 \"DP\"\n"
+      "  keys \"{Enter}\"\n"
+      "  expect-focus 108\n"
+      "  set 110 \"-400\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      // Line 3: F4 asks for the chooser over the type proposed.
+      "  set 105 \"1.1.10.05\"\n"
+      "  focus 107\n"
+      "  keys \"{F4}\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  png \"" + (shots / "dlg_as_contab_lines.png").string() + "\"\n"
+      "  check-layout\n"
+      "  press \"Terminar\"\n"
+      "window MSGSTOP\n"
+      "  see \"Fecha inválida: 51-35-3526\"\n"
+      "  png \"" + (shots / "bad_date.png").string() + "\"\n"
+      "  check-layout\n"
+      "  press \"Aceptar\"\n"
+      "window EDITORVS\n"
+      "  set 101 \"CAJA GENERAL\"\n"
+      "  png \"" + (shots / "f4_account_list.png").string() + "\"\n"
+      "  press \"Seleccionar\"\n"
+      "window title \"Tipo Doc.\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window title \"Tipo Doc.\"\n"
+      "  png \"" + (shots / "tipo_doc.png").string() + "\"\n"
+      "  check-layout\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n" +
+      saved_then_leave());
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(pending_types(folder),
+            (std::vector<std::string>{"NT00000001 1.1.05.05 EC 1000", "NT00000001 1.1.10.05 DP -400",
+                                      "NT00000001 1.1.10.05 CH -600"}));
+}
+
+// An unbalanced voucher is saved with a warning that gives its difference;
+// printed to the screen it shows in the viewer; the picker then says why it
+// cannot be posted, and the posting that was asked posts nothing.
+TEST(JournalEntryScenario, AnUnbalancedVoucherIsToldAtSavingShownOnScreenAndRefusedWithItsDifference) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window title \"Tipo de Asiento\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window DLG_AS_CONTAB\n" +
+      kVoucherDate +
+      "  set 105 \"1.1.05.05\"\n"
+      "  set 106 \"00012\"\n"
+      "  set 107 \"EC\"\n"
+      "  set 108 \"1\"\n"
+      "  set 110 \"1000\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  set 105 \"1.1.10.05\"\n"
+      "  set 110 \"-900\"\n"
+      "  focus 111\n"
+      "  keys \"{Enter}\"\n"
+      "  press \"Terminar\"\n"
+      "window title \"Terminar Asiento\"\n"
+      "  set 101 4\n"
+      "  press \"OK\"\n"
+      "window MSGALERT\n"
+      "  see \"El asiento no cuadra: débitos 1,000.00, créditos 900.00, diferencia 100.00\"\n"
+      "  png \"" + (shots / "unbalanced_saved.png").string() + "\"\n"
+      "  check-layout\n"
+      "  press \"Aceptar\"\n"
+      "window ALERT\n"
+      "  see \"Desea imprimir Comprobante\"\n"
+      "  press \"Si\"\n"
+      "window ALERT\n"
+      "  see \"A dónde desea enviar el informe\"\n"
+      "  press \"Pantalla\"\n"
+      "window LEAME\n"
+      "  png \"" + (shots / "voucher_on_screen.png").string() + "\"\n"
+      "  check-layout\n"
+      "  close\n"
+      "window PACONTABIL\n"
+      "  set 150 \"NT00000001\"\n"
+      "  double-click 150\n"
+      "  press \"Cancelar\"\n"
+      "window MSGALERT\n"
+      "  see \"Documento no se puede contabilizar\"\n"
+      "  see \"El asiento NT00000001 no cuadra: sus débitos y créditos difieren en 100.00\"\n"
+      "  png \"" + (shots / "unbalanced_picker.png").string() + "\"\n"
+      "  check-layout\n"
+      "  press \"Aceptar\"\n"
+      + kNoOtherVoucherThenLeave);
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const size_t viewer = r.transcript.find("\"LEAME\" title \"Informes Torvinella\"");
+  ASSERT_NE(viewer, std::string::npos) << r.transcript;
+  for (const std::string& row : {std::string("ASIENTO CONTABLE  NT 00000001    Fecha: 15-01-2026"),
+                                 std::string("1.1.05.05            CAJA GENERAL"), std::string("1,000.00"),
+                                 std::string("diferencia 100.00")})
+    EXPECT_NE(r.transcript.find(row, viewer), std::string::npos) << row << "\n" << r.transcript;
+  EXPECT_EQ(pending_lines(folder), (std::vector<std::string>{"NT00000001 1000", "NT00000001 -900"}));
 }
 
 }  // namespace

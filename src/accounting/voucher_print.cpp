@@ -1,0 +1,177 @@
+#include "accounting/voucher_print.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "accounting/cents.h"
+#include "accounting/journal_line.h"
+#include "common/account_lookups.h"
+#include "common/container_members.h"
+#include "common/core_tables.h"
+#include "common/port_map.h"
+#include "common/terminal_params.h"
+#include "common/variables.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "kit/msgbox.h"
+#include "kit/timer.h"
+#include "runner/script_runner.h"
+#include "xbase/dates.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/paths.h"
+#include "xbase/std_strings.h"
+
+namespace accounting {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kTitle = "Atención.....";
+
+struct PrintedLine {
+  std::string code, party, type, number, detail;
+  Cents amount = 0;
+  int32_t due = 0, date = 0;
+};
+
+std::string cell(std::string text, size_t width) {
+  text = xb::rtrim_text(text);
+  text.resize(width, ' ');
+  return text;
+}
+
+std::string right(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string text_var(const char* name) {
+  const Value v = xb::get_var(name);
+  return v.is_str() ? v.s() : std::string();
+}
+
+// The pending lines of `key`, in the order they were saved.
+std::vector<PrintedLine> pending_lines_of(const std::string& key, std::string& error) {
+  std::vector<PrintedLine> out;
+  const std::string path = dbf::resolve_file(pending_journal_path(), ".dbf");
+  try {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return out;
+    auto t = dbf::Table::open(path, true, true);
+    auto field = [&](const std::string& image, const char* name) {
+      const int i = t->header().field_index(name);
+      return i < 0 ? Value() : dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr);
+    };
+    auto text = [&](const std::string& image, const char* name) {
+      const Value v = field(image, name);
+      return v.is_str() ? v.s() : std::string();
+    };
+    auto day = [&](const std::string& image, const char* name) {
+      const Value v = field(image, name);
+      return v.is_date() ? v.d() : 0;
+    };
+    std::string image;
+    const uint32_t n = t->refresh_count();
+    for (uint32_t r = 1; r <= n; ++r) {
+      if (!t->read_record(r, image) || image[0] == '*') continue;
+      if (text(image, "TIPO_COMP") + text(image, "COMPROBA") != key) continue;
+      PrintedLine l{text(image, "CODIGO"), text(image, "CTA_DIR"), text(image, "TIPO"),   text(image, "NUMERO"),
+                    text(image, "DETALLE"), to_cents(field(image, "MONTO")).value_or(0), day(image, "VENCE"),
+                    day(image, "FECHA_COM")};
+      out.push_back(std::move(l));
+    }
+  } catch (const dbf::DbfError& e) {
+    error = "No se pudo leer el pendiente de contabilidad: " + std::string(e.what());
+    out.clear();
+  }
+  return out;
+}
+
+// Writes `text` to the spool file the output script named; false (told)
+// when it cannot.
+bool write_spool(const std::string& file, const std::string& text) {
+  std::ofstream out(xb::resolve_path(file), std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.flush();
+  if (out) return true;
+  kit::msg_stop("No se pudo escribir el comprobante en " + file + ".", kTitle);
+  return false;
+}
+
+bool viewer_open() { return xb::function_exists("EXISTEWIND") && xb::call_function("EXISTEWIND").l(); }
+
+}  // namespace
+
+std::string voucher_listing(const std::string& key, std::string& error) {
+  const std::vector<PrintedLine> lines = pending_lines_of(key, error);
+  if (lines.empty()) return {};
+  const std::string rule(124, '-');
+  std::string t;
+  const std::string company = xb::alltrim_text(text_var("G_EMPRESA"));
+  if (!company.empty()) t += company + "\r\n";
+  t += "ASIENTO CONTABLE  " + key.substr(0, 2) + " " + xb::alltrim_text(key.substr(2)) +
+       "    Fecha: " + (lines.front().date ? xb::day_to_text(lines.front().date) : std::string()) + "\r\n\r\n";
+  t += cell("Código Contable", 21) + cell("Nombre de la cuenta", 26) + cell("Tercero", 8) + cell("Td", 3) +
+       cell("No.Dcto", 9) + cell("Detalle ó Concepto", 31) + right("Débitos", 13) + right("Créditos", 13) + "\r\n";
+  t += rule + "\r\n";
+  Cents debits = 0, credits = 0;
+  for (const PrintedLine& l : lines) {
+    const bool debit = l.amount > 0;
+    (debit ? debits : credits) += debit ? l.amount : -l.amount;
+    const std::string amount = cents_text(debit ? l.amount : -l.amount);
+    t += cell(l.code, 21) + cell(common::BUSNOM(l.code, " "), 26) + cell(l.party, 8) + cell(l.type, 3) +
+         cell(l.number, 9) + cell(l.detail.substr(0, 30), 31) + right(debit ? amount : "", 13) +
+         right(debit ? "" : amount, 13) + "\r\n";
+  }
+  t += rule + "\r\n";
+  t += cell("", 88) + cell("Totales", 10) + right(cents_text(debits), 13) + right(cents_text(credits), 13) + "\r\n";
+  if (debits != credits)
+    t += "\r\nEl asiento no cuadra: diferencia " + cents_text(debits > credits ? debits - credits : credits - debits) +
+         ".\r\n";
+  return t;
+}
+
+void SELECFRMCNT() {
+  common::assign_or_publish("CKEYINF1", Value::str("25"));
+  common::assign_or_publish("CKEYINF3", Value::str("ASCNT"));
+  // What the output script answers must outlive the script's own frame.
+  for (const char* name : {"SAL_", "B_TXT", "SAL_DSK"})
+    if (!xb::public_exists(name)) xb::declare_public(name, Value::str(""));
+  common::assign_or_publish("LCANCSELE", Value::logical(false));
+  runner::EJECUTAR("zqInfor");
+  const Value cancelled = xb::get_var("LCANCSELE");
+  if (cancelled.is_logical() && cancelled.l()) return;
+  const Value doc = common::container_member("OAP99", "cElDocImp");
+  const std::string key = doc.is_str() ? doc.s() : std::string();
+  std::string error;
+  common::ZQABRE();  // the account names
+  const std::string text = voucher_listing(key, error);
+  dbf::workareas().close_all();
+  if (text.empty()) {
+    kit::msg_stop(error.empty() ? "El asiento " + xb::rtrim_text(key) + " no está en el pendiente; no hay qué imprimir."
+                                : error,
+                  kTitle);
+    return;
+  }
+  std::string spool = xb::alltrim_text(text_var("B_TXT"));
+  if (spool.empty()) spool = xb::alltrim_text(text_var("SAL_DSK"));
+  if (spool.empty()) spool = xb::alltrim_text(text_var("G_CAMINO")) + "ASIENTO.TXT";
+  if (!write_spool(spool, text)) return;
+  if (text_var("SAL_").find('1') != std::string::npos) {
+    const Value port = xb::get_var("P_LIS");
+    const std::string failure =
+        common::send_to_port(common::PUERTO(port.is_num() ? static_cast<int>(port.n()) : 0), text);
+    if (!failure.empty()) kit::msg_stop(failure, kTitle);
+  }
+  if (!xb::function_exists("LEAME")) return;
+  xb::call_function("LEAME", {Value::str(spool)});
+  // As every area's printing does, the next question waits while this
+  // terminal's viewer shows the voucher.
+  kit::Timer tick(100, [] {});
+  tick.start();
+  kit::wait_until([] { return !viewer_open(); });
+}
+
+}  // namespace accounting
