@@ -107,7 +107,9 @@ bool viewer_open() { return xb::function_exists("EXISTEWIND") && xb::call_functi
 std::string voucher_listing(const std::string& key, std::string& error) {
   const std::vector<PrintedLine> lines = pending_lines_of(key, error);
   if (lines.empty()) return {};
-  const std::string rule(124, '-');
+  // A rule of '=': the viewer takes a line of dashes for a number and
+  // aligns it right.
+  const std::string rule(124, '=');
   std::string t;
   const std::string company = xb::alltrim_text(text_var("G_EMPRESA"));
   if (!company.empty()) t += company + "\r\n";

@@ -517,6 +517,7 @@ TEST(PostingSelection, ThePickerOrTheFirstHookDecideWhatARunTakes) {
     const char* name;
     std::function<void(const std::string&)> hook;
     int64_t debits;  // on 1.1.05.05 after the run
+    const char* told;  // the run's last word to who picked; nullptr: nothing
   };
   auto pick = [](const char* list, int n, int modo) {
     return [=](const std::string& name) {
@@ -529,13 +530,14 @@ TEST(PostingSelection, ThePickerOrTheFirstHookDecideWhatARunTakes) {
     };
   };
   const std::vector<Case> cases = {
-      {"the picker chooses the second voucher", pick("NT00000002", 1, 2), 200},
-      {"the picker is cancelled", pick("", 0, 0), 0},
+      {"the picker chooses the second voucher", pick("NT00000002", 1, 2), 200,
+       "Contabilización terminada.\nAsientos contabilizados: 1\nAsientos que quedaron en el pendiente: 0"},
+      {"the picker is cancelled", pick("", 0, 0), 0, nullptr},
       {"the first hook stops the run",
        [](const std::string& name) {
          if (name == "ZQintec") xb::declare_public("NETER", xb::Value::logical(true), true);
        },
-       0},
+       0, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -548,7 +550,8 @@ TEST(PostingSelection, ThePickerOrTheFirstHookDecideWhatARunTakes) {
     ledgertest::set_script_hook(nullptr);
     EXPECT_EQ(f.debits("1.1.05.05"), c.debits);
     EXPECT_FALSE(xb::get_var("LFROMCONTAB").l());
-    EXPECT_TRUE(f.messages().empty()) << all_messages(f);
+    if (c.told) EXPECT_TRUE(f.messages().size() == 1 && told(f, c.told)) << all_messages(f);
+    else EXPECT_TRUE(f.messages().empty()) << all_messages(f);
   }
 }
 
