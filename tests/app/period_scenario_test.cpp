@@ -166,6 +166,9 @@ TEST(PeriodScenario, FebruaryIsMadeFromJanuaryAndAVoucherDatedInItPostsIntoItsFi
                                   "  set 150 \"NT00000001\"\n"
                                   "  double-click 150\n"
                                   "  press \"Contabilizar\"\n"
+                                  "window MSGINFO\n"
+                                  "  see \"Asientos contabilizados: 1\"\n"
+                                  "  press \"Aceptar\"\n"
                                   "window ALERT\n"
                                   "  see \"Desea trabajar con otro comprobante\"\n"
                                   "  press \"No\"\n") +
