@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "common/common.h"
+#include "every_right.h"
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "kit/app.h"
@@ -31,6 +32,7 @@ inline void start_helper_layers() {
 inline void start_program_layers() {
   start_helper_layers();
   data::init_data();
+  log_in_with_every_right();
 }
 
 }  // namespace testsupport

@@ -14,6 +14,7 @@
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "runner/script_runner.h"
+#include "ui/option_rights.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -61,6 +62,7 @@ std::string budget_title() {
 }
 
 void ZQCON33() {
+  if (!ui::may_run("ZQCON33")) return;
   if (!std::filesystem::exists(dbf::resolve_file(balance_file_path(), ".dbf"))) {
     common::ZQMENSAJ("Archivo de datos actualizables no encontrado");
     return;

@@ -16,6 +16,7 @@
 #include "kit/msgbox.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
+#include "ui/option_rights.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -172,13 +173,17 @@ bool modify_code_ok(const std::string& old_code) {
 }  // namespace
 
 void ZQCON31(bool called) {
+  if (!ui::may_run("ZQCON31")) return;
   xb::declare_private(kCalledFlag, Value::logical(called));
   xb::declare_private("MODULO", Value::str("ZQCON31"));
   ZQEDCON();
   W().close_all();
 }
 
-void ZQCON6A() { xb::call_function("ZQCON31", {Value::integer(1)}); }
+// Including accounts opens the chart itself, whose own right still decides.
+void ZQCON6A() {
+  if (ui::may_run("ZQCON6A")) xb::call_function("ZQCON31", {Value::integer(1)});
+}
 
 void ZQEDCON() {
   if (!std::filesystem::exists(dbf::resolve_file(balance_file_path(), ".dbf"))) {
@@ -212,7 +217,10 @@ void ZQEDCON() {
   }
 }
 
+// The card actions are reached by name too (scripts): each asks the
+// chart's right itself.
 void ZQINCCON() {
+  if (!ui::may_run("ZQCON31")) return;
   const Value preset = xb::get_var("MCODIGO");
   declare_card_variables();
   if (preset.is_str()) xb::set_var("MCODIGO", Value::str(preset.s()));
@@ -227,6 +235,7 @@ void ZQINCCON() {
 }
 
 void ZQMODCON() {
+  if (!ui::may_run("ZQCON31")) return;
   dbf::WorkArea* m = area_of("MAESTRO");
   if (!m || m->eof() || common::field_value(*m, "APLICA").s() != " ") return;
   declare_card_variables();
@@ -283,6 +292,7 @@ void ZQMODCON() {
 }
 
 void ZQELICON() {
+  if (!ui::may_run("ZQCON31")) return;
   if (!ask_si_no("Desea eliminar registro ?")) return;
   runner::EJECUTAR("ZQ2elcon");
 }

@@ -9,6 +9,7 @@
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
 #include "runner/net.h"
+#include "ui/option_rights.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -101,6 +102,7 @@ bool multi_origin_slots(std::vector<CounterSlot>& slots) {
 }
 
 void CONSECUTIVOS() {
+  if (!ui::may_run("CONSECUTIVOS")) return;
   std::vector<CounterSlot> series;
   if (!multi_origin_slots(series)) return;
   const std::string file = common::company_table("ZQDOCUM", "ZQDOCUM.DBF");

@@ -26,6 +26,7 @@
 #include "kit/timer.h"
 #include "kit/work_area_source.h"
 #include "ui/alert.h"
+#include "ui/option_rights.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -573,7 +574,13 @@ class EntryDialog {
 
 EntryOutcome DLGASTCONT() {
   EntryOutcome out;
-  common::ZQABRE();
+  // A core table another terminal holds, the wait for it cancelled: the
+  // option ends here instead of opening a dialog without its tables.
+  if (!common::ZQABRE()) {
+    out.left = true;
+    W().close_all();
+    return out;
+  }
   if (const int dic = W().find_alias("DICDAT")) {
     const std::string two = "LEN(TRIM(KEY))==2";
     W().area(dic)->set_filter(xb::compile_block(two), two);
@@ -611,7 +618,7 @@ EntryOutcome DLGASTCONT() {
 }
 
 void ZQCON41() {
-  if (!common::ALERTDOC()) return;
+  if (!ui::may_run("ZQCON41") || !common::ALERTDOC()) return;
   ensure_voucher_formats();
   for (;;) {
     common::assign_or_publish("G_APL", Value::str("CON"));

@@ -30,6 +30,7 @@
 #include "runner/dbuse.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
+#include "ui/option_rights.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -652,6 +653,13 @@ void run() {
 }  // namespace
 
 void ZQCON43() {
+  // An unattended run posts what another option handed it, under that
+  // option's right; the picker's runs (the menu, the voucher dialogs'
+  // "Contabilizar", scripts) need the posting right itself.
+  if (!xb::get_var("LYAMANAUTO").l() && !ui::may_run("ZQCON43")) {
+    W().close_all();
+    return;
+  }
   dbf::engine_call("ZQCON43", [] { run(); });
 }
 

@@ -11,6 +11,7 @@
 #include "runner/dbuse.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
+#include "ui/option_rights.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
@@ -149,7 +150,9 @@ bool FICHABOD(const std::string& old_code) {
   return accepted;
 }
 
-void ZQCON34() { ZQEDBOD(); }
+void ZQCON34() {
+  if (ui::may_run("ZQCON34")) ZQEDBOD();
+}
 
 void ZQEDBOD() {
   if (!W().find_alias("MAESTRO")) common::ZQABRE();

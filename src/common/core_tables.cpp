@@ -11,6 +11,7 @@
 #include "runner/dbuse.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
+#include "ui/option_rights.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -92,7 +93,7 @@ bool ZQRENTX(bool skip) {
   return ZQABRE();
 }
 
-bool ZQDIR61(bool skip) { return ZQRENTX(skip); }
+bool ZQDIR61(bool skip) { return ui::may_run("ZQDIR61") && ZQRENTX(skip); }
 
 void ZQDIR41() {
   assign_or_publish("VZQDT", Value());

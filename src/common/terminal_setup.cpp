@@ -16,6 +16,7 @@
 #include "kit/msgbox.h"
 #include "kit/printers.h"
 #include "runner/net.h"
+#include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -145,6 +146,7 @@ bool PARMPTOSER(const std::string& device) {
 }
 
 void PARAMETRIZA() {
+  if (!ui::may_run("PARAMETRIZA")) return;
   // The ports of page 2 lead where the port maps say: faulty lines first.
   warn_port_map_faults(true);
   const std::string multifac = company_table("MULTIFAC", "MultiFac.dbf");

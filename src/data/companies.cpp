@@ -15,6 +15,7 @@
 #include "ui/alert.h"
 #include "ui/boxes.h"
 #include "ui/main_window.h"
+#include "ui/option_rights.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -506,6 +507,9 @@ void ZQESCOGE() {
 }
 
 void ZQINI31() {
+  // The choice at start is no option: without a company nothing can be
+  // done. Changing company later is, under its right.
+  if (xb::get_var("LSELEEMPRE").l() && !ui::may_run("ZQINI31")) return;
   const std::string previous =
       xb::get_var("LSELEEMPRE").l() ? xb::alltrim_text(xb::get_var("G_CAMINO").s()) : std::string();
   set("ESCOGIO_EMPRESA", Value::logical(false));
@@ -574,6 +578,7 @@ void MIRAPEND() {
 }
 
 void ZQINI54() {
+  if (!ui::may_run("ZQINI54")) return;
   if (xb::function_exists("CREA_IVA")) {
     xb::call_function("CREA_IVA");
   } else {

@@ -9,6 +9,7 @@
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "runner/net.h"
+#include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
@@ -92,6 +93,7 @@ void load_terminal_printer(const std::string& folder) {
 }
 
 void ZQINI51() {
+  if (!ui::may_run("ZQINI51")) return;
   const std::string folder = printer_folder();
   const std::string table = dbf::resolve_file(folder + "ZQINS.ORG", ".dbf");
   const std::string ports_file = xb::resolve_path(folder + "PUERTO.MEM");

@@ -271,7 +271,7 @@ bool BORRASUPPOS(dbf::WorkArea& w, const std::vector<Supervisor>& rows, int curr
 }  // namespace
 
 void BROWSUPPOS() {
-  if (!check_right(kPosSupervisorsRight)) return;
+  if (!ui::may_run("BROWSUPPOS")) return;
   if (!xb::get_var("G_CAMINO").s().empty()) UsedTable log(log_file(), "LogSuperv", log_structure(), true);
   UsedTable sup(kSupervisorsFile, "SupervPos", supervisors_structure(), false, "zqSupPox.cdx", "NOMBRE");
   if (!sup.ok()) return;

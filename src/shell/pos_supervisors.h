@@ -19,8 +19,6 @@
 
 namespace shell {
 
-constexpr RightRef kPosSupervisorsRight{"V42", 3};
-
 // Whether point-of-sale actions need a supervisor's approval.
 bool supervisor_control_on();
 void set_supervisor_control(bool on);

@@ -4,7 +4,7 @@
 //
 // Nothing is allowed before a user has logged in (G_PRIOR not an array). A
 // right names a field the record lacks: denied, so a mistyped menu row never
-// opens an option to everyone.
+// opens an option to everyone (ui/option_rights.h).
 #pragma once
 
 #include <string>
@@ -12,34 +12,20 @@
 #include <vector>
 
 #include "shell/users_table.h"
+#include "ui/option_rights.h"
 #include "xbase/value.h"
 
 namespace shell {
 
-// Where a right lives: the rights field and the place in it (1 to 25).
-struct RightRef {
-  const char* field;
-  int place;
-};
-
-// The administration routines' own rights; the menu table's rows for them
-// carry the same positions.
-constexpr RightRef kUsersAdminRight{"V42", 1};
-constexpr RightRef kTerminalsAdminRight{"V42", 2};
-constexpr RightRef kPackUsersRight{"V41", 1};
-
-// The menu cargo of an item gated by (n_vec, num_men) for these rights: an
-// empty n_vec gives 1; otherwise the digit at num_men of that field (1 when
-// blank, 0 when not a digit, when the field is missing or when `prior` is
-// no rights array).
-int right_digit(const xb::Value& prior, std::string_view n_vec, int num_men);
-
-// The logged user's right (G_PRIOR): true when its digit is not 0.
-bool user_may(std::string_view n_vec, int num_men);
-
-// For routines reached by name: true when the user has the right; otherwise
-// tells the user so and returns false.
-bool check_right(const RightRef& right);
+// The rights check itself lives with the options it gates.
+using ui::check_right;
+using ui::kPackUsersRight;
+using ui::kPosSupervisorsRight;
+using ui::kTerminalsAdminRight;
+using ui::kUsersAdminRight;
+using ui::right_digit;
+using ui::RightRef;
+using ui::user_may;
 
 // The rights array of a record's {field, value} pairs.
 xb::Value rights_value(const std::vector<std::pair<std::string, std::string>>& fields);

@@ -212,7 +212,7 @@ class UsersDialog {
 }  // namespace
 
 void USUARIOS() {
-  if (!check_right(kUsersAdminRight)) return;
+  if (!ui::may_run("USUARIOS")) return;
   // The hold comes first: what is read, changed and saved below is the
   // table no other terminal can touch meanwhile.
   std::unique_ptr<UsersTableHold> hold = UsersTableHold::take(users_table_path());
@@ -247,7 +247,7 @@ void USUAACTUAL() {
 }
 
 void ZQINI53() {
-  if (!check_right(kPackUsersRight)) return;
+  if (!ui::may_run("ZQINI53")) return;
   if (xb::function_exists("EJECUTAR")) xb::call_function("EJECUTAR", {xb::Value::str("ZQini53")});
   const std::string path = users_table_path();
   try {

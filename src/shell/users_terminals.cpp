@@ -30,7 +30,7 @@ std::string registry_path() {
 }  // namespace
 
 void ADMONUSERS() {
-  if (!check_right(kTerminalsAdminRight)) return;
+  if (!ui::may_run("ADMONUSERS")) return;
   const std::string path = registry_path();
   if (path.empty()) {
     kit::msg_stop("No hay una empresa seleccionada.", "Atención.....");

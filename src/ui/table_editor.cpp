@@ -14,6 +14,7 @@
 #include "ui/expression_column.h"
 #include "ui/data_grid_object.h"
 #include "ui/oem.h"
+#include "ui/option_rights.h"
 #include "ui/registration.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -252,6 +253,7 @@ std::string ask_file_name(const std::string& title) {
 }
 
 void MIDBU() {
+  if (!may_run("MIDBU")) return;
   xb::call_function("DBCLOSEALL");
   const std::string file = ask_file_name("Seleccione un Archivo");
   if (file.empty()) return;

@@ -9,6 +9,7 @@
 #include "data/companies.h"
 #include "data/data.h"
 #include "dbf/engine.h"
+#include "every_right.h"
 #include "kit/app.h"
 #include "other_terminal.h"
 #include "ui/ui.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   common::init_common();
   data::init_data();
   data::init_companies();
+  testsupport::log_in_with_every_right();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -47,6 +48,26 @@ TEST(Rights, TheDigitAtTheItemsPlaceDecides) {
   for (const Case& c : cases) EXPECT_EQ(shell::right_digit(p, c.n_vec, c.place), c.want) << c.n_vec << c.place;
   // Nobody logged in: nothing gated is allowed, not even with a "1".
   EXPECT_EQ(shell::right_digit(xb::Value::str("1"), "V03", 6), 0);
+}
+
+// The options check their own rights when they run (ui/option_rights.h):
+// each holds the place and the text of the menu item whose action calls it.
+TEST(MenuTable, TheOptionsCheckTheRightsOfTheirMenuItems) {
+  MainWindowFolder folder;
+  const auto rows = shell::read_menu_rows("zqMenu.ini");
+  for (const ui::OptionRight& o : ui::option_rights()) {
+    const std::string call = std::string(o.routine) + "(";
+    const auto item = std::find_if(rows.begin(), rows.end(), [&](const shell::MenuRow& r) {
+      const size_t at = r.action.find(call);
+      return r.type == '1' && at != std::string::npos && (at == 0 || !std::isalnum(static_cast<unsigned char>(r.action[at - 1])));
+    });
+    ASSERT_NE(item, rows.end()) << o.routine << " has no menu item";
+    EXPECT_EQ(item->n_vec, o.right.field) << o.routine;
+    EXPECT_EQ(std::atoi(item->num_men.c_str()), o.right.place) << o.routine;
+    std::string text = item->text;
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    EXPECT_EQ(text, o.title) << o.routine;
+  }
 }
 
 TEST(MenuTable, EveryItemHasAFixedRightAndTheAdministrationRoutinesAgree) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dbf/engine.h"
+#include "every_right.h"
 #include "kit/app.h"
 #include "ui/ui.h"
 #include "xbase/runtime.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   xb::init_runtime();
   dbf::init_engine();
   ui::init_ui();
+  testsupport::log_in_with_every_right();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,113 @@
+#include "ui/option_rights.h"
+
+#include <cctype>
+
+#include "kit/msgbox.h"
+#include "xbase/memvars.h"
+
+namespace ui {
+
+namespace {
+
+std::string field_name(std::string_view n_vec) {
+  std::string field;
+  for (char c : n_vec)
+    if (c != ' ') field += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return field;
+}
+
+// The rights text of `field` in `prior`, or nullptr when there is none.
+const std::string* rights_text(const xb::Value& prior, const std::string& field) {
+  if (!prior.is_array()) return nullptr;
+  for (const xb::Value& pair : prior.a()->items) {
+    if (!pair.is_array() || pair.a()->items.size() < 2) continue;
+    if (xb::upper_name(pair.a()->items[0].s()) != field) continue;
+    const xb::Value& rights = pair.a()->items[1];
+    return rights.is_str() ? &rights.s() : nullptr;
+  }
+  return nullptr;
+}
+
+char right_char(const std::string& rights, int num_men) {
+  return static_cast<size_t>(num_men) <= rights.size() ? rights[static_cast<size_t>(num_men) - 1] : ' ';
+}
+
+}  // namespace
+
+const std::vector<OptionRight>& option_rights() {
+  // The same places as the menu table's rows of these options.
+  static const std::vector<OptionRight> table = {
+      {"ZQINI31", {"V40", 1}, "Seleccionar Empresa"},
+      {"ZQINI11", {"V40", 2}, "Cambio de Período"},
+      {"ZQINI51", {"V40", 3}, "Configurar impresora"},
+      {"ZQINI54", {"V40", 4}, "Tabla de IVA"},
+      {"ZQCON31", {"V19", 1}, "Plan de Cuentas"},
+      {"ZQCON33", {"V19", 2}, "Presupuestos"},
+      {"ZQCON34", {"V19", 3}, "Bodegas"},
+      {"CONSECUTIVOS", {"V19", 4}, "Consecutivos de documentos"},
+      {"ZQCON41", {"V19", 10}, "Asientos contables"},
+      {"ZQCON43", {"V21", 1}, "Contabilizar asientos"},
+      {"ZQCON6A", {"V21", 10}, "Incluir cuentas al plan"},
+      {"ZQDIR61", {"V36", 1}, "Reindexar archivos"},
+      {"ZQINI53", kPackUsersRight, "Compactar tabla de usuarios"},
+      {"PARAMETRIZA", {"V41", 2}, "Instalación Periféricos"},
+      {"MIDBU", {"V41", 3}, "Editar una tabla"},
+      {"USUARIOS", kUsersAdminRight, "Usuarios del sistema"},
+      {"ADMONUSERS", kTerminalsAdminRight, "Control de Terminales"},
+      {"BROWSUPPOS", kPosSupervisorsRight, "Supervisores P.O.S."},
+  };
+  return table;
+}
+
+const OptionRight* option_right(std::string_view routine) {
+  const std::string name = xb::upper_name(std::string(routine));
+  for (const OptionRight& o : option_rights())
+    if (name == o.routine) return &o;
+  return nullptr;
+}
+
+int right_digit(const xb::Value& prior, std::string_view n_vec, int num_men) {
+  const std::string field = field_name(n_vec);
+  if (field.empty()) return 1;
+  const std::string* rights = rights_text(prior, field);
+  if (!rights || num_men < 1) return 0;
+  const char ch = right_char(*rights, num_men);
+  if (ch == ' ') return 1;
+  return std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0' : 0;
+}
+
+std::string unreadable_right(const xb::Value& prior, std::string_view n_vec, int num_men) {
+  const std::string field = field_name(n_vec);
+  if (field.empty()) return {};
+  if (!prior.is_array()) return "No hay un usuario identificado: sus permisos no se pueden leer.";
+  const std::string* rights = rights_text(prior, field);
+  if (!rights) return "El registro del usuario no tiene el campo de permisos " + field + ".";
+  if (num_men < 1) return "El permiso " + field + " no indica su posición.";
+  const char ch = right_char(*rights, num_men);
+  if (ch != ' ' && !std::isdigit(static_cast<unsigned char>(ch)))
+    return "La posición " + std::to_string(num_men) + " del permiso " + field + " no es legible (\"" +
+           std::string(1, ch) + "\").";
+  return {};
+}
+
+bool user_may(std::string_view n_vec, int num_men) {
+  return right_digit(xb::get_var("G_PRIOR"), n_vec, num_men) != 0;
+}
+
+bool check_right(const RightRef& right, const std::string& option) {
+  const xb::Value prior = xb::get_var("G_PRIOR");
+  if (right_digit(prior, right.field, right.place) != 0) return true;
+  std::string message = "Usted no tiene autorización para esta opción.";
+  if (!option.empty()) message += "\r\nOpción: " + option;
+  const std::string why = unreadable_right(prior, right.field, right.place);
+  if (!why.empty()) message += "\r\n" + why;
+  kit::msg_stop(message, "Atención.....");
+  return false;
+}
+
+bool may_run(std::string_view routine) {
+  const OptionRight* o = option_right(routine);
+  return !o || check_right(o->right, o->title);
+}
+
+}  // namespace ui

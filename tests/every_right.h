@@ -1,0 +1,24 @@
+// Test programs act as a logged user who may do everything: the options
+// check the user's rights (G_PRIOR) when they run. Tests of the rights
+// themselves set G_PRIOR to the record they need.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "xbase/memvars.h"
+
+namespace testsupport {
+
+inline void log_in_with_every_right() {
+  std::vector<xb::Value> fields{xb::Value::array({xb::Value::str("NOMBRE"), xb::Value::str("PRUEBAS")})};
+  for (int i = 1; i <= 50; ++i) {
+    char name[4];
+    std::snprintf(name, sizeof name, "V%02d", i);
+    fields.push_back(xb::Value::array({xb::Value::str(name), xb::Value::str(std::string(25, '1'))}));
+  }
+  xb::declare_public("G_PRIOR", xb::Value::array(std::move(fields)), true);
+}
+
+}  // namespace testsupport
