@@ -201,6 +201,9 @@ bool ALERTDOC() {
   bool set = false;
   {
     OpenedTable t(company_table("ZQDOCUM", "ZQDOCUM.DBF"), "ZQdoc");
+    // Held by another terminal and the wait cancelled: the user chose to
+    // stop, and the counters are not known to be missing.
+    if (!t.ok() && xb::get_var("NETER").l()) return false;
     if (t.ok()) {
       dbf::WorkArea& w = t.area();
       const uint32_t n = w.record_count();

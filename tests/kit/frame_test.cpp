@@ -2,6 +2,8 @@
 // the scripted user.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 
@@ -109,6 +111,41 @@ TEST(Frame, StepsOnTheFrameWaitForItsStartUpToEnd) {
   frame.run();
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(started_when_used);
+}
+
+// A terminal waiting on another's lock asks while some other window is the
+// active one (the program is not in front): the question belongs to the
+// program's window all the same and comes in front of it.
+TEST(Frame, AQuestionAskedWhileAnotherWindowIsActiveComesInFrontOfTheProgram) {
+  kit::Frame frame("Contabilidad");
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Otra aplicación"));
+  QString owner;
+  bool in_front = false;
+  frame.on_first_show([&] {
+    other.show();
+    other.activateWindow();
+    int checks = 0;  // bounded: a platform that never activates it fails below
+    kit::wait_until([&] { return QApplication::activeWindow() == &other || ++checks > 100000; });
+    kit::Dialog ask("ALERT", "Atención");
+    ask.say(1, "No puede Obtener un Archivo Abierto en este Momento.");
+    ask.button(2, " Cancelar ", [&] { ask.end(2); });
+    ask.activate();
+    frame.close();
+  });
+  kit::ScriptedUser user;
+  user.on("ALERT")
+      .call([&](kit::WindowView&) {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        if (d->parentWidget()) owner = d->parentWidget()->window()->windowTitle();
+        in_front = QApplication::activeWindow() == d;
+      })
+      .press("Cancelar");
+  frame.run();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(owner.toStdString(), "Contabilidad");
+  EXPECT_TRUE(in_front);
 }
 
 TEST(Frame, WaitWhileOpenKeepsEventsFlowing) {

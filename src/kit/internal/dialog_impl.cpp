@@ -485,14 +485,26 @@ void DialogImpl::grow(int dw, int dh) {
   }
 }
 
+// The window a modal dialog belongs to, which keeps it in front: the
+// innermost kit window open, whatever window the system calls active (none
+// while the program is not the application in front, as a terminal waiting
+// on another's lock; then an unowned dialog may open behind the main
+// window). The active window serves when no kit window is open.
+QWidget* DialogImpl::owner_window() const {
+  if (KitWindow* k = top_window(); k && k != this && k->widget()) {
+    QWidget* w = k->widget()->window();
+    if (w != dialog_ && w->isVisible()) return w;
+  }
+  return QApplication::activeWindow();
+}
+
 int DialogImpl::activate() {
   prepare();
   modal_ = true;
   open_ = true;
   result_ = 0;
   last_pressed.clear();
-  if (QWidget* parent = QApplication::activeWindow(); parent && parent != dialog_)
-    dialog_->setParent(parent, dialog_->windowFlags());
+  if (QWidget* parent = owner_window(); parent && parent != dialog_) dialog_->setParent(parent, dialog_->windowFlags());
   if (centered_) {
     QRect area = dialog_->parentWidget() ? dialog_->parentWidget()->geometry()
                                          : QGuiApplication::primaryScreen()->availableGeometry();
@@ -522,6 +534,8 @@ void DialogImpl::show_modeless() {
 void DialogImpl::on_shown() {
   if (!open_) return;
   refresh_all();
+  // The offscreen platform stacks nothing (and says so on each raise).
+  if (QGuiApplication::platformName() != QStringLiteral("offscreen")) dialog_->raise();
   dialog_->activateWindow();
   // First focus: the first get that can take it, else the default button.
   ControlImpl* first = nullptr;

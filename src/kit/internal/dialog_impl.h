@@ -89,6 +89,7 @@ class DialogImpl : public KitWindow {
   void press(ControlImpl* button);   // settles the current get, then acts
   bool end(int result);
 
+  QWidget* owner_window() const;
   int activate();
   void show_modeless();
   void prepare();  // lays out once before the first show or grab
