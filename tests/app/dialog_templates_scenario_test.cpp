@@ -1,7 +1,8 @@
 // Dialogs laid out by their templates in the real program: each is opened
-// from the start-up script, shows its texts, passes the layout check with
-// the layout its template gives (grown to its content where the dialog
-// grows), and is rendered to kit_png/ for review.
+// from the start-up script (an option gated by a right, from the company's
+// entry script once the user has logged in), shows its texts, passes the
+// layout check with the layout its template gives (grown to its content
+// where the dialog grows), and is rendered to kit_png/ for review.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,9 @@ struct Case {
   std::string startup;  // CP1252 script lines, CR LF ended
   std::string steps;    // CP1252 scenario lines
   std::string written = {};  // what the transcript must hold besides
+  // An option gated by a right runs for a logged user: from the company's
+  // entry script instead of the start-up script.
+  bool after_login = false;
 };
 
 // A table of two rows with a memo field, the current one when the lines end.
@@ -78,7 +82,7 @@ std::vector<Case> cases() {
            "window BUSCA1\n" +
            look("busca1", "Dato a buscar") + "  press \"Cancelar\"\n"},
       {"calendario", "MICALENDAR()\r\n", "window CALEND2\n" + look("calend2", "Hoy") + "  press \"Salir\"\n"},
-      {"archivo", "MIDBU()\r\n", "window CGETFILE\n" + look("cgetfile", "Archivo:") + "  press \"Cancelar\"\n"},
+      {"archivo", "MIDBU()\r\n", "window CGETFILE\n" + look("cgetfile", "Archivo:") + "  press \"Cancelar\"\n", {}, true},
       {"criterios", "PUBLIC OPCION := 2\r\nLAG_APL_INV()\r\n",
        "window CRITERIOS\n" + look("criterios", "Modalidad del precio") + "  press \"Cancelar\"\n"},
       {"campo", text_browse("CODIGO", "CODIGO"),
@@ -116,13 +120,13 @@ std::vector<Case> cases() {
       {"codigos_anchos", code_table(12, 60),
        "window ZQEDCTRA3\n" + look("zqedctra3_ancho", "Nombre") + "  press \"Terminar\"\n"},
       {"impresoras", "ZQINI51()\r\n",
-       "window ZQINI51\n" + look("zqini51", "Secuencia para cancelar compresión") + "  press \"Cancelar\"\n"},
+       "window ZQINI51\n" + look("zqini51", "Secuencia para cancelar compresión") + "  press \"Cancelar\"\n", {}, true},
       // The copier closes itself once the copy ends: the transcript shows it
       // ran, its picture comes from the template alone (box_layouts_test).
       {"copia", "COPYFILES({\"ZQINICI.ZQ\"}, {\"copia.zq\"}, 512)\r\n", "",
        "window 1 \"COPY_FILES\" title \"Copiando archivos\"\n  text 101 say \"Origen: ZQINICI.ZQ\"\n"
        "  text 102 say \"Destino: copia.zq\"\n"},
-      {"ivas", "ZQINI54()\r\n", "window ZQINI54\n" + look("zqini54", "IVA D  -  [Intermedio]:") + "  press \"Ok\"\n"},
+      {"ivas", "ZQINI54()\r\n", "window ZQINI54\n" + look("zqini54", "IVA D  -  [Intermedio]:") + "  press \"Ok\"\n", {}, true},
       {"tabla", notes + "BROWSEFW(\"Notas\", \"Campos\")\r\n",
        "window BROWSEFW\n" + look("browsefw", "Campos") +
            "  keys \"{Enter}\"\n"
@@ -143,8 +147,15 @@ TEST_P(DialogTemplates, TheDialogFollowsItsTemplate) {
   std::filesystem::create_directories(ZQ_BINARY_DIR "/kit_png");
   const Case& c = GetParam();
   ProgramCopy folder;
-  folder.append_to_startup(c.startup);
-  auto r = app_test::run_zq(folder, {u8(c.steps + app_test::kLoginAndLeave), {app_test::kTerminalArg}});
+  std::string scenario = c.steps + app_test::kLoginAndLeave;
+  if (c.after_login) {
+    folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) + c.startup);
+    const std::string entered = app_test::kCreateAdmin + app_test::kEnterPrueba;
+    scenario = entered + c.steps + app_test::kLoginAndLeave.substr(entered.size());
+  } else {
+    folder.append_to_startup(c.startup);
+  }
+  auto r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_NE(r.transcript.find(c.written), std::string::npos) << r.transcript;
 }
