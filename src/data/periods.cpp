@@ -21,6 +21,7 @@
 #include "kit/msgbox.h"
 #include "runner/script_runner.h"
 #include "ui/alert.h"
+#include "ui/option_rights.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -223,6 +224,7 @@ void working_date_into_period() {
 }
 
 void ZQINI11() {
+  if (!ui::may_run("ZQINI11")) return;
   if (!xb::get_var("LSELEEMPRE").l() || xb::alltrim_text(xb::get_var("G_CAMINO").s()).empty()) {
     kit::msg_stop("Debe seleccionar una empresa", kMissingTitle);
     return;
