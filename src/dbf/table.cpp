@@ -1102,6 +1102,18 @@ void Table::write_tail() {
       write_count(count_);
   } catch (...) {
     if (take) xb::unlock_range(file_.fd(), kHeaderLockOffset, 1);
+    // An exclusive open's held appends failed with this write, and were
+    // told so: they are given up, as a failed shared append's record is,
+    // so that no later write (the close's) brings them in after all. The
+    // count on the disk is still the one before them. A hold's are dropped
+    // by end_hold().
+    if (!shared_) {
+      for (uint32_t r = tail_first_; r <= count_; ++r) unlock_record(r);
+      count_ = tail_first_ - 1;
+      put_le32(head_ + kRecordCountOffset, count_);
+      tail_.clear();
+      tail_first_ = 0;
+    }
     throw;
   }
   header_held_ = header_held_ || take;

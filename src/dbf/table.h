@@ -207,6 +207,8 @@ class Table {
   // The first record the hold has marked (0: none yet).
   uint32_t held_mark() const { return holding_ ? mark_.first : 0; }
   bool held(uint32_t recno) const { return in_tail(recno); }
+  // The first record held back (0: none).
+  uint32_t first_held() const { return tail_.empty() ? 0 : tail_first_; }
   size_t held_bytes() const { return tail_.size(); }
 
   // Appends `image` under the header lock and locks the new record. Returns

@@ -754,9 +754,36 @@ void WorkArea::write_back() {
     return;
   }
   KeyedWrite failing(*this);
-  table_->write_tail();
-  for (auto& b : bags_) b->write_back();
-  table_->keys_written_back();
+  const uint32_t appended = table_->first_held();
+  try {
+    table_->write_tail();
+  } catch (...) {
+    // The appended records the write held are gone (Table::write_tail):
+    // an area standing on one of them stands past the end now.
+    if (!eof_ && recno_ > table_->record_count()) {
+      dirty_ = false;
+      pending_memos_.clear();
+      keys_owed_ = unfilled_ = 0;
+      load_phantom();
+    }
+    throw;
+  }
+  try {
+    for (auto& b : bags_) b->write_back();
+    table_->keys_written_back();
+  } catch (...) {
+    // Counted, but their keys failed with the write: the appends it was
+    // writing failed, so they go back out of the count, the last first
+    // (the keys are the mark's to repair).
+    for (uint32_t r = table_->record_count(); appended != 0 && r >= appended; --r) {
+      try {
+        if (!take_back(r)) break;
+      } catch (...) {
+        break;
+      }
+    }
+    throw;
+  }
 }
 
 // A shared open's hold: the records, then the count with the mark over

@@ -1587,6 +1587,89 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
   }
 }
 
+// An exclusive open keeps its appended record in memory until a commit,
+// an unlock or the close writes it. When that write fails the append has
+// failed and was told so: nothing of it reaches the table afterwards, not
+// at the close either (with the bag in the order list or without it).
+TEST_F(CrashConsistency, AnExclusiveAppendWhoseWriteFailedLeavesNothingAtTheClose) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  const std::string base = make_and_save();
+  const std::string before_state = state();
+  struct Case {
+    const char* name;
+    bool with_bag;
+    bool unlock;  // written by the unlock (as AREG does), else by a commit
+  } cases[] = {{"con índice, commit", true, false}, {"sin índice, commit", false, false},
+               {"sin índice, unlock", false, true}, {"con índice, unlock", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto open_exclusive = [&]() -> dbf::WorkArea& {
+      dbf::OpenOptions opt;
+      opt.new_area = true;
+      opt.shared = false;
+      dbf::WorkArea& a = dbf::workareas().open(dbf(), "", opt);
+      if (c.with_bag) {
+        a.order_list_add(cdx());
+        a.set_order(1);
+      }
+      return a;
+    };
+    auto append = [&](dbf::WorkArea& a) {
+      if (!a.append_blank()) throw std::runtime_error("sin alta");
+      a.put(0, Value::str("NUEVO"));
+      a.put(1, Value::num(7, 10, 0));
+      if (c.unlock) a.unlock_all();
+      else a.commit();
+    };
+    restore(base);
+    // The date of the last change a commit stamps in the header is no
+    // write of the append's.
+    auto append_write = [](uint64_t offset, size_t len) { return !(offset == 1 && len == 3); };
+    int total = 0;
+    {
+      dbf::WorkArea& a = open_exclusive();
+      dbf::write_fault_hook = [&total, append_write](const std::string&, uint64_t offset, size_t len) {
+        total += append_write(offset, len);
+        return 0;
+      };
+      append(a);
+      dbf::write_fault_hook = nullptr;
+      dbf::workareas().close_all();
+    }
+    ASSERT_GT(total, 0);
+    for (int k = 1; k <= total; ++k) {
+      SCOPED_TRACE("falla la escritura " + std::to_string(k) + " de " + std::to_string(total));
+      restore(base);
+      std::string error;
+      {
+        dbf::WorkArea& a = open_exclusive();
+        int seen = 0;
+        dbf::write_fault_hook = [&seen, k, append_write](const std::string&, uint64_t offset, size_t len) {
+          return append_write(offset, len) && ++seen == k ? ENOSPC : 0;
+        };
+        try {
+          append(a);
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+        dbf::write_fault_hook = nullptr;
+        // The close, with the disk back, has nothing of the append to write.
+        dbf::workareas().close_all();
+      }
+      EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
+      {
+        dbf::WorkArea& a = open_as(false);
+        a.go_top();
+        dbf::workareas().close_all();
+      }
+      // Compared whole only when they differ: the dump is long.
+      EXPECT_TRUE(state() == before_state) << "the failed append reached the table";
+      EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
+      write_on();
+    }
+  }
+}
+
 // A keyed write of an exclusive open refused by a full disk at any of its
 // writes, then, in the same open, an append whose fields are put after it:
 // the repair the failure calls for keys every record as it stands, so the
