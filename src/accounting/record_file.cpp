@@ -47,14 +47,27 @@ bool write_record_file(const std::string& path, const std::string& text) {
     dbf::OsFile f;
     if (!f.create(tmp)) return false;
     f.write_at(0, text);
+    // On the disk before its name is: a power cut must not leave the name
+    // on an empty or partial record.
+    f.sync();
   } catch (const dbf::DbfError&) {
     remove_record_file(tmp);
     return false;
   }
   std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
-  if (ec) remove_record_file(tmp);
-  return !ec;
+  if (ec) {
+    remove_record_file(tmp);
+    return false;
+  }
+  // The name itself, before the first write the record protects.
+  try {
+    dbf::sync_folder_of(path);
+  } catch (const dbf::DbfError&) {
+    remove_record_file(path);
+    return false;
+  }
+  return true;
 }
 
 void remove_record_file(const std::string& path) {

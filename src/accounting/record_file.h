@@ -3,7 +3,8 @@
 // written whole under a work name and renamed into place, so a reader finds
 // either no record or a whole one. Their writes go through the table
 // engine's file layer, so a full disk or a kill there is met as at any
-// table write.
+// table write. A record is removed without a sync: one that reappears
+// after a power cut is settled again, which its readers do idempotently.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,8 @@ std::optional<std::string> unhex(const std::string& h);
 // A number and the separator after it.
 void put_number(std::string& out, int64_t n, char after);
 
+// Written and synced, then its folder entry synced, so that after a power
+// cut too the record is there, whole, before anything it protects changes.
 // False when the file system refused (nothing is left under `path`).
 bool write_record_file(const std::string& path, const std::string& text);
 void remove_record_file(const std::string& path);

@@ -5,13 +5,16 @@
 // type's counter. It writes, in this order, holding the pending journal's
 // file lock (and the counter's record lock) throughout:
 //   1. the save record beside the pending journal (ZQPDTCON.SAV, written
-//      whole under a work name and renamed): the record count before the
+//      whole under a work name, synced, renamed, and its folder synced, so
+//      that a power cut finds it too): the record count before the
 //      new lines, each new line and each old line (record number) by its
 //      key, account and amount, and the counter's move (kind, from, to);
 //   2. the new lines, appended after that count, and committed;
 //   3. the counter's successor;
 //   4. the deletion marks of the old lines, committed;
-//   5. the save record goes.
+//   5. the save record goes (the commits and the counter's close have
+//      synced what it protects; a record that comes back after a power
+//      cut finds its save whole and settles it again to the same end).
 // A save cut anywhere (killed, or a write failed) leaves a save record,
 // which the next holder of the pending journal settles before anything
 // else: when every new line is in the file, the save is finished (the old

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "dbf/disk_sync.h"
@@ -173,6 +174,22 @@ void OsFile::truncate(uint64_t size) {
   written_ = true;
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
     throw DbfError("No se puede truncar " + path_ + ": " + std::strerror(errno), errno);
+}
+
+void sync_folder_of(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    std::string why = "No se puede abrir la carpeta ";
+    why += folder;
+    throw DbfError(why, e);
+  }
+  const int synced = ::fsync(fd);
+  const int e = errno;
+  ::close(fd);
+  if (synced != 0 && e != EINVAL) write_error(folder, e);
 }
 
 void OsFile::sync() {

@@ -35,6 +35,11 @@ extern std::function<size_t(const std::string& path, uint64_t offset, size_t len
 // DbfError as a failed write does, or killing the process there).
 void check_write_fault(const std::string& path, uint64_t offset, size_t len);
 
+// Syncs the folder entry of `path` (its name in its folder), so that a file
+// just created or renamed there is still found after a power cut; throws
+// DbfError naming the folder when the system refuses.
+void sync_folder_of(const std::string& path);
+
 class OsFile {
  public:
   OsFile() = default;
