@@ -291,6 +291,26 @@ class VoucherLock {
   bool held_ = false;
 };
 
+// Stage 3 of the intent (posting_intent.h): the batch's changes, noted
+// before any is written; or, after an interruption, what its note (whole)
+// says is missing. Records noted one by one by an older version get their
+// noted sums, the others their change.
+void settle_balances(const PostingIntent& intent, dbf::WorkArea& b, const std::string& marker) {
+  if (!intent.writes.empty()) {
+    finish_balance_writes(b, intent.writes, intent.settled);
+    return;
+  }
+  std::map<uint32_t, BalanceImage> noted;
+  for (const auto& img : intent.written) noted[img.recno] = img;
+  std::vector<BalanceImage> images, changes;
+  for (const auto& [r, img] : noted) images.push_back(img);
+  for (const auto& change : intent.balances)
+    if (!noted.count(change.recno)) changes.push_back(change);
+  write_balance_images(b, images);
+  IntentNotes notes(marker);
+  add_to_balances(b, changes, [&notes](const std::vector<BalanceWrite>& writes) { notes.note_writes(writes); });
+}
+
 // Stages 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
 // False when an append was cancelled: the intent record stays for the next
 // run.
@@ -333,19 +353,11 @@ bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunSt
     }
     lock.release();
   }
+  // The lines reach the disk before the record that would add them again.
+  j.commit();
   dbf::WorkArea& b = area(kBalances);
   select(kBalances);
-  // The records an interrupted run noted get the sums it noted; the others
-  // take their change, each under its lock, noted before it is written.
-  std::map<uint32_t, BalanceImage> noted;
-  for (const auto& img : intent.written) noted[img.recno] = img;
-  std::vector<BalanceImage> images, changes;
-  for (const auto& [r, img] : noted) images.push_back(img);
-  for (const auto& change : intent.balances)
-    if (!noted.count(change.recno)) changes.push_back(change);
-  write_balance_images(b, images);
-  IntentNotes notes(run.marker);
-  add_to_balances(b, changes, [&notes](const BalanceImage& after) { notes.note(after); });
+  settle_balances(intent, b, run.marker);
   // Under SET EXCLUSIVE the balance file is held in memory too: it reaches
   // the file before the record of the batch goes.
   b.commit();

@@ -35,11 +35,47 @@ void put_balance(std::string& text, const BalanceImage& b, char after) {
   put_number(text, b.last_date, after);
 }
 
+// The notes after the record, each line ended by ";": a line cut short by
+// a kill or a full disk lacks it and is not one, and a note of stage 3
+// counts only whole, up to its closing line.
+void read_notes(std::istream& in, PostingIntent& r) {
+  std::vector<BalanceWrite> open;
+  int64_t expected = -1;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string tag;
+    words >> tag;
+    std::vector<int64_t> n;
+    for (int64_t x; words >> x;) n.push_back(x);
+    words.clear();
+    std::string close, more;
+    if (!(words >> close) || close != ";" || (words >> more)) {
+      if (tag == "I") expected = -1;  // a torn note of stage 3 counts for nothing
+      continue;
+    }
+    if (tag == "A" && n.size() == 4) {
+      r.written.push_back({static_cast<uint32_t>(n[0]), n[1], n[2], static_cast<int32_t>(n[3])});
+    } else if (tag == "S" && n.size() == 1) {
+      open.clear();
+      expected = n[0];
+    } else if (tag == "I" && n.size() == 7 && expected >= 0) {
+      const auto recno = static_cast<uint32_t>(n[0]);
+      open.push_back({{recno, n[1], n[2], static_cast<int32_t>(n[3])}, {recno, n[4], n[5], static_cast<int32_t>(n[6])}});
+    } else if (tag == "W" && n.size() == 1 && expected == n[0] && static_cast<int64_t>(open.size()) == n[0]) {
+      if (r.writes.empty()) r.writes.swap(open);
+      expected = -1;
+    } else if (tag == "R" && n.size() == 1) {
+      r.settled.insert(static_cast<uint32_t>(n[0]));
+    }
+  }
+}
+
 }  // namespace
 
 bool write_intent(const std::string& path, const PostingIntent& intent) {
   // The record is built whole and written at once.
-  std::string text = "ZQPST4 ";
+  std::string text = "ZQPST5 ";
   text.reserve(64 * (intent.lines.size() + intent.balances.size() + 2));
   put_number(text, static_cast<int64_t>(intent.lines.size()), ' ');
   put_number(text, static_cast<int64_t>(intent.balances.size()), '\n');
@@ -78,10 +114,11 @@ std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged)
   PostingIntent r;
   damaged = true;
   // Records of the version before name no period: they finish in the open
-  // one, as they did.
-  if (!(in >> magic >> nl >> nb) || (magic != "ZQPST4" && magic != "ZQPST3") || nl > 10'000'000 || nb > 10'000'000)
+  // one, as they did. Those before ZQPST5 noted whole sums record by record.
+  if (!(in >> magic >> nl >> nb) || (magic != "ZQPST5" && magic != "ZQPST4" && magic != "ZQPST3") ||
+      nl > 10'000'000 || nb > 10'000'000)
     return std::nullopt;
-  if (magic == "ZQPST4") {
+  if (magic != "ZQPST3") {
     RecordReader words(in);
     words.expect("P");
     for (std::string* s : {&r.where.period, &r.where.journal, &r.where.journal_by_code, &r.where.journal_by_voucher,
@@ -109,17 +146,7 @@ std::optional<PostingIntent> read_intent(const std::string& path, bool& damaged)
     r.balances.push_back(b);
   }
   if (!(in >> end) || end != "END") return std::nullopt;
-  // The notes: a line cut short by a kill or a full disk lacks its final
-  // ";" and is not one.
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string tag, close, more;
-    BalanceImage b;
-    if (words >> tag >> b.recno >> b.debits >> b.credits >> b.last_date >> close && tag == "A" && close == ";" &&
-        !(words >> more))
-      r.written.push_back(b);
-  }
+  read_notes(in, r);
   damaged = false;
   return r;
 }
@@ -140,22 +167,46 @@ IntentNotes::~IntentNotes() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void IntentNotes::note(const BalanceImage& b) {
-  std::string text;
+void IntentNotes::note_writes(const std::vector<BalanceWrite>& writes) {
+  std::string text = "S ";
+  text.reserve(96 * (writes.size() + 2));
+  put_number(text, static_cast<int64_t>(writes.size()), ' ');
+  text += ";\n";
+  for (const BalanceWrite& w : writes) {
+    text += "I ";
+    put_balance(text, w.before, ' ');
+    put_number(text, w.after.debits, ' ');
+    put_number(text, w.after.credits, ' ');
+    put_number(text, w.after.last_date, ' ');
+    text += ";\n";
+  }
+  text += "W ";
+  put_number(text, static_cast<int64_t>(writes.size()), ' ');
+  text += ";\n";
+  append(std::move(text));
+}
+
+void IntentNotes::note_settled(uint32_t recno) {
+  std::string text = "R ";
+  put_number(text, recno, ' ');
+  text += ";\n";
+  append(std::move(text));
+}
+
+void IntentNotes::append(std::string text) {
   if (fd_ < 0) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) throw dbf::DbfError("No se pudo abrir " + path_ + " para anotar los saldos escritos", errno);
+    if (fd_ < 0) throw dbf::DbfError("No se pudo abrir " + path_ + " para anotar los saldos", errno);
     // A note cut short earlier stays a line of its own.
     char last = '\n';
     const off_t size = ::lseek(fd_, 0, SEEK_END);
     if (size > 0 && ::pread(fd_, &last, 1, size - 1) != 1) last = ' ';
-    if (last != '\n') text += '\n';
+    if (last != '\n') text.insert(text.begin(), '\n');
   }
-  text += "A ";
-  put_balance(text, b, ' ');
-  text += ";\n";
   const off_t end = ::lseek(fd_, 0, SEEK_END);
   dbf::write_fully(fd_, path_, static_cast<uint64_t>(end), text.data(), text.size());
+  // The note is on the disk before the writes it speaks for.
+  if (::fdatasync(fd_) != 0) throw dbf::DbfError("No se pudo asegurar en el disco " + path_, errno);
 }
 
 }  // namespace accounting

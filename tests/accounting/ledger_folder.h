@@ -74,9 +74,10 @@ class LedgerFolder {
   size_t live_records(const std::string& file);
 
   std::vector<std::string>& messages() { return messages_; }
+  // The card's balance record number (0 when there is no such card).
+  uint32_t balance_record(const std::string& code);
 
  private:
-  uint32_t balance_record(const std::string& code);
   xb::Value balance_field(const std::string& code, const char* field);
 
   std::string path_;

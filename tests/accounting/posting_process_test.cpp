@@ -14,7 +14,9 @@
 #include "accounting/entry_save.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
+#include "accounting/balance_update.h"
 #include "dbf/workareas.h"
+#include "xbase/dates.h"
 #include "xbase/memvars.h"
 #include "keep_disk_sync.h"
 
@@ -129,13 +131,15 @@ TEST(PostingTerminals, ARunKilledAfterABatchLeavesItsLinesDeleted) {
 }
 
 // Killed while the balances are written: at a balance record's write, or at
-// the note of its new sums that comes before it. The next run gives each
-// noted record its noted sums and adds the change to the others: every
-// amount is in the balances once.
+// the note of every record's sums before and after that comes before them.
+// The next run gives each noted record still as before its sums after, and
+// without a note adds every change: every amount is in the balances once.
 TEST(PostingTerminals, ARunKilledWhileWritingBalancesIsFinishedOnce) {
   const KeepDiskSync keep_disk_sync;
-  for (const char* file : {"ZQDAACON.01", "ZQPDTCON.PST"}) {
-    for (int at : {1, 5, 12}) {
+  const std::pair<const char*, int> kills[] = {{"ZQDAACON.01", 1}, {"ZQDAACON.01", 5}, {"ZQDAACON.01", 12},
+                                               {"ZQPDTCON.PST", 1}};
+  for (const auto& [file, at] : kills) {
+    {
       SCOPED_TRACE(std::string(file) + " escritura " + std::to_string(at));
       LedgerFolder f;
       two_vouchers(f);
@@ -197,6 +201,48 @@ TEST(PostingTerminals, ARunKilledAtAnyWriteIsFinishedAfterTheJournalEntrySavesAV
     EXPECT_TRUE(faults.empty()) << joined(faults);
   }
   EXPECT_GT(with_intent, 0) << "no kill left a batch half posted";
+}
+
+// Killed at any write of a run; before the next run another terminal adds
+// 7.00 to the debits of one of the batch's balance records (as any writer
+// of balances does). The next run finishes the batch: the other terminal's
+// sum is kept and the batch's amounts are in the balances once.
+TEST(PostingTerminals, ASumAddedBetweenAKillAndTheNextRunIsKeptAndNothingDoubled) {
+  const KeepDiskSync keep_disk_sync;
+  int writes = 0;
+  {
+    LedgerFolder f;
+    two_vouchers(f);
+    const int status = wait_for(start_terminal(f.path(), "die-any-0"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream(f.path() + "/writes") >> writes;
+  }
+  ASSERT_GT(writes, 5);
+  for (int at = 1; at <= writes; ++at) {
+    SCOPED_TRACE("escritura " + std::to_string(at) + " de " + std::to_string(writes));
+    LedgerFolder f;
+    two_vouchers(f);
+    const int status = wait_for(start_terminal(f.path(), "die-any-" + std::to_string(at)));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    {
+      dbf::WorkAreas& w = dbf::workareas();
+      w.select(0);
+      dbf::WorkArea& b = w.open("EMP/ZQDAACON.01", "OTRA", {true});
+      accounting::add_to_balances(b, {{f.balance_record("1.1.10.05"), 700, 0, xb::ymd_to_day(2026, 1, 20)}});
+      w.close_all();
+    }
+    f.post();
+    const std::string told = joined(f.messages());
+    EXPECT_EQ(told.find("cambi"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists("EMP/ZQPDTCON.PST"));
+    EXPECT_EQ(f.live_records("EMP/ZQPDTCON.DBF"), 0u);
+    EXPECT_EQ(f.live_records("EMP/ZQTRACON.01"), 6u);
+    EXPECT_EQ(f.debits("1.1.10.05"), 10500 + 700);
+    EXPECT_EQ(f.credits("1.1.10.05"), 8000);
+    EXPECT_EQ(f.debits("1."), 10500);
+    EXPECT_EQ(f.credits("4."), 3000);
+    EXPECT_EQ(f.debits("5."), 500);
+  }
 }
 
 // A January run killed half way is finished in January's files by a run
