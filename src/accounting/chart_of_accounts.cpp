@@ -65,7 +65,8 @@ void put_card_fields(dbf::WorkArea& m) {
   common::put_field(m, "VALOR", xb::get_var("MVALOR"));
 }
 
-// Appends a name record (left unlocked); its record number, 0 on failure.
+// Appends a name record (left unlocked); its record number, 0 when the
+// user cancelled the wait. A failed write throws.
 uint32_t append_name(dbf::WorkArea& n) {
   dbf::AreaSelect here(W(), n.number());
   if (!runner::APPENDLOCK()) return 0;
@@ -78,12 +79,47 @@ uint32_t append_name(dbf::WorkArea& n) {
   return r;
 }
 
+// Appends the account's card pointing at its name and balance records;
+// false when the user cancelled the wait. A failed write throws.
+bool append_card(dbf::WorkArea& m, uint32_t name, uint32_t balance) {
+  dbf::AreaSelect here(W(), m.number());
+  if (!runner::APPENDLOCK()) return false;
+  common::put_field(m, "APLICA", Value::str(" "));
+  put_card_fields(m);
+  common::put_field(m, "APU_NOM", Value::integer(name));
+  common::put_field(m, "APU_DAA", Value::integer(balance));
+  m.commit();
+  m.unlock_all();
+  return true;
+}
+
+// Marks deleted the live records past `before` that this add wrote into
+// `a` (those whose CODIGO is `code`, under another terminal's appends too);
+// false when one of them stays live.
+bool delete_written(dbf::WorkArea& a, uint32_t before, const std::string& code) {
+  dbf::AreaSelect here(W(), a.number());
+  try {
+    a.unlock_all();
+    for (uint32_t r = a.record_count(); r > before; --r) {
+      a.go_to(r);
+      if (a.deleted() || xb::rtrim_text(common::field_value(a, "CODIGO").s()) != code) continue;
+      if (!a.lock_record(r)) return false;
+      a.delete_record();
+      a.commit();
+      a.unlock_all();
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // Writes a new account: balance files locked and checked first, then the
 // balance records, the name and last the card, so a card never exists
-// without its name and balances. The balance records go in to every file
-// or to none: a failed append, or a name that cannot be written, takes
-// back those already added. False (after saying why) when nothing or only
-// unreachable records were written.
+// without its name and balances. The account goes in whole or not at all:
+// a write that fails (a full disk), or a wait the user cancels, takes back
+// what was already written. False (after saying why) when the account is
+// not in.
 bool add_account() {
   dbf::WorkArea* m = area_of("MAESTRO");
   dbf::WorkArea* n = area_of("NOMBRE");
@@ -106,24 +142,26 @@ bool add_account() {
     kit::msg_stop(balances.error(), kErrorTitle);
     return false;
   }
-  const uint32_t name = append_name(*n);
-  if (name == 0) {
-    const std::string kept = balances.take_back();
-    if (!kept.empty())
-      kit::msg_stop("No se pudo retirar el registro de saldos agregado en:" + kept +
-                        "\nLos saldos deben reconstruirse.",
-                    kErrorTitle);
-    return false;
+  const uint32_t cards_before = m->record_count(), names_before = n->record_count();
+  std::string failure;
+  try {
+    const uint32_t name = append_name(*n);
+    if (name == 0) failure = "No se agregó el nombre de la cuenta.";
+    else if (!append_card(*m, name, balances.next_record())) failure = "No se agregó la ficha de la cuenta.";
+  } catch (const std::exception& e) {
+    failure = std::string("No se pudo grabar la cuenta:\n") + e.what();
   }
-  dbf::AreaSelect here(W(), m->number());
-  if (!runner::APPENDLOCK()) return false;
-  common::put_field(*m, "APLICA", Value::str(" "));
-  put_card_fields(*m);
-  common::put_field(*m, "APU_NOM", Value::integer(name));
-  common::put_field(*m, "APU_DAA", Value::integer(balances.next_record()));
-  m->commit();
-  m->unlock_all();
-  return true;
+  if (failure.empty()) return true;
+  // What was written goes back: the card, the name, the balance records.
+  std::string kept;
+  if (!delete_written(*m, cards_before, code)) kept += "\n" + m->table().path();
+  if (!delete_written(*n, names_before, code)) kept += "\n" + n->table().path();
+  kept += balances.take_back();
+  kit::msg_stop(failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó la cuenta."
+                                        : "\nNo se pudo retirar lo grabado en:" + kept +
+                                              "\nNo se incluyó la cuenta; los saldos deben reconstruirse."),
+                kErrorTitle);
+  return false;
 }
 
 bool closed_period() {

@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "accounting/balance_append.h"
+#include "accounting/chart_of_accounts.h"
 #include "accounting/entry_save.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "kit/scripted_user.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -249,6 +252,107 @@ void changed_voucher_after_success(LedgerFolder& f) {
   EXPECT_TRUE(ledger_faults().empty()) << joined(ledger_faults());
 }
 
+// The chart's "include account": the user fills the card of 51 in the
+// chart of accounts (the chart, its names and the current balances open as
+// its browse leaves them), and the account is written with one balance
+// record in the files of periods 00 and 01.
+void chart_setup(LedgerFolder& f) {
+  f.add_account("11");
+  dbf::Table::create("EMP/ZQNOM.DBF", {{"NOMBRE", 'C', 25, 0, 0}, {"CODIGO", 'C', 20, 0, 0}, {"APL", 'C', 1, 0, 0}});
+  // The balance bag the chart opens with exists already, as in a company.
+  dbf::workareas().select(0);
+  ASSERT_TRUE(accounting::open_current_balances("DAACON"));
+  dbf::workareas().close_all();
+}
+
+void add_account_in_chart(LedgerFolder& f) {
+  dbf::WorkAreas& w = dbf::workareas();
+  w.close_all();
+  w.select(0);
+  dbf::WorkArea& m = w.open("EMP/ZQMAE.DBF", "MAESTRO", {true});
+  m.order_list_add("EMP/ZQMAEX1.CDX");
+  m.set_order(1);
+  w.select(0);
+  w.open("EMP/ZQNOM.DBF", "NOMBRE", {true});
+  if (!accounting::open_current_balances("DAACON")) return;
+  w.select(m.number());
+  // A failed write is told in a message the user accepts; a run that goes
+  // through shows none, and that expectation is left unmet.
+  kit::ScriptedUser user;
+  user.on("FICHACON").set(11, "51").set(13, "GASTOS GENERALES").press("&Aceptar");
+  user.on("MSGSTOP").call([&f](kit::WindowView& v) { f.messages().push_back(v.describe()); }).press("&Aceptar");
+  accounting::ZQINCCON();
+  EXPECT_EQ(user.failures().size(), user.pending()) << user.report();
+  EXPECT_LE(user.pending(), 1u) << user.report();
+}
+
+LedgerFolder* adding_in = nullptr;
+
+void run_add_account(LedgerFolder& f) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    xb::register_function("PRUEBACUENTA", [](xb::Args&) {
+      add_account_in_chart(*adding_in);
+      return Value();
+    });
+  }
+  adding_in = &f;
+  xb::eval("PRUEBACUENTA()");
+}
+
+// Live records of a table whose CODIGO (or ID) is `code`, as "recno
+// field=value ..." of the fields asked.
+std::vector<std::string> live_with_code(const std::string& file, const char* key, const std::string& code,
+                                        const std::vector<const char*>& fields) {
+  std::vector<std::string> rows;
+  auto t = dbf::Table::open(file, true, true);
+  for (uint32_t r = 1; r <= t->record_count(); ++r) {
+    std::string image;
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    auto field = [&](const char* name) {
+      const auto& f = t->fields().at(static_cast<size_t>(t->header().field_index(name)));
+      return dbf::decode_field(f, image.data(), nullptr);
+    };
+    if (xb::rtrim_text(field(key).s()) != code) continue;
+    std::string row = std::to_string(r);
+    for (const char* f : fields) {
+      const Value v = field(f);
+      row += std::string(" ") + f + "=" + (v.is_num() ? std::to_string(std::llround(v.n())) : xb::rtrim_text(v.s()));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string account_after_fault(LedgerFolder&) {
+  const auto faults = ledger_faults();
+  if (!faults.empty()) return joined(faults);
+  std::string left;
+  for (const char* file : {"EMP/ZQMAE.DBF", "EMP/ZQNOM.DBF"})
+    for (const auto& r : live_with_code(file, "CODIGO", "51", {})) left += std::string(file) + " " + r + "\n";
+  for (const char* file : {"EMP/ZQDAACON.00", "EMP/ZQDAACON.01"}) {
+    auto t = dbf::Table::open(file, true, true);
+    if (t->record_count() != 1) left += std::string(file) + ": " + std::to_string(t->record_count()) + " registros\n";
+  }
+  return left.empty() ? std::string() : "quedó parte de la cuenta:\n" + left;
+}
+
+void account_after_success(LedgerFolder&) {
+  // One card, on balance record 2 of every file and on its name (a name or
+  // card taken back earlier stays behind, deleted).
+  const auto cards = live_with_code("EMP/ZQMAE.DBF", "CODIGO", "51", {"APU_DAA", "APU_NOM"});
+  ASSERT_EQ(cards.size(), 1u);
+  const size_t nom = cards[0].find("APU_NOM=");
+  EXPECT_NE(cards[0].find(" APU_DAA=2 "), std::string::npos) << cards[0];
+  EXPECT_EQ(live_with_code("EMP/ZQNOM.DBF", "CODIGO", "51", {"NOMBRE"}),
+            std::vector<std::string>{cards[0].substr(nom + 8) + " NOMBRE=GASTOS GENERALES"});
+  for (const char* file : {"EMP/ZQDAACON.00", "EMP/ZQDAACON.01"})
+    EXPECT_EQ(live_with_code(file, "ID", "51", {}), std::vector<std::string>{"2"}) << file;
+  const auto faults = ledger_faults();
+  EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
 const std::vector<FaultRow>& rows() {
   static const std::vector<FaultRow> r = {
       {"contabilización", one_voucher, post_by_script, posting_after_fault, posting_after_success},
@@ -269,6 +373,7 @@ const std::vector<FaultRow>& rows() {
          }
        },
        [](LedgerFolder&) { run_save(true); }, changed_voucher_after_fault, changed_voucher_after_success},
+      {"cuenta nueva en el plan de cuentas", chart_setup, run_add_account, account_after_fault, account_after_success},
   };
   return r;
 }
