@@ -34,14 +34,11 @@ void lock_balance(dbf::WorkArea& b, uint32_t r) {
     xb::throw_error(xb::EG_LOCK, "No se pudo bloquear el registro " + std::to_string(r) + " de saldos.", "SALDOS");
 }
 
-// Holds record `r`'s lock beside those the area already holds, waiting
-// (without a cancel) while another terminal holds it.
+// Holds record `r`'s lock beside those the area already holds, waiting as
+// every balance write waits while another terminal holds it.
 void hold_balance(dbf::WorkArea& b, uint32_t r) {
   require_record(b, r);
-  dbf::AreaSelect here(dbf::workareas(), b.number());
-  if (b.lock_record(r)) return;
-  if (!data::ACCIONRED([&b, r] { return b.lock_record(r); }, "Bloqueo de Registro", true, b.table().path()))
-    xb::throw_error(xb::EG_LOCK, "No se pudo bloquear el registro " + std::to_string(r) + " de saldos.", "SALDOS");
+  runner::lock_record_waiting(b, r);
 }
 
 Cents sum_of(dbf::WorkArea& b, const char* field) {

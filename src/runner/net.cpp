@@ -189,25 +189,39 @@ bool LOCKF(bool no_cancel) {
       "Bloqueo de Archivo", no_cancel);
 }
 
-bool PROTEGER(int mode) {
-  dbf::WorkArea* w = W().current();
-  if (mode >= 2) return w && try_lock(*w, true) && !neter();
-  if (!w) return true;
-  const bool file = mode == 1;
+namespace {
+
+// Tries `attempt` until it succeeds: quietly for one retry period, then
+// the message that the record (or the file) is in use, and again.
+void wait_for_lock(const std::function<bool()>& attempt, bool file) {
   const std::string message =
       std::string(file ? "El archivo solicitado se encuentra en uso en otra terminal."
                        : "El registro solicitado se encuentra en uso en otra terminal.") +
       kLockWait;
   for (;;) {
-    // Quiet tries for one retry period, then the message, then again.
     auto deadline = after(WAITRED());
     for (;;) {
-      if (try_lock(*w, file)) return true;
+      if (attempt()) return;
       if (Clock::now() >= deadline) break;
       pause_a_moment(100);
     }
     kit::msg_stop(message, "Atención....");
   }
+}
+
+}  // namespace
+
+bool PROTEGER(int mode) {
+  dbf::WorkArea* w = W().current();
+  if (mode >= 2) return w && try_lock(*w, true) && !neter();
+  if (!w) return true;
+  const bool file = mode == 1;
+  wait_for_lock([w, file] { return try_lock(*w, file); }, file);
+  return true;
+}
+
+void lock_record_waiting(dbf::WorkArea& w, uint32_t recno) {
+  wait_for_lock([&w, recno] { return dbf::engine_call("RLOCK", [&] { return w.lock_record(recno); }); }, false);
 }
 
 void DESPROTEGER() {

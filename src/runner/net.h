@@ -15,8 +15,13 @@
 // Not thread safe: the GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+
+namespace dbf {
+class WorkArea;
+}
 
 namespace runner {
 
@@ -62,6 +67,9 @@ const std::string& last_net_file();
 // and NETER is clear.
 [[nodiscard]] bool PROTEGER(int mode = 0);
 void DESPROTEGER();
+// Locks record `recno` of `w` beside the locks the area already holds,
+// waiting as PROTEGER(0) waits (its message between tries, no cancel).
+void lock_record_waiting(dbf::WorkArea& w, uint32_t recno);
 
 void register_net_functions();
 
