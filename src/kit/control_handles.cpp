@@ -15,7 +15,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 #include "kit/internal/button_style.h"
 #include "kit/internal/dialog_impl.h"
@@ -199,6 +203,27 @@ Get& Get::scroll_bars(bool vertical, bool horizontal) {
     }
   }
   return *this;
+}
+Get& Get::wrap(bool on) {
+  if (auto* m = c_ ? qobject_cast<QPlainTextEdit*>(c_->widget) : nullptr)
+    m->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  return *this;
+}
+Size Get::size_for_text(const std::string& text) const {
+  auto* m = c_ ? qobject_cast<QPlainTextEdit*>(c_->widget) : nullptr;
+  if (!m) return {};
+  const QFontMetrics fm(m->font());
+  const QStringList lines = detail::q(text).split(QChar(u'\n'));
+  int widest = 0;
+  for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+  // Around the text: the frame and the document's margin on each side, the
+  // caret's column after the widest line, and below the last line the
+  // room the box wants before it counts that line as shown (without it,
+  // it offers to scroll to it).
+  const int margin = static_cast<int>(std::ceil(m->document()->documentMargin()));
+  const int around = 2 * m->frameWidth() + 2 * margin;
+  constexpr int kCaret = 4;
+  return {widest + around + kCaret, static_cast<int>(lines.size()) * fm.lineSpacing() + around + margin};
 }
 xb::Value Get::value() const {
   if (!c_) return {};

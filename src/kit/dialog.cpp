@@ -160,7 +160,10 @@ Dialog::~Dialog() = default;
 
 const std::string& Dialog::resource() const { return impl_->resource_; }
 std::string Dialog::title() const { return impl_->title(); }
-void Dialog::set_title(const std::string& title) { impl_->dialog_->setWindowTitle(q(title)); }
+void Dialog::set_title(const std::string& title) {
+  impl_->dialog_->setWindowTitle(q(title));
+  if (impl_->prepared_) impl_->fit_title();
+}
 void Dialog::set_size(int width, int height) {
   impl_->dialog_->resize(width, height);
   impl_->sized_ = true;
@@ -185,6 +188,7 @@ void Dialog::set_colors(Color text, Color background) {
 }
 void Dialog::set_closable(bool on) { impl_->closable_ = on; }
 void Dialog::set_resizable(bool on) { impl_->resizable_ = on; }
+void Dialog::set_message_box() { impl_->message_box_ = true; }
 void Dialog::on_paint(std::function<void(Painter&)> paint) {
   impl_->paint_ = std::move(paint);
   impl_->dialog_->update();

@@ -124,6 +124,12 @@ class Get : public Control {
   // Multi-line gets: no frame, and which scroll bars show.
   Get& frameless();
   Get& scroll_bars(bool vertical, bool horizontal);
+  // Multi-line gets: whether long lines wrap at the box's width (the
+  // default); a text already broken into lines keeps them as given.
+  Get& wrap(bool on);
+  // Multi-line gets: the size that shows `text` ("\n" between lines) whole
+  // at the box's font, without wrapping or scrolling; 0x0 for other gets.
+  Size size_for_text(const std::string& text) const;
   xb::Value value() const;        // the bound value
   void set_value(const xb::Value& v);  // stores it and shows it
 };
@@ -308,6 +314,9 @@ class Dialog : public Controls {
   // Lets the user resize the dialog (its laid-out size is the minimum);
   // controls follow as follow_resize() says.
   void set_resizable(bool on);
+  // Marks a message box: the layout checker then also flags a text box
+  // whose text needs scrolling to be read.
+  void set_message_box();
 
   // Paints the dialog's background (gradients, logos) under its controls.
   void on_paint(std::function<void(Painter&)> paint);

@@ -128,7 +128,23 @@ std::vector<std::string> layout_faults(const std::vector<ControlLayout>& control
   return out;
 }
 
-std::vector<std::string> layout_faults(const WindowView& window) { return layout_faults(window.layout()); }
+std::vector<std::string> layout_faults(const std::vector<ControlLayout>& controls, const WindowLayout& window) {
+  std::vector<std::string> out;
+  if (window.title_need > 0 && window.width < window.title_need)
+    out.push_back("el título \"" + window.title + "\" de la ventana no cabe: necesita " +
+                  std::to_string(window.title_need) + " y la ventana mide " + std::to_string(window.width));
+  if (window.message_box)
+    for (const auto& c : controls)
+      if (c.visible && c.scrolls)
+        out.push_back("el mensaje del control " + name(c) +
+                      " no se ve entero: hay que desplazarlo para leerlo");
+  for (auto& f : layout_faults(controls)) out.push_back(std::move(f));
+  return out;
+}
+
+std::vector<std::string> layout_faults(const WindowView& window) {
+  return layout_faults(window.layout(), window.window_layout());
+}
 
 std::vector<std::string> layout_faults(Dialog& dialog) {
   detail::DialogImpl* d = detail::Access::dialog(dialog);

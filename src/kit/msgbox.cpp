@@ -26,6 +26,7 @@ QStyle::StandardPixmap standard_icon(MsgIcon icon) {
 
 int message_box(const MessageBoxSpec& spec) {
   Dialog dlg(spec.resource, spec.title);
+  dlg.set_message_box();
   constexpr int kMargin = 16, kIcon = 32, kMaxText = 440;
   int left = kMargin;
   if (spec.icon != MsgIcon::None) {

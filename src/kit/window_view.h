@@ -42,6 +42,17 @@ struct ControlLayout {
   int need_w = 0, need_h = 0;  // size its text needs at its font; 0 = unchecked
   std::vector<std::string> accelerated;  // texts whose "&" answers Alt+key
   std::vector<ColumnLayout> columns;     // grids
+  bool scrolls = false;  // a text box whose text can be read only by scrolling
+};
+
+// What the layout checker sees of the window itself: its width, the width
+// its title bar needs to show the title whole, and whether it is a message
+// box (whose text must show whole, without scrolling). Pixels.
+struct WindowLayout {
+  std::string title;
+  int width = 0;
+  int title_need = 0;  // 0 = unchecked
+  bool message_box = false;
 };
 
 // What a user does to a data grid besides choosing a row (set_control).
@@ -88,6 +99,7 @@ class WindowView {
   // Places and text needs of the controls; empty for windows without
   // controls of their own (the main frame).
   virtual std::vector<ControlLayout> layout() const { return {}; }
+  virtual WindowLayout window_layout() const { return {}; }
 
   // Summary for messages: resource, title and the texts of its controls.
   std::string describe() const;

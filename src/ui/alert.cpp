@@ -5,6 +5,7 @@
 
 #include "kit/app.h"
 #include "kit/dialog.h"
+#include "kit/layout_check.h"
 #include "kit/painter.h"
 #include "ui/oem.h"
 #include "xbase/functions.h"
@@ -54,6 +55,32 @@ std::vector<std::string> split_lines(const std::string& text, bool both_sides) {
   return out;
 }
 
+// Where a line of `width` pixels or less may break: after the last blank
+// that keeps the piece within the width, else (one long word) after the
+// last character that fits.
+size_t break_at(const std::string& line, int width, const char* face) {
+  size_t fit = 0;
+  while (fit < line.size() && kit::text_width(line.substr(0, fit + 1), face, kFontHeight) <= width) ++fit;
+  if (fit >= line.size()) return line.size();
+  const size_t blank = line.rfind(' ', fit);
+  return blank != std::string::npos && blank > 0 ? blank : std::max<size_t>(fit, 1);
+}
+
+// The lines wrapped at word boundaries to `width` pixels.
+std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, int width, const char* face) {
+  std::vector<std::string> out;
+  for (std::string line : lines) {
+    while (kit::text_width(line, face, kFontHeight) > width) {
+      const size_t at = break_at(line, width, face);
+      out.push_back(trim_right(line.substr(0, at)));
+      line.erase(0, at);
+      line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
 // The program's icon: "Torvinel.ico" of the current folder, else the
 // "Torvinel" image of the program folder, else a drawn emblem.
 void add_icon(kit::Dialog& dlg) {
@@ -92,12 +119,16 @@ AlertLayout alert_layout(const AlertOptions& o, bool fixed) {
   std::string text = o.message;
   std::replace(text.begin(), text.end(), ';', '\n');
   l.lines = split_lines(text, fixed);
+  const int max_h = fixed ? 500 : 400, max_w = fixed ? 700 : 500;
+  // A long sentence is wrapped to the box's width rather than scrolled
+  // sideways; the fixed-pitch box keeps its lines, whose columns must line
+  // up, and scrolls instead.
+  if (!fixed) l.lines = wrap_lines(l.lines, max_w - 10, face);
   const int ch = kit::text_height(face, kFontHeight);
   int widest = 0;
   for (const auto& line : l.lines) widest = std::max(widest, kit::text_width(line, face, kFontHeight));
   l.text_h = static_cast<int>(l.lines.size()) * ch;
   l.text_w = widest + (fixed ? 20 : 10);
-  const int max_h = fixed ? 500 : 400, max_w = fixed ? 700 : 500;
   if (l.text_h > max_h) {
     l.text_h = max_h;
     l.v_scroll = true;
@@ -105,7 +136,6 @@ AlertLayout alert_layout(const AlertOptions& o, bool fixed) {
   if (l.text_w > max_w) {
     l.text_w = max_w;
     l.h_scroll = true;
-    if (!fixed) l.v_scroll = true;
   }
   if (l.v_scroll || l.h_scroll) l.text_h = std::max(l.text_h, 100);
 
@@ -115,7 +145,9 @@ AlertLayout alert_layout(const AlertOptions& o, bool fixed) {
   l.button_w = widest_caption + 30;
   l.button_h = ch * 17 / 10;
   l.button_y = std::max(l.text_h, 20) + 50;
-  l.dialog_w = std::max(l.text_w + 80, kit::text_width(o.title, kSansFace, kFontHeight) + 80);
+  // The title shows whole in the window manager's bar too.
+  l.dialog_w = std::max({l.text_w + 80, kit::text_width(o.title, kSansFace, kFontHeight) + 80,
+                         kit::title_bar_need(o.title) + kFrameW});
   const int row = n * l.button_w + (n + 2) * 7;
   if (row > l.dialog_w) l.dialog_w = row + 10;
   l.dialog_h = l.button_h + l.button_y + 40;
@@ -133,6 +165,7 @@ int run_alert(const AlertOptions& given, bool fixed) {
   const AlertLayout l = alert_layout(o, fixed);
 
   kit::Dialog dlg(fixed ? "ALERTCOURR" : "ALERT", o.title);
+  dlg.set_message_box();
   dlg.set_font(kSansFace, kFontHeight);
   add_icon(dlg);
 
@@ -144,9 +177,18 @@ int run_alert(const AlertOptions& given, bool fixed) {
   kit::Get box = dlg.memo(11, kit::bind_value(text)).read_only();
   box.set_colors(kit::rgb(0, 0, 0), kit::rgb(240, 240, 240));
   if (fixed) box.set_font(kFixedFace, kFontHeight);
-  // Lines in the box are a little taller than the font's height.
-  const int leading = l.v_scroll ? 0 : 2 * static_cast<int>(l.lines.size());
-  const int extra_w = kBoxPadW + (l.v_scroll ? 18 : 0), extra_h = kBoxPadH + leading + (l.h_scroll ? 18 : 0);
+  // The box takes what its own font and frame need to show the text whole;
+  // the rule's sizes stand for the text, and everything below and beside
+  // the box moves by what the box adds to them.
+  int extra_w = kBoxPadW + (l.v_scroll ? 18 : 0), extra_h = kBoxPadH + (l.h_scroll ? 18 : 0);
+  if (!l.v_scroll && !l.h_scroll) {
+    // The lines are broken already: the box must not break them again
+    // while it is being sized.
+    box.wrap(false);
+    const kit::Size whole = box.size_for_text(shown);
+    extra_w = std::max(extra_w, whole.w - l.text_w);
+    extra_h = std::max(extra_h, whole.h - l.text_h);
+  }
   box.move(l.text_x, l.text_y, l.text_w + extra_w, l.text_h + extra_h);
 
   const int n = static_cast<int>(o.buttons.size());

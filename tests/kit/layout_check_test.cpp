@@ -160,6 +160,64 @@ TEST_F(LayoutCheckTest, HiddenControlsAreNotChecked) {
   EXPECT_TRUE(kit::layout_faults(dlg).empty()) << joined(kit::layout_faults(dlg));
 }
 
+// The window's own faults: a title its bar would cut, and a message box
+// whose text must be scrolled (a scrolling text box elsewhere, a log
+// viewer's, is what that box is for).
+TEST_F(LayoutCheckTest, ACutTitleAndAScrollingMessageBoxAreFlagged) {
+  kit::ControlLayout memo;
+  memo.id = 11;
+  memo.kind = "memo";
+  memo.rect = {10, 10, 200, 40};
+  memo.container = {260, 110};
+  memo.scrolls = true;
+  const struct {
+    const char* name;
+    kit::WindowLayout window;
+    std::vector<const char*> expected;  // substrings of the one fault; none: clean
+  } cases[] = {
+      {"título entero", {"Terminar Asiento", 400, 300, false}, {}},
+      {"título cortado", {"Terminar Asiento", 120, 300, false}, {"\"Terminar Asiento\"", "no cabe", "300", "120"}},
+      {"mensaje desplazable", {"Atención", 400, 200, true}, {"11 (memo)", "desplazarlo"}},
+      {"texto desplazable fuera de un mensaje", {"Registro", 400, 200, false}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto faults = kit::layout_faults({memo}, c.window);
+    const std::string text = joined(faults);
+    if (c.expected.empty()) {
+      EXPECT_TRUE(faults.empty()) << text;
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u) << text;
+    for (const char* want : c.expected)
+      EXPECT_NE(text.find(xb::cp1252_to_utf8(want)), std::string::npos) << "falta: " << want << "\n" << text;
+  }
+}
+
+// A dialog narrower than its title grows to show it whole, keeping its
+// controls where they were; a message box's text box too small for its
+// text is caught on the open window.
+TEST_F(LayoutCheckTest, DialogsGrowToTheirTitleAndAScrollingMessageFailsTheStep) {
+  write("ANGOSTO", "dialog \"Terminar el procesamiento del asiento contable\" 160 110\n"
+                   "font \"Ms Sans Serif\" 13\n101 say 10 10 70 16 \"Código:\"\n");
+  kit::Dialog narrow("ANGOSTO");
+  EXPECT_TRUE(kit::layout_faults(narrow).empty()) << joined(kit::layout_faults(narrow));
+  EXPECT_GE(narrow.geometry().w, kit::title_bar_need("Terminar el procesamiento del asiento contable"));
+  EXPECT_EQ(narrow.item(101).geometry().x, 10);
+
+  kit::ScriptedUser user;
+  user.on("MSGBOX").check_layout().press("Aceptar");
+  kit::Dialog box("MSGBOX", "Atención");
+  box.set_message_box();
+  xb::Value text = xb::Value::str("Primera línea\nSegunda línea\nTercera línea\nCuarta línea\nQuinta línea");
+  box.memo(11, kit::bind_value(text)).read_only().move(10, 10, 200, 30);
+  box.button(1, "&Aceptar", [&] { box.end(1); }).move(60, 60, 90, 26);
+  box.set_size(260, 100);
+  box.activate();
+  EXPECT_FALSE(user.done());
+  EXPECT_NE(user.report().find("desplazarlo"), std::string::npos) << user.report();
+}
+
 // The scripted user's step, from C++ and from a scenario file: a clean
 // window passes, a faulty one fails the run naming the fault.
 TEST_F(LayoutCheckTest, CheckLayoutStepReportsTheFaults) {

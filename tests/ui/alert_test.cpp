@@ -1,6 +1,7 @@
 // ALERT and ALERTCOURR through the real dialog and the scripted user.
 #include <gtest/gtest.h>
 
+#include "kit/app.h"
 #include "kit/keyboard.h"
 #include "kit/scripted_user.h"
 #include "ui/alert.h"
@@ -71,6 +72,38 @@ TEST_F(AlertTest, CourierVariantKeepsColumns) {
   EXPECT_TRUE(user.done()) << user.report();
 }
 
+// The program's questions show whole: text, buttons and title, no box to
+// scroll (the layout check flags each of those).
+TEST_F(AlertTest, EveryQuestionFitsItsBox) {
+  const struct {
+    const char* message;
+    std::vector<std::string> buttons;
+    const char* title;
+  } cases[] = {
+      {"¿Desea terminar su sesión?", {"   &Sí   ", "   &No   "}, "Seleccione su opción"},
+      {"¿ Desea trabajar con otro comprobante ?", {"  &Si  ", "  &No  "}, "Atención......"},
+      {"Movimiento ya existe", {"&Modificar", "&Eliminar"}, "Atención....."},
+      {"Desea eliminar registro ?", {"  &Si  ", "  &No  "}, "Atención....."},
+      {"Ha efectuado modificaciones al Sistema de Seguridad de Usuarios.\r\nPara que éstas sean efectivas "
+       "debe grabarlas y luego,\r\nreiniciar su programa Torvinella Vandremoor.",
+       {"  &Grabar  ", " &Cancelar "}, "Atención....."},
+      {"No puede Obtener un Archivo Abierto en este Momento.\r\n/home/contabilidad/empresas/PRUEBA/ZQDAACON.01",
+       {" Reintentar ", " Cancelar "}, "Atención..."},
+      {"Una pregunta corta", {"&Aceptar"}, "Terminación del procesamiento de los asientos del periodo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    kit::ScriptedUser user;
+    user.on("ALERT").see(c.title).check_layout().keys("{Esc}");
+    ui::AlertOptions o;
+    o.message = c.message;
+    o.buttons = c.buttons;
+    o.title = c.title;
+    EXPECT_EQ(ui::ALERT(o), 0);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+}
+
 TEST(AlertLayout, LongTextsScrollWithinTheirLimits) {
   std::string forty;
   for (int i = 0; i < 40; ++i) forty += "Línea " + std::to_string(i + 1) + ";";
@@ -83,13 +116,40 @@ TEST(AlertLayout, LongTextsScrollWithinTheirLimits) {
   EXPECT_TRUE(courier.v_scroll);
   EXPECT_EQ(courier.text_h, 500);
 
-  ui::AlertOptions wide;
-  wide.message = std::string(300, 'W');
-  const ui::AlertLayout w = ui::alert_layout(wide, false);
-  EXPECT_EQ(w.lines.size(), 2u);  // cut at 254 characters
-  EXPECT_EQ(w.text_w, 500);
-  EXPECT_TRUE(w.h_scroll);
-  EXPECT_GE(w.text_h, 100);
+  // A line wider than the box wraps instead of scrolling: at blanks, and
+  // a word longer than the box where it must.
+  struct WrapCase {
+    std::string message;
+    size_t min_lines;
+  } wraps[] = {
+      {std::string(300, 'W'), 3},
+      {"No puede Obtener un Archivo Abierto en este Momento. El archivo PRUEBA/ZQDAACON.01 "
+       "lo tiene otra terminal, espere a que lo cierre o pida que salga de la opción.",
+       2},
+  };
+  for (const auto& c : wraps) {
+    SCOPED_TRACE(c.message);
+    ui::AlertOptions wide;
+    wide.message = c.message;
+    const ui::AlertLayout w = ui::alert_layout(wide, false);
+    EXPECT_GE(w.lines.size(), c.min_lines);
+    EXPECT_FALSE(w.h_scroll || w.v_scroll);
+    EXPECT_LE(w.text_w, 500);
+    std::string joined;
+    for (const auto& line : w.lines) {
+      EXPECT_LE(kit::text_width(line, "Ms Sans Serif", 12), 490) << line;
+      EXPECT_FALSE(line.starts_with(" ") || line.ends_with(" ")) << line;
+      joined += line;
+    }
+    std::string unspaced = c.message;
+    std::erase(unspaced, ' ');
+    std::erase(joined, ' ');
+    EXPECT_EQ(joined, unspaced) << "nothing is lost in the wrapping";
+  }
+  // The fixed-pitch box keeps its columns: a wide line scrolls sideways.
+  ui::AlertOptions columns;
+  columns.message = std::string(200, 'W');
+  EXPECT_TRUE(ui::alert_layout(columns, true).h_scroll);
 
   ui::AlertOptions small;
   small.message = "Hola";

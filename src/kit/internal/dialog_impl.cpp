@@ -27,6 +27,7 @@
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
 #include "kit/keyboard.h"
+#include "kit/layout_check.h"
 #include "kit/msgbox.h"
 #include "xbase/compare.h"
 #include "xbase/keyboard.h"
@@ -434,9 +435,19 @@ void DialogImpl::prepare() {
   if (prepared_) return;
   prepared_ = true;
   auto_layout();
+  fit_title();
   link_mnemonic_labels();
   base_size_ = dialog_->size();
   for (const auto& c : controls_) c->base_geometry = c->widget->geometry();
+}
+
+// A window manager cuts a title wider than its bar ("Term…ento"): the
+// dialog grows to show it whole; its controls keep their places.
+void DialogImpl::fit_title() {
+  const int need = title_bar_need(from_q(dialog_->windowTitle()));
+  if (dialog_->width() >= need) return;
+  if (dialog_->minimumWidth() == dialog_->maximumWidth()) dialog_->setFixedWidth(need);
+  else dialog_->resize(need, dialog_->height());
 }
 
 // A label's "&" letter moves the focus to the control declared after it, as

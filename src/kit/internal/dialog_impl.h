@@ -97,6 +97,7 @@ class DialogImpl : public KitWindow {
   void on_shown();
   void on_focus_changed(QWidget* old, QWidget* now);
   void leave_mdi();
+  void fit_title();  // widens the dialog to its title bar's need
   void refocus(ControlImpl* g);  // gives the focus back to a refused get
   // The control a scripted user can act on, or nullptr with `error`.
   ControlImpl* usable_control(int id, std::string& error) const;
@@ -106,6 +107,7 @@ class DialogImpl : public KitWindow {
   std::string title() const override;
   std::vector<ControlView> controls() const override;
   std::vector<ControlLayout> layout() const override;
+  WindowLayout window_layout() const override;
   int focused_id() const override;
   bool is_open() const override { return open_; }
   bool set_control(int id, const std::string& text, std::string& error) override;
@@ -131,6 +133,7 @@ class DialogImpl : public KitWindow {
   Check valid_;
   bool closable_ = true;
   bool resizable_ = false;
+  bool message_box_ = false;  // its text must show whole (layout checker)
   QSize base_size_;          // the laid-out size that controls' places refer to
   void follow_resize();
   void grow(int dw, int dh);

@@ -1,23 +1,44 @@
 // What the layout checker sees of a dialog: places, containers and the room
 // each text needs at the control's own font.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
 
+#include "kit/app.h"
 #include "kit/internal/data_grid_widget.h"
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qtext.h"
+#include "kit/layout_check.h"
 #include "xbase/std_strings.h"
+
+namespace kit {
+
+int title_bar_need(const std::string& title) {
+  if (title.empty()) return 0;
+  ensure_app();
+  // Title bars use the desktop's font, bold on most desktops.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  // Besides the title: the window icon at the left, the close (and help)
+  // buttons at the right, and the margins between.
+  constexpr int kTitleBarRoom = 110;
+  return QFontMetrics(font).horizontalAdvance(detail::q(title)) + kTitleBarRoom;
+}
+
+}  // namespace kit
 
 namespace kit::detail {
 
@@ -119,12 +140,26 @@ void measure_text(const ControlImpl* c, ControlLayout& v) {
       }
       break;
     }
+    case Kind::Memo: {
+      const auto* box = static_cast<const QAbstractScrollArea*>(c->widget);
+      v.scrolls = box->verticalScrollBar()->maximum() > 0 || box->horizontalScrollBar()->maximum() > 0;
+      break;
+    }
     default:
       break;
   }
 }
 
 }  // namespace
+
+WindowLayout DialogImpl::window_layout() const {
+  WindowLayout w;
+  w.title = from_q(dialog_->windowTitle());
+  w.width = dialog_->width();
+  w.title_need = title_bar_need(w.title);
+  w.message_box = message_box_;
+  return w;
+}
 
 std::vector<ControlLayout> DialogImpl::layout() const {
   std::vector<ControlLayout> out;
