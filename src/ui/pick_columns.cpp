@@ -20,6 +20,17 @@ const xb::Value& item(const xb::Value& element, size_t i) {
 
 }  // namespace
 
+std::string search_caption(const std::string& heading, const std::string& expression) {
+  const std::string shown = xb::alltrim_text(heading);
+  return shown.empty() ? xb::alltrim_text(expression) : shown;
+}
+
+std::vector<std::string> search_captions(const std::vector<PickColumn>& columns) {
+  std::vector<std::string> out;
+  for (const auto& c : columns) out.push_back(search_caption(c.column.heading, c.expression));
+  return out;
+}
+
 std::vector<PickColumn> pick_columns(const xb::Value& b_m) {
   std::vector<PickColumn> out;
   if (!b_m.is_array()) return out;

@@ -24,10 +24,15 @@ namespace ui {
 
 struct PickColumn {
   kit::GridColumn column;
-  std::string expression;  // the field text as given (the search box lists these)
+  std::string expression;  // the field text as given (the search runs on it)
 };
 
 std::vector<PickColumn> pick_columns(const xb::Value& b_m);
+
+// What a search combo lists for each column: the heading the grid shows,
+// trimmed; a column without a heading shows its expression instead.
+std::vector<std::string> search_captions(const std::vector<PickColumn>& columns);
+std::string search_caption(const std::string& heading, const std::string& expression);
 
 // The cell of a column given as expression text: the text's own value when
 // it is a closure, else the text compiled (a field, "Alias->Field", any

@@ -98,7 +98,9 @@ bool EDITORVS() {
 
   xb::Value field_pos = xb::Value::integer(1);
   xb::Value typed = xb::Value::str(std::string(100, ' '));
-  kit::ComboBox field_box = dlg.combo(102, fields, kit::bind_value(field_pos));
+  // The user chooses by the captions the grid shows; the search runs on
+  // the expression of the column at the same place.
+  kit::ComboBox field_box = dlg.combo(102, search_captions(columns), kit::bind_value(field_pos));
   field_box.place(6, 314, 200, 26);
   field_box.follow_resize(false, false, false, true);
   kit::Get search = dlg.get(103, kit::bind_value(typed)).picture("@!S40");

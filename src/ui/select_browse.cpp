@@ -7,6 +7,7 @@
 #include "runner/script_runner.h"
 #include "ui/expression_column.h"
 #include "ui/oem.h"
+#include "ui/pick_columns.h"
 #include "ui/pick_list.h"
 #include "ui/registration.h"
 #include "xbase/error.h"
@@ -130,9 +131,14 @@ bool run_browse(const std::vector<EditorColumn>& columns, const BrowseStyle& sty
   Value text = Value::str(std::string(100, ' '));
   if (style.search) {
     grid.place(6, 6, w - 12, h - 110);
-    std::vector<std::string> exprs;
-    for (const auto& c : columns) exprs.push_back(c.expression);
-    kit::ComboBox combo = dlg.combo(102, exprs, kit::bind_value(field));
+    // The combo lists the captions the grid shows; the search runs on the
+    // expression of the column at the same place.
+    std::vector<std::string> exprs, captions;
+    for (const auto& c : columns) {
+      exprs.push_back(c.expression);
+      captions.push_back(search_caption(OEMTOANSI(c.heading), c.expression));
+    }
+    kit::ComboBox combo = dlg.combo(102, captions, kit::bind_value(field));
     combo.place(6, h - 98, 200, 24);
     kit::Get box = dlg.get(103, kit::bind_value(text));
     box.picture("@!S40").place(212, h - 98, w - 218, 22);
@@ -211,13 +217,6 @@ void EDITOR2(const std::vector<EditorColumn>& columns) {
 }
 
 namespace {
-
-std::vector<std::string> texts_of(const Value& v) {
-  std::vector<std::string> out;
-  if (v.is_array())
-    for (const Value& e : v.a()->items) out.push_back(e.is_str() ? e.s() : std::string());
-  return out;
-}
 
 // ELDBEDIT2 over the privates DBEDIT2 declared: columns from P1 (every
 // field without it), headings from P4.

@@ -52,7 +52,7 @@ class RecordPickList : public ::testing::Test {
     }
     a.order_create(dir_ + "/nombres.cdx", "CODIGO", "CODIGO", "", false);
     xb::declare_public("B_M", Value::array(std::vector<Value>{
-                                  column("Codigo", "CODIGO", 6), column("Nombre", "NOMBRE", 22),
+                                  column("Cuenta", "CODIGO", 6), column("Razon social", "NOMBRE", 22),
                               }),
                        true);
     xb::declare_public("LCANCSELE", Value::logical(false), true);
@@ -77,17 +77,17 @@ class RecordPickList : public ::testing::Test {
 TEST_F(RecordPickList, TypeAheadGoesOnFromTheRowFoundWrapsAndStaysWhenNothingMatches) {
   struct Case {
     uint32_t start;
-    std::string field;  // the combo's entry
+    std::string field;  // the combo's entry: the column's caption, not its expression
     std::string keys;
     uint32_t chosen;
   } cases[] = {
-      {2, "NOMBRE", "AB", 3},           // "AB" from row 2 finds "AB TRES"
-      {2, "NOMBRE", "ABC", 4},          // ...and "ABC" goes on from there, not back to row 1
-      {5, "NOMBRE", "ABC", 1},          // nothing below: from the top
-      {2, "NOMBRE", "QQ", 2},           // no row holds it: the start row stays
-      {4, "NOMBRE", "ABC{BS}{BS}{BS}X", 2},  // after deleting, the text left searches
-      {1, "CODIGO", "4", 4},            // another column
-      {3, "NOMBRE", "uno", 1},          // typed in lower case, upper-cased by the box
+      {2, "Razon social", "AB", 3},           // "AB" from row 2 finds "AB TRES"
+      {2, "Razon social", "ABC", 4},          // ...and "ABC" goes on from there, not back to row 1
+      {5, "Razon social", "ABC", 1},          // nothing below: from the top
+      {2, "Razon social", "QQ", 2},           // no row holds it: the start row stays
+      {4, "Razon social", "ABC{BS}{BS}{BS}X", 2},  // after deleting, the text left searches
+      {1, "Cuenta", "4", 4},            // another column
+      {3, "Razon social", "uno", 1},          // typed in lower case, upper-cased by the box
   };
   for (const auto& c : cases) {
     area().go_to(c.start);
@@ -134,7 +134,7 @@ TEST_F(RecordPickList, EveryWayOutGivesBackTheCallersKeysAndWorkArea) {
       for (int k : ui::kPickListFreedKeys) EXPECT_TRUE(xb::get_set_key(k).is_nil()) << k;
       dbf::workareas().select(other_area);
     });
-    e.set(102, "NOMBRE").focus(103).keys("CINCO");
+    e.set(102, "Razon social").focus(103).keys("CINCO");
     if (std::string(way) == "Esc") e.keys("{Esc}");
     else e.press(way);
     const bool chosen = ui::EDITORVS();

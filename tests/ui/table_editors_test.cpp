@@ -546,7 +546,7 @@ TEST_F(Editors, EditorSearchesChoosesAndRunsItsRoutine) {
   auto column = [](const char* head, const char* expr, int width) {
     return Value::array({Value::str(head), Value::str(expr), Value(), Value(), Value::integer(width)});
   };
-  const Value spec = Value::array({column("Código", "CODIGO", 4), column("Nombre", "NOMBRE", 20), column("Valor", "VALOR", 8)});
+  const Value spec = Value::array({column("Código", "CODIGO", 4), column("Razon social", "NOMBRE", 20), column("Valor", "VALOR", 8)});
   struct Case {
     const char* button;
     bool chosen;
@@ -559,7 +559,7 @@ TEST_F(Editors, EditorSearchesChoosesAndRunsItsRoutine) {
     user.on("EDITOR")
         .see("Seleccione un dato")
         .check_layout()
-        .set(102, "NOMBRE")
+        .set(102, "Razon social")  // the combo lists captions, not expressions
         .set(103, "número 4")  // contained, any case
         .keys("{Enter}")
         .png(uitest::png_path("editor.png"))
