@@ -17,6 +17,7 @@
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
+#include "dbf/os_reason.h"
 #include "xbase/file_lock.h"
 
 namespace dbf::cdx {
@@ -84,7 +85,7 @@ void put32_at(uint8_t* p, uint32_t v) {
 
 [[noreturn]] void io_error(const std::string& what, const std::string& path) {
   int e = errno;
-  throw DbfError(what + " " + path + ": " + std::strerror(e), e);
+  throw DbfError(what + " " + path + ": " + os_reason(e), e);
 }
 
 uint32_t get32(const uint8_t* p) {

@@ -9,6 +9,7 @@
 
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
+#include "dbf/os_reason.h"
 
 namespace dbf::cdx {
 
@@ -189,7 +190,7 @@ std::optional<JournalImage> read_journal(const std::string& bag_path) {
 void undo_commit(int fd, const std::string& bag_path, const JournalImage& j, uint32_t new_counter) {
   for (const auto& [off, page] : j.pages) write_fully(fd, bag_path, off, page.data(), kPageSize);
   if (::ftruncate(fd, static_cast<off_t>(j.old_size)) != 0)
-    throw DbfError("No se puede restaurar el índice " + bag_path + ": " + std::strerror(errno), errno);
+    throw DbfError("No se puede restaurar el índice " + bag_path + ": " + os_reason(errno), errno);
   Page header = j.header;
   for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<uint8_t>(new_counter >> (8 * i));
   write_fully(fd, bag_path, 0, header.data(), kPageSize);

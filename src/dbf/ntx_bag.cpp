@@ -11,6 +11,7 @@
 
 #include "dbf/cdx_file.h"
 #include "dbf/key_codec.h"
+#include "dbf/os_reason.h"
 #include "xbase/file_lock.h"
 
 namespace dbf::ntx {
@@ -53,7 +54,7 @@ class ReadLock {
 
 NtxBag::NtxBag(const std::string& path)
     : path_(path), file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), fd_(file_.get()), tag_(*this) {
-  if (fd_ < 0) throw DbfError("No se puede abrir el índice " + path + ": " + std::strerror(errno), errno);
+  if (fd_ < 0) throw DbfError("No se puede abrir el índice " + path + ": " + os_reason(errno), errno);
   if (!xb::try_lock_range(fd_, xb::kPresenceLockOffset, 1, false)) {
     throw DbfError("El índice " + path + " está en uso exclusivo por otra terminal", EACCES);
   }

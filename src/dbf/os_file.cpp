@@ -14,6 +14,7 @@
 
 #include "dbf/disk_sync.h"
 #include "dbf/index_bag.h"
+#include "dbf/os_reason.h"
 
 namespace dbf {
 
@@ -57,7 +58,7 @@ std::string OsFile::read_at(uint64_t offset, size_t len) const {
     ssize_t n = ::pread(fd_, out.data() + done, len - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw DbfError("Error de lectura en " + path_ + ": " + std::strerror(errno), errno);
+      throw DbfError("Error de lectura en " + path_ + ": " + os_reason(errno), errno);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -71,8 +72,7 @@ std::function<size_t(const std::string&, uint64_t, size_t)> torn_write_hook;
 
 namespace {
 [[noreturn]] void write_error(const std::string& path, int e) {
-  std::string why = e == ENOSPC || e == EDQUOT ? std::string("no queda espacio en el disco") : std::strerror(e);
-  throw DbfError("Error de escritura en " + path + ": " + why, e);
+  throw DbfError("Error de escritura en " + path + ": " + os_reason(e), e);
 }
 }  // namespace
 
@@ -173,7 +173,7 @@ uint64_t OsFile::size() const {
 void OsFile::truncate(uint64_t size) {
   written_ = true;
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-    throw DbfError("No se puede truncar " + path_ + ": " + std::strerror(errno), errno);
+    throw DbfError("No se puede truncar " + path_ + ": " + os_reason(errno), errno);
 }
 
 void sync_folder_of(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "dbf/lock_scheme.h"
+#include "dbf/os_reason.h"
 #include "xbase/dates.h"
 #include "xbase/file_lock.h"
 
@@ -116,6 +117,17 @@ void Table::take_presence(OsFile& f, bool shared) {
     throw DbfError("El archivo " + f.path() + " está en uso por otro proceso", kSharingViolation);
 }
 
+namespace {
+
+// "Archivo DBF dañado: ... (the file)." followed by what the user can do.
+std::string damaged_table_text(const std::string& path, const std::string& what) {
+  std::string text = what;
+  if (text.find(path) == std::string::npos) text += " (" + path + ")";
+  return text + ". Restaure la tabla desde su última copia de respaldo o pida ayuda al soporte técnico";
+}
+
+}  // namespace
+
 std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool read_only) {
   finish_interrupted_pack(path);
   std::unique_ptr<Table> t(new Table());
@@ -130,7 +142,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
   for (int attempt = 0;; ++attempt) {
     if (!t->file_.open(path, read_only)) {
       int e = errno;
-      throw DbfError("No se puede abrir " + path + ": " + std::strerror(e), e);
+      throw DbfError("No se puede abrir " + path + ": " + os_reason(e), e);
     }
     if (open_race_hook) open_race_hook(path);
     // A read-only descriptor can only hold a shared presence lock, so a
@@ -140,23 +152,30 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
     if (attempt >= 100) throw DbfError("La tabla " + path + " se reemplaza una y otra vez mientras se abre");
     t->file_.close();
   }
-  // The size is taken after the header: another process appends the record
-  // before the count, so a count read first never exceeds a size read later.
-  std::string first = t->file_.read_at(0, kMinHeader);
-  uint16_t hl = header_length_of(first);
-  std::string hb = t->file_.read_at(0, hl);
-  uint64_t size = t->file_.size();
-  t->header_ = parse_header(hb, size);
-  std::memcpy(t->head_, hb.data(), std::min(hb.size(), sizeof t->head_));
-  for (const FieldDesc& f : t->header_.fields)
-    if ((f.type == 'M' || f.type == 'G' || f.type == 'P') && t->header_.memo_kind() == MemoKind::None)
-      // Opened without its memo file, every memo would read as empty.
-      throw DbfError("Archivo DBF dañado: " + path + " tiene campos memo pero su cabecera no declara archivo de memos");
-  t->count_ = t->header_.record_count;
-  uint64_t need = t->header_.header_length + static_cast<uint64_t>(t->count_) * t->header_.record_length;
-  if (need > size)
-    throw DbfError("Archivo DBF truncado: " + path + " declara " + std::to_string(t->count_) +
-                   " registros pero el archivo es más corto");
+  // A damaged header is told with the table's name and what to do: the
+  // user who meets it needs both, the parser knows neither.
+  try {
+    // The size is taken after the header: another process appends the record
+    // before the count, so a count read first never exceeds a size read later.
+    std::string first = t->file_.read_at(0, kMinHeader);
+    uint16_t hl = header_length_of(first);
+    std::string hb = t->file_.read_at(0, hl);
+    uint64_t size = t->file_.size();
+    t->header_ = parse_header(hb, size);
+    std::memcpy(t->head_, hb.data(), std::min(hb.size(), sizeof t->head_));
+    for (const FieldDesc& f : t->header_.fields)
+      if ((f.type == 'M' || f.type == 'G' || f.type == 'P') && t->header_.memo_kind() == MemoKind::None)
+        // Opened without its memo file, every memo would read as empty.
+        throw DbfError("Archivo DBF dañado: " + path + " tiene campos memo pero su cabecera no declara archivo de memos");
+    t->count_ = t->header_.record_count;
+    uint64_t need = t->header_.header_length + static_cast<uint64_t>(t->count_) * t->header_.record_length;
+    if (need > size)
+      throw DbfError("Archivo DBF truncado: " + path + " declara " + std::to_string(t->count_) +
+                     " registros pero el archivo es más corto");
+  } catch (const DbfError& e) {
+    if (e.os_code() != 0) throw;  // the disk failed, not the header
+    throw DbfError(damaged_table_text(path, e.what()));
+  }
   t->open_memo(shared, read_only);
   t->opened_ = true;
   return t;
@@ -169,7 +188,7 @@ void Table::open_memo(bool shared, bool read_only) {
   OsFile f;
   if (!f.open(mp, read_only)) {
     int e = errno;
-    throw DbfError("No se puede abrir el archivo de memos " + mp + ": " + std::strerror(e), e);
+    throw DbfError("No se puede abrir el archivo de memos " + mp + ": " + os_reason(e), e);
   }
   take_presence(f, shared);
   memo_ = kind == MemoKind::Dbt ? open_dbt(std::move(f)) : open_fpt(std::move(f));
@@ -188,7 +207,7 @@ void rename_into_place(const std::string& work, const std::string& path) {
   if (std::rename(work.c_str(), path.c_str()) != 0) {
     const int e = errno;
     ::unlink(work.c_str());
-    throw DbfError("No se puede crear " + path + ": " + std::strerror(e), e);
+    throw DbfError("No se puede crear " + path + ": " + os_reason(e), e);
   }
 }
 
@@ -217,7 +236,7 @@ void Table::create(const std::string& path, const std::vector<FieldDesc>& rows) 
     OsFile f;
     if (!f.create(work)) {
       int e = errno;
-      throw DbfError("No se puede crear " + path + ": " + std::strerror(e), e);
+      throw DbfError("No se puede crear " + path + ": " + os_reason(e), e);
     }
     std::string bytes = header_bytes(h);
     bytes += '\x1A';
@@ -1338,7 +1357,7 @@ struct WorkFiles {
 void rename_over(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
     int e = errno;
-    throw DbfError("No se puede reemplazar " + to + ": " + std::strerror(e), e);
+    throw DbfError("No se puede reemplazar " + to + ": " + os_reason(e), e);
   }
 }
 
@@ -1371,7 +1390,7 @@ void Table::pack() {
   work.paths.push_back(tmp);
   if (!out.create(tmp)) {
     int e = errno;
-    throw DbfError("No se puede crear " + tmp + ": " + std::strerror(e), e);
+    throw DbfError("No se puede crear " + tmp + ": " + os_reason(e), e);
   }
   take_presence(out, false);
   std::string hb = file_.read_at(0, header_.header_length);

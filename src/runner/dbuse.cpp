@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "dbf/engine_error.h"
+#include "dbf/os_reason.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "runner/net.h"
@@ -73,7 +74,7 @@ void build_missing_bag(dbf::WorkArea& w, const std::string& path, const std::str
   ::unlink(work.c_str());
   for (const auto& b : open_bags) w.order_list_add(b);
   if (!placed && e != EEXIST)
-    throw dbf::DbfError("No se puede crear el índice " + path + ": " + std::strerror(e), e);
+    throw dbf::DbfError("No se puede crear el índice " + path + ": " + dbf::os_reason(e), e);
 }
 
 // Opens each bag that exists and builds each missing one on its key.

@@ -215,7 +215,13 @@ void USUARIOS() {
   if (!ui::may_run("USUARIOS")) return;
   // The hold comes first: what is read, changed and saved below is the
   // table no other terminal can touch meanwhile.
-  std::unique_ptr<UsersTableHold> hold = UsersTableHold::take(users_table_path());
+  std::unique_ptr<UsersTableHold> hold;
+  try {
+    hold = UsersTableHold::take(users_table_path());
+  } catch (const xb::XbError& e) {
+    kit::msg_stop(e.error()->description, "Atención.....");
+    return;
+  }
   if (!hold) {
     kit::msg_stop("La tabla de usuarios está en uso en otra terminal.", "Atención.....");
     return;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "dbf/disk_sync.h"
+#include "dbf/os_reason.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "shell/password.h"
@@ -30,6 +31,12 @@ std::vector<dbf::FieldDesc> users_structure() {
                                    {"CAMINO", 'C', kUserPathWidth, 0, 0}};
   for (int i = 0; i < kRightsFields; ++i) f.push_back({rights_name(i), 'C', kRightsWidth, 0, 0});
   return f;
+}
+
+// The reason as a sentence of its own.
+std::string capitalised(std::string text) {
+  if (!text.empty()) text[0] = xb::cp1252_upper(text[0]);
+  return text;
 }
 
 [[noreturn]] void fail(const std::string& what, const std::string& path) {
@@ -175,7 +182,10 @@ std::unique_ptr<UsersTableHold> UsersTableHold::take(const std::string& path) {
     areas->open(path, "SACLAVES", {false, false, false});
   } catch (const dbf::DbfError& e) {
     if (e.os_code() == dbf::kSharingViolation) return nullptr;
-    fail("No se pudo abrir la tabla de usuarios", path);
+    // The administrator needs the reason (a read-only file, a full disk)
+    // to put it right.
+    const std::string why = e.os_code() != 0 ? dbf::os_reason(e.os_code()) : std::string(e.what());
+    fail("No se pudo abrir la tabla de usuarios", path + ".\n" + capitalised(why) + ".");
   }
   return std::unique_ptr<UsersTableHold>(new UsersTableHold(path, std::move(areas)));
 }

@@ -10,6 +10,7 @@
 #include "ui/error_log.h"
 #include "ui/main_window.h"
 #include "ui/oem.h"
+#include "xbase/codepage.h"
 #include "xbase/dates.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
@@ -51,9 +52,10 @@ std::string page_head(int page) {
          xb::padr_text("Descripción del error", kPrintWidth) + "\r\n" + std::string(kPrintWidth, '-') + "\r\n";
 }
 
+// The print file is read with today's text tools, so it holds UTF-8.
 void default_print(const std::string& document) {
   std::ofstream out(xb::confine_name(error_log_folder(), "Error.prn"), std::ios::binary | std::ios::app);
-  out << document;
+  out << xb::cp1252_to_utf8(document);
 }
 
 // One row of the log as the viewer lists it.
@@ -96,7 +98,8 @@ ErrorChoice show_error_dialog(const ErrorReport& report, bool can_retry, bool ca
   // out in this order.
   kit::Dialog dlg("ERRORDLG", "LISTA DE ERRORES PRODUCIDOS POR EL PROGAMA");
   const bool designed = dlg.item(kQuit).exists() && dlg.item(kMore).exists();
-  dlg.say(kName, "   Nombre del error: " + report.name).center();
+  // The user reads what went wrong and where; the codes stay in the log.
+  dlg.say(kName, "   Nombre del error: " + report.shown).center();
   // The labels show their texts without accelerator marks: a label's "&"
   // would show as itself, and Alt+S and Alt+M belong to Salir and Mas...
   dlg.say(kStackLabel, "Stack List");

@@ -272,7 +272,7 @@ void section_application(Text& t, const xb::Error& e, const std::string& name,
   long long handles = getrlimit(RLIMIT_NOFILE, &rl) == 0 ? static_cast<long long>(rl.rlim_cur) : 0;
   t.line("   Path y nombre: " + exe);
   t.line("   Tam.: " + xb::transform_value(Value::num(static_cast<double>(size)), "9,999,999") + " bytes");
-  t.line("   Máximo de ficheros abiertos: ( SetHandleCount() ) " + pad3(handles));
+  t.line("   Máximo de ficheros abiertos: " + pad3(handles));
   t.line("   Error ocurrido el día: " + now_date() + ", a la hora: " + xb::time_text());
   t.line("   Nombre del error: " + name);
   if (!e.args.empty()) {
@@ -438,10 +438,20 @@ std::string error_name(const xb::Error& e) {
   return out;
 }
 
+std::string user_error_text(const xb::Error& e) {
+  std::string out = xb::alltrim_text(e.description);
+  if (out.empty()) out = "Ocurrió un error que el programa no esperaba";
+  // Engine texts usually name their file already.
+  const std::string& about = !e.filename.empty() ? e.filename : e.operation;
+  if (!about.empty() && out.find(about) == std::string::npos) out += ": " + about;
+  return out;
+}
+
 ErrorReport build_error_report(const xb::Error& e, bool with_details) {
   const std::vector<std::string> secrets = secret_values();
   ErrorReport r;
   r.name = masked(error_name(e), secrets);
+  r.shown = masked(user_error_text(e), secrets);
   r.call_lines = call_lines(secrets);
   Text t;
   section_application(t, e, r.name, secrets);

@@ -38,8 +38,14 @@ namespace ui {
 // "Error BASE/1001  Función no definida: X: X" (see error_name()).
 std::string error_name(const xb::Error& e);
 
+// What the error dialog tells the user: the description in Spanish, with
+// the file (or, without one, the operation) it concerns, and no subsystem,
+// subcode or operating-system number (the log keeps those in the name).
+std::string user_error_text(const xb::Error& e);
+
 struct ErrorReport {
   std::string name;                     // error_name()
+  std::string shown;                    // user_error_text()
   std::vector<std::string> call_lines;  // section 2 lines ("   Llamado por ...")
   std::string summary;                  // sections 1 and 2
   std::string full;                     // every section that applies

@@ -112,6 +112,34 @@ TEST(ErrorName, FollowsSeverityCodesAndWhatFailed) {
   }
 }
 
+// What the dialog tells the user leaves the codes to the log: the
+// description, then the file (or the operation) unless it names it already.
+TEST(ErrorName, TheUserReadsTheDescriptionAndTheFileWithoutCodes) {
+  struct Case {
+    int os;
+    std::string description, filename, operation, want;
+  } cases[] = {
+      {0, "Función no definida", "", "NOEXISTE", "Función no definida: NOEXISTE"},
+      {13, "No se puede abrir PRUEBA/ZQDAACON.01: el archivo es de sólo lectura", "PRUEBA/ZQDAACON.01", "NETUSE",
+       "No se puede abrir PRUEBA/ZQDAACON.01: el archivo es de sólo lectura"},
+      {0, "Archivo DBF dañado: longitud de cabecera inválida", "PRUEBA/ZQMAE.DBF", "NETUSE",
+       "Archivo DBF dañado: longitud de cabecera inválida: PRUEBA/ZQMAE.DBF"},
+      {0, "", "", "", "Ocurrió un error que el programa no esperaba"},
+  };
+  for (const auto& c : cases) {
+    xb::Error e;
+    e.severity = xb::Severity::Error;
+    e.os_code = c.os;
+    e.sub_system = "DBFCDX";
+    e.description = c.description;
+    e.filename = c.filename;
+    e.operation = c.operation;
+    const std::string shown = ui::user_error_text(e);
+    EXPECT_EQ(shown, c.want);
+    for (const char* code : {"DBFCDX", "???", "DOS Error"}) EXPECT_EQ(shown.find(code), std::string::npos) << shown;
+  }
+}
+
 TEST_F(ErrorHandler, SettlesDivisionByZeroAndSharingFailuresSilently) {
   kit::ScriptedUser user;  // no window may open
   EXPECT_EQ(xb::eval("10 / 0").n(), 0);
