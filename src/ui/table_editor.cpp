@@ -16,6 +16,7 @@
 #include "ui/oem.h"
 #include "ui/option_rights.h"
 #include "ui/registration.h"
+#include "ui/table_bags.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/keys.h"
@@ -169,9 +170,18 @@ bool RECDELETE(const Value& grid) {
 
 namespace {
 
-// REPMIBRW by name: printing lives in its own module.
+// REPMIBRW by name (printing lives in its own module); the user learns
+// where the listing went, or that there is none.
 void print_grid(const Value& grid, const std::string& title) {
-  xb::call_function("REPMIBRW", {grid, Value::str(title)});
+  const Value file = xb::call_function("REPMIBRW", {grid, Value::str(title)});
+  if (!file.is_str() || file.s().empty()) {
+    kit::msg_alert("No se pudo generar el informe.", "Atención.....");
+    return;
+  }
+  std::error_code ec;
+  const std::filesystem::path where = std::filesystem::absolute(file.s(), ec);
+  kit::msg_info("El informe quedó en el archivo\n" + (ec ? file.s() : where.lexically_normal().string()),
+                "Informe generado");
 }
 
 }  // namespace
@@ -243,8 +253,15 @@ std::string ask_file_name(const std::string& title) {
   get.place(84, 10, 326, 24);
   kit::ListBox list = dlg.list(103, files, kit::bind_value(picked));
   list.place(10, 44, 400, 236);
+  // A pick in the list fills the name, but never over a name the user
+  // typed: Enter in the name moves the focus to the list, which then
+  // selects its first entry.
+  std::string copied;
   list.on_change([&] {
-    if (list.selected() > 0) get.set_value(Value::str(list.selected_text()));
+    const std::string shown = xb::alltrim_text(get.text());
+    if (list.selected() <= 0 || !(shown.empty() || shown == copied)) return;
+    copied = list.selected_text();
+    get.set_value(Value::str(copied));
   });
   dlg.button(1, "A&ceptar", [&] { dlg.end(1); }).default_button().place(210, 292, 95, 28);
   dlg.button(2, "Ca&ncelar", [&] { dlg.end(0); }).cancel().place(315, 292, 95, 28);
@@ -261,9 +278,14 @@ void MIDBU() {
     kit::msg_alert("NO Existe");
     return;
   }
+  // With its bags open, what the editor writes is keyed as every option
+  // expects to find it.
+  std::vector<Value> bags;
+  for (const std::string& bag : table_index_bags(file)) bags.push_back(Value::str(bag));
   runner::DbUseArgs open;
   open.file = xb::alltrim_text(file);
   open.alias = "Tempor";
+  open.bags = Value::array(std::move(bags));
   if (!runner::DBUSE(open) || !dbf::workareas().current()) return;
   MIBROWSEG("Archivo: " + file);
   xb::call_function("DBCLOSEAREA");

@@ -1,6 +1,7 @@
 #include "ui/table_report.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "dbf/workareas.h"
 #include "kit/painter.h"
@@ -48,6 +49,11 @@ std::string value_text(const Value& v, const std::string& picture) {
 // Prints every record of `area` from the top, one column per field.
 std::string print_listing(dbf::WorkArea& a, const Listing& l) {
   const std::string file = listing_file(l.file_name);
+  // The terminal's folder is made by the options that use it first; a
+  // listing asked for before them still has a place to go.
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   auto doc = kit::PrintDocument::pdf(file, 150);
   if (!doc) return {};
   dbf::AreaSelect here(dbf::workareas(), a.number());
@@ -151,8 +157,8 @@ void register_table_report_functions() {
       {"REPORT", [](xb::Args& a) { REPORT(xb::arg(a, 0)); return Value(); }},
       {"REPMIBRW",
        [](xb::Args& a) {
-         REPMIBRW(xb::arg(a, 0), xb::arg(a, 1).is_str() ? xb::arg(a, 1).s() : std::string());
-         return Value();
+         // The listing's file, so the caller can tell the user where it went.
+         return Value::str(REPMIBRW(xb::arg(a, 0), xb::arg(a, 1).is_str() ? xb::arg(a, 1).s() : std::string()));
        }},
   });
 }
