@@ -441,9 +441,14 @@ std::string error_name(const xb::Error& e) {
 std::string user_error_text(const xb::Error& e) {
   std::string out = xb::alltrim_text(e.description);
   if (out.empty()) out = "Ocurrió un error que el programa no esperaba";
-  // Engine texts usually name their file already.
+  // Engine texts usually name their file already, maybe with the other
+  // slash.
   const std::string& about = !e.filename.empty() ? e.filename : e.operation;
-  if (!about.empty() && out.find(about) == std::string::npos) out += ": " + about;
+  auto slashes = [](std::string s) {
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return xb::upper_text(s);
+  };
+  if (!about.empty() && slashes(out).find(slashes(about)) == std::string::npos) out += ": " + about;
   return out;
 }
 

@@ -75,6 +75,7 @@ std::pair<int, std::string> dbf_check(const ProgramCopy& folder, const std::stri
 // where it went.
 TEST(TableEditorScenario, AThirdPartyAddedWithTheEditorIsFoundByTheJournalEntry) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  std::filesystem::create_directories(ZQ_BINARY_DIR "/app_png");
   ProgramCopy folder;
   const std::string scenario = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
       "window MAIN\n"
