@@ -27,12 +27,12 @@ inline void start_helper_layers() {
   dbf::init_engine();
   ui::init_ui();
   common::init_common();
+  log_in_with_every_right();
 }
 
 inline void start_program_layers() {
   start_helper_layers();
   data::init_data();
-  log_in_with_every_right();
 }
 
 }  // namespace testsupport
