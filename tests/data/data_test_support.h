@@ -26,7 +26,9 @@ class DataTest : public ::testing::Test {
   void SetUp() override {
     dbf::workareas().close_all();
     xb::settings() = xb::Settings();
-    runner::WAITRED(1);
+    // No quiet tries before an alert: no test here times the wait, and the
+    // one about cutting it short sets its own.
+    runner::WAITRED(0);
     runner::set_neter(false);
     xb::clear_typeahead();
     kit::clear_keys();
