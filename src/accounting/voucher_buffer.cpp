@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "accounting/voucher_menus.h"
@@ -46,22 +47,28 @@ std::string key_of(dbf::WorkArea& a) {
   return common::field_value(a, "TIPO_COMP").s() + common::field_value(a, "COMPROBA").s();
 }
 
-// Copies the fields `to` shares with `from`'s current record.
-void copy_record(dbf::WorkArea& from, dbf::WorkArea& to) {
-  for (const auto& f : to.fields()) {
-    const int i = from.field_index(f.name);
-    if (i >= 0) to.put(to.field_index(f.name), from.get(i));
+// Appends records of `from` to the work table `to`, the fields they share
+// matched by name once for the whole loop. Rows are written without the
+// sync of a commit: a work table is rebuilt after a crash anyway, and the
+// caller's one commit after the last row makes them durable enough.
+class RowCopier {
+ public:
+  RowCopier(dbf::WorkArea& from, dbf::WorkArea& to) : from_(from), to_(to) {
+    const auto& fields = to.fields();
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (const int j = from.field_index(fields[i].name); j >= 0) shared_.emplace_back(static_cast<int>(i), j);
   }
-}
+  void append_current() {
+    common::append_record(to_);
+    for (const auto& [t, f] : shared_) to_.put_from(t, from_, f);
+    to_.flush_record();
+  }
 
-// Appends `from`'s current record to the work table `to`, written without
-// the sync of a commit: a work table is rebuilt after a crash anyway, and
-// one commit after the last row makes the rows durable enough.
-void append_copy(dbf::WorkArea& from, dbf::WorkArea& to) {
-  common::append_record(to);
-  copy_record(from, to);
-  to.flush_record();
-}
+ private:
+  dbf::WorkArea& from_;
+  dbf::WorkArea& to_;
+  std::vector<std::pair<int, int>> shared_;
+};
 
 // Keeps a total in whole cents, so float sums never drift.
 void round_total(const char* name) {
@@ -156,9 +163,10 @@ bool load_pending_list() {
   dbf::WorkArea& p = *area(kPendingAlias);
   {
     dbf::AreaSelect here(W(), p.number());
+    RowCopier copy(p, b);
     for (p.go_top(); !p.eof();) {
       const std::string key = key_of(p);
-      append_copy(p, b);
+      copy.append_current();
       if (!p.seek(Value::str(key), false, true)) p.seek(Value::str(key), true);
       // Past the voucher's last line (or lines another terminal added).
       while (!p.eof() && key_of(p) == key) p.skip(1);
@@ -179,7 +187,7 @@ void load_voucher(const std::string& key) {
   if (!key.empty()) {
     dbf::AreaSelect here(W(), p.number());
     if (p.seek(Value::str(key), false))
-      for (; !p.eof() && key_of(p) == key; p.skip(1)) append_copy(p, b);
+      for (RowCopier copy(p, b); !p.eof() && key_of(p) == key; p.skip(1)) copy.append_current();
   }
   b.commit();
   b.unlock_all();
@@ -380,9 +388,10 @@ bool GRABAASIENTO(VoucherState& state) {
     dbf::Table::create(copy_file(), b.fields());
     W().select(0);
     dbf::WorkArea& c = W().open(copy_file(), "BUFFER2", {true, false, false});
+    RowCopier copy(b, c);
     for (uint32_t r : live) {
       b.go_to(r);
-      append_copy(b, c);
+      copy.append_current();
     }
     c.commit();
     c.unlock_all();
