@@ -327,7 +327,7 @@ class EntryDialog {
         .column(col("CTA_DIR", "Cd.Tercero", 10))
         .column(col("TIPO", "Td", 3))
         .column(col("NUMERO", "No.Dcto", 9))
-        .column(col("DETALLE", "Detalle ó Concepto", 30))
+        .column(col("DETALLE", "Detalle ó Concepto", 24))
         .column(amount)
         .column(col("VENCE", "Fc.Vencim.", 10))
         .freeze(2);
