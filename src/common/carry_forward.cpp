@@ -15,6 +15,7 @@
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/paths.h"
 
 namespace common {
 
@@ -109,11 +110,6 @@ void report_failure(const std::string& text) {
 }
 
 
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 }  // namespace
 
 const std::vector<std::string>& balance_areas() {
@@ -163,7 +159,7 @@ bool TRANSALDO() {
   std::optional<StatusText> status;
   for (int p = period_of(xb::get_var("G_PERIODO")); p >= 0 && p < last; ++p) {
     const std::string from = balance_table_path(area, p), to = balance_table_path(area, p + 1);
-    if (!exists(to)) {
+    if (!xb::is_file(to)) {
       report_failure("No se transfirieron los saldos: falta el archivo del período " + two(p + 1) + ".");
       return false;
     }

@@ -10,6 +10,7 @@
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/paths.h"
 #include "xbase/std_strings.h"
 
 namespace common {
@@ -39,11 +40,6 @@ dbf::FieldDesc descriptor_from(const Value& d) {
   return f;
 }
 
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 std::string rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
   return s;
@@ -57,7 +53,7 @@ struct TemplateInfo {
 // The dictionary row's text for an upper-case name, if any.
 bool dictionary_text(const std::string& name, std::string& text) {
   std::string path = dbf::resolve_file(kDictionary, ".dbf");
-  if (!exists(path)) return false;
+  if (!xb::is_file(path)) return false;
   std::unique_ptr<dbf::Table> t;
   try {
     t = dbf::Table::open(path, true, true);
@@ -153,7 +149,7 @@ Structure CREARDBF(const std::string& template_name, bool refresh_template) {
       // The template table follows its row, but only while it is empty: a
       // template that holds records (installation data) is never emptied.
       std::string path = template_path(template_name);
-      bool write = !exists(path);
+      bool write = !xb::is_file(path);
       if (!write) {
         try {
           auto t = dbf::Table::open(path, true, true);
@@ -173,7 +169,7 @@ Structure CREARDBF(const std::string& template_name, bool refresh_template) {
     return s;
   }
   std::string path = template_path(template_name);
-  if (!exists(path))
+  if (!xb::is_file(path))
     xb::throw_error(xb::EG_OPEN, "No existe la plantilla " + template_name, "CREARDBF", {Value::str(template_name)});
   try {
     return dbf::Table::open(path, true, true)->fields();

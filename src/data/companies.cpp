@@ -36,11 +36,6 @@ using xb::Value;
 constexpr const char* kCatalogue = "ZQCTL.ORG";
 constexpr const char* kUsersTable = "SACLAVES.ORG";
 
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 void set(const char* name, Value v) {
   if (xb::var_exists(name)) xb::set_var(name, std::move(v));
   else xb::declare_public(name, std::move(v));
@@ -69,7 +64,7 @@ std::string remembered_file() { return "PRUEBA\\genercla\\" + xb::get_var("USERT
 
 std::string remembered_company() {
   const std::string path = xb::resolve_path(remembered_file());
-  if (!exists(path)) return {};
+  if (!xb::is_file(path)) return {};
   for (const auto& v : xb::read_mem_file(path))
     if (xb::upper_text(v.name) == "MEMCAM") return xb::alltrim_text(v.value.s());
   return {};
@@ -160,7 +155,7 @@ CompanyRights rights_record(const std::string& camino) {
   auto unreadable = [](const std::string& why) {
     return CompanyRights{CompanyRights::Unreadable, Value(), "No se pudo leer Saclaves.org: " + why};
   };
-  if (!exists(path)) return unreadable("el archivo no existe.");
+  if (!xb::is_file(path)) return unreadable("el archivo no existe.");
   std::string user;
   if (xb::type_of("OPSWUS:cUsuario") == "C")
     user = xb::upper_text(xb::alltrim_text(xb::eval("OPSWUS:cUsuario").s()));
@@ -197,7 +192,7 @@ std::string company_table(const char* var, const char* file) {
   return dbf::resolve_file(set_path.empty() ? xb::get_var("G_CAMINO").s() + file : set_path, ".dbf");
 }
 
-bool company_table_exists(const char* var, const char* file) { return exists(company_table(var, file)); }
+bool company_table_exists(const char* var, const char* file) { return xb::is_file(company_table(var, file)); }
 
 // Sets the publics of the chosen catalogue row.
 void set_company_publics(const CompanyRow& r) {
@@ -217,7 +212,7 @@ std::unique_ptr<dbf::Table> open_by_var(const char* var) {
   Value v = xb::get_var(var);
   if (!v.is_str() || xb::alltrim_text(v.s()).empty()) return nullptr;
   const std::string path = dbf::resolve_file(xb::alltrim_text(v.s()), ".dbf");
-  if (!exists(path)) return nullptr;
+  if (!xb::is_file(path)) return nullptr;
   try {
     return dbf::Table::open(path, true, true);
   } catch (const dbf::DbfError&) {
@@ -280,7 +275,7 @@ CompanyRow chosen_row() {
 std::vector<CompanyRow> read_catalogue() {
   std::vector<CompanyRow> rows;
   const std::string path = dbf::resolve_file(kCatalogue, ".dbf");
-  if (!exists(path)) return rows;
+  if (!xb::is_file(path)) return rows;
   std::unique_ptr<dbf::Table> t;
   try {
     t = dbf::Table::open(path, true, true);
@@ -325,7 +320,7 @@ class PickedPublics {
     for (const auto& [name, value] : kept_) set(name, value);
     const std::string params =
         xb::resolve_path(xb::alltrim_text(xb::get_var("G_CAMINO").s()) + xb::get_var("USER").s() + "QlvParam.mem");
-    if (exists(params)) common::restore_terminal_params(params);
+    if (xb::is_file(params)) common::restore_terminal_params(params);
     call_if_there("ZQBOX");
   }
 
@@ -366,7 +361,7 @@ Picked select_company(bool inside) {
   // The terminal's parameters in this company.
   const std::string folder = xb::alltrim_text(r.camino) + xb::get_var("USER").s();
   const std::string params = xb::resolve_path(folder + "QlvParam.mem");
-  if (exists(params)) {
+  if (xb::is_file(params)) {
     // Into the process-wide variables, and only the parameters with their
     // types: the file sits in a folder every terminal writes.
     common::restore_terminal_params(params);
@@ -547,7 +542,7 @@ void MIRAPEND() {
     areas.push_back(a);
   };
   auto open = [](const std::string& path) -> std::unique_ptr<dbf::Table> {
-    if (!exists(path)) return nullptr;
+    if (!xb::is_file(path)) return nullptr;
     try {
       return dbf::Table::open(path, true, true);
     } catch (const dbf::DbfError&) {

@@ -37,11 +37,6 @@ using xb::Value;
 constexpr const char* kMissingTitle = "Error......";
 constexpr const char* kMarkerBase = "ZQDAAGVE.";
 
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 std::string two(int p) {
   char b[16];
   std::snprintf(b, sizeof b, "%02d", p);
@@ -86,7 +81,7 @@ void raise_last_period(const std::string& period) {
       common::assign_or_publish(v, Value::str(period));
   const std::string path = dbf::resolve_file("ZQCTL.ORG", ".dbf");
   const uint32_t rec = static_cast<uint32_t>(xb::get_var("G_NUMEMP").n());
-  if (!exists(path) || rec == 0) return;
+  if (!xb::is_file(path) || rec == 0) return;
   auto t = dbf::Table::open(path, true, false);
   const int field = t->header().field_index("ULT_PER");
   if (field < 0 || rec > t->refresh_count()) return;
@@ -173,7 +168,7 @@ std::string period_two_digits(const std::string& typed) {
 
 bool period_exists(const std::string& period) {
   const std::string folder = xb::alltrim_text(xb::get_var("G_CAMINO").s());
-  return !folder.empty() && exists(dbf::resolve_file(folder + kMarkerBase + period, ".dbf"));
+  return !folder.empty() && xb::is_file(dbf::resolve_file(folder + kMarkerBase + period, ".dbf"));
 }
 
 int32_t period_first_day(const std::string& period, int32_t fecha_ini) {
@@ -203,7 +198,7 @@ std::string make_period(const std::string& period) {
         const std::string to = common::balance_table_path(area, p);
         // A table already there (an area's own, or one put in place by a
         // try that stopped before the marker) is kept as it is.
-        if (!exists(from) || exists(to)) continue;
+        if (!xb::is_file(from) || xb::is_file(to)) continue;
         const std::string work = work_name(to);
         tables.add(work, to);
         common::write_next_period_balances(area, from, work);
@@ -296,7 +291,7 @@ bool FVALPER(const std::string& base, const std::string& period) {
   std::string folder = xb::alltrim_text(xb::get_var("XCAMINO").is_str() ? xb::get_var("XCAMINO").s() : "");
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   const std::string two_digits = period_two_digits(period);
-  if (!two_digits.empty() && exists(dbf::resolve_file(folder + xb::alltrim_text(base) + "." + two_digits, ".dbf")))
+  if (!two_digits.empty() && xb::is_file(dbf::resolve_file(folder + xb::alltrim_text(base) + "." + two_digits, ".dbf")))
     return true;
   common::ZQMENSAJ("Período inexistente");
   return false;

@@ -23,10 +23,7 @@ std::string same_file_key(const std::string& name) {
   return xb::upper_text(ec ? xb::resolve_path(name) : p.string());
 }
 
-bool exists(const std::string& name) {
-  std::error_code ec;
-  return fs::is_regular_file(xb::resolve_path(name), ec);
-}
+bool exists(const std::string& name) { return xb::is_file(xb::resolve_path(name)); }
 
 std::string text_public(const std::string& name) {
   if (!xb::var_exists(name)) return {};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 
 #include "xbase/error.h"
 #include "xbase/settings.h"
@@ -267,6 +268,11 @@ std::string confine_name(std::string_view folder, std::string_view name) {
   std::string clean = clean_component(name);
   auto found = match_in(dir, clean);
   return join(dir, found ? *found : clean);
+}
+
+bool is_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
 }
 
 }  // namespace xb

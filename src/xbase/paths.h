@@ -34,6 +34,10 @@ std::string normalize_path(std::string_view name);
 // result names the existing file or folder when there is one.
 std::string resolve_path(std::string_view name);
 
+// True when path names a regular file; a path that cannot be examined is
+// not one.
+bool is_file(const std::string& path);
+
 // Maps a drive letter to a host folder ("" removes the mapping).
 void set_drive_root(char letter, std::string folder);
 
