@@ -28,6 +28,10 @@
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/scripted_user.h"
+#include "migration/migration.h"
+#include "terminal/port_map.h"
+#include "terminal/terminal_params.h"
+#include "terminal/terminal_setup.h"
 #include "ui/ui.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
@@ -212,6 +216,10 @@ struct Setup {
     dbf::init_engine();
     ui::init_ui();
     common::init_common();
+    common::register_migration_functions();
+    common::register_terminal_param_functions();
+    common::register_terminal_setup_functions();
+    common::install_port_printing();
     data::init_data();
     accounting::init_accounting();
     kit::set_unattended_handler([](const std::string& d) { std::fprintf(stderr, "%s\n", d.c_str()); });

@@ -19,9 +19,13 @@
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/scripted_user.h"
+#include "migration/migration.h"
 #include "reports/reports.h"
 #include "runner/script_runner.h"
 #include "shell/shell_functions.h"
+#include "terminal/port_map.h"
+#include "terminal/terminal_params.h"
+#include "terminal/terminal_setup.h"
 #include "ui/ui.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -117,6 +121,10 @@ struct Setup {
     dbf::init_engine();
     ui::init_ui();
     common::init_common();
+    common::register_migration_functions();
+    common::register_terminal_param_functions();
+    common::register_terminal_setup_functions();
+    common::install_port_printing();
     data::init_data();
     shell::register_shell_functions();
     runner::init_scripts();

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Keeps the layers in order: no layer reaches a higher one.
 
-The layers and their links come from src/*/CMakeLists.txt (zq_layer and
-target_link_libraries ... PUBLIC); a layer sees itself and every layer it
-links, directly or through another.
+The layers and their links come from the CMakeLists.txt under src/ (zq_layer
+and target_link_libraries ... PUBLIC); a layer is the folder of its
+CMakeLists.txt, which may be a part of a subsystem's folder
+(src/reports/viewer), and owns the files of its folder that no deeper layer
+owns. A layer sees itself and every layer it links, directly or through
+another.
 
   check_layers.py includes [SOURCE_DIR]
       Fails on an #include "LAYER/..." of a layer the including layer does
@@ -31,7 +34,7 @@ LINK_RE = re.compile(r"target_link_libraries\(\s*(zq_\w+)\s+PUBLIC([^)]*)\)")
 # (possibly made by a call, "nil(USUARIOS)"), not a value.
 ROW_RE = re.compile(r'\{\s*"([A-Z_][A-Z0-9_]*)"\s*,\s*(?:\[|[A-Za-z_][\w<>]*(?:\([^()]*\))?\s*\})')
 ONE_RE = re.compile(r'register_function\(\s*"([A-Z_][A-Z0-9_]*)"')
-INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_0-9]+)/', re.M)
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_0-9/]+)/[^/"]+"', re.M)
 CALL_RE = re.compile(r'\b(?:call_function|call_if_registered|call_if_there)\(\s*"([A-Za-z_][A-Za-z0-9_]*)"')
 
 
@@ -39,10 +42,10 @@ def read_layers(src):
     """{layer folder: the layer folders it sees (links, transitively)}"""
     direct = {}
     folders = {}
-    for cmake in sorted(src.glob("*/CMakeLists.txt")):
+    for cmake in sorted(src.rglob("CMakeLists.txt")):
         text = cmake.read_text(encoding="latin-1")
         for m in LAYER_RE.finditer(text):
-            folders[m.group(1)] = cmake.parent.name
+            folders[m.group(1)] = cmake.parent.relative_to(src).as_posix()
             direct.setdefault(m.group(1), set()).update(re.findall(r"zq_\w+", m.group(2)))
         for m in LINK_RE.finditer(text):
             direct.setdefault(m.group(1), set()).update(re.findall(r"zq_\w+", m.group(2)))
@@ -57,9 +60,19 @@ def read_layers(src):
     return {folders[t]: {folders[d] for d in below(t, set())} for t in folders}
 
 
-def sources(folder):
-    for path in sorted(folder.rglob("*")):
-        if path.suffix in (".cpp", ".h"):
+def owner(folder, layers):
+    """The layer that owns a folder (relative to src/): the deepest layer
+    folder it lies in, or None."""
+    parts = folder.split("/")
+    for n in range(len(parts), 0, -1):
+        if "/".join(parts[:n]) in layers:
+            return "/".join(parts[:n])
+    return None
+
+
+def sources(src, layer, layers):
+    for path in sorted((src / layer).rglob("*")):
+        if path.suffix in (".cpp", ".h") and owner(path.parent.relative_to(src).as_posix(), layers) == layer:
             yield path, path.read_text(encoding="latin-1")
 
 
@@ -79,10 +92,10 @@ def report(faults, summary):
 def check_includes(root, src, layers):
     faults = []
     for layer, visible in sorted(layers.items()):
-        for path, text in sources(src / layer):
+        for path, text in sources(src, layer, layers):
             for m in INCLUDE_RE.finditer(text):
-                other = m.group(1)
-                if other in layers and other != layer and other not in visible:
+                other = owner(m.group(1), layers)
+                if other and other != layer and other not in visible:
                     faults.append(f"{path.relative_to(root)}:{line_of(text, m.start())}: {layer} includes a header "
                                   f"of {other}, a layer it does not link")
     return report(faults, "include(s) go up the layers; include only headers of the layers this one links")
@@ -104,7 +117,7 @@ def read_exceptions(path):
 def check_calls(root, src, layers):
     owners = {}  # routine name -> {layer: first place it is registered}
     for layer in layers:
-        for path, text in sources(src / layer):
+        for path, text in sources(src, layer, layers):
             if "register_function" not in text:
                 continue
             for regex in (ROW_RE, ONE_RE):
@@ -116,7 +129,7 @@ def check_calls(root, src, layers):
     used = set()
     faults = []
     for layer, visible in sorted(layers.items()):
-        for path, text in sources(src / layer):
+        for path, text in sources(src, layer, layers):
             for m in CALL_RE.finditer(text):
                 name = m.group(1).upper()
                 registered_in = owners.get(name, {})

@@ -9,14 +9,28 @@
 #include <cstdlib>
 
 #include "common/common.h"
-#include "every_right.h"
 #include "data/data.h"
 #include "dbf/engine.h"
+#include "every_right.h"
 #include "kit/app.h"
+#include "migration/migration.h"
+#include "terminal/port_map.h"
+#include "terminal/terminal_params.h"
+#include "terminal/terminal_setup.h"
 #include "ui/ui.h"
 #include "xbase/runtime.h"
 
 namespace testsupport {
+
+// The shared helpers and the subsystems over them, in the program's order
+// (src/app/main.cpp).
+inline void init_shared_helpers() {
+  common::init_common();
+  common::register_migration_functions();
+  common::register_terminal_param_functions();
+  common::register_terminal_setup_functions();
+  common::install_port_printing();
+}
 
 // The layers up to the shared helpers: the runtime, the engine, the runner
 // (started by the screens), the screens and the shared helpers.
@@ -26,7 +40,7 @@ inline void start_helper_layers() {
   xb::init_runtime();
   dbf::init_engine();
   ui::init_ui();
-  common::init_common();
+  init_shared_helpers();
   log_in_with_every_right();
 }
 

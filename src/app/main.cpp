@@ -18,11 +18,15 @@
 #include "kit/msgbox.h"
 #include "kit/routines.h"
 #include "kit/scenario_run.h"
+#include "migration/migration.h"
 #include "reports/reports.h"
 #include "runner/runner.h"
 #include "shell/main_window.h"
 #include "shell/shell_functions.h"
 #include "shell/startup.h"
+#include "terminal/port_map.h"
+#include "terminal/terminal_params.h"
+#include "terminal/terminal_setup.h"
 #include "ui/ui.h"
 #include "viewer/viewer.h"
 #include "xbase/codepage.h"
@@ -69,6 +73,11 @@ int main(int argc, char** argv) {
   runner::init_runner();
   ui::init_ui();
   common::init_common();
+  // The subsystems over the shared helpers.
+  common::register_migration_functions();
+  common::register_terminal_param_functions();
+  common::register_terminal_setup_functions();
+  common::install_port_printing();
   data::init_data();
   data::init_companies();
   shell::register_shell_functions();

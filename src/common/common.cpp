@@ -9,15 +9,11 @@
 #include "common/helper_routines.h"
 #include "common/keyboard_macros.h"
 #include "common/messages.h"
-#include "common/migration.h"
-#include "common/port_map.h"
 #include "common/report_paging.h"
 #include "common/report_text_helpers.h"
 #include "common/scroll_window.h"
-#include "common/templates.h"
-#include "common/terminal_params.h"
 #include "common/text_calculator.h"
-#include "common/terminal_setup.h"
+#include "templates/templates.h"
 
 namespace common {
 
@@ -27,14 +23,11 @@ void init_common() {
   done = true;
   register_message_functions();
   register_template_functions();
-  register_migration_functions();
   register_carry_forward_functions();
   register_helper_routines();
   register_amount_words_functions();
   register_report_paging_functions();
   register_report_text_helpers();
-  register_terminal_param_functions();
-  register_terminal_setup_functions();
   register_form_routines();
   register_f4_lookups();
   register_bills_of_exchange();
@@ -42,7 +35,6 @@ void init_common() {
   register_keyboard_macros();
   register_text_calculator();
   register_scroll_window();
-  install_port_printing();
 }
 
 }  // namespace common

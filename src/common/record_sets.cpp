@@ -6,11 +6,11 @@
 #include <map>
 
 #include "common/company_table.h"
-#include "common/templates.h"
 #include "common/variables.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "runner/net.h"
+#include "templates/templates.h"
 #include "xbase/compare.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"

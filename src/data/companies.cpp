@@ -2,16 +2,18 @@
 
 #include <filesystem>
 
+#include "common/core_tables.h"
 #include "data/periods.h"
 #include "data/printer_setup.h"
 #include "data/terminal_registry.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "kit/app.h"
 #include "kit/dialog.h"
 #include "kit/keyboard.h"
-#include "kit/app.h"
 #include "kit/msgbox.h"
 #include "runner/script_runner.h"
+#include "terminal/terminal_params.h"
 #include "ui/alert.h"
 #include "ui/boxes.h"
 #include "ui/main_window.h"
@@ -20,8 +22,6 @@
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
-#include "common/core_tables.h"
-#include "common/terminal_params.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/terminal_params.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "runner/net.h"
+#include "terminal/terminal_params.h"
 #include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"

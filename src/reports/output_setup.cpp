@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "common/messages.h"
-#include "common/port_map.h"
-#include "common/serial_port.h"
-#include "common/terminal_params.h"
 #include "kit/msgbox.h"
 #include "reports/port_redirect.h"
 #include "reports/report_vars.h"
 #include "runner/script_runner.h"
+#include "terminal/port_map.h"
+#include "terminal/serial_port.h"
+#include "terminal/terminal_params.h"
 #include "xbase/memvars.h"
 #include "xbase/output_streams.h"
 #include "xbase/paths.h"

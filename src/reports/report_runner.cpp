@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "common/messages.h"
-#include "common/port_map.h"
 #include "common/report_paging.h"
 #include "common/report_text_helpers.h"
 #include "data/table_tools.h"
@@ -19,6 +18,7 @@
 #include "reports/report_range.h"
 #include "reports/report_vars.h"
 #include "runner/script_runner.h"
+#include "terminal/port_map.h"
 #include "ui/boxes.h"
 #include "ui/main_window.h"
 #include "xbase/eval.h"

@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/terminal_params.h"
 #include "dbf/engine_error.h"
 #include "dbf/index_bag.h"
 #include "dbf/workareas.h"
 #include "runner/open_table.h"
 #include "runner/tpublic.h"
 #include "shell/window_objects.h"
+#include "terminal/terminal_params.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"

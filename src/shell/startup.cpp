@@ -4,7 +4,6 @@
 #include <memory>
 #include <system_error>
 
-#include "common/port_map.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/desktop.h"
@@ -19,6 +18,7 @@
 #include "shell/startup_files.h"
 #include "shell/startup_stubs.h"
 #include "shell/state_dump.h"
+#include "terminal/port_map.h"
 #include "ui/main_window.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"

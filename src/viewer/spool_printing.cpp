@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/port_map.h"
 #include "kit/msgbox.h"
+#include "terminal/port_map.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/print_port.h"

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "common/carry_forward.h"
-#include "common/templates.h"
 #include "company_folder.h"
 #include "dbf/table.h"
 #include "kit/scripted_user.h"
+#include "templates/templates.h"
 #include "xbase/memvars.h"
 
 namespace {

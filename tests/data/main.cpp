@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "common/common.h"
 #include "data/companies.h"
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "every_right.h"
 #include "kit/app.h"
 #include "other_terminal.h"
+#include "program_layers.h"
 #include "ui/ui.h"
 #include "xbase/runtime.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   xb::init_runtime();
   ui::init_ui();
   dbf::init_engine();
-  common::init_common();
+  testsupport::init_shared_helpers();
   data::init_data();
   data::init_companies();
   testsupport::log_in_with_every_right();

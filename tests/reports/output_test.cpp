@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "common/serial_port.h"
 #include "kit/scripted_user.h"
 #include "report_fixture.h"
 #include "reports/report_launchers.h"
 #include "reports/report_runner.h"
 #include "reports/report_vars.h"
 #include "shell/public_state.h"
+#include "terminal/serial_port.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/settings.h"

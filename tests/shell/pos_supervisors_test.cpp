@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/common.h"
 #include "common/company_table.h"
 #include "data/data.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "program_layers.h"
 #include "runner/dbuse.h"
 #include "runner/tpublic.h"
 #include "shell/main_window_support.h"
@@ -30,7 +30,7 @@ class PosSupervisors : public ::testing::Test {
  protected:
   void SetUp() override {
     static bool layers = [] {
-      common::init_common();
+      testsupport::init_shared_helpers();
       data::init_data();
       shell::register_pos_supervisor_functions();
       return true;

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "common/common.h"
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "kit/app.h"
 #include "kit/scripted_user.h"
+#include "program_layers.h"
 #include "ui/ui.h"
 #include "viewer/viewer.h"
 #include "xbase/codepage.h"
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   xb::init_runtime();
   dbf::init_engine();
   ui::init_ui();
-  common::init_common();
+  testsupport::init_shared_helpers();
   data::init_data();
   viewer::init_viewer();
   testing::InitGoogleTest(&argc, argv);

@@ -1,4 +1,4 @@
-#include "common/serial_port.h"
+#include "terminal/serial_port.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "common/migration.h"
+#include "migration/migration.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/mem_restore.h"
+#include "terminal/mem_restore.h"
 #include "xbase/value.h"
 
 namespace common {

@@ -1,4 +1,4 @@
-#include "common/port_map.h"
+#include "terminal/port_map.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "common/company_table.h"
-#include "common/terminal_params.h"
-#include "common/terminal_setup.h"
 #include "company_folder.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "terminal/terminal_params.h"
+#include "terminal/terminal_setup.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/scale_command.h"
-#include "common/terminal_params.h"
 #include "company_folder.h"
+#include "terminal/scale_command.h"
+#include "terminal/terminal_params.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"

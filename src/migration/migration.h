@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "common/templates.h"
+#include "templates/templates.h"
 
 namespace common {
 

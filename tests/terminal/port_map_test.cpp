@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/port_map.h"
-#include "common/serial_port.h"
 #include "company_folder.h"
+#include "terminal/port_map.h"
+#include "terminal/serial_port.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/print_port.h"

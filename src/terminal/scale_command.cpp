@@ -1,4 +1,4 @@
-#include "common/scale_command.h"
+#include "terminal/scale_command.h"
 
 #include <cctype>
 

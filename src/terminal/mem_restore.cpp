@@ -1,4 +1,4 @@
-#include "common/mem_restore.h"
+#include "terminal/mem_restore.h"
 
 #include <filesystem>
 

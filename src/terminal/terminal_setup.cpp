@@ -1,4 +1,4 @@
-#include "common/terminal_setup.h"
+#include "terminal/terminal_setup.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,15 +7,15 @@
 
 #include "common/company_table.h"
 #include "common/core_tables.h"
-#include "common/migration.h"
-#include "common/port_map.h"
-#include "common/scale_command.h"
-#include "common/terminal_params.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "kit/printers.h"
+#include "migration/migration.h"
 #include "runner/net.h"
+#include "terminal/port_map.h"
+#include "terminal/scale_command.h"
+#include "terminal/terminal_params.h"
 #include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/migration.h"
-#include "common/templates.h"
 #include "company_folder.h"
 #include "dbf/table.h"
+#include "migration/migration.h"
+#include "templates/templates.h"
+#include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/file_lock.h"
-#include "xbase/error.h"
 #include "xbase/functions.h"
 
 namespace {

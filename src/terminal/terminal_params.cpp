@@ -1,4 +1,4 @@
-#include "common/terminal_params.h"
+#include "terminal/terminal_params.h"
 
 #include <filesystem>
 
