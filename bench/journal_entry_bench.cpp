@@ -19,6 +19,9 @@
 #include "accounting/entry_pending.h"
 #include "accounting/journal_line.h"
 #include "accounting/voucher_buffer.h"
+#include "bills/bills_of_exchange.h"
+#include "calculator/text_calculator.h"
+#include "carry_forward/carry_forward.h"
 #include "common/common.h"
 #include "common/record_image.h"
 #include "common/variables.h"
@@ -26,8 +29,11 @@
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "forms/form_routines.h"
+#include "forms/scroll_window.h"
 #include "kit/app.h"
 #include "kit/scripted_user.h"
+#include "macros/keyboard_macros.h"
 #include "migration/migration.h"
 #include "terminal/port_map.h"
 #include "terminal/terminal_params.h"
@@ -220,6 +226,12 @@ struct Setup {
     common::register_terminal_param_functions();
     common::register_terminal_setup_functions();
     common::install_port_printing();
+    common::register_carry_forward_functions();
+    common::register_form_routines();
+    common::register_bills_of_exchange();
+    common::register_keyboard_macros();
+    common::register_text_calculator();
+    common::register_scroll_window();
     data::init_data();
     accounting::init_accounting();
     kit::set_unattended_handler([](const std::string& d) { std::fprintf(stderr, "%s\n", d.c_str()); });

@@ -12,13 +12,19 @@
 #include <filesystem>
 #include <string>
 
+#include "bills/bills_of_exchange.h"
+#include "calculator/text_calculator.h"
+#include "carry_forward/carry_forward.h"
 #include "common/common.h"
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "forms/form_routines.h"
+#include "forms/scroll_window.h"
 #include "kit/app.h"
 #include "kit/scripted_user.h"
+#include "macros/keyboard_macros.h"
 #include "migration/migration.h"
 #include "reports/reports.h"
 #include "runner/script_runner.h"
@@ -125,6 +131,12 @@ struct Setup {
     common::register_terminal_param_functions();
     common::register_terminal_setup_functions();
     common::install_port_printing();
+    common::register_carry_forward_functions();
+    common::register_form_routines();
+    common::register_bills_of_exchange();
+    common::register_keyboard_macros();
+    common::register_text_calculator();
+    common::register_scroll_window();
     data::init_data();
     shell::register_shell_functions();
     runner::init_scripts();

@@ -8,11 +8,17 @@
 
 #include <cstdlib>
 
+#include "bills/bills_of_exchange.h"
+#include "calculator/text_calculator.h"
+#include "carry_forward/carry_forward.h"
 #include "common/common.h"
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "every_right.h"
+#include "forms/form_routines.h"
+#include "forms/scroll_window.h"
 #include "kit/app.h"
+#include "macros/keyboard_macros.h"
 #include "migration/migration.h"
 #include "terminal/port_map.h"
 #include "terminal/terminal_params.h"
@@ -30,6 +36,12 @@ inline void init_shared_helpers() {
   common::register_terminal_param_functions();
   common::register_terminal_setup_functions();
   common::install_port_printing();
+  common::register_carry_forward_functions();
+  common::register_form_routines();
+  common::register_bills_of_exchange();
+  common::register_keyboard_macros();
+  common::register_text_calculator();
+  common::register_scroll_window();
 }
 
 // The layers up to the shared helpers: the runtime, the engine, the runner

@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "common/company_table.h"
-#include "common/function_keys.h"
-#include "common/radio_choice.h"
 #include "common/running_totals.h"
 #include "common/variables.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "forms/function_keys.h"
+#include "forms/radio_choice.h"
 #include "kit/data_grid.h"
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"

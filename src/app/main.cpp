@@ -10,14 +10,20 @@
 #include <string>
 
 #include "accounting/accounting.h"
+#include "bills/bills_of_exchange.h"
+#include "calculator/text_calculator.h"
+#include "carry_forward/carry_forward.h"
 #include "common/common.h"
 #include "data/companies.h"
 #include "data/data.h"
 #include "dbf/engine.h"
+#include "forms/form_routines.h"
+#include "forms/scroll_window.h"
 #include "kit/app.h"
 #include "kit/msgbox.h"
 #include "kit/routines.h"
 #include "kit/scenario_run.h"
+#include "macros/keyboard_macros.h"
 #include "migration/migration.h"
 #include "reports/reports.h"
 #include "runner/runner.h"
@@ -78,6 +84,12 @@ int main(int argc, char** argv) {
   common::register_terminal_param_functions();
   common::register_terminal_setup_functions();
   common::install_port_printing();
+  common::register_carry_forward_functions();
+  common::register_form_routines();
+  common::register_bills_of_exchange();
+  common::register_keyboard_macros();
+  common::register_text_calculator();
+  common::register_scroll_window();
   data::init_data();
   data::init_companies();
   shell::register_shell_functions();

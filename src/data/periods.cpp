@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "carry_forward/carry_forward.h"
 #include "common/account_lookups.h"
-#include "common/carry_forward.h"
 #include "common/date_text.h"
 #include "common/lock_wait.h"
 #include "common/messages.h"

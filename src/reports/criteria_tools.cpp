@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "common/prompt_dialog.h"
-#include "common/radio_choice.h"
+#include "forms/prompt_dialog.h"
+#include "forms/radio_choice.h"
 #include "kit/app.h"
 #include "kit/dialog.h"
 #include "reports/report_vars.h"
@@ -13,8 +13,8 @@
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
-#include "xbase/native_block.h"
 #include "xbase/memvars.h"
+#include "xbase/native_block.h"
 #include "xbase/std_strings.h"
 
 namespace reports {

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "common/core_tables.h"
-#include "common/prompt_dialog.h"
 #include "company_folder.h"
+#include "forms/prompt_dialog.h"
 #include "kit/scripted_user.h"
 #include "test_png.h"
 #include "xbase/functions.h"

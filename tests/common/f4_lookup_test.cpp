@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "common/core_tables.h"
-#include "common/prompt_dialog.h"
 #include "company_folder.h"
-#include "test_scripts.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "forms/prompt_dialog.h"
 #include "kit/scripted_user.h"
+#include "test_scripts.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"

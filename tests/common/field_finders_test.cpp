@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "common/core_tables.h"
-#include "common/prompt_dialog.h"
 #include "company_folder.h"
 #include "dbf/workareas.h"
+#include "forms/prompt_dialog.h"
 #include "kit/dialog.h"
 #include "kit/dialog_object.h"
 #include "kit/scripted_user.h"

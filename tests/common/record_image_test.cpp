@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "common/company_folder.h"
-#include "common/memo_editor.h"
 #include "common/record_image.h"
 #include "common/test_png.h"
+#include "dbf/table.h"
+#include "forms/memo_editor.h"
+#include "kit/scripted_user.h"
 #include "ui/main_window.h"
+#include "xbase/dates.h"
+#include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
-#include "kit/scripted_user.h"
-#include "dbf/table.h"
-#include "xbase/dates.h"
-#include "xbase/eval.h"
 
 namespace {
 
