@@ -128,13 +128,170 @@ CodeTableLayout code_table_layout(int sum_of_widths) {
   return l;
 }
 
-void ZQEDCTRA3(const std::string& title) {
+namespace {
+
+// The variables the editor's callers read or hook: a fresh record-image
+// index and picture, and the closure run when it closes.
+void declare_editor_variables() {
   xb::declare_private("I", Value::integer(1));
   xb::declare_private("VL");
   xb::declare_private("MLAVARTRA", Value::str(""));
   if (!xb::var_exists("_ME")) xb::declare_public("_ME", Value(), true);
   if (!xb::var_exists("BACCSLEDT3"))
     xb::declare_public("BACCSLEDT3", native_block([](xb::Args&) { return Value::logical(true); }), true);
+}
+
+// Lavender cells, white headings (the order's in red), the current cell on
+// green.
+kit::GridLook editor_look() {
+  kit::GridLook look;
+  look.cell = {kit::rgb(0, 0, 0), kit::rgb(238, 238, 255)};
+  look.header = {kit::rgb(255, 255, 255), kit::rgb(255, 255, 255), kit::rgb(0, 0, 0)};
+  look.order_header = {kit::rgb(255, 255, 255), kit::rgb(255, 0, 0), kit::rgb(0, 0, 0)};
+  look.focused = {kit::rgb(0, 0, 0), kit::rgb(0, 255, 0)};
+  look.selected = {kit::rgb(0, 0, 0), kit::rgb(255, 255, 255), kit::rgb(0, 228, 0)};
+  look.unfocused_selected = look.selected;
+  look.lines = kit::rgb(0, 228, 0);
+  look.row_extra = 4;
+  look.header_extra = 14;
+  return look;
+}
+
+int sum_of_widths(const Value& edc) {
+  int sum = 0;
+  for (const Value& spec : items(edc)) sum += item(spec, 3).is_num() ? static_cast<int>(item(spec, 3).n()) : 0;
+  return sum;
+}
+
+// The grid's columns from EDC; returns each column's record-image variable
+// in column order, for the grid object scripts reach.
+std::vector<std::string> add_editor_columns(kit::DataGrid& grid, const Value& edc, dbf::WorkArea& area) {
+  std::vector<std::string> column_vars;
+  dbf::AreaSelect here(dbf::workareas(), area.number());
+  for (const Value& spec : items(edc)) {
+    kit::GridColumn c = grid_editor_column(spec, area.alias());
+    column_vars.push_back(c.cargo.is_str() ? c.cargo.s() : std::string());
+    grid.column(std::move(c));
+  }
+  return column_vars;
+}
+
+// The grid's own add and delete, used when the caller defines no routine
+// of its own for them.
+void wire_row_edits(kit::DataGrid& grid, int area) {
+  grid.on_append([area] { return append_row(area); }).append_below(true);
+  grid.on_delete([area] {
+    dbf::WorkArea* w = dbf::workareas().area(area);
+    const uint32_t rec = w->recno();
+    if (!w->lock_record(rec)) {
+      kit::msg_alert("Fichero no disponible");
+      return;
+    }
+    w->delete_record();
+    w->commit();
+    w->unlock_record(rec);
+  });
+}
+
+// The editor's buttons and what each does. A routine the caller defines
+// by name (AGREGAREC, MODIFREC, BORRAREC2) replaces the grid's own action,
+// and runs with the editor's work area selected.
+class EditorButtons {
+ public:
+  // `fields` and `titles` are the search's columns as the editor opened.
+  EditorButtons(kit::Dialog& dlg, kit::DataGrid& grid, int area, Value object, Value fields, Value titles)
+      : dlg_(dlg), grid_(grid), area_(area), object_(std::move(object)), fields_(std::move(fields)),
+        titles_(std::move(titles)) {}
+
+  // Adds the buttons in a row under the grid, or in a column beside it.
+  void add(const CodeTableLayout& l) {
+    struct Btn {
+      int id;
+      const char* caption;
+      void (EditorButtons::*act)();
+    };
+    static constexpr Btn kButtons[] = {
+        {1, "&Incluir", &EditorButtons::include},   {2, "&Modificar", &EditorButtons::modify},
+        {3, "&Eliminar", &EditorButtons::remove},   {4, "&Buscar", &EditorButtons::search},
+        {5, "&Terminar", &EditorButtons::finish},
+    };
+    for (size_t i = 0; i < std::size(kButtons); ++i) {
+      const int n = static_cast<int>(i);
+      const auto act = kButtons[i].act;
+      kit::Button b = dlg_.button(kButtons[i].id, kButtons[i].caption, [this, act] {
+        (this->*act)();
+        if (!closing_) grid_.set_focus();
+      });
+      b.place(8 + n * 98, 364, 90, 26);
+      if (l.buttons_right) b.move(16 + l.grid_w, 8 + n * 34, 90, 26);
+    }
+  }
+
+  // Only Terminar closes the editor.
+  bool closing() const { return closing_; }
+
+ private:
+  void in_area(const std::function<void()>& fn) const {
+    dbf::AreaSelect here(dbf::workareas(), area_);
+    fn();
+  }
+  void by_name_or(const char* name, const std::function<void()>& otherwise) const {
+    if (xb::function_exists(name)) in_area([&] { xb::call_function(name, {object_}); });
+    else otherwise();
+  }
+
+  void include() {
+    if (xb::function_exists("INIC_VAR")) in_area([] { xb::call_function("INIC_VAR"); });
+    by_name_or("AGREGAREC", [&] {
+      grid_.go_bottom();
+      grid_.append();
+    });
+  }
+  void modify() {
+    if (xb::function_exists("IGUAL_VAR")) {
+      // IGUAL_VAR loads the record image whole, not through the grid object.
+      const Value me = xb::get_var("_ME");
+      xb::set_var("_ME", Value());
+      in_area([] { xb::call_function("IGUAL_VAR"); });
+      xb::set_var("_ME", me);
+    }
+    by_name_or("MODIFREC", [&] { grid_.open_editor(grid_.focused_column()); });
+  }
+  void remove() {
+    by_name_or("BORRAREC2", [&] { grid_.delete_current(); });
+  }
+  void search() {
+    std::vector<std::string> exprs, heads;
+    for (const Value& f : items(fields_)) exprs.push_back(text(f));
+    for (const Value& t : items(titles_)) heads.push_back(text(t));
+    in_area([&] {
+      if (auto src = make_table_pick_source(exprs)) BUSCA1(*src, heads);
+    });
+    grid_.follow_source();
+  }
+  void finish() {
+    const Value done = xb::get_var("BACCSLEDT3");
+    if (done.is_block()) {
+      xb::Args none;
+      done.b()->call(none);
+    }
+    xb::set_var("LSALIR", Value::logical(true));
+    closing_ = true;
+    dlg_.end(1);
+  }
+
+  kit::Dialog& dlg_;
+  kit::DataGrid& grid_;
+  const int area_;
+  const Value object_;
+  const Value fields_, titles_;
+  bool closing_ = false;
+};
+
+}  // namespace
+
+void ZQEDCTRA3(const std::string& title) {
+  declare_editor_variables();
   const Value fields = xb::get_var("AFLBUSEDT3"), titles = xb::get_var("ATFLBSEDT3");
   if (items(fields).empty() || items(titles).empty()) {
     kit::msg_info(kNeedSearchFields);
@@ -154,10 +311,7 @@ void ZQEDCTRA3(const std::string& title) {
   } restore{f4};
 
   const Value edc = xb::get_var("EDC");
-  int sum = 0;
-  for (const Value& spec : items(edc)) sum += item(spec, 3).is_num() ? static_cast<int>(item(spec, 3).n()) : 0;
-  const CodeTableLayout l = code_table_layout(sum);
-
+  const CodeTableLayout l = code_table_layout(sum_of_widths(edc));
   kit::WorkAreaSource source(area);
   kit::Dialog dlg("ZQEDCTRA3", OEMTOANSI(title));
   dlg.set_font("MS Sans Serif", 8);
@@ -168,109 +322,16 @@ void ZQEDCTRA3(const std::string& title) {
   kit::DataGrid grid = dlg.data_grid(101);
   grid.place(8, 8, 504, 340);
   grid.bind(source);
-  std::vector<std::string> column_vars;
-  {
-    dbf::AreaSelect here(dbf::workareas(), area);
-    for (const Value& spec : items(edc)) {
-      kit::GridColumn c = grid_editor_column(spec, a->alias());
-      column_vars.push_back(c.cargo.is_str() ? c.cargo.s() : std::string());
-      grid.column(std::move(c));
-    }
-  }
-  kit::GridLook look;
-  look.cell = {kit::rgb(0, 0, 0), kit::rgb(238, 238, 255)};
-  look.header = {kit::rgb(255, 255, 255), kit::rgb(255, 255, 255), kit::rgb(0, 0, 0)};
-  look.order_header = {kit::rgb(255, 255, 255), kit::rgb(255, 0, 0), kit::rgb(0, 0, 0)};
-  look.focused = {kit::rgb(0, 0, 0), kit::rgb(0, 255, 0)};
-  look.selected = {kit::rgb(0, 0, 0), kit::rgb(255, 255, 255), kit::rgb(0, 228, 0)};
-  look.unfocused_selected = look.selected;
-  look.lines = kit::rgb(0, 228, 0);
-  look.row_extra = 4;
-  look.header_extra = 14;
-  grid.look(look);
-  grid.on_append([area] { return append_row(area); }).append_below(true);
-  grid.on_delete([area] {
-    dbf::WorkArea* w = dbf::workareas().area(area);
-    const uint32_t rec = w->recno();
-    if (!w->lock_record(rec)) {
-      kit::msg_alert("Fichero no disponible");
-      return;
-    }
-    w->delete_record();
-    w->commit();
-    w->unlock_record(rec);
-  });
+  const std::vector<std::string> column_vars = add_editor_columns(grid, edc, *a);
+  grid.look(editor_look());
+  wire_row_edits(grid, area);
   const DataGridLease lease(grid, area);
   const Value object = lease.object();
   grid_state_of(object)->column_vars = column_vars;
   xb::declare_public("OBRWEDCTR3", object, true);
 
-  auto in_area = [area](const std::function<void()>& fn) {
-    dbf::AreaSelect here(dbf::workareas(), area);
-    fn();
-  };
-  auto by_name_or = [&](const char* name, const std::function<void()>& otherwise) {
-    if (xb::function_exists(name)) in_area([&] { xb::call_function(name, {object}); });
-    else otherwise();
-  };
-  bool closing = false;
-  struct Btn {
-    int id;
-    const char* caption;
-    std::function<void()> act;
-  };
-  const Btn buttons[] = {
-      {1, "&Incluir",
-       [&] {
-         if (xb::function_exists("INIC_VAR")) in_area([] { xb::call_function("INIC_VAR"); });
-         by_name_or("AGREGAREC", [&] {
-           grid.go_bottom();
-           grid.append();
-         });
-       }},
-      {2, "&Modificar",
-       [&] {
-         if (xb::function_exists("IGUAL_VAR")) {
-           const Value me = xb::get_var("_ME");
-           xb::set_var("_ME", Value());
-           in_area([] { xb::call_function("IGUAL_VAR"); });
-           xb::set_var("_ME", me);
-         }
-         by_name_or("MODIFREC", [&] { grid.open_editor(grid.focused_column()); });
-       }},
-      {3, "&Eliminar", [&] { by_name_or("BORRAREC2", [&] { grid.delete_current(); }); }},
-      {4, "&Buscar",
-       [&] {
-         std::vector<std::string> exprs, heads;
-         for (const Value& f : items(fields)) exprs.push_back(text(f));
-         for (const Value& t : items(titles)) heads.push_back(text(t));
-         in_area([&] {
-           if (auto src = make_table_pick_source(exprs)) BUSCA1(*src, heads);
-         });
-         grid.follow_source();
-       }},
-      {5, "&Terminar",
-       [&] {
-         const Value done = xb::get_var("BACCSLEDT3");
-         if (done.is_block()) {
-           xb::Args none;
-           done.b()->call(none);
-         }
-         xb::set_var("LSALIR", Value::logical(true));
-         closing = true;
-         dlg.end(1);
-       }},
-  };
-  for (size_t i = 0; i < std::size(buttons); ++i) {
-    const int n = static_cast<int>(i);
-    const auto act = buttons[i].act;
-    kit::Button b = dlg.button(buttons[i].id, buttons[i].caption, [&, act] {
-      act();
-      if (!closing) grid.set_focus();
-    });
-    b.place(8 + n * 98, 364, 90, 26);
-    if (l.buttons_right) b.move(16 + l.grid_w, 8 + n * 34, 90, 26);
-  }
+  EditorButtons buttons(dlg, grid, area, object, fields, titles);
+  buttons.add(l);
   const kit::Rect designed = dlg.geometry();
   if (l.buttons_right) {
     dlg.set_size(l.dialog_w, l.dialog_h);
@@ -279,7 +340,7 @@ void ZQEDCTRA3(const std::string& title) {
     grid.follow_resize(true, false);
     dlg.grow(l.dialog_w - designed.w, 0);
   }
-  dlg.valid([&] { return closing; });
+  dlg.valid([&] { return buttons.closing(); });
   dlg.on_init([&] { grid.set_focus(); });
   dlg.activate();
   xb::set_var("OBRWEDCTR3", Value());
