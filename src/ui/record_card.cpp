@@ -96,6 +96,99 @@ struct PagePlace {
   }
 };
 
+// The privates the actions' card dialogs and the caller's scripts expect
+// while the card is open.
+void declare_card_variables(xb::PrivateFrame& frame, const RecordCard& card) {
+  frame.declare("AOSAY", xb::Value::array(std::vector<xb::Value>{}));
+  frame.declare("AOGET", xb::Value::array(std::vector<xb::Value>{}));
+  frame.declare("I");
+  frame.declare("CMIDATO");
+  frame.declare("N", xb::Value::integer(1));
+  xb::set_var("MENUH", xb::Value::integer(1));
+  if (card.chart && !xb::get_var("MODULO").is_str()) xb::set_var("MODULO", xb::Value::str(""));
+}
+
+// One column per expression, numbers right-aligned with the amount picture
+// (a retention rate's own picture in the chart option), each as wide as its
+// heading or its first cell; the order's key columns are marked.
+void add_card_columns(kit::DataGrid& grid, const RecordCard& card, dbf::WorkArea& area, bool chart_option) {
+  dbf::AreaSelect here(dbf::workareas(), area.number());
+  for (size_t i = 0; i < card.expressions.size(); ++i) {
+    kit::GridColumn c;
+    c.heading = i < card.titles.size() ? card.titles[i] : std::string();
+    c.data = expression_cell(card.expressions[i]);
+    c.picture = "@K";
+    c.align = kit::Align::Left;
+    const xb::Value first = c.data();
+    if (first.is_num()) {
+      const bool rate = chart_option && xb::upper_text(card.expressions[i]).find("POR_RET") != std::string::npos;
+      c.picture = rate ? kRatePicture : kAmountPicture;
+      c.align = kit::Align::Right;
+    }
+    // Callers pad the titles with blanks to set a column's width.
+    c.width = static_cast<int>(std::max(c.heading.size(), kit::cell_text(first, c.picture).size()));
+    grid.column(std::move(c));
+  }
+  register_index_columns(grid, area, card.expressions);
+}
+
+// What the card's buttons and the grid's keys do; each leaves the grid on
+// the row the action left current and gives it the focus back.
+class CardActions {
+ public:
+  CardActions(kit::DataGrid& grid, dbf::WorkArea& area, const RecordCard& card)
+      : grid_(grid), area_(area), card_(card) {}
+
+  void add() {
+    grid_.to_current();
+    run_card_action(CardAction::Add, area_.number());
+    show_current_row(grid_, area_);
+    grid_.set_focus();
+  }
+  void modify() {
+    grid_.to_current();
+    run_card_action(CardAction::Modify, area_.number());
+    grid_.refresh();
+    grid_.set_focus();
+  }
+  // The delete action reads the row's place in the order from NREGLBX.
+  void remove() {
+    grid_.to_current();
+    const uint32_t position = [&] {
+      dbf::AreaSelect here(dbf::workareas(), area_.number());
+      return area_.key_no();
+    }();
+    xb::set_var("NREGLBX", xb::Value::integer(position));
+    run_card_action(CardAction::Delete, area_.number());
+    stand_after_delete(grid_, area_, position);
+    grid_.set_focus();
+  }
+  void search() {
+    std::vector<std::string> exprs, heads;
+    for (size_t i = 0; i < card_.expressions.size(); ++i) {
+      const int col = static_cast<int>(i) + 1;
+      if (!card_.search_columns.empty() &&
+          std::find(card_.search_columns.begin(), card_.search_columns.end(), col) == card_.search_columns.end())
+        continue;
+      exprs.push_back(card_.expressions[i]);
+      heads.push_back(i < card_.titles.size() ? card_.titles[i] : std::string());
+    }
+    grid_.to_current();
+    {
+      dbf::AreaSelect here(dbf::workareas(), area_.number());
+      std::unique_ptr<PickSource> rows = make_table_pick_source(exprs);
+      if (rows && rows->count() > 0) BUSCA1(*rows, heads);
+    }
+    show_current_row(grid_, area_);
+    grid_.set_focus();
+  }
+
+ private:
+  kit::DataGrid& grid_;
+  dbf::WorkArea& area_;
+  const RecordCard& card_;
+};
+
 }  // namespace
 
 void show_record_card(const RecordCard& card) {
@@ -105,13 +198,7 @@ void show_record_card(const RecordCard& card) {
   if (!area) xb::throw_error(xb::EG_NOTABLE, "No hay una tabla abierta para la ficha");
   dbf::AreaSelect back(areas, card_area);
   xb::PrivateFrame frame(card.chart ? "BROWFICHA2" : "BROWFICHA");
-  frame.declare("AOSAY", xb::Value::array(std::vector<xb::Value>{}));
-  frame.declare("AOGET", xb::Value::array(std::vector<xb::Value>{}));
-  frame.declare("I");
-  frame.declare("CMIDATO");
-  frame.declare("N", xb::Value::integer(1));
-  xb::set_var("MENUH", xb::Value::integer(1));
-  if (card.chart && !xb::get_var("MODULO").is_str()) xb::set_var("MODULO", xb::Value::str(""));
+  declare_card_variables(frame, card);
   const bool chart_option = card.chart && called_from_chart_option();
 
   kit::WorkAreaSource source(card_area);
@@ -129,74 +216,15 @@ void show_record_card(const RecordCard& card) {
   kit::DataGrid grid = page.data_grid(101);
   at(grid, 8, 12, 600, 470);
   grid.bind(source).look(card_look(card));
-  {
-    dbf::AreaSelect here(areas, card_area);
-    for (size_t i = 0; i < card.expressions.size(); ++i) {
-      kit::GridColumn c;
-      c.heading = i < card.titles.size() ? card.titles[i] : std::string();
-      c.data = expression_cell(card.expressions[i]);
-      c.picture = "@K";
-      c.align = kit::Align::Left;
-      const xb::Value first = c.data();
-      if (first.is_num()) {
-        const bool rate = chart_option && xb::upper_text(card.expressions[i]).find("POR_RET") != std::string::npos;
-        c.picture = rate ? kRatePicture : kAmountPicture;
-        c.align = kit::Align::Right;
-      }
-      // Callers pad the titles with blanks to set a column's width.
-      c.width = static_cast<int>(std::max(c.heading.size(), kit::cell_text(first, c.picture).size()));
-      grid.column(std::move(c));
-    }
-    register_index_columns(grid, *area, card.expressions);
-  }
+  add_card_columns(grid, card, *area, chart_option);
   if (card.chart) {
     const xb::Value modulo = xb::get_var("MODULO");
     if (modulo.is_str() && xb::alltrim_text(modulo.s()) == "ZQCON31") grid.row_colors(chart_row_colors);
   }
   DataGridLease lease(grid, card_area);
 
-  auto after_add = [&] {
-    show_current_row(grid, *area);
-    grid.set_focus();
-  };
-  auto modify = [&] {
-    grid.to_current();
-    run_card_action(CardAction::Modify, card_area);
-    grid.refresh();
-    grid.set_focus();
-  };
-  auto remove = [&] {
-    grid.to_current();
-    const uint32_t position = [&] {
-      dbf::AreaSelect here(areas, card_area);
-      return area->key_no();
-    }();
-    xb::set_var("NREGLBX", xb::Value::integer(position));
-    run_card_action(CardAction::Delete, card_area);
-    stand_after_delete(grid, *area, position);
-    grid.set_focus();
-  };
-  auto search = [&] {
-    std::vector<std::string> exprs, heads;
-    for (size_t i = 0; i < card.expressions.size(); ++i) {
-      const int col = static_cast<int>(i) + 1;
-      if (!card.search_columns.empty() &&
-          std::find(card.search_columns.begin(), card.search_columns.end(), col) == card.search_columns.end())
-        continue;
-      exprs.push_back(card.expressions[i]);
-      heads.push_back(i < card.titles.size() ? card.titles[i] : std::string());
-    }
-    grid.to_current();
-    {
-      dbf::AreaSelect here(areas, card_area);
-      std::unique_ptr<PickSource> rows = make_table_pick_source(exprs);
-      if (rows && rows->count() > 0) BUSCA1(*rows, heads);
-    }
-    show_current_row(grid, *area);
-    grid.set_focus();
-  };
-
-  grid.on_enter(modify).on_double_click(modify);
+  CardActions actions(grid, *area, card);
+  grid.on_enter([&] { actions.modify(); }).on_double_click([&] { actions.modify(); });
   if (!card.chart) {
     grid.on_right_click([&](int) {
       const xb::Value code = xb::get_var("CLAVPASS");
@@ -204,15 +232,10 @@ void show_record_card(const RecordCard& card) {
     });
   }
   const kit::ButtonLook button_look = card_button_look();
-  at(page.bitmap_button(410, "Nuevo1", "&Nuevo", [&] {
-            grid.to_current();
-            run_card_action(CardAction::Add, card_area);
-            after_add();
-          }).look(button_look),
-     616, 12, 136, 40);
-  at(page.bitmap_button(411, "Modif1", "&Modificar", modify).look(button_look), 616, 58, 136, 40);
-  at(page.bitmap_button(412, "Cut1", "&Borrar", remove).look(button_look), 616, 104, 136, 40);
-  at(page.bitmap_button(420, "Buscar1", "B&uscar", search).look(button_look), 616, 150, 136, 40);
+  at(page.bitmap_button(410, "Nuevo1", "&Nuevo", [&] { actions.add(); }).look(button_look), 616, 12, 136, 40);
+  at(page.bitmap_button(411, "Modif1", "&Modificar", [&] { actions.modify(); }).look(button_look), 616, 58, 136, 40);
+  at(page.bitmap_button(412, "Cut1", "&Borrar", [&] { actions.remove(); }).look(button_look), 616, 104, 136, 40);
+  at(page.bitmap_button(420, "Buscar1", "B&uscar", [&] { actions.search(); }).look(button_look), 616, 150, 136, 40);
   at(page.bitmap_button(402, "Exit1", "&Salir", [&] { dlg.end(0); }).look(button_look), 616, 196, 136, 40);
   if (!card.chart) at(page.bitmap(500, "Torvinel"), 616, 300, 136, 136);
   dlg.on_init([grid]() mutable { grid.set_focus(); });
