@@ -140,7 +140,7 @@ void register_form_routines() {
       {"GETMEMO", [](Args& a) { return Value::logical(GETMEMO(text_arg(a, 0), memo_window(a))); }},
       {"VALMEMO", [](Args&) { return valmemo(); }},
       {"ACTUAREG", [](Args& a) { return actuareg(a); }},
-      {"LEER_DATOS", [](Args& a) { LEER_DATOS(arg(a, 0), text_arg(a, 1), prompt_place(a)); return Value(); }},
+      {"LEER_DATOS", [](Args& a) { (void)LEER_DATOS(arg(a, 0), text_arg(a, 1), prompt_place(a)); return Value(); }},
       {"COGE3", [](Args& a) { return COGE3(text_arg(a, 0)); }},
       {"LON", [](Args& a) { return Value::integer(LON(arg(a, 0))); }},
       {"CALCULANCHO", [](Args& a) { return Value::integer(CALCULANCHO(text_arg(a, 0))); }},

@@ -2,8 +2,9 @@
 // by a mask (prompt_mask.h). Each field edits its memory variable in place;
 // the variables must exist before the call.
 //
-// Results: LCANCSELE false after "C&ontinuar", true after "Ca&ncelar" or
-// closing the window; _EXIT true after "Ca&ncelar". F4 in a text field of
+// Returns true after "C&ontinuar", false after "Ca&ncelar" or closing the
+// window. Scripts read the same answer in LCANCSELE (false after
+// "C&ontinuar") and _EXIT (true after "Ca&ncelar"). F4 in a text field of
 // length 5, 15, 20 or 40 calls the lookup dispatcher ZQCONTRA (when it is
 // registered) with the F4 group of the field's mask row. A field whose
 // variable does not exist, or whose validation does not compile, goes to
@@ -28,7 +29,7 @@ struct PromptPlace {
   bool centred = false;
 };
 
-void LEER_DATOS(const xb::Value& mask, const std::string& title = "Digite criterios", const PromptPlace& place = {});
+[[nodiscard]] bool LEER_DATOS(const xb::Value& mask, const std::string& title = "Digite criterios", const PromptPlace& place = {});
 
 // True when a prompt of `rows` rows at text row `row` (0: centred) is
 // taller than 38 rows of the old text geometry and so scrolls.

@@ -42,10 +42,10 @@ std::string ask_macro_name(const std::string& question) {
   xb::PrivateFrame frame("ASKMACRO");
   frame.declare("CMACRONOM", Value::str(std::string(8, ' ')));
   for (;;) {
-    LEER_DATOS(Value::array({Value::array({Value::str(question), Value::str("CMACRONOM,@!")})}), "Macros");
-    const Value cancelled = xb::get_var("LCANCSELE");
+    if (!LEER_DATOS(Value::array({Value::array({Value::str(question), Value::str("CMACRONOM,@!")})}), "Macros"))
+      return {};
     const std::string name = xb::alltrim_text(xb::upper_text(xb::get_var("CMACRONOM").s()));
-    if ((cancelled.is_logical() && cancelled.l()) || name.empty()) return {};
+    if (name.empty()) return {};
     if (is_macro_name(name)) return name;
     kit::msg_stop(kNameRule, "Atención");
   }
@@ -139,11 +139,10 @@ void REC_MEMO(const xb::Args& a) {
   assign_or_publish("CLIPBOARD", Value::str(item));
   xb::PrivateFrame frame("REC_MEMO");
   frame.declare("NLINMEMO", Value::integer(0));
-  LEER_DATOS(Value::array({Value::array({Value::str("Número de Línea del Detalle que desea INCLUIR : "),
-                                         Value::str("NLINMEMO,999")})}),
-             "Detalle del artículo");
-  const Value cancelled = xb::get_var("LCANCSELE");
-  if (cancelled.is_logical() && cancelled.l()) return;
+  if (!LEER_DATOS(Value::array({Value::array({Value::str("Número de Línea del Detalle que desea INCLUIR : "),
+                                              Value::str("NLINMEMO,999")})}),
+                  "Detalle del artículo"))
+    return;
   const std::vector<std::string> lines = xb::memo_lines(memo, 40, 4, true);
   const int wanted = static_cast<int>(xb::get_var("NLINMEMO").n());
   std::vector<int> keys;

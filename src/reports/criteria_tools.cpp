@@ -67,8 +67,7 @@ bool prompt(const std::string& title, const std::vector<PromptRow>& rows, int wi
   place.width = width;
   place.row = row;
   place.column = column;
-  common::LEER_DATOS(Value::array(std::move(mask)), title, place);
-  return !flag("LCANCSELE");
+  return common::LEER_DATOS(Value::array(std::move(mask)), title, place);
 }
 
 void CriteriaForm::radio(const std::string& label, const std::vector<std::string>& options, Value* choice,

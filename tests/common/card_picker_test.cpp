@@ -71,8 +71,8 @@ class CardPicker : public companytest::CompanyTest {
     kit::ScriptedUser user;
     user.on("LEER_DATOS").keys("{F4}").press("C&ontinuar");
     list.next(user, take);  // the list opens inside the prompt
-    common::LEER_DATOS(Value::array({Value::array({Value::str("Cuenta por cobrar:"), Value::str("XCTA_CXC")})}),
-                       "Cartera");
+    EXPECT_TRUE(common::LEER_DATOS(
+        Value::array({Value::array({Value::str("Cuenta por cobrar:"), Value::str("XCTA_CXC")})}), "Cartera"));
     EXPECT_TRUE(user.done()) << user.report();
   }
   PartyList list;

@@ -324,7 +324,7 @@ TEST_F(F4Lookup, FromAValidationTheFieldBeforeGetsItsListOrANewDirectoryRecord) 
     kit::ScriptedUser user;
     user.on("LEER_DATOS").set(102, "X").press("C&ontinuar");
     if (c.list) list.next(true, &user);
-    common::LEER_DATOS(mask, "Tercero");
+    EXPECT_TRUE(common::LEER_DATOS(mask, "Tercero"));
     EXPECT_TRUE(user.done()) << user.report();
     EXPECT_TRUE(list.done());
     EXPECT_EQ(ListUser::seen.size(), c.list ? 1u : 0u);

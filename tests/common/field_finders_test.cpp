@@ -39,7 +39,7 @@ TEST(FieldFinders, TheFocusedFieldTheOneBeforeItAndOneByName) {
       })
       .expect_focus(103)
       .press("C&ontinuar");
-  common::LEER_DATOS(xb::eval("{{'Uno:', 'XA', 'G3'}, {'Dos:', 'XB', 'G1'}, {'Tres:', 'XC'}}"));
+  EXPECT_TRUE(common::LEER_DATOS(xb::eval("{{'Uno:', 'XA', 'G3'}, {'Dos:', 'XB', 'G1'}, {'Tres:', 'XC'}}")));
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(seen, (std::vector<std::string>{"XB", "XA", "XC", "NIL", ".T.", "G1", "G3"}));
   EXPECT_EQ(xb::get_var("XC").s().substr(0, 1), "Z");
@@ -78,7 +78,7 @@ TEST_F(PromptF4, F4InThePromptCallsTheDispatcherOnlyForLookupFields) {
   user.on("EDITORVS")
       .call([&](kit::WindowView&) { listed = dbf::workareas().current()->alias(); })
       .press("&Seleccionar");
-  common::LEER_DATOS(xb::eval("{{'Cuenta:', 'XCTA', 'G1'}, {'Nota:', 'XNOTA'}}"));
+  EXPECT_TRUE(common::LEER_DATOS(xb::eval("{{'Cuenta:', 'XCTA', 'G1'}, {'Nota:', 'XNOTA'}}")));
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(listed, "MAESTRO");
   std::string written = "1.3.05.05";

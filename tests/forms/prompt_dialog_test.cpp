@@ -104,9 +104,11 @@ TEST(PromptDialog, AValidationRefusingZeroKeepsTheDialogOpen) {
       .set(103, "1234.5")
       .press("C&ontinuar");
   xb::settings().decimals = 4;
-  common::LEER_DATOS(xb::eval("{{'Copias a imprimir:', 'COPIAS,@K;COPIAS>0'}, {'Nombre:', 'XNOMBRE,@!'}, "
-                              "{'Valor:', 'XVALOR'}}"),
-                     "Impresión");
+  const bool continued =
+      common::LEER_DATOS(xb::eval("{{'Copias a imprimir:', 'COPIAS,@K;COPIAS>0'}, {'Nombre:', 'XNOMBRE,@!'}, "
+                                  "{'Valor:', 'XVALOR'}}"),
+                         "Impresión");
+  EXPECT_TRUE(continued);
   EXPECT_EQ(xb::settings().decimals, 4);  // the decimals setting comes back
   xb::settings().decimals = 2;
   ASSERT_TRUE(user.done()) << user.report();
@@ -127,7 +129,8 @@ TEST(PromptDialog, CancelStopsTheScriptAndAMissingVariableIsReportedAndLeftOut) 
   });
   kit::ScriptedUser user;
   user.on_title("Digite criterios").see("Desde:").press("Ca&ncelar");
-  common::LEER_DATOS(xb::eval("{{'Desde:', 'XDESDE'}, {'Hasta:', 'XNOEXISTE'}}"), "");
+  const bool continued = common::LEER_DATOS(xb::eval("{{'Desde:', 'XDESDE'}, {'Hasta:', 'XNOEXISTE'}}"), "");
+  EXPECT_FALSE(continued);
   xb::set_error_handler(old);
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(xb::get_var("LCANCSELE").l());
@@ -172,7 +175,7 @@ TEST(PromptDialog, RowsBeyondTheScreenScrollAndEveryRowStaysReachable) {
       .see("Fila 45:")
       .check_layout()
       .press("C&ontinuar");
-  common::LEER_DATOS(xb::eval(mask), "Muchas filas");
+  EXPECT_TRUE(common::LEER_DATOS(xb::eval(mask), "Muchas filas"));
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(fits);
   EXPECT_TRUE(first_in_view);
@@ -205,7 +208,7 @@ TEST(PromptDialog, AltF1OpensTheCalculatorAndItsTotalGoesIntoANumericField) {
     xb::declare_public("XNOMBRE", Value::str("ANA  "), true);
     kit::ScriptedUser user;
     user.on("LEER_DATOS").focus(c.field).keys(c.keys).press("C&ontinuar");
-    common::LEER_DATOS(xb::eval("{{'Valor:', 'XVALOR'}, {'Nombre:', 'XNOMBRE'}}"), "Calculadora");
+    EXPECT_TRUE(common::LEER_DATOS(xb::eval("{{'Valor:', 'XVALOR'}, {'Nombre:', 'XNOMBRE'}}"), "Calculadora"));
     ASSERT_TRUE(user.done()) << user.report();
     EXPECT_DOUBLE_EQ(xb::get_var("XVALOR").n(), c.valor_after);
     EXPECT_EQ(xb::get_var("XNOMBRE").s(), c.nombre_after);

@@ -79,7 +79,7 @@ TEST(ScrollWindow, XBaseCodeScrollsTheOpenDialogItFindsWithBuscaobj) {
     seen.push_back(std::to_string(static_cast<int>(xb::eval("OSCR:nVPos").n())));
     xb::declare_public("ODLG", xb::eval("BUSCAOBJ()"), true);
   }).press("C&ontinuar");
-  common::LEER_DATOS(xb::eval("{{'Uno:', 'XUNO'}}"), "Buscar");
+  EXPECT_TRUE(common::LEER_DATOS(xb::eval("{{'Uno:', 'XUNO'}}"), "Buscar"));
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(seen, (std::vector<std::string>{"Buscar", "13"}));
   // Once its dialog is gone, the object found answers as closed and the
