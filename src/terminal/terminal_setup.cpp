@@ -145,8 +145,12 @@ bool PARMPTOSER(const std::string& device) {
   return true;
 }
 
-void PARAMETRIZA() {
-  if (!ui::may_run("PARAMETRIZA")) return;
+namespace {
+
+// The parameter file of this terminal and the tables the dialog needs,
+// made when missing, and the defaults of the parameters left empty.
+// Returns the parameter file's path.
+std::string prepare_parameters() {
   // The ports of page 2 lead where the port maps say: faulty lines first.
   warn_port_map_faults(true);
   const std::string multifac = company_table("MULTIFAC", "MultiFac.dbf");
@@ -157,12 +161,37 @@ void PARAMETRIZA() {
   if (xb::alltrim_text(var("LPARMIMPNR").s()).empty()) xb::set_var("LPARMIMPNR", Value::str(kit::default_printer_name()));
   if (xb::alltrim_text(var("LPARMCCCJP").s()).empty()) xb::set_var("LPARMCCCJP", Value::str(xb::padr_text("1.1.05.05", 15)));
   if (!var("LPARMLASER").is_num()) xb::set_var("LPARMLASER", Value::num(1));
+  return params;
+}
 
-  // The core tables open as for any option of the company (the warehouse
-  // is looked up when typed).
-  ZQABRE();
+// The copies of the terminal's parameters the dialog edits; "&Grabar"
+// stores them.
+class ParameterEdits {
+ public:
+  ParameterEdits() {
+    for (const auto& p : terminal_params()) edits_.emplace_back(p.name, var(p.name));
+  }
+  Value& operator[](const std::string& name) {
+    for (auto& e : edits_)
+      if (e.first == name) return e.second;
+    return edits_.front().second;
+  }
+  // Into the memory variables, but for the serial settings: those belong
+  // to PARMPTOSER, which stores them itself.
+  void store() const {
+    const std::string serial = " LPARMPTOBZ LPARMBPSBZ LPARMBDDBZ LPARMPRDBZ LPARMBDPBZ LPARMENQBZ LPARMCD1BZ"
+                               " LPARMPTOLB LPARMBPSLB LPARMBDDLB LPARMPRDLB LPARMBDPLB ";
+    for (const auto& e : edits_)
+      if (serial.find(" " + e.first + " ") == std::string::npos) xb::set_var(e.first, e.second);
+  }
 
-  // The dialog edits copies; "&Grabar" stores them.
+ private:
+  std::vector<std::pair<std::string, Value>> edits_;
+};
+
+// Page 1: the switches, the POS's VAT type, warehouse and base price list,
+// and the cash account (edited in MCODIGO, which the caller declares).
+void add_general_page(kit::Controls p1, ParameterEdits& edit) {
   const char* const checks[][2] = {
       {"LPARMPRFCH", "Parámetro reservado"},
       {"LPARMEDPRP", "Editar precio en P.O.S."},
@@ -174,30 +203,19 @@ void PARAMETRIZA() {
       {"LPARMINFAC", "Facturar sin existencia"},
       {"LPARMEXCUP", "El guión de líneas puede rechazar una línea"},
   };
-  std::vector<std::pair<std::string, Value>> edit;
-  for (const auto& p : terminal_params()) edit.emplace_back(p.name, var(p.name));
-  auto ref = [&](const std::string& n) -> Value& {
-    for (auto& e : edit)
-      if (e.first == n) return e.second;
-    return edit.front().second;
-  };
-
-  kit::Dialog dlg("FOLD_PARAMET", "Configuración del Sistema");
-  kit::Folder folder = dlg.folder(100, {"&1. Parámetros Generales", "&2. Periféricos       "});
-  kit::Controls p1 = folder.page(1);
   int id = 101;
-  for (const auto& c : checks) p1.check(id++, c[1], kit::bind_value(ref(c[0])));
+  for (const auto& c : checks) p1.check(id++, c[1], kit::bind_value(edit[c[0]]));
   p1.say(120, "Tipo de IVA P.O.S.:");
-  p1.get(121, kit::bind_value(ref("LPARMTPIVP"))).picture("#").valid([&] {
-    const std::string v = xb::alltrim_text(ref("LPARMTPIVP").s());
+  p1.get(121, kit::bind_value(edit["LPARMTPIVP"])).picture("#").valid([&edit] {
+    const std::string v = xb::alltrim_text(edit["LPARMTPIVP"].s());
     if (v == "1" || v == "3") return true;
     kit::msg_alert("Tipo de IVA debe ser 1 ó 3", "Atención.....");
     return false;
   });
   p1.say(122, "Bodega P.O.S.:");
   kit::Say bod_name = p1.say(124, "");
-  p1.get(123, kit::bind_value(ref("LPARMBDPOS"))).picture("@!").valid([&] {
-    const std::string code = ref("LPARMBDPOS").s();
+  p1.get(123, kit::bind_value(edit["LPARMBDPOS"])).picture("@!").valid([&edit, bod_name]() mutable {
+    const std::string code = edit["LPARMBDPOS"].s();
     if (xb::alltrim_text(code).empty()) return true;
     auto found = warehouse_name(code);
     if (!found) {
@@ -208,63 +226,77 @@ void PARAMETRIZA() {
     return true;
   });
   p1.say(125, "Lista de precio base:");
-  p1.get(126, kit::bind_value(ref("LPARMPRBSP"))).picture("!").valid([&] {
-    const std::string v = xb::alltrim_text(ref("LPARMPRBSP").s());
+  p1.get(126, kit::bind_value(edit["LPARMPRBSP"])).picture("!").valid([&edit] {
+    const std::string v = xb::alltrim_text(edit["LPARMPRBSP"].s());
     if (v.size() == 1 && v[0] >= 'A' && v[0] <= 'D') return true;
     kit::msg_alert("Precio debe ser A,B,C ó D", "Atención.....");
     return false;
   });
   p1.say(127, "Cuenta de caja:");
-  // The cash account is edited in MCODIGO, the chart's lookup variable, so
-  // F4 there opens the chart and writes the chosen account into it.
-  xb::PrivateFrame lookup_vars("PARAMETRIZA");
-  lookup_vars.declare("MCODIGO", ref("LPARMCCCJP"));
   p1.get(128, kit::bind_var("MCODIGO")).picture("@!");
-  xb::SetKeyGuard keys;
-  xb::set_key(xb::K_F4, xb::native_block([](xb::Args&) {
-    if (xb::function_exists("ZQCONTRA")) xb::call_function("ZQCONTRA");
-    return Value();
-  }));
+}
 
-  kit::Controls p2 = folder.page(2);
+// Page 2: the printers, and each device with its port or its serial
+// settings, the port enabled only while the device is present.
+void add_devices_page(kit::Controls p2, ParameterEdits& edit) {
   const auto printers = printer_choices();
   p2.say(201, "Impresora normal:");
-  p2.combo(202, printers, text_of(ref("LPARMIMPNR")));
+  p2.combo(202, printers, text_of(edit["LPARMIMPNR"]));
   p2.say(203, "Tipo de impresora:");
-  p2.radio(204, {"Gráfica (por el controlador)", "Texto (matriz de puntos)"}, kit::bind_value(ref("LPARMLASER")));
-  std::vector<kit::Control> port_controls;
-  id = 210;
+  p2.radio(204, {"Gráfica (por el controlador)", "Texto (matriz de puntos)"}, kit::bind_value(edit["LPARMLASER"]));
+  int id = 210;
   for (const Device& d : kDevices) {
     p2.say(id, d.label);
-    Value& present = ref(d.present);
+    Value& present = edit[d.present];
     kit::RadioGroup radio = p2.radio(id + 1, {"Sí", "No"}, kit::bind_value(present));
     kit::Control port;
     if (d.serial) {
       const std::string dev = d.serial;
       port = p2.button(id + 2, "Configurar", [dev] { PARMPTOSER(dev); });
     } else {
-      port = p2.combo(id + 2, printers, text_of(ref(d.port)));
+      port = p2.combo(id + 2, printers, text_of(edit[d.port]));
     }
     port.enable(present.n() == 1);
     radio.on_change([port, radio]() mutable { port.enable(radio.selected() == 1); });
     id += 3;
   }
+}
 
-  int result = 0;
+}  // namespace
+
+void PARAMETRIZA() {
+  if (!ui::may_run("PARAMETRIZA")) return;
+  const std::string params = prepare_parameters();
+  // The core tables open as for any option of the company (the warehouse
+  // is looked up when typed).
+  ZQABRE();
+
+  ParameterEdits edit;
+  kit::Dialog dlg("FOLD_PARAMET", "Configuración del Sistema");
+  kit::Folder folder = dlg.folder(100, {"&1. Parámetros Generales", "&2. Periféricos       "});
+  // The cash account is edited in MCODIGO, the chart's lookup variable, so
+  // F4 there opens the chart and writes the chosen account into it.
+  xb::PrivateFrame lookup_vars("PARAMETRIZA");
+  lookup_vars.declare("MCODIGO", edit["LPARMCCCJP"]);
+  add_general_page(folder.page(1), edit);
+  xb::SetKeyGuard keys;
+  xb::set_key(xb::K_F4, xb::native_block([](xb::Args&) {
+    if (xb::function_exists("ZQCONTRA")) xb::call_function("ZQCONTRA");
+    return Value();
+  }));
+  add_devices_page(folder.page(2), edit);
+
   dlg.button(1, "&Grabar", [&] { dlg.end(1); }).set_tooltip(kSave);
   dlg.button(2, "&Salir", [&] { dlg.end(0); }).cancel().set_tooltip(kLeave);
-  result = dlg.activate();
-  ref("LPARMCCCJP") = xb::get_var("MCODIGO");
+  const int result = dlg.activate();
+  edit["LPARMCCCJP"] = xb::get_var("MCODIGO");
   if (result == 1) {
-    // The serial settings belong to PARMPTOSER, which stores them itself.
-    const std::string serial = " LPARMPTOBZ LPARMBPSBZ LPARMBDDBZ LPARMPRDBZ LPARMBDPBZ LPARMENQBZ LPARMCD1BZ"
-                               " LPARMPTOLB LPARMBPSLB LPARMBDDLB LPARMPRDLB LPARMBDPLB ";
-    for (const auto& e : edit)
-      if (serial.find(" " + e.first + " ") == std::string::npos) xb::set_var(e.first, e.second);
-    store_company_warehouse(ref("LPARMBDPOS").s());
+    edit.store();
+    store_company_warehouse(edit["LPARMBDPOS"].s());
   }
   dbf::workareas().close_all();
   // A terminal that never worked in this company has no folder there yet.
+  std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(params).parent_path(), ec);
   save_terminal_params(params);
 }
