@@ -88,7 +88,7 @@ void init_accounting() {
       {"SELEDOCUM1", [](xb::Args& a) { return xb::Value::logical(SELEDOCUM1(common::text_arg(a, 0))); }},
       {"ZQCON41", [](xb::Args&) { ZQCON41(); return xb::Value(); }},
       {"DLGASTCONT", [](xb::Args&) { return xb::Value::logical(DLGASTCONT().left); }},
-      {"MUESTRAPEND", [](xb::Args& a) { MUESTRAPEND(common::text_arg(a, 0)); return xb::Value(); }},
+      {"MUESTRAPEND", [](xb::Args& a) { (void)MUESTRAPEND(common::text_arg(a, 0)); return xb::Value(); }},
       {"MENUTIPCMP", [](xb::Args& a) { return xb::Value::logical(MENUTIPCMP(common::text_arg(a, 0), common::text_arg(a, 1))); }},
       {"VALTIPCO", [](xb::Args& a) { return xb::Value::logical(VALTIPCO(common::text_arg(a, 0), common::text_arg(a, 1))); }},
       {"SELECFRMCNT", [](xb::Args&) { SELECFRMCNT(); return xb::Value(); }},

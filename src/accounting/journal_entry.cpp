@@ -197,9 +197,11 @@ Start choose_voucher(VoucherState& st) {
   if (!load_pending_list()) return Start::New;
   pending_list_columns();
   W().select(W().find_alias(kBufferAlias));
-  MUESTRAPEND("Documentos Pendientes en Contabilidad");
-  if (xb::get_var("LCANCTODO").l()) return Start::Leave;
-  if (xb::get_var("LCANCSELE").l()) return Start::New;
+  switch (MUESTRAPEND("Documentos Pendientes en Contabilidad")) {
+    case PendingChoice::Leave: return Start::Leave;
+    case PendingChoice::New: return Start::New;
+    case PendingChoice::Chosen: break;
+  }
   dbf::WorkArea& b = *W().current();
   const std::string key = common::field_value(b, "TIPO_COMP").s() + common::field_value(b, "COMPROBA").s();
   st.old_key = key;
@@ -619,7 +621,9 @@ EntryOutcome DLGASTCONT() {
 
 void ZQCON41() {
   if (!ui::may_run("ZQCON41") || !common::ALERTDOC()) return;
-  ensure_voucher_formats();
+  // The entry works without the print formats: a printing that needs them
+  // asks for them again and stops there.
+  (void)ensure_voucher_formats();
   for (;;) {
     common::assign_or_publish("G_APL", Value::str("CON"));
     const EntryOutcome o = DLGASTCONT();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/company_table.h"
+#include "common/failure_report.h"
 #include "common/running_totals.h"
 #include "common/variables.h"
 #include "dbf/table.h"
@@ -10,7 +11,6 @@
 #include "forms/function_keys.h"
 #include "forms/radio_choice.h"
 #include "kit/data_grid.h"
-#include "kit/msgbox.h"
 #include "kit/work_area_source.h"
 #include "runner/script_runner.h"
 #include "xbase/functions.h"
@@ -117,7 +117,7 @@ bool VALTIPCO(const std::string& account, const std::string& var, bool asked) {
   return true;
 }
 
-void MUESTRAPEND(const std::string& title) {
+PendingChoice MUESTRAPEND(const std::string& title) {
   dbf::WorkArea& a = *W().current();
   kit::WorkAreaSource src(a.number());
   kit::Dialog dlg("MuestraPend", title);
@@ -163,7 +163,11 @@ void MUESTRAPEND(const std::string& title) {
   // Esc is Cancelar.
   common::assign_or_publish("LCANCSELE", Value::logical(true));
   common::assign_or_publish("LCANCTODO", Value::logical(true));
-  dlg.activate();
+  switch (dlg.activate()) {
+    case 1: return PendingChoice::Chosen;
+    case 2: return PendingChoice::New;
+    default: return PendingChoice::Leave;
+  }
 }
 
 EndChoice FINASIENTO(bool has_lines) {
@@ -190,7 +194,7 @@ bool ensure_voucher_formats() {
     if (!std::filesystem::exists(path))
       dbf::Table::create(path, {{"EGRESO", 'C', 5, 0, 0}, {"INGRESO", 'C', 5, 0, 0}, {"NOTA", 'C', 5, 0, 0}});
   } catch (const std::exception& e) {
-    kit::msg_stop("No se pudo crear " + file + ".\n" + e.what(), "Atención.....");
+    common::report_failure("DBCREATE", "No se pudo crear " + file + ".\n" + e.what(), xb::EG_CREATE);
     return false;
   }
   common::OpenedTable t(file, "ZQCOMPR", false);

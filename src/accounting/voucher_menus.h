@@ -27,9 +27,12 @@ std::vector<std::string> document_types(const std::string& account);
 bool VALTIPCO(const std::string& account, const std::string& var, bool asked = false);
 
 // The list of pending vouchers over the selected work table with the
-// columns of B_M. Results: LCANCSELE (true for Nuevo and Cancelar),
-// LCANCTODO (true for Cancelar) and RESPU (1 modify, 2 delete, 0 none).
-void MUESTRAPEND(const std::string& title);
+// columns of B_M. Returns the user's answer; a chosen voucher is the
+// current record and RESPU says what to do with it (1 modify, 2 delete, 0
+// none). Scripts read the answer in LCANCSELE (true for Nuevo and
+// Cancelar) and LCANCTODO (true for Cancelar).
+enum class PendingChoice { Chosen, New, Leave };
+[[nodiscard]] PendingChoice MUESTRAPEND(const std::string& title);
 
 enum class EndChoice { Close, Save, Resume, Drop, Post };
 // The end-of-voucher menu; Save is offered only when `has_lines`.
@@ -40,7 +43,8 @@ EndChoice FINASIENTO(bool has_lines);
 void SELECFRMCOB();
 
 // "ZQcompr.dbf" in the company folder, made when missing and given its
-// first row when empty; false when it cannot be.
-bool ensure_voucher_formats();
+// first row when empty; false, told through the error handler, when it
+// cannot be.
+[[nodiscard]] bool ensure_voucher_formats();
 
 }  // namespace accounting

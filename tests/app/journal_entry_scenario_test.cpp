@@ -246,6 +246,25 @@ TEST(JournalEntryScenario, APendingVoucherIsDeletedFromItsListAndAChangeCancelle
             (std::vector<std::string>{"NT00000008 80", "NT00000008 -80", "TR00000001 5"}));
 }
 
+// Cancelar in the pending list ends the option at once: no voucher dialog,
+// no question about another voucher, and the pending vouchers untouched.
+TEST(JournalEntryScenario, CancelInThePendingListEndsTheOptionWithoutAVoucher) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  pending_vouchers(folder);
+  const std::vector<std::string> before = pending_lines(folder);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window MuestraPend\n"
+      "  see \"Documentos Pendientes en Contabilidad\"\n"
+      "  press \"Cancelar\"\n"
+      + app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(r.transcript.find("DLG_AS_CONTAB"), std::string::npos) << r.transcript;
+  EXPECT_EQ(pending_lines(folder), before);
+}
+
 // An interrupted posting run's record names NT00000007's lines (records 1
 // and 2) until the next run finishes them: the journal entry lists the
 // voucher but neither changes nor deletes it.
