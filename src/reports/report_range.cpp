@@ -165,7 +165,7 @@ bool ES_IMAGEN(const std::string& pattern) {
   return xb::like_match(p, std::string_view(v.s()).substr(0, std::min(v.s().size(), p.size())));
 }
 
-void ZQSELIMA() {
+bool ZQSELIMA() {
   set("FINAL", xb::get_var("MAXIMO"));
   dbf::WorkArea* wa = current_table();
   set_text("I_CAMPO", wa && xb::upper_text(wa->alias()) == "MAESTRO" ? std::string("CODIGO") : index_key_text());
@@ -181,7 +181,7 @@ void ZQSELIMA() {
     kit::msg_alert("Imagen no encontrada.....", "Atención......");
     set_flag("LCANCSELE", true);
     set_flag("SALIR", true);
-    return;
+    return false;
   }
   // The filter names INICIO: it holds the pattern until the report ends.
   std::string filter = "ES_IMAGEN(INICIO)";
@@ -197,9 +197,10 @@ void ZQSELIMA() {
   }
   set_flag("POR_IMAGEN", true);
   set_text("SUBTIT2", "IMAGEN : " + xb::alltrim_text(pattern));
+  return true;
 }
 
-void ZQRANGO(bool skip_dialog) {
+bool ZQRANGO(bool skip_dialog) {
   set_flag("LCANCSELE", true);
   const common::StatusText asking("Indique rango de " + text("OBJETOS"));
   set_text("MAXIMO", std::string(1, '\xFE'));
@@ -209,6 +210,7 @@ void ZQRANGO(bool skip_dialog) {
     const int width = number("BLANCOS") > 0 ? static_cast<int>(number("BLANCOS")) : 10;
     set("INICIO", dates ? Value::date(0) : Value::str(std::string(width, ' ')));
     set("FINAL", dates ? Value::date(0) : Value::str(std::string(width, ' ')));
+    bool accepted = true;
     {
       // F4 in "Desde" or "Hasta" asks the lookup dispatcher by the
       // variable's name.
@@ -219,11 +221,11 @@ void ZQRANGO(bool skip_dialog) {
         return Value();
       }));
       const bool asked = !skip_dialog && !option_flag("lNoParar");
-      const bool accepted = asked ? ask_range(dates) && !esc_waiting() : true;
+      accepted = !asked || (ask_range(dates) && !esc_waiting());
       set_flag("LCANCSELE", !accepted);
     }
     set_option("lNoParar", Value::logical(false));
-    if (flag("LCANCSELE")) return;
+    if (!accepted) return false;
 
     std::string start, end, start_shown, end_shown;
     if (dates) {
@@ -240,15 +242,12 @@ void ZQRANGO(bool skip_dialog) {
       start_shown = xb::alltrim_text(start);
       end_shown = xb::alltrim_text(end);
     }
-    if (has_wildcard(start)) {
-      ZQSELIMA();
-      return;
-    }
+    if (has_wildcard(start)) return ZQSELIMA();
     const bool no_start = xb::alltrim_text(start).empty(), no_end = xb::alltrim_text(end).empty();
     if (no_start && no_end) {
       set_text("SUBTIT2", "INFORME GENERAL");
       set("FINAL", xb::get_var("MAXIMO"));
-      return;
+      return true;
     }
     if (no_end) {
       set("FINAL", xb::get_var("MAXIMO"));
@@ -261,10 +260,10 @@ void ZQRANGO(bool skip_dialog) {
       }
       set_text("SUBTIT2", "HASTA " + end_shown);
     }
-    if (no_start) return;
+    if (no_start) return true;
     if (position_on_start(start, end)) {
       set_text("SUBTIT2", "DESDE " + start_shown + " " + "HASTA " + (no_end ? std::string() : end_shown));
-      return;
+      return true;
     }
     kit::msg_alert(kNotFound, "Atención.....");
     reposition();

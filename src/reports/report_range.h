@@ -18,11 +18,13 @@ class Dialog;
 namespace reports {
 
 // Asks the range (unless `skip_dialog` or OAP99:lNoParar) and positions the
-// current table on its start. LCANCSELE is true when the user gave up.
-void ZQRANGO(bool skip_dialog = false);
+// current table on its start. False when the user gave up, or when no
+// record matches a pattern; scripts read the same answer in LCANCSELE.
+[[nodiscard]] bool ZQRANGO(bool skip_dialog = false);
 
 // Filters the current table on the records whose key matches INICIO.
-void ZQSELIMA();
+// False, said and with LCANCSELE and SALIR set, when none does.
+[[nodiscard]] bool ZQSELIMA();
 
 // Whether the current record's key field (named by I_CAMPO) matches the
 // pattern over as many characters as the pattern has; a pattern holding

@@ -239,8 +239,8 @@ void ZQCUERPO() {
   }
 
   if (!point_of_sale) {
-    if (flag("ZQ_RANGO")) ZQRANGO(false);
-    if (flag("LCANCSELE")) {
+    // The criteria left LCANCSELE false (else SALIR ended the run above).
+    if (flag("ZQ_RANGO") && !ZQRANGO(false)) {
       set_flag("LCANCSELE", false);
       return;
     }

@@ -64,7 +64,7 @@ TEST_F(Range, TheAnswersGiveTheSubtitleTheEndAndTheFirstRecord) {
     pub("PREFIJO", Value::str("C"));
     kit::ScriptedUser user;
     user.on("ZQRANGO").see("Indique rango de cuentas").set(102, c.from).set(104, c.to).press("&Continuar");
-    reports::ZQRANGO();
+    EXPECT_TRUE(reports::ZQRANGO());
     ASSERT_TRUE(user.done()) << user.report();
     EXPECT_FALSE(reports::flag("LCANCSELE"));
     EXPECT_EQ(reports::text("SUBTIT2"), c.subtitle);
@@ -84,7 +84,7 @@ TEST_F(Range, AStartBeyondTheLastKeyIsNotFoundAndAskedAgain) {
   user.on("ZQRANGO").set(102, "9").press("&Continuar");
   user.on("MSGALERT").see("<<< No encontrado >>>").press("&Aceptar");
   user.on("ZQRANGO").press("Ca&ncelar");
-  reports::ZQRANGO();
+  EXPECT_FALSE(reports::ZQRANGO());
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(reports::flag("LCANCSELE"));
   EXPECT_TRUE(reports::flag("_EXIT"));
@@ -94,7 +94,7 @@ TEST_F(Range, APatternFiltersTheTableAndNamesItInTheSubtitle) {
   dbf::WorkArea& wa = reporttest::open_chart(kChart);
   kit::ScriptedUser user;
   user.on("ZQRANGO").png(commontest::png_path("ZQRANGO.png")).check_layout().see("Desde :").set(102, "1.1*").press("&Continuar");
-  reports::ZQRANGO();
+  EXPECT_TRUE(reports::ZQRANGO());
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(reports::text("SUBTIT2"), "IMAGEN : 1.1*");
   EXPECT_TRUE(reports::flag("POR_IMAGEN"));
@@ -107,7 +107,7 @@ TEST_F(Range, ATypedExpressionIsOnlyComparedAndTheRoutineItNamesNeverRuns) {
   kit::ScriptedUser user;
   user.on("ZQRANGO").set(102, "]+X()+[*").press("&Continuar");
   user.on("MSGALERT").see("Imagen no encontrada.....").press("&Aceptar");
-  reports::ZQRANGO();
+  EXPECT_FALSE(reports::ZQRANGO());
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(reports::flag("LCANCSELE"));
   EXPECT_TRUE(reports::flag("SALIR"));
@@ -131,7 +131,7 @@ TEST_F(Range, DatesBecomeYymmddKeysAndShowAsDayMonthYear) {
   pub("CONDICION", Value::str(" SUBSTR(DTOS(FECHA_TRA),3,6) <= FINAL "));
   kit::ScriptedUser user;
   user.on("ZQRANGO").set(102, "05-01-2026").set(104, "20-01-2026").press("&Continuar");
-  reports::ZQRANGO();
+  EXPECT_TRUE(reports::ZQRANGO());
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(reports::text("INICIO"), "260105");
   EXPECT_EQ(reports::text("FINAL"), "260120");
@@ -175,7 +175,7 @@ TEST_F(Range, TheJournalByDateStartsAtTheFirstVoucherOfThatDay) {
       user.on("MSGALERT").see("<<< No encontrado >>>").press("&Aceptar");
       user.on("ZQRANGO").press("Ca&ncelar");
     }
-    reports::ZQRANGO();
+    EXPECT_EQ(reports::ZQRANGO(), c.voucher != nullptr);
     ASSERT_TRUE(user.done()) << user.report();
     EXPECT_EQ(reports::flag("LCANCSELE"), c.voucher == nullptr);
     if (c.voucher) {
@@ -203,7 +203,7 @@ TEST_F(Range, APatternOnAnotherTableMatchesTheKeyOfItsOrder) {
   pub("CONDICION", Value::str(".T."));
   kit::ScriptedUser user;
   user.on("ZQRANGO").set(102, "PV*").press("&Continuar");
-  reports::ZQRANGO();
+  EXPECT_TRUE(reports::ZQRANGO());
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(reports::text("I_CAMPO"), "TIPO+NUMERO");
   EXPECT_EQ(reports::text("SUBTIT2"), "IMAGEN : PV*");
@@ -214,7 +214,7 @@ TEST_F(Range, APatternOnAnotherTableMatchesTheKeyOfItsOrder) {
 
 TEST_F(Range, WithoutTheDialogTheWholeTableIsTheRange) {
   reporttest::open_chart(kChart);
-  reports::ZQRANGO(true);
+  EXPECT_TRUE(reports::ZQRANGO(true));
   EXPECT_FALSE(reports::flag("LCANCSELE"));
   EXPECT_EQ(reports::text("SUBTIT2"), "INFORME GENERAL");
 }
@@ -255,7 +255,7 @@ TEST_F(Range, TheStockListingWithPricesIsPrintedByItsScriptedParts) {
     auto& e = user.on("ZQRANGO").see("Precio[A,B,C,D]:").check_layout().set(105, c.listing);
     if (std::string(c.listing) == "2") e.png(commontest::png_path("ZQRANGO_existencias.png")).set(107, "B");
     e.press("&Continuar");
-    reports::ZQRANGO();
+    EXPECT_TRUE(reports::ZQRANGO());
     ASSERT_TRUE(user.done()) << user.report();
     EXPECT_EQ(reports::flag("USAR_ARC"), *c.parts != 0);
     EXPECT_EQ(reports::text("SAL_ARC"), c.parts);
