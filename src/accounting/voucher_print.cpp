@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "accounting/cents.h"
@@ -9,6 +10,7 @@
 #include "common/account_lookups.h"
 #include "common/container_members.h"
 #include "common/core_tables.h"
+#include "common/failure_report.h"
 #include "common/variables.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -52,13 +54,19 @@ std::string text_var(const char* name) {
   return v.is_str() ? v.s() : std::string();
 }
 
-// The pending lines of `key`, in the order they were saved.
-std::vector<PrintedLine> pending_lines_of(const std::string& key, std::string& error) {
+// The pending lines of `key`, in the order they were saved; nothing, with
+// the reason, when the journal cannot be read.
+struct PendingLines {
+  std::vector<PrintedLine> lines;
+  std::optional<std::string> unreadable;
+};
+
+PendingLines pending_lines_of(const std::string& key) {
   std::vector<PrintedLine> out;
   const std::string path = dbf::resolve_file(pending_journal_path(), ".dbf");
   try {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return out;
+    if (!std::filesystem::exists(path, ec)) return {};
     auto t = dbf::Table::open(path, true, true);
     auto field = [&](const std::string& image, const char* name) {
       const int i = t->header().field_index(name);
@@ -83,20 +91,19 @@ std::vector<PrintedLine> pending_lines_of(const std::string& key, std::string& e
       out.push_back(std::move(l));
     }
   } catch (const dbf::DbfError& e) {
-    error = "No se pudo leer el pendiente de contabilidad: " + std::string(e.what());
-    out.clear();
+    return {{}, "No se pudo leer el pendiente de contabilidad: " + std::string(e.what())};
   }
-  return out;
+  return {std::move(out), std::nullopt};
 }
 
-// Writes `text` to the spool file the output script named; false (told)
-// when it cannot.
-bool write_spool(const std::string& file, const std::string& text) {
+// Writes `text` to the spool file the output script named; false (told
+// through the error handler, so it is also logged) when it cannot.
+[[nodiscard]] bool write_spool(const std::string& file, const std::string& text) {
   std::ofstream out(xb::resolve_path(file), std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
   if (out) return true;
-  kit::msg_stop("No se pudo escribir el comprobante en " + file + ".", kTitle);
+  common::report_failure("SELECFRMCNT", "No se pudo escribir el comprobante en " + file + ".");
   return false;
 }
 
@@ -104,9 +111,11 @@ bool viewer_open() { return xb::function_exists("EXISTEWIND") && xb::call_functi
 
 }  // namespace
 
-std::string voucher_listing(const std::string& key, std::string& error) {
-  const std::vector<PrintedLine> lines = pending_lines_of(key, error);
-  if (lines.empty()) return {};
+VoucherListing voucher_listing(const std::string& key) {
+  const PendingLines pending = pending_lines_of(key);
+  if (pending.unreadable) return {VoucherListing::Outcome::Unreadable, *pending.unreadable};
+  const std::vector<PrintedLine>& lines = pending.lines;
+  if (lines.empty()) return {VoucherListing::Outcome::NoLines, {}};
   // A rule of '=': the viewer takes a line of dashes for a number and
   // aligns it right.
   const std::string rule(124, '=');
@@ -132,7 +141,7 @@ std::string voucher_listing(const std::string& key, std::string& error) {
   if (debits != credits)
     t += "\r\nEl asiento no cuadra: diferencia " + cents_text(debits > credits ? debits - credits : credits - debits) +
          ".\r\n";
-  return t;
+  return {VoucherListing::Outcome::Listed, std::move(t)};
 }
 
 void SELECFRMCNT() {
@@ -147,16 +156,20 @@ void SELECFRMCNT() {
   if (cancelled.is_logical() && cancelled.l()) return;
   const Value doc = common::container_member("OAP99", "cElDocImp");
   const std::string key = doc.is_str() ? doc.s() : std::string();
-  std::string error;
   common::ZQABRE();  // the account names
-  const std::string text = voucher_listing(key, error);
+  const VoucherListing listing = voucher_listing(key);
   dbf::workareas().close_all();
-  if (text.empty()) {
-    kit::msg_stop(error.empty() ? "El asiento " + xb::rtrim_text(key) + " no está en el pendiente; no hay qué imprimir."
-                                : error,
-                  kTitle);
-    return;
+  switch (listing.outcome) {
+    case VoucherListing::Outcome::Unreadable:
+      common::report_failure("SELECFRMCNT", listing.text, xb::EG_READ);
+      return;
+    case VoucherListing::Outcome::NoLines:
+      // News, not a failure: there is nothing to print.
+      kit::msg_stop("El asiento " + xb::rtrim_text(key) + " no está en el pendiente; no hay qué imprimir.", kTitle);
+      return;
+    case VoucherListing::Outcome::Listed: break;
   }
+  const std::string& text = listing.text;
   std::string spool = xb::alltrim_text(text_var("B_TXT"));
   if (spool.empty()) spool = xb::alltrim_text(text_var("SAL_DSK"));
   if (spool.empty()) spool = xb::alltrim_text(text_var("G_CAMINO")) + "ASIENTO.TXT";
