@@ -10,6 +10,7 @@
 #include "accounting/picker_modes.h"
 #include "accounting/work_files.h"
 #include "common/company_table.h"
+#include "common/failure_report.h"
 #include "common/variables.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -180,7 +181,8 @@ bool build_work_copy(const PickerMode& m, dbf::WorkArea& src) {
     fields.push_back({"SEL", 'L', 1, 0, 0});
     dbf::Table::create(work, fields);
   } catch (const std::exception& e) {
-    kit::msg_stop(std::string("No se pudo crear el archivo de trabajo ") + work + ".\n" + e.what(), kTitle);
+    common::report_failure("DBCREATE", std::string("No se pudo crear el archivo de trabajo ") + work + ".\n" + e.what(),
+                           xb::EG_CREATE);
     return false;
   }
   struct Group {
