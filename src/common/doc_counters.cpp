@@ -201,17 +201,16 @@ bool ALERTDOC() {
   bool set = false;
   {
     OpenedTable t(company_table("ZQDOCUM", "ZQDOCUM.DBF"), "ZQdoc");
-    // Held by another terminal and the wait cancelled: the user chose to
-    // stop, and the counters are not known to be missing.
-    if (!t.ok() && xb::get_var("NETER").l()) return false;
-    if (t.ok()) {
-      dbf::WorkArea& w = t.area();
-      const uint32_t n = w.record_count();
-      set = n > 0;
-      for (uint32_t r = 1; set && r <= n; ++r) {
-        w.go_to(r);
-        set = !xb::alltrim_text(field_value(w, "NUM_INI").s()).empty();
-      }
+    // Held by another terminal and the wait cancelled, or the open failed
+    // and the error handler said why: the counters are not known to be
+    // missing, so they are not called so.
+    if (!t.ok()) return false;
+    dbf::WorkArea& w = t.area();
+    const uint32_t n = w.record_count();
+    set = n > 0;
+    for (uint32_t r = 1; set && r <= n; ++r) {
+      w.go_to(r);
+      set = !xb::alltrim_text(field_value(w, "NUM_INI").s()).empty();
     }
   }
   if (!set) kit::msg_stop(kInitCounters, kTitle);

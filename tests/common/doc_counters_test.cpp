@@ -231,6 +231,17 @@ TEST_F(DocCounters, AlertdocStopsOnAnyEmptyCounter) {
   EXPECT_TRUE(user.done()) << user.report();
 }
 
+// The counters held alone by another terminal and the wait given up: the
+// check stops without calling the counters missing.
+TEST_F(DocCounters, AlertdocStopsQuietlyWhenTheCountersCannotBeOpened) {
+  auto holder = dbf::Table::open(table(), false, false);  // another terminal renumbering them
+  kit::ScriptedUser user;
+  user.on_title("Atención...").see("No puede Obtener un").press(" Cancelar ");
+  EXPECT_FALSE(common::ALERTDOC());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(dbf::workareas().used_areas().size(), 0u);
+}
+
 TEST_F(DocCounters, ACancelledLockTakesNoNumber) {
   set_counter(1, "00000070");
   auto holder = dbf::Table::open(table(), true, false);  // another terminal saving an invoice
