@@ -490,11 +490,13 @@ void ZQESCOGE() {
   }
   set("LMANT", Value::logical(true));
   const std::string user = xb::get_var("USER").s();
-  std::string why;
-  if (!xb::alltrim_text(user).empty() && !set_terminal_active(xb::alltrim_text(r.camino), user, true, &why)) {
-    // The picker comes back: another company, or the way out.
-    kit::msg_stop("No se puede entrar en la empresa " + r.empresa + ":\r\n" + why, "Atención");
-    return;
+  if (!xb::alltrim_text(user).empty()) {
+    const common::Done marked = set_terminal_active(xb::alltrim_text(r.camino), user, true);
+    if (!marked) {
+      // The picker comes back: another company, or the way out.
+      kit::msg_stop("No se puede entrar en la empresa " + r.empresa + ":\r\n" + marked.why, "Atención");
+      return;
+    }
   }
   set("LSELEEMPRE", Value::logical(true));
   set("ESCOGIO_EMPRESA", Value::logical(true));
@@ -515,7 +517,9 @@ void ZQINI31() {
   if (!xb::get_var("ESCAPO").l()) {
     working_date_into_period();
     if (!previous.empty() && xb::upper_text(previous) != xb::upper_text(camino))
-      set_terminal_active(previous, xb::get_var("USER").s(), false);
+      // The company left keeps the mark when it cannot be cleared: it only
+      // shows this terminal active there until it enters again.
+      (void)set_terminal_active(previous, xb::get_var("USER").s(), false);
     if (!company_table_exists("ZQTRAPED", "ZQTRAPED.DBF")) {
       status("Datos no compatibles. Ir a Trabajar con Empresa, Verificar");
     } else if (!company_table_exists("ZQMAE", "ZQMAE.DBF")) {

@@ -84,41 +84,31 @@ std::string semaphore_path() { return xb::resolve_path(xb::get_var("G_CAMINO").s
 
 }  // namespace
 
-bool set_terminal_active(const std::string& camino, const std::string& terminal, bool active, std::string* why) {
+common::Done set_terminal_active(const std::string& camino, const std::string& terminal, bool active) {
   const std::string key = key_of(terminal);
   Registry reg(camino, active);
-  if (!reg.ok()) {
-    if (why) *why = reg.error;
-    return false;
-  }
+  if (!reg.ok()) return common::Done::failed(reg.error);
   std::string image;
   uint32_t r = reg.find(key, image);
   if (r == 0) {
-    if (!active || key.empty()) return true;  // nothing to mark
+    if (!active || key.empty()) return {};  // nothing to mark
     image = reg.t->blank_record();
     dbf::encode_field(reg.t->fields()[static_cast<size_t>(reg.terminal)], image.data(), Value::str(key));
     dbf::encode_field(reg.t->fields()[static_cast<size_t>(reg.activo)], image.data(), Value::str("S"));
     r = reg.t->append(image);  // appended locked
-    if (r == 0) {
-      if (why) *why = "No se pudo agregar la terminal al registro " + registry_path(camino);
-      return false;
-    }
+    if (r == 0) return common::Done::failed("No se pudo agregar la terminal al registro " + registry_path(camino));
     reg.t->unlock_record(r);
-    return true;
+    return {};
   }
-  if (!reg.lock(r)) {
-    if (why) *why = "El registro de la terminal está bloqueado por otra terminal";
-    return false;
-  }
+  if (!reg.lock(r)) return common::Done::failed("El registro de la terminal está bloqueado por otra terminal");
   if (!reg.t->read_record(r, image)) {  // re-read under the lock
     reg.t->unlock_record(r);
-    if (why) *why = "No se pudo leer el registro de la terminal";
-    return false;
+    return common::Done::failed("No se pudo leer el registro de la terminal");
   }
   dbf::encode_field(reg.t->fields()[static_cast<size_t>(reg.activo)], image.data(), Value::str(active ? "S" : "N"));
   reg.t->write_record(r, image);
   reg.t->unlock_record(r);
-  return true;
+  return {};
 }
 
 std::string terminal_state(const std::string& camino, const std::string& terminal) {
@@ -142,7 +132,9 @@ bool other_terminal_active(const std::string& camino, const std::string& termina
 
 void GNEXIT() {
   if (!xb::get_var("LSELEEMPRE").l() || xb::get_var("LERRORINIC").l()) return;
-  set_terminal_active(xb::get_var("G_CAMINO").s(), xb::get_var("USER").s(), false);
+  // Leaving: a mark that cannot be cleared only shows the terminal active
+  // until it enters again, and nothing is left to tell.
+  (void)set_terminal_active(xb::get_var("G_CAMINO").s(), xb::get_var("USER").s(), false);
 }
 
 int SEMLOCK(int tries) {

@@ -13,16 +13,17 @@
 
 #include <string>
 
+#include "common/done.h"
+
 namespace data {
 
 // Marks `terminal` (first 12 characters count) active or inactive in the
 // registry of the company folder `camino` ("PRUEBA\"). A terminal without a
 // row gets one when it becomes active (never for an empty name); the
-// registry is created from its template when missing. False when the
-// registry could not be opened (a damaged file) or the row not locked, with
-// the reason in Spanish in `why` when given.
-bool set_terminal_active(const std::string& camino, const std::string& terminal, bool active,
-                         std::string* why = nullptr);
+// registry is created from its template when missing. Fails, saying why,
+// when the registry could not be opened (a damaged file) or the row not
+// locked.
+common::Done set_terminal_active(const std::string& camino, const std::string& terminal, bool active);
 // The registry's ACTIVO of a terminal: "S", "N", or "" without a row.
 std::string terminal_state(const std::string& camino, const std::string& terminal);
 // True when a terminal other than `terminal` is marked active.

@@ -139,6 +139,20 @@ TEST_F(Companies, OtherActiveTerminalsBlockMaintenance) {
   EXPECT_EQ(data::terminal_state("PRUEBA\\", ""), "");
 }
 
+// A terminal's row held by another terminal is not marked, and the answer
+// says why; the mark it had stays.
+TEST_F(Companies, AMarkThatCannotBeWrittenSaysWhy) {
+  xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
+  ASSERT_TRUE(data::set_terminal_active("PRUEBA\\", "00000002.002", true));
+  auto other = dbf::Table::open(dbf::resolve_file("PRUEBA\\zqUsers", ".dbf"), true, false);
+  ASSERT_TRUE(other->lock_record(1));
+  const common::Done marked = data::set_terminal_active("PRUEBA\\", "00000002.002", false);
+  EXPECT_FALSE(marked);
+  EXPECT_EQ(marked.why, "El registro de la terminal está bloqueado por otra terminal");
+  other.reset();
+  EXPECT_EQ(data::terminal_state("PRUEBA\\", "00000002.002"), "S");
+}
+
 }  // namespace
 
 namespace {
