@@ -11,6 +11,7 @@
 #include "carry_forward/carry_forward.h"
 #include "common/account_lookups.h"
 #include "common/date_text.h"
+#include "common/failure_report.h"
 #include "common/lock_wait.h"
 #include "common/messages.h"
 #include "common/script_helpers.h"
@@ -133,10 +134,10 @@ bool offer_new_period(const std::string& period) {
   o.default_button = 2;
   if (ui::ALERT(o) != 1) return false;
   common::ZQMENSAJ("Creando los archivos del período " + period);
-  const std::string why = make_period(period);
+  const common::Done made = make_period(period);
   common::ZQMENSAJ("Seleccione su opción");
-  if (why.empty()) return true;
-  kit::msg_stop(why, kMissingTitle);
+  if (made) return true;
+  common::report_failure("ZQINI11", made.why, xb::EG_CREATE);
   return false;
 }
 
@@ -180,17 +181,17 @@ int32_t period_first_day(const std::string& period, int32_t fecha_ini) {
   return xb::ymd_to_day(y, p, 1);
 }
 
-std::string make_period(const std::string& period) {
+common::Done make_period(const std::string& period) {
   const int p = std::atoi(period.c_str());
   const std::string previous = two(p - 1);
-  if (p < 1 || !period_exists(previous)) return missing_text(period);
+  if (p < 1 || !period_exists(previous)) return common::Done::failed(missing_text(period));
   // One terminal at a time makes it: the previous period's marker table is
   // held under its file lock meanwhile (nothing else writes it whole).
   const std::string guard_path = common::balance_table_path("GES", p - 1);
   try {
     auto guard = dbf::Table::open(guard_path, true, false);
     if (!common::wait_for_lock([&] { return guard->lock_file(); }, guard_path, "Bloqueo de Archivo"))
-      return "No se creó el período " + period + ": se canceló la espera.";
+      return common::Done::failed("No se creó el período " + period + ": se canceló la espera.");
     NewTables tables;
     if (!period_exists(period)) {
       for (const std::string& area : common::balance_areas()) {
@@ -207,7 +208,7 @@ std::string make_period(const std::string& period) {
     }
     guard->unlock_all();
   } catch (const std::exception& e) {
-    return "No se creó el período " + period + ": " + e.what();
+    return common::Done::failed("No se creó el período " + period + ": " + e.what());
   }
   return {};
 }

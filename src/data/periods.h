@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/done.h"
+
 namespace data {
 
 // The period as two digits ("5" and "05" give "05"); empty when the text
@@ -30,10 +32,9 @@ bool period_exists(const std::string& period);
 int32_t period_first_day(const std::string& period, int32_t fecha_ini);
 
 // Makes the tables of `period` from those of the period before it (which
-// must exist) in the company entered. Empty when done (or when another
-// terminal made it meanwhile), else why not, for the user; nothing of the
-// period is in place then.
-std::string make_period(const std::string& period);
+// must exist) in the company entered. Done also when another terminal made
+// it meanwhile; when not done, nothing of the period is in place.
+common::Done make_period(const std::string& period);
 
 // Whether the working date lies in the open period (the start-up script's
 // rule _VALMES); when it does not, it becomes the period's first day. Run

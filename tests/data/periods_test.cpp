@@ -102,7 +102,7 @@ TEST_F(Periods, ANewPeriodStartsWithThePreviousClosingBalancesAndNoMovement) {
   january_with_movement();
   ASSERT_TRUE(data::period_exists("01"));
   ASSERT_FALSE(data::period_exists("02"));
-  EXPECT_EQ(data::make_period("02"), "");
+  EXPECT_TRUE(data::make_period("02"));
   EXPECT_TRUE(data::period_exists("02"));
   ASSERT_EQ(count("ZQDAACON.02"), count("ZQDAACON.01"));
   EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "SALDO_ANT").n(), 400);
@@ -119,13 +119,15 @@ TEST_F(Periods, ANewPeriodStartsWithThePreviousClosingBalancesAndNoMovement) {
   EXPECT_DOUBLE_EQ(field("ZQDAACON.01", 6, "SALDO_ANT").n(), 100);
   EXPECT_FALSE(work_files_left());
   // Made once: asked again, it is there and stays as it is.
-  EXPECT_EQ(data::make_period("02"), "");
+  EXPECT_TRUE(data::make_period("02"));
   EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "SALDO_ANT").n(), 400);
 }
 
 TEST_F(Periods, OnlyThePeriodAfterAnExistingOneCanBeMade) {
   for (const char* period : {"03", "14"}) {
-    EXPECT_EQ(data::make_period(period), std::string("Período ") + period + " inexistente o no está en línea");
+    const common::Done made = data::make_period(period);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(made.why, std::string("Período ") + period + " inexistente o no está en línea");
     EXPECT_FALSE(fs::exists(folder.file(std::string("PRUEBA/ZQDAACON.") + period)));
   }
 }
@@ -135,12 +137,14 @@ TEST_F(Periods, AFullDiskLeavesNoPeriodAndTheNextTryMakesItWhole) {
   dbf::write_fault_hook = [](const std::string& path, uint64_t, size_t) {
     return path.find(".~") != std::string::npos ? ENOSPC : 0;
   };
-  EXPECT_NE(data::make_period("02"), "");
+  const common::Done made = data::make_period("02");
+  EXPECT_FALSE(made);
+  EXPECT_NE(made.why.find("No se creó el período 02: "), std::string::npos) << made.why;
   EXPECT_FALSE(data::period_exists("02"));
   EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQDAACON.02")));
   EXPECT_FALSE(work_files_left());
   dbf::write_fault_hook = nullptr;
-  EXPECT_EQ(data::make_period("02"), "");
+  EXPECT_TRUE(data::make_period("02"));
   EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "SALDO_ANT").n(), 400);
 }
 
@@ -149,7 +153,7 @@ TEST_F(Periods, ATableAlreadyInPlaceIsKept) {
   // marker: whole (it was renamed into place), so it is not written again.
   fs::copy_file(folder.file("PRUEBA/ZQDAACON.01"), folder.file("PRUEBA/ZQDAACON.02"));
   january_with_movement();
-  EXPECT_EQ(data::make_period("02"), "");
+  EXPECT_TRUE(data::make_period("02"));
   EXPECT_TRUE(data::period_exists("02"));
   EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "SALDO_ANT").n(), 0);
 }
