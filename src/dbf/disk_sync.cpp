@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,8 +17,22 @@ bool syncs_skipped() {
 }
 }  // namespace
 
-int sync_data(int fd) { return syncs_skipped() ? 0 : ::fdatasync(fd); }
+std::function<int(int fd)> sync_fault_hook;
 
-int sync_all(int fd) { return syncs_skipped() ? 0 : ::fsync(fd); }
+namespace {
+int asked(int fd, int (*sync)(int)) {
+  if (sync_fault_hook) {
+    if (const int e = sync_fault_hook(fd)) {
+      errno = e;
+      return -1;
+    }
+  }
+  return syncs_skipped() ? 0 : sync(fd);
+}
+}  // namespace
+
+int sync_data(int fd) { return asked(fd, ::fdatasync); }
+
+int sync_all(int fd) { return asked(fd, ::fsync); }
 
 }  // namespace dbf
