@@ -10,9 +10,9 @@
 //      new lines, each new line and each old line (record number) by its
 //      key, account and amount, and the counter's move (kind, from, to);
 //   2. the new lines, appended after that count, and committed;
-//   3. the counter's successor;
+//   3. the counter's successor, synced before anything is told;
 //   4. the deletion marks of the old lines, committed;
-//   5. the save record goes (the commits and the counter's close have
+//   5. the save record goes (the commits and the counter's advance have
 //      synced what it protects; a record that comes back after a power
 //      cut finds its save whole and settles it again to the same end).
 // A save cut anywhere (killed, or a write failed) leaves a save record,

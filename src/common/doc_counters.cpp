@@ -169,6 +169,10 @@ void NumberClaim::advance() {
   // The record alone: once it is written the number is taken, and a failure
   // of the header's date after it must not be told as a number not taken.
   w.flush_record();
+  // On the disk before the document that uses the number is told saved: a
+  // power cut must not bring back a number a saved document holds. A close
+  // syncs too, but cannot report a sync that fails.
+  w.table().sync();
   w.unlock_all();
   table_.reset();
 }
@@ -189,9 +193,13 @@ bool advance_counter_from(int kind, const std::string& from, const std::string& 
   if (kind < 1 || static_cast<uint32_t>(kind) > w.record_count()) return true;
   w.go_to(static_cast<uint32_t>(kind));
   if (!runner::LOCKR()) return false;
-  if (field_value(w, "NUM_INI").s() == from) {
+  // A counter already at `to` may be the write of an advance whose sync
+  // failed: written again, it is synced from here.
+  const std::string now = field_value(w, "NUM_INI").s();
+  if (now == from || now == to) {
     put_field(w, "NUM_INI", Value::str(to));
     w.flush_record();
+    w.table().sync();
   }
   w.unlock_all();
   return true;

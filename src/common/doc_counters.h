@@ -64,8 +64,9 @@ class NumberClaim {
   const std::string& number() const { return number_; }   // XNUMERO to give
   const std::string& counter() const { return counter_; }  // NUM_INI as read
   const std::string& next() const { return next_; }        // NUM_INI after
-  // Writes the successor and gives the lock back; throws when the write
-  // fails (the counter then holds what the file holds).
+  // Writes the successor, syncs it to the disk and gives the lock back;
+  // throws when the write or the sync fails (the counter then holds what
+  // the file holds).
   void advance();
 
  private:
@@ -75,8 +76,9 @@ class NumberClaim {
 };
 
 // Moves counter `kind` from `from` to `to`, under its lock, only while it
-// still holds `from`: finishing the save of a process that died after
-// writing its document. False when the counter could not be locked.
+// still holds `from` (or `to`, written again), and syncs it: finishing the
+// save of a process that died after writing its document. False when the
+// counter could not be locked; throws when its write or sync fails.
 bool advance_counter_from(int kind, const std::string& from, const std::string& to);
 // True when every counter holds a number; otherwise says
 // "Debe inicializar su consecutivo de Documentos." and returns false.

@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 #include "accounting/journal_line.h"
@@ -12,8 +14,11 @@
 #include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "kit/scripted_user.h"
+#include "power_cut.h"
 #include "runner/dbuse.h"
 #include "xbase/dates.h"
+#include "xbase/error.h"
 #include "xbase/memvars.h"
 
 namespace entrytest {
@@ -124,6 +129,31 @@ int save_killed_at_write(const std::string& folder, int kill_at, const std::stri
   close_entry();
   if (kill_at == 0) std::ofstream(folder + "/writes") << writes;
   return saved ? 0 : 1;
+}
+
+int save_then_power_cut(const std::string& folder, const std::string& how) {
+  ledgertest::LedgerFolder::enter(folder);
+  // What the save tells goes to the error handler or a message box; both
+  // are answered here, as a user would, so the save goes on.
+  xb::set_error_handler([](xb::Error&) { return xb::ErrorAction::Default; });
+  kit::set_unattended_handler([](const std::string&) {});
+  open_entry();
+  type_voucher("NT", {{"1.1.05.05", "00012", 1000}, {"4.1.35.05", "00012", -1000}});
+  auto is_table = [](const std::string& path, const char* name) {
+    return std::filesystem::path(path).filename() == name;
+  };
+  int counter_syncs = 0;
+  PowerCut power([&](const std::string& path) { return is_table(path, "ZQDOCUM.DBF") || is_table(path, "ZQPDTCON.DBF"); },
+                 [&](const std::string& path) {
+                   if (!is_table(path, "ZQDOCUM.DBF")) return 0;
+                   return ++counter_syncs == 1 && how == "counter-sync-fails" ? EIO : 0;
+                 });
+  accounting::VoucherState st;
+  const bool saved = accounting::GRABAASIENTO(st);
+  std::ofstream(folder + "/told") << (saved ? "1" : "0") << std::flush;
+  power.cut();
+  ::raise(SIGKILL);
+  return 1;
 }
 
 }  // namespace entrytest

@@ -40,4 +40,12 @@ void add_pending_voucher(ledgertest::LedgerFolder& f);
 // written to FOLDER/writes. Returns 0 when the save went through.
 int save_killed_at_write(const std::string& folder, int kill_at, const std::string& how);
 
+// A new "NT" voucher of 1000.00 against -1000.00 saved in FOLDER/EMP, then
+// the power cut as soon as the save is told (power_cut.h): what no sync put
+// on the disk of the counters and the pending journal is lost, and the
+// process dies. With `how` "counter-sync-fails" the first sync of the
+// counters fails as a failing disk's would. Writes to FOLDER/told "1" when
+// the save was told done, "0" otherwise, before the cut.
+int save_then_power_cut(const std::string& folder, const std::string& how);
+
 }  // namespace entrytest

@@ -157,4 +157,45 @@ TEST(VoucherSave, KilledAtAnyWriteTheVoucherIsWhollyOldOrWhollyNew) {
   }
 }
 
+int run_power_cut(const std::string& folder, const std::string& how) {
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string flag = "--save-power", h = how, dir = folder;
+  char* argv[] = {self.data(), flag.data(), dir.data(), h.data(), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// The power goes as soon as a new voucher is told saved, losing every write
+// to the counters and the pending journal that no sync covered; the sync of
+// the counter may fail first, as a failing disk's does. The number the
+// voucher holds is never given again: the next voucher takes the one after.
+TEST(VoucherSave, ANumberToldSavedSurvivesAPowerCut) {
+  const KeepDiskSync keep_disk_sync;
+  for (const char* how : {"plain", "counter-sync-fails"}) {
+    SCOPED_TRACE(how);
+    LedgerFolder f;
+    company(f, false);
+    const int status = run_power_cut(f.path(), how);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    std::string told;
+    std::ifstream(f.path() + "/told") >> told;
+    ASSERT_EQ(told, "1") << "the save went through, its failed sync told";
+    entrytest::open_entry();
+    entrytest::type_voucher("NT", {{"1.1.05.05", "00012", 7}, {"1.1.10.05", "00012", -7}});
+    accounting::VoucherState st;
+    EXPECT_TRUE(accounting::GRABAASIENTO(st));
+    entrytest::close_entry();
+    EXPECT_EQ(rows_of("EMP/ZQPDTCON.DBF"), (Rows{"NT00000001 1.1.05.05 1000.00", "NT00000001 4.1.35.05 -1000.00",
+                                               "NT00000002 1.1.05.05 7.00", "NT00000002 1.1.10.05 -7.00"}));
+    EXPECT_EQ(common::INICIDOC(20), "00000003");
+    f.post();
+    EXPECT_EQ(rows_of("EMP/ZQPDTCON.DBF"), Rows{}) << "both vouchers post";
+    const auto faults = ledgertest::check_ledger("EMP/", {});
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  }
+}
+
 }  // namespace
