@@ -65,6 +65,7 @@ bool open_current_balances(const char* alias) {
 struct BalanceAppender::File {
   std::string period;
   std::string path;
+  std::string bag;
   std::unique_ptr<common::OpenedTable> opened;
   int area = 0;
   uint32_t locked_record = 0;
@@ -88,36 +89,54 @@ namespace {
 
 using File = BalanceAppender::File;
 
-// Opens `period`'s balance file, or takes the caller's area under
-// `current_alias` when it holds this very file: a second open of it would
-// conflict with its own locks. Null with `error` when it cannot be opened.
-std::unique_ptr<File> open_period(const std::string& period, const std::string& current_alias, std::string& error) {
+// The balance file of `period` in the current catalogue, with its bag.
+BalanceFileName name_of(const std::string& period) {
+  return {period, balance_file_of(period), period_sibling(balance_index_path(), period)};
+}
+
+// Opens a balance file, or takes the caller's area under `current_alias`
+// when it holds this very file: a second open of it would conflict with
+// its own locks. Null with `error` when it cannot be opened.
+std::unique_ptr<File> open_balances(const BalanceFileName& name, const std::string& current_alias, std::string& error) {
   auto f = std::make_unique<File>();
-  f->period = period;
-  f->path = balance_file_of(period);
+  f->period = name.period;
+  f->path = name.path;
+  f->bag = name.bag;
   int held = current_alias.empty() ? 0 : W().find_alias(current_alias);
   if (held && !same_file(W().area(held)->table().path(), f->path)) held = 0;
   if (held) {
     f->area = held;
     return f;
   }
-  f->opened = std::make_unique<common::OpenedTable>(f->path, "DAA" + period);
+  f->opened = std::make_unique<common::OpenedTable>(f->path, "DAA" + name.period);
   if (!f->opened->ok()) {
     error = "No se pudo abrir " + f->path + ".";
     return nullptr;
   }
   f->area = f->opened->area().number();
   // Its record-number index is kept with the records it indexes.
-  const std::string bag = period_sibling(balance_index_path(), period);
-  if (bag_exists(bag)) {
+  if (!f->bag.empty() && bag_exists(f->bag)) {
     try {
-      f->w().order_list_add(dbf::resolve_file(bag, ".cdx"));
+      f->w().order_list_add(dbf::resolve_file(f->bag, ".cdx"));
     } catch (const std::exception& e) {
-      error = "No se pudo abrir el índice " + bag + ": " + e.what();
+      error = "No se pudo abrir el índice " + f->bag + ": " + e.what();
       return nullptr;
     }
   }
   return f;
+}
+
+std::unique_ptr<File> open_period(const std::string& period, const std::string& current_alias, std::string& error) {
+  return open_balances(name_of(period), current_alias, error);
+}
+
+// Locks the whole file for an add (the usual wait, which the user may
+// cancel); false when not had.
+bool lock_whole(File& f) {
+  dbf::AreaSelect here(W(), f.area);
+  if (!runner::LOCKF()) return false;
+  f.file_locked = true;
+  return true;
 }
 
 }  // namespace
@@ -141,14 +160,10 @@ bool BalanceAppender::prepare() {
       error_ = why + " No se incluyó la cuenta.";
       return false;
     }
-    {
-      dbf::AreaSelect here(W(), f->area);
-      if (!runner::LOCKF()) {
-        error_ = "No se pudo bloquear " + f->path + ". No se incluyó la cuenta.";
-        return false;
-      }
+    if (!lock_whole(*f)) {
+      error_ = "No se pudo bloquear " + f->path + ". No se incluyó la cuenta.";
+      return false;
     }
-    f->file_locked = true;
     files_.push_back(std::move(f));
   }
   // Counted under the locks: no terminal can append now.
@@ -168,7 +183,32 @@ bool BalanceAppender::prepare() {
   return true;
 }
 
+bool BalanceAppender::reopen(const std::vector<BalanceFileName>& files) {
+  for (const auto& name : files) {
+    if (!exists(name.path)) continue;
+    std::string why;
+    auto f = open_balances(name, current_alias_, why);
+    if (!f) {
+      error_ = why;
+      return false;
+    }
+    if (!lock_whole(*f)) {
+      error_ = "No se pudo bloquear " + f->path + ".";
+      return false;
+    }
+    files_.push_back(std::move(f));
+  }
+  return true;
+}
+
+std::vector<BalanceFileName> BalanceAppender::files() const {
+  std::vector<BalanceFileName> names;
+  for (const auto& f : files_) names.push_back({f->period, dbf::resolve_file(f->path, ".dbf"), f->bag});
+  return names;
+}
+
 bool BalanceAppender::append(const std::string& code) {
+  code_ = code;
   const std::string now = current_period();
   std::string failure;
   std::optional<common::StatusText> status;
@@ -203,22 +243,30 @@ bool BalanceAppender::append(const std::string& code) {
   }
   if (failure.empty()) return true;
   const std::string kept = take_back();
+  taken_back_ = kept.empty();
   error_ = failure + (kept.empty() ? "\nSe retiraron los registros de saldos ya agregados; no se incluyó la cuenta."
-                                   : "\nNo se pudo retirar el registro agregado en:" + kept +
-                                         "\nNo se incluyó la cuenta; los saldos deben reconstruirse.");
+                                   : "\nNo se pudo retirar el registro agregado en:" + kept + "\nNo se incluyó la cuenta.");
   return false;
 }
 
-std::string BalanceAppender::take_back() {
+std::string BalanceAppender::take_back() { return take_back_past(count_, code_); }
+
+std::string BalanceAppender::take_back_past(uint32_t count, const std::string& code) {
   std::string kept;
   for (const auto& f : files_) {
     dbf::AreaSelect here(W(), f->area);
     dbf::WorkArea& w = f->w();
+    bool ours = true;
     try {
-      if (w.record_count() != next_record() || w.drop_last_record(next_record())) continue;
+      for (uint32_t r = w.record_count(); ours && r > count; --r) {
+        w.go_to(r);
+        const std::string id = xb::rtrim_text(common::field_value(w, "ID").s());
+        ours = (id.empty() || id == code) && w.drop_last_record(r);
+      }
     } catch (const std::exception&) {
+      ours = false;
     }
-    kept += "\n" + f->path;
+    if (!ours) kept += "\n" + f->path;
   }
   return kept;
 }

@@ -32,6 +32,15 @@ std::string balance_file_of(const std::string& period);
 // caller's area stays selected. False when it could not be opened.
 bool open_current_balances(const char* alias);
 
+// A balance file as an add names it: its period, the table and its bag
+// keyed on the record number (kept with the records it indexes).
+struct BalanceFileName {
+  std::string period;
+  std::string path;
+  std::string bag;
+  bool operator==(const BalanceFileName&) const = default;
+};
+
 class BalanceAppender {
  public:
   // `current_alias`: the alias under which the caller already holds the
@@ -45,6 +54,14 @@ class BalanceAppender {
   // cannot be opened or locked (the user cancelled the wait) or the counts
   // differ. Nothing is written.
   bool prepare();
+  // Opens and locks the files named (those that still exist), for settling
+  // an add cut short; false with error() when one cannot be opened or
+  // locked. Their counts are not compared.
+  bool reopen(const std::vector<BalanceFileName>& files);
+  // The files prepare() locked.
+  std::vector<BalanceFileName> files() const;
+  // The record count of every file (after prepare()).
+  uint32_t count() const { return count_; }
   // The record number the new records will take (after prepare()).
   uint32_t next_record() const { return count_ + 1; }
   // Appends one blank record (ID = `code`) to every file, showing
@@ -54,10 +71,16 @@ class BalanceAppender {
   // says whether that worked).
   bool append(const std::string& code);
   const std::string& error() const { return error_; }
+  // After append() failed: whether every record it added went back out.
+  bool taken_back() const { return taken_back_; }
   // Takes the new record back out of every file that has it (also after a
   // successful append, when the account's other writes failed); the files
   // that kept it, one per line (empty when none did).
   std::string take_back();
+  // Takes back, last first, the records past `count` of every file while
+  // they are an add's of `code` (its ID, or blank: appended, never
+  // filled); the files left with a record past `count`, one per line.
+  std::string take_back_past(uint32_t count, const std::string& code);
 
   struct File;
 
@@ -65,7 +88,9 @@ class BalanceAppender {
   std::string current_alias_;
   std::vector<std::unique_ptr<File>> files_;
   uint32_t count_ = 0;
+  std::string code_;
   std::string error_;
+  bool taken_back_ = false;
 };
 
 class BalanceIds {

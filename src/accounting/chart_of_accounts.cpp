@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "accounting/account_add_record.h"
 #include "accounting/account_card.h"
 #include "accounting/account_validators.h"
 #include "accounting/balance_append.h"
 #include "accounting/journal_line.h"
+#include "accounting/record_file.h"
 #include "accounting/record_card.h"
 #include "common/account_lookups.h"
 #include "common/company_table.h"
@@ -30,6 +32,7 @@ using xb::Value;
 
 constexpr const char* kErrorTitle = "Error.....";
 constexpr const char* kBalances = "DAACON";
+constexpr const char* kTakenBackLater = "Lo grabado se retirará al abrir de nuevo el plan de cuentas.";
 constexpr const char* kCalledFlag = "LCON31LLAMADO";  // private of ZQCON31: called mode
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
@@ -93,33 +96,13 @@ bool append_card(dbf::WorkArea& m, uint32_t name, uint32_t balance) {
   return true;
 }
 
-// Marks deleted the live records past `before` that this add wrote into
-// `a` (those whose CODIGO is `code`, under another terminal's appends too);
-// false when one of them stays live.
-bool delete_written(dbf::WorkArea& a, uint32_t before, const std::string& code) {
-  dbf::AreaSelect here(W(), a.number());
-  try {
-    a.unlock_all();
-    for (uint32_t r = a.record_count(); r > before; --r) {
-      a.go_to(r);
-      if (a.deleted() || xb::rtrim_text(common::field_value(a, "CODIGO").s()) != code) continue;
-      if (!a.lock_record(r)) return false;
-      a.delete_record();
-      a.commit();
-      a.unlock_all();
-    }
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 // Writes a new account: balance files locked and checked first, then the
-// balance records, the name and last the card, so a card never exists
-// without its name and balances. The account goes in whole or not at all:
-// a write that fails (a full disk), or a wait the user cancels, takes back
-// what was already written. False (after saying why) when the account is
-// not in.
+// add record, the balance records, the name and last the card, so a card
+// never exists without its name and balances (account_add_record.h). The
+// account goes in whole or not at all: a write that fails (a full disk),
+// or a wait the user cancels, takes back what was already written, and a
+// kill leaves the record for the next opener to undo. False (after saying
+// why) when the account is not in.
 bool add_account() {
   dbf::WorkArea* m = area_of("MAESTRO");
   dbf::WorkArea* n = area_of("NOMBRE");
@@ -128,6 +111,8 @@ bool add_account() {
     return false;
   }
   const std::string code = xb::rtrim_text(var_text("MCODIGO"));
+  // An add another terminal left cut short goes first.
+  if (!tell_account_settled(settle_account_add(*m, *n, kBalances))) return false;
   BalanceAppender balances(kBalances);
   if (!balances.prepare()) {
     kit::msg_stop(balances.error(), kErrorTitle);
@@ -138,11 +123,17 @@ bool add_account() {
     kit::msg_stop("Registro ya existe", kErrorTitle);
     return false;
   }
-  if (!balances.append(code)) {
-    kit::msg_stop(balances.error(), kErrorTitle);
+  const uint32_t cards_before = m->record_count(), names_before = n->record_count();
+  const std::string record = account_add_path(m->table().path());
+  if (!write_account_add(record, {code, cards_before, names_before, balances.count(), balances.files()})) {
+    kit::msg_stop("No se pudo escribir el registro " + record + ". No se incluyó la cuenta.", kErrorTitle);
     return false;
   }
-  const uint32_t cards_before = m->record_count(), names_before = n->record_count();
+  if (!balances.append(code)) {
+    if (balances.taken_back()) remove_record_file(record);
+    kit::msg_stop(balances.error() + (balances.taken_back() ? "" : "\n" + std::string(kTakenBackLater)), kErrorTitle);
+    return false;
+  }
   std::string failure;
   try {
     const uint32_t name = append_name(*n);
@@ -151,15 +142,20 @@ bool add_account() {
   } catch (const std::exception& e) {
     failure = std::string("No se pudo grabar la cuenta:\n") + e.what();
   }
-  if (failure.empty()) return true;
+  if (failure.empty()) {
+    remove_record_file(record);
+    return true;
+  }
   // What was written goes back: the card, the name, the balance records.
+  // What stays is the record's to undo at the next opening.
   std::string kept;
-  if (!delete_written(*m, cards_before, code)) kept += "\n" + m->table().path();
-  if (!delete_written(*n, names_before, code)) kept += "\n" + n->table().path();
+  if (!delete_added(*m, cards_before, code)) kept += "\n" + m->table().path();
+  if (!delete_added(*n, names_before, code)) kept += "\n" + n->table().path();
   kept += balances.take_back();
+  if (kept.empty()) remove_record_file(record);
   kit::msg_stop(failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó la cuenta."
                                         : "\nNo se pudo retirar lo grabado en:" + kept +
-                                              "\nNo se incluyó la cuenta; los saldos deben reconstruirse."),
+                                              "\nNo se incluyó la cuenta. " + kTakenBackLater),
                 kErrorTitle);
   return false;
 }
@@ -231,7 +227,11 @@ void ZQEDCON() {
   if (!W().find_alias("MAESTRO") || !W().find_alias("NOMBRE")) common::ZQABRE();
   dbf::WorkArea* m = area_of("MAESTRO");
   dbf::WorkArea* n = area_of("NOMBRE");
-  if (!m || !n || !open_current_balances(kBalances)) return;
+  if (!m || !n) return;
+  // An account left half added (a terminal killed meanwhile) is undone
+  // before its balance records are shown or counted.
+  if (!tell_account_settled(settle_account_add(*m, *n, ""))) return;
+  if (!open_current_balances(kBalances)) return;
   dbf::WorkArea* b = area_of(kBalances);
   m->clear_relations();
   m->add_relation(n->number(), xb::compile_block("Str(APU_NOM,5,0)"), "Str(APU_NOM,5,0)");

@@ -16,6 +16,9 @@
 // - MODE "die-any-N": the process kills itself at its N-th file write of
 //   any file; with N 0 it posts and writes how many writes it made to
 //   FOLDER/writes.
+// As `test_accounting --add-account FOLDER N` it adds the account 51 in the
+// chart of FOLDER/EMP instead (chart_add.h), killed at its N-th file write;
+// with N 0 it writes how many writes the add made to FOLDER/writes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -26,11 +29,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "accounting/accounting.h"
+#include "accounting/chart_add.h"
 #include "accounting/hooks.h"
 #include "accounting/ledger_folder.h"
 #include "dbf/os_file.h"
+#include "dbf/workareas.h"
 #include "program_layers.h"
 #include "xbase/functions.h"
 
@@ -85,6 +91,21 @@ int post_as_second_terminal(const std::string& folder, const std::string& mode) 
   return 0;
 }
 
+int add_account_killed(const std::string& folder, int kill_at) {
+  ledgertest::LedgerFolder::enter(folder);
+  int writes = 0;
+  dbf::write_fault_hook = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+    if (++writes == kill_at) ::raise(SIGKILL);
+    return 0;
+  };
+  std::vector<std::string> told;
+  ledgertest::add_in_chart("51", "GASTOS GENERALES", told);
+  dbf::write_fault_hook = nullptr;
+  dbf::workareas().close_all();
+  if (kill_at == 0) std::ofstream(folder + "/writes") << writes;
+  return told.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +118,7 @@ int main(int argc, char** argv) {
   });
   accounting::init_accounting();
   if (argc == 4 && std::strcmp(argv[1], "--post") == 0) return post_as_second_terminal(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--add-account") == 0) return add_account_killed(argv[2], std::atoi(argv[3]));
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -16,15 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "accounting/balance_append.h"
-#include "accounting/chart_of_accounts.h"
+#include "accounting/chart_add.h"
 #include "accounting/entry_save.h"
 #include "accounting/ledger_checker.h"
 #include "accounting/ledger_folder.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "kit/scripted_user.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -258,33 +256,10 @@ void changed_voucher_after_success(LedgerFolder& f) {
 // record in the files of periods 00 and 01.
 void chart_setup(LedgerFolder& f) {
   f.add_account("11");
-  dbf::Table::create("EMP/ZQNOM.DBF", {{"NOMBRE", 'C', 25, 0, 0}, {"CODIGO", 'C', 20, 0, 0}, {"APL", 'C', 1, 0, 0}});
-  // The balance bag the chart opens with exists already, as in a company.
-  dbf::workareas().select(0);
-  ASSERT_TRUE(accounting::open_current_balances("DAACON"));
-  dbf::workareas().close_all();
+  ledgertest::prepare_chart(f);
 }
 
-void add_account_in_chart(LedgerFolder& f) {
-  dbf::WorkAreas& w = dbf::workareas();
-  w.close_all();
-  w.select(0);
-  dbf::WorkArea& m = w.open("EMP/ZQMAE.DBF", "MAESTRO", {true});
-  m.order_list_add("EMP/ZQMAEX1.CDX");
-  m.set_order(1);
-  w.select(0);
-  w.open("EMP/ZQNOM.DBF", "NOMBRE", {true});
-  if (!accounting::open_current_balances("DAACON")) return;
-  w.select(m.number());
-  // A failed write is told in a message the user accepts; a run that goes
-  // through shows none, and that expectation is left unmet.
-  kit::ScriptedUser user;
-  user.on("FICHACON").set(11, "51").set(13, "GASTOS GENERALES").press("&Aceptar");
-  user.on("MSGSTOP").call([&f](kit::WindowView& v) { f.messages().push_back(v.describe()); }).press("&Aceptar");
-  accounting::ZQINCCON();
-  EXPECT_EQ(user.failures().size(), user.pending()) << user.report();
-  EXPECT_LE(user.pending(), 1u) << user.report();
-}
+void add_account_in_chart(LedgerFolder& f) { ledgertest::add_in_chart("51", "GASTOS GENERALES", f.messages()); }
 
 LedgerFolder* adding_in = nullptr;
 
