@@ -435,6 +435,10 @@ void Grid::set_current(int row) {
   v->setCurrentIndex(index);
   v->scrollTo(index);
 }
+Grid& Grid::on_right_click(Action a) {
+  if (c_) c_->on_right_click = std::move(a);
+  return *this;
+}
 Grid& Grid::on_change(Action a) {
   if (c_) c_->on_change = std::move(a);
   return *this;

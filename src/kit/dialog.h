@@ -55,6 +55,7 @@ struct Access;  // the kit's own files reach the Qt side through it
 
 class Painter;
 class DataGrid;
+class TTreeView;
 
 // What every control offers.
 class Control {
@@ -214,6 +215,27 @@ class Grid : public Control {
   Grid& on_change(Action action);
   Grid& on_activate(Action action);  // Enter or a double click
   Grid& colors(Color selected_text, Color selected_back, Color heading_text, Color heading_back);
+  Grid& on_right_click(Action action);  // a right click on a row
+};
+
+// A tree view (tree_view.h) shown in the dialog. The view belongs to the
+// caller and must outlive the dialog; the control draws it and hands it the
+// user's keys, clicks and pointer moves.
+class Tree : public Control {
+ public:
+  using Control::Control;
+  TTreeView* view() const;
+  Tree& on_right_click(std::function<void(int row)> action);
+};
+
+// A bar the user drags sideways to share the width between the controls on
+// its left and those on its right; neither side shrinks below `min_width`.
+class Splitter : public Control {
+ public:
+  using Control::Control;
+  Splitter& between(const std::vector<int>& left_ids, const std::vector<int>& right_ids, int min_width = 60);
+  // Moves the bar by dx pixels as a drag would (clamped); returns the move made.
+  int drag(int dx);
 };
 
 // A month calendar. Dates are day numbers (xb::Value::d()).
@@ -273,6 +295,8 @@ class Controls {
   Grid grid(int id);
   DataGrid data_grid(int id);  // kit/data_grid.h
   Calendar calendar(int id);
+  Tree tree(int id, TTreeView& view);
+  Splitter splitter(int id);
 
   // Any control of the dialog by number (declared or from the template);
   // an empty handle when there is none.

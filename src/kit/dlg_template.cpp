@@ -34,7 +34,7 @@ std::string lower(std::string s) {
 bool known_kind(const std::string& k) {
   static const char* kinds[] = {"say", "get", "memo", "button", "bmpbutton", "check", "radio",
                                 "combo", "list", "folder", "bitmap", "group", "line", "meter",
-                                "canvas", "grid", "calendar", "browse"};
+                                "canvas", "grid", "calendar", "browse", "tree", "splitter"};
   for (const char* x : kinds)
     if (k == x) return true;
   return false;

@@ -25,6 +25,8 @@
 //   desktop.h       the screen's client area; own windows brought to the front by title
 //   dialog_object.h dialogs held in xBase values
 //   routines.h      the kit's routines by name (MSGINFO, ...)
+//   tree_view.h     the tree view's nodes and rows (tree_link.h), shown by
+//                   Controls::tree; tree_draw.h its row painter
 //
 // Text is CP1252 everywhere in these interfaces; the kit converts at the
 // Qt edge. Everything runs on the one GUI thread.
@@ -57,5 +59,8 @@
 #include "kit/single_instance.h"
 #include "kit/text_lines_source.h"
 #include "kit/timer.h"
+#include "kit/tree_draw.h"
+#include "kit/tree_link.h"
+#include "kit/tree_view.h"
 #include "kit/window_view.h"
 #include "kit/work_area_source.h"

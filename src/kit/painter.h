@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/color.h"
+#include "kit/pixel_image.h"
 
 namespace kit {
 
@@ -24,6 +25,10 @@ class Painter {
   virtual int text_width(const std::string& text) const = 0;
   virtual int text_height() const = 0;
   virtual void image(int x, int y, const std::string& file) = 0;
+  // A bitmap already loaded (tree bitmaps, masked to the background).
+  virtual void pixels(int x, int y, const PixelImage& img) { (void)x, (void)y, (void)img; }
+  // One pixel: dotted lines are drawn a pixel at a time.
+  virtual void dot(int x, int y, Color c) { fill(x, y, 1, 1, c); }
 };
 
 }  // namespace kit

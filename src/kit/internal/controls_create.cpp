@@ -18,6 +18,8 @@
 #include <map>
 
 #include "kit/internal/dialog_impl.h"
+#include "kit/internal/splitter_widget.h"
+#include "kit/internal/tree_widget.h"
 #include "kit/internal/edit_setup.h"
 #include "kit/internal/data_grid_widget.h"
 #include "kit/internal/grid_model.h"
@@ -82,7 +84,7 @@ constexpr KindName kKinds[] = {
     {Kind::Combo, "combo"}, {Kind::List, "list"}, {Kind::Folder, "folder"},
     {Kind::Bitmap, "bitmap"}, {Kind::Group, "group"}, {Kind::Line, "line"},
     {Kind::Meter, "meter"}, {Kind::Canvas, "canvas"}, {Kind::Grid, "grid"}, {Kind::DataGrid, "browse"},
-    {Kind::Calendar, "calendar"}};
+    {Kind::Calendar, "calendar"}, {Kind::Tree, "tree"}, {Kind::Splitter, "splitter"}};
 
 std::vector<std::string> split_items(const std::string& text) {
   std::vector<std::string> out;
@@ -350,6 +352,10 @@ QWidget* make_grid(ControlImpl* c, QWidget* parent) {
     if (c->on_activate) guarded(c->on_activate);
   });
   view->installEventFilter(new EnterFilter(view, c));
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(view, &QWidget::customContextMenuRequested, view, [c](const QPoint&) {
+    if (c->on_right_click) guarded(c->on_right_click);
+  });
   return view;
 }
 
@@ -391,6 +397,8 @@ const std::map<Kind, WidgetMaker>& widget_makers() {
       {Kind::Grid, make_grid},
       {Kind::DataGrid, [](ControlImpl*, QWidget* parent) -> QWidget* { return new DataGridWidget(parent); }},
       {Kind::Calendar, make_calendar},
+      {Kind::Tree, [](ControlImpl*, QWidget* parent) -> QWidget* { return new TreeWidget(parent); }},
+      {Kind::Splitter, [](ControlImpl* c, QWidget* parent) -> QWidget* { return new SplitterWidget(c, parent); }},
   };
   return t;
 }
@@ -500,6 +508,12 @@ std::string value_text(const ControlImpl* c) {
     }
     case Kind::Folder:
       return std::to_string(static_cast<QTabWidget*>(c->widget)->currentIndex() + 1);
+    case Kind::Tree: {
+      // The selected row's text.
+      const TTreeView* v = static_cast<const TreeWidget*>(c->widget)->view();
+      const TTreeLink* l = v ? v->GetLinkAt(v->GetCurSel()) : nullptr;
+      return l ? l->TreeItem.GetText() : std::string();
+    }
     case Kind::DataGrid: {
       // The rows in view, one a line, the current one marked ">".
       const auto* g = static_cast<const DataGridWidget*>(c->widget);

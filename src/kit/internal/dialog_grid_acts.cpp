@@ -5,6 +5,7 @@
 
 #include "kit/internal/data_grid_widget.h"
 #include "kit/internal/dialog_impl.h"
+#include "kit/internal/kit_window.h"
 #include "kit/internal/qtext.h"
 #include "xbase/keys.h"
 
@@ -26,6 +27,16 @@ void click(QWidget* w, QPoint at, Qt::MouseButton button, bool twice) {
 bool DialogImpl::grid_act(int id, GridAct act, int column, const std::string& text, std::string& error) {
   ControlImpl* c = usable_control(id, error);
   if (!c) return false;
+  // A plain grid answers a right or double click on its current row.
+  if (c->kind == Kind::Grid && (act == GridAct::RightClick || act == GridAct::DoubleClick)) {
+    Action& a = act == GridAct::RightClick ? c->on_right_click : c->on_activate;
+    if (!a) {
+      error = "la rejilla " + std::to_string(id) + " no responde a ese clic";
+      return false;
+    }
+    guarded(a);
+    return true;
+  }
   if (c->kind != Kind::DataGrid) {
     error = "el control " + std::to_string(id) + " no es una rejilla de datos";
     return false;

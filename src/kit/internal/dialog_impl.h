@@ -26,7 +26,7 @@
 namespace kit::detail {
 
 enum class Kind { Say, Get, Memo, Button, BmpButton, Check, Radio, Combo, List, Folder, Bitmap,
-                  Group, Line, Meter, Canvas, Grid, Calendar, DataGrid };
+                  Group, Line, Meter, Canvas, Grid, Calendar, DataGrid, Tree, Splitter };
 
 const char* kind_name(Kind k);
 std::optional<Kind> kind_of(const std::string& name);
@@ -48,7 +48,7 @@ struct ControlImpl {
   Picture picture;
   xb::Value like;            // the bound value's last known value (type, width)
   Check valid, when;
-  Action action, on_change, on_activate;
+  Action action, on_change, on_activate, on_right_click;
   std::function<void(const std::string&)> on_typing;  // gets: each user edit
   Action on_save_key;  // gets: Ctrl+W
   bool cancel = false;

@@ -21,6 +21,7 @@
 #include "kit/internal/kit_dialog.h"
 #include "kit/internal/qt_keys.h"
 #include "kit/internal/qtext.h"
+#include "kit/internal/tree_widget.h"
 #include "kit/keyboard.h"
 
 namespace kit::detail {
@@ -68,6 +69,15 @@ std::vector<ControlView> DialogImpl::controls() const {
         auto* model = static_cast<QTableView*>(c->widget)->model();
         for (int col = 0; col < model->columnCount(); ++col)
           v.text += (col ? "|" : "") + from_q(model->headerData(col, Qt::Horizontal).toString());
+        break;
+      }
+      case Kind::Tree: {
+        // The rows in view, one a line.
+        const TTreeView* t = static_cast<const TreeWidget*>(c->widget)->view();
+        if (!t) break;
+        const int shown = c->widget->height() / std::max(1, t->RowHeight()) + 1;
+        for (int r = t->GetTopIndex(); r < t->nCount() && r < t->GetTopIndex() + shown; ++r)
+          v.text += (v.text.empty() ? "" : "\n") + t->GetLinkAt(r)->TreeItem.GetText();
         break;
       }
       default: v.text = c->caption; break;
@@ -187,6 +197,23 @@ bool DialogImpl::set_control(int id, const std::string& text, std::string& error
       if (row < 0 || row >= model->rowCount()) break;
       view->setFocus();
       view->setCurrentIndex(model->index(row, 0));
+      return true;
+    }
+    case Kind::Tree: {
+      // Digits: the row number (from 1); else the first row showing the text.
+      TTreeView* t = static_cast<TreeWidget*>(c->widget)->view();
+      if (!t) break;
+      int row = -1;
+      if (all_digits(text)) row = std::stoi(text) - 1;
+      for (int r = 0; r < t->nCount() && row < 0; ++r)
+        if (fold(t->GetLinkAt(r)->TreeItem.GetText()).find(fold(text)) != std::string::npos) row = r;
+      if (row < 0 || row >= t->nCount()) {
+        error = "ninguna fila del árbol muestra \"" + text + "\"";
+        return false;
+      }
+      c->widget->setFocus();
+      t->SetCurSel(row);
+      guarded([t] { t->Change(); });
       return true;
     }
     case Kind::Calendar: {

@@ -147,6 +147,21 @@ void QtPainter::image(int x, int y, const std::string& file) {
   if (!pm.isNull()) p_.drawPixmap(x, y, pm);
 }
 
+void QtPainter::pixels(int x, int y, const PixelImage& img) {
+  if (img.empty()) return;
+  QImage q(img.w, img.h, QImage::Format_RGB32);
+  for (int j = 0; j < img.h; ++j)
+    for (int i = 0; i < img.w; ++i) {
+      const Color c = img.at(i, j);
+      q.setPixel(i, j, qRgb(c.r, c.g, c.b));
+    }
+  p_.drawImage(x, y, q);
+}
+void QtPainter::dot(int x, int y, Color c) {
+  p_.setPen(qcolor(c));
+  p_.drawPoint(x, y);
+}
+
 std::unique_ptr<Painter> painter_on(QPainter& p, int width, int height) {
   return std::make_unique<QtPainter>(p, width, height);
 }

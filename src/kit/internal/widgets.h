@@ -72,6 +72,8 @@ class QtPainter : public Painter {
   int text_width(const std::string& t) const override;
   int text_height() const override;
   void image(int x, int y, const std::string& file) override;
+  void pixels(int x, int y, const PixelImage& img) override;
+  void dot(int x, int y, Color c) override;
 
  private:
   std::optional<QPainter> own_;  // engaged when painting a widget
