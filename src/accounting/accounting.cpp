@@ -4,9 +4,11 @@
 #include "accounting/account_validators.h"
 #include "accounting/budgets.h"
 #include "accounting/chart_of_accounts.h"
+#include "accounting/chart_tree.h"
 #include "accounting/chart_scripts.h"
 #include "accounting/counters_dialog.h"
 #include "accounting/journal_entry.h"
+#include "accounting/other_reports_tree.h"
 #include "accounting/pending_guard.h"
 #include "accounting/posting.h"
 #include "accounting/posting_picker.h"
@@ -51,6 +53,8 @@ void init_accounting() {
   if (done) return;
   done = true;
   guard_pending_journal();
+  register_chart_tree_functions();
+  register_other_reports_functions();
   xb::register_functions({
       {"ZQCON43", [](xb::Args&) { ZQCON43(); return xb::Value(); }},
       {"VALIDCODCONT", [](xb::Args& a) { return Value::logical(VALIDCODCONT(common::text_arg(a, 0))); }},

@@ -201,6 +201,21 @@ class FrameImpl : public KitWindow {
     return false;
   }
   bool choose_menu(const std::string& path, std::string& error) override {
+    // An item of a bar button's pop-up on screen, as the user clicks it:
+    // the pop-up closes, then the item acts.
+    for (const auto& p : popups) {
+      if (!p->menu || !p->menu->isVisible()) continue;
+      for (const auto& c : p->children) {
+        if (!c->action || fold(c->text) != fold(path)) continue;
+        if (!c->action->isEnabled()) {
+          error = "la opción \"" + path + "\" está deshabilitada";
+          return false;
+        }
+        p->menu->hide();
+        c->action->trigger();
+        return true;
+      }
+    }
     MenuNode* node = find_node(path, &error);
     if (!node) return false;
     if (node->menu) {

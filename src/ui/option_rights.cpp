@@ -41,6 +41,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQINI11", {"V40", 2}, "Cambio de Período"},
       {"ZQINI51", {"V40", 3}, "Configurar impresora"},
       {"ZQINI54", {"V40", 4}, "Tabla de IVA"},
+      {"ARBOLLIBAUX", {"V40", 6}, "Plan Unico de Cuentas"},
       {"ZQCON31", {"V19", 1}, "Plan de Cuentas"},
       {"ZQCON33", {"V19", 2}, "Presupuestos"},
       {"ZQCON34", {"V19", 3}, "Bodegas"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "dbf/workareas.h"
 #include "kit/painter.h"
@@ -46,8 +47,15 @@ std::string value_text(const Value& v, const std::string& picture) {
   }
 }
 
-// Prints every record of `area` from the top, one column per field.
-std::string print_listing(dbf::WorkArea& a, const Listing& l) {
+// The columns and rows a listing prints: headings with their widths in
+// characters, and the rows one after the other (false once there are none).
+struct ListingRows {
+  std::vector<std::string> headings;
+  std::vector<int> chars;
+  std::function<bool(std::vector<std::string>& cells)> next;
+};
+
+std::string print_rows(const Listing& l, ListingRows& rows) {
   const std::string file = listing_file(l.file_name);
   // The terminal's folder is made by the options that use it first; a
   // listing asked for before them still has a place to go.
@@ -56,7 +64,6 @@ std::string print_listing(dbf::WorkArea& a, const Listing& l) {
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   auto doc = kit::PrintDocument::pdf(file, 150);
   if (!doc) return {};
-  dbf::AreaSelect here(dbf::workareas(), a.number());
   // The painter belongs to the page being drawn: asked for afresh after
   // every page break.
   auto P = [&]() -> kit::Painter& { return doc->painter(); };
@@ -66,8 +73,7 @@ std::string print_listing(dbf::WorkArea& a, const Listing& l) {
   const int line = P().text_height() + 4;
   const int char_w = std::max(1, P().text_width("X"));
   std::vector<int> widths;
-  for (const auto& f : a.fields())
-    widths.push_back(char_w * (std::max<int>(static_cast<int>(f.name.size()), std::min(f.width, 30)) + 1));
+  for (int c : rows.chars) widths.push_back(char_w * (c + 1));
   int page = 0, y = 0;
   auto page_start = [&] {
     if (page > 0) doc->end_page();
@@ -84,8 +90,8 @@ std::string print_listing(dbf::WorkArea& a, const Listing& l) {
     y += 3;
     int x = margin;
     P().set_font(l.face, 9, true);
-    for (size_t i = 0; i < a.fields().size(); ++i) {
-      P().text(x, y, a.fields()[i].name, kit::rgb(0, 0, 0));
+    for (size_t i = 0; i < rows.headings.size(); ++i) {
+      P().text(x, y, rows.headings[i], kit::rgb(0, 0, 0));
       x += widths[i];
     }
     y += line;
@@ -96,17 +102,39 @@ std::string print_listing(dbf::WorkArea& a, const Listing& l) {
     P().text(margin, bottom, l.page_label + number, kit::rgb(0, 0, 0));
   };
   page_start();
-  for (a.go_top(); !a.eof(); a.skip(1)) {
+  std::vector<std::string> cells;
+  while (rows.next(cells)) {
     if (y + line > bottom - line) page_start();
     int x = margin;
-    for (size_t i = 0; i < a.fields().size(); ++i) {
-      P().text(x, y, value_text(a.get(static_cast<int>(i)), l.numeric_picture), kit::rgb(0, 0, 0));
+    for (size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
+      P().text(x, y, cells[i], kit::rgb(0, 0, 0));
       x += widths[i];
     }
     y += line;
   }
-  a.go_top();
   return doc->finish() ? file : std::string();
+}
+
+// Prints every record of `area` from the top, one column per field.
+std::string print_listing(dbf::WorkArea& a, const Listing& l) {
+  dbf::AreaSelect here(dbf::workareas(), a.number());
+  ListingRows rows;
+  for (const auto& f : a.fields()) {
+    rows.headings.push_back(f.name);
+    rows.chars.push_back(std::max<int>(static_cast<int>(f.name.size()), std::min(f.width, 30)));
+  }
+  a.go_top();
+  rows.next = [&](std::vector<std::string>& cells) {
+    if (a.eof()) return false;
+    cells.clear();
+    for (size_t i = 0; i < a.fields().size(); ++i)
+      cells.push_back(value_text(a.get(static_cast<int>(i)), l.numeric_picture));
+    a.skip(1);
+    return true;
+  };
+  const std::string file = print_rows(l, rows);
+  a.go_top();
+  return file;
 }
 
 dbf::WorkArea* area_of(const Value& grid) {
@@ -135,6 +163,32 @@ std::string REPORT(const Value& grid) {
   l.page_label = "Page: ";
   l.page_three_digits = true;
   return print_listing(*a, l);
+}
+
+std::string REPORT(const std::string& title, const std::vector<std::string>& headings,
+                   const std::vector<std::vector<std::string>>& rows) {
+  Listing l;
+  l.file_name = "Report";
+  l.title = title;
+  l.header = {now_text("Fecha: ", ", Hora: "), xb::alltrim_text(xb::get_var("G_EMPRESA").s())};
+  l.page_label = "Página: ";
+  ListingRows out;
+  out.headings = headings;
+  for (size_t c = 0; c < headings.size(); ++c) {
+    int widest = static_cast<int>(headings[c].size());
+    for (const auto& r : rows)
+      if (c < r.size()) widest = std::max(widest, static_cast<int>(xb::rtrim_text(r[c]).size()));
+    out.chars.push_back(std::min(widest, 40));
+  }
+  size_t next = 0;
+  out.next = [&](std::vector<std::string>& cells) {
+    if (next >= rows.size()) return false;
+    cells.clear();
+    for (const auto& c : rows[next]) cells.push_back(xb::rtrim_text(c));
+    ++next;
+    return true;
+  };
+  return print_rows(l, out);
 }
 
 std::string REPMIBRW(const Value& grid, const std::string& title) {

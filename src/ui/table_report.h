@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "xbase/value.h"
 
@@ -18,6 +19,10 @@ std::string listing_file(const std::string& name);
 // Both return the file printed, empty when nothing was.
 std::string REPORT(const xb::Value& grid);
 std::string REPMIBRW(const xb::Value& grid, const std::string& title = {});
+// The listing of the rows a grid of cells shows (a grid the caller fills,
+// not a table), under `title` with the company's name.
+std::string REPORT(const std::string& title, const std::vector<std::string>& headings,
+                   const std::vector<std::vector<std::string>>& rows);
 
 void register_table_report_functions();
 

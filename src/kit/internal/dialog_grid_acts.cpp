@@ -6,6 +6,7 @@
 #include "kit/internal/data_grid_widget.h"
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/kit_window.h"
+#include "kit/internal/tree_widget.h"
 #include "kit/internal/qtext.h"
 #include "xbase/keys.h"
 
@@ -35,6 +36,20 @@ bool DialogImpl::grid_act(int id, GridAct act, int column, const std::string& te
       return false;
     }
     guarded(a);
+    return true;
+  }
+  // A tree view: the click lands on its selected row.
+  if (c->kind == Kind::Tree && (act == GridAct::RightClick || act == GridAct::DoubleClick)) {
+    auto* t = static_cast<TreeWidget*>(c->widget);
+    TTreeView* v = t->view();
+    if (!v || v->GetCurSel() < 0) {
+      error = "el árbol " + std::to_string(id) + " no tiene una fila elegida";
+      return false;
+    }
+    t->setFocus();
+    const int y = (v->GetCurSel() - v->GetTopIndex()) * v->RowHeight() + 2;
+    if (act == GridAct::DoubleClick) guarded([&] { v->LDblClick(v->nIndent, y); });
+    else if (t->right_click) guarded([&] { t->right_click(v->GetCurSel()); });
     return true;
   }
   if (c->kind != Kind::DataGrid) {

@@ -167,7 +167,7 @@ void TreeWidget::show_tip(const Rect& where, const std::string& text) {
   pal.setColor(QPalette::Window, QColor(255, 255, 225));
   pal.setColor(QPalette::WindowText, Qt::black);
   tip->setPalette(pal);
-  tip->setFont(make_font("Ms Sans Serif", 8, false));
+  tip->setFont(font());
   tip->setContentsMargins(2, 0, 0, 0);
   const QPoint at = viewport()->mapTo(top, QPoint(where.x, where.y));
   tip->setGeometry(at.x(), at.y(), std::max(where.w, tip->fontMetrics().horizontalAdvance(q(text)) + 7),
