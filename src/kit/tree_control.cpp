@@ -16,6 +16,12 @@ Tree Controls::tree(int id, TTreeView& view) {
   return Tree(c);
 }
 
+Tree TTreeView::Redefine(int id, Controls& where) { return where.tree(id, *this); }
+
+void TTreeView::Display() {
+  if (screen_) screen_->redraw();
+}
+
 Splitter Controls::splitter(int id) {
   return Splitter(d_ ? d_->declare(id, Kind::Splitter, folder_, page_) : nullptr);
 }

@@ -28,6 +28,9 @@ TTreeView::TTreeView(Options o) : opts(std::move(o)) {
 
 TTreeView::~TTreeView() { Destroy(); }
 
+std::unique_ptr<TTreeView> TTreeView::New() { return std::make_unique<TTreeView>(); }
+std::unique_ptr<TTreeView> TTreeView::New(Options o) { return std::make_unique<TTreeView>(std::move(o)); }
+
 TTreeLink* TTreeView::own(std::unique_ptr<TTreeLink> link) {
   links_.push_back(std::move(link));
   return links_.back().get();

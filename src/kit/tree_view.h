@@ -27,6 +27,8 @@
 namespace kit {
 
 class Painter;
+class Tree;
+class Controls;
 
 // The screen side of a tree view (kit/internal/tree_widget.cpp).
 class TreeScreen {
@@ -91,6 +93,14 @@ class TTreeView {
   ~TTreeView();
   TTreeView(const TTreeView&) = delete;
   TTreeView& operator=(const TTreeView&) = delete;
+
+  // A view with its options (the place and window come with Redefine).
+  static std::unique_ptr<TTreeView> New();
+  static std::unique_ptr<TTreeView> New(Options o);
+  // Shows the view as control `id` of a dialog (or folder page): the
+  // dialog's handle on it, as Controls::tree gives.
+  Tree Redefine(int id, Controls& where);
+  void Display();  // repaints the rows shown
 
   // The links live as long as the view.
   TTreeLink* own(std::unique_ptr<TTreeLink> link);

@@ -39,7 +39,7 @@ struct TreeDialog {
     tree.nTreeStyle = style;
     fill(tree);
     dlg.default_size(560, 300);
-    control = dlg.tree(101, tree);
+    control = tree.Redefine(101, dlg);
     control.place(8, 8, 260, 240);
     split = dlg.splitter(102);
     split.between({101}, {103}).place(268, 8, 6, 240);
