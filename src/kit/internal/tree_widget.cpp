@@ -196,7 +196,9 @@ void TreeWidget::open_editor(const Rect& where, const std::string& text) {
   ed->setText(q(text));
   ed->setGeometry(where.x, where.y, where.w, where.h);
   editor_right_ = viewport()->width();
-  ed->selectAll();
+  // All selected with the cursor at the start, so the label shows and
+  // not the blanks that pad it.
+  ed->setSelection(static_cast<int>(ed->text().size()), -static_cast<int>(ed->text().size()));
   ed->installEventFilter(this);
   QObject::connect(ed, &QLineEdit::textEdited, ed, [this, ed](const QString& t) {
     if (!view_) return;
