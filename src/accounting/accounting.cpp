@@ -9,6 +9,7 @@
 #include "accounting/counters_dialog.h"
 #include "accounting/journal_entry.h"
 #include "accounting/other_reports_tree.h"
+#include "accounting/ledger_reports.h"
 #include "accounting/pending_guard.h"
 #include "accounting/posting.h"
 #include "accounting/posting_picker.h"
@@ -55,6 +56,7 @@ void init_accounting() {
   guard_pending_journal();
   register_chart_tree_functions();
   register_other_reports_functions();
+  register_ledger_reports();
   xb::register_functions({
       {"ZQCON43", [](xb::Args&) { ZQCON43(); return xb::Value(); }},
       {"VALIDCODCONT", [](xb::Args& a) { return Value::logical(VALIDCODCONT(common::text_arg(a, 0))); }},

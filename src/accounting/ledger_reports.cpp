@@ -1,0 +1,51 @@
+#include "accounting/ledger_reports.h"
+
+#include "accounting/journal_report.h"
+#include "accounting/report_text.h"
+#include "accounting/subsidiary_ledger.h"
+#include "accounting/trial_balance.h"
+#include "common/routine_args.h"
+#include "xbase/functions.h"
+
+namespace accounting {
+
+namespace {
+
+using xb::Value;
+
+Value none(void (*fn)()) {
+  fn();
+  return Value();
+}
+
+}  // namespace
+
+void register_ledger_reports() {
+  xb::register_functions({
+      {"ZQCON51", [](xb::Args&) { return none(ZQCON51); }},
+      {"ZQCON42", [](xb::Args&) { return none(ZQCON42); }},
+      {"ZQHCON51", [](xb::Args&) { return none(ZQHCON51); }},
+      {"ZQDCON51", [](xb::Args&) { return none(ZQDCON51); }},
+      {"ZQPCON51", [](xb::Args&) { return none(ZQPCON51); }},
+      {"ZQFCON51", [](xb::Args&) { return none(ZQFCON51); }},
+      {"ZQCON53", [](xb::Args&) { return none(ZQCON53); }},
+      {"ZQHCON53", [](xb::Args&) { return none(ZQHCON53); }},
+      {"ZQDCON53", [](xb::Args&) { return none(ZQDCON53); }},
+      {"ZQPCON53", [](xb::Args&) { return none(ZQPCON53); }},
+      {"HCON53", [](xb::Args& a) {
+         for (const std::string& l : HCON53(common::text_arg(a, 0))) print_line(l);
+         return Value();
+       }},
+      {"ZQCON54", [](xb::Args&) { return none(ZQCON54); }},
+      {"ZQHCON54", [](xb::Args&) { return none(ZQHCON54); }},
+      {"ZQDCON54", [](xb::Args&) { return none(ZQDCON54); }},
+      {"ZQFCON54", [](xb::Args&) { return none(ZQFCON54); }},
+      {"PADRE", [](xb::Args& a) { return Value::str(PADRE(common::text_arg(a, 0))); }},
+      {"CAMBIA", [](xb::Args& a) {
+         return Value::str(CAMBIA(common::text_arg(a, 0), common::text_arg(a, 1), common::text_arg(a, 2)));
+       }},
+      {"CHECKESC", [](xb::Args&) { return Value::logical(CHECKESC()); }},
+  });
+}
+
+}  // namespace accounting
