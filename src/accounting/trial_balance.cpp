@@ -60,7 +60,7 @@ int indent(int level) { return level > 9 ? 9 : level; }
 
 }  // namespace
 
-TrialBalanceLayout lay_out_trial_balance(const std::vector<TrialCard>& cards, int shallowest) {
+TrialBalanceLayout lay_out_trial_balance(const std::vector<TrialCard>& cards, int shallowest, bool check_groups) {
   TrialBalanceLayout out;
   out.lines.resize(cards.size());
   std::vector<OpenGroup> open;
@@ -114,7 +114,7 @@ TrialBalanceLayout lay_out_trial_balance(const std::vector<TrialCard>& cards, in
   out.final_lines.push_back(blanks(53) + std::string(88, '-'));
   out.final_lines.push_back(blanks(17) + "TOTAL FINAL" + blanks(26) + four(out.opening, out.debits, out.credits));
   out.overflow = out.opening.overflow() || out.debits.overflow() || out.credits.overflow();
-  out.differs = !out.overflow && (out.top_opening.value() != out.opening.value() ||
+  out.differs = check_groups && !out.overflow && (out.top_opening.value() != out.opening.value() ||
                                   out.top_debits.value() != out.debits.value() ||
                                   out.top_credits.value() != out.credits.value());
   if (out.differs) {
@@ -168,7 +168,10 @@ void lay_out_from_here(dbf::WorkArea& chart) {
     records.push_back(chart.recno());
   }
   chart.go_to(first);
-  r->layout = lay_out_trial_balance(cards, shallowest);
+  // A range end cuts groups short of their accounts: only a listing that
+  // runs to the chart's end can hold its groups to the final total.
+  const std::string end = report_text("FINAL");
+  r->layout = lay_out_trial_balance(cards, shallowest, !end.empty() && end[0] == '\xFE');
   for (size_t i = 0; i < records.size(); ++i) r->by_record[records[i]] = i;
   run() = std::move(r);
 }

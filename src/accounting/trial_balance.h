@@ -36,8 +36,11 @@ struct TrialBalanceLayout {
 };
 
 // `shallowest`: the shallowest level shown (0: every level). Cards above it
-// (other than codes without points) are passed over.
-TrialBalanceLayout lay_out_trial_balance(const std::vector<TrialCard>& cards, int shallowest);
+// (other than codes without points) are passed over. `check_groups`: the
+// cards run to the chart's end, so the top groups must add up to the final
+// total.
+TrialBalanceLayout lay_out_trial_balance(const std::vector<TrialCard>& cards, int shallowest,
+                                         bool check_groups = true);
 
 // The column headings of the report.
 inline constexpr const char* kTrialBalanceHeading =

@@ -123,6 +123,11 @@ TEST(TrialBalanceLayout, LinesOnAGroupCardAreToldAsADifferenceWithTheGroups) {
   EXPECT_EQ(l.top_debits.value() - l.debits.value(), 500);
   ASSERT_EQ(l.final_lines.size(), 4u);
   EXPECT_NE(l.final_lines[3].find("DIFERENCIA"), std::string::npos);
+  // A range that ends before the chart does cuts groups short of their
+  // accounts: no warning then.
+  EXPECT_FALSE(accounting::lay_out_trial_balance({card("1.", 0, 900, 0), card("1.1.", 0, 900, 0), card("1.1.05", 0, 400, 0)},
+                                                 0, false)
+                   .differs);
   // A zero group prints nothing at all.
   for (const std::string& line : all_lines(l)) EXPECT_EQ(line.find("1.1.20."), std::string::npos) << line;
 }

@@ -1,0 +1,145 @@
+// The ledger's reports in the real program: in PRUEBA three "NT" vouchers
+// (cash, bank, income, expense, liability) are posted from the menu, then
+// the journal goes to the viewer, the ledger of 1.1.05.05 asks its criteria
+// and shows the account's balance brought forward and its closing, and the
+// trial balance from 1.1. goes to a file; what the user reads agrees with
+// the posted vouchers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/zq_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::ProgramCopy;
+using app_test::u8;
+
+void pending_vouchers(const ProgramCopy& folder) {
+  std::string t =
+      "field CODIGO C 20\nfield TIPO_COMP C 2\nfield COMPROBA C 8\nfield FECHA_COM D 8\nfield TIPO C 2\n"
+      "field NUMERO C 8\nfield CTA_DIR C 5\nfield DETALLE C 35\nfield MONTO N 18 2\nfield VENCE D 8\n"
+      "field APLICA C 1\nfield TF C 2\nfield DPTO C 3\n";
+  t += "row 1.1.05.05 | NT | 00000001 | 05-01-2026 | | | | VENTA DE CONTADO | 1000 | | | | CON\n";
+  t += "row 4.1.35.05 | NT | 00000001 | 05-01-2026 | | | | VENTA DE CONTADO | -1000 | | | | CON\n";
+  t += "row 5.1.05.06 | NT | 00000002 | 10-01-2026 | | | | PAGO DE NOMINA | 250.5 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000002 | 10-01-2026 | | | | PAGO DE NOMINA | -250.5 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000003 | 20-01-2026 | | | | PRESTAMO | 400 | | | | CON\n";
+  t += "row 2.2.05.05 | NT | 00000003 | 20-01-2026 | | | | PRESTAMO | -400 | | | | CON\n";
+  folder.write_table("PRUEBA/ZQPDTCON.DBF", t);
+  fs::remove(folder.file("PRUEBA/ZQPDCOX1.CDX"));
+}
+
+std::string png(const std::string& name) {
+  const fs::path dir = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+// The output choice, then this terminal's notice that it has no page
+// printer, which the viewer follows.
+std::string to_screen() {
+  return "window ALERT\n"
+         "  see \"¿ A dónde desea enviar el informe ?\"\n"
+         "  press \"Pantalla\"\n";
+}
+const char* const kNoPagePrinter =
+    "window MSGALERT\n"
+    "  see \"Debe seleccionar Impresora Normal\"\n"
+    "  press \"Aceptar\"\n";
+
+const std::string kLogIn =
+    "window DLG_PASSWORD\n"
+    "  set 11 \"admin\"\n"
+    "  set 13 \"secreto1\"\n"
+    "  press \"Ingresar\"\n";
+
+// One session in PRUEBA: the menu items chosen in order, then the windows
+// they open; the viewer is not modal, so each session ends with its report.
+app_test::RunResult session(const ProgramCopy& folder, bool first, const std::string& menus,
+                            const std::string& windows) {
+  const std::string scenario = (first ? app_test::kCreateAdmin : kLogIn) + app_test::kEnterPrueba +
+                               u8("window MAIN\n" + menus + "  press \"Cerrar la aplicación\"\n" + windows) +
+                               u8(app_test::kAnswerClosingQuestion);
+  return app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+}
+
+TEST(LedgerReportsScenario, PostedVouchersReadTheSameInTheJournalTheLedgerAndTheTrialBalance) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  pending_vouchers(folder);
+  auto r = session(folder, true,
+                   "  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n"
+                   "  menu \"Módulos/Contabilidad/Informes/Diario general\"\n",
+                   "window PACONTABIL\n"
+                   "  press \"Sel/Des todos\"\n"
+                   "  press \"Contabilizar\"\n"
+                   "window MSGINFO\n"
+                   "  see \"Asientos contabilizados: 3\"\n"
+                   "  press \"Aceptar\"\n" +
+                       to_screen() + kNoPagePrinter +
+                       "window LEAME\n"
+                       "  see \"DIARIO GENERAL\"\n"
+                       "  see \"TOTAL DOCUMENTO No. 00000002                      250.50                250.50\"\n"
+                       "  see \"TOTAL GENERAL     ----->                    1,650.50              1,650.50\"\n"
+                       "  png \"" + png("diario_general.png") + "\"\n"
+                       "  check-layout\n");
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  r = session(folder, false, "  menu \"Módulos/Contabilidad/Informes/Libro auxiliar\"\n",
+              "window LEER_DATOS\n"
+              "  see \"Digite Criterios\"\n"
+              "  see \"Salto por cuenta <S/N>\"\n"
+              "  see \"Agrupar por día <S/N>\"\n"
+              "  check-layout\n"
+              "  png \"" + png("libro_auxiliar_criterios.png") + "\"\n"
+              "  press \"Continuar\"\n" +
+                  to_screen() +
+                  "window ZQRANGO\n"
+                  "  set 102 \"1.1.10.05\"\n"
+                  "  set 104 \"=\"\n"
+                  "  press \"Continuar\"\n" +
+                  kNoPagePrinter +
+                  "window LEAME\n"
+                  "  see \"LIBRO AUXILIAR\"\n"
+                  "  see \"SALDO  ANTERIOR   -->\"\n"
+                  "  see \"TOTAL BANCOS NACIONALES                                                                     400.00                 250.50                 149.50\"\n"
+                  "  png \"" + png("libro_auxiliar.png") + "\"\n");
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  // A name of the program folder (the dialog takes 40 characters).
+  const std::string file = "balance.txt";
+  r = session(folder, false, "  menu \"Módulos/Contabilidad/Informes/Balance de comprobación\"\n",
+              "window ALERT\n"
+              "  press \"A&rchivo\"\n"
+              "window LEER_DATOS\n"
+              "  see \"Informe a un archivo\"\n"
+              "  set 101 \"" + file + "\"\n"
+              "  press \"Continuar\"\n"
+              "window ZQRANGO\n"
+              "  set 102 \"1.1.\"\n"
+              "  set 104 \"\"\n"
+              "  press \"Continuar\"\n" +
+                  std::string(kNoPagePrinter) +
+                  "window LEAME\n"
+                  "  see \"BALANCE DE COMPROBACION\"\n"
+                  "  png \"" + png("balance_comprobacion.png") + "\"\n");
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // The file holds the trial balance from the group 1.1.: no heading or
+  // total of 1., and the final total is the journal's.
+  const std::string text = app_test::read_file(folder.file(file));
+  EXPECT_NE(text.find("DESDE 1.1."), std::string::npos) << text;
+  EXPECT_EQ(text.find("* TOTAL *            ACTIVO"), std::string::npos) << text;
+  EXPECT_NE(text.find("* TOTAL *             DISPONIBLE                                       0.00              1,400.00"
+                      "                250.50              1,149.50"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("TOTAL FINAL" + std::string(26, ' ') + "                 0.00              1,650.50"
+                      "              1,650.50                  0.00"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
