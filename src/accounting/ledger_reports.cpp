@@ -1,6 +1,9 @@
 #include "accounting/ledger_reports.h"
 
+#include "accounting/chart_reports.h"
 #include "accounting/journal_report.h"
+#include "accounting/period_summary.h"
+#include "accounting/statements.h"
 #include "accounting/report_text.h"
 #include "accounting/subsidiary_ledger.h"
 #include "accounting/trial_balance.h"
@@ -40,6 +43,30 @@ void register_ledger_reports() {
       {"ZQHCON54", [](xb::Args&) { return none(ZQHCON54); }},
       {"ZQDCON54", [](xb::Args&) { return none(ZQDCON54); }},
       {"ZQFCON54", [](xb::Args&) { return none(ZQFCON54); }},
+      {"ZQCON52", [](xb::Args&) { return none(ZQCON52); }},
+      {"ZQHCON52", [](xb::Args&) { return none(ZQHCON52); }},
+      {"ZQDCON52", [](xb::Args&) { return none(ZQDCON52); }},
+      {"ZQFCON52", [](xb::Args&) { return none(ZQFCON52); }},
+      {"NEXTCON52", [](xb::Args&) { return none(NEXTCON52); }},
+      {"RESABRIR", [](xb::Args&) { return Value::logical(RESABRIR()); }},
+      {"ZQCON55", [](xb::Args&) { return none(ZQCON55); }},
+      {"ZQCON56", [](xb::Args&) { return none(ZQCON56); }},
+      {"ZQHCON55", [](xb::Args&) { return none(ZQHCON55); }},
+      {"ZQDCON55", [](xb::Args&) { return none(ZQDCON55); }},
+      {"ZQREPBAL", [](xb::Args& a) { ZQREPBAL(!a.empty() && a[0].is_logical() ? a[0].l() : true); return Value(); }},
+      {"BUSSALDO", [](xb::Args& a) { return cents_value(BUSSALDO(common::text_arg(a, 0))); }},
+      {"ZQESCBAL", [](xb::Args& a) { ZQESCBAL(common::text_arg(a, 0)); return Value(); }},
+      {"ZQCON57", [](xb::Args&) { return none(ZQCON57); }},
+      {"ZQHCON57", [](xb::Args&) { return none(ZQHCON57); }},
+      {"ZQDCON57", [](xb::Args&) { return none(ZQDCON57); }},
+      {"ZQCON59", [](xb::Args&) { return none(ZQCON59); }},
+      {"ZQHCON59", [](xb::Args&) { return none(ZQHCON59); }},
+      {"ZQDCON59", [](xb::Args&) { return none(ZQDCON59); }},
+      {"ZQFCON59", [](xb::Args&) { return none(ZQFCON59); }},
+      {"ZQCON5A", [](xb::Args&) { return none(ZQCON5A); }},
+      {"ZQHCON5A", [](xb::Args&) { return none(ZQHCON5A); }},
+      {"ZQDCON5A", [](xb::Args&) { return none(ZQDCON5A); }},
+      {"ZQFCON5A", [](xb::Args&) { return none(ZQFCON5A); }},
       {"PADRE", [](xb::Args& a) { return Value::str(PADRE(common::text_arg(a, 0))); }},
       {"CAMBIA", [](xb::Args& a) {
          return Value::str(CAMBIA(common::text_arg(a, 0), common::text_arg(a, 1), common::text_arg(a, 2)));

@@ -74,11 +74,13 @@ void LedgerBooks::post(const std::vector<Voucher>& vouchers) {
 }
 
 std::string LedgerBooks::run(const char* option, const char* from, const char* to,
-                             const std::function<void(kit::ScriptedUser&)>& before) {
+                             const std::function<void(kit::ScriptedUser&)>& before,
+                             const std::function<void(kit::ScriptedUser&)>& after) {
   std::filesystem::remove("PRUEBA/spool.txt");
   kit::ScriptedUser user;
   if (before) before(user);
   if (from) user.on("ZQRANGO").set(102, from).set(104, to).press("&Continuar");
+  if (after) after(user);
   xb::call_function(option);
   EXPECT_TRUE(user.done()) << option << ": " << user.report();
   return reporttest::spool_text();
@@ -98,7 +100,8 @@ std::vector<std::string> LedgerBooks::body(const std::string& spool) {
   bool heading = true;
   for (const std::string& l : lines) {
     if (heading) {
-      if (!l.empty() && l.find_first_not_of('-') == std::string::npos) heading = false;
+      const size_t first = l.find_first_not_of(' ');
+      if (first != std::string::npos && l.find_first_not_of('-', first) == std::string::npos) heading = false;
       continue;
     }
     std::string t = l;

@@ -32,9 +32,11 @@ class LedgerBooks : public reporttest::ReportTest {
   void post(const std::vector<Voucher>& vouchers);
   // Runs a report option; `from`/`to` answer the range dialog when the
   // report asks one.
-  // `before` answers the windows the option shows before the range.
+  // `before` answers the windows the option shows before the range,
+  // `after` those it shows after it.
   std::string run(const char* option, const char* from = nullptr, const char* to = "",
-                  const std::function<void(kit::ScriptedUser&)>& before = {});
+                  const std::function<void(kit::ScriptedUser&)>& before = {},
+                  const std::function<void(kit::ScriptedUser&)>& after = {});
   // The report's lines after its page heading (date and title lines vary).
   static std::vector<std::string> body(const std::string& spool);
 };

@@ -1,0 +1,26 @@
+// The balance sheet and the profit and loss statement built from the roots
+// of the chart (ZQREPBAL): the root codes kept in the company's parameters
+// table ZQWOR10, each root's second- and third-level groups with their
+// balances, the period's result carried into equity, and the totals.
+#pragma once
+
+#include <string>
+
+#include "accounting/cents.h"
+
+namespace accounting {
+
+// BUSSALDO: the balance of a group in the statement's period (opening +
+// debits - credits; for the profit and loss, less the first period's
+// opening: the movement of the range).
+Cents BUSSALDO(const std::string& code);
+// ZQESCBAL: one statement line, after a page break when the page is full.
+void ZQESCBAL(const std::string& line);
+
+void ZQREPBAL(bool balance_sheet);
+void ZQCON55();
+void ZQCON56();
+void ZQHCON55();
+void ZQDCON55();
+
+}  // namespace accounting

@@ -1,0 +1,159 @@
+// The period summary, the cash daybook, the chart of accounts, the level-3
+// groups and the statements from the chart's roots, over the sample company
+// after posted vouchers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dbf/work_area.h"
+#include "dbf/workareas.h"
+#include "ledger_books.h"
+#include "xbase/memvars.h"
+
+namespace {
+
+using ledgerreports::LedgerBooks;
+using ledgerreports::Voucher;
+using xb::Value;
+
+const std::vector<Voucher> kVouchers = {
+    {"NT", "00000001", 5, {{"1.1.05.05", 1000, "VENTA DE CONTADO"}, {"4.1.35.05", -1000, "VENTA DE CONTADO"}}},
+    {"NT", "00000002", 10, {{"5.1.05.06", 250.5, "PAGO DE NOMINA"}, {"1.1.10.05", -250.5, "PAGO DE NOMINA"}}},
+    {"NT", "00000003", 20, {{"1.1.10.05", 400, "PRESTAMO"}, {"2.2.05.05", -400, "PRESTAMO"}}},
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  return s;
+}
+
+const std::string* line_with(const std::vector<std::string>& lines, const std::string& text) {
+  for (const auto& l : lines)
+    if (l.find(text) != std::string::npos) return &l;
+  return nullptr;
+}
+
+// The last amount of a line ("1,149.50", "-400.00"), in cents.
+long long last_amount(const std::string& line) {
+  const size_t end = line.find_last_of("0123456789");
+  size_t start = line.find_last_of(' ', end);
+  std::string digits;
+  bool negative = false;
+  for (size_t i = start + 1; i <= end; ++i) {
+    if (line[i] == '-') negative = true;
+    if (line[i] >= '0' && line[i] <= '9') digits += line[i];
+  }
+  const long long v = std::stoll(digits);
+  return negative ? -v : v;
+}
+
+class MoreReports : public LedgerBooks {
+ protected:
+  // The balance file of `period` as a copy of period 01 whose record of
+  // `code` (record `record`) holds `debits` and the cumulative debits given.
+  void period_file(const std::string& period, uint32_t record, double debits, double accumulated) {
+    std::filesystem::copy_file("PRUEBA/ZQDAACON.01", "PRUEBA/ZQDAACON." + period,
+                               std::filesystem::copy_options::overwrite_existing);
+    dbf::WorkAreas& w = dbf::workareas();
+    const int before = w.selected();
+    w.select(0);
+    dbf::WorkArea& b = w.open("PRUEBA/ZQDAACON." + period, "PERIODO", {true, false, false});
+    b.go_to(record);
+    b.put(b.field_index("DEBITOS"), Value::num(debits, 18, 2));
+    b.put(b.field_index("CREDITOS"), Value::num(0, 18, 2));
+    b.put(b.field_index("SALDO_ANT"), Value::num(accumulated, 18, 2));
+    b.put(b.field_index("DEBITO_ACC"), Value::num(accumulated, 18, 2));
+    b.commit();
+    w.close(b.number());
+    w.select(before);
+  }
+};
+
+TEST_F(MoreReports, ThePeriodSummaryAddsEachPeriodAndTellsAStaleCarryForwardOrAMissingPeriod) {
+  // 1.1.05.05 is record 4 of the balance files: 100 of debits in each of
+  // the periods 03, 04 and 05.
+  period_file("03", 4, 100, 0);
+  period_file("04", 4, 100, 100);
+  period_file("05", 4, 100, 200);
+  auto periods = [](const char* from, const char* to) {
+    return [from, to](kit::ScriptedUser& user) {
+      user.on_title("Rango de Períodos").set(101, from).set(102, to).press("C&ontinuar");
+    };
+  };
+  auto body = LedgerBooks::body(run("ZQCON52", "1.1.05.05", "=", periods("3", "5")));
+  const std::string* line = line_with(body, "CAJA GENERAL");
+  ASSERT_NE(line, nullptr) << joined(body);
+  EXPECT_NE(line->find("300.00"), std::string::npos) << *line;
+  EXPECT_NE(line_with(body, "TOTALES"), nullptr);
+
+  // A posting to the closed period 04 that was not carried: the cumulative
+  // debits of 05 still say 200. The summary adds the periods and says so.
+  period_file("04", 4, 150, 100);
+  body = LedgerBooks::body(run("ZQCON52", "1.1.05.05", "=", periods("3", "5"), [](kit::ScriptedUser& user) {
+    user.on_title("Atención.....").see("no están al día").press("&Aceptar");
+  }));
+  line = line_with(body, "CAJA GENERAL");
+  ASSERT_NE(line, nullptr) << joined(body);
+  EXPECT_NE(line->find("350.00"), std::string::npos) << *line;
+
+  // Period 06 has no balance file.
+  run("ZQCON52", "1.1.05.05", "=", periods("3", "6"), [](kit::ScriptedUser& user) {
+    user.on_title("Atención.....").see("Período no encontrado: 06").press("&Aceptar");
+  });
+}
+
+TEST_F(MoreReports, TheCashDaybookTotalsEachThirdLevelParentInTheOrderItFirstOccurs) {
+  post(kVouchers);
+  const auto body = LedgerBooks::body(run("ZQCON59", "", "", nullptr));
+  std::vector<std::string> parents;
+  for (const auto& l : body)
+    if (!l.empty() && l[0] >= '0' && l[0] <= '9') parents.push_back(l.substr(0, l.find(' ')));
+  EXPECT_EQ(parents, (std::vector<std::string>{"1.1.05.", "4.1.35.", "5.1.05.", "1.1.10.", "2.2.05."})) << joined(body);
+  const std::string* totals = line_with(body, "TOTALES");
+  ASSERT_NE(totals, nullptr);
+  EXPECT_EQ(last_amount(*totals), 165050);
+}
+
+TEST_F(MoreReports, TheChartListsEveryAccountAndTheGroupReportItsLevelThreeGroups) {
+  post(kVouchers);
+  const auto chart = LedgerBooks::body(run("ZQCON57", ""));
+  EXPECT_NE(line_with(chart, "1.1.05.05"), nullptr) << joined(chart);
+  EXPECT_NE(line_with(chart, "CAJA GENERAL"), nullptr);
+  const auto groups = LedgerBooks::body(run("ZQCON5A", ""));
+  std::vector<std::string> codes;
+  for (const auto& l : groups)
+    if (!l.empty() && l[0] >= '0' && l[0] <= '9') codes.push_back(l.substr(0, l.find(' ')));
+  EXPECT_EQ(codes, (std::vector<std::string>{"1.1.05.", "1.1.10.", "2.2.05.", "4.1.35.", "5.1.05."})) << joined(groups);
+  const std::string* final_line = line_with(groups, "TOTAL FINAL");
+  ASSERT_NE(final_line, nullptr);
+  EXPECT_EQ(last_amount(*final_line), 0);
+}
+
+TEST_F(MoreReports, TheStatementsFromTheRootsBalanceWithThePeriodsResult) {
+  post(kVouchers);
+  auto from_roots = [](const char* title) {
+    return [title](kit::ScriptedUser& user) {
+      user.on_title(title).press("C&ontinuar");
+      user.on_title("Modalidad").press("&OK");
+      user.on_title(title).press("C&ontinuar");
+    };
+  };
+  const auto sheet = LedgerBooks::body(run("ZQCON55", nullptr, "", from_roots("Balance General")));
+  const std::string* assets = line_with(sheet, "TOTAL ACTIVO");
+  const std::string* result = line_with(sheet, "RESULTADO DEL PERIODO");
+  const std::string* right = line_with(sheet, "TOTAL PATRIMONIO");
+  ASSERT_TRUE(assets && result && right) << reporttest::spool_text();
+  EXPECT_EQ(last_amount(*assets), 114950);
+  EXPECT_EQ(last_amount(*result), 74950);
+  EXPECT_EQ(last_amount(*right), last_amount(*assets)) << "assets = liabilities + equity + result";
+
+  const auto income = LedgerBooks::body(run("ZQCON56", nullptr, "", from_roots("Estado de Ganancias y Pérdidas")));
+  const std::string* pl_result = line_with(income, "RESULTADO DEL PERIODO");
+  ASSERT_NE(pl_result, nullptr) << reporttest::spool_text();
+  EXPECT_EQ(last_amount(*pl_result), 100000 - 25050);
+}
+
+}  // namespace
