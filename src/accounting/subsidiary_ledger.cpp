@@ -8,7 +8,7 @@
 #include "accounting/work_files.h"
 #include "common/account_lookups.h"
 #include "common/company_table.h"
-#include "common/prompt_dialog.h"
+#include "forms/prompt_dialog.h"
 #include "common/report_paging.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
