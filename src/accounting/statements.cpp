@@ -198,8 +198,8 @@ bool ask_roots(bool balance_sheet) {
     row("Ultimo período", "XPER2");
   }
   for (;;) {
-    common::LEER_DATOS(Value::array(mask), balance_sheet ? "Balance General" : "Estado de Ganancias y Pérdidas");
-    if (report_flag("LCANCSELE")) return false;
+    if (!common::LEER_DATOS(Value::array(mask), balance_sheet ? "Balance General" : "Estado de Ganancias y Pérdidas"))
+      return false;
     if (balance_sheet) return true;
     if (period_exists(var_text("XPER1")) && period_exists(var_text("XPER2"))) return true;
     kit::msg_stop("Período no encontrado", "Atención.....");
@@ -337,9 +337,9 @@ namespace {
 // statement formats, when the program has them) or the chart's roots.
 void statement_option(bool balance_sheet) {
   set_report_var("XFORMATO", Value::str("N"));
-  common::LEER_DATOS(Value::array({Value::array({Value::str("Usando Formato <S,N>"), Value::str("XFORMATO,!")})}),
-                     balance_sheet ? "Balance General" : "Estado de Ganancias y Pérdidas");
-  if (report_flag("LCANCSELE")) return;
+  if (!common::LEER_DATOS(Value::array({Value::array({Value::str("Usando Formato <S,N>"), Value::str("XFORMATO,!")})}),
+                          balance_sheet ? "Balance General" : "Estado de Ganancias y Pérdidas"))
+    return;
   bool by_format = report_text("XFORMATO") == "S";
   if (!by_format) {
     common::RadioChoice c;

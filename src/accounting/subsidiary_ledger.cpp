@@ -200,10 +200,11 @@ void ZQCON53() {
   if (!ui::may_run("ZQCON53")) return;
   set_report_var("XSALTO", Value::str("S"));
   set_report_var("XAGRUPA", Value::str("N"));
-  common::LEER_DATOS(Value::array({Value::array({Value::str("Salto por cuenta <S/N>"), Value::str("XSALTO,!")}),
-                                   Value::array({Value::str("Agrupar por día <S/N>"), Value::str("XAGRUPA,!")})}),
-                     "Digite Criterios");
-  if (report_flag("LCANCSELE")) return;
+  if (!common::LEER_DATOS(
+          Value::array({Value::array({Value::str("Salto por cuenta <S/N>"), Value::str("XSALTO,!")}),
+                        Value::array({Value::str("Agrupar por día <S/N>"), Value::str("XAGRUPA,!")})}),
+          "Digite Criterios"))
+    return;
   state() = LedgerRun();
   state().page_per_account = report_text("XSALTO") != "N";
   state().by_day = report_text("XAGRUPA") == "S";
