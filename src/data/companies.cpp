@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/core_tables.h"
+#include "data/company_rights.h"
 #include "data/periods.h"
 #include "data/printer_setup.h"
 #include "data/terminal_registry.h"
@@ -34,7 +35,6 @@ namespace {
 using xb::Value;
 
 constexpr const char* kCatalogue = "ZQCTL.ORG";
-constexpr const char* kUsersTable = "SACLAVES.ORG";
 
 void set(const char* name, Value v) {
   if (xb::var_exists(name)) xb::set_var(name, std::move(v));
@@ -53,9 +53,7 @@ void call_if_there(const char* name, xb::Args args = {}) {
 void run_script(const std::string& name) { runner::EJECUTAR(name); }
 
 std::string field_text(const dbf::Table& t, const std::string& image, const char* name) {
-  int i = t.header().field_index(name);
-  if (i < 0) return {};
-  return dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), nullptr).s();
+  return dbf::field_text(t.header(), image.data(), name);
 }
 
 // The remembered company of this terminal: "PRUEBA\genercla\" + USERTERMIN
@@ -131,59 +129,6 @@ void pick_company(Pick& pick, const std::string& title, int start, bool must_cho
 // Ends the program at the user's request, from inside company entry: the
 // exit procedure still runs (the entry procedure catches the request).
 [[noreturn]] void leave_program() { throw xb::QuitRequest{0}; }
-
-// What the users table says of the logged user and a company folder: three
-// outcomes, so that a table nobody can read keeps the user out instead of
-// letting everyone in.
-struct CompanyRights {
-  enum Outcome { Admitted, Refused, Unreadable };
-  Outcome outcome = Refused;
-  // Admitted: the record as the {field name, value} pairs the rights are
-  // read from (CLAVE left empty); an empty array when the table has no
-  // users (no check: the rights of the login stand).
-  Value rights;
-  std::string reason;  // Unreadable: why, for the user
-};
-
-// The login keeps no password to compare, so the record is the logged
-// user's own (NOMBRE = OPSWUS:cUsuario): it lets the user into the folder of
-// its CAMINO, or into every company when CAMINO is blank (the administrator
-// the first start creates). The table the login read must still be there:
-// a missing one is unreadable, never "no users".
-CompanyRights rights_record(const std::string& camino) {
-  const std::string path = dbf::resolve_file(kUsersTable, ".dbf");
-  auto unreadable = [](const std::string& why) {
-    return CompanyRights{CompanyRights::Unreadable, Value(), "No se pudo leer Saclaves.org: " + why};
-  };
-  if (!xb::is_file(path)) return unreadable("el archivo no existe.");
-  std::string user;
-  if (xb::type_of("OPSWUS:cUsuario") == "C")
-    user = xb::upper_text(xb::alltrim_text(xb::eval("OPSWUS:cUsuario").s()));
-  const std::string want = xb::upper_text(xb::alltrim_text(camino));
-  try {
-    std::unique_ptr<dbf::Table> t = dbf::Table::open(path, true, true);
-    const uint32_t n = t->refresh_count();
-    if (n == 0) return {CompanyRights::Admitted, Value::array(std::vector<Value>{}), {}};
-    std::string image;
-    for (uint32_t r = 1; r <= n; ++r) {
-      if (!t->read_record(r, image) || image[0] == '*') continue;
-      const std::string own = xb::upper_text(xb::alltrim_text(field_text(*t, image, "CAMINO")));
-      const std::string name = xb::upper_text(xb::alltrim_text(field_text(*t, image, "NOMBRE")));
-      if (user.empty() || name != user || (!own.empty() && own != want)) continue;
-      std::vector<Value> fields;
-      for (const auto& f : t->fields()) {
-        Value v = f.name == "CLAVE" ? Value::str("") : dbf::decode_field(f, image.data(), nullptr);
-        fields.push_back(Value::array({Value::str(f.name), v}));
-      }
-      return {CompanyRights::Admitted, Value::array(std::move(fields)), {}};
-    }
-  } catch (const dbf::DbfError& e) {
-    return unreadable(e.os_code() == dbf::kSharingViolation
-                          ? "la tabla de usuarios está abierta en uso exclusivo en otra terminal."
-                          : std::string(e.what()));
-  }
-  return {};
-}
 
 // A company table's file: the path its public holds once the table
 // catalogue ran, else `file` in the company's folder.
@@ -373,15 +318,6 @@ Picked select_company(bool inside) {
   return Picked::Company;
 }
 
-// Whether the logged user may enter at least one company of the catalogue
-// (always, when there are no users to check against). A table that cannot
-// be read now proves nothing: the company entry says why it refuses.
-bool admitted_somewhere(const std::vector<CompanyRow>& rows) {
-  for (const auto& r : rows)
-    if (rights_record(r.camino).outcome != CompanyRights::Refused) return true;
-  return false;
-}
-
 std::string logged_user() {
   return xb::type_of("OPSWUS:cUsuario") == "C" ? xb::alltrim_text(xb::eval("OPSWUS:cUsuario").s()) : std::string();
 }
@@ -463,7 +399,7 @@ void ZQESCOGE() {
       set("ESCOGIO_EMPRESA", Value::logical(true));
       return;
     }
-    const CompanyRights rights = rights_record(xb::get_var("G_CAMINO").s());
+    const CompanyRights rights = company_rights(xb::get_var("G_CAMINO").s());
     if (rights.outcome == CompanyRights::Admitted) {
       // No users to check against: the rights of the login stand.
       if (!rights.rights.a()->items.empty()) set("G_PRIOR", rights.rights);

@@ -34,9 +34,7 @@ void set(const std::string& name, Value v) {
 }
 
 std::string field_text(const dbf::Table& t, const std::string& image, const char* name) {
-  int i = t.header().field_index(name);
-  if (i < 0) return {};
-  return dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), nullptr).s();
+  return dbf::field_text(t.header(), image.data(), name);
 }
 
 // Characters [from, from + 4) of a text, padded with blanks.

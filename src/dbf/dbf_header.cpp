@@ -366,6 +366,12 @@ xb::Value decode_field(const FieldDesc& f, const char* rec, MemoFile* memo) {
   return xb::Value::str(std::string(p, f.width));
 }
 
+std::string field_text(const Header& h, const char* record, std::string_view name) {
+  const int i = h.field_index(name);
+  if (i < 0) return {};
+  return decode_field(h.fields[static_cast<size_t>(i)], record, nullptr).s();
+}
+
 void encode_field(const FieldDesc& f, char* rec, const xb::Value& v) {
   char* p = rec + f.offset;
   auto mismatch = [&] {

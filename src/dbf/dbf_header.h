@@ -71,6 +71,10 @@ class MemoFile;
 // Reads one field from a record image. Memo fields read their text through
 // `memo` (nullptr: the empty text).
 xb::Value decode_field(const FieldDesc& f, const char* record, MemoFile* memo);
+// The text of field `name` of a record (empty when the table has no such
+// field): a read by name of a table whose layout another program may have
+// changed.
+std::string field_text(const Header& h, const char* record, std::string_view name);
 // The memo block number a memo field refers to (0: none).
 uint32_t memo_block_of(const FieldDesc& f, const char* record);
 void set_memo_block(const FieldDesc& f, char* record, uint32_t block);
