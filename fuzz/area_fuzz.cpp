@@ -28,6 +28,7 @@
 #include "dbf/workareas.h"
 #include "xbase/error.h"
 #include "xbase/runtime.h"
+#include "engine_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -124,7 +125,7 @@ const Base& base() {
     if (pid_t pid = ::fork(); pid == 0) {
       dbf::WorkArea& a = open_area(b.dbf, b.cdx, true);
       int bag_writes = 0;
-      dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+      engine_faults().write_fault = [&](const std::string& path, uint64_t off, size_t) {
         if (path == b.cdx && off >= 512 && ++bag_writes == 1) ::raise(SIGKILL);
         return 0;
       };

@@ -1,7 +1,7 @@
 // PowerCut: a model of a machine that loses its power. While it lives it
 // notes, for the files it watches, the bytes each write replaces and which
-// of those writes a sync then put on the disk (dbf::write_fault_hook and
-// dbf::sync_fault_hook); cut() then puts back what every write no sync
+// of those writes a sync then put on the disk (the engine faults' write_fault and
+// sync_fault); cut() then puts back what every write no sync
 // covered replaced, last first: the disk as the power cut finds it when
 // the system had written none of what it still held. A test holds
 // KeepDiskSync too, so that the program asks for its syncs.
@@ -20,6 +20,7 @@
 
 #include "dbf/disk_sync.h"
 #include "dbf/os_file.h"
+#include "engine_faults.h"
 
 class PowerCut {
  public:
@@ -29,15 +30,15 @@ class PowerCut {
   explicit PowerCut(std::function<bool(const std::string& path)> watched,
                     std::function<int(const std::string& path)> fail_sync = {})
       : watched_(std::move(watched)), fail_sync_(std::move(fail_sync)) {
-    dbf::write_fault_hook = [this](const std::string& path, uint64_t offset, size_t len) {
+    engine_faults().write_fault = [this](const std::string& path, uint64_t offset, size_t len) {
       note_write(path, offset, len);
       return 0;
     };
-    dbf::sync_fault_hook = [this](int fd) { return note_sync(fd); };
+    engine_faults().sync_fault = [this](int fd) { return note_sync(fd); };
   }
   ~PowerCut() {
-    dbf::write_fault_hook = nullptr;
-    dbf::sync_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
+    engine_faults().sync_fault = nullptr;
   }
   PowerCut(const PowerCut&) = delete;
   PowerCut& operator=(const PowerCut&) = delete;
@@ -45,8 +46,8 @@ class PowerCut {
   // Puts back, in every watched file, what the writes since its last sync
   // replaced.
   void cut() {
-    dbf::write_fault_hook = nullptr;
-    dbf::sync_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
+    engine_faults().sync_fault = nullptr;
     for (auto& [path, undo] : unsynced_) {
       const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd < 0) continue;

@@ -14,6 +14,7 @@
 
 #include "dbf/cdx_journal.h"
 #include "dbf/disk_sync.h"
+#include "dbf/fault_injection.h"
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
@@ -21,8 +22,6 @@
 #include "xbase/file_lock.h"
 
 namespace dbf::cdx {
-
-std::function<void()> view_page_hook;
 
 namespace {
 
@@ -372,7 +371,7 @@ bool CdxFile::load_in_view(uint32_t offset, Page& p) {
   // A page loaded while a commit wrote it may be torn: checked at once, so
   // that no such page is decoded (a walk on a mix could go anywhere).
   if (current_counter() != seen_counter_) throw StaleView{};
-  if (view_page_hook) view_page_hook();
+  if (FaultInjection* faults = fault_injection()) faults->index_page_viewed();
   return true;
 }
 

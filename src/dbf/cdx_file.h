@@ -58,10 +58,6 @@ namespace dbf::cdx {
 
 constexpr int64_t kBagLockOffset = 0x7FFFFFFE;
 
-// Called by a read outside the lock after each page it loaded through the
-// read mapping; tests set it to have another process commit there.
-extern std::function<void()> view_page_hook;
-
 // Owns a file descriptor: closing it drops every lock taken through it.
 class UniqueFd {
  public:

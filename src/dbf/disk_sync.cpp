@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dbf/fault_injection.h"
+
 namespace dbf {
 
 namespace {
@@ -17,12 +19,10 @@ bool syncs_skipped() {
 }
 }  // namespace
 
-std::function<int(int fd)> sync_fault_hook;
-
 namespace {
 int asked(int fd, int (*sync)(int)) {
-  if (sync_fault_hook) {
-    if (const int e = sync_fault_hook(fd)) {
+  if (FaultInjection* faults = fault_injection()) {
+    if (const int e = faults->sync_error(fd)) {
       errno = e;
       return -1;
     }

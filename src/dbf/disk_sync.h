@@ -13,12 +13,6 @@ namespace dbf {
 // The program never sets it and a normal start never sees it.
 inline constexpr const char* kSkipDiskSyncVariable = "ZQ_TEST_SKIP_DISK_SYNC";
 
-// Tests set it to see each sync asked of a descriptor, before the disk is
-// asked, or to fail it as a failing disk would: it returns an errno such
-// as EIO (the sync then fails with it) or 0 to let the sync go on. A power
-// cut test learns from it which writes reached the disk.
-extern std::function<int(int fd)> sync_fault_hook;
-
 // fdatasync(fd), or 0 without touching the disk when syncs are skipped.
 int sync_data(int fd);
 // fsync(fd) (files and folders), or 0 when syncs are skipped.

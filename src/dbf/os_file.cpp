@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dbf/disk_sync.h"
+#include "dbf/fault_injection.h"
 #include "dbf/index_bag.h"
 #include "dbf/os_reason.h"
 
@@ -67,9 +68,6 @@ std::string OsFile::read_at(uint64_t offset, size_t len) const {
   return out;
 }
 
-std::function<int(const std::string&, uint64_t, size_t)> write_fault_hook;
-std::function<size_t(const std::string&, uint64_t, size_t)> torn_write_hook;
-
 namespace {
 [[noreturn]] void write_error(const std::string& path, int e) {
   throw DbfError("Error de escritura en " + path + ": " + os_reason(e), e);
@@ -80,8 +78,8 @@ void write_fully(int fd, const std::string& path, uint64_t offset, const void* d
   check_write_fault(path, offset, len);
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
-  if (torn_write_hook) {
-    const size_t reach = torn_write_hook(path, offset, len);
+  if (FaultInjection* faults = fault_injection()) {
+    const size_t reach = faults->torn_write_reach(path, offset, len);
     if (reach < len) {
       if (reach > 0 && ::pwrite(fd, p, reach, static_cast<off_t>(offset)) < 0) write_error(path, errno);
       ::raise(SIGKILL);
@@ -143,8 +141,8 @@ void write_fully_v(int fd, const std::string& path, uint64_t offset, const iovec
 }
 
 void check_write_fault(const std::string& path, uint64_t offset, size_t len) {
-  if (write_fault_hook) {
-    if (int e = write_fault_hook(path, offset, len)) write_error(path, e);
+  if (FaultInjection* faults = fault_injection()) {
+    if (int e = faults->write_error(path, offset, len)) write_error(path, e);
   }
 }
 

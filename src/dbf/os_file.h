@@ -18,21 +18,15 @@ namespace dbf {
 void write_fully(int fd, const std::string& path, uint64_t offset, const void* data, size_t len);
 // Writes the `count` buffers of `iov` back to back from `offset`, in one
 // system call when the kernel takes them all (IOV_MAX buffers at most per
-// call), or throws DbfError naming `path`. The fault hook sees it as one write of
-// their total length; a short write goes on where it stopped, as
+// call), or throws DbfError naming `path`. A test's fault injection sees it as
+// one write of their total length; a short write goes on where it stopped, as
 // write_fully() does.
 void write_fully_v(int fd, const std::string& path, uint64_t offset, const iovec* iov, int count);
 
-// Tests set it to fail chosen writes as a full disk would (return an errno
-// such as ENOSPC; 0 lets the write through) or to kill the process there.
-extern std::function<int(const std::string& path, uint64_t offset, size_t len)> write_fault_hook;
-// Tests set it to tear a write as a power cut may: it returns how many of
-// the `len` bytes at `offset` reach the file (`len` or more: the whole
-// write); with fewer, the process is killed once those are written.
-extern std::function<size_t(const std::string& path, uint64_t offset, size_t len)> torn_write_hook;
-// Called before a store through a shared mapping of `path`: the fault hook
-// sees it as a write of `len` bytes at `offset` (failing it, which throws
-// DbfError as a failed write does, or killing the process there).
+// Called before a store through a shared mapping of `path`: a test's fault
+// injection (fault_injection.h) sees it as a write of `len` bytes at
+// `offset` (failing it, which throws DbfError as a failed write does, or
+// killing the process there).
 void check_write_fault(const std::string& path, uint64_t offset, size_t len);
 
 // Syncs the folder entry of `path` (its name in its folder), so that a file

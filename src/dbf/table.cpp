@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "dbf/fault_injection.h"
 #include "dbf/lock_scheme.h"
 #include "dbf/os_reason.h"
 #include "xbase/dates.h"
@@ -61,8 +62,6 @@ class HeaderLock {
 
 }  // namespace
 
-std::function<void(const std::string&)> open_race_hook;
-std::function<void()> keys_hook;
 
 std::string memo_path_for(const std::string& dbf_path, MemoKind kind) {
   size_t slash = dbf_path.find_last_of('/');
@@ -144,7 +143,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
       int e = errno;
       throw DbfError("No se puede abrir " + path + ": " + os_reason(e), e);
     }
-    if (open_race_hook) open_race_hook(path);
+    if (FaultInjection* faults = fault_injection()) faults->table_opened(path);
     // A read-only descriptor can only hold a shared presence lock, so a
     // read-only open is always a shared one as far as other processes see.
     t->take_presence(t->file_, shared);
@@ -1050,7 +1049,7 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
       write_count(n);
     dirty_date_ = true;
     if (keyed) {
-      if (keys_hook) keys_hook();
+      if (FaultInjection* faults = fault_injection()) faults->record_before_keys();
       index(n);
       indexed = true;
       keyed->done();

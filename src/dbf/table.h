@@ -448,14 +448,6 @@ class Table {
   std::set<uint32_t> locks_;
 };
 
-// Called by Table::open between opening a table's file and locking it;
-// tests set it to run a PACK in that gap.
-extern std::function<void(const std::string&)> open_race_hook;
-
-// Called between a record reaching the table and its keys (appends and
-// updates); tests set it to kill a writer there.
-extern std::function<void()> keys_hook;
-
 // PACK's work file for a table or memo file.
 std::string pack_work_path(const std::string& path);
 // Completes or undoes a PACK that a crash interrupted at `path` (nothing to

@@ -9,6 +9,7 @@
 #include "dbf/cdx_build.h"
 #include "dbf/cdx_journal.h"
 #include "dbf/engine.h"
+#include "dbf/fault_injection.h"
 #include "dbf/key_codec.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
@@ -35,7 +36,6 @@ int prefix_cmp(const std::string& key, const std::string& prefix) {
 
 }  // namespace
 
-std::function<void()> seek_settle_hook;
 
 WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Table> table)
     : owner_(owner), number_(number), alias_(std::move(alias)), table_(std::move(table)) {
@@ -325,7 +325,7 @@ void WorkArea::write_current() {
     } undo{*this, keyed};
     keyed.mark(recno_);
     table_->write_record(recno_, image_);
-    if (keys_hook) keys_hook();
+    if (FaultInjection* faults = fault_injection()) faults->record_before_keys();
     // Every tag of a bag changes under one write hold, reaching the disk
     // together.
     BagHolds holds = hold_bags();
@@ -401,7 +401,7 @@ void WorkArea::index_appended() {
   keyed.mark(n);
   try {
     if (image_ != orig_) table_->write_record(n, image_);
-    if (keys_hook) keys_hook();
+    if (FaultInjection* faults = fault_injection()) faults->record_before_keys();
     BagHolds holds = hold_bags();
     for (auto& o : orders_)
       if (for_of(o)) insert_key(o, Entry{key_of(o), n});
@@ -443,7 +443,7 @@ void WorkArea::index_shared_append(uint32_t n) {
   Table::Settle settle;
   try {
     if (image_ != orig_) table_->write_record(n, image_);
-    if (keys_hook) keys_hook();
+    if (FaultInjection* faults = fault_injection()) faults->record_before_keys();
     BagHolds holds = hold_bags();
     settle = table_->appended_to_settle(n, [&](uint32_t r) { return keys_noted(r); });
     std::string image;
@@ -1633,7 +1633,7 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
       const bool stands = ok && e && placed_->entry.recno == e->recno && e->recno < appended &&
                           prefix.size() == static_cast<size_t>(o.tag->info().key_length) && e->key == prefix;
       if (settled || stands) break;
-      if (seek_settle_hook) seek_settle_hook();
+      if (FaultInjection* faults = fault_injection()) faults->seek_settling();
       settle_keys();
       settled = true;
     }

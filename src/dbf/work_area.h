@@ -303,9 +303,4 @@ class WorkArea {
   bool closed_out_ = false;
 };
 
-// Called by a shared seek that looked in its tag before settling the
-// appended records, between that look and the settling; tests set it to
-// have another process key those records there.
-extern std::function<void()> seek_settle_hook;
-
 }  // namespace dbf

@@ -39,6 +39,7 @@
 #include "dbf/workareas.h"
 #include "program_layers.h"
 #include "xbase/functions.h"
+#include "engine_faults.h"
 
 
 namespace {
@@ -58,7 +59,7 @@ int post_as_second_terminal(const std::string& folder, const std::string& mode) 
   });
   bool had_intent = false;
   if (mode == "die-after-batch")
-    dbf::write_fault_hook = [&had_intent](const std::string&, uint64_t, size_t) {
+    engine_faults().write_fault = [&had_intent](const std::string&, uint64_t, size_t) {
       if (std::filesystem::exists("EMP/ZQPDTCON.PST"))
         had_intent = true;
       else if (had_intent)
@@ -70,7 +71,7 @@ int post_as_second_terminal(const std::string& folder, const std::string& mode) 
     const size_t dash = mode.find('-', 10);
     const int at = std::atoi(mode.c_str() + 10);
     const std::string name = mode.substr(dash + 1);
-    dbf::write_fault_hook = [&writes, at, name](const std::string& path, uint64_t, size_t) {
+    engine_faults().write_fault = [&writes, at, name](const std::string& path, uint64_t, size_t) {
       std::string p = path;
       for (char& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (p.size() >= name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0 && ++writes == at)
@@ -80,13 +81,13 @@ int post_as_second_terminal(const std::string& folder, const std::string& mode) 
   }
   if (mode.rfind("die-any-", 0) == 0) {
     const int at = std::atoi(mode.c_str() + 8);
-    dbf::write_fault_hook = [&writes, at](const std::string&, uint64_t, size_t) {
+    engine_faults().write_fault = [&writes, at](const std::string&, uint64_t, size_t) {
       if (++writes == at) ::raise(SIGKILL);
       return 0;
     };
   }
   ledgertest::LedgerFolder::post_here(1, {}, "CON");
-  dbf::write_fault_hook = nullptr;
+  engine_faults().write_fault = nullptr;
   if (mode == "die-any-0") std::ofstream(folder + "/writes") << writes;
   return 0;
 }
@@ -94,13 +95,13 @@ int post_as_second_terminal(const std::string& folder, const std::string& mode) 
 int add_account_killed(const std::string& folder, int kill_at) {
   ledgertest::LedgerFolder::enter(folder);
   int writes = 0;
-  dbf::write_fault_hook = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+  engine_faults().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
     if (++writes == kill_at) ::raise(SIGKILL);
     return 0;
   };
   std::vector<std::string> told;
   ledgertest::add_in_chart("51", "GASTOS GENERALES", told);
-  dbf::write_fault_hook = nullptr;
+  engine_faults().write_fault = nullptr;
   dbf::workareas().close_all();
   if (kill_at == 0) std::ofstream(folder + "/writes") << writes;
   return told.empty() ? 0 : 1;

@@ -28,6 +28,7 @@
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
+#include "engine_faults.h"
 
 namespace {
 
@@ -367,7 +368,7 @@ TEST(WriteFaults, EachFailedWriteIsToldAndTheSameOperationThenGoesThrough) {
       });
       int writes = 0;
       std::string failed;
-      dbf::write_fault_hook = [&](const std::string& path, uint64_t offset, size_t len) {
+      engine_faults().write_fault = [&](const std::string& path, uint64_t offset, size_t len) {
         // The date of the last change a table's close writes in its header
         // is the close's, which cannot report; the operation's writes are
         // all the others.
@@ -377,7 +378,7 @@ TEST(WriteFaults, EachFailedWriteIsToldAndTheSameOperationThenGoesThrough) {
         return ENOSPC;
       };
       row.run(f);
-      dbf::write_fault_hook = nullptr;
+      engine_faults().write_fault = nullptr;
       // What the operation left open is closed by its caller, not by it.
       dbf::workareas().close_all();
       const bool reached = writes >= n;

@@ -20,6 +20,7 @@
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
+#include "engine_faults.h"
 
 namespace entrytest {
 
@@ -99,12 +100,12 @@ int save_killed_at_write(const std::string& folder, int kill_at, const std::stri
   accounting::VoucherState st;
   if (how == "delete") {
     int writes = 0;
-    dbf::write_fault_hook = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+    engine_faults().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
       if (++writes == kill_at) ::raise(SIGKILL);
       return 0;
     };
     const bool deleted = accounting::delete_pending_voucher("NT00000009");
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     close_entry();
     if (kill_at == 0) std::ofstream(folder + "/writes") << writes;
     return deleted ? 0 : 1;
@@ -120,12 +121,12 @@ int save_killed_at_write(const std::string& folder, int kill_at, const std::stri
     type_voucher("NT", {{"1.1.05.05", "00012", 1000}, {"4.1.35.05", "00012", -1000}});
   }
   int writes = 0;
-  dbf::write_fault_hook = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+  engine_faults().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
     if (++writes == kill_at) ::raise(SIGKILL);
     return 0;
   };
   const bool saved = accounting::GRABAASIENTO(st);
-  dbf::write_fault_hook = nullptr;
+  engine_faults().write_fault = nullptr;
   close_entry();
   if (kill_at == 0) std::ofstream(folder + "/writes") << writes;
   return saved ? 0 : 1;

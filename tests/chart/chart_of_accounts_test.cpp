@@ -21,6 +21,7 @@
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "engine_faults.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(Chart, AnAppendThatFailsMidwayIsTakenBackSoTheBalanceFilesStayParallel) {
     const uint32_t before = records_of("PRUEBA/ZQDAACON.00");
     const uint32_t cards = records_of("PRUEBA/ZQMAE.DBF"), names = records_of("PRUEBA/ZQNOM.DBF");
     const std::string failing = xb::upper_text(std::string("ZQDAACON.") + c.failing);
-    dbf::write_fault_hook = [failing](const std::string& path, uint64_t, size_t) {
+    engine_faults().write_fault = [failing](const std::string& path, uint64_t, size_t) {
       const std::string p = xb::upper_text(path);
       return p.size() >= failing.size() && p.compare(p.size() - failing.size(), failing.size(), failing) == 0 ? ENOSPC
                                                                                                              : 0;
@@ -191,7 +192,7 @@ TEST_F(Chart, AnAppendThatFailsMidwayIsTakenBackSoTheBalanceFilesStayParallel) {
           .see("Se retiraron los registros de saldos ya agregados")
           .press("&Aceptar");
       accounting::ZQINCCON();
-      dbf::write_fault_hook = nullptr;
+      engine_faults().write_fault = nullptr;
       EXPECT_TRUE(user.done()) << user.report();
     }
     dbf::workareas().close_all();

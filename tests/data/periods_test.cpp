@@ -18,6 +18,7 @@
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
+#include "engine_faults.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class Periods : public companytest::CompanyTest {
       xb::declare_public(v, Value::str("01"), true);
   }
   void TearDown() override {
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     CompanyTest::TearDown();
   }
 
@@ -134,7 +135,7 @@ TEST_F(Periods, OnlyThePeriodAfterAnExistingOneCanBeMade) {
 
 TEST_F(Periods, AFullDiskLeavesNoPeriodAndTheNextTryMakesItWhole) {
   january_with_movement();
-  dbf::write_fault_hook = [](const std::string& path, uint64_t, size_t) {
+  engine_faults().write_fault = [](const std::string& path, uint64_t, size_t) {
     return path.find(".~") != std::string::npos ? ENOSPC : 0;
   };
   const common::Done made = data::make_period("02");
@@ -143,7 +144,7 @@ TEST_F(Periods, AFullDiskLeavesNoPeriodAndTheNextTryMakesItWhole) {
   EXPECT_FALSE(data::period_exists("02"));
   EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQDAACON.02")));
   EXPECT_FALSE(work_files_left());
-  dbf::write_fault_hook = nullptr;
+  engine_faults().write_fault = nullptr;
   EXPECT_TRUE(data::make_period("02"));
   EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "SALDO_ANT").n(), 400);
 }

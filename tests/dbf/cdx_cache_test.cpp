@@ -28,6 +28,7 @@
 #include "dbf/key_codec.h"
 #include "dbf/os_file.h"
 #include "xbase/file_lock.h"
+#include "engine_faults.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ TEST(CdxCache, ACommitBetweenTheReadersPageLoadsGivesTheAnswerAfterIt) {
         // The pages the operation loads without the lock, on a reader of
         // its own, and its answer before the commit.
         int loads = 0;
-        dbf::cdx::view_page_hook = [&] { ++loads; };
+        engine_faults().view_page = [&] { ++loads; };
         std::string before;
         {
           auto dry = dbf::open_index_bag(path, false, false);
@@ -354,7 +355,7 @@ TEST(CdxCache, ACommitBetweenTheReadersPageLoadsGivesTheAnswerAfterIt) {
         ASSERT_NE(t, nullptr);
         const int fire_at = at_last ? loads : 1;
         int seen = 0;
-        dbf::cdx::view_page_hook = [&] {
+        engine_faults().view_page = [&] {
           if (++seen == fire_at) commit.run(*writer);
         };
         std::string during;
@@ -364,7 +365,7 @@ TEST(CdxCache, ACommitBetweenTheReadersPageLoadsGivesTheAnswerAfterIt) {
         } catch (const dbf::DbfError& e) {
           error = e.what();
         }
-        dbf::cdx::view_page_hook = nullptr;
+        engine_faults().view_page = nullptr;
         EXPECT_EQ(error, "");
         EXPECT_GE(seen, fire_at);
         const std::string after = op.run(*dbf::open_index_bag(path, false, false)->tag("K"));
@@ -395,7 +396,7 @@ TEST(CdxCache, AReadACommitSpoiledTriesAgainWithoutTheLock) {
     // A read that waited for the lock would wait for ever: the alarm ends it.
     ::alarm(20);
     bool fired = false;
-    dbf::cdx::view_page_hook = [&] {
+    engine_faults().view_page = [&] {
       if (std::exchange(fired, true)) return;
       auto h = writer->hold(true);
       writer->tag("K")->remove({key_of(15000), 15000});
@@ -523,7 +524,7 @@ TEST(CdxCache, UnderAKeptLockEveryRememberedPageIsWhatTheFileHolds) {
       model.erase(victim);
     }
     int seen = 0;
-    dbf::write_fault_hook = [&seen, k = round.fail_at](const std::string&, uint64_t, size_t) {
+    engine_faults().write_fault = [&seen, k = round.fail_at](const std::string&, uint64_t, size_t) {
       return ++seen == k ? ENOSPC : 0;
     };
     bool failed = false;
@@ -532,7 +533,7 @@ TEST(CdxCache, UnderAKeptLockEveryRememberedPageIsWhatTheFileHolds) {
     } catch (const dbf::DbfError&) {
       failed = true;
     }
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     ASSERT_EQ(failed, round.fail_at != 0) << seen << " escrituras";
     if (failed) model = before;
     pages_match_the_file();

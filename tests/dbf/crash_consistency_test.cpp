@@ -30,6 +30,7 @@
 #include "dbf_test_util.h"
 #include "xbase/file_lock.h"
 #include "keep_disk_sync.h"
+#include "engine_faults.h"
 
 namespace {
 
@@ -209,14 +210,14 @@ class CrashConsistency : public dbftest::EngineTest {
   template <class Op>
   static void run_with_full_disk_at(const Op& op, dbf::WorkArea& a, int k) {
     int seen = 0;
-    dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
+    engine_faults().write_fault = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
     std::string error;
     try {
       op.run(a);
     } catch (const std::exception& e) {
       error = e.what();
     }
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
   }
   // The same, then every area closes.
@@ -230,7 +231,7 @@ class CrashConsistency : public dbftest::EngineTest {
   int append_row_killed_at_its_first_page(dbf::WorkArea& a, int i) {
     return in_child([&] {
       CommitWatch w{cdx()};
-      dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+      engine_faults().write_fault = [&](const std::string& path, uint64_t off, size_t) {
         if (w.see(path, off)) ::raise(SIGKILL);
         return 0;
       };
@@ -245,7 +246,7 @@ class CrashConsistency : public dbftest::EngineTest {
     return in_child([&] {
       dbf::WorkArea& a = open_area();
       int seen = 0;
-      dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+      engine_faults().write_fault = [&seen, k](const std::string&, uint64_t, size_t) {
         if (++seen == k) ::raise(SIGKILL);
         return 0;
       };
@@ -379,12 +380,12 @@ void CrashConsistency::make() {
   for (--rows; rows < 5000; ++rows) {
     save(trial);
     CommitWatch w{cdx()};
-    dbf::write_fault_hook = [&w](const std::string& path, uint64_t off, size_t) {
+    engine_faults().write_fault = [&w](const std::string& path, uint64_t off, size_t) {
       w.see(path, off);
       return 0;
     };
     kOperations[0].run(open());
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     dbf::workareas().close_all();
     restore(trial);
     if (w.widest >= 3) {
@@ -404,12 +405,12 @@ void CrashConsistency::make() {
 template <class F>
 int count_writes(F body) {
   int n = 0;
-  dbf::write_fault_hook = [&n](const std::string&, uint64_t, size_t) {
+  engine_faults().write_fault = [&n](const std::string&, uint64_t, size_t) {
     ++n;
     return 0;
   };
   body();
-  dbf::write_fault_hook = nullptr;
+  engine_faults().write_fault = nullptr;
   return n;
 }
 
@@ -448,7 +449,7 @@ TEST_F(CrashConsistency, AReaderFindsTheBagWholeAfterAWriterDiedInsideACommit) {
   int rc = in_child([&] {
     dbf::WorkArea& a = open();
     CommitWatch w{cdx()};
-    dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+    engine_faults().write_fault = [&](const std::string& path, uint64_t off, size_t) {
       if (w.see(path, off) && w.commits == split_commit && w.pages == split_pages) ::raise(SIGKILL);
       return 0;
     };
@@ -585,7 +586,7 @@ TEST_F(CrashConsistency, AHeaderWriteTornAtAnyWordLeavesNoRecordCountedOutsideTh
     restore(base);
     {
       int n = 0;
-      dbf::torn_write_hook = [&](const std::string& path, uint64_t off, size_t len) {
+      engine_faults().torn_write = [&](const std::string& path, uint64_t off, size_t len) {
         if (header_write(path, off)) {
           ++n;
           for (size_t keep = 4; keep < len; keep += 4) tears.emplace_back(n, keep);
@@ -594,7 +595,7 @@ TEST_F(CrashConsistency, AHeaderWriteTornAtAnyWordLeavesNoRecordCountedOutsideTh
       };
       op->run(open_as(shared));
       dbf::workareas().close_all();
-      dbf::torn_write_hook = nullptr;
+      engine_faults().torn_write = nullptr;
     }
     for (const auto& [which, keep] : tears) {
       SCOPED_TRACE("escritura " + std::to_string(which) + " cortada tras " + std::to_string(keep) + " bytes");
@@ -602,7 +603,7 @@ TEST_F(CrashConsistency, AHeaderWriteTornAtAnyWordLeavesNoRecordCountedOutsideTh
       const int rc = in_child([&, which = which, keep = keep] {
         dbf::WorkArea& a = open_as(shared);
         int n = 0;
-        dbf::torn_write_hook = [&](const std::string& path, uint64_t off, size_t len) {
+        engine_faults().torn_write = [&](const std::string& path, uint64_t off, size_t len) {
           return header_write(path, off) && ++n == which ? keep : len;
         };
         op->run(a);
@@ -638,7 +639,7 @@ TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpac
         SCOPED_TRACE("disco lleno desde la escritura " + std::to_string(k) + " de " + std::to_string(total));
         restore(base);
         int seen = 0;
-        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen >= k ? ENOSPC : 0; };
+        engine_faults().write_fault = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen >= k ? ENOSPC : 0; };
         dbf::WorkArea& a = open_as(shared);
         try {
           op->run(a);
@@ -647,11 +648,11 @@ TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpac
         bool close_failed = false;
         if (then == Then::SpaceBackWhileClosing) {
           // The close's first write fails, those after it go through.
-          dbf::write_fault_hook = [&close_failed](const std::string&, uint64_t, size_t) {
+          engine_faults().write_fault = [&close_failed](const std::string&, uint64_t, size_t) {
             return std::exchange(close_failed, true) ? 0 : ENOSPC;
           };
         } else if (then != Then::CloseWhileFull) {
-          dbf::write_fault_hook = nullptr;
+          engine_faults().write_fault = nullptr;
         }
         try {
           if (then == Then::WriteAgainOnceSpaceIsBack && !a.eof() && a.table().record_locked(a.recno())) {
@@ -660,10 +661,10 @@ TEST_F(CrashConsistency, ADiskThatStaysFullLeavesRecordsAndKeysThatAgreeOnceSpac
           }
           dbf::workareas().close_all();
         } catch (const std::exception&) {
-          dbf::write_fault_hook = nullptr;
+          engine_faults().write_fault = nullptr;
           dbf::workareas().close_all();
         }
-        dbf::write_fault_hook = nullptr;
+        engine_faults().write_fault = nullptr;
         every_record_found_under_its_key(open());
         write_on();
       }
@@ -812,7 +813,7 @@ TEST_F(CrashConsistency, WritersKilledAtRandomLoseNothingAcknowledged) {
         FILE* out = ::fdopen(fds[w][1], "w");
         std::setvbuf(out, nullptr, _IONBF, 0);
         int seen = 0;
-        dbf::write_fault_hook = [&seen, kill_at](const std::string&, uint64_t, size_t) {
+        engine_faults().write_fault = [&seen, kill_at](const std::string&, uint64_t, size_t) {
           if (++seen == kill_at) ::raise(SIGKILL);
           return 0;
         };
@@ -976,7 +977,7 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
         work(a);
         if (k == 0) ::raise(SIGKILL);  // nothing of the bag written yet
         int seen = 0;
-        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+        engine_faults().write_fault = [&seen, k](const std::string&, uint64_t, size_t) {
           if (++seen == k) ::raise(SIGKILL);
           return 0;
         };
@@ -1043,7 +1044,7 @@ TEST_F(CrashConsistency, ABagWhoseCutCommitCannotBeUndoneIsMadeAnewByReindexing)
       a.put(1, Value::num(i * 7 % 50, 10, 0));
     }
     int bag_writes = 0;
-    dbf::write_fault_hook = [&](const std::string& path, uint64_t, size_t) {
+    engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
       if (path == cdx() && ++bag_writes == 3) ::raise(SIGKILL);
       return 0;
     };
@@ -1173,7 +1174,7 @@ TEST_F(CrashConsistency, AnExclusiveOpenWritesItsChangedRecordsInRunsAtCommitUnl
     const size_t header_length = a.table().header().header_length;
     ASSERT_GT(kRows, 2 * dbf::Table::kKeptBlockBytes / a.table().header().record_length);
     int record_writes = 0, header_writes = 0;
-    dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+    engine_faults().write_fault = [&](const std::string& path, uint64_t off, size_t) {
       if (path == dbf()) ++(off >= header_length ? record_writes : header_writes);
       return 0;
     };
@@ -1195,7 +1196,7 @@ TEST_F(CrashConsistency, AnExclusiveOpenWritesItsChangedRecordsInRunsAtCommitUnl
     a.go_to(kRows);
     EXPECT_TRUE(a.deleted());
     way.end(a);
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     EXPECT_EQ(record_writes, 1);  // records 2..kRows, one run
     dbf::workareas().close_all();
     EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
@@ -1287,7 +1288,7 @@ TEST_F(CrashConsistency, AFileLockedWriterShowsOtherProcessesItsAppendsOnlyAfter
     SCOPED_TRACE("bloqueo " + std::to_string(hold));
     ASSERT_TRUE(a.lock_file());
     int writes = 0;
-    dbf::write_fault_hook = [&](const std::string& path, uint64_t, size_t) {
+    engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
       if (path == dbf() || path == cdx()) ++writes;
       return 0;
     };
@@ -1299,7 +1300,7 @@ TEST_F(CrashConsistency, AFileLockedWriterShowsOtherProcessesItsAppendsOnlyAfter
       a.put(1, Value::num(i % 13, 10, 0));
     }
     a.flush_record();
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     EXPECT_EQ(writes, 0);
     // This process sees its own appends through the order.
     EXPECT_TRUE(a.seek(Value::str(added[150].first), false));
@@ -1462,7 +1463,7 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledBeforeAnAppendsKeysLeavesItForTh
       if (kill.records_written) a.table().write_tail();
       // The last record's keys go in at this flush: killed just before,
       // its contents (held in the table's block) written first or not.
-      dbf::keys_hook = [&a, &kill] {
+      engine_faults().keys = [&a, &kill] {
         if (kill.records_written) a.table().write_tail();
         ::raise(SIGKILL);
       };
@@ -1557,13 +1558,13 @@ TEST_F(CrashConsistency, AFullDiskUnderExclusiveAppendsFailsCleanlyAndWritingRes
       {
         dbf::WorkArea& a = open_as(false);
         int seen = 0;
-        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
+        engine_faults().write_fault = [&seen, k](const std::string&, uint64_t, size_t) { return ++seen == k ? ENOSPC : 0; };
         try {
           w.run(a);
         } catch (const std::exception& e) {
           error = e.what();
         }
-        dbf::write_fault_hook = nullptr;
+        engine_faults().write_fault = nullptr;
         dbf::workareas().close_all();
       }
       EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
@@ -1628,12 +1629,12 @@ TEST_F(CrashConsistency, AnExclusiveAppendWhoseWriteFailedLeavesNothingAtTheClos
     int total = 0;
     {
       dbf::WorkArea& a = open_exclusive();
-      dbf::write_fault_hook = [&total, append_write](const std::string&, uint64_t offset, size_t len) {
+      engine_faults().write_fault = [&total, append_write](const std::string&, uint64_t offset, size_t len) {
         total += append_write(offset, len);
         return 0;
       };
       append(a);
-      dbf::write_fault_hook = nullptr;
+      engine_faults().write_fault = nullptr;
       dbf::workareas().close_all();
     }
     ASSERT_GT(total, 0);
@@ -1644,7 +1645,7 @@ TEST_F(CrashConsistency, AnExclusiveAppendWhoseWriteFailedLeavesNothingAtTheClos
       {
         dbf::WorkArea& a = open_exclusive();
         int seen = 0;
-        dbf::write_fault_hook = [&seen, k, append_write](const std::string&, uint64_t offset, size_t len) {
+        engine_faults().write_fault = [&seen, k, append_write](const std::string&, uint64_t offset, size_t len) {
           return append_write(offset, len) && ++seen == k ? ENOSPC : 0;
         };
         try {
@@ -1652,7 +1653,7 @@ TEST_F(CrashConsistency, AnExclusiveAppendWhoseWriteFailedLeavesNothingAtTheClos
         } catch (const std::exception& e) {
           error = e.what();
         }
-        dbf::write_fault_hook = nullptr;
+        engine_faults().write_fault = nullptr;
         // The close, with the disk back, has nothing of the append to write.
         dbf::workareas().close_all();
       }
@@ -1772,12 +1773,12 @@ TEST_F(CrashConsistency, AnExclusiveCommitKilledAfterEarlierCommitsOfTheSameOpen
   {
     dbf::WorkArea& a = open_as(false);
     rounds(a, 3, [&total] {
-      dbf::write_fault_hook = [&total](const std::string&, uint64_t, size_t) {
+      engine_faults().write_fault = [&total](const std::string&, uint64_t, size_t) {
         ++total;
         return 0;
       };
     });
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     dbf::workareas().close_all();
   }
   ASSERT_GT(total, 3);
@@ -1788,7 +1789,7 @@ TEST_F(CrashConsistency, AnExclusiveCommitKilledAfterEarlierCommitsOfTheSameOpen
       dbf::WorkArea& a = open_as(false);
       int seen = 0;
       rounds(a, 3, [&seen, k] {
-        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+        engine_faults().write_fault = [&seen, k](const std::string&, uint64_t, size_t) {
           if (++seen == k) ::raise(SIGKILL);
           return 0;
         };
@@ -1881,7 +1882,7 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledInsideACoalescedCommitOrARebuild
     int total = 0, multi = 0, work_writes = 0, journal_writes = 0;
     {
       dbf::WorkArea& a = open_as(false);
-      dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t len) {
+      engine_faults().write_fault = [&](const std::string& path, uint64_t off, size_t len) {
         ++total;
         multi += path == cdx() && off >= dbf::cdx::kHeaderSize && len > dbf::cdx::kPageSize;
         work_writes += path == work;
@@ -1889,7 +1890,7 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledInsideACoalescedCommitOrARebuild
         return 0;
       };
       c.run(a);
-      dbf::write_fault_hook = nullptr;
+      engine_faults().write_fault = nullptr;
       dbf::workareas().close_all();
     }
     ASSERT_TRUE(c.shows(multi, work_writes, journal_writes)) << multi << " " << work_writes << " " << journal_writes;
@@ -1899,7 +1900,7 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledInsideACoalescedCommitOrARebuild
       int rc = in_child([&] {
         dbf::WorkArea& a = open_as(false);
         int seen = 0;
-        dbf::write_fault_hook = [&seen, k](const std::string&, uint64_t, size_t) {
+        engine_faults().write_fault = [&seen, k](const std::string&, uint64_t, size_t) {
           if (++seen == k) ::raise(SIGKILL);
           return 0;
         };
@@ -2020,21 +2021,21 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
   };
   const Kill kills[] = {
       {"contado, sin claves", [](const std::string&) { ::raise(SIGKILL); }, "        "},
-      {"dentro de la escritura con claves", [](const std::string&) { dbf::keys_hook = [] { ::raise(SIGKILL); }; },
+      {"dentro de la escritura con claves", [](const std::string&) { engine_faults().keys = [] { ::raise(SIGKILL); }; },
        "NUEVO"},
       {"con las claves, antes de mover la marca",
        [](const std::string& path) {
-         dbf::write_fault_hook = [path](const std::string& p, uint64_t off, size_t) {
+         engine_faults().write_fault = [path](const std::string& p, uint64_t off, size_t) {
            if (p == path && off == dbf::kAppendedMarkOffset) ::raise(SIGKILL);
            return 0;
          };
        },
        "NUEVO"},
       {"en la alta siguiente, dentro de la escritura con claves",
-       [](const std::string&) { dbf::keys_hook = [] { ::raise(SIGKILL); }; }, "NUEVO", true},
+       [](const std::string&) { engine_faults().keys = [] { ::raise(SIGKILL); }; }, "NUEVO", true},
       {"en la alta siguiente, con la marca movida y sin contarla",
        [](const std::string& path) {
-         dbf::write_fault_hook = [path](const std::string& p, uint64_t off, size_t) {
+         engine_faults().write_fault = [path](const std::string& p, uint64_t off, size_t) {
            if (p == path && off == dbf::kRecordCountOffset) ::raise(SIGKILL);
            return 0;
          };
@@ -2067,7 +2068,7 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
        [this](const char* code) {
          dbf::WorkArea& a = open();
          int hooked = 0;
-         dbf::seek_settle_hook = [&] {
+         engine_faults().seek_settle = [&] {
            if (++hooked != 1) return;
            EXPECT_EQ(in_child([this] {
                        dbf::WorkArea& b = open_other();
@@ -2077,7 +2078,7 @@ TEST_F(CrashConsistency, ASharedAppendKilledBeforeOrWhileItIsKeyedIsKeyedByWhoev
                      0);
          };
          EXPECT_TRUE(a.seek(Value::str(code), false));
-         dbf::seek_settle_hook = nullptr;
+         engine_faults().seek_settle = nullptr;
          EXPECT_EQ(a.recno(), 6u);
        }},
       {"una apertura exclusiva", [this](const char*) { open_as(false).go_top(); }},
@@ -2186,7 +2187,7 @@ TEST_F(CrashConsistency, AnOpenReaderFollowsOtherWritersCommitsAndWritesOn) {
       dbf::WorkArea& a = open_other();
       CommitWatch w{cdx()};
       if (c.killed_commit)
-        dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t) {
+        engine_faults().write_fault = [&](const std::string& path, uint64_t off, size_t) {
           if (w.see(path, off) && w.commits == c.killed_commit && w.pages == 1) ::raise(SIGKILL);
           return 0;
         };
@@ -2259,14 +2260,14 @@ TEST_F(CrashConsistency, AnAppendedRecordAnExclusiveOpenerKeyedButCouldNotWriteI
               return 0;
             }),
             -SIGKILL);
-  dbf::write_fault_hook = [this](const std::string& path, uint64_t, size_t) { return path == dbf() ? 0 : ENOSPC; };
+  engine_faults().write_fault = [this](const std::string& path, uint64_t, size_t) { return path == dbf() ? 0 : ENOSPC; };
   try {
     dbf::WorkArea& x = open_as(false);
     append_row(x, 5);
   } catch (const std::exception&) {
   }
   dbf::workareas().close_all();
-  dbf::write_fault_hook = nullptr;
+  engine_faults().write_fault = nullptr;
   every_record_found_under_its_key(open());
   write_on();
 }
@@ -2304,13 +2305,13 @@ TEST_F(CrashConsistency, ACommitThroughTheMappedJournalStoppedAtAnyStoreIsUndone
   {
     dbf::WorkArea& a = warmed();
     const std::string jp = dbf::cdx::journal_path(cdx());
-    dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t len) {
+    engine_faults().write_fault = [&](const std::string& path, uint64_t off, size_t len) {
       ++total;
       if (path == jp && off == dbf::cdx::kJournalCounterOffset && len == 4) counter_store = true;
       return 0;
     };
     ASSERT_TRUE(op.run(a));
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     dbf::workareas().close_all();
   }
   allowed.insert(state());
@@ -2499,7 +2500,7 @@ TEST_F(CrashConsistency, AnAppendCountedWhileAFlushMovesTheMarkStaysUnderIt) {
   ASSERT_TRUE(a.append_blank());
   a.put(0, Value::str("PROPIO"));
   bool appended = false;
-  dbf::write_fault_hook = [&](const std::string& p, uint64_t off, size_t) {
+  engine_faults().write_fault = [&](const std::string& p, uint64_t off, size_t) {
     if (p != dbf() || off != dbf::kAppendedMarkOffset || std::exchange(appended, true)) return 0;
     // Record 4 is keyed, the mark not yet moved: another process appends
     // record 5 and dies before its keys.
@@ -2514,7 +2515,7 @@ TEST_F(CrashConsistency, AnAppendCountedWhileAFlushMovesTheMarkStaysUnderIt) {
     return 0;
   };
   a.commit();
-  dbf::write_fault_hook = nullptr;
+  engine_faults().write_fault = nullptr;
   ASSERT_TRUE(appended);
   EXPECT_EQ(appended_mark_of(dbf()), 5u);
   dbf::workareas().close_all();
@@ -2618,7 +2619,7 @@ TEST_F(CrashConsistency, ARecordStoredThroughTheTablesWindowFailsOrDiesAsAWritte
     if (kill) {
       const int rc = in_child([&] {
         fill();
-        dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t len) {
+        engine_faults().write_fault = [&](const std::string& path, uint64_t off, size_t len) {
           if (at_record(path, off, len)) ::raise(SIGKILL);
           return 0;
         };
@@ -2629,7 +2630,7 @@ TEST_F(CrashConsistency, ARecordStoredThroughTheTablesWindowFailsOrDiesAsAWritte
       dbf::workareas().close_all();
     } else {
       fill();
-      dbf::write_fault_hook = [&](const std::string& path, uint64_t off, size_t len) {
+      engine_faults().write_fault = [&](const std::string& path, uint64_t off, size_t len) {
         return at_record(path, off, len) ? ENOSPC : 0;
       };
       std::string error;
@@ -2638,7 +2639,7 @@ TEST_F(CrashConsistency, ARecordStoredThroughTheTablesWindowFailsOrDiesAsAWritte
       } catch (const std::exception& e) {
         error = e.what();
       }
-      dbf::write_fault_hook = nullptr;
+      engine_faults().write_fault = nullptr;
       EXPECT_NE(error.find("no queda espacio en el disco"), std::string::npos) << error;
       // The failed append took its record back; space is back: appended
       // again, the record goes through.

@@ -15,6 +15,7 @@
 #include "xbase/file_lock.h"
 #include "xbase/functions.h"
 #include "keep_disk_sync.h"
+#include "engine_faults.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(MultiProcess, AWriterKilledBetweenARecordAndItsKeysIsRepairedByTheNextWri
         a.commit();
       }
       a.unlock_all();
-      dbf::keys_hook = [] { ::raise(SIGKILL); };
+      engine_faults().keys = [] { ::raise(SIGKILL); };
       if (append) {
         // The new record's keys go in at its flush.
         EXPECT_TRUE(a.append_blank());

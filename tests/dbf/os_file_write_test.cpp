@@ -16,6 +16,7 @@
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
 #include "dbf_test_util.h"
+#include "engine_faults.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string read_all(const std::string& path) {
 }
 
 struct HookGuard {
-  ~HookGuard() { dbf::write_fault_hook = nullptr; }
+  ~HookGuard() { engine_faults().write_fault = nullptr; }
 };
 
 TEST(VectoredWrite, BuffersLandBackToBackAsOneWrite) {
@@ -70,13 +71,13 @@ TEST(VectoredWrite, BuffersLandBackToBackAsOneWrite) {
     }
     std::vector<iovec> iov = iovecs_of(parts);
     std::vector<std::pair<uint64_t, size_t>> seen;
-    dbf::write_fault_hook = [&](const std::string& p, uint64_t off, size_t len) {
+    engine_faults().write_fault = [&](const std::string& p, uint64_t off, size_t len) {
       EXPECT_EQ(p, path);
       seen.emplace_back(off, len);
       return 0;
     };
     dbf::write_fully_v(f.fd(), path, c.offset, iov.data(), static_cast<int>(iov.size()));
-    dbf::write_fault_hook = nullptr;
+    engine_faults().write_fault = nullptr;
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, c.offset);
     EXPECT_EQ(seen[0].second, whole.size());
@@ -93,7 +94,7 @@ TEST(VectoredWrite, FullDiskFromTheHookWritesNothing) {
   f.write_at(0, std::string(64, 'x'));
   std::vector<std::string> parts = {pattern(40, 'a'), pattern(40, 'b')};
   std::vector<iovec> iov = iovecs_of(parts);
-  dbf::write_fault_hook = [](const std::string&, uint64_t, size_t) { return ENOSPC; };
+  engine_faults().write_fault = [](const std::string&, uint64_t, size_t) { return ENOSPC; };
   try {
     dbf::write_fully_v(f.fd(), path, 10, iov.data(), 2);
     FAIL() << "la escritura tenía que fallar";

@@ -18,6 +18,7 @@
 #include "xbase/eval.h"
 #include "xbase/file_lock.h"
 #include "xbase/number_format.h"
+#include "engine_faults.h"
 
 namespace {
 
@@ -468,14 +469,14 @@ TEST_F(TableWrite, AnOpenOvertakenByPackReopensTheNewFileAndLosesNothing) {
   dbf::workareas().close_all();
   // Another terminal packs between this open's open() and its lock.
   bool packed = false;
-  dbf::open_race_hook = [&](const std::string& path) {
+  engine_faults().open_race = [&](const std::string& path) {
     if (packed) return;
     packed = true;
     dbf::Table::open(path, false, false)->pack();
   };
   dbf::OpenOptions opt;
   dbf::WorkArea& b = dbf::workareas().open(dir.file("t.dbf"), "", opt);
-  dbf::open_race_hook = nullptr;
+  engine_faults().open_race = nullptr;
   ASSERT_TRUE(packed);
   EXPECT_EQ(b.record_count(), 4u);
   ASSERT_TRUE(b.append_blank());

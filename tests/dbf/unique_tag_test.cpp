@@ -16,6 +16,7 @@
 #include "dbf/table_check.h"
 #include "dbf_test_util.h"
 #include "keep_disk_sync.h"
+#include "engine_faults.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST_F(UniqueTag, AWriterKilledInTheChangeLeavesTheRepairTheSameAnswer) {
     make(c);
     in_child([&] {
       dbf::WorkArea& a = open(true);
-      dbf::keys_hook = [] { ::raise(SIGKILL); };
+      engine_faults().keys = [] { ::raise(SIGKILL); };
       apply(a, c);
     });
     expect_seeks(open(true), c);
