@@ -18,6 +18,7 @@
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
 #include "dbf/table.h"
+#include "dbf/table_pack.h"
 #include "dbf/os_reason.h"
 #include "xbase/file_lock.h"
 

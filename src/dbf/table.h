@@ -14,6 +14,10 @@
 // too, and writes a changed record only into its block, marked changed,
 // until write_tail() (a changed block giving way is written first).
 //
+// Its parts: reading and writing records (table_records.cpp), the kept
+// blocks (RecordBlockCache), the keys and appended marks with the header
+// lock (table_marks.cpp) and PACK's copy (table_pack.h).
+//
 // Errors: a file that cannot be opened, or is corrupt or truncated, throws
 // DbfError; a table held by another process in a conflicting mode throws
 // DbfError with os_code() == kSharingViolation.
@@ -21,18 +25,17 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "dbf/dbf_header.h"
 #include "dbf/memo_file.h"
 #include "dbf/os_file.h"
+#include "dbf/record_block_cache.h"
 #include "dbf/shared_map.h"
 
 namespace dbf {
@@ -97,9 +100,9 @@ class Table {
   void write_record(uint32_t recno, const std::string& image);
   // Exclusive writable opens keep at most kMaxKeptBlocks blocks of about
   // kKeptBlockBytes of records each; kept_bytes() is what they hold now.
-  static constexpr size_t kKeptBlockBytes = 16 * 1024;
-  static constexpr size_t kMaxKeptBlocks = 1024;
-  size_t kept_bytes() const;
+  static constexpr size_t kKeptBlockBytes = RecordBlockCache::kBlockBytes;
+  static constexpr size_t kMaxKeptBlocks = RecordBlockCache::kMaxBlocks;
+  size_t kept_bytes() const { return kept_.bytes(); }
   // Keyed writes: a record write together with its index keys runs under
   // the header lock behind a mark naming the record (KeysMark); a writer
   // that dies or fails in between leaves the mark, and the next keyed
@@ -367,22 +370,12 @@ class Table {
   // The records the file holds (those before the held-back ones).
   uint32_t on_disk_count() const { return tail_.empty() ? count_ : tail_first_ - 1; }
   // Exclusive writable opens: record `recno` from a kept block (reading its
-  // block when needed; the block is then the first of kept_), or nullptr
-  // when the open keeps none or the record is not on disk.
+  // block when needed), or nullptr when the open keeps none or the record
+  // is not on disk.
   char* kept_record(uint32_t recno);
   // Exclusive opens that hold their writes back (the only ones with
   // changed blocks).
   bool holds_writes() const { return hold_appends_ && !shared_; }
-  // Writes the changed records of every kept block, in record order, a run
-  // of changed records (across blocks too) in one write.
-  void write_changed();
-  // Puts the changed records of the blocks over [first, first+got) onto
-  // `images` (read from the file).
-  void overlay_changed(uint32_t first, std::string& images) const;
-  // Puts a record just written to the file into the block that holds it.
-  void keep_written(uint32_t recno, const char* image, size_t len);
-  // Forgets kept records from `recno` on (the count shrank below them).
-  void forget_kept_from(uint32_t recno);
   // Validates and takes a record count read from the header. Unchecked,
   // the count is taken as it is and checked at the next checked take.
   uint32_t take_count(uint32_t n, bool checked = true);
@@ -409,21 +402,7 @@ class Table {
   bool hold_appends_ = false;
   std::string tail_;        // records tail_first_..count_, not yet written
   uint32_t tail_first_ = 0;
-  // A run of records as the file holds them, records first..first+n-1.
-  // Records lo..hi-1 (relative to first) may differ from the file's when
-  // lo < hi: those between changed ones are as the file holds them.
-  struct KeptBlock {
-    uint32_t first = 0, n = 0;
-    uint32_t lo = 0, hi = 0;
-    std::string bytes;
-    bool changed() const { return lo < hi; }
-  };
-  void write_block(KeptBlock& b);
-  uint32_t records_per_block() const;
-  void forget_kept();
-  std::list<KeptBlock> kept_;  // most recently used first; at most kMaxKeptBlocks
-  std::unordered_map<uint32_t, std::list<KeptBlock>::iterator> kept_at_;  // by first record
-  size_t changed_blocks_ = 0;  // kept blocks with changed records
+  RecordBlockCache kept_{file_, header_};  // exclusive writable opens
   MarkRange mark_;      // exclusive opens: the mark the file holds
   bool mark_known_ = false;
   bool shared_ = true;
@@ -447,12 +426,6 @@ class Table {
   uint32_t hold_count_ = 0;   // the count when the hold began
   std::set<uint32_t> locks_;
 };
-
-// PACK's work file for a table or memo file.
-std::string pack_work_path(const std::string& path);
-// Completes or undoes a PACK that a crash interrupted at `path` (nothing to
-// do in the usual case); leaves files that someone holds alone.
-void finish_interrupted_pack(const std::string& path);
 
 // The memo file name that belongs to a table path (same stem, .fpt or .dbt,
 // keeping the case style of the extension).
