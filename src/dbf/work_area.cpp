@@ -57,9 +57,7 @@ void WorkArea::close_out() {
     // Not tried again later (by then the area may no longer be the one
     // its number selects): a shared append's keys are the appended mark's
     // to settle, a changed record's the keys mark's.
-    image_ = orig_;
-    pending_memos_.clear();
-    keys_owed_ = 0;
+    writes_.drop();
   }
 }
 
@@ -133,8 +131,7 @@ xb::Value WorkArea::get(int field) {
   if (eof_) return blank_value(f);
   ensure_image();
   if (eof_) return blank_value(f);
-  auto pm = pending_memos_.find(field);
-  if (pm != pending_memos_.end()) return xb::Value::memo(pm->second);
+  if (const std::string* memo = writes_.pending_memo(field)) return xb::Value::memo(*memo);
   return decode_field(f, image_.data(), table_->memo());
 }
 
@@ -153,11 +150,11 @@ void WorkArea::put(int field, const xb::Value& v) {
   if (f.type == 'M') {
     if (!v.is_str())
       xb::throw_error(xb::EG_DATATYPE, "Tipo de dato incorrecto para el campo " + f.name, "FIELDPUT", {v}, "DBFCDX");
-    pending_memos_[field] = v.s();
+    writes_.change_memo(field, v.s());
   } else {
     encode_field(f, image_.data(), v);
   }
-  dirty_ = true;
+  writes_.changed();
 }
 
 namespace {
@@ -211,275 +208,7 @@ void WorkArea::put_from(int field, WorkArea& src, int src_field) {
   if (eof_) return;  // the phantom record takes no values
   if (bytes.empty()) std::memset(image_.data() + f.offset, ' ', static_cast<size_t>(f.width));
   else std::memcpy(image_.data() + f.offset, bytes.data(), bytes.size());
-  dirty_ = true;
-}
-
-void WorkArea::flush() {
-  if (keys_owed_ != 0 && (keys_owed_ != recno_ || eof_)) index_owed_elsewhere();
-  if (unfilled_ != recno_ || eof_) unfilled_ = 0;
-  if ((!dirty_ && keys_owed_ == 0) || eof_) {
-    dirty_ = false;
-    pending_memos_.clear();
-    return;
-  }
-  if (unfilled_ == 0) {
-    write_current();
-    return;
-  }
-  // The writes clear unfilled_ once the record and its keys are in: what
-  // fails after that (a mark) leaves the record, which is whole.
-  try {
-    write_current();
-    unfilled_ = 0;
-  } catch (...) {
-    const uint32_t n = std::exchange(unfilled_, 0);
-    if (n != 0) take_back_unfilled(n);
-    throw;
-  }
-}
-
-void WorkArea::take_back_unfilled(uint32_t n) {
-  keys_owed_ = 0;
-  pending_memos_.clear();
-  dirty_ = false;
-  try {
-    if (take_back(n)) return;
-  } catch (const DbfError&) {
-  } catch (const xb::XbError&) {
-  }
-  if (table_->record_count() < n) {
-    // Gone from the count, though what followed (its bytes cut off, the
-    // bags written) failed.
-    load_phantom();
-    return;
-  }
-  // Others appended after it (or the disk refuses even this): it stays
-  // counted, deleted, and owes the keys of the record as the file holds it.
-  std::string filed;
-  if (!table_->read_record(n, filed)) return;
-  orig_ = filed;
-  image_ = table_->blank_record();
-  image_[0] = '*';
-  keys_owed_ = n;
-  try {
-    write_current();
-  } catch (const DbfError&) {
-  } catch (const xb::XbError&) {
-  }
-}
-
-void WorkArea::write_current() {
-  dirty_ = false;
-  // A hold keeps only appended records back: a record other processes can
-  // already read changes with its keys as usual, after the hold is written.
-  // Should that fail, the change is dropped as a failed write's is.
-  if (table_->holding() && !table_->held(recno_)) {
-    try {
-      write_back();
-    } catch (...) {
-      image_ = orig_;
-      pending_memos_.clear();
-      throw;
-    }
-  }
-  for (auto& [field, text] : pending_memos_) {
-    const FieldDesc& f = fields()[static_cast<size_t>(field)];
-    if (!table_->memo()) continue;
-    uint32_t old = memo_block_of(f, image_.data());
-    set_memo_block(f, image_.data(), table_->memo()->write(text, old));
-  }
-  pending_memos_.clear();
-  if (keys_owed_ != 0) {
-    index_appended();
-    return;
-  }
-  if (orders_.empty() || image_ == orig_) {
-    table_->write_record(recno_, image_);
-    orig_ = image_;
-    unfilled_ = 0;
-    return;
-  }
-  {
-    // The record and its keys change as one keyed write (table.h): a
-    // writer that dies in between leaves the record marked for the next.
-    KeyedWrite failing(*this);
-    Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
-    // A failed write (a full disk) puts the record back as it was on disk
-    // and drops the change, so record and keys agree; if even that fails
-    // the mark stays and the next writer sets the keys right.
-    struct Undo {
-      WorkArea& a;
-      Table::KeysMark& keyed;
-      bool armed = true;
-      ~Undo() {
-        if (!armed) return;
-        if (!a.put_record_back(a.recno_)) return;
-        try {
-          // With several bags, one may have taken the new keys before
-          // another failed.
-          if (a.bags_.size() > 1) a.repair_keys(a.recno_, a.recno_);
-          keyed.done();
-        } catch (const DbfError&) {
-        }
-      }
-    } undo{*this, keyed};
-    keyed.mark(recno_);
-    table_->write_record(recno_, image_);
-    if (FaultInjection* faults = fault_injection()) faults->record_before_keys();
-    // Every tag of a bag changes under one write hold, reaching the disk
-    // together.
-    BagHolds holds = hold_bags();
-    // Keys of the record as it was and as it is now. When the deleted mark
-    // is all that changed (DELETE, RECALL), a tag whose key and FOR cannot
-    // read it keeps its entry, and a key that cannot read it is computed
-    // once, for the tag whose FOR can.
-    const bool mark_only = image_.compare(1, std::string::npos, orig_, 1, std::string::npos) == 0;
-    auto untouched = [&](const Order& o) { return mark_only && !o.key_reads_deleted && !o.cond_reads_deleted; };
-    std::string now = image_;
-    std::vector<std::pair<std::string, bool>> before(orders_.size());
-    image_ = orig_;
-    for (size_t i = 0; i < orders_.size(); ++i)
-      if (!untouched(orders_[i])) before[i] = {key_of(orders_[i]), for_of(orders_[i])};
-    image_ = now;
-    for (size_t i = 0; i < orders_.size(); ++i) {
-      Order& o = orders_[i];
-      if (untouched(o)) continue;
-      std::string k = mark_only && !o.key_reads_deleted ? before[i].first : key_of(o);
-      bool in = for_of(o);
-      if (k == before[i].first && in == before[i].second) continue;
-      if (before[i].second) remove_key(o, Entry{before[i].first, recno_});
-      if (in) insert_key(o, Entry{k, recno_});
-    }
-    commit_holds(holds);
-    undo.armed = false;
-    // The record and its keys agree now, whether or not the mark's
-    // clearing below reaches the disk.
-    orig_ = image_;
-    placed_.reset();  // the record may sit elsewhere in the order now
-    keyed.done();
-  }
-}
-
-// Undoes a failed write of record n: the record goes back as it was on
-// disk (orig_). When even that fails (the disk still full) the file may
-// hold the new contents, the old, or part of either: the area takes the
-// record as the file holds it, so the keys it still owes, or takes out at
-// its next write, are those of the record there (the keys mark, when
-// there is one, sets the tags to the same). False in that case.
-bool WorkArea::put_record_back(uint32_t n) {
-  try {
-    table_->write_record(n, orig_);
-    image_ = orig_;
-    return true;
-  } catch (const DbfError&) {
-  }
-  std::string filed;
-  bool read = false;
-  try {
-    read = table_->read_record(n, filed);
-  } catch (const DbfError&) {
-  }
-  if (read) orig_ = filed;
-  image_ = orig_;
-  return false;
-}
-
-// An exclusive open's appended record gets its keys here, from the
-// contents the program gave it: the record goes to the held-back tail, its
-// keys to every tag whose FOR admits it. The append's mark covers the
-// record until the bags write their pages back; a failure forgets the keys
-// state (KeyedWrite), so the next keyed write repairs it from that mark.
-void WorkArea::index_appended() {
-  const uint32_t n = keys_owed_;
-  keys_owed_ = 0;
-  if (table_->shared() && !table_->holding()) {
-    index_shared_append(n);
-    return;
-  }
-  KeyedWrite failing(*this);
-  Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
-  keyed.mark(n);
-  try {
-    if (image_ != orig_) table_->write_record(n, image_);
-    if (FaultInjection* faults = fault_injection()) faults->record_before_keys();
-    BagHolds holds = hold_bags();
-    for (auto& o : orders_)
-      if (for_of(o)) insert_key(o, Entry{key_of(o), n});
-    commit_holds(holds);
-    unfilled_ = 0;
-  } catch (...) {
-    // A failed write (a full disk) drops the change, as any record write
-    // does: the record goes back to what it was, and the mark sets its
-    // keys right at the next keyed write.
-    try {
-      table_->write_record(n, orig_);
-    } catch (const DbfError&) {
-    }
-    image_ = orig_;
-    throw;
-  }
-  placed_.reset();
-  orig_ = image_;
-}
-
-// A shared append's record gets its keys here: its contents first (the
-// appended mark covers it), then, all bags under one hold, its keys, noted
-// in each bag; then the mark moves past it and past the records the bags
-// vouch for. The record is this open's (its lock) and the mark covers it,
-// so no header lock is needed, and appends of other processes go on
-// meanwhile. Inside a header hold (the next append follows at once), the
-// flush is a keyed write under the header lock (KeysMark) like every
-// other, which also keys the mark's records nobody owns any more (their
-// appender died, or finished while an older one still owed, unless it
-// noted in every bag that they are in); without it such a record, once
-// the bags are given back, is left to a KeysMark of its own.
-// A failed write (a full disk) drops the change, as any record write
-// does, and the record still owes its keys: the next flush, at the latest
-// the close, adds those of the record as it stands.
-void WorkArea::index_shared_append(uint32_t n) {
-  const Table::KeyRepair repair = [&](uint32_t first, uint32_t last) { repair_keys(first, last); };
-  std::optional<Table::KeysMark> keyed;
-  if (!table_->flushes_unlocked()) keyed.emplace(*table_, repair, Table::KeysMark::Appended::LeftToCaller);
-  Table::Settle settle;
-  try {
-    if (image_ != orig_) table_->write_record(n, image_);
-    if (FaultInjection* faults = fault_injection()) faults->record_before_keys();
-    BagHolds holds = hold_bags();
-    settle = table_->appended_to_settle(n, [&](uint32_t r) { return keys_noted(r); });
-    std::string image;
-    for (uint32_t r : settle.to_key)
-      if (table_->read_record(r, image)) index_record(r, image);
-    for (auto& o : orders_)
-      if (for_of(o)) insert_key(o, Entry{key_of(o), n});
-    const uint32_t mark = table_->appended_mark();
-    for (auto& b : bags_) b->note_keyed(n, mark);
-    commit_holds(holds);
-    unfilled_ = 0;
-  } catch (...) {
-    put_record_back(n);
-    keys_owed_ = n;
-    throw;
-  }
-  placed_.reset();
-  orig_ = image_;
-  table_->appended_keyed(n, settle.passed);
-  if (settle.stopped_at == 0 || !table_->appended_stuck_at(settle.stopped_at)) return;
-  // A KeysMark keys the mark's records nobody owns, up to the next owned
-  // one (this one, still locked, stops it); under its lock the mark then
-  // moves past this one too.
-  Table::KeysMark settled(*table_, repair);
-  table_->appended_keyed(n, settle.passed);
-}
-
-// The owed record is no longer the current one (nothing moves without a
-// flush, so this is a safety net): its keys come from the table's copy.
-void WorkArea::index_owed_elsewhere() {
-  const uint32_t n = keys_owed_;
-  keys_owed_ = 0;
-  std::string image;
-  if (!table_->read_record(n, image)) return;
-  KeyedWrite failing(*this);
-  index_record(n, image);
+  writes_.changed();
 }
 
 void WorkArea::commit() {
@@ -502,7 +231,7 @@ bool WorkArea::append_blank(bool release_locks) {
   // instead (index_shared_append): a hold across it would keep them
   // waiting for the keys of this one.
   std::optional<Table::HeaderHold> one_lock;
-  if (release_locks && keys_owed_ != 0 && table_->shared() && !table_->holding() && !table_->file_locked() &&
+  if (release_locks && writes_.keys_owed() != 0 && table_->shared() && !table_->holding() && !table_->file_locked() &&
       !table_->others_appending())
     one_lock.emplace(*table_);
   flush();
@@ -534,7 +263,7 @@ bool WorkArea::append_blank(bool release_locks) {
     // in between leaves the mark, and the next opener keys the record.
     KeyedWrite failing(*this);
     r = table_->append(blank, [](uint32_t) {}, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
-    keys_owed_ = r;
+    writes_.owe_keys(r);
   } else {
     // Other processes read the bags at once, so the record is counted with
     // no keys, under the table's appended mark, and keyed once, with its
@@ -542,10 +271,10 @@ bool WorkArea::append_blank(bool release_locks) {
     // next writer, opener or ordered read finds the mark and adds them.
     KeyedWrite failing(*this);
     r = table_->append_keys_later(blank, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
-    keys_owed_ = r;
+    writes_.owe_keys(r);
   }
   if (r == 0) return false;
-  unfilled_ = r;
+  writes_.filling(r);
   recno_ = r;
   image_ = orig_ = blank;
   image_pending_ = false;
@@ -554,51 +283,11 @@ bool WorkArea::append_blank(bool release_locks) {
   return true;
 }
 
-// A shared open that holds the file lock is the only writer of the table
-// and its bags: its appends stay in memory until write_back() (Table::
-// begin_hold()).
-void WorkArea::begin_hold() {
-  if (!table_->shared() || table_->read_only() || !table_->file_locked() || table_->holding()) return;
-  KeyedWrite failing(*this);
-  if (orders_.empty())
-    table_->begin_hold({});
-  else
-    table_->begin_hold([&](uint32_t first, uint32_t last) { repair_keys(first, last); });
-  for (auto& b : bags_) b->hold_back(true);
-}
-
 bool WorkArea::drop_last_record(uint32_t n) {
   flush();
   if (table_->shared() && !table_->file_locked())
     throw DbfError("Retirar un registro requiere el bloqueo de " + table_->path());
   return take_back(n);
-}
-
-bool WorkArea::take_back(uint32_t n) {
-  if (table_->shared()) write_back();
-  bool ok = false;
-  if (orders_.empty()) {
-    ok = table_->drop_last(n);
-  } else {
-    auto unindex = [&](uint32_t r) {
-      std::string image;
-      if (!table_->read_record(r, image)) return;
-      with_record(r, image, [&] {
-        BagHolds holds = hold_bags();
-        for (auto& o : orders_)
-          if (for_of(o)) remove_key(o, Entry{key_of(o), r});
-        // Its number goes to the next append, which no note may vouch for.
-        for (auto& b : bags_) b->forget_keyed_notes();
-        commit_holds(holds);
-      });
-    };
-    ok = table_->drop_last(n, unindex, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
-  }
-  // The record is past the count now: its keys must leave the bags before
-  // a crash could leave them pointing past it (an exclusive open holds them).
-  if (ok) write_back();
-  if (ok && recno_ >= n) load_phantom();
-  return ok;
 }
 
 // Inserts record n's keys (its image given) into every tag whose FOR
@@ -745,79 +434,6 @@ bool WorkArea::keys_noted(uint32_t r) const {
   return !bags_.empty() && std::all_of(bags_.begin(), bags_.end(), [r](const auto& b) { return b->keyed_noted(r); });
 }
 
-// Exclusive opens: the bags write the pages they held back, then the
-// table's mark over the records changed meanwhile goes (table.h).
-void WorkArea::write_back() {
-  if (table_->read_only()) return;
-  if (table_->shared()) {
-    write_back_hold();
-    return;
-  }
-  KeyedWrite failing(*this);
-  const uint32_t appended = table_->first_held();
-  try {
-    table_->write_tail();
-  } catch (...) {
-    // The appended records the write held are gone (Table::write_tail):
-    // an area standing on one of them stands past the end now.
-    if (!eof_ && recno_ > table_->record_count()) {
-      dirty_ = false;
-      pending_memos_.clear();
-      keys_owed_ = unfilled_ = 0;
-      load_phantom();
-    }
-    throw;
-  }
-  try {
-    for (auto& b : bags_) b->write_back();
-    table_->keys_written_back();
-  } catch (...) {
-    // Counted, but their keys failed with the write: the appends it was
-    // writing failed, so they go back out of the count, the last first
-    // (the keys are the mark's to repair).
-    for (uint32_t r = table_->record_count(); appended != 0 && r >= appended; --r) {
-      try {
-        if (!take_back(r)) break;
-      } catch (...) {
-        break;
-      }
-    }
-    throw;
-  }
-}
-
-// A shared open's hold: the records, then the count with the mark over
-// them, then the bags' pages (journaled), then the mark goes, all under the
-// header lock. A bag that had to drop pages it held (a failed write) has
-// the held records' keys repaired before the mark goes. A write that fails
-// (a full disk) drops the held records, as a failed append drops its
-// record; a writer killed half way leaves the mark for the next writer or
-// ordered read.
-void WorkArea::write_back_hold() {
-  if (!table_->holding()) return;
-  const uint32_t first = table_->held_mark();
-  try {
-    table_->write_tail();
-    bool lost = false;
-    for (auto& b : bags_) {
-      lost = lost || b->held_lost();
-      b->write_back();
-      lost = lost || b->held_lost();
-    }
-    for (auto& b : bags_) b->hold_back(false);
-    if (lost && first != 0) repair_keys(first, kMarkThroughEnd);
-  } catch (...) {
-    for (auto& b : bags_) b->hold_back(false);
-    try {
-      table_->end_hold(false, bags_.size() > 1);
-    } catch (...) {
-      // The mark stays over the counted records: the next writer repairs.
-    }
-    throw;
-  }
-  table_->end_hold(true);
-}
-
 WorkArea::KeyedWrite::~KeyedWrite() {
   // A keyed write that fails in an exclusive open may have made its bags
   // drop every page they held back: the file's mark still covers those
@@ -878,7 +494,7 @@ void WorkArea::delete_record() {
   ensure_image();
   if (eof_) return;
   image_[0] = '*';
-  dirty_ = true;
+  writes_.changed();
   flush();
 }
 
@@ -887,7 +503,7 @@ void WorkArea::recall() {
   ensure_image();
   if (eof_) return;
   image_[0] = ' ';
-  dirty_ = true;
+  writes_.changed();
   flush();
 }
 
@@ -896,7 +512,7 @@ bool WorkArea::lock_record(uint32_t r) {
   if (eof_ && r == recno_) return false;
   if (!table_->lock_record(r)) return false;
   // Someone may have changed the record before we held the lock.
-  if (r == recno_ && !dirty_) load(r);
+  if (r == recno_ && !writes_.dirty()) load(r);
   return true;
 }
 
@@ -922,7 +538,7 @@ void WorkArea::unlock_record(uint32_t r) {
 
 bool WorkArea::lock_file() {
   if (!table_->lock_file()) return false;
-  if (!dirty_ && !eof_) load(recno_);
+  if (!writes_.dirty() && !eof_) load(recno_);
   return true;
 }
 

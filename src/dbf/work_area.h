@@ -11,7 +11,7 @@
 //   across moves or locks: a successful record lock re-reads the record.
 // - Field writes are buffered in the current record and written (memos
 //   first, then the record, then the index entries) when the area moves,
-//   commits, unlocks or closes. In a shared open, writing needs the record
+//   commits, unlocks or closes (RecordWriteBack). In a shared open, writing needs the record
 //   or file lock (EG_UNLOCKED otherwise).
 // - Every tag of every bag in the order list is maintained on append,
 //   update, delete and recall: its key and FOR texts are evaluated through
@@ -32,6 +32,7 @@
 
 #include "dbf/index_bag.h"
 #include "dbf/key_slices.h"
+#include "dbf/record_write_back.h"
 #include "dbf/table.h"
 #include "xbase/value.h"
 
@@ -55,6 +56,8 @@ struct Relation {
 };
 
 class WorkArea {
+  friend class RecordWriteBack;
+
  public:
   WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Table> table);
   ~WorkArea();
@@ -195,16 +198,8 @@ class WorkArea {
   void stand_on(uint32_t recno);
   void ensure_image();
   bool shown_in(const Order& o);
-  void flush();
-  void write_current();
-  // Takes back a record whose append failed at its first flush (the count
-  // as it was); when others appended after it, it stays, deleted.
-  void take_back_unfilled(uint32_t n);
-  bool take_back(uint32_t n);
-  void index_appended();
-  bool put_record_back(uint32_t n);
-  void index_shared_append(uint32_t n);
-  void index_owed_elsewhere();
+  void flush() { writes_.flush(); }
+  bool take_back(uint32_t n) { return writes_.take_back(n); }
   bool visible();
   bool passes_filter();
   std::string key_of(Order& o);
@@ -221,9 +216,8 @@ class WorkArea {
   // Every bag notes that record r's appender put in its keys.
   bool keys_noted(uint32_t r) const;
   void repair_keys(uint32_t first, uint32_t last);
-  void write_back();
-  void write_back_hold();
-  void begin_hold();
+  void write_back() { writes_.write_back(); }
+  void begin_hold() { writes_.begin_hold(); }
   static constexpr size_t kMaxHeldBagPages = 4096;  // pages a hold keeps before writing
   // Guards a keyed write: when it throws, an exclusive open forgets its
   // mark state so that the marked records are repaired next.
@@ -278,8 +272,6 @@ class WorkArea {
   uint32_t recno_ = 0;
   std::string image_, orig_;
   bool image_pending_ = false;  // stand_on(): image_ is not recno_'s yet
-  std::map<int, std::string> pending_memos_;
-  bool dirty_ = false;
   bool eof_ = true, bof_ = true, found_ = false;
   std::vector<std::unique_ptr<IndexBag>> bags_;
   std::vector<Order> orders_;
@@ -295,11 +287,7 @@ class WorkArea {
   };
   std::optional<Placed> placed_;
   bool keys_settled_ = false;
-  // The record appended last whose keys wait for its flush (0: none).
-  uint32_t keys_owed_ = 0;
-  // The record appended last whose contents have not reached the table
-  // yet (0: none): should its first flush fail, it is taken back.
-  uint32_t unfilled_ = 0;
+  RecordWriteBack writes_{*this};
   bool closed_out_ = false;
 };
 
