@@ -35,6 +35,9 @@
 #include "kit/scripted_user.h"
 #include "macros/keyboard_macros.h"
 #include "migration/migration.h"
+#include "reports/paging/report_paging.h"
+#include "reports/paging/report_text_helpers.h"
+#include "reports/table/table_report.h"
 #include "terminal/port_map.h"
 #include "terminal/terminal_params.h"
 #include "terminal/terminal_setup.h"
@@ -221,7 +224,10 @@ struct Setup {
     xb::init_runtime();
     dbf::init_engine();
     ui::init_ui();
+    ui::register_table_report_functions();
     common::init_common();
+    common::register_report_paging_functions();
+    common::register_report_text_helpers();
     common::register_migration_functions();
     common::register_terminal_param_functions();
     common::register_terminal_setup_functions();

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "kit/app.h"
-#include "viewer/spool_pages.h"
-#include "viewer/spool_printing.h"
+#include "reports/viewer/spool_pages.h"
+#include "reports/viewer/spool_printing.h"
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
 #include "xbase/runtime.h"

@@ -20,6 +20,9 @@
 #include "kit/app.h"
 #include "macros/keyboard_macros.h"
 #include "migration/migration.h"
+#include "reports/paging/report_paging.h"
+#include "reports/paging/report_text_helpers.h"
+#include "reports/table/table_report.h"
 #include "terminal/port_map.h"
 #include "terminal/terminal_params.h"
 #include "terminal/terminal_setup.h"
@@ -31,7 +34,10 @@ namespace testsupport {
 // The shared helpers and the subsystems over them, in the program's order
 // (src/app/main.cpp).
 inline void init_shared_helpers() {
+  ui::register_table_report_functions();
   common::init_common();
+  common::register_report_paging_functions();
+  common::register_report_text_helpers();
   common::register_migration_functions();
   common::register_terminal_param_functions();
   common::register_terminal_setup_functions();

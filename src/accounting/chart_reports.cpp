@@ -8,7 +8,7 @@
 #include "accounting/report_text.h"
 #include "common/account_lookups.h"
 #include "common/company_table.h"
-#include "common/report_paging.h"
+#include "reports/paging/report_paging.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
 #include "ui/option_rights.h"

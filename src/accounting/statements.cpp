@@ -8,7 +8,7 @@
 #include "common/company_table.h"
 #include "forms/prompt_dialog.h"
 #include "forms/radio_choice.h"
-#include "common/report_paging.h"
+#include "reports/paging/report_paging.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"

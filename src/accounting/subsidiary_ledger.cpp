@@ -9,7 +9,7 @@
 #include "common/account_lookups.h"
 #include "common/company_table.h"
 #include "forms/prompt_dialog.h"
-#include "common/report_paging.h"
+#include "reports/paging/report_paging.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
 #include "ui/option_rights.h"

@@ -25,7 +25,11 @@
 #include "kit/scenario_run.h"
 #include "macros/keyboard_macros.h"
 #include "migration/migration.h"
-#include "reports/reports.h"
+#include "reports/paging/report_paging.h"
+#include "reports/paging/report_text_helpers.h"
+#include "reports/runner/reports.h"
+#include "reports/table/table_report.h"
+#include "reports/viewer/viewer.h"
 #include "runner/runner.h"
 #include "shell/main_window.h"
 #include "shell/shell_functions.h"
@@ -34,7 +38,6 @@
 #include "terminal/terminal_params.h"
 #include "terminal/terminal_setup.h"
 #include "ui/ui.h"
-#include "viewer/viewer.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
 
@@ -78,8 +81,12 @@ int main(int argc, char** argv) {
   dbf::set_notice_handler([](const std::string& text) { kit::msg_alert(text); });
   runner::init_runner();
   ui::init_ui();
+  // The table listings the screens print, the shared helpers, the report
+  // paging and the other subsystems over the shared helpers.
+  ui::register_table_report_functions();
   common::init_common();
-  // The subsystems over the shared helpers.
+  common::register_report_paging_functions();
+  common::register_report_text_helpers();
   common::register_migration_functions();
   common::register_terminal_param_functions();
   common::register_terminal_setup_functions();

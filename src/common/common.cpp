@@ -5,8 +5,6 @@
 #include "common/f4_lookup.h"
 #include "common/helper_routines.h"
 #include "common/messages.h"
-#include "common/report_paging.h"
-#include "common/report_text_helpers.h"
 #include "templates/templates.h"
 
 namespace common {
@@ -19,8 +17,6 @@ void init_common() {
   register_template_functions();
   register_helper_routines();
   register_amount_words_functions();
-  register_report_paging_functions();
-  register_report_text_helpers();
   register_f4_lookups();
   register_card_picker();
 }

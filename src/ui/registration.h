@@ -21,7 +21,6 @@ void register_grid_stabilise_functions();    // ESTABILIZA, ESTABILINC, ESTABILD
 void register_f4_popup_functions();          // _F4GENERAL, _F4INVENT, _F4NEW, _FSETDATTBOD
 void register_select_browse_functions();   // EDITOR, EDITOR2, DBEDIT2, DBEDIT
 void register_table_editor_functions();    // MIBROWSEG, MIDBU, BROWSEFW, EDITCELL, RECMODIFY, RECDELETE
-void register_table_report_functions();    // REPORT, REPMIBRW
 void register_print_format_functions();    // SELECFRM, BROWSEFRM, AGREGAFRM, BUSCAFRM
 void register_option_dialog_functions();   // PROMPT, MENU2, TMIMENU and their size helpers
 void register_text_browse_functions();     // text-screen shims and the text browse loop

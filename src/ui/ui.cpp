@@ -43,7 +43,6 @@ void init_ui() {
   register_f4_popup_functions();
   register_select_browse_functions();
   register_table_editor_functions();
-  register_table_report_functions();
   register_print_format_functions();
   register_option_dialog_functions();
   register_text_browse_functions();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/scripted_user.h"
-#include "reports/report_fixture.h"
+#include "reports/runner/report_fixture.h"
 
 namespace ledgerreports {
 

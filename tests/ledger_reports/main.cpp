@@ -5,7 +5,7 @@
 
 #include "accounting/accounting.h"
 #include "program_layers.h"
-#include "reports/reports.h"
+#include "reports/runner/reports.h"
 #include "runner/script_runner.h"
 #include "shell/shell_functions.h"
 

@@ -19,12 +19,12 @@
 #include "kit/dialog_object.h"
 #include "kit/scripted_user.h"
 #include "kit/text_screen.h"
+#include "reports/table/table_report.h"
+#include "test_scripts.h"
 #include "ui/code_table_editor.h"
 #include "ui/option_dialog.h"
 #include "ui/print_formats.h"
 #include "ui/table_editor.h"
-#include "ui/table_report.h"
-#include "test_scripts.h"
 #include "ui/ui_test_support.h"
 #include "xbase/codepage.h"
 #include "xbase/compare.h"
@@ -32,9 +32,9 @@
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
-#include "xbase/std_strings.h"
 #include "xbase/memvars.h"
 #include "xbase/settings.h"
+#include "xbase/std_strings.h"
 
 namespace {
 

@@ -1,0 +1,19 @@
+// The report library's tests run on Qt's offscreen platform, with every
+// routine registered by name as the program registers them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "program_layers.h"
+#include "reports/runner/reports.h"
+#include "runner/script_runner.h"
+#include "shell/shell_functions.h"
+
+int main(int argc, char** argv) {
+  testsupport::start_program_layers();
+  shell::register_shell_functions();
+  runner::init_scripts();
+  reports::init_reports();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
