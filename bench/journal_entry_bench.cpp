@@ -25,6 +25,7 @@
 #include "common/common.h"
 #include "common/record_image.h"
 #include "common/variables.h"
+#include "counters/counter_routines.h"
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "dbf/table.h"
@@ -41,6 +42,7 @@
 #include "terminal/port_map.h"
 #include "terminal/terminal_params.h"
 #include "terminal/terminal_setup.h"
+#include "text_screens/text_screen_routines.h"
 #include "ui/ui.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
@@ -226,6 +228,8 @@ struct Setup {
     ui::init_ui();
     ui::register_table_report_functions();
     common::init_common();
+    common::register_counter_routines();
+    common::register_text_screen_routines();
     common::register_report_paging_functions();
     common::register_report_text_helpers();
     common::register_migration_functions();

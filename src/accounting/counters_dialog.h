@@ -2,7 +2,7 @@
 // holds every counter slot with its caption, then lets the user set the
 // next number of each.
 //
-// Record n is counter n (see common/doc_counters.h): slots 1 to 22 are the
+// Record n is counter n (see counters/doc_counters.h): slots 1 to 22 are the
 // fixed document kinds; slots from 23 hold the further invoice series of
 // multi-origin invoicing (MULTIFAC), sales series first, then the
 // point-of-sale ones. Slots are found and written by record number only,

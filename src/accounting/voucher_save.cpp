@@ -7,7 +7,7 @@
 #include "accounting/cents.h"
 #include "accounting/record_file.h"
 #include "common/company_table.h"
-#include "common/doc_counters.h"
+#include "counters/doc_counters.h"
 #include "dbf/index_bag.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"

@@ -1,6 +1,6 @@
 // The registration table of the shared helpers that every area calls by
-// name: document counters, account levels and lookups, core tables and
-// utilities, voucher running totals and the text-form record screens.
+// name: account levels and lookups, core tables and utilities, dates in
+// words, record sets and voucher running totals.
 #pragma once
 
 namespace common {

@@ -14,7 +14,7 @@
 #include "accounting/entry_pending.h"
 #include "accounting/voucher_buffer.h"
 #include "accounting_entry/entry_folder.h"
-#include "common/doc_counters.h"
+#include "counters/doc_counters.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "xbase/error.h"

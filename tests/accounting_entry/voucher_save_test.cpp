@@ -19,10 +19,10 @@
 #include "accounting/voucher_buffer.h"
 #include "accounting/voucher_save.h"
 #include "accounting_entry/entry_folder.h"
-#include "common/doc_counters.h"
+#include "counters/doc_counters.h"
 #include "dbf/workareas.h"
-#include "xbase/std_strings.h"
 #include "keep_disk_sync.h"
+#include "xbase/std_strings.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/doc_counters.h"
+#include "counters/doc_counters.h"
 #include "program_layers.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"

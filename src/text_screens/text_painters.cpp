@@ -1,4 +1,4 @@
-#include "common/text_painters.h"
+#include "text_screens/text_painters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "common/doc_counters.h"
+#include "counters/doc_counters.h"
 
 #include "common/company_table.h"
 #include "common/variables.h"

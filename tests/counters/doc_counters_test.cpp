@@ -11,8 +11,8 @@
 #include <fstream>
 #include <set>
 
-#include "common/doc_counters.h"
 #include "company_folder.h"
+#include "counters/doc_counters.h"
 #include "dbf/table.h"
 #include "kit/scripted_user.h"
 #include "xbase/error.h"

@@ -1,4 +1,4 @@
-#include "common/text_screens.h"
+#include "text_screens/text_screens.h"
 
 #include "common/company_table.h"
 #include "common/messages.h"

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "common/text_painters.h"
 #include "company_folder.h"
 #include "dbf/table.h"
 #include "kit/keyboard.h"
 #include "kit/scripted_user.h"
 #include "kit/text_screen.h"
+#include "text_screens/text_painters.h"
 #include "ui/objects.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"

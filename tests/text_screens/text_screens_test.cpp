@@ -1,10 +1,10 @@
 // The text-form screens' dispatcher over a slice of a table, the list that
 // pauses page by page, and the external-programs list.
-#include "common/text_screens.h"
 #include "company_folder.h"
 #include "dbf/table.h"
 #include "kit/keyboard.h"
 #include "kit/scripted_user.h"
+#include "text_screens/text_screens.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
