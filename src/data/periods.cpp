@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "common/messages.h"
 #include "common/script_helpers.h"
 #include "common/variables.h"
+#include "dbf/os_file.h"
+#include "dbf/os_reason.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
@@ -52,8 +55,26 @@ std::string work_name(const std::string& path) {
   return (p.parent_path() / (".~" + std::to_string(::getpid()) + "." + p.filename().string())).string();
 }
 
+// Removes the work files a try that was killed left of `path` (".~PID."
+// before its name). Called under the period's guard lock: no other terminal
+// is writing one then, so every such file is a leftover.
+void remove_leftover_work_files(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string tail = "." + p.filename().string();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(p.parent_path().empty() ? "." : p.parent_path(), ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(".~", 0) == 0 && name.size() > tail.size() &&
+        name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+      ::unlink(it->path().c_str());
+  }
+}
+
 // Puts the tables written under work names in place, the period's marker
-// last; the work files left (after a failure) are removed.
+// last, each rename synced with its folder so that a power cut finds the
+// marker only after the others; the work files left (after a failure) are
+// removed.
 class NewTables {
  public:
   ~NewTables() {
@@ -64,9 +85,9 @@ class NewTables {
   void put_in_place() {
     for (auto& [work, final_name] : tables_) {
       if (std::rename(work.c_str(), final_name.c_str()) != 0)
-        throw std::filesystem::filesystem_error("No se puede crear " + final_name,
-                                                std::error_code(errno, std::generic_category()));
+        throw dbf::DbfError("No se puede crear " + final_name + ": " + dbf::os_reason(errno), errno);
       work.clear();
+      dbf::sync_folder_of(final_name);
     }
   }
 
@@ -133,9 +154,10 @@ bool offer_new_period(const std::string& period) {
   o.title = "Atención......";
   o.default_button = 2;
   if (ui::ALERT(o) != 1) return false;
-  common::ZQMENSAJ("Creando los archivos del período " + period);
-  const common::Done made = make_period(period);
-  common::ZQMENSAJ("Seleccione su opción");
+  const common::Done made = [&] {
+    const common::StatusText status("Creando los archivos del período " + period);
+    return make_period(period);
+  }();
   if (made) return true;
   common::report_failure("ZQINI11", made.why, xb::EG_CREATE);
   return false;
@@ -200,6 +222,7 @@ common::Done make_period(const std::string& period) {
         // A table already there (an area's own, or one put in place by a
         // try that stopped before the marker) is kept as it is.
         if (!xb::is_file(from) || xb::is_file(to)) continue;
+        remove_leftover_work_files(to);
         const std::string work = work_name(to);
         tables.add(work, to);
         common::write_next_period_balances(area, from, work);
@@ -207,6 +230,10 @@ common::Done make_period(const std::string& period) {
       tables.put_in_place();
     }
     guard->unlock_all();
+  } catch (const std::filesystem::filesystem_error& e) {
+    // The copy of the previous period's table: the system's words are English.
+    return common::Done::failed("No se creó el período " + period + ": no se puede copiar " + e.path1().string() +
+                                ": " + dbf::os_reason(e.code().value()));
   } catch (const std::exception& e) {
     return common::Done::failed("No se creó el período " + period + ": " + e.what());
   }

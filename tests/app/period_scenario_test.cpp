@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -115,11 +116,21 @@ TEST(PeriodScenario, FebruaryIsMadeFromJanuaryAndAVoucherDatedInItPostsIntoItsFi
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
   january_cash_movement(folder);
+  // A try killed while it wrote February left its work file behind.
+  folder.write("PRUEBA/.~99999.ZQDAACON.02", "a medio escribir");
+  // The period script's names, noted each time it runs (company entry and
+  // the change).
+  {
+    std::ofstream(folder.file("ZQinper.ZQ"), std::ios::app)
+        << "MEMOWRIT(\"periodo.txt\", MEMOREAD(\"periodo.txt\") + ZQDAACON + \"|\" + ZQTRACON + \"|\" + ZQTRCOX2 + "
+           "\";\")\r\n";
+  }
   const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
                                u8("window MAIN\n"
                                   "  see \"Enero 2026 [01]\"\n"
                                   "  menu \"Empresa/Cambio de Período\"\n"
                                   "  see \"Febrero 2026 [02]\"\n"
+                                  "  see \"Seleccione su opción\"\n"
                                   "  png \"" +
                                   (shots() / "main_1024.png").string() +
                                   "\"\n"
@@ -177,6 +188,11 @@ TEST(PeriodScenario, FebruaryIsMadeFromJanuaryAndAVoucherDatedInItPostsIntoItsFi
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
   EXPECT_TRUE(fs::exists(folder.file("PRUEBA/ZQDAAGVE.02")));
+  EXPECT_FALSE(fs::exists(folder.file("PRUEBA/.~99999.ZQDAACON.02")));
+  EXPECT_EQ(r.transcript.find("Creando los archivos"), std::string::npos) << r.transcript;
+  EXPECT_EQ(app_test::memowrit_text(folder, "periodo.txt"),
+            "PRUEBA\\ZQDAACON.01|PRUEBA\\ZQTRACON.01|PRUEBA\\ZQTRCOX2.01;"
+            "PRUEBA\\ZQDAACON.02|PRUEBA\\ZQTRACON.02|PRUEBA\\ZQTRCOX2.02;");
   EXPECT_EQ(catalogue_last_period(folder), "02");
   const auto feb = balances(folder, "02");
   const struct {
@@ -198,6 +214,43 @@ TEST(PeriodScenario, FebruaryIsMadeFromJanuaryAndAVoucherDatedInItPostsIntoItsFi
   EXPECT_EQ(journal_lines(folder, "02"),
             (std::vector<std::string>{"1.1.05.05 10-02-2026 1000", "1.1.10.05 10-02-2026 -1000"}));
   EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQTRACON.01")));
+}
+
+// February cannot be put in place (a folder holds its balance table's
+// name): the user is told why in Spanish, the company stays in January with
+// nothing of February made, and the bar no longer says it is being made.
+TEST(PeriodScenario, APeriodThatCannotBeMadeSaysWhyAndLeavesNothingBehind) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  fs::create_directory(folder.file("PRUEBA/ZQDAACON.02"));
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Empresa/Cambio de Período\"\n"
+                                  "  see \"Enero 2026 [01]\"\n"
+                                  "  see \"Seleccione su opción\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window CAMBIOPER\n"
+                                  "  set 102 \"2\"\n"
+                                  "  press \"Ok\"\n"
+                                  "window ALERT\n"
+                                  "  see \"El período 02 no existe\"\n"
+                                  "  press \"Si\"\n"
+                                  "window MSGSTOP\n"
+                                  "  see \"No se creó el período 02\"\n"
+                                  "  see \"ZQDAACON.02: es una carpeta, no un archivo\"\n"
+                                  "  check-layout\n"
+                                  "  png \"" +
+                                  (shots() / "periodo_no_creado.png").string() +
+                                  "\"\n"
+                                  "  press \"Aceptar\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(r.transcript.find("Creando los archivos"), std::string::npos) << r.transcript;
+  EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQDAAGVE.02")));
+  for (const auto& e : fs::directory_iterator(folder.file("PRUEBA")))
+    EXPECT_NE(e.path().filename().string().rfind(".~", 0), 0u) << e.path();
+  EXPECT_EQ(catalogue_last_period(folder), "01");
 }
 
 TEST(PeriodScenario, ThePickerLeftWithEscKeepsTheCompany) {

@@ -5,8 +5,15 @@
 // last period; the picker left with Esc inside a company keeps it.
 #include "data/periods.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "../common/company_folder.h"
 #include "data/terminal_registry.h"
@@ -19,6 +26,9 @@
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 #include "engine_faults.h"
+#include "keep_disk_sync.h"
+
+extern char** environ;
 
 namespace {
 
@@ -147,6 +157,59 @@ TEST_F(Periods, AFullDiskLeavesNoPeriodAndTheNextTryMakesItWhole) {
   engine_faults().write_fault = nullptr;
   EXPECT_TRUE(data::make_period("02"));
   EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "SALDO_ANT").n(), 400);
+}
+
+// This test program making February in `folder`, killed at write `kill_at`
+// (killed_period.h); the process's wait status.
+int make_february_killed(const std::string& folder, int kill_at) {
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string flag = "--make-period-killed", dir = folder, k = std::to_string(kill_at);
+  char* argv[] = {self.data(), flag.data(), dir.data(), k.data(), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// The bytes of every file of the company folder whose name holds `part`.
+std::map<std::string, std::string> files_with(const std::string& folder, const std::string& part) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(part) == std::string::npos) continue;
+    std::ostringstream bytes;
+    bytes << std::ifstream(e.path(), std::ios::binary).rdbuf();
+    out[name] = bytes.str();
+  }
+  return out;
+}
+
+TEST_F(Periods, KilledAtAnyWriteANewPeriodIsNotThereAndIsMadeWholeAgain) {
+  const KeepDiskSync keep_disk_sync;
+  january_with_movement();
+  const std::string company = folder.file("PRUEBA");
+  const auto january = files_with(company, ".01");
+  // Undisturbed, February as every later making must give it.
+  ASSERT_EQ(make_february_killed(folder.path(), 0), 0);
+  int writes = 0;
+  std::ifstream(folder.file("writes")) >> writes;
+  const auto february = files_with(company, ".02");
+  ASSERT_TRUE(february.count("ZQDAACON.02") && february.count("ZQDAAGVE.02")) << february.size();
+  ASSERT_GT(writes, static_cast<int>(february.size()));
+  for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("muerte en la escritura " + std::to_string(k) + " de " + std::to_string(writes));
+    for (const auto& [name, bytes] : files_with(company, ".02")) fs::remove(company + "/" + name);
+    const int status = make_february_killed(folder.path(), k);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // Every write comes before the first table is put in place: nothing of
+    // February is there, only the dead try's work files.
+    EXPECT_FALSE(data::period_exists("02"));
+    for (const auto& [name, bytes] : files_with(company, ".02")) EXPECT_EQ(name.rfind(".~", 0), 0u) << name;
+    EXPECT_TRUE(data::make_period("02"));
+    EXPECT_EQ(files_with(company, ".02"), february);  // whole, and the leftovers gone
+    EXPECT_EQ(files_with(company, ".01"), january);   // only read
+  }
 }
 
 TEST_F(Periods, ATableAlreadyInPlaceIsKept) {
