@@ -322,21 +322,28 @@ class EntryDialog {
       c.width = width;
       return c;
     };
-    kit::GridColumn amount = col("MONTO", "Importe ó Valor", 22);
+    // Every column in view on the smallest screen: the detail gives up its
+    // width (the rest of a longer one after "…"); the amount keeps room for
+    // the limit of amounts.
+    kit::GridColumn detail = col("DETALLE", "Detalle ó Concepto", 14);
+    detail.keep_width = true;
+    kit::GridColumn amount = col("MONTO", "Importe ó Valor", 21);
     amount.picture = kAmountPicture;
     amount.align = kit::Align::Right;
     grid_.column(col("CODIGO", "Código Contable", 16))
         .column(col("CTA_DIR", "Cd.Tercero", 10))
         .column(col("TIPO", "Td", 3))
         .column(col("NUMERO", "No.Dcto", 9))
-        .column(col("DETALLE", "Detalle ó Concepto", 24))
+        .column(detail)
         .column(amount)
         .column(col("VENCE", "Fc.Vencim.", 10))
         .freeze(2);
     grid_.on_change([this] { show_row_names(); });
 
     for (int id : {120, 121}) dlg_.say(id, "");
-    for (int id : {122, 123, 124, 125}) dlg_.say(id, "").right();
+    // Each total right after its label, so that no figure reads as the
+    // next label's.
+    for (int id : {122, 123, 124, 125}) dlg_.say(id, "");
     dlg_.say(130, kHint);
 
     dlg_.button(222, "&Incluír", [this] { include(); });

@@ -29,6 +29,10 @@ struct GridColumn {
   std::function<xb::Value()> data;
   std::string picture;
   int width = 0;  // characters; 0: the wider of the heading and the first value shown
+  // The column stays `width` wide and a longer text ends in "…" in its
+  // cell, instead of widening the column once shown: the columns after it
+  // stay in view.
+  bool keep_width = false;
   Align align = Align::Auto;
   bool editable = false;
   xb::Value cargo;  // the caller's own data, carried along

@@ -875,3 +875,49 @@ TEST(JournalEntryScenario, OverALargePendingJournalTheListAndANewVoucherReadRigh
   expected.push_back("NT00000001 -250");
   EXPECT_EQ(pending_lines(folder), expected);
 }
+
+// The entry on a screen of 800x600 (the main window as large) and on one of
+// 1024x768: every field, heading and total whole, nothing overlapping, for a
+// person to look at with two lines typed.
+TEST(JournalEntryScenario, TheEntryFitsScreensOf800x600And1024x768) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "accounting_png";
+  fs::create_directories(shots);
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1024, 768}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    ProgramCopy folder;
+    chart_with_balance_records(folder);
+    const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+        "window title \"Tipo de Asiento\"\n"
+        "  set 101 1\n"
+        "  press \"OK\"\n"
+        "window DLG_AS_CONTAB\n"
+        "  set 104 \"15-01-2026\"\n"
+        "  keys \"{Tab}\"\n"
+        "  set 105 \"1.1.05.05\"\n"
+        "  set 106 \"00012\"\n"
+        "  set 107 \"EC\"\n"
+        "  set 108 \"12345678\"\n"
+        "  set 109 \"Consignación del recaudo de la semana\"\n"
+        "  set 110 \"123456789.50\"\n"
+        "  focus 111\n"
+        "  keys \"{Enter}\"\n"
+        "  set 105 \"1.1.10.05\"\n"
+        "  focus 111\n"
+        "  keys \"{Enter}\"\n"
+        "  see \"123,456,789.50\"\n"
+        "  see \"BANCOS NACIONALES\"\n"
+        "  check-layout\n"
+        "  png \"" + (shots / ("dlg_as_contab_" + size + ".png")).string() + "\"\n"
+        "  press \"Terminar\"\n"
+        "window title \"Terminar Asiento\"\n"
+        "  set 101 3\n"
+        "  press \"OK\"\n"
+        + kNoOtherVoucherThenLeave);
+    app_test::RunOptions o{scenario, {app_test::kTerminalArg}};
+    o.env = {app_test::screen_setting(folder, width, height), "ZQ_MAIN_SIZE=" + size};
+    auto r = app_test::run_zq(folder, o);
+    EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+  }
+}

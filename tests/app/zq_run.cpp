@@ -60,6 +60,14 @@ void ProgramCopy::append_to_startup(const std::string& lines) const {
 
 std::string u8(const std::string& cp1252) { return xb::cp1252_to_utf8(cp1252); }
 
+std::string screen_setting(const ProgramCopy& folder, int width, int height) {
+  const fs::path config = folder.path().string() + ".screen.json";
+  std::ofstream(config) << "{\"screens\": [{\"name\": \"pantalla\", \"x\": 0, \"y\": 0, \"width\": " << width
+                        << ", \"height\": " << height
+                        << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
+  return "QT_QPA_PLATFORM=offscreen:configfile=" + config.string();
+}
+
 std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;

@@ -51,6 +51,10 @@ struct RunOptions {
   std::vector<std::string> env = {};  // more "NAME=value" settings, over the usual ones
 };
 
+// The setting (for RunOptions::env) of an offscreen screen of the given
+// size, written beside the folder.
+std::string screen_setting(const ProgramCopy& folder, int width, int height);
+
 // Why a run as_other_user cannot work here (the user nobody cannot read the
 // folder or write beside it), or empty when it can.
 std::string why_other_user_cannot_run(const ProgramCopy& folder);

@@ -121,7 +121,8 @@ int DataGridWidget::column_width(int col) const {
   // and which are wider than its average character; a text wider still (a
   // name in capitals) widens its column once it has been shown.
   int px = std::max(fm.horizontalAdvance(QString(chars, QLatin1Char('0'))), chars * fm.averageCharWidth());
-  if (static_cast<size_t>(col) < measured_.size()) px = std::max(px, measured_[static_cast<size_t>(col)]);
+  if (!c.keep_width && static_cast<size_t>(col) < measured_.size())
+    px = std::max(px, measured_[static_cast<size_t>(col)]);
   // A lookup column keeps room for the editor's button.
   if (c.lookup) px += row_height();
   return std::max(px, fm.horizontalAdvance(q(c.heading))) + 2 * kCellPad;
@@ -317,7 +318,10 @@ void DataGridWidget::paintEvent(QPaintEvent*) {
         }
         const int flags = Qt::AlignVCenter |
                           (a == Align::Right ? Qt::AlignRight : a == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
-        p.drawText(r.adjusted(kCellPad, 0, -kCellPad, 0), flags, q(row.cells[c]));
+        const QRect text_box = r.adjusted(kCellPad, 0, -kCellPad, 0);
+        QString text = q(row.cells[c]);
+        if (columns[c].keep_width) text = p.fontMetrics().elidedText(text.trimmed(), Qt::ElideRight, text_box.width());
+        p.drawText(text_box, flags, text);
       }
       p.setPen(qcolor(look.lines));
       if (look.vertical_lines) p.drawLine(x + w - 1, y, x + w - 1, y + rh - 1);

@@ -114,7 +114,9 @@ void measure_text(const ControlImpl* c, ControlLayout& v) {
         const GridColumn& column = g->columns[static_cast<size_t>(col)];
         const QString heading = q(column.heading);
         ColumnLayout shown{from_q(heading), gm.horizontalAdvance(heading) + 8, g->column_width(col), {}, 0};
-        if (g->rows && !column.bitmap)
+        // A column that keeps its width ends a longer text with "…" on
+        // purpose: the text is not hidden by accident.
+        if (g->rows && !column.bitmap && !column.keep_width)
           for (const GridRow& row : g->rows->rows()) {
             const std::string& cell = row.cells[static_cast<size_t>(col)];
             const int need = gm.horizontalAdvance(q(xb::rtrim_text(cell))) + 8 + (column.lookup ? g->row_height() : 0);
