@@ -644,7 +644,12 @@ void run() {
   close_alias(kJournal);
   close_alias(kBalances);
   close_alias(kPending);
-  if (!complete) {
+  if (!opened) {
+    // No voucher was looked at: counts would say none was left behind.
+    kit::msg_alert("Existen asientos sin archivar\nNo se pudieron abrir los archivos del período " +
+                       state.where.period + ": ningún asiento se contabilizó y todos siguen en el pendiente.",
+                   kTitle);
+  } else if (!complete) {
     kit::msg_alert("Existen asientos sin archivar\n" + run_counts(state), kTitle);
     show_left_behind(state.left);
   } else if (interactive) {
