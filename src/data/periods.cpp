@@ -232,10 +232,11 @@ common::Done make_period(const std::string& period) {
     guard->unlock_all();
   } catch (const std::filesystem::filesystem_error& e) {
     // The copy of the previous period's table: the system's words are English.
-    return common::Done::failed("No se creó el período " + period + ": no se puede copiar " + e.path1().string() +
+    return common::Done::failed("No se creó el período " + period + ".\r\nNo se puede copiar " + e.path1().string() +
                                 ": " + dbf::os_reason(e.code().value()));
   } catch (const std::exception& e) {
-    return common::Done::failed("No se creó el período " + period + ": " + e.what());
+    // The engine's message names the file: on a line of its own.
+    return common::Done::failed("No se creó el período " + period + ".\r\n" + e.what());
   }
   return {};
 }
