@@ -217,8 +217,9 @@ TEST(PeriodScenario, FebruaryIsMadeFromJanuaryAndAVoucherDatedInItPostsIntoItsFi
 }
 
 // February cannot be put in place (a folder holds its balance table's
-// name): the user is told why in Spanish, the company stays in January with
-// nothing of February made, and the bar no longer says it is being made.
+// name): the error handler tells why in Spanish, the company stays in
+// January with nothing of February made, and the bar no longer says it is
+// being made.
 TEST(PeriodScenario, APeriodThatCannotBeMadeSaysWhyAndLeavesNothingBehind) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
@@ -235,14 +236,14 @@ TEST(PeriodScenario, APeriodThatCannotBeMadeSaysWhyAndLeavesNothingBehind) {
                                   "window ALERT\n"
                                   "  see \"El período 02 no existe\"\n"
                                   "  press \"Si\"\n"
-                                  "window MSGSTOP\n"
+                                  "window ERRORDLG\n"
                                   "  see \"No se creó el período 02\"\n"
                                   "  see \"ZQDAACON.02: es una carpeta, no un archivo\"\n"
                                   "  check-layout\n"
                                   "  png \"" +
                                   (shots() / "periodo_no_creado.png").string() +
                                   "\"\n"
-                                  "  press \"Aceptar\"\n") +
+                                  "  press \"Omitir\"\n") +
                                app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;

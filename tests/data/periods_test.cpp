@@ -150,7 +150,7 @@ TEST_F(Periods, AFullDiskLeavesNoPeriodAndTheNextTryMakesItWhole) {
   };
   const common::Done made = data::make_period("02");
   EXPECT_FALSE(made);
-  EXPECT_NE(made.why.find("No se creó el período 02: "), std::string::npos) << made.why;
+  EXPECT_NE(made.why.find("No se creó el período 02.\r\n"), std::string::npos) << made.why;
   EXPECT_FALSE(data::period_exists("02"));
   EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQDAACON.02")));
   EXPECT_FALSE(work_files_left());
