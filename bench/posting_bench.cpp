@@ -12,28 +12,14 @@
 #include <vector>
 
 #include "accounting/accounting.h"
-#include "bills/bills_of_exchange.h"
-#include "calculator/text_calculator.h"
-#include "carry_forward/carry_forward.h"
 #include "common/common.h"
-#include "counters/counter_routines.h"
 #include "data/data.h"
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "forms/form_routines.h"
-#include "forms/scroll_window.h"
 #include "kit/app.h"
 #include "kit/scripted_user.h"
-#include "macros/keyboard_macros.h"
-#include "migration/migration.h"
-#include "reports/paging/report_paging.h"
-#include "reports/paging/report_text_helpers.h"
-#include "reports/table/table_report.h"
-#include "terminal/port_map.h"
-#include "terminal/terminal_params.h"
-#include "terminal/terminal_setup.h"
-#include "text_screens/text_screen_routines.h"
+#include "shared_start/shared_start.h"
 #include "ui/ui.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
@@ -177,22 +163,7 @@ struct Setup {
     xb::init_runtime();
     dbf::init_engine();
     ui::init_ui();
-    ui::register_table_report_functions();
-    common::init_common();
-    common::register_counter_routines();
-    common::register_text_screen_routines();
-    common::register_report_paging_functions();
-    common::register_report_text_helpers();
-    common::register_migration_functions();
-    common::register_terminal_param_functions();
-    common::register_terminal_setup_functions();
-    common::install_port_printing();
-    common::register_carry_forward_functions();
-    common::register_form_routines();
-    common::register_bills_of_exchange();
-    common::register_keyboard_macros();
-    common::register_text_calculator();
-    common::register_scroll_window();
+    shared_start::start_shared_helpers();
     data::init_data();
     accounting::init_accounting();
     kit::set_unattended_handler([](const std::string& d) { std::fprintf(stderr, "%s\n", d.c_str()); });
