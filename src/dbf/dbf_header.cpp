@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dbf/little_endian.h"
 #include "dbf/memo_file.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
@@ -14,16 +15,9 @@ namespace dbf {
 
 namespace {
 
-uint32_t le32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
-}
 uint16_t le16(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
   return static_cast<uint16_t>(u[0] | (u[1] << 8));
-}
-void put_le32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 void put_le16(char* p, uint16_t v) {
   p[0] = static_cast<char>(v & 0xFF);
@@ -116,7 +110,7 @@ Header parse_header(std::string_view b, uint64_t file_size) {
   h.year = 1900 + static_cast<unsigned char>(b[1]);
   h.month = static_cast<unsigned char>(b[2]);
   h.day = static_cast<unsigned char>(b[3]);
-  h.record_count = le32(b.data() + 4);
+  h.record_count = le32_at(b.data() + 4);
   h.header_length = le16(b.data() + 8);
   h.record_length = le16(b.data() + 10);
   h.table_flags = static_cast<uint8_t>(b[28]);
@@ -250,7 +244,7 @@ std::string number_text(double d, int width, int dec) {
 
 uint32_t memo_block_of(const FieldDesc& f, const char* record) {
   const char* p = record + f.offset;
-  if (f.width == 4) return le32(p);  // Visual FoxPro keeps a binary block number
+  if (f.width == 4) return le32_at(p);  // Visual FoxPro keeps a binary block number
   std::string t = trim(std::string_view(p, f.width));
   if (t.empty()) return 0;
   uint64_t v = 0;
@@ -321,10 +315,10 @@ xb::Value decode_field(const FieldDesc& f, const char* rec, MemoFile* memo) {
     }
     case 'I':
       if (f.width < 4) break;
-      return xb::Value::num(static_cast<int32_t>(le32(p)), 10, 0);
+      return xb::Value::num(static_cast<int32_t>(le32_at(p)), 10, 0);
     case '+':
       if (f.width < 4) break;
-      return xb::Value::num(static_cast<int32_t>(le32(p)), 10, 0);
+      return xb::Value::num(static_cast<int32_t>(le32_at(p)), 10, 0);
     case 'B': {
       if (f.width < 8) break;
       double d;
@@ -348,7 +342,7 @@ xb::Value decode_field(const FieldDesc& f, const char* rec, MemoFile* memo) {
     }
     case 'T': {
       if (f.width < 8) break;
-      return xb::Value::date(checked_day(static_cast<int32_t>(le32(p)), f));
+      return xb::Value::date(checked_day(static_cast<int32_t>(le32_at(p)), f));
     }
     case '@': {  // big-endian milliseconds since the Julian epoch
       if (f.width < 8) break;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "dbf/index_bag.h"
+#include "dbf/little_endian.h"
 #include "dbf/lock_scheme.h"
 #include "dbf/memo_file.h"
 
@@ -16,13 +17,6 @@ namespace {
 constexpr uint32_t kDbtBlock = 512;
 constexpr uint64_t kMaxMemo = 64u << 20;  // a dBASE III memo without its end mark stops here
 
-uint32_t le32(const std::string& s, size_t at) {
-  const auto* u = reinterpret_cast<const unsigned char*>(s.data() + at);
-  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
-}
-void put_le32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 class DbtFile : public MemoFile {
  public:
@@ -46,7 +40,7 @@ class DbtFile : public MemoFile {
     std::string first = file_.read_at(at, 8);
     if (first.size() == 8 && static_cast<unsigned char>(first[0]) == 0xFF &&
         static_cast<unsigned char>(first[1]) == 0xFF && first[2] == 0x08 && first[3] == 0x00) {
-      uint32_t len = le32(first, 4);
+      uint32_t len = le32_at(first, 4);
       if (len < 8 || at + len > size) throw DbfError("Archivo de memos dañado: longitud inválida en " + file_.path());
       return file_.read_at(at + 8, len - 8);
     }
@@ -74,7 +68,7 @@ class DbtFile : public MemoFile {
   std::string check_header() override {
     std::string hdr = file_.read_at(0, 4);
     if (hdr.size() < 4) return "cabecera de memos truncada";
-    uint32_t next = le32(hdr, 0);
+    uint32_t next = le32_at(hdr, 0);
     const uint64_t end_blocks = (file_.size() + block_size_ - 1) / block_size_;
     if (next < 1 || next > std::max<uint64_t>(end_blocks, 1))
       return "el siguiente bloque libre (" + std::to_string(next) + ") está fuera del archivo";
@@ -94,7 +88,7 @@ class DbtFile : public MemoFile {
     } unlock{file_.fd()};
     if (std::string why = check_header(); !why.empty())
       throw DbfError("Archivo de memos dañado: " + why + " en " + file_.path());
-    uint32_t next = le32(file_.read_at(0, 4), 0);
+    uint32_t next = le32_at(file_.read_at(0, 4), 0);
     uint64_t end_blocks = (file_.size() + block_size_ - 1) / block_size_;
     if (next < end_blocks) next = static_cast<uint32_t>(end_blocks);
     if (end_blocks + need > 0xFFFFFFFFull) throw DbfError("Archivo de memos lleno: " + file_.path());
