@@ -14,6 +14,7 @@
 #include "data/companies.h"
 #include "data/data.h"
 #include "dbf/engine.h"
+#include "inventory/inventory.h"
 #include "kit/app.h"
 #include "kit/msgbox.h"
 #include "kit/routines.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   shell::init_main_window();
   // Later subsystems: one init call each, here, in dependency order.
   accounting::init_accounting();
+  inventory::init_inventory();
   reports::init_reports();
   viewer::init_viewer();
   kit::register_kit_routines();
