@@ -69,7 +69,7 @@ void archive(ItemBalance& b, const CostLine& l, CostResult& r) {
     r.moved_stock = true;
     const double unit_cost = b.ult_copac;
     const double before = b.stock();
-    const bool counted = l.bultos == 0 || l.kind == "FA";  // REEM_SA
+    const bool counted = archive_counts_exit(l.bultos, l.kind);
     if (qty(q) > before) {
       // Marked for the recalculation, which gives the line its cost.
       r.shortage = true;
@@ -290,6 +290,11 @@ double DIV_ZERO(double dividend, double divisor) {
   if (divisor == 0) return 0;
   const double q = dividend / divisor;
   return std::isfinite(q) ? q : 0;
+}
+
+bool archive_counts_exit(double bultos, std::string_view working_kind) {
+  while (!working_kind.empty() && working_kind.back() == ' ') working_kind.remove_suffix(1);
+  return bultos == 0 || working_kind == "FA";
 }
 
 double average_cost(const ItemBalance& b) {

@@ -29,6 +29,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace inventory {
 
@@ -100,6 +101,11 @@ struct CostResult {
 // DIV_ZERO: dividend / divisor, or 0 when the divisor is 0 (and whenever the
 // quotient would not be a finite number).
 double DIV_ZERO(double dividend, double divisor);
+
+// REEM_SA's rule: an archived exit counts in SALID_ACT unless its delivery
+// note already took it (nonzero BULTOS), except while delivery notes
+// ("FA") are the kind worked.
+bool archive_counts_exit(double bultos, std::string_view working_kind);
 
 // CALCOS: COSTO_ACT / stock while the stock is positive, else 0.
 double average_cost(const ItemBalance& b);

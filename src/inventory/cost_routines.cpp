@@ -42,12 +42,11 @@ ItemBalance current_balance() {
   return b;
 }
 
-// REEM_SA: the archived exit counts in SALID_ACT unless its delivery note
-// already took it (nonzero BULTOS), except while delivery notes are worked.
+// REEM_SA: the pending exit's quantity into the balance's SALID_ACT, when
+// the archive counts it.
 void REEM_SA() {
   const Value kind = xb::get_var("XTIPO");
-  const bool notes = kind.is_str() && xb::alltrim_text(kind.s()) == "FA";
-  if (read_field("PENDIENTE", "BULTOS") != 0 && !notes) return;
+  if (!archive_counts_exit(read_field("PENDIENTE", "BULTOS"), kind.is_str() ? kind.s() : std::string())) return;
   write_field("DAAINV", "SALID_ACT", read_field("DAAINV", "SALID_ACT") + read_field("PENDIENTE", "CANTIDAD"),
               kQuantityDecimals);
 }

@@ -142,12 +142,12 @@ std::string text_var(const char* name) {
   return v.is_str() ? v.s() : std::string();
 }
 
-// PENDIENTE (when open) and the other area's pending table.
+// PENDIENTE (when open and wanted) and the other area's pending table.
 template <class Fn>
-void with_pending_tables(Fn&& fn) {
+void with_pending_tables(bool with_open_pending, Fn&& fn) {
   std::vector<dbf::WorkArea*> tables;
   const int pending = dbf::workareas().find_alias("PENDIENTE");
-  if (pending != 0) tables.push_back(dbf::workareas().area(pending));
+  if (with_open_pending && pending != 0) tables.push_back(dbf::workareas().area(pending));
   OtherPending other(other_pending_variable());
   if (other.area()) tables.push_back(other.area());
   fn(tables);
@@ -214,6 +214,18 @@ std::vector<PendingInWarehouse> pending_by_warehouse(const std::vector<dbf::Work
   return rows;
 }
 
+std::vector<PendingInWarehouse> pending_stock_of_item(std::string_view item) {
+  const Value card = xb::get_var("CLAVPASS");
+  const bool from_card = card.is_num() && card.n() == 48;
+  const OwnDocument own{text_var("XTIPO"), text_var("XNUMERO")};
+  const bool inventory_area = xb::alltrim_text(text_var("G_APL")) == "INV";
+  std::vector<PendingInWarehouse> rows;
+  with_pending_tables(!from_card, [&](const std::vector<dbf::WorkArea*>& tables) {
+    rows = pending_by_warehouse(tables, item, own, inventory_area);
+  });
+  return rows;
+}
+
 std::string other_pending_variable() {
   return xb::alltrim_text(text_var("G_APL")) == "GES" ? "ZQPDTINV" : "ZQPDTGIN";
 }
@@ -221,7 +233,7 @@ std::string other_pending_variable() {
 void EXISTEN() {
   const OwnDocument own{text_var("XTIPO"), text_var("XNUMERO")};
   std::vector<PendingNet> net;
-  with_pending_tables([&](const std::vector<dbf::WorkArea*>& tables) { net = pending_by_item(tables, own); });
+  with_pending_tables(true, [&](const std::vector<dbf::WorkArea*>& tables) { net = pending_by_item(tables, own); });
   std::vector<Value> suma, auxi;
   suma.reserve(net.size());
   auxi.reserve(net.size());

@@ -64,6 +64,13 @@ std::vector<PendingInWarehouse> pending_by_warehouse(const std::vector<dbf::Work
                                                      std::string_view item, const OwnDocument& own,
                                                      bool inventory_area);
 
+// The stock display's count of `item` as the dialog in hand asks it: its
+// pending lines in PENDIENTE (not while a record card shows the product,
+// CLAVPASS 48, when no pending table is open) and in the other area's
+// pending table, leaving out the document XTIPO + XNUMERO; in the
+// inventory area (G_APL "INV") delivery-note sales lines are left out.
+std::vector<PendingInWarehouse> pending_stock_of_item(std::string_view item);
+
 // The path variable of the other area's pending table: ZQPDTINV while the
 // commercial area (G_APL "GES") works, ZQPDTGIN otherwise.
 std::string other_pending_variable();

@@ -142,29 +142,37 @@ TEST_F(StockPendingTest, ExistenCountsALineTheCallerHasNotWrittenYetAndSkipsAMis
 
 TEST_F(StockPendingTest, OneItemPerWarehouse) {
   struct Case {
-    const char* area;
+    const char* what;
+    double clavpass;
+    const char* edited_number;
     std::vector<inventory::PendingInWarehouse> expected;
   };
   const Case cases[] = {
-      // In the inventory the invoice line of a delivery note is left out.
-      {"INV", {{"01", 10 - 4}, {"02", 4}}},
-      {"GES", {{"01", 10 - 4 - 2}, {"02", 4}}},
+      // The invoice line of a delivery note is left out in the inventory;
+      // the edited voucher's lines in neither table.
+      {"voucher dialog", 0, "00000007", {{"01", 10 - 4}, {"02", 4}}},
+      // A record card reads no open pending table: only the other one.
+      {"product card", 48, "00000099", {{"01", -1}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.area);
-    dbf::WorkArea* other = nullptr;
-    dbf::OpenOptions opt;
-    opt.new_area = true;
-    other = &dbf::workareas().open(dir.file("zqpdtgin.dbf"), "OTRA", opt);
-    const auto rows = inventory::pending_by_warehouse({pending_, other}, "B", {"SA", "00000007"},
-                                                      std::string(c.area) == "INV");
-    dbf::workareas().close(other->number());
+    SCOPED_TRACE(c.what);
+    xb::declare_public("CLAVPASS", Value::num(c.clavpass), true);
+    xb::declare_public("XNUMERO", Value::str(c.edited_number), true);
+    const auto rows = inventory::pending_stock_of_item("B");
     ASSERT_EQ(rows.size(), c.expected.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].warehouse, c.expected[i].warehouse);
       EXPECT_DOUBLE_EQ(rows[i].quantity, c.expected[i].quantity);
     }
   }
+
+  // Outside the inventory the delivery-note invoice line counts.
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  dbf::WorkArea& other = dbf::workareas().open(dir.file("zqpdtgin.dbf"), "OTRA", opt);
+  const auto rows = inventory::pending_by_warehouse({pending_, &other}, "B", {"SA", "00000007"}, false);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_DOUBLE_EQ(rows[0].quantity, 10 - 4 - 2);
 }
 
 }  // namespace
