@@ -34,6 +34,14 @@ void take_in(ItemBalance& b, const CostLine& l, double line_cost) {
   b.ult_costo = unit(DIV_ZERO(line_cost, l.quantity));
 }
 
+// An entry's value onto stock already valued: its whole cost, never its
+// unit cost rounded to the field's cents times the quantity, so the value on
+// hand stays the sum of what came in less what went out. (A zero quantity
+// brings no value: its cost has no unit to stand on.)
+void add_entry_value(ItemBalance& b, double quantity, double line_cost) {
+  if (quantity != 0) b.costo_act = money(b.costo_act + line_cost);
+}
+
 // Adjustments, the same for the archive and the recalculation: a quantity
 // moves stock and carries no value; a zero quantity moves only the value.
 void adjust(ItemBalance& b, const CostLine& l, CostResult& r) {
@@ -63,7 +71,7 @@ void archive(ItemBalance& b, const CostLine& l, CostResult& r) {
   if (begins(l.kind, 'E')) {
     r.moved_stock = true;
     take_in(b, l, l.cost);
-    b.costo_act = money(b.costo_act + DIV_ZERO(l.cost, q) * q);
+    add_entry_value(b, q, l.cost);
     set_average(b);
   } else if (l.kind == "SA") {
     r.moved_stock = true;
@@ -122,7 +130,7 @@ void recalculate_entry(ItemBalance& b, const CostLine& l, CostResult& r) {
     b.ult_copac = b.ult_costo;
     b.costo_act = money(b.ult_copac * stock);
   } else {
-    b.costo_act = money(b.costo_act + b.ult_costo * q);
+    add_entry_value(b, q, r.line_cost);
     set_average(b);
   }
 }
@@ -187,7 +195,7 @@ void post_purchase(ItemBalance& b, const CostLine& l, CostResult& r) {
   if (l.marca) b.pedact_cmp = qty(b.pedact_cmp - q);
   take_in(b, l, l.cost);
   if (l.bultos == 0) {
-    if (q != 0) b.costo_act = money(b.costo_act + l.cost);
+    add_entry_value(b, q, l.cost);
     const double stock = b.stock();
     if (stock <= 0) {
       b.costo_act = money(b.salid_act - b.entra_act);

@@ -18,6 +18,10 @@
 //   exit value at   -1 marker        valued from later  -1 marker           value 0
 //   a shortage                       entries (cover)
 //
+// Everywhere else they take the same step: an entry onto stock on hand adds
+// its whole cost and sets the average, an exit within the stock leaves at
+// the average, an adjustment moves either its quantity or its value.
+//
 // Invariants the engine keeps: every figure it writes is rounded to its
 // field's decimals through xb::round_decimal (the one rounding), so the
 // next line reads what the table holds; every division by a stock, a

@@ -95,6 +95,8 @@ const Case kCases[] = {
      line("CC", 10, 500), bal(10, 30, 20, 0, 50), 500, false},
     {"recalculation: entry onto stock averages", kRecalc, bal(5, 0, 400, 80, 80), line("CE", 10, 1000),
      bal(15, 0, 1400, 93.33, 100), 1000, false},
+    {"recalculation: an entry adds its whole cost, not its rounded unit cost times the quantity", kRecalc,
+     bal(5, 0, 400, 80, 80), line("EN", 3, 100), bal(8, 0, 500, 62.5, 33.33), 100, false},
     {"recalculation: a transfer entry is valued at the average", kRecalc,
      [] { return bal(10, 0, 500, 50, 40); }(), [] {
        CostLine l = line("EN", 2, 999);
@@ -231,6 +233,33 @@ TEST(CostEngine, ALaterEntryCoversOneShortageOnlyOnce) {
   // A balance whose value was negative at the item's start never values.
   std::vector<inventory::LaterEntry> more{{20, 1000, 0, false}};
   EXPECT_FALSE(inventory::cover_shortage(0, 0, 5, more, false).valued);
+}
+
+TEST(CostEngine, WritersAgreeWhereTheirRulesDoNotDiffer) {
+  // Entries onto stock on hand and exits that leave some: the archive, the
+  // recalculation and the commercial posting must give the same balance.
+  std::mt19937 rng(3801);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int sequence = 0; sequence < 200; ++sequence) {
+    // Some stock on hand to start: an entry onto none is where they differ.
+    ItemBalance archived = bal(10, 0, 500, 50, 50), recalculated = archived, posted = archived;
+    for (int n = 0; n < 40; ++n) {
+      SCOPED_TRACE("sequence " + std::to_string(sequence) + ", line " + std::to_string(n));
+      const int64_t stock = std::llround(archived.stock() * 100);  // hundredths
+      const bool entry = stock < 2 || pick(0, 1) == 0;
+      const double q = entry ? pick(1, 50000) / 100.0 : pick(1, static_cast<int>(std::min<int64_t>(stock - 1, 2'000'000))) / 100.0;
+      const double cost = entry ? pick(0, 5'000'000) / 100.0 : 0;
+      const double price = entry ? 0 : pick(0, 9'000'000) / 100.0;
+      const auto a = apply_cost_line(kArchive, archived, line(entry ? "EN" : "SA", q, cost, price));
+      const auto r = apply_cost_line(kRecalc, recalculated, line(entry ? "EN" : "SA", q, cost, price));
+      const auto p = apply_cost_line(kPosting, posted, line(entry ? "CC" : "FC", q, cost, price));
+      ASSERT_FALSE(a.shortage || r.shortage || p.shortage);
+      ASSERT_DOUBLE_EQ(a.line_cost, r.line_cost);
+      ASSERT_DOUBLE_EQ(a.line_cost, p.line_cost);
+      ASSERT_EQ(archived, recalculated);
+      ASSERT_EQ(archived, posted);
+    }
+  }
 }
 
 // The archive's rules in whole thousandths of a unit and cents, rounded half
