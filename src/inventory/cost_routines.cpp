@@ -1,6 +1,7 @@
 #include "inventory/cost_routines.h"
 
 #include "common/messages.h"
+#include "dbf/workareas.h"
 #include "inventory/cost_engine.h"
 #include "xbase/database_hook.h"
 #include "xbase/error.h"
@@ -18,19 +19,26 @@ namespace {
 
 double number_of(const Value& v) { return v.is_num() ? v.n() : 0; }
 
+// The failure of `alias->field` as the evaluator tells it: no such area, or
+// no such field in it.
+[[noreturn]] void no_field(const char* alias, const char* field) {
+  const std::string ref = std::string(alias) + "->" + field;
+  if (dbf::workareas().find_alias(alias) == 0)
+    xb::throw_error(xb::EG_NOALIAS, "Alias no definido: " + std::string(alias), ref);
+  xb::throw_error(xb::EG_NOVAR, "Variable no definida: " + ref, ref);
+}
+
 // A field of another work area, as `alias->field` reads and writes it.
 double read_field(const char* alias, const char* field) {
   Value v;
   xb::DatabaseHook* h = xb::database_hook();
-  if (!h || !h->get_field(alias, field, v))
-    xb::throw_error(xb::EG_NOALIAS, "Alias no definido: " + std::string(alias), std::string(alias) + "->" + field);
+  if (!h || !h->get_field(alias, field, v)) no_field(alias, field);
   return number_of(v);
 }
 
 void write_field(const char* alias, const char* field, double v, int dec) {
   xb::DatabaseHook* h = xb::database_hook();
-  if (!h || !h->put_field(alias, field, Value::num(xb::round_decimal(v, dec), -1, dec)))
-    xb::throw_error(xb::EG_NOALIAS, "Alias no definido: " + std::string(alias), std::string(alias) + "->" + field);
+  if (!h || !h->put_field(alias, field, Value::num(xb::round_decimal(v, dec), -1, dec))) no_field(alias, field);
 }
 
 // The figures CALCOS reads, from the current balance record.

@@ -93,18 +93,42 @@ TEST_F(CostRoutinesTest, ReemSaCountsAnExitUnlessItsDeliveryNoteDid) {
   }
 }
 
-TEST_F(CostRoutinesTest, CalcosWithoutABalanceOpenReachesTheErrorHandler) {
-  int code = 0;
-  xb::ErrorHandler prev = xb::set_error_handler([&](xb::Error& e) {
-    code = e.gen_code;
-    return xb::ErrorAction::Default;
-  });
-  try {
-    xb::eval("CALCOS()");  // as a script line calls it
-  } catch (const xb::XbError&) {
+TEST_F(CostRoutinesTest, ABalanceOrFieldMissingReachesTheErrorHandler) {
+  struct Case {
+    const char* what;
+    bool open;
+    const char* line;
+    int code;
+  };
+  const Case cases[] = {
+      {"no balance open", false, "CALCOS()", xb::EG_NOALIAS},
+      {"a pending table without CANTIDAD", true, "REEM_SA()", xb::EG_NOVAR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dbf::workareas().close_all();
+    if (c.open) {
+      std::filesystem::remove(dir.file("daainv.dbf"));
+      std::filesystem::remove(dir.file("pend.dbf"));
+      open_tables(10, 0, 100, 2, 0);
+      dbf::workareas().close(dbf::workareas().find_alias("PENDIENTE"));
+      dbf::Table::create(dir.file("otra.dbf"), {{"BULTOS", 'N', 5, 0, 0}});
+      dbf::OpenOptions opt;
+      opt.new_area = true;
+      ASSERT_TRUE(dbf::workareas().open(dir.file("otra.dbf"), "PENDIENTE", opt).append_blank());
+    }
+    int code = 0;
+    xb::ErrorHandler prev = xb::set_error_handler([&](xb::Error& e) {
+      code = e.gen_code;
+      return xb::ErrorAction::Default;
+    });
+    try {
+      xb::eval(c.line);  // as a script line calls it
+    } catch (const xb::XbError&) {
+    }
+    xb::set_error_handler(prev);
+    EXPECT_EQ(code, c.code);
   }
-  xb::set_error_handler(prev);
-  EXPECT_EQ(code, xb::EG_NOALIAS);
 }
 
 TEST_F(CostRoutinesTest, VvalinRefusesAGroupAccount) {
