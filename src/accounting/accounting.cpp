@@ -13,6 +13,7 @@
 #include "accounting/pending_guard.h"
 #include "accounting/posting.h"
 #include "accounting/posting_picker.h"
+#include "accounting/statement_by_format.h"
 #include "accounting/voucher_buffer.h"
 #include "accounting/voucher_menus.h"
 #include "accounting/voucher_print.h"
@@ -57,6 +58,7 @@ void init_accounting() {
   register_chart_tree_functions();
   register_other_reports_functions();
   register_ledger_reports();
+  register_statement_by_format();
   xb::register_functions({
       {"ZQCON43", [](xb::Args&) { ZQCON43(); return xb::Value(); }},
       {"VALIDCODCONT", [](xb::Args& a) { return Value::logical(VALIDCODCONT(common::text_arg(a, 0))); }},

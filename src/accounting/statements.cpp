@@ -5,6 +5,7 @@
 #include "accounting/journal_line.h"
 #include "accounting/ledger_tables.h"
 #include "accounting/report_text.h"
+#include "accounting/statement_by_format.h"
 #include "common/company_table.h"
 #include "forms/prompt_dialog.h"
 #include "forms/radio_choice.h"
@@ -43,6 +44,7 @@ struct Statement {
   bool balance_sheet = true;
   std::string first_period, last_period;
   bool two_periods = false;
+  std::string heading_period;  // the current period when empty
   Cents income = 0, expense = 0;
   CentsSum checks;  // any sum past the limit spoils it
 };
@@ -241,7 +243,7 @@ void ZQHCON55() {
   print_line(blanks(5) + xb::alltrim_text(report_text("G_EMPRESA")) + blanks(57) + page);
   if (s.balance_sheet) {
     print_line(blanks(35) + "BALANCE GENERAL AL " + xb::alltrim_text(report_text("G_FECHA")) + " PERIODO " +
-               current_period());
+               (s.heading_period.empty() ? current_period() : s.heading_period));
   } else {
     print_line(blanks(33) + "ESTADO DE GANANCIAS Y PÉRDIDAS");
     auto date = [](const char* var) {
@@ -251,6 +253,13 @@ void ZQHCON55() {
     print_line(blanks(33) + "DESDE " + date("XINI_PER") + "  HASTA " + date("XFIN_PER"));
   }
   print_line(blanks(5) + std::string(97, '-'));
+}
+
+void set_statement_heading(bool balance_sheet, const std::string& period) {
+  Statement& s = statement();
+  s = Statement();
+  s.balance_sheet = balance_sheet;
+  s.heading_period = period;
 }
 
 void ZQDCON55() {
@@ -333,8 +342,8 @@ void ZQREPBAL(bool balance_sheet) {
 
 namespace {
 
-// "Usando Formato <S,N>", then "Modalidad": a user's format (printed by the
-// statement formats, when the program has them) or the chart's roots.
+// "Usando Formato <S,N>", then "Modalidad": a user's format or the chart's
+// roots.
 void statement_option(bool balance_sheet) {
   set_report_var("XFORMATO", Value::str("N"));
   if (!common::LEER_DATOS(Value::array({Value::array({Value::str("Usando Formato <S,N>"), Value::str("XFORMATO,!")})}),
@@ -356,8 +365,7 @@ void statement_option(bool balance_sheet) {
   }
   set_report_var("BALANCE", Value::logical(balance_sheet));
   set_report_var("CONSOLIDACION", Value::logical(false));
-  if (xb::function_exists("ZQBALREP")) xb::call_function("ZQBALREP");
-  else kit::msg_alert("Los formatos de estados financieros no están instalados en este programa.", "Atención.....");
+  ZQBALREP();
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ Cents BUSSALDO(const std::string& code);
 // ZQESCBAL: one statement line, after a page break when the page is full.
 void ZQESCBAL(const std::string& line);
 
+// The statement header's facts when a user's format prints: the kind and
+// the period it names (a consolidated statement's chosen period).
+void set_statement_heading(bool balance_sheet, const std::string& period);
+
 void ZQREPBAL(bool balance_sheet);
 void ZQCON55();
 void ZQCON56();

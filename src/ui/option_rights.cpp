@@ -42,6 +42,8 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQINI51", {"V40", 3}, "Configurar impresora"},
       {"ZQINI54", {"V40", 4}, "Tabla de IVA"},
       {"ARBOLLIBAUX", {"V40", 6}, "Plan Unico de Cuentas"},
+      {"ZQINI43", {"V40", 8}, "Impresión de estados consolidados"},
+      {"ZQINI45", {"V40", 9}, "Abreviaturas"},
       {"ZQCON31", {"V19", 1}, "Plan de Cuentas"},
       {"ZQCON33", {"V19", 2}, "Presupuestos"},
       {"ZQCON34", {"V19", 3}, "Bodegas"},

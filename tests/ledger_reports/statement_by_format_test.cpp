@@ -1,0 +1,147 @@
+// Statements printed by a user's format over the sample company after
+// posted vouchers: the name dialog, the amounts read from the period's
+// balances, a "@" line asked while printing, VALOR written back, and the
+// names and periods refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "accounting/report_text.h"
+#include "dbf/table.h"
+#include "dbf/work_area.h"
+#include "dbf/workareas.h"
+#include "ledger_books.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+
+namespace {
+
+using accounting::amount_column;
+using accounting::blanks;
+using accounting::fit;
+using ledgerreports::LedgerBooks;
+using ledgerreports::Voucher;
+using reporttest::pub;
+using xb::Value;
+
+const std::vector<Voucher> kVouchers = {
+    {"NT", "00000001", 5, {{"1.1.05.05", 1000, "VENTA DE CONTADO"}, {"4.1.35.05", -1000, "VENTA DE CONTADO"}}},
+    {"NT", "00000002", 10, {{"5.1.05.06", 250.5, "PAGO DE NOMINA"}, {"1.1.10.05", -250.5, "PAGO DE NOMINA"}}},
+    {"NT", "00000003", 20, {{"1.1.10.05", 400, "PRESTAMO"}, {"2.2.05.05", -400, "PRESTAMO"}}},
+};
+
+struct Row {
+  int level;
+  std::string code, text;
+};
+
+class StatementByFormat : public LedgerBooks {
+ protected:
+  // A definition in the company folder and its name in `list`.
+  void format(const std::string& name, const std::string& list, const std::vector<Row>& rows) {
+    dbf::WorkAreas& w = dbf::workareas();
+    const int before = w.selected();
+    w.select(0);
+    const std::string file = "PRUEBA/" + name + ".DBF";
+    dbf::Table::create(file, {{"NIVEL", 'N', 2}, {"CODIGO", 'C', 21}, {"NOMBRE", 'C', 40}, {"VALOR", 'N', 17, 2}});
+    dbf::WorkArea& d = w.open(file, "NUEVO", {true, false, false});
+    for (const Row& r : rows) {
+      EXPECT_TRUE(d.append_blank());
+      d.put(d.field_index("NIVEL"), Value::num(r.level, 2, 0));
+      d.put(d.field_index("CODIGO"), Value::str(r.code));
+      d.put(d.field_index("NOMBRE"), Value::str(r.text));
+      d.put(d.field_index("VALOR"), Value::num(9, 17, 2));
+    }
+    d.commit();
+    w.close(d.number());
+    const std::string list_file = "PRUEBA/" + list + ".DBF";
+    if (!std::filesystem::exists(list_file)) dbf::Table::create(list_file, {{"NOMBAL", 'C', 8}, {"APLICA", 'C', 8}});
+    dbf::WorkArea& l = w.open(list_file, "LISTA", {true, false, false});
+    EXPECT_TRUE(l.append_blank());
+    l.put(l.field_index("NOMBAL"), Value::str(name));
+    l.commit();
+    w.close(l.number());
+    w.select(before);
+  }
+
+  std::vector<double> values(const std::string& name) {
+    std::vector<double> out;
+    dbf::WorkAreas& w = dbf::workareas();
+    const int before = w.selected();
+    w.select(0);
+    dbf::WorkArea& d = w.open("PRUEBA/" + name + ".DBF", "LEIDO", {true, true, true});
+    for (d.go_top(); !d.eof(); d.skip(1)) out.push_back(d.get(d.field_index("VALOR")).n());
+    w.close(d.number());
+    w.select(before);
+    return out;
+  }
+
+  std::vector<std::string> print(bool balance_sheet, const std::function<void(kit::ScriptedUser&)>& answers) {
+    pub("BALANCE", Value::logical(balance_sheet));
+    pub("CONSOLIDACION", Value::logical(false));
+    return LedgerBooks::body(run("ZQBALREP", nullptr, "", answers));
+  }
+};
+
+std::string line(const std::string& text, long long cents) { return blanks(5) + fit(text, 40) + " " + amount_column(cents); }
+
+TEST_F(StatementByFormat, ABalanceSheetReadsTheBalancesAsksTheValueLinesAndKeepsWhatItPrinted) {
+  post(kVouchers);
+  format("PASIVOS", "ZQLISBAL",
+         {{1, "", "PASIVO"}, {2, "2.2.-", "OBLIGACIONES FINANCIERAS"}, {2, "@", "AJUSTE"}, {2, "9.9.9.", "SIN CUENTA"}});
+  const auto body = print(true, [](kit::ScriptedUser& user) {
+    user.on("NOMBAL2").see("&Nombre del Balance:").see("Número de ni&veles:").set(102, "PASIVOS").press("&Aceptar");
+    user.on("PEDIRVALOR").see("AJUSTE:").set(102, "123.45").press("&Aceptar");
+  });
+  const std::vector<std::string> expected = {
+      blanks(5) + "PASIVO",
+      "",
+      line("OBLIGACIONES FINANCIERAS", 40000),
+      line("AJUSTE", 12345),
+      line("SIN CUENTA", 0),
+      blanks(5) + "TOTAL " + fit("PASIVO", 40) + blanks(22) + amount_column(52345),
+      blanks(76) + std::string(18, '-'),
+  };
+  EXPECT_EQ(body, expected) << reporttest::spool_text();
+  EXPECT_NE(reporttest::spool_text().find("BALANCE GENERAL AL 31-01-2026 PERIODO 01"), std::string::npos);
+  EXPECT_EQ(values("PASIVOS"), (std::vector<double>{523.45, 400, 123.45, 0}));
+}
+
+TEST_F(StatementByFormat, AProfitAndLossOfOnePeriodTakesItsMovement) {
+  post(kVouchers);
+  format("RESULTAD", "ZQLISGAN", {{1, "", "UTILIDAD"}, {2, "4.1.-", "INGRESOS"}, {2, "5.-", "GASTOS"}});
+  const auto body = print(false, [](kit::ScriptedUser& user) {
+    user.on("NOMBAL3").set(102, "RESULTAD").set(104, "2").set(106, "01-01-2026").set(108, "31-01-2026")
+        .press("&Aceptar");
+  });
+  const std::vector<std::string> expected = {
+      line("INGRESOS", 100000),
+      line("GASTOS", -25050),
+      blanks(5) + blanks(6) + fit("UTILIDAD", 40) + blanks(16) + amount_column(74950),
+      blanks(70) + std::string(18, '-'),
+  };
+  EXPECT_EQ(body, expected) << reporttest::spool_text();
+  EXPECT_NE(reporttest::spool_text().find("DESDE 01-01-26  HASTA 31-01-26"), std::string::npos) << reporttest::spool_text();
+}
+
+TEST_F(StatementByFormat, ANameThatIsNoFormatOrAMissingPeriodIsAskedAgain) {
+  format("PASIVOS", "ZQLISBAL", {{1, "2.-", "PASIVO"}});
+  format("RESULTAD", "ZQLISGAN", {{1, "4.-", "INGRESOS"}});
+  print(true, [](kit::ScriptedUser& user) {
+    user.on("NOMBAL2").set(102, "NOHAY").press("&Aceptar");
+    user.on("NOMBAL2").set(102, "A.B").press("&Aceptar");
+    user.on_title("Atención.....").see("de 1 a 8 letras").press("&Aceptar");
+    user.on("NOMBAL2").press("&Cancelar");
+  });
+  EXPECT_TRUE(xb::get_var("LCANCSELE").l());
+  print(false, [](kit::ScriptedUser& user) {
+    user.on("NOMBAL3").set(102, "RESULTAD").set(110, "05").press("&Aceptar");
+    user.on_title("Atención.....").see("Período no encontrado").press("&Aceptar");
+    user.on("NOMBAL3").press("&Cancelar");
+  });
+  EXPECT_FALSE(std::filesystem::exists("PRUEBA/spool.txt"));
+}
+
+}  // namespace
