@@ -1,5 +1,6 @@
 #include "accounting/accounting.h"
 
+#include "accounting/abbreviations.h"
 #include "accounting/account_card.h"
 #include "accounting/account_validators.h"
 #include "accounting/budgets.h"
@@ -59,6 +60,7 @@ void init_accounting() {
   register_other_reports_functions();
   register_ledger_reports();
   register_statement_by_format();
+  register_abbreviations();
   xb::register_functions({
       {"ZQCON43", [](xb::Args&) { ZQCON43(); return xb::Value(); }},
       {"VALIDCODCONT", [](xb::Args& a) { return Value::logical(VALIDCODCONT(common::text_arg(a, 0))); }},
