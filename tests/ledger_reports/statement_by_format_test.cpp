@@ -145,3 +145,72 @@ TEST_F(StatementByFormat, ANameThatIsNoFormatOrAMissingPeriodIsAskedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  return s;
+}
+
+TEST_F(StatementByFormat, TheSampleCompanysFormatsPrintItsBalanceSheetAndProfitAndLoss) {
+  post(kVouchers);
+  const auto sheet = print(true, [](kit::ScriptedUser& user) {
+    user.on("NOMBAL2").set(102, "BALANCE").press("&Aceptar");
+  });
+  // Assets equal liabilities, equity and the period's result.
+  const std::string expected_sheet =
+      "     ACTIVO\n"
+      "\n"
+      "     DISPONIBLE\n"
+      "\n"
+      "     CAJA                                                  1,000.00\n"
+      "     BANCOS                                                  149.50\n"
+      "     CUENTAS DE AHORRO                                         0.00\n"
+      "     TOTAL DISPONIBLE                                                      1,149.50\n"
+      "                                                                ------------------\n"
+      "     DEUDORES                                                  0.00\n"
+      "     INVENTARIOS                                               0.00\n"
+      "     PROPIEDADES PLANTA Y EQUIPO                               0.00\n"
+      "     TOTAL ACTIVO                                                                     1,149.50\n"
+      "                                                                            ------------------\n"
+      "     PASIVO Y PATRIMONIO\n"
+      "\n"
+      "     PASIVO                                                  400.00\n"
+      "     PATRIMONIO                                                0.00\n"
+      "     RESULTADO DEL EJERCICIO\n"
+      "\n"
+      "     INGRESOS                                              1,000.00\n"
+      "     GASTOS                                                 -250.50\n"
+      "     COSTOS DE VENTAS                                          0.00\n"
+      "     COSTOS DE PRODUCCION                                      0.00\n"
+      "     TOTAL RESULTADO DEL EJERCICIO                                           749.50\n"
+      "                                                                ------------------\n"
+      "     TOTAL PASIVO Y PATRIMONIO                                                        1,149.50\n"
+      "                                                                            ------------------\n";
+  EXPECT_EQ(joined(sheet), expected_sheet);
+  const auto income = print(false, [](kit::ScriptedUser& user) {
+    user.on("NOMBAL3").set(102, "GANANCIA").set(106, "01-01-2026").set(108, "31-01-2026").press("&Aceptar");
+  });
+  // The result is income less costs and expenses.
+  const std::string expected_income =
+      "     INGRESOS\n"
+      "\n"
+      "     OPERACIONALES                                         1,000.00\n"
+      "     NO OPERACIONALES                                          0.00\n"
+      "     TOTAL INGRESOS                                                        1,000.00\n"
+      "                                                                ------------------\n"
+      "     GASTOS Y COSTOS\n"
+      "\n"
+      "     GASTOS                                                 -250.50\n"
+      "     COSTOS DE VENTAS                                          0.00\n"
+      "     COSTOS DE PRODUCCION                                      0.00\n"
+      "     TOTAL GASTOS Y COSTOS                                                  -250.50\n"
+      "                                                                ------------------\n"
+      "           UTILIDAD DEL PERIODO                                                         749.50\n"
+      "                                                                            ------------------\n";
+  EXPECT_EQ(joined(income), expected_income);
+}
+
+}  // namespace
