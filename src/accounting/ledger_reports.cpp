@@ -1,5 +1,6 @@
 #include "accounting/ledger_reports.h"
 
+#include "accounting/analytic_ledger.h"
 #include "accounting/chart_reports.h"
 #include "accounting/journal_report.h"
 #include "accounting/period_summary.h"
@@ -67,6 +68,13 @@ void register_ledger_reports() {
       {"ZQHCON5A", [](xb::Args&) { return none(ZQHCON5A); }},
       {"ZQDCON5A", [](xb::Args&) { return none(ZQDCON5A); }},
       {"ZQFCON5A", [](xb::Args&) { return none(ZQFCON5A); }},
+      {"ZQCON58", [](xb::Args&) { return none(ZQCON58); }},
+      {"ZQHCON58", [](xb::Args&) { return none(ZQHCON58); }},
+      {"ZQDCON58", [](xb::Args&) { return none(ZQDCON58); }},
+      {"ZQABRIR", [](xb::Args& a) {
+         return Value::integer(ZQABRIR(common::text_arg(a, 0), a.size() > 1 && a[1].is_num() ? static_cast<int>(a[1].n()) : 0,
+                                       a.size() > 2 && a[2].is_num() ? static_cast<int>(a[2].n()) : 13));
+       }},
       {"PADRE", [](xb::Args& a) { return Value::str(PADRE(common::text_arg(a, 0))); }},
       {"CAMBIA", [](xb::Args& a) {
          return Value::str(CAMBIA(common::text_arg(a, 0), common::text_arg(a, 1), common::text_arg(a, 2)));

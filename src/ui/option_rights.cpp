@@ -56,6 +56,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQCON55", {"V20", 5}, "Balance general"},
       {"ZQCON56", {"V20", 6}, "Ganancias y pérdidas"},
       {"ZQCON57", {"V20", 7}, "Plan de cuentas"},
+      {"ZQCON58", {"V20", 8}, "Mayor analítico"},
       {"ZQCON59", {"V20", 9}, "Caja diario"},
       {"ZQCON5A", {"V20", 10}, "Mayor y balances"},
       {"ZQCON43", {"V21", 1}, "Contabilizar asientos"},

@@ -199,7 +199,10 @@ TEST(PeriodScenario, FebruaryIsMadeFromJanuaryAndAVoucherDatedInItPostsIntoItsFi
     const char* code;
     double opening, debits, credits;
   } expected[] = {
-      {"1.1.05.05", 200, 1000, 0}, {"1.1.05.", 0, 1000, 0}, {"1.1.10.05", 0, 0, 1000}, {"1.", 0, 1000, 1000}};
+      // PRUEBA opens January with 500,000.00 in cash and 2,000,000.00 in
+      // the bank; January adds 200 to the cash (on its card alone).
+      {"1.1.05.05", 500200, 1000, 0}, {"1.1.05.", 500000, 1000, 0}, {"1.1.10.05", 2000000, 0, 1000},
+      {"1.", 2500000, 1000, 1000}};
   for (const auto& e : expected) {
     ASSERT_TRUE(feb.count(e.code)) << e.code;
     EXPECT_DOUBLE_EQ(feb.at(e.code).opening, e.opening) << e.code;

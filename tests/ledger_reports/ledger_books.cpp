@@ -38,6 +38,19 @@ void LedgerBooks::SetUp() {
 }
 
 void LedgerBooks::post(const std::vector<Voucher>& vouchers) {
+  write_pending(vouchers);
+  pub("G_APL", Value::str("CON"));
+  pub("LYAMANAUTO", Value::logical(true));
+  pub("MODO", Value::integer(1));
+  pub("LA_LISTA", Value::str(""));
+  pub("N_OBJ", Value::integer(0));
+  kit::ScriptedUser user;
+  user.on_title("Atención.....").press("&Aceptar");
+  xb::call_function("ZQCON43");
+  ASSERT_TRUE(common::ZQABRE());
+}
+
+void LedgerBooks::write_pending(const std::vector<Voucher>& vouchers, const std::string& area) {
   dbf::WorkAreas& w = dbf::workareas();
   w.select(0);
   if (!std::filesystem::exists("PRUEBA/ZQPDTCON.DBF"))
@@ -56,21 +69,13 @@ void LedgerBooks::post(const std::vector<Voucher>& vouchers) {
       put("FECHA_COM", Value::date(xb::ymd_to_day(2026, 1, v.day)));
       put("DETALLE", Value::str(l.detail.empty() ? "LINEA " + v.number : l.detail));
       put("MONTO", Value::num(l.amount, 18, 2));
+      put("CTA_DIR", Value::str(l.party));
       put("APLICA", Value::str(" "));
-      put("DPTO", Value::str("CON"));
+      put("DPTO", Value::str(area));
     }
   p.commit();
   w.close(p.number());
   std::filesystem::remove("PRUEBA/ZQPDCOX1.CDX");
-  pub("G_APL", Value::str("CON"));
-  pub("LYAMANAUTO", Value::logical(true));
-  pub("MODO", Value::integer(1));
-  pub("LA_LISTA", Value::str(""));
-  pub("N_OBJ", Value::integer(0));
-  kit::ScriptedUser user;
-  user.on_title("Atención.....").press("&Aceptar");
-  xb::call_function("ZQCON43");
-  ASSERT_TRUE(common::ZQABRE());
 }
 
 std::string LedgerBooks::run(const char* option, const char* from, const char* to,

@@ -17,6 +17,7 @@ struct VoucherLine {
   std::string code;
   double amount;  // greater than 0 a debit
   std::string detail = "";
+  std::string party = "";  // CTA_DIR
 };
 struct Voucher {
   std::string type = "NT";
@@ -30,6 +31,8 @@ class LedgerBooks : public reporttest::ReportTest {
   void SetUp() override;
   // Writes the vouchers into the pending journal and posts them all.
   void post(const std::vector<Voucher>& vouchers);
+  // Only writes them, as lines of the posting run of `area`.
+  void write_pending(const std::vector<Voucher>& vouchers, const std::string& area = "CON");
   // Runs a report option; `from`/`to` answer the range dialog when the
   // report asks one.
   // `before` answers the windows the option shows before the range,

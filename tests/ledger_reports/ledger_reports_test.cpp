@@ -73,6 +73,19 @@ TEST_F(LedgerBooks, TheJournalPrintsEachVoucherWithItsTotalsAndTheGrandTotal) {
   EXPECT_EQ(joined(body), expected);
 }
 
+TEST_F(LedgerBooks, ThePendingVouchersOfTheCallingAreaPrintAsTheJournalDoes) {
+  write_pending({kVouchers[0]});
+  write_pending({{"TR", "00000009", 7, {{"1.1.10.05", 5, "BANCOS"}, {"1.1.05.05", -5, "BANCOS"}}}}, "BAN");
+  reporttest::pub("G_APL", xb::Value::str("CON"));
+  const auto body = LedgerBooks::body(run("ZQCON42"));
+  EXPECT_NE(line_with(body, "ASIENTO No.:00000001"), nullptr) << joined(body);
+  EXPECT_EQ(line_with(body, "00000009"), nullptr) << "the bank's line is another area's";
+  const std::string* grand = line_with(body, "TOTAL GENERAL");
+  ASSERT_NE(grand, nullptr);
+  EXPECT_EQ(column_cents(*grand, 122), 100000);
+  EXPECT_NE(reporttest::spool_text().find("ASIENTOS PENDIENTES"), std::string::npos);
+}
+
 TEST_F(LedgerBooks, TheTrialBalanceFromEachLevelClosesItsGroupsAndAgreesWithTheJournal) {
   post(kVouchers);
   const auto whole = ledgerreports::journal_sums("");
@@ -81,8 +94,9 @@ TEST_F(LedgerBooks, TheTrialBalanceFromEachLevelClosesItsGroupsAndAgreesWithTheJ
     std::vector<std::string> totals;  // groups closed, in order
   } cases[] = {
       {"1.",
-       {"CAJA", "BANCOS", "DISPONIBLE", "ACTIVO", "NACIONALES", "PROVEEDORES", "PASIVO", "COMERCIO AL POR MAYOR Y",
-        "OPERACIONALES", "INGRESOS", "GASTOS DE PERSONAL", "OPERACIONALES DE ADMINIS", "GASTOS"}},
+       {"CAJA", "BANCOS", "DISPONIBLE", "ACTIVO", "NACIONALES", "PROVEEDORES", "PASIVO", "CAPITAL SUSCRITO Y PAGAD",
+        "CAPITAL SOCIAL", "PATRIMONIO", "COMERCIO AL POR MAYOR Y", "OPERACIONALES", "INGRESOS", "GASTOS DE PERSONAL",
+        "OPERACIONALES DE ADMINIS", "GASTOS"}},
       {"1.1.", {"CAJA", "BANCOS", "DISPONIBLE", "NACIONALES", "PROVEEDORES"}},
       {"1.1.05.", {"CAJA", "BANCOS", "NACIONALES"}},
       {"1.1.05.05", {"CAJA", "BANCOS", "NACIONALES"}},
@@ -119,14 +133,17 @@ TEST_F(LedgerBooks, TheLedgerOfAnAccountClosesAtOpeningPlusDebitsMinusCredits) {
   const auto body = LedgerBooks::body(run("ZQCON53", "1.1.10.05", "=", [](kit::ScriptedUser& user) {
     user.on_title("Digite Criterios").press("C&ontinuar");
   }));
-  const std::string* opening = line_with(body, "SALDO  ANTERIOR   -->");
+  const std::string* opening_line = line_with(body, "SALDO  ANTERIOR   -->");
   const std::string* total = line_with(body, "TOTAL BANCOS NACIONALES");
-  ASSERT_NE(opening, nullptr) << joined(body);
+  ASSERT_NE(opening_line, nullptr) << joined(body);
   ASSERT_NE(total, nullptr) << joined(body);
   const auto sums = ledgerreports::journal_sums("1.1.10.05");
   EXPECT_EQ(column_cents(*total, 98), sums.debits);
   EXPECT_EQ(column_cents(*total, 121), sums.credits);
-  EXPECT_EQ(column_cents(*total, 144), sums.debits - sums.credits);
+  // The sample company opens the bank with 2,000,000.00 (period 00).
+  const long long opening = column_cents(*opening_line, 144);
+  EXPECT_EQ(opening, 200000000);
+  EXPECT_EQ(column_cents(*total, 144), opening + sums.debits - sums.credits);
   // One line per journal line of the account, each with its running balance.
   int lines = 0;
   for (const auto& l : body)

@@ -126,7 +126,8 @@ TEST_F(MoreReports, TheChartListsEveryAccountAndTheGroupReportItsLevelThreeGroup
   std::vector<std::string> codes;
   for (const auto& l : groups)
     if (!l.empty() && l[0] >= '0' && l[0] <= '9') codes.push_back(l.substr(0, l.find(' ')));
-  EXPECT_EQ(codes, (std::vector<std::string>{"1.1.05.", "1.1.10.", "2.2.05.", "4.1.35.", "5.1.05."})) << joined(groups);
+  EXPECT_EQ(codes, (std::vector<std::string>{"1.1.05.", "1.1.10.", "2.2.05.", "3.1.05.", "4.1.35.", "5.1.05."}))
+      << joined(groups);
   const std::string* final_line = line_with(groups, "TOTAL FINAL");
   ASSERT_NE(final_line, nullptr);
   EXPECT_EQ(last_amount(*final_line), 0);
@@ -146,7 +147,8 @@ TEST_F(MoreReports, TheStatementsFromTheRootsBalanceWithThePeriodsResult) {
   const std::string* result = line_with(sheet, "RESULTADO DEL PERIODO");
   const std::string* right = line_with(sheet, "TOTAL PATRIMONIO");
   ASSERT_TRUE(assets && result && right) << reporttest::spool_text();
-  EXPECT_EQ(last_amount(*assets), 114950);
+  // The opening 2,500,000.00 in cash and bank, and the month's movement.
+  EXPECT_EQ(last_amount(*assets), 250114950);
   EXPECT_EQ(last_amount(*result), 74950);
   EXPECT_EQ(last_amount(*right), last_amount(*assets)) << "assets = liabilities + equity + result";
 
@@ -156,4 +158,24 @@ TEST_F(MoreReports, TheStatementsFromTheRootsBalanceWithThePeriodsResult) {
   EXPECT_EQ(last_amount(*pl_result), 100000 - 25050);
 }
 
+TEST_F(MoreReports, TheAnalyticLedgerPrintsEachPeriodWithItsTotalAndTheAccountsClosing) {
+  post(kVouchers);
+  const auto body = LedgerBooks::body(run("ZQCON58", "1.1.10.05", "=", [](kit::ScriptedUser& user) {
+    user.on_title("Rango de Períodos").set(101, "0").set(102, "1").press("C&ontinuar");
+  }));
+  // Period 00 holds the bank's opening (2,000,000.00), period 01 the month.
+  ASSERT_NE(line_with(body, "PERIODO : 00"), nullptr) << joined(body);
+  ASSERT_NE(line_with(body, "PERIODO : 01"), nullptr) << joined(body);
+  const std::string* opening = line_with(body, "SALDO ANTERIOR ---->");
+  const std::string* first = line_with(body, "TOTAL PERIODO 00");
+  const std::string* second = line_with(body, "TOTAL PERIODO 01");
+  const std::string* total = line_with(body, "TOTAL BANCOS NACIONALES");
+  ASSERT_TRUE(opening && first && second && total) << joined(body);
+  EXPECT_EQ(last_amount(*opening), 0);
+  EXPECT_EQ(last_amount(*first), 200000000);
+  EXPECT_EQ(last_amount(*second), 200014950);
+  EXPECT_EQ(last_amount(*total), 200014950);
+}
+
 }  // namespace
+
