@@ -192,15 +192,16 @@ TEST_F(Lookups, TheInstallationsOpenPeriodRuleDecidesTheDate) {
 }
 
 TEST_F(Lookups, MovementsAreFoundInAnyPeriodOfTheArea) {
-  for (int p : {0, 2}) {
-    const std::string ext = p == 0 ? "00" : "02";
-    dbf::Table::create("PRUEBA/ZQTRACON." + ext, {{"CUENTA", 'C', 20}, {"MONTO", 'N', 14, 2}});
-    int a = open("PRUEBA/ZQTRACON." + ext, "J", {});
+  // Period 00 holds the sample company's opening voucher (cash 1.1.05.05
+  // among its lines); period 02 gets one line of 1.3.05.05 here.
+  {
+    dbf::Table::create("PRUEBA/ZQTRACON.02", {{"CUENTA", 'C', 20}, {"MONTO", 'N', 14, 2}});
+    int a = open("PRUEBA/ZQTRACON.02", "J", {});
     dbf::WorkArea& w = *dbf::workareas().area(a);
     EXPECT_TRUE(w.append_blank());
-    w.put(0, Value::str(p == 0 ? "1.1.05.05" : "1.3.05.05"));
+    w.put(0, Value::str("1.3.05.05"));
     w.commit();
-    w.order_create("PRUEBA/ZQTRCOX1." + ext, "CUENTA", "CUENTA", "", false);
+    w.order_create("PRUEBA/ZQTRCOX1.02", "CUENTA", "CUENTA", "", false);
     dbf::workareas().close(a);
   }
   dbf::workareas().select(mine);

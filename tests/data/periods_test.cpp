@@ -110,6 +110,9 @@ TEST_F(Periods, TypedPeriodsAndTheirFirstDays) {
 }
 
 TEST_F(Periods, ANewPeriodStartsWithThePreviousClosingBalancesAndNoMovement) {
+  // Record 6 (bank group 1.1.10.) carries period 00's debits into January.
+  const double carried_debits = field("ZQDAACON.01", 6, "DEBITO_ACC").n();
+  ASSERT_GT(carried_debits, 0);
   january_with_movement();
   ASSERT_TRUE(data::period_exists("01"));
   ASSERT_FALSE(data::period_exists("02"));
@@ -121,7 +124,7 @@ TEST_F(Periods, ANewPeriodStartsWithThePreviousClosingBalancesAndNoMovement) {
   EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "CREDITOS").n(), 0);
   EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "PRESUP").n(), 0);
   EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "PRESUP_ANT").n(), 50);
-  EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "DEBITO_ACC").n(), 500);
+  EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "DEBITO_ACC").n(), carried_debits + 500);
   EXPECT_EQ(field("ZQDAACON.02", 6, "FECHA_AL").d(), 0);
   EXPECT_EQ(field("ZQDAACON.02", 6, "ID").s(), field("ZQDAACON.01", 6, "ID").s());
   EXPECT_TRUE(deleted("ZQDAACON.02", 3));  // the numbers stay parallel
@@ -216,10 +219,13 @@ TEST_F(Periods, ATableAlreadyInPlaceIsKept) {
   // An accounting table of February left by a try that stopped before the
   // marker: whole (it was renamed into place), so it is not written again.
   fs::copy_file(folder.file("PRUEBA/ZQDAACON.01"), folder.file("PRUEBA/ZQDAACON.02"));
+  const double left_opening = field("ZQDAACON.02", 6, "SALDO_ANT").n();
   january_with_movement();
   EXPECT_TRUE(data::make_period("02"));
   EXPECT_TRUE(data::period_exists("02"));
-  EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "SALDO_ANT").n(), 0);
+  // Still January's opening, not January's closing of 400.
+  EXPECT_DOUBLE_EQ(field("ZQDAACON.02", 6, "SALDO_ANT").n(), left_opening);
+  EXPECT_NE(left_opening, 400);
 }
 
 TEST_F(Periods, TheChangeOfPeriodMovesPeriodWorkingDateAndTheCatalogue) {

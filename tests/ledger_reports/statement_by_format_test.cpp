@@ -159,26 +159,27 @@ TEST_F(StatementByFormat, TheSampleCompanysFormatsPrintItsBalanceSheetAndProfitA
   const auto sheet = print(true, [](kit::ScriptedUser& user) {
     user.on("NOMBAL2").set(102, "BALANCE").press("&Aceptar");
   });
-  // Assets equal liabilities, equity and the period's result.
+  // Assets (the opening's cash and bank moved by the vouchers) equal
+  // liabilities, the opening's equity and the period's result.
   const std::string expected_sheet =
       "     ACTIVO\n"
       "\n"
       "     DISPONIBLE\n"
       "\n"
-      "     CAJA                                                  1,000.00\n"
-      "     BANCOS                                                  149.50\n"
+      "     CAJA                                                501,000.00\n"
+      "     BANCOS                                            2,000,149.50\n"
       "     CUENTAS DE AHORRO                                         0.00\n"
-      "     TOTAL DISPONIBLE                                                      1,149.50\n"
+      "     TOTAL DISPONIBLE                                                  2,501,149.50\n"
       "                                                                ------------------\n"
       "     DEUDORES                                                  0.00\n"
       "     INVENTARIOS                                               0.00\n"
       "     PROPIEDADES PLANTA Y EQUIPO                               0.00\n"
-      "     TOTAL ACTIVO                                                                     1,149.50\n"
+      "     TOTAL ACTIVO                                                                 2,501,149.50\n"
       "                                                                            ------------------\n"
       "     PASIVO Y PATRIMONIO\n"
       "\n"
       "     PASIVO                                                  400.00\n"
-      "     PATRIMONIO                                                0.00\n"
+      "     PATRIMONIO                                        2,500,000.00\n"
       "     RESULTADO DEL EJERCICIO\n"
       "\n"
       "     INGRESOS                                              1,000.00\n"
@@ -187,7 +188,7 @@ TEST_F(StatementByFormat, TheSampleCompanysFormatsPrintItsBalanceSheetAndProfitA
       "     COSTOS DE PRODUCCION                                      0.00\n"
       "     TOTAL RESULTADO DEL EJERCICIO                                           749.50\n"
       "                                                                ------------------\n"
-      "     TOTAL PASIVO Y PATRIMONIO                                                        1,149.50\n"
+      "     TOTAL PASIVO Y PATRIMONIO                                                    2,501,149.50\n"
       "                                                                            ------------------\n";
   EXPECT_EQ(joined(sheet), expected_sheet);
   const auto income = print(false, [](kit::ScriptedUser& user) {
