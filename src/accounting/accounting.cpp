@@ -15,6 +15,7 @@
 #include "accounting/posting.h"
 #include "accounting/posting_picker.h"
 #include "accounting/statement_by_format.h"
+#include "accounting/statement_format_editor.h"
 #include "accounting/voucher_buffer.h"
 #include "accounting/voucher_menus.h"
 #include "accounting/voucher_print.h"
@@ -61,6 +62,7 @@ void init_accounting() {
   register_ledger_reports();
   register_statement_by_format();
   register_abbreviations();
+  register_statement_format_editor();
   xb::register_functions({
       {"ZQCON43", [](xb::Args&) { ZQCON43(); return xb::Value(); }},
       {"VALIDCODCONT", [](xb::Args& a) { return Value::logical(VALIDCODCONT(common::text_arg(a, 0))); }},
