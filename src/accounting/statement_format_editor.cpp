@@ -310,11 +310,12 @@ void ZQDEFBAL() {
     const std::vector<std::string> names = format_names(l);
     const std::optional<std::string> name = PEDIR_NOMBRE(list.area, names.empty() ? std::string() : names.front());
     if (!name || name->empty()) return;
-    if (const common::Done ok = check_format_name(*name, folder, k); !ok) {
+    const bool listed = is_listed(l, *name);
+    if (const common::Done ok = check_format_name(*name, folder, k, listed); !ok) {
       show(ok);
       continue;
     }
-    if (is_listed(l, *name)) {
+    if (listed) {
       const int answer = common::ZQMODELI();
       if (answer == 0) return;
       if (answer == 2) {

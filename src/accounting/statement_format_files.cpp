@@ -148,7 +148,8 @@ bool is_listed(dbf::WorkArea& list, const std::string& name) {
   return false;
 }
 
-common::Done check_format_name(const std::string& given, const std::string& folder, const FormatKind& k) {
+common::Done check_format_name(const std::string& given, const std::string& folder, const FormatKind& k,
+                               bool listed) {
   const std::string name = xb::upper_text(xb::alltrim_text(given));
   bool plain = !name.empty() && name.size() <= 8;
   for (unsigned char ch : name) plain = plain && (std::isdigit(ch) || (ch >= 'A' && ch <= 'Z') || ch == '_');
@@ -160,6 +161,7 @@ common::Done check_format_name(const std::string& given, const std::string& fold
   // exist in the program folder or the company folder.
   if (name.rfind("ZQ", 0) == 0) return taken();
   if (xb::is_file(xb::resolve_path(name + ".ORG"))) return taken();
+  if (listed) return {};  // its file is the format's own
   for (const std::string& where : {std::string(), folder}) {
     const std::string path = xb::resolve_path(where + name + ".DBF");
     if (!xb::is_file(path)) continue;

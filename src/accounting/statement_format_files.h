@@ -51,8 +51,9 @@ std::vector<std::string> format_names(dbf::WorkArea& list);
 bool is_listed(dbf::WorkArea& list, const std::string& name);
 
 // Whether `name` (upper-cased, trimmed) may name a format of `folder`: the
-// reason in Spanish when not.
-common::Done check_format_name(const std::string& name, const std::string& folder, const FormatKind& k);
+// reason in Spanish when not. A name already `listed` owns its file.
+common::Done check_format_name(const std::string& name, const std::string& folder, const FormatKind& k,
+                               bool listed);
 
 // The definition held open exclusively while it is edited; made empty when
 // the format is new (and erased again when nothing was saved).
