@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -230,6 +232,90 @@ TEST(StatementFormatsScenario, AConsolidatedBalanceSheetAddsEachCompanysBooksAnd
   EXPECT_EQ(amount_on(own, "TOTAL DISPONIBLE"), cash_prueba) << own;
   EXPECT_EQ(amount_on(own, "PASIVO" + std::string(35, ' ')), -debt_prueba) << own;
   EXPECT_EQ(amount_on(own, "TOTAL PASIVO Y PATRIMONIO"), amount_on(own, "TOTAL ACTIVO")) << own;
+}
+
+}  // namespace
+
+namespace {
+
+// The profit and loss by PRUEBA's format on a terminal with a page printer:
+// the page preview saves it as a PDF whose text is the statement's.
+TEST(StatementFormatsScenario, TheProfitAndLossByFormatIsSavedAsAPdf) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  ProgramCopy folder;
+  pending(folder, kPruebaVouchers);
+  folder.write("CierPto1.ZQ", "LPARMIMPNR := \"Oficina\"\r\n");
+  // The preview stays open after the option returns: the program is closed
+  // once the PDF is saved.
+  const std::string saved = folder.file("pdf_guardado").string();
+  const std::string steps =
+      "window MAIN\n" + kPostAll + "  menu \"Módulos/Contabilidad/Informes/Ganancias y pérdidas\"\n" +
+      "  wait-file \"" + saved + "\"\n"
+      "  press \"Cerrar la aplicación\"\n" + posted(3) +
+      "window LEER_DATOS\n"
+      "  see \"Usando Formato <S,N>\"\n"
+      "  press \"Continuar\"\n"
+      "window title \"Modalidad\"\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window NOMBAL3\n"
+      "  set 102 \"GANANCIA\"\n"
+      "  set 106 \"01-01-2026\"\n"
+      "  set 108 \"31-01-2026\"\n"
+      "  check-layout\n"
+      "  png \"" + png("nombal3.png") + "\"\n"
+      "  press \"Aceptar\"\n"
+      "window ALERT\n"
+      "  press \"Pantalla\"\n"
+      "window PREVIEW\n"
+      "  see \"Página 1 de 1\"\n"
+      "  png \"" + png("ganancias_por_formato.png") + "\"\n"
+      "  press \"Guardar PDF\"\n"
+      "window MSGINFO\n"
+      "  see \".pdf\"\n"
+      "  touch \"" + saved + "\"\n"
+      "  press \"Aceptar\"\n";
+  const auto r = app_test::run_zq(
+      folder, {app_test::kCreateAdmin + app_test::kEnterPrueba + u8(steps) + u8(app_test::kAnswerClosingQuestion),
+               {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  fs::path pdf;
+  for (const auto& e : fs::recursive_directory_iterator(folder.file("PRUEBA")))
+    if (e.path().extension() == ".pdf") pdf = e.path();
+  ASSERT_FALSE(pdf.empty()) << r.transcript;
+  std::string text;
+  if (FILE* p = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    ::pclose(p);
+  }
+  for (const char* want : {"EMPRESA DE PRUEBA", "HASTA 31-01-26", "OPERACIONALES", "1,000.00", "TOTAL GASTOS Y COSTOS",
+                           "-250.50", "UTILIDAD DEL PERIODO"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+// The abbreviations in their grid: a key another row has is refused.
+TEST(StatementFormatsScenario, TheAbbreviationsGridRefusesAKeyAnotherRowHas) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const auto r = session(folder, true, "  menu \"Empresa/Abreviaturas\"\n",
+                         "window ZQEDCTRA3\n"
+                         "  see \"Abreviaturas\"\n"
+                         "  see \"Detalle Abreviatura\"\n"
+                         "  see \"NOTA DE CONTABILIDAD\"\n"
+                         "  check-layout\n"
+                         "  png \"" + png("abreviaturas.png") + "\"\n"
+                         "  top 101\n"
+                         "  focus 101\n"
+                         "  keys \"{Enter}NT{Enter}\"\n"
+                         "  keys \"{Esc}\"\n"
+                         "  press \"Terminar\"\n"
+                         "window MSGSTOP\n"
+                         "  see \"Registro ya existe.\"\n"
+                         "  press \"Aceptar\"\n");
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 }
 
 }  // namespace
