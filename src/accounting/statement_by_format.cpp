@@ -8,6 +8,7 @@
 #include "accounting/ledger_tables.h"
 #include "accounting/report_text.h"
 #include "accounting/statement_format_dialogs.h"
+#include "accounting/statement_format_files.h"
 #include "accounting/statement_print.h"
 #include "accounting/statements.h"
 #include "common/company_table.h"
@@ -38,38 +39,17 @@ constexpr const char* kFirstBalances = "SALDOFMT2";  // the first period's, for 
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-std::string var_path(const char* var, const char* file) {
-  const Value v = xb::get_var(var);
-  const std::string set = v.is_str() ? xb::alltrim_text(v.s()) : std::string();
-  return set.empty() ? file : set;
-}
-
-// The format list of the statement asked for.
-std::string list_path(bool balance_sheet, bool consolidated) {
-  if (consolidated) return balance_sheet ? var_path("ZQBALCON", "ZQBALCON.DBF") : var_path("ZQGANCON", "ZQGANCON.DBF");
-  return balance_sheet ? common::company_table("ZQLISBAL", "ZQLISBAL.DBF")
-                       : common::company_table("ZQLISGAN", "ZQLISGAN.DBF");
-}
-
 bool exists(const std::string& path) { return xb::is_file(xb::resolve_path(path)); }
 
-// A format is a table named after it in its folder: 1 to 8 letters, digits
-// or "_", so a typed name never reaches another folder or file kind.
-bool format_name_ok(const std::string& name) {
-  return !name.empty() && name.size() <= 8 && name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+FormatKind kind_of(bool balance_sheet, bool consolidated) {
+  FormatKind k;
+  k.balance_sheet = balance_sheet;
+  k.consolidated = consolidated;
+  return k;
 }
 
-std::string definition_path(const std::string& name, bool consolidated) {
-  const std::string folder = consolidated ? std::string() : xb::alltrim_text(report_text("G_CAMINO"));
-  return folder + name + ".DBF";
-}
-
-// The first name of the list (rows with a blank APLICA).
-std::string first_name(dbf::WorkArea& list) {
-  for (list.go_top(); !list.eof(); list.skip(1))
-    if (xb::alltrim_text(common::field_value(list, "APLICA").s()).empty())
-      return xb::alltrim_text(common::field_value(list, "NOMBAL").s());
-  return {};
+std::string definition_of(const FormatKind& k, const std::string& name) {
+  return definition_path(format_folder(k), name);
 }
 
 // The balance of a leaf's card in the balance files open under kBalances
@@ -216,24 +196,33 @@ void ZQDBALREP() {
 // The definition's name and what the statement reads, asked until a
 // definition that exists is named; false when the user cancelled.
 bool ask_format(FormatPrint& p) {
-  const std::string list = list_path(p.balance_sheet, p.consolidated);
-  std::unique_ptr<common::OpenedTable> names;
-  if (exists(list)) {
-    names = std::make_unique<common::OpenedTable>(list, "LISBAL");
-    if (!names->ok()) names.reset();
-  }
+  const FormatKind k = kind_of(p.balance_sheet, p.consolidated);
+  // The list stays open under LISBAL while the name is asked: the name
+  // dialogs look it up there.
+  const int list_area = open_format_list(format_list_path(k), "LISBAL");
+  struct CloseList {
+    int area;
+    ~CloseList() {
+      if (area) W().close(area);
+    }
+  } close_list{list_area};
+  dbf::WorkArea* list = list_area ? W().area(list_area) : nullptr;
   FormatRequest& r = p.request;
   r = FormatRequest();
-  if (names) r.name = first_name(names->area());
+  if (list) {
+    const std::vector<std::string> names = format_names(*list);
+    if (!names.empty()) r.name = names.front();
+  }
   r.period = p.consolidated ? "00" : current_period();
   r.first_period = r.last_period = current_period();
   for (;;) {
     if (!(p.balance_sheet ? GETNOMBAL2(r, p.consolidated) : GETNOMBAL3(r))) return false;
-    if (!format_name_ok(r.name)) {
-      kit::msg_stop("El nombre del formato debe tener de 1 a 8 letras, dígitos o \"_\".", kAttention);
+    const common::Done name_ok = check_format_name(r.name, format_folder(k), k, list && is_listed(*list, r.name));
+    if (!name_ok) {
+      kit::msg_stop(name_ok.why, kAttention);
       continue;
     }
-    if (!exists(definition_path(r.name, p.consolidated))) {
+    if (!exists(definition_of(k, r.name))) {
       common::ZQMENSAJ("<< No encontrado >>");
       continue;
     }
@@ -263,7 +252,7 @@ bool print_by_format() {
   p.consolidated = report_flag("CONSOLIDACION");
   if (!ask_format(p)) return false;
   if (p.consolidated) p.catalogue = data::read_catalogue();
-  const std::string path = definition_path(p.request.name, p.consolidated);
+  const std::string path = definition_of(kind_of(p.balance_sheet, p.consolidated), p.request.name);
   common::OpenedTable def(path, "DEF");
   if (!def.ok()) return false;
   if (!is_definition(def.area(), p.consolidated)) {
@@ -326,7 +315,7 @@ void ZQINI43() {
   set_report_var("OPCION", Value::integer(chosen));
   set_report_var("BALANCE", Value::logical(chosen == 1));
   set_report_var("CONSOLIDACION", Value::logical(true));
-  set_report_var("ZQARCH", Value::str(list_path(chosen == 1, true)));
+  set_report_var("ZQARCH", Value::str(format_list_path(kind_of(chosen == 1, true))));
   const bool printed = print_by_format();
   set_report_var("CONSOLIDACION", Value::logical(false));
   set_report_var("LCANCSELE", Value::logical(false));
