@@ -1,8 +1,8 @@
 // Statements by format in the real program. PRUEBA posts vouchers; a second
 // company, a copy of PRUEBA with only some of them, joins the catalogue; a
 // consolidated balance sheet over both shows each company's balance on its
-// line and their sum as the total, a folder outside the catalogue counts 0,
-// and PRUEBA, chosen again, prints its own balance sheet. PRUEBA's own
+// line and their sum as the total, a folder outside the catalogue counts 0;
+// PRUEBA, chosen again, posts into its own books and prints them. PRUEBA's own
 // formats print a balance sheet and a profit and loss (golden text), and the
 // abbreviations dictionary opens in its grid.
 #include <gtest/gtest.h>
@@ -177,9 +177,17 @@ TEST(StatementFormatsScenario, AConsolidatedBalanceSheetAddsEachCompanysBooksAnd
                      "row 2 | PRUEBA\\\\ | 2.- | PASIVO EMPRESA DE PRUEBA | 0\n"
                      "row 2 | SEGUNDA\\\\ | 2.- | PASIVO SEGUNDA EMPRESA | 0\n"
                      "row 2 | OTRA\\\\ | 2.- | PASIVO DE OTRA CARPETA | 0\n");
+  // Each company's books before the consolidated print, read without the
+  // program.
+  const long long cash_prueba = closing(folder, "PRUEBA", "1.1."), cash_second = closing(folder, "SEGUNDA", "1.1.");
+  const long long debt_prueba = closing(folder, "PRUEBA", "2."), debt_second = closing(folder, "SEGUNDA", "2.");
+
+  // A voucher waits in PRUEBA: posted once PRUEBA is chosen again after the
+  // consolidated print, it must land in PRUEBA's books.
+  pending(folder, "row 1.1.05.05 | NT | 00000004 | 25-01-2026 | | | | VENTA | 100 | | | | CON\n"
+                  "row 4.1.35.05 | NT | 00000004 | 25-01-2026 | | | | VENTA | -100 | | | | CON\n");
   r = session(folder, false,
-              "  menu \"Empresa/Impresión de estados consolidados\"\n"
-              "  menu \"Módulos/Contabilidad/Informes/Balance general\"\n",
+              "  menu \"Empresa/Impresión de estados consolidados\"\n" + kPostAll,
               "window title \"Impresión de\"\n"
               "  set 101 1\n"
               "  press \"OK\"\n"
@@ -204,18 +212,18 @@ TEST(StatementFormatsScenario, AConsolidatedBalanceSheetAddsEachCompanysBooksAnd
                   kNoPagePrinter +
                   "window LEAME\n"
                   "  see \"ACTIVO CONSOLIDADO\"\n"
-                  "  close\n"
                   "window SelecEmpr\n"
                   "  set 101 1\n"
                   "  press \"Aceptar\"\n" +
-                  balance_sheet_by_format("BALANCE") + to_file("balance_prueba.txt") + kNoPagePrinter +
+                  posted(1));
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  r = session(folder, false, "  menu \"Módulos/Contabilidad/Informes/Balance general\"\n",
+              balance_sheet_by_format("BALANCE") + to_file("balance_prueba.txt") + kNoPagePrinter +
                   "window LEAME\n"
                   "  see \"ACTIVO\"\n");
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
   const std::string consolidated = app_test::read_file(folder.file("consolidado.txt"));
-  const long long cash_prueba = closing(folder, "PRUEBA", "1.1."), cash_second = closing(folder, "SEGUNDA", "1.1.");
-  const long long debt_prueba = closing(folder, "PRUEBA", "2."), debt_second = closing(folder, "SEGUNDA", "2.");
   EXPECT_NE(cash_prueba, cash_second);
   EXPECT_EQ(amount_on(consolidated, "DISPONIBLE EMPRESA DE PRUEBA"), cash_prueba);
   EXPECT_EQ(amount_on(consolidated, "DISPONIBLE SEGUNDA EMPRESA"), cash_second);
@@ -227,9 +235,12 @@ TEST(StatementFormatsScenario, AConsolidatedBalanceSheetAddsEachCompanysBooksAnd
   EXPECT_EQ(amount_on(consolidated, "TOTAL PASIVO CONSOLIDADO"), -(debt_prueba + debt_second));
   EXPECT_NE(consolidated.find("PERIODO 01"), std::string::npos) << consolidated;
 
-  // Back in PRUEBA, its balance sheet reads PRUEBA's books, and balances.
+  // Back in PRUEBA, the voucher posted after the print is in PRUEBA's
+  // books and not in the other company's; PRUEBA's balance sheet reads them.
+  EXPECT_EQ(closing(folder, "PRUEBA", "1.1."), cash_prueba + 10000);
+  EXPECT_EQ(closing(folder, "SEGUNDA", "1.1."), cash_second);
   const std::string own = app_test::read_file(folder.file("balance_prueba.txt"));
-  EXPECT_EQ(amount_on(own, "TOTAL DISPONIBLE"), cash_prueba) << own;
+  EXPECT_EQ(amount_on(own, "TOTAL DISPONIBLE"), cash_prueba + 10000) << own;
   EXPECT_EQ(amount_on(own, "PASIVO" + std::string(35, ' ')), -debt_prueba) << own;
   EXPECT_EQ(amount_on(own, "TOTAL PASIVO Y PATRIMONIO"), amount_on(own, "TOTAL ACTIVO")) << own;
 }
