@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/core_tables.h"
+#include "data/company_folder_key.h"
 #include "data/company_rights.h"
 #include "data/periods.h"
 #include "data/printer_setup.h"
@@ -54,25 +55,6 @@ void run_script(const std::string& name) { runner::EJECUTAR(name); }
 
 std::string field_text(const dbf::Table& t, const std::string& image, const char* name) {
   return dbf::field_text(t.header(), image.data(), name);
-}
-
-// The remembered company of this terminal: "PRUEBA\genercla\" + USERTERMIN
-// + "zqCamino.mem", variable MEMCAM.
-std::string remembered_file() { return "PRUEBA\\genercla\\" + xb::get_var("USERTERMIN").s() + "zqCamino.mem"; }
-
-std::string remembered_company() {
-  const std::string path = xb::resolve_path(remembered_file());
-  if (!xb::is_file(path)) return {};
-  for (const auto& v : xb::read_mem_file(path))
-    if (xb::upper_text(v.name) == "MEMCAM") return xb::alltrim_text(v.value.s());
-  return {};
-}
-
-void remember_company(const std::string& camino) {
-  const std::string path = xb::resolve_path(remembered_file());
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  xb::write_mem_file(path, {{"MEMCAM", Value::str(camino)}});
 }
 
 // The rows the picker shows, and the one chosen (0: none).
@@ -215,7 +197,42 @@ CompanyRow chosen_row() {
   return {};
 }
 
+// "PRUEBA\genercla\" + the terminal's folder (USERTERMIN) + "zqCamino.mem".
+// The terminal's folder must be one plain folder name (letters, digits,
+// ".", "_", "-", and the separator after it): a value naming another
+// folder is not followed, and nothing is remembered then. A terminal
+// without an identity shares the folder's own file.
+std::string remembered_file() {
+  const Value v = xb::get_var("USERTERMIN");
+  std::string folder = v.is_str() ? xb::alltrim_text(v.s()) : std::string();
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  if (folder.empty()) return "PRUEBA\\genercla\\zqCamino.mem";
+  const bool plain = folder.find("..") == std::string::npos &&
+                     folder.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==
+                         std::string::npos;
+  return plain ? "PRUEBA\\genercla\\" + folder + "\\zqCamino.mem" : std::string();
+}
+
 }  // namespace
+
+std::string remembered_company() {
+  const std::string file = remembered_file();
+  if (file.empty()) return {};
+  const std::string path = xb::resolve_path(file);
+  if (!xb::is_file(path)) return {};
+  for (const auto& v : xb::read_mem_file(path))
+    if (xb::upper_text(v.name) == "MEMCAM") return xb::alltrim_text(v.value.s());
+  return {};
+}
+
+void remember_company(const std::string& camino) {
+  const std::string file = remembered_file();
+  if (file.empty()) return;
+  const std::string path = xb::resolve_path(file);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  xb::write_mem_file(path, {{"MEMCAM", Value::str(camino)}});
+}
 
 std::vector<CompanyRow> read_catalogue() {
   std::vector<CompanyRow> rows;
@@ -563,6 +580,7 @@ void init_companies() {
   if (done) return;
   done = true;
   register_company_functions();
+  register_company_folder_key();
   register_period_functions();
   register_terminal_registry_functions();
   register_printer_functions();

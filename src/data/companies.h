@@ -33,6 +33,13 @@ struct CompanyRow {
 // The catalogue's rows in record order (deleted rows left out).
 std::vector<CompanyRow> read_catalogue();
 
+// The company folder this terminal chose last, as remembered in
+// "PRUEBA\genercla\" + the terminal's folder + "zqCamino.mem" (variable
+// MEMCAM); empty when none. The terminal's folder must be one plain folder
+// name, so the file stays inside the sample company's folder.
+std::string remembered_company();
+void remember_company(const std::string& camino);
+
 // ZQINI31: "Seleccionar Empresa", repeats ZQESCOGE until a company is in.
 // Nothing works without a company, so the only other way out is ending the
 // program: the user who closes the picker without a choice and confirms, or

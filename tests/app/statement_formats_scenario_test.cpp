@@ -330,3 +330,45 @@ TEST(StatementFormatsScenario, TheAbbreviationsGridRefusesAKeyAnotherRowHas) {
 }
 
 }  // namespace
+
+namespace {
+
+// DIR_KEY from a script: the company choice, titled " Empresas ", stores
+// the folder chosen and remembers it for the terminal; the consolidated
+// line's picker starts on the folder its variable holds.
+TEST(StatementFormatsScenario, ScriptsPickACompanyFolderWithDirKey) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write_table("ZQCTL.ORG",
+                     "field EMPRESA C 45\nfield CAMINO C 30\nfield TIP_INV C 1\nfield ULT_PER C 2\nfield FECHA_INI D 8\n"
+                     "row EMPRESA DE PRUEBA | PRUEBA\\\\ | P | 01 | 01-01-2026\n"
+                     "row SEGUNDA EMPRESA | SEGUNDA\\\\ | P | 01 | 01-01-2026\n");
+  // Run once the company is entered.
+  folder.write("CierPto1.ZQ",
+               "PUBLIC XCAM := \"\"\r\n"
+               "DIR_KEY(\"ZQESCOGE\", NIL, \"XCAM\")\r\n"
+               "MEMOWRIT(\"empresa.txt\", XCAM)\r\n"
+               "PUBLIC XLINEA := \"PRUEBA\\\"\r\n"
+               "DIR_KEY(\"ZQINI41\", NIL, \"XLINEA\")\r\n"
+               "MEMOWRIT(\"linea.txt\", XLINEA)\r\n");
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window title \"Empresas\"\n"
+                                  "  see \"SEGUNDA EMPRESA\"\n"
+                                  "  check-layout\n"
+                                  "  png \"" + png("dir_key.png") + "\"\n"
+                                  "  set 101 \"SEGUNDA\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window title \"Cuentas del Balance Consolidado\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window MAIN\n"
+                                  "  press \"Cerrar la aplicación\"\n") +
+                               u8(app_test::kAnswerClosingQuestion);
+  const auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(xb::rtrim_text(app_test::memowrit_text(folder, "empresa.txt")), "SEGUNDA\\");
+  EXPECT_EQ(xb::rtrim_text(app_test::memowrit_text(folder, "linea.txt")), "PRUEBA\\");
+  const std::string remembered = app_test::read_file(folder.file("PRUEBA/genercla/ABCDEFGH.001/zqCamino.mem"));
+  EXPECT_NE(remembered.find("SEGUNDA"), std::string::npos);
+}
+
+}  // namespace

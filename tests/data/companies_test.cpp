@@ -319,3 +319,23 @@ TEST_F(Companies, ADamagedTerminalRegistryIsNamedAndThePickerComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The terminal's folder names where its last company is remembered; one
+// that reaches out of the sample company's folder remembers nothing.
+TEST_F(Companies, TheLastCompanyIsRememberedOnlyInsideTheSampleCompanysFolder) {
+  data::remember_company("PRUEBA\\");
+  EXPECT_EQ(data::remembered_company(), "PRUEBA\\");
+  EXPECT_TRUE(std::filesystem::exists("PRUEBA/genercla/00000001.001/zqCamino.mem"));
+  for (const char* outside : {"..\\..\\fuera\\", "a\\b\\", "/tmp/"}) {
+    SCOPED_TRACE(outside);
+    xb::declare_public("USERTERMIN", Value::str(outside), true);
+    data::remember_company("OTRA\\");
+    EXPECT_EQ(data::remembered_company(), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists("fuera"));
+  EXPECT_FALSE(std::filesystem::exists("../fuera"));
+}
+
+}  // namespace
