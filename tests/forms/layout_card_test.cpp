@@ -49,8 +49,8 @@ TEST_F(LayoutCard, EveryShippedLayoutNamesFieldsOfItsTableAndCompiles) {
   struct Case {
     const char* layout;
     const char* table;  // nullptr: shipped empty
-  } cases[] = {{"ZQDIR.PAN", "PRUEBA/ZQDIR.DBF"}, {"ZQDFAINV.PAN", nullptr}, {"ZQACFIJO.PAN", nullptr},
-               {"ZQPAS.PAN", nullptr},           {"ZQANALIS.PAN", nullptr}, {"ZQCNTCAL.PAN", nullptr},
+  } cases[] = {{"ZQDIR.PAN", "PRUEBA/ZQDIR.DBF"}, {"ZQDFAINV.PAN", "PRUEBA/ZQDFAINV.DBF"}, {"ZQACFIJO.PAN", nullptr},
+               {"ZQPAS.PAN", nullptr},           {"ZQANALIS.PAN", nullptr}, {"ZQCNTCAL.PAN", "PRUEBA/ZQCNTCAL.DBF"},
                {"ZQPANT.ORG", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
