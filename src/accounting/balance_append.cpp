@@ -32,18 +32,18 @@ bool same_file(const std::string& open_path, const std::string& path) {
 
 bool bag_exists(const std::string& path) { return std::filesystem::exists(dbf::resolve_file(path, ".cdx")); }
 
-// The path of `period`'s sibling of a per-period path (the same name with
-// the period as extension).
-std::string period_sibling(const std::string& path, const std::string& period) {
+}  // namespace
+
+std::string period_file_of(const std::string& path, const std::string& period) {
   const size_t dot = path.find_last_of('.');
   const size_t sep = path.find_last_of("\\/");
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path + "." + period;
   return path.substr(0, dot + 1) + period;
 }
 
-}  // namespace
+std::string balance_file_of(const std::string& period) { return period_file_of(balance_file_path(), period); }
 
-std::string balance_file_of(const std::string& period) { return period_sibling(balance_file_path(), period); }
+PeriodBalances ledger_balances() { return {balance_file_path(), balance_index_path()}; }
 
 bool open_current_balances(const char* alias) {
   if (const int n = W().find_alias(alias)) W().close(n);
@@ -89,9 +89,16 @@ namespace {
 
 using File = BalanceAppender::File;
 
-// The balance file of `period` in the current catalogue, with its bag.
-BalanceFileName name_of(const std::string& period) {
-  return {period, balance_file_of(period), period_sibling(balance_index_path(), period)};
+// The balance file of `period` of `table`, with its bag.
+BalanceFileName name_of(const PeriodBalances& table, const std::string& period) {
+  return {period, period_file_of(table.file, period), table.bag.empty() ? "" : period_file_of(table.bag, period)};
+}
+
+// Whether every field of the current record is empty.
+bool record_blank(dbf::WorkArea& w) {
+  for (int i = 0; i < static_cast<int>(w.fields().size()); ++i)
+    if (!w.get(i).empty()) return false;
+  return true;
 }
 
 // Opens a balance file, or takes the caller's area under `current_alias`
@@ -126,8 +133,9 @@ std::unique_ptr<File> open_balances(const BalanceFileName& name, const std::stri
   return f;
 }
 
-std::unique_ptr<File> open_period(const std::string& period, const std::string& current_alias, std::string& error) {
-  return open_balances(name_of(period), current_alias, error);
+std::unique_ptr<File> open_period(const PeriodBalances& table, const std::string& period,
+                                  const std::string& current_alias, std::string& error) {
+  return open_balances(name_of(table, period), current_alias, error);
 }
 
 // Locks the whole file for an add (the usual wait, which the user may
@@ -141,7 +149,8 @@ bool lock_whole(File& f) {
 
 }  // namespace
 
-BalanceAppender::BalanceAppender(std::string current_alias) : current_alias_(std::move(current_alias)) {}
+BalanceAppender::BalanceAppender(std::string current_alias, PeriodBalances table)
+    : current_alias_(std::move(current_alias)), table_(std::move(table)) {}
 BalanceAppender::~BalanceAppender() = default;
 
 bool BalanceAppender::prepare() {
@@ -149,19 +158,19 @@ bool BalanceAppender::prepare() {
   const int last = std::atoi(now.c_str());
   for (int p = 0; p <= last; ++p) {
     const std::string period = two_digits(p);
-    if (!exists(balance_file_of(period))) {
+    if (!exists(period_file_of(table_.file, period))) {
       if (period != now) continue;  // an earlier period the company never had
-      error_ = "Archivo de datos actualizables no encontrado: " + balance_file_of(period);
+      error_ = "Archivo de datos actualizables no encontrado: " + period_file_of(table_.file, period);
       return false;
     }
     std::string why;
-    auto f = open_period(period, period == now ? current_alias_ : std::string(), why);
+    auto f = open_period(table_, period, period == now ? current_alias_ : std::string(), why);
     if (!f) {
-      error_ = why + " No se incluyó la cuenta.";
+      error_ = why + " " + table_.not_added;
       return false;
     }
     if (!lock_whole(*f)) {
-      error_ = "No se pudo bloquear " + f->path + ". No se incluyó la cuenta.";
+      error_ = "No se pudo bloquear " + f->path + ". " + table_.not_added;
       return false;
     }
     files_.push_back(std::move(f));
@@ -177,7 +186,7 @@ bool BalanceAppender::prepare() {
   }
   if (!parallel) {
     error_ = "Los archivos de saldos no tienen el mismo número de registros:" + counts +
-             "\nNo se incluyó la cuenta; los saldos deben reconstruirse.";
+             "\n" + table_.not_added + " Los saldos deben reconstruirse.";
     return false;
   }
   return true;
@@ -214,7 +223,7 @@ bool BalanceAppender::append(const std::string& code) {
   std::optional<common::StatusText> status;
   for (const auto& f : files_) {
     if (f->period != now) {
-      const std::string text = "Incluyendo cuenta en período " + f->period;
+      const std::string text = table_.adding + f->period;
       if (status) status->set(text);
       else status.emplace(text);
     }
@@ -222,7 +231,7 @@ bool BalanceAppender::append(const std::string& code) {
       dbf::AreaSelect here(W(), f->area);
       dbf::WorkArea& w = f->w();
       if (w.append_blank(false)) {
-        common::put_field(w, "ID", Value::str(code));
+        if (!table_.id_field.empty()) common::put_field(w, table_.id_field.c_str(), Value::str(code));
         w.commit();
       } else {
         failure = "No se pudo agregar el registro de saldos en " + f->path + ".";
@@ -244,8 +253,8 @@ bool BalanceAppender::append(const std::string& code) {
   if (failure.empty()) return true;
   const std::string kept = take_back();
   taken_back_ = kept.empty();
-  error_ = failure + (kept.empty() ? "\nSe retiraron los registros de saldos ya agregados; no se incluyó la cuenta."
-                                   : "\nNo se pudo retirar el registro agregado en:" + kept + "\nNo se incluyó la cuenta.");
+  error_ = failure + (kept.empty() ? "\nSe retiraron los registros de saldos ya agregados. " + table_.not_added
+                                   : "\nNo se pudo retirar el registro agregado en:" + kept + "\n" + table_.not_added);
   return false;
 }
 
@@ -260,8 +269,12 @@ std::string BalanceAppender::take_back_past(uint32_t count, const std::string& c
     try {
       for (uint32_t r = w.record_count(); ours && r > count; --r) {
         w.go_to(r);
-        const std::string id = xb::rtrim_text(common::field_value(w, "ID").s());
-        ours = (id.empty() || id == code) && w.drop_last_record(r);
+        bool added = record_blank(w);
+        if (!added && !table_.id_field.empty()) {
+          const std::string id = xb::rtrim_text(common::field_value(w, table_.id_field.c_str()).s());
+          added = id.empty() || id == code;
+        }
+        ours = added && w.drop_last_record(r);
       }
     } catch (const std::exception&) {
       ours = false;
@@ -281,7 +294,7 @@ bool BalanceIds::prepare(uint32_t record) {
     const std::string period = two_digits(p);
     if (!exists(balance_file_of(period))) continue;
     std::string why;
-    auto f = open_period(period, period == now ? current_alias_ : std::string(), why);
+    auto f = open_period(ledger_balances(), period, period == now ? current_alias_ : std::string(), why);
     if (!f) {
       error_ = why + " No se cambió la cuenta.";
       return false;

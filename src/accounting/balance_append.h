@@ -1,6 +1,8 @@
-// Adding an account's balance records: one blank record in every balance
-// file of the year from period "00" up to the current one, all at the same
-// record number, which becomes the card's APU_DAA.
+// Adding a card's balance records: one blank record in every balance file
+// of the year from period "00" up to the current one, all at the same
+// record number (an account's APU_DAA; an item's record in the item
+// master). The balance table is the ledger's unless another per-period
+// table is named (PeriodBalances).
 //
 // Invariant kept: the balance files of a year stay parallel by record
 // number. So the append is all or nothing: every file is opened and
@@ -27,6 +29,21 @@ namespace accounting {
 // with that period's extension.
 std::string balance_file_of(const std::string& period);
 
+// A per-period balance table as an add sees it: the current period's file
+// and bag, the field that names the card in each record (empty: none), and
+// the words of its messages.
+struct PeriodBalances {
+  std::string file;
+  std::string bag;
+  std::string id_field = "ID";
+  std::string adding = "Incluyendo cuenta en período ";  // + period
+  std::string not_added = "No se incluyó la cuenta.";
+};
+// The ledger's: ZQDAACON of the current period.
+PeriodBalances ledger_balances();
+// `path` of a per-period table with `period` as its extension.
+std::string period_file_of(const std::string& path, const std::string& period);
+
 // Opens this period's balance file under `alias` (closing an area of that
 // alias first) with its bag keyed on the record number, in a new area; the
 // caller's area stays selected. False when it could not be opened.
@@ -45,7 +62,7 @@ class BalanceAppender {
  public:
   // `current_alias`: the alias under which the caller already holds the
   // current period's file open (used instead of a second open), or empty.
-  explicit BalanceAppender(std::string current_alias = "DAACON");
+  explicit BalanceAppender(std::string current_alias = "DAACON", PeriodBalances table = ledger_balances());
   ~BalanceAppender();
   BalanceAppender(const BalanceAppender&) = delete;
   BalanceAppender& operator=(const BalanceAppender&) = delete;
@@ -64,8 +81,8 @@ class BalanceAppender {
   uint32_t count() const { return count_; }
   // The record number the new records will take (after prepare()).
   uint32_t next_record() const { return count_ + 1; }
-  // Appends one blank record (ID = `code`) to every file, showing
-  // "Incluyendo cuenta en período " + period for each earlier period.
+  // Appends one blank record (its id field = `code`) to every file,
+  // showing the table's "adding" text + period for each earlier period.
   // False with error() when a file could not take it or did not end with
   // next_record() records; the records added are then taken back (error()
   // says whether that worked).
@@ -78,14 +95,16 @@ class BalanceAppender {
   // that kept it, one per line (empty when none did).
   std::string take_back();
   // Takes back, last first, the records past `count` of every file while
-  // they are an add's of `code` (its ID, or blank: appended, never
-  // filled); the files left with a record past `count`, one per line.
+  // they are an add's of `code` (its id, or blank: appended, never
+  // filled; without an id field, blank); the files left with a record
+  // past `count`, one per line.
   std::string take_back_past(uint32_t count, const std::string& code);
 
   struct File;
 
  private:
   std::string current_alias_;
+  PeriodBalances table_;
   std::vector<std::unique_ptr<File>> files_;
   uint32_t count_ = 0;
   std::string code_;

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "accounting/accounting.h"
+#include "inventory/inventory.h"
 #include "common/common.h"
 #include "data/companies.h"
 #include "data/data.h"
 #include "dbf/engine.h"
-#include "inventory/inventory.h"
 #include "kit/app.h"
 #include "kit/msgbox.h"
 #include "kit/routines.h"

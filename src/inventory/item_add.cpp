@@ -1,0 +1,320 @@
+#include "inventory/item_add.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "accounting/record_file.h"
+#include "common/company_table.h"
+#include "dbf/workareas.h"
+#include "inventory/item_tables.h"
+#include "kit/msgbox.h"
+#include "runner/net.h"
+#include "xbase/memvars.h"
+#include "xbase/paths.h"
+#include "xbase/std_strings.h"
+
+namespace inventory {
+
+namespace {
+
+using accounting::BalanceAppender;
+using accounting::BalanceFileName;
+using xb::Value;
+
+constexpr const char* kErrorTitle = "Error.....";
+constexpr const char* kTitle = "Atención.....";
+constexpr const char* kLater = "Lo que no se pudo retirar se retirará al volver a incluir un artículo.";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+std::string record_text(const ItemAdd& a) {
+  using accounting::put_hex;
+  using accounting::put_number;
+  std::string t = "ZQINCINV1 ";
+  put_hex(t, a.code);
+  t += ' ';
+  put_number(t, a.master_before, ' ');
+  put_number(t, a.stock_before, ' ');
+  put_number(t, a.balances_before, ' ');
+  put_hex(t, a.stock);
+  t += ' ';
+  put_number(t, static_cast<int64_t>(a.balances.size()), '\n');
+  for (const auto& b : a.balances) {
+    t += "F ";
+    for (const std::string* s : {&b.period, &b.path, &b.bag}) {
+      put_hex(t, *s);
+      t += ' ';
+    }
+    t += '\n';
+  }
+  return t + "END\n";
+}
+
+std::optional<ItemAdd> parse(const std::string& text) {
+  std::istringstream in(text);
+  accounting::RecordReader r(in);
+  ItemAdd a;
+  r.expect("ZQINCINV1");
+  a.code = r.text();
+  a.master_before = static_cast<uint32_t>(r.number());
+  a.stock_before = static_cast<uint32_t>(r.number());
+  a.balances_before = static_cast<uint32_t>(r.number());
+  a.stock = r.text();
+  const int64_t files = r.number();
+  if (!r.ok() || files < 0 || files > 14) return std::nullopt;
+  for (int64_t i = 0; i < files && r.ok(); ++i) {
+    r.expect("F");
+    BalanceFileName b;
+    b.period = r.text();
+    b.path = r.text();
+    b.bag = r.text();
+    a.balances.push_back(b);
+  }
+  r.expect("END");
+  if (!r.ok()) return std::nullopt;
+  return a;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+dbf::WorkArea* area_of(const char* alias) {
+  const int n = W().find_alias(alias);
+  return n ? W().area(n) : nullptr;
+}
+
+std::string code_of(dbf::WorkArea& w) { return xb::rtrim_text(common::field_value(w, "NO_PARTE").s()); }
+
+// Takes back, last first, the records past `before` of `w` holding `code`
+// (or no code: appended, never filled); the add holds the file's lock, so
+// they are its own and the last ones. False when one of them stays.
+bool take_back_added(dbf::WorkArea& w, uint32_t before, const std::string& code) {
+  dbf::AreaSelect here(W(), w.number());
+  try {
+    for (uint32_t r = w.record_count(); r > before; --r) {
+      w.go_to(r);
+      const std::string c = code_of(w);
+      if ((!c.empty() && c != code) || !w.drop_last_record(r)) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Whether the master holds the add's item: a live record of the code at the
+// balance records' number.
+bool item_in(dbf::WorkArea& master, const ItemAdd& a) {
+  dbf::AreaSelect here(W(), master.number());
+  const uint32_t at = a.balances_before + 1;
+  if (master.record_count() < at) return false;
+  master.go_to(at);
+  return !master.deleted() && code_of(master) == a.code;
+}
+
+// A table held open and file-locked while an add runs.
+struct LockedTable {
+  std::unique_ptr<common::OpenedTable> opened;
+  dbf::WorkArea* w = nullptr;
+  bool locked = false;
+  ~LockedTable() {
+    try {
+      if (locked && w) w->unlock_all();
+    } catch (...) {
+    }
+  }
+  bool lock() {
+    dbf::AreaSelect here(W(), w->number());
+    locked = runner::LOCKF();
+    return locked;
+  }
+};
+
+bool open_stock_locked(const std::string& path, LockedTable& t) {
+  t.opened = std::make_unique<common::OpenedTable>(path, "ADDBOD");
+  if (!t.opened->ok()) return false;
+  t.w = &t.opened->area();
+  return t.lock();
+}
+
+// The stock row of `code` past `before`, or any, found by reading.
+bool has_stock_row(dbf::WorkArea& w, const std::string& code) {
+  dbf::AreaSelect here(W(), w.number());
+  for (uint32_t r = 1; r <= w.record_count(); ++r) {
+    w.go_to(r);
+    if (!w.deleted() && code_of(w) == code) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string item_add_path(const std::string& master_table) {
+  std::filesystem::path p(xb::resolve_path(master_table));
+  p.replace_extension(".INC");
+  return p.string();
+}
+
+bool settle_item_add() {
+  dbf::WorkArea* master = area_of("DFAINV");
+  if (!master) return true;
+  const std::string path = item_add_path(master->table().path());
+  if (!accounting::record_file_exists(path)) return true;
+  const std::string text = read_text(path);
+  const auto add = parse(text);
+  if (!add) {
+    accounting::remove_record_file(path);
+    return true;
+  }
+  BalanceAppender balances("DAAINV", item_balances());
+  std::string error;
+  LockedTable master_lock;
+  master_lock.w = master;
+  LockedTable stock;
+  if (!balances.reopen(add->balances)) error = balances.error();
+  else if (!master_lock.lock()) error = "No se pudo bloquear " + master->table().path() + ".";
+  else if (!add->stock.empty() && std::filesystem::exists(dbf::resolve_file(add->stock, ".dbf")) &&
+           !open_stock_locked(add->stock, stock))
+    error = "No se pudo abrir ni bloquear " + add->stock + ".";
+  // Under the locks an add holds to its end: a record still here is a dead
+  // add's.
+  if (error.empty() && read_text(path) != text) return true;
+  const std::string code = add->code;
+  if (error.empty()) {
+    if (item_in(*master, *add)) {
+      accounting::remove_record_file(path);
+      kit::msg_alert("El artículo " + code + " había quedado a medio incluir; se terminó de incluir.", kTitle);
+      return true;
+    }
+    std::string kept;
+    if (!take_back_added(*master, add->master_before, code)) kept += "\n" + master->table().path();
+    if (stock.w && !take_back_added(*stock.w, add->stock_before, code)) kept += "\n" + add->stock;
+    kept += balances.take_back_past(add->balances_before, code);
+    if (kept.empty()) {
+      accounting::remove_record_file(path);
+      kit::msg_alert("El artículo " + code +
+                         " había quedado a medio incluir; se retiró lo grabado y los saldos quedaron como estaban.\n"
+                         "Inclúyalo de nuevo.",
+                     kTitle);
+      return true;
+    }
+    error = "No se pudo retirar lo grabado en:" + kept;
+  }
+  kit::msg_stop("El artículo " + code + " quedó a medio incluir y no se pudo deshacer:\n" + error +
+                    "\nSe intentará de nuevo al incluir un artículo.",
+                kTitle);
+  return false;
+}
+
+bool add_item(const std::string& code) {
+  dbf::WorkArea* master = area_of("DFAINV");
+  if (!master) {
+    kit::msg_stop("El archivo de artículos no está abierto.", kErrorTitle);
+    return false;
+  }
+  if (!settle_item_add()) return false;
+  BalanceAppender balances("DAAINV", item_balances());
+  if (!balances.prepare()) {
+    kit::msg_stop(balances.error(), kErrorTitle);
+    return false;
+  }
+  LockedTable master_lock;
+  master_lock.w = master;
+  if (!master_lock.lock()) {
+    kit::msg_stop("No se pudo bloquear " + master->table().path() + ". No se incluyó el artículo.", kErrorTitle);
+    return false;
+  }
+  if (master->record_count() != balances.count()) {
+    kit::msg_stop("El archivo de artículos (" + std::to_string(master->record_count()) +
+                      " registros) no está paralelo a los saldos (" + std::to_string(balances.count()) +
+                      " registros).\nNo se incluyó el artículo; los saldos deben reconstruirse.",
+                  kErrorTitle);
+    return false;
+  }
+  // Checked again under the locks: another terminal may have added it.
+  {
+    dbf::AreaSelect here(W(), master->number());
+    std::string key = code;
+    key.resize(15, ' ');
+    const int order = master->order();
+    master->set_order(1);
+    const bool taken = master->seek(Value::str(key), false);
+    master->set_order(order);
+    if (taken) {
+      kit::msg_stop(var_text("MEN13").empty() ? "Registro ya existe." : var_text("MEN13"), kErrorTitle);
+      return false;
+    }
+  }
+  LockedTable stock;
+  const std::string stock_file = stock_path();
+  const bool has_stock = std::filesystem::exists(dbf::resolve_file(stock_file, ".dbf"));
+  if (has_stock && !open_stock_locked(stock_file, stock)) {
+    kit::msg_stop("No se pudo abrir ni bloquear " + stock_file + ". No se incluyó el artículo.", kErrorTitle);
+    return false;
+  }
+  ItemAdd add;
+  add.code = code;
+  add.master_before = master->record_count();
+  add.stock_before = stock.w ? stock.w->record_count() : 0;
+  add.balances_before = balances.count();
+  add.stock = has_stock ? dbf::resolve_file(stock_file, ".dbf") : "";
+  add.balances = balances.files();
+  const std::string record = item_add_path(master->table().path());
+  if (!accounting::write_record_file(record, record_text(add))) {
+    kit::msg_stop("No se pudo escribir el registro " + record + ". No se incluyó el artículo.", kErrorTitle);
+    return false;
+  }
+  if (!balances.append(code)) {
+    if (balances.taken_back()) accounting::remove_record_file(record);
+    kit::msg_stop(balances.error() + (balances.taken_back() ? "" : "\n" + std::string(kLater)), kErrorTitle);
+    return false;
+  }
+  std::string failure;
+  try {
+    if (stock.w && !has_stock_row(*stock.w, code)) {
+      dbf::AreaSelect here(W(), stock.w->number());
+      if (!stock.w->append_blank(false)) {
+        failure = "No se agregó la fila del artículo en " + stock_file + ".";
+      } else {
+        common::put_field(*stock.w, "NO_PARTE", Value::str(code));
+        stock.w->commit();
+      }
+    }
+    if (failure.empty()) {
+      dbf::AreaSelect here(W(), master->number());
+      if (!master->append_blank(false)) {
+        failure = "No se agregó la ficha del artículo.";
+      } else {
+        write_item_image(*master);
+        common::put_field(*master, "NO_PARTE", Value::str(code));
+        master->commit();
+        if (master->recno() != balances.next_record())
+          failure = "La ficha del artículo no quedó en el registro de sus saldos.";
+      }
+    }
+  } catch (const std::exception& e) {
+    failure = std::string("No se pudo grabar el artículo:\n") + e.what();
+  }
+  if (failure.empty()) {
+    accounting::remove_record_file(record);
+    return true;
+  }
+  std::string kept;
+  if (!take_back_added(*master, add.master_before, code)) kept += "\n" + master->table().path();
+  if (stock.w && !take_back_added(*stock.w, add.stock_before, code)) kept += "\n" + stock_file;
+  kept += balances.take_back();
+  if (kept.empty()) accounting::remove_record_file(record);
+  kit::msg_stop(failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó el artículo."
+                                        : "\nNo se pudo retirar lo grabado en:" + kept +
+                                              "\nNo se incluyó el artículo. " + kLater),
+                kErrorTitle);
+  return false;
+}
+
+}  // namespace inventory

@@ -1,0 +1,152 @@
+// The item cards in the real program: a user enters PRUEBA, opens the
+// items from the inventory menu and creates a composite item through its
+// card, its accounts and its components; the master record, one balance
+// record in periods 00 and 01 at the master's record number, the stock row
+// and the components are on disk afterwards. The product lines are kept
+// from their own option.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/table.h"
+#include "xbase/runtime.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::ProgramCopy;
+using app_test::u8;
+
+std::string text_of(dbf::Table& t, const std::string& image, const char* name) {
+  const int i = t.header().field_index(name);
+  if (i < 0) return {};
+  const xb::Value v = dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), nullptr);
+  if (v.is_str()) return xb::rtrim_text(v.s());
+  if (v.is_num()) return std::to_string(v.n());
+  return {};
+}
+
+// The live records of a table as {record number, value of `field`}.
+std::vector<std::pair<uint32_t, std::string>> rows(const ProgramCopy& folder, const std::string& file,
+                                                   const char* field) {
+  std::vector<std::pair<uint32_t, std::string>> out;
+  auto t = dbf::Table::open(folder.file(file).string(), true, true);
+  std::string image;
+  for (uint32_t r = 1; r <= t->refresh_count(); ++r)
+    if (t->read_record(r, image) && image[0] != '*') out.push_back({r, text_of(*t, image, field)});
+  return out;
+}
+
+uint32_t records_of(const ProgramCopy& folder, const std::string& file) {
+  return dbf::Table::open(folder.file(file).string(), true, true)->refresh_count();
+}
+
+TEST(InventoryItemsScenario, AnItemCreatedThroughItsCardGetsItsBalancesStockRowAndComponents) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
+  fs::create_directories(shots);
+  auto png = [&](const char* name) { return "  png \"" + (shots / name).string() + "\"\n"; };
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Módulos/Inventarios-Bodegas/Archivos maestros/Fichas de Inventario\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window FoldFicha\n"
+                                  "  see \"Fichas de Inventario\"\n"
+                                  "  see \"TORNILLO HEXAGONAL 1/2\"\n"
+                                  "  check-layout\n") +
+                               png("fichas_inventario.png") +
+                               u8("  press \"Nuevo\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window ZQGETINV\n"
+                                  "  see \"Creación de Ficha de Inventario\"\n"
+                                  "  set 2001 \"1.4.35.05\"\n"
+                                  "  set 2002 \"k002\"\n"
+                                  "  set 2003 \"KIT DOBLE TORNILLO\"\n"
+                                  "  set 2004 \"KIT\"\n"
+                                  "  set 2006 \"1500\"\n"
+                                  "  set 2014 \"S\"\n"
+                                  "  set 2018 \"001\"\n"
+                                  "  see \"MERCANCIAS BODEGA PRINCIPAL\"\n"
+                                  "  check-layout\n") +
+                               png("ficha_inventario.png") +
+                               u8("  press \"Aceptar\"\n"
+                                  "window NEWZQGETINV\n"
+                                  "  see \"Códigos Contables - K002\"\n"
+                                  "  set 120 \"4.1.35.05\"\n"
+                                  "  set 121 \"6.1.35.05\"\n"
+                                  "  set 125 \"2.4.08.05\"\n"
+                                  "  check-layout\n") +
+                               png("codigos_contables.png") +
+                               u8("  press \"Continuar\"\n"
+                                  "window ZQEDITCOMPON\n"
+                                  "  see \"Componentes de:  K002  -  KIT DOBLE TORNILLO\"\n"
+                                  "  set 101 \"a001\"\n"
+                                  "  set 103 \"2\"\n"
+                                  "  keys \"{Tab}\"\n"
+                                  "  see \"TORNILLO HEXAGONAL 1/2\"\n"
+                                  "  check-layout\n") +
+                               png("componentes.png") +
+                               u8("  press \"Terminar\"\n"
+                                  "window ALERT\n"
+                                  "  see \"Desea actualizar datos ?\"\n"
+                                  "  press \"Si\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  xb::init_runtime();
+  dbf::init_engine();
+  const auto master = rows(folder, "PRUEBA/ZQDFAINV.DBF", "NO_PARTE");
+  ASSERT_EQ(master.size(), 4u);
+  EXPECT_EQ(master.back().second, "K002");
+  const uint32_t at = master.back().first;
+  for (const char* period : {"PRUEBA/ZQDAAINV.00", "PRUEBA/ZQDAAINV.01"}) EXPECT_EQ(records_of(folder, period), at) << period;
+  EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "CODIGO_VEN").back().second, "4.1.35.05");
+  EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "NOMBFAM").back().second, "FERRETERIA");
+  bool stock_row = false;
+  for (const auto& [n, code] : rows(folder, "PRUEBA/ZQDAABOD.01", "NO_PARTE")) stock_row = stock_row || code == "K002";
+  EXPECT_TRUE(stock_row);
+  const auto parts = rows(folder, "PRUEBA/ZQCOMINV.DBF", "CODART");
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts.back().second, "K002");
+  EXPECT_EQ(rows(folder, "PRUEBA/ZQCOMINV.DBF", "NO_PARTE").back().second, "A001");
+}
+
+TEST(InventoryItemsScenario, AProductLineIsAddedFromItsOption) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
+  fs::create_directories(shots);
+  auto png = [&](const char* name) { return "  png \"" + (shots / name).string() + "\"\n"; };
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Módulos/Inventarios-Bodegas/Archivos maestros/Líneas de Productos\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window BROWSELINEAS\n"
+                                  "  see \"FERRETERIA\"\n"
+                                  "  check-layout\n") +
+                               png("lineas_productos.png") +
+                               u8("  press \"Nuevo\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window DATOSLINEAS\n"
+                                  "  set 101 \"002\"\n"
+                                  "  set 102 \"PINTURAS\"\n"
+                                  "  check-layout\n") +
+                               png("linea_producto.png") +
+                               u8("  press \"Aceptar\"\n") + app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  const auto lines = rows(folder, "PRUEBA/GRUPROD.DBF", "DESCRIPC");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines.back().second, "PINTURAS");
+}
+
+}  // namespace
