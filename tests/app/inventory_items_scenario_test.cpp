@@ -149,4 +149,42 @@ TEST(InventoryItemsScenario, AProductLineIsAddedFromItsOption) {
   EXPECT_EQ(lines.back().second, "PINTURAS");
 }
 
+// A quality-control record entered from the production menu: the form
+// repeats until the lot is left empty; the record is on disk afterwards.
+TEST(InventoryItemsScenario, AQualityControlRecordIsEnteredThroughItsCard) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
+  fs::create_directories(shots);
+  auto png = [&](const char* name) { return "  png \"" + (shots / name).string() + "\"\n"; };
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Módulos/Producción/Archivos maestros/Control de Calidad\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window FoldFicha\n"
+                                  "  see \"Control de Calidad\"\n"
+                                  "  press \"Nuevo\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window DLGEDC\n"
+                                  "  set 2003 \"L0001\"\n"
+                                  "  set 2007 \"A001\"\n"
+                                  "  set 2008 \"TORNILLO HEXAGONAL 1/2\"\n"
+                                  "  set 2013 \"1.25\"\n"
+                                  "  check-layout\n") +
+                               png("control_calidad.png") +
+                               u8("  press \"Aceptar\"\n"
+                                  "window DLGEDC\n"
+                                  "  press \"Cancelar\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  const auto lots = rows(folder, "PRUEBA/ZQCNTCAL.DBF", "NO_LOTE");
+  ASSERT_EQ(lots.size(), 1u);
+  EXPECT_EQ(lots.front().second, "L0001");
+  EXPECT_EQ(rows(folder, "PRUEBA/ZQCNTCAL.DBF", "ORIG").front().second, "PF");
+  EXPECT_EQ(rows(folder, "PRUEBA/ZQCNTCAL.DBF", "PESO").front().second, "1.25");
+}
+
 }  // namespace
