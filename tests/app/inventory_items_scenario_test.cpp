@@ -13,6 +13,7 @@
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/table.h"
+#include "dbf/workareas.h"
 #include "xbase/runtime.h"
 #include "xbase/std_strings.h"
 
@@ -147,6 +148,97 @@ TEST(InventoryItemsScenario, AProductLineIsAddedFromItsOption) {
   const auto lines = rows(folder, "PRUEBA/GRUPROD.DBF", "DESCRIPC");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines.back().second, "PINTURAS");
+}
+
+// Appends a line of `code` to a movement table of the copy, as another
+// terminal would have.
+void add_line(const ProgramCopy& folder, const char* file, const char* code, const char* kind) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkArea& w = dbf::workareas().open(folder.file(file).string(), "LINEA", {true});
+  ASSERT_TRUE(w.append_blank());
+  w.put(w.field_index("NO_PARTE"), xb::Value::str(code));
+  w.put(w.field_index("TIPO"), xb::Value::str(kind));
+  w.put(w.field_index("NUMERO"), xb::Value::str("00000007"));
+  w.commit();
+  dbf::workareas().close_all();
+}
+
+// The code of item A001 changed through its card: the item's movements,
+// stock rows and components follow it; while a pending exit holds the old
+// code the change is refused and nothing moves.
+TEST(InventoryItemsScenario, AChangedItemCodeFollowsToItsRowsUnlessPendingLinesHoldIt) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  struct Case {
+    bool pending;
+    const char* expected;  // the code the rows carry afterwards
+  } cases[] = {{false, "A009"}, {true, "A001"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pending);
+    ProgramCopy folder;
+    add_line(folder, "PRUEBA/ZQTRAINV.01", "A001", "EN");
+    if (c.pending) add_line(folder, "PRUEBA/ZQPDTINV.DBF", "A001", "SA");
+    std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                           u8("window MAIN\n"
+                              "  menu \"Módulos/Inventarios-Bodegas/Archivos maestros/Fichas de Inventario\"\n"
+                              "  press \"Cerrar la aplicación\"\n"
+                              "window FoldFicha\n"
+                              "  set 101 \"TORNILLO\"\n"
+                              "  press \"Modificar\"\n"
+                              "  press \"Salir\"\n"
+                              "window ZQGETINV\n"
+                              "  see \"FICHA DE INVENTARIO:  A001  -  TORNILLO HEXAGONAL 1/2\"\n"
+                              "  set 2002 \"a009\"\n"
+                              "  press \"Aceptar\"\n"
+                              "window NEWZQGETINV\n"
+                              "  press \"Continuar\"\n");
+    if (c.pending)
+      scenario += u8("window MSGSTOP\n"
+                     "  see \"Hay movimientos de inventario pendientes con el artículo A001 (SA 00000007)\"\n"
+                     "  press \"Aceptar\"\n");
+    scenario += app_test::kAnswerClosingQuestion;
+    auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+    ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+    xb::init_runtime();
+    dbf::init_engine();
+    EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "NO_PARTE").front().second, c.expected);
+    EXPECT_EQ(rows(folder, "PRUEBA/ZQTRAINV.01", "NO_PARTE").front().second, c.expected);
+    EXPECT_EQ(rows(folder, "PRUEBA/ZQDAABOD.01", "NO_PARTE").front().second, c.expected);
+    EXPECT_EQ(rows(folder, "PRUEBA/ZQCOMINV.DBF", "NO_PARTE").front().second, c.expected);
+  }
+}
+
+// An item with entries this period cannot be deleted; its card stays.
+TEST(InventoryItemsScenario, AnItemWithMovementsInThePeriodIsNotDeleted) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  xb::init_runtime();
+  dbf::init_engine();
+  {
+    dbf::WorkArea& w = dbf::workareas().open(folder.file("PRUEBA/ZQDAAINV.01").string(), "SALDOS", {true});
+    w.go_to(1);
+    ASSERT_TRUE(w.lock_record(1));
+    w.put(w.field_index("ENTRA_ACT"), xb::Value::num(10, -1, 3));
+    w.commit();
+    dbf::workareas().close_all();
+  }
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Módulos/Inventarios-Bodegas/Archivos maestros/Fichas de Inventario\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window FoldFicha\n"
+                                  "  set 101 \"TORNILLO\"\n"
+                                  "  press \"Borrar\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window MSGSTOP\n"
+                                  "  see \"Cuentas con movimiento no pueden ser eliminadas\"\n"
+                                  "  press \"Aceptar\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "NO_PARTE").size(), 3u);
 }
 
 // A quality-control record entered from the production menu: the form
