@@ -241,6 +241,36 @@ TEST(InventoryItemsScenario, AnItemWithMovementsInThePeriodIsNotDeleted) {
   EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "NO_PARTE").size(), 3u);
 }
 
+// Back in the opening period (00) while 01 is the last open one, no item
+// can be created: the files of the periods after it would lose their
+// parallel records.
+TEST(InventoryItemsScenario, NoItemIsCreatedInAClosedPeriod) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Empresa/Cambio de Período\"\n"
+                                  "  see \"Saldos Iniciales\"\n"
+                                  "  menu \"Módulos/Inventarios-Bodegas/Archivos maestros/Fichas de Inventario\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window CAMBIOPER\n"
+                                  "  set 102 \"00\"\n"
+                                  "  press \"Ok\"\n"
+                                  "window FoldFicha\n"
+                                  "  press \"Nuevo\"\n"
+                                  "  press \"Salir\"\n"
+                                  "window MSGSTOP\n"
+                                  "  see \"No puede incluir en períodos ya cerrados.\"\n"
+                                  "  press \"Aceptar\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  EXPECT_EQ(records_of(folder, "PRUEBA/ZQDFAINV.DBF"), 3u);
+  EXPECT_EQ(records_of(folder, "PRUEBA/ZQDAAINV.00"), 3u);
+}
+
 // A quality-control record entered from the production menu: the form
 // repeats until the lot is left empty; the record is on disk afterwards.
 TEST(InventoryItemsScenario, AQualityControlRecordIsEnteredThroughItsCard) {
