@@ -51,6 +51,13 @@ struct Editor {
 };
 Editor* g_editor = nullptr;
 
+// The components of the item being created, kept until it is written.
+struct HeldComponents {
+  std::string item;
+  std::vector<Component> rows;
+};
+HeldComponents g_held;
+
 constexpr int kCode = 101, kName = 102, kQuantity = 103, kGrid = 110;
 constexpr int kAdd = 1, kModify = 2, kDelete = 3, kEnd = 4;
 
@@ -266,9 +273,24 @@ bool ZQEDITCOMPON(const std::string& code, const std::string& name, std::vector<
 void CARGACOMP() {
   const std::string code = xb::upper_text(xb::alltrim_text(xb::get_var("MNO_PARTE").s()));
   if (code.empty()) return;
-  std::vector<Component> rows = components_of(code);
+  const Value action = xb::get_var("MENUH");
+  const bool creating = action.is_num() && action.n() == 1;
+  std::vector<Component> rows = creating && g_held.item == code ? g_held.rows : components_of(code);
   const Value name = xb::get_var("MNOMBRE");
-  if (ZQEDITCOMPON(code, name.is_str() ? xb::alltrim_text(name.s()) : "", rows)) save_components(code, rows);
+  if (!ZQEDITCOMPON(code, name.is_str() ? xb::alltrim_text(name.s()) : "", rows)) return;
+  // A new item's components wait for the item: written before it, they
+  // would stay behind when its creation fails or is cancelled.
+  if (creating) g_held = {code, rows};
+  else save_components(code, rows);
+}
+
+void hold_no_components() { g_held = {}; }
+
+bool save_held_components(const std::string& item) {
+  const HeldComponents held = g_held;
+  g_held = {};
+  if (held.item != item || held.rows.empty()) return true;
+  return save_components(item, held.rows);
 }
 
 void register_component_functions() {

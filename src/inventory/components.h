@@ -24,8 +24,14 @@ std::vector<Component> components_of(const std::string& item);
 bool save_components(const std::string& item, const std::vector<Component>& rows);
 
 // For the item of the record image: loads its components, runs the editor
-// and, unless cancelled, saves them.
+// and, unless cancelled, saves them; an item being created (MENUH 1) has
+// them held until it is written (save_held_components).
 void CARGACOMP();
+// Forgets the held components (a creation starting or given up).
+void hold_no_components();
+// Writes the held components of `item` once it was created; true when
+// there were none or they were written.
+bool save_held_components(const std::string& item);
 // The editor over `rows` for the item `code` (`name`); true when the rows
 // are to be kept.
 bool ZQEDITCOMPON(const std::string& code, const std::string& name, std::vector<Component>& rows);

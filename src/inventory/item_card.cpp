@@ -336,6 +336,7 @@ void ZQINCINV() {
   common::INIC_VAR();
   xb::set_var("MIVA", Value::str("A"));
   const uint32_t was = m->recno();
+  hold_no_components();
   if (!ZQGETINV()) return;
   const std::string code = xb::upper_text(xb::alltrim_text(raw_var("MNO_PARTE")));
   if (code.empty() || xb::alltrim_text(raw_var("MNOMBRE")).empty()) {
@@ -348,6 +349,8 @@ void ZQINCINV() {
   const bool added = add_item(code);
   W().select(m->number());
   if (added) {
+    save_held_components(code);
+    W().select(m->number());
     m->go_to(item_record(code));
     common::ZQMENSAJ(raw_var("MEN1"));
   } else {

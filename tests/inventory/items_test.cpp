@@ -14,6 +14,7 @@
 
 #include "dbf/workareas.h"
 #include "engine_faults.h"
+#include "inventory/components.h"
 #include "inventory/item_add.h"
 #include "inventory/item_card.h"
 #include "inventory/item_folder.h"
@@ -229,6 +230,36 @@ TEST_F(ItemTest, AChangeOfCodeCutShortIsFinishedByTheNextOpening) {
   EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQDFAINV.REN")));
   EXPECT_EQ(codes_of("PRUEBA/ZQTRAINV.01"), std::vector<std::string>{"A008"});
   EXPECT_EQ(codes_of("PRUEBA/ZQDFAINV.DBF")[1], "A008");
+}
+
+}  // namespace
+
+namespace {
+
+// A new composite item's components are written only once the item is: a
+// creation that fails leaves no component rows behind.
+TEST_F(ItemTest, ANewItemsComponentsWaitForTheItem) {
+  open_items();
+  new_item_image("K003", "KIT TRIPLE");
+  xb::declare_public("MENUH", Value::integer(1), true);
+  inventory::hold_no_components();
+  kit::ScriptedUser user;
+  user.on("ZQEDITCOMPON").set(101, "a002").set(103, "3").keys("{Tab}").press("&Terminar");
+  user.on_title("Atención.....").see("Desea actualizar datos ?").press(" &Si ");
+  inventory::CARGACOMP();
+  ASSERT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(codes_of("PRUEBA/ZQCOMINV.DBF", "CODART"), (std::vector<std::string>{"K001", "K001"}));
+  EngineFaults::instance().write_fault = [](const std::string& path, uint64_t, size_t) {
+    return path.find("ZQDFAINV.DBF") != std::string::npos ? ENOSPC : 0;
+  };
+  const bool added = inventory::add_item("K003");
+  EngineFaults::instance().write_fault = nullptr;
+  ASSERT_FALSE(added);
+  EXPECT_EQ(codes_of("PRUEBA/ZQCOMINV.DBF", "CODART"), (std::vector<std::string>{"K001", "K001"}));
+  ASSERT_TRUE(inventory::add_item("K003"));
+  EXPECT_TRUE(inventory::save_held_components("K003"));
+  EXPECT_EQ(codes_of("PRUEBA/ZQCOMINV.DBF", "CODART"), (std::vector<std::string>{"K001", "K001", "K003"}));
+  EXPECT_EQ(codes_of("PRUEBA/ZQCOMINV.DBF").back(), "A002");
 }
 
 }  // namespace
