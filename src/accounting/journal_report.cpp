@@ -5,6 +5,7 @@
 #include "accounting/report_text.h"
 #include "common/account_lookups.h"
 #include "common/company_table.h"
+#include "common/core_tables.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
 #include "ui/option_rights.h"
@@ -71,6 +72,8 @@ bool open_period_journal(LedgerTables& t) {
 }
 
 void journal_vars(const std::string& title) {
+  // The voucher headings name each type from the abbreviations.
+  common::abbreviation_dictionary();
   set_report_var("TITULO", Value::str(title));
   accounting_report_vars("CON51", 1, 144, ".T.");
   set_report_var("SI_TOTALD", Value::logical(true));

@@ -1,11 +1,13 @@
 #include "common/core_tables.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "common/company_table.h"
 #include "common/date_text.h"
 #include "common/messages.h"
 #include "common/variables.h"
+#include "dbf/index_bag.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "runner/dbuse.h"
@@ -76,6 +78,30 @@ bool ZQABRE() {
   // The opens' failure flag is answered by `all`; a script must not see it.
   runner::NETERROR();
   return all;
+}
+
+dbf::WorkArea* abbreviation_dictionary() {
+  dbf::WorkAreas& areas = dbf::workareas();
+  if (const int n = areas.find_alias("DICDAT")) return areas.area(n);
+  const int caller = areas.selected();
+  const Value bag_var = xb::get_var("ZQWO09X1");
+  const std::string bag =
+      dbf::resolve_file(bag_var.is_str() && !bag_var.s().empty() ? bag_var.s() : "ZQWO09X1", ".cdx");
+  dbf::WorkArea* dictionary = nullptr;
+  try {
+    dbf::OpenOptions o;
+    o.new_area = true;
+    dictionary = &areas.open(dbf::resolve_file("ZQWOR09.ORG", ".dbf"), "DICDAT", o);
+    if (std::filesystem::exists(bag)) dictionary->order_list_add(bag);
+    else dictionary->order_create(bag, "KEY", "KEY", "", false);
+    dictionary->set_order(1);
+  } catch (const dbf::DbfError&) {
+    // Without the dictionary the abbreviations read blank; nothing is lost.
+    if (const int n = areas.find_alias("DICDAT")) areas.close(n);
+    dictionary = nullptr;
+  }
+  areas.select(caller);
+  return dictionary;
 }
 
 bool ZQRENTX(bool skip) {

@@ -11,11 +11,20 @@
 
 #include <string>
 
+namespace dbf {
+class WorkArea;
+}
+
 namespace common {
 
 // Clears the script line caches, closes every table and opens the core set;
 // true when all four opened. Clears the table layer's failure flag.
 bool ZQABRE();
+// The abbreviations dictionary under DICDAT: the area that holds it, else
+// the program folder's ZQWOR09.ORG opened in a new area on its KEY order
+// (built when its bag is missing); the caller's area stays selected.
+// nullptr when the dictionary cannot be opened: the texts read blank.
+dbf::WorkArea* abbreviation_dictionary();
 // The reindex entry of the running area (G_APL): asks (unless `skip`),
 // closes everything, runs "ZQNTX" + G_APL and reopens the core set. False
 // when the user declined: then every table stays as it was.

@@ -7,6 +7,7 @@
 #include "common/account_lookups.h"
 #include "common/area_snapshot.h"
 #include "common/container_members.h"
+#include "common/core_tables.h"
 #include "common/record_image.h"
 #include "common/routine_args.h"
 #include "common/variables.h"
@@ -303,32 +304,12 @@ void after_choice(const ListSpec& s) {
     }
 }
 
-// The abbreviations dictionary under DICDAT, opened from the program folder
-// when no area holds it; nullptr when it cannot be.
-dbf::WorkArea* abbreviations() {
-  dbf::WorkAreas& areas = dbf::workareas();
-  if (const int n = areas.find_alias("DICDAT")) return areas.area(n);
-  const int caller = areas.selected();
-  dbf::OpenOptions o;
-  o.new_area = true;
-  dbf::WorkArea& w = areas.open(dbf::resolve_file("ZQWOR09.ORG", ".dbf"), "DICDAT", o);
-  const std::string bag = dbf::resolve_file(text_var("ZQWO09X1").empty() ? "ZQWO09X1" : text_var("ZQWO09X1"), ".cdx");
-  if (std::filesystem::exists(bag)) {
-    w.order_list_add(bag);
-  } else {
-    w.order_create(bag, "KEY", "KEY", "", false);
-  }
-  w.set_order(1);
-  areas.select(caller);
-  return &w;
-}
-
 }  // namespace
 
 bool expand_abbreviation(const std::string& var) {
   const Value v = xb::get_var(var);
   if (!v.is_str()) return false;
-  dbf::WorkArea* dict = abbreviations();
+  dbf::WorkArea* dict = abbreviation_dictionary();
   const int key = dict ? dict->field_index("KEY") : -1, text = dict ? dict->field_index("LINEA") : -1;
   if (key < 0 || text < 0) return false;
   const uint32_t keep = dict->recno();

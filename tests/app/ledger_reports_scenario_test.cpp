@@ -115,7 +115,8 @@ TEST(LedgerReportsScenario, PostedVouchersReadTheSameInTheJournalTheLedgerAndThe
   std::string pdf = newest_pdf_text(folder);
   EXPECT_NE(pdf.find("DIARIO GENERAL"), std::string::npos) << pdf;
   // The page shows the report's left columns (its width passes the page's).
-  EXPECT_NE(pdf.find("TIPO:NT"), std::string::npos) << pdf;
+  // Each voucher's heading names its type from the abbreviations.
+  EXPECT_NE(pdf.find("TIPO:NT NOTA DE CONTABILIDAD"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("BANCOS NACIONALES"), std::string::npos) << pdf;
 
   r = session(folder, false, "  menu \"Módulos/Contabilidad/Informes/Libro auxiliar\"\n",
