@@ -1,6 +1,7 @@
 #include "accounting/ledger_reports.h"
 
 #include "accounting/analytic_ledger.h"
+#include "accounting/certificates.h"
 #include "accounting/chart_reports.h"
 #include "accounting/journal_report.h"
 #include "accounting/period_summary.h"
@@ -75,6 +76,15 @@ void register_ledger_reports() {
          return Value::integer(ZQABRIR(common::text_arg(a, 0), a.size() > 1 && a[1].is_num() ? static_cast<int>(a[1].n()) : 0,
                                        a.size() > 2 && a[2].is_num() ? static_cast<int>(a[2].n()) : 13));
        }},
+      {"ZQCON5C", [](xb::Args&) { return none(ZQCON5C); }},
+      {"ZQCON5D", [](xb::Args&) { return none(ZQCON5D); }},
+      {"ZQHCON5C", [](xb::Args&) { return none(ZQHCON5C); }},
+      {"ZQDCON5C", [](xb::Args&) { return none(ZQDCON5C); }},
+      {"ZQFCON5C", [](xb::Args&) { return none(ZQFCON5C); }},
+      {"ZQHCON5D", [](xb::Args&) { return none(ZQHCON5C); }},
+      {"ZQDCON5D", [](xb::Args&) { return none(ZQDCON5C); }},
+      {"ZQFCON5D", [](xb::Args&) { return none(ZQFCON5C); }},
+      {"TITULO59B", [](xb::Args&) { return none(TITULO59B); }},
       {"PADRE", [](xb::Args& a) { return Value::str(PADRE(common::text_arg(a, 0))); }},
       {"CAMBIA", [](xb::Args& a) {
          return Value::str(CAMBIA(common::text_arg(a, 0), common::text_arg(a, 1), common::text_arg(a, 2)));

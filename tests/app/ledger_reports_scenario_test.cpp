@@ -172,4 +172,74 @@ TEST(LedgerReportsScenario, PostedVouchersReadTheSameInTheJournalTheLedgerAndThe
       << text;
 }
 
+// Fees to a third party with income tax withheld at 11 %, posted, then the
+// withholding certificate (asked by third party) and the analytic ledger of
+// the bank, each to the page preview and its PDF.
+TEST(LedgerReportsScenario, TheWithholdingCertificateAndTheAnalyticLedgerReadThePostedFees) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  ProgramCopy folder;
+  std::string t =
+      "field CODIGO C 20\nfield TIPO_COMP C 2\nfield COMPROBA C 8\nfield FECHA_COM D 8\nfield TIPO C 2\n"
+      "field NUMERO C 8\nfield CTA_DIR C 5\nfield DETALLE C 35\nfield MONTO N 18 2\nfield VENCE D 8\n"
+      "field APLICA C 1\nfield TF C 2\nfield DPTO C 3\n";
+  t += "row 5.1.35.35 | NT | 00000001 | 12-01-2026 | | | 00012 | HONORARIOS | 1000 | | | | CON\n";
+  t += "row 2.3.65.15 | NT | 00000001 | 12-01-2026 | | | 00012 | RETENCION HONORARIOS | -110 | | | | CON\n";
+  t += "row 1.1.10.05 | NT | 00000001 | 12-01-2026 | | | | PAGO HONORARIOS | -890 | | | | CON\n";
+  folder.write_table("PRUEBA/ZQPDTCON.DBF", t);
+  fs::remove(folder.file("PRUEBA/ZQPDCOX1.CDX"));
+  folder.append_to_startup("LPARMIMPNR := \"Oficina\"\r\n");
+  auto r = session(folder, true,
+                   "  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n"
+                   "  menu \"Módulos/Contabilidad/Informes/Retención en la fuente\"\n",
+                   "window PACONTABIL\n"
+                   "  press \"Sel/Des todos\"\n"
+                   "  press \"Contabilizar\"\n"
+                   "window MSGINFO\n"
+                   "  see \"Asientos contabilizados: 1\"\n"
+                   "  press \"Aceptar\"\n" +
+                       to_screen() +
+                       "window MENUTO\n"
+                       "  see \"Ordenar por:\"\n"
+                       "  press \"OK\"\n"
+                       "window LEER_DATOS\n"
+                       "  see \"Datos para el Certificado\"\n"
+                       "  check-layout\n"
+                       "  png \"" + png("certificado_criterios.png") + "\"\n"
+                       "  press \"Continuar\"\n"
+                       "window ZQRANGO\n"
+                       "  press \"Continuar\"\n" +
+                       save_pdf("retencion_preview.png"));
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  std::string pdf = newest_pdf_text(folder);
+  EXPECT_NE(pdf.find("RETENCION EN LA FUENTE"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("BASE GRAVABLE"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("800123456-7"), std::string::npos) << pdf;
+  // 110.00 withheld at 11 % stands for a base of 1000.00.
+  EXPECT_NE(pdf.find("1000.00           -110.00"), std::string::npos) << pdf;
+  // The work table was the terminal's and is gone.
+  for (const auto& e : fs::recursive_directory_iterator(folder.file("PRUEBA")))
+    EXPECT_EQ(e.path().filename().string().find("wor50"), std::string::npos) << e.path();
+
+  r = session(folder, false, "  menu \"Módulos/Contabilidad/Informes/Mayor analítico\"\n",
+              to_screen() +
+                  "window LEER_DATOS\n"
+                  "  see \"Rango de Períodos\"\n"
+                  "  set 101 \"0\"\n"
+                  "  set 102 \"1\"\n"
+                  "  press \"Continuar\"\n"
+                  "window ZQRANGO\n"
+                  "  set 102 \"1.1.10.05\"\n"
+                  "  set 104 \"=\"\n"
+                  "  press \"Continuar\"\n" +
+                  save_pdf("mayor_analitico_preview.png"));
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  pdf = newest_pdf_text(folder);
+  EXPECT_NE(pdf.find("MAYOR ANALITICO"), std::string::npos) << pdf;
+  // The opening voucher in period 00, the fee in period 01.
+  EXPECT_NE(pdf.find("TOTAL PERIODO 00"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("TOTAL PERIODO 01"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("PAGO HONORARIOS"), std::string::npos) << pdf;
+}
+
 }  // namespace
