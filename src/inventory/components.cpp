@@ -219,30 +219,20 @@ bool ZQEDITCOMPON(const std::string& code, const std::string& name, std::vector<
     common::ZQCONTRA("G2", "XCOMPCOD");
     return Value();
   }));
-  const int cw = kit::text_width("9"), line = kit::text_height() + 14, lw = kit::text_width("Descripción:") + 8;
-  int y = 12;
-  dlg.say(91, "Código:").right().move(12, y + 4, lw, line - 10);
-  dlg.get(kCode, kit::bind_var("XCOMPCOD")).picture("@!").valid([] { return BUSNOMINCMP(); }).move(20 + lw, y,
-                                                                                                   17 * cw + 16, line - 6);
-  y += line;
-  dlg.say(92, "Descripción:").right().move(12, y + 4, lw, line - 10);
-  dlg.say(kName, "").move(20 + lw, y + 4, 42 * cw, line - 10);
-  y += line;
-  dlg.say(93, "Cantidad:").right().move(12, y + 4, lw, line - 10);
-  dlg.get(kQuantity, kit::bind_var("XCOMPCAN")).picture("9,999,999.999999").valid([] { return GRABACOMPON(); }).move(
-      20 + lw, y, 18 * cw + 16, line - 6);
-  y += line + 6;
-  const int grid_w = std::max(20 + lw + 42 * cw, 62 * cw);
+  dlg.say(91, "Código:").right();
+  dlg.get(kCode, kit::bind_var("XCOMPCOD")).picture("@!").valid([] { return BUSNOMINCMP(); });
+  dlg.say(92, "Descripción:").right();
+  dlg.say(kName, "");
+  dlg.say(93, "Cantidad:").right();
+  dlg.get(kQuantity, kit::bind_var("XCOMPCAN")).picture("9,999,999.999999").valid([] { return GRABACOMPON(); });
+  const int cw = kit::text_width("9");
   kit::Grid grid = dlg.grid(kGrid);
   grid.columns({"No. Parte", "Descripción", "Cantidad"}, {13 * cw, 30 * cw, 16 * cw});
   show_rows();
   grid.on_activate([] { MODIFCOMPON(); });
-  grid.move(12, y, grid_w, 10 * (kit::text_height() + 6));
-  y += 10 * (kit::text_height() + 6) + 10;
   bool keep = false;
-  const int bw = 100;
-  dlg.button(kAdd, "&Incluir", [] { ENCERACOMP(); }).move(12, y, bw, 30);
-  dlg.button(kModify, "&Modificar", [] { MODIFCOMPON(); }).move(20 + bw, y, bw, 30);
+  dlg.button(kAdd, "&Incluir", [] { ENCERACOMP(); });
+  dlg.button(kModify, "&Modificar", [] { MODIFCOMPON(); });
   dlg.button(kDelete, "&Eliminar", [&] {
     const int row = grid.current() - 1;
     if (row < 0 || row >= static_cast<int>(rows.size())) return;
@@ -254,17 +244,16 @@ bool ZQEDITCOMPON(const std::string& code, const std::string& name, std::vector<
     rows.erase(rows.begin() + row);
     show_rows();
     ACCBTNCOMP();
-  }).move(28 + 2 * bw, y, bw, 30);
+  });
   dlg.button(kEnd, "&Terminar", [&] {
     keep = FINEDITCOMP();
     dlg.end(keep ? 1 : 0);
-  }).move(36 + 3 * bw, y, bw, 30);
+  });
   // Esc: with no rows the editor closes; otherwise back to the grid.
   dlg.button(99, "", [&] {
     if (rows.empty()) dlg.end(0);
     else ACCBTNCOMP();
   }).cancel().hide();
-  dlg.set_size(grid_w + 24, y + 44);
   dlg.activate();
   g_editor = outer;
   return keep;

@@ -204,26 +204,20 @@ bool NEWZQGETINV() {
   xb::SetKeyGuard keys;
   f4_lookup();
   kit::Dialog dlg("NEWZQGETINV", "Códigos Contables - " + xb::alltrim_text(raw_var("MNO_PARTE")));
-  const int line = kit::text_height() + 14, label_w = kit::text_width("Cód. Ret. Cmp.:") + 8;
-  const int field_w = kit::text_width("9") * 22 + 16;
-  dlg.say(100, "Pulse F4 para consultar Códigos Contables.....").move(16, 12, label_w + field_w + 12, line - 8);
-  int y = 12 + line;
-  for (int i = 0; i < 6; ++i, y += line) {
+  dlg.say(100, "Pulse F4 para consultar Códigos Contables.....");
+  for (int i = 0; i < 6; ++i) {
     const std::string var = fields[i].var;
-    dlg.say(110 + i, fields[i].label).right().move(16, y + 4, label_w, line - 10);
-    dlg.get(120 + i, kit::bind_var(var)).picture("@!").valid([var] { return EVALINVCODCNT(var); }).move(
-        24 + label_w, y, field_w, line - 6);
+    dlg.say(110 + i, fields[i].label).right();
+    dlg.get(120 + i, kit::bind_var(var)).picture("@!").valid([var] { return EVALINVCODCNT(var); });
   }
   bool go_on = false;
-  const int bw = 110, bx = 24 + label_w + field_w - 2 * bw - 8;
   dlg.button(1, "C&ontinuar", [&] {
     for (const auto& f : fields)
       if (!EVALINVCODCNT(f.var)) return;
     go_on = true;
     dlg.end(1);
-  }).move(bx, y + 8, bw, 30);
-  dlg.button(2, "Ca&ncelar", [&] { dlg.end(0); }).cancel().move(bx + bw + 8, y + 8, bw, 30);
-  dlg.set_size(24 + label_w + field_w + 20, y + 56);
+  });
+  dlg.button(2, "Ca&ncelar", [&] { dlg.end(0); }).cancel();
   dlg.activate();
   if (!go_on)
     for (size_t i = 0; i < before.size(); ++i) xb::set_var(fields[i].var, before[i]);

@@ -91,7 +91,6 @@ bool DATOSLINEAS(bool is_new) {
   frame.declare("MGRUFAM", Value::str(code));
   frame.declare("MDESCRIPC", Value::str(name));
   kit::Dialog dlg("DATOSLINEAS", is_new ? "Nueva Línea de Productos" : "Línea de Productos");
-  const int cw = kit::text_width("9"), line = kit::text_height() + 14, lw = kit::text_width("Descripción:") + 8;
   auto code_ok = [record] {
     const std::string c = xb::upper_text(xb::alltrim_text(xb::get_var("MGRUFAM").s()));
     if (c.empty()) return false;
@@ -101,19 +100,17 @@ bool DATOSLINEAS(bool is_new) {
     }
     return true;
   };
-  dlg.say(91, "Código:").right().move(12, 14, lw, line - 10);
-  dlg.get(101, kit::bind_var("MGRUFAM")).picture("@!NNN").valid(code_ok).move(20 + lw, 10, 6 * cw + 16, line - 6);
-  dlg.say(92, "Descripción:").right().move(12, 14 + line, lw, line - 10);
-  dlg.get(102, kit::bind_var("MDESCRIPC")).picture("@!").move(20 + lw, 10 + line, 32 * cw + 16, line - 6);
+  dlg.say(91, "Código:").right();
+  dlg.get(101, kit::bind_var("MGRUFAM")).picture("@!NNN").valid(code_ok);
+  dlg.say(92, "Descripción:").right();
+  dlg.get(102, kit::bind_var("MDESCRIPC")).picture("@!");
   bool accepted = false;
-  const int y = 18 + 2 * line, right = 36 + lw + 32 * cw;
   dlg.button(1, "&Aceptar", [&] {
     if (!code_ok()) return;
     accepted = true;
     dlg.end(1);
-  }).move(right - 220, y, 100, 30);
-  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel().move(right - 112, y, 100, 30);
-  dlg.set_size(right + 8, y + 44);
+  });
+  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel();
   dlg.activate();
   if (!accepted) return false;
   dbf::AreaSelect here(W(), f->number());
@@ -165,14 +162,10 @@ void BROWSELINEAS() {
   grid.columns({"CODIGO", "DESCRIPCION"}, {10 * cw, 36 * cw});
   grid.source(static_cast<int>(g_rows.size()), cell);
   grid.on_activate([] { DATOSLINEAS(false); });
-  const int gw = 50 * cw, gh = 14 * (kit::text_height() + 6);
-  grid.move(12, 12, gw, gh);
-  const int bx = 24 + gw;
-  dlg.button(1, "&Nuevo", [] { DATOSLINEAS(true); }).move(bx, 12, 100, 30);
-  dlg.button(2, "&Modificar", [] { DATOSLINEAS(false); }).move(bx, 50, 100, 30);
-  dlg.button(3, "&Borrar", [] { BORRAFICHA(); }).move(bx, 88, 100, 30);
-  dlg.button(4, "&Salir", [&] { dlg.end(0); }).cancel().move(bx, 126, 100, 30);
-  dlg.set_size(bx + 112, gh + 24);
+  dlg.button(1, "&Nuevo", [] { DATOSLINEAS(true); });
+  dlg.button(2, "&Modificar", [] { DATOSLINEAS(false); });
+  dlg.button(3, "&Borrar", [] { BORRAFICHA(); });
+  dlg.button(4, "&Salir", [&] { dlg.end(0); }).cancel();
   dlg.activate();
   g_dialog = outer;
   close_alias("FamiProd");
