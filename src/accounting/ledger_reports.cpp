@@ -9,6 +9,7 @@
 #include "accounting/report_text.h"
 #include "accounting/subsidiary_ledger.h"
 #include "accounting/trial_balance.h"
+#include "accounting/user_format_report.h"
 #include "common/routine_args.h"
 #include "xbase/functions.h"
 
@@ -76,6 +77,10 @@ void register_ledger_reports() {
          return Value::integer(ZQABRIR(common::text_arg(a, 0), a.size() > 1 && a[1].is_num() ? static_cast<int>(a[1].n()) : 0,
                                        a.size() > 2 && a[2].is_num() ? static_cast<int>(a[2].n()) : 13));
        }},
+      {"ZQCON5B", [](xb::Args&) { return none(ZQCON5B); }},
+      {"ZQHCON5B", [](xb::Args&) { return none(ZQHCON5B); }},
+      {"ZQDCON5B", [](xb::Args&) { return none(ZQDCON5B); }},
+      {"ZQFCON5B", [](xb::Args&) { return none(ZQFCON5B); }},
       {"ZQCON5C", [](xb::Args&) { return none(ZQCON5C); }},
       {"ZQCON5D", [](xb::Args&) { return none(ZQCON5D); }},
       {"ZQHCON5C", [](xb::Args&) { return none(ZQHCON5C); }},

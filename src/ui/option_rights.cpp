@@ -64,6 +64,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQCON58", {"V20", 8}, "Mayor analítico"},
       {"ZQCON59", {"V20", 9}, "Caja diario"},
       {"ZQCON5A", {"V20", 10}, "Mayor y balances"},
+      {"ZQCON5B", {"V20", 11}, "Informe con formato del usuario"},
       {"ZQCON5C", {"V20", 12}, "Pagos a terceros"},
       {"ZQCON5D", {"V20", 13}, "Retención en la fuente"},
       {"ZQCON43", {"V21", 1}, "Contabilizar asientos"},

@@ -242,4 +242,20 @@ TEST(LedgerReportsScenario, TheWithholdingCertificateAndTheAnalyticLedgerReadThe
   EXPECT_NE(pdf.find("PAGO HONORARIOS"), std::string::npos) << pdf;
 }
 
+// The report by a user's format: the installation's output choice gives it
+// the output whose part scripts list the accounts; no criteria, no range.
+TEST(LedgerReportsScenario, TheReportByAUsersFormatPrintsThroughItsOutputsScripts) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  ProgramCopy folder;
+  folder.append_to_startup("LPARMIMPNR := \"Oficina\"\r\n");
+  auto r = session(folder, true, "  menu \"Módulos/Contabilidad/Informes/Informe con formato del usuario\"\n",
+                   to_screen() + save_pdf("formato_usuario_preview.png"));
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const std::string pdf = newest_pdf_text(folder);
+  EXPECT_NE(pdf.find("PLAN DE CUENTAS POR FORMATO DEL USUARIO"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("1.1.05.05               CAJA GENERAL"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("BANCOS NACIONALES"), std::string::npos) << pdf;
+}
+
 }  // namespace
