@@ -10,6 +10,7 @@
 #include <string>
 
 #include "accounting/accounting.h"
+#include "cards/cards.h"
 #include "inventory/inventory.h"
 #include "common/common.h"
 #include "data/companies.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   // Later subsystems: one init call each, here, in dependency order.
   accounting::init_accounting();
   inventory::init_inventory();
+  cards::init_cards();
   reports::init_reports();
   viewer::init_viewer();
   kit::register_kit_routines();
