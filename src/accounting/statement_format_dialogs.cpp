@@ -1,12 +1,20 @@
 #include "accounting/statement_format_dialogs.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "common/company_table.h"
 #include "common/routine_args.h"
 #include "common/variables.h"
+#include "dbf/work_area.h"
 #include "dbf/workareas.h"
 #include "forms/picker.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
+#include "xbase/native_block.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -40,11 +48,60 @@ std::string name_or_lookup(const Value& typed) {
   return xb::upper_text(xb::alltrim_text(xb::get_var("XNOMBAL").s()));
 }
 
+// The names of the list open under LISBAL (rows with a blank APLICA).
+std::vector<std::string> listed_names() {
+  std::vector<std::string> names;
+  const int n = dbf::workareas().find_alias("LISBAL");
+  if (n == 0) return names;
+  dbf::WorkArea& list = *dbf::workareas().area(n);
+  const uint32_t here = list.recno();
+  for (list.go_top(); !list.eof(); list.skip(1))
+    if (xb::alltrim_text(common::field_value(list, "APLICA").s()).empty())
+      names.push_back(xb::alltrim_text(common::field_value(list, "NOMBAL").s()));
+  list.go_to(here);
+  return names;
+}
+
+// While a name dialog is open, Down and Up in its fields step the name
+// through the list's names; the keys' handlers before it come back after.
+class NameStepper {
+ public:
+  explicit NameStepper(Value& name) : name_(name), names_(listed_names()) {
+    if (names_.empty()) return;
+    down_ = xb::set_key(xb::K_DOWN, xb::native_block([this](xb::Args&) { return step(1), Value(); }));
+    up_ = xb::set_key(xb::K_UP, xb::native_block([this](xb::Args&) { return step(-1), Value(); }));
+    active_ = true;
+  }
+  ~NameStepper() {
+    if (!active_) return;
+    xb::set_key(xb::K_DOWN, down_);
+    xb::set_key(xb::K_UP, up_);
+  }
+  NameStepper(const NameStepper&) = delete;
+  NameStepper& operator=(const NameStepper&) = delete;
+
+ private:
+  void step(int by) {
+    const std::string now = xb::upper_text(xb::alltrim_text(name_.s()));
+    int at = -1;
+    for (size_t i = 0; i < names_.size(); ++i)
+      if (xb::upper_text(names_[i]) == now) at = static_cast<int>(i);
+    at = at < 0 ? 0 : std::clamp(at + by, 0, static_cast<int>(names_.size()) - 1);
+    name_ = Value::str(xb::padr_text(names_[static_cast<size_t>(at)], kNameWidth));
+  }
+
+  Value& name_;
+  std::vector<std::string> names_;
+  Value down_, up_;
+  bool active_ = false;
+};
+
 // The part every name dialog shares: the name (101, 102) and the buttons;
 // `check` validates the other fields before Aceptar ends the dialog.
 bool run_name_dialog(kit::Dialog& dlg, FormatRequest& r, const std::function<bool()>& check) {
   Value name = Value::str(xb::padr_text(r.name, kNameWidth));
   dlg.get(102, kit::bind_value(name)).picture("@!");
+  const NameStepper stepper(name);
   bool accepted = false;
   dlg.button(1, "&Aceptar",
              [&] {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accounting/report_text.h"
+#include "accounting/statement_format_dialogs.h"
 #include "dbf/table.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
@@ -212,6 +213,56 @@ TEST_F(StatementByFormat, TheSampleCompanysFormatsPrintItsBalanceSheetAndProfitA
       "           UTILIDAD DEL PERIODO                                                         749.50\n"
       "                                                                            ------------------\n";
   EXPECT_EQ(joined(income), expected_income);
+}
+
+}  // namespace
+
+namespace {
+
+// Down and Up in the name dialog step through the list's names; a name
+// left empty opens the list to choose from.
+TEST_F(StatementByFormat, TheNameDialogStepsThroughTheListAndLooksANameUp) {
+  format("PRIMERO", "ZQLISBAL", {{1, "1.", "ACTIVO"}});
+  format("SEGUNDO", "ZQLISBAL", {{1, "1.", "ACTIVO"}});
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& list = w.open("PRUEBA/ZQLISBAL.DBF", "LISBAL", {true, false, false});
+  const std::string png = std::string(ZQ_BINARY_DIR) + "/accounting_png/nombal1.png";
+  std::filesystem::create_directories(std::filesystem::path(png).parent_path());
+  accounting::FormatRequest r;
+  r.name = "PRIMERO";
+  {
+    kit::ScriptedUser user;
+    user.on("NOMBAL1")
+        .see("Nombre del Balance")
+        .check_layout()
+        .png(png)
+        .focus(102)
+        .keys("{Down}")
+        .see("SEGUNDO")
+        .keys("{Down}{Up}")
+        .see("PRIMERO")
+        .press("&Aceptar");
+    EXPECT_TRUE(accounting::GETNOMBAL1(r));
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_EQ(r.name, "PRIMERO");
+  EXPECT_FALSE(xb::get_var("LCANCSELE").l());
+  {
+    kit::ScriptedUser user;
+    user.on("NOMBAL1").set(102, "").press("&Aceptar");
+    user.on("PESQUISA").set(101, "SEGUNDO").press("&Aceptar");
+    EXPECT_TRUE(accounting::GETNOMBAL1(r));
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_EQ(r.name, "SEGUNDO");
+  {
+    kit::ScriptedUser user;
+    user.on("NOMBAL1").press("&Cancelar");
+    EXPECT_FALSE(accounting::GETNOMBAL1(r));
+  }
+  EXPECT_TRUE(xb::get_var("LCANCSELE").l());
+  w.close(list.number());
 }
 
 }  // namespace
