@@ -3,7 +3,11 @@
 
 #include <filesystem>
 
+#include "data/area_reindex.h"
+#include "data/periods.h"
 #include "dbf/workareas.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
 #include "inventory/item_folder.h"
 #include "inventory/item_card.h"
 #include "inventory/item_screens.h"
@@ -54,6 +58,31 @@ TEST_F(ItemTest, TheSearchAsksAgainUntilTheCodeIsFound) {
   EXPECT_TRUE(user.done()) << user.report();
   dbf::WorkArea* m = dbf::workareas().area(dbf::workareas().find_alias("DFAINV"));
   EXPECT_EQ(m->recno(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The area's reindex, through the catalogue's paths and the installation's
+// task script, builds every inventory bag of the current period again.
+TEST_F(ItemTest, TheInventoryReindexBuildsTheAreasBags) {
+  // The program declares the table-path publics at start-up; the scripts
+  // assign them.
+  for (const char* v : {"ZQDFAINV", "ZQDFINX1", "ZQDFINX2", "ZQDFINX3", "ZQDFIBX1", "ZQDAAINV", "ZQDAAINX", "ZQDAABOD",
+                        "ZQDABOX1", "ZQCOMINV", "ZQCOINX1", "ZQCOINX2", "GRUPROD", "GRUPRODX", "ZQPDTINV", "ZQPDINX1",
+                        "ZQTRAINV", "ZQTRINX1", "ZQTRINX2", "ZQTRINX3", "ZQTRINX4", "ZQTRINX7"})
+    xb::declare_public(v);
+  data::ZQINARC();
+  data::ZQINPER();  // the catalogue calls it by name; these test layers do not register it
+  const char* bags[] = {"ZQDFINX1.CDX", "ZQDFINX2.CDX", "ZQDFINX3.CDX", "ZQDFIBX1.CDX", "ZQDAAINX.01",
+                        "ZQDABOX1.01",  "ZQCOINX1.CDX", "ZQCOINX2.CDX", "GRUPRODX.CDX", "ZQTRINX1.01",
+                        "ZQTRINX2.01",  "ZQTRINX3.01",  "ZQTRINX4.01",  "ZQTRINX7.01"};
+  for (const char* bag : bags) std::filesystem::remove(folder.file(std::string("PRUEBA/") + bag));
+  dbf::workareas().close_all();
+  xb::call_function("ZQNTXINV");
+  for (const char* bag : bags) EXPECT_TRUE(std::filesystem::exists(folder.file(std::string("PRUEBA/") + bag))) << bag;
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 }  // namespace
