@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -227,10 +228,10 @@ void run_certificate(bool withholdings, const char* routine, const char* title, 
 
 }  // namespace
 
-Cents taxable_base(Cents withheld, double percent) {
+std::optional<Cents> taxable_base(Cents withheld, double percent) {
   if (percent == 0) return 0;
-  const double base = std::fabs(static_cast<double>(withheld)) * 100.0 / percent;
-  return static_cast<Cents>(std::llround(base));
+  // The amount (cents / 100) over percent / 100, rounded to the cent.
+  return to_cents(std::fabs(static_cast<double>(withheld)) / percent);
 }
 
 void TITULO59B() {

@@ -5,6 +5,7 @@
 // of periods and printed by third party or by account.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "accounting/cents.h"
@@ -13,8 +14,8 @@ namespace accounting {
 
 // The taxable base a withheld amount stands for at `percent` (3.5 for
 // 3.5 %): the amount over percent/100, without sign; 0 when the percent
-// is 0.
-Cents taxable_base(Cents withheld, double percent);
+// is 0; nullopt when the base passes the limit of amounts.
+std::optional<Cents> taxable_base(Cents withheld, double percent);
 
 // TITULO59B: the certificate's title, the four title lines centred when
 // any is given, else the standard title.

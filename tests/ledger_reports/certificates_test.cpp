@@ -158,16 +158,18 @@ TEST(TaxableBase, IsTheWithheldAmountOverItsPercentWithoutSign) {
   const struct {
     accounting::Cents withheld;
     double percent;
-    accounting::Cents base;
+    accounting::Cents base;  // -1: past the limit of amounts
   } cases[] = {
       {3500, 3.5, 100000},   // 35.00 at 3.5 % stands for 1000.00
       {-3500, 3.5, 100000},  // a credit shows its base without sign
       {11000, 11, 100000},
       {1, 3, 33},            // rounded to the cent
+      {2, 3, 67},
       {3500, 0, 0},          // no percent, no base
+      {accounting::kMaxCents, 0.5, -1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(accounting::taxable_base(c.withheld, c.percent), c.base) << c.withheld << " at " << c.percent;
+    EXPECT_EQ(accounting::taxable_base(c.withheld, c.percent).value_or(-1), c.base) << c.withheld << " at " << c.percent;
 }
 
 }  // namespace
