@@ -201,6 +201,8 @@ TEST(LedgerReportsScenario, TheWithholdingCertificateAndTheAnalyticLedgerReadThe
                        to_screen() +
                        "window MENUTO\n"
                        "  see \"Ordenar por:\"\n"
+                       "  check-layout\n"
+                       "  png \"" + png("certificado_orden.png") + "\"\n"
                        "  press \"OK\"\n"
                        "window LEER_DATOS\n"
                        "  see \"Datos para el Certificado\"\n"
