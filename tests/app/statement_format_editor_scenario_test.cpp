@@ -111,6 +111,13 @@ TEST(StatementFormatEditorScenario, AFormatIsDefinedModifiedAndDeleted) {
       "  see \"BANCOS\"\n"
       "  press \"Terminar\"\n" +
       kPickBalanceName +
+      // Down and Up step through the list's names.
+      "  see \"BALANCE\"\n"
+      "  focus 102\n"
+      "  keys \"{Down}\"\n"
+      "  see \"ACTIVOS\"\n"
+      "  keys \"{Down}{Up}\"\n"
+      "  see \"BALANCE\"\n"
       "  set 102 \"BALANCE\"\n"
       "  press \"Aceptar\"\n"
       "window ALERT\n"
@@ -216,6 +223,7 @@ TEST(StatementFormatEditorScenario, AConsolidatedFormatTakesItsCompaniesFromTheC
   const std::string scenario = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
       "window MAIN\n"
       "  menu \"Empresa/Definición de consolidados\"\n"
+      "  menu \"Módulos/Contabilidad/Procesos/Definición de estados financieros\"\n"
       "  press \"Cerrar la aplicación\"\n"
       "window MENUTO\n"
       "  see \"Definición de\"\n"
@@ -244,15 +252,30 @@ TEST(StatementFormatEditorScenario, AConsolidatedFormatTakesItsCompaniesFromTheC
       "  check-layout\n"
       "  png \"" + kPng + "empresas_consolidado.png\"\n"
       "  set 101 \"SEGUNDA\"\n"
-      "  press \"Seleccionar\"\n" +
+      "  press \"Seleccionar\"\n"
+      // After the consolidated edit the company's chart is open again: a
+      // company format names its accounts from it.
+      "window MENUTO\n"
+      "  set 101 1\n"
+      "  press \"OK\"\n"
+      "window PEDIR_NOMBRE\n"
+      "  set 102 \"PROPIO\"\n"
+      "  press \"Aceptar\"\n"
+      "window ZQEDCTRA3\n"
+      "  see \"Definición de Balance General\"\n"
+      "  edit-cell 101 1 \"1\"\n"
+      "  edit-cell 101 2 \"1.1.10.\"\n"
+      "  see \"BANCOS\"\n"
+      "  press \"Terminar\"\n" +
       app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(rows_of(folder.file("ZQBALCON.DBF")), (std::vector<std::string>{"CONSOL|"}));
   EXPECT_EQ(rows_of(folder.file("CONSOL.DBF")),
             (std::vector<std::string>{"1|PRUEBA\\|1.1.05.|CAJA|0.00", "1|SEGUNDA\\|1.1.05.|CAJA|0.00"}));
-  // The company's own formats are untouched.
-  EXPECT_EQ(rows_of(folder.file("PRUEBA/ZQLISBAL.DBF")), (std::vector<std::string>{"BALANCE|"}));
+  // The consolidated list is not the company's.
+  EXPECT_EQ(rows_of(folder.file("PRUEBA/ZQLISBAL.DBF")), (std::vector<std::string>{"BALANCE|", "PROPIO|"}));
+  EXPECT_EQ(rows_of(folder.file("PRUEBA/PROPIO.DBF")), (std::vector<std::string>{"1|1.1.10.|BANCOS|0.00"}));
 }
 
 }  // namespace
