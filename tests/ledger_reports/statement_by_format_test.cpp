@@ -266,3 +266,55 @@ TEST_F(StatementByFormat, TheNameDialogStepsThroughTheListAndLooksANameUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A consolidated profit and loss reads each line's company folder in the
+// periods asked, and leaves the definition's VALOR as it was.
+TEST_F(StatementByFormat, AConsolidatedProfitAndLossReadsTheLinesFoldersAndKeepsItsDefinition) {
+  post(kVouchers);
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::Table::create("CONSOLPG.DBF", {{"NIVEL", 'N', 2},
+                                      {"DIRECTORIO", 'C', 30},
+                                      {"CODIGO", 'C', 21},
+                                      {"NOMBRE", 'C', 40},
+                                      {"VALOR", 'N', 17, 2}});
+  dbf::WorkArea& d = w.open("CONSOLPG.DBF", "NUEVO", {true, false, false});
+  const struct {
+    int level;
+    const char* folder;
+    const char* code;
+    const char* text;
+  } rows[] = {{1, "", "", "UTILIDAD"}, {2, "PRUEBA\\", "4.-", "INGRESOS PRUEBA"}, {2, "PRUEBA\\", "5.-", "GASTOS PRUEBA"},
+              {2, "", "5.-", "SIN EMPRESA"}};
+  for (const auto& r : rows) {
+    EXPECT_TRUE(d.append_blank());
+    d.put(d.field_index("NIVEL"), Value::num(r.level, 2, 0));
+    d.put(d.field_index("DIRECTORIO"), Value::str(r.folder));
+    d.put(d.field_index("CODIGO"), Value::str(r.code));
+    d.put(d.field_index("NOMBRE"), Value::str(r.text));
+    d.put(d.field_index("VALOR"), Value::num(9, 17, 2));
+  }
+  d.commit();
+  w.close(d.number());
+  pub("BALANCE", Value::logical(false));
+  pub("CONSOLIDACION", Value::logical(true));
+  const auto body = LedgerBooks::body(run("ZQBALREP", nullptr, "", [](kit::ScriptedUser& user) {
+    user.on("NOMBAL3").set(102, "CONSOLPG").set(110, "01").set(112, "01").press("&Aceptar");
+  }));
+  const std::vector<std::string> expected = {
+      line("INGRESOS PRUEBA", 100000),
+      line("GASTOS PRUEBA", -25050),
+      line("SIN EMPRESA", 0),
+      blanks(11) + fit("UTILIDAD", 40) + blanks(22) + amount_column(74950),
+      blanks(76) + std::string(18, '-'),
+  };
+  EXPECT_EQ(body, expected) << reporttest::spool_text();
+  w.select(0);
+  dbf::WorkArea& kept = w.open("CONSOLPG.DBF", "LEIDO", {true, true, true});
+  for (kept.go_top(); !kept.eof(); kept.skip(1)) EXPECT_EQ(kept.get(kept.field_index("VALOR")).n(), 9);
+  w.close(kept.number());
+}
+
+}  // namespace
