@@ -100,9 +100,13 @@ WalkResult walk() {
         r.cancelled = true;
       }
     }
-    if (flag("SI_TOTALF") && (!flag("NO_SALIR") || at_end()))
+    const bool walked_to_end = !flag("NO_SALIR") || at_end();
+    if (flag("SI_TOTALF") && walked_to_end)
       if (room_for_totals()) run_part(totals);
     common::SALTAR_PAG();
+    // A totals part may move the table (a lookup by seek): the walk is over
+    // all the same, and starting again from there would never end.
+    if (walked_to_end) break;
   }
   return r;
 }

@@ -30,6 +30,7 @@ struct Parts {
   int detail_lines = 1;                 // lines each detail prints
   int first_detail_lines = 0;           // lines of the first detail (0: detail_lines)
   int esc_after_record = 0;             // the detail of this record types Esc
+  bool totals_go_top = false;           // the totals part seeks, leaving the table off its end
 };
 Parts parts;
 
@@ -66,6 +67,7 @@ void register_parts() {
       {"ZQFTST", [](xb::Args&) {
          parts.calls.push_back("F");
          print_lines("TOTAL", 2);
+         if (parts.totals_go_top) xb::eval("DBGOTOP()");
          return Value();
        }},
   });
@@ -127,6 +129,16 @@ TEST_F(Runner, PartsRunInTheirOrderAsTheConditionAndTotalsFlagsSay) {
     EXPECT_EQ(spool.find('\x0C'), std::string::npos) << "one page needs no form feed";
     dbf::workareas().close_all();
   }
+}
+
+TEST_F(Runner, TotalsThatMoveTheTableEndTheWalkAllTheSame) {
+  reporttest::open_chart({"1", "1.1", "1.2"});
+  reporttest::plain_report();
+  pub("SI_TOTALF", Value::logical(true));
+  parts.totals_go_top = true;
+  reports::ZQCUERPO();
+  EXPECT_EQ(joined(parts.calls), "H D1 D2 D3 F");
+  dbf::workareas().close_all();
 }
 
 TEST_F(Runner, PagesBreakOnlyBetweenRecords) {
