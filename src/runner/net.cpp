@@ -1,5 +1,6 @@
 #include "runner/net.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -47,8 +48,13 @@ void pause_a_moment(int ms) {
 // Waits up to `seconds` for a key in the runtime's keyboard buffer; true
 // when one came (it is taken, as INKEY takes it). INKEY pumps events while
 // the kit's wait hook is installed; without it INKEY returns at once, so
-// the rest of the time is spent polling the buffer.
+// the rest of the time is spent polling the buffer. No time left: only a
+// key already typed counts (INKEY with no time would wait for ever).
 bool key_within(double seconds) {
+  if (seconds <= 0) {
+    int key = 0;
+    return xb::take_key(key);
+  }
   auto end = after(seconds);
   if (xb::inkey(true, seconds) != 0) return true;
   int key = 0;
@@ -106,7 +112,10 @@ bool ACCIONRED(const std::function<bool()>& action, const std::string& action_na
     auto deadline = after(WAITRED());
     for (;;) {
       if (action()) return true;
-      if (key_within(0.5) || Clock::now() >= deadline) break;
+      // A try every half second, none past the wait: the message comes
+      // when the wait runs out, at once after one try with WAITRED(0).
+      const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+      if (key_within(std::min(0.5, left)) || Clock::now() >= deadline) break;
     }
     std::string message =
         "No puede Obtener un " + action_name + " en este Momento.\r\n" + (file.empty() ? state().last_file : file);
