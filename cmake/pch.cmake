@@ -1,19 +1,22 @@
 # Precompiled headers: the standard library, Qt and GoogleTest headers are
-# parsed once per target instead of once per source. Only headers that come
-# from outside the project go in: a change to a project header then rebuilds
+# parsed once instead of once per source. Only headers that come from
+# outside the project go in: a change to a project header then rebuilds
 # what includes it, as without precompiled headers, and not the whole target.
 #
-# ccache: a developer who builds through ccache keeps its hits only with
+# Three headers are built: one for the GUI kit (the standard library and
+# Qt: nearly every kit source includes Qt), one every other layer library
+# shares (the standard library) and one every test program shares (the
+# standard library and GoogleTest). A header is only valid for sources
+# compiled with the flags it was built with, and within each group the
+# flags are the same; -Winvalid-pch turns a header the compiler would
+# quietly skip into a warning, an error under ZQ_WERROR.
+#
+# On in scripts/test.sh (a fresh machine, CI): measured there on two cores
+# (see README.md). Off by default because a developer's ccache keeps its
+# hits only with
 #   ccache --set-config sloppiness=pch_defines,time_macros
 # (the header is passed with -include, which ccache otherwise refuses to
-# cache). Without that setting ccache compiles everything itself.
-#
-# Off by default: paired compiles of sampled sources (with and without the
-# header, on a loaded machine) saved 10-20% of a source's CPU time with the
-# standard library and GoogleTest, and lost time where a Qt-free source
-# loaded the Qt header (170 MB to map); a whole clean build has not yet been
-# measured both ways on a quiet machine. Turn it on where that measurement
-# shows a gain. Either way a source must include what it uses.
+# cache). Either way a source must include what it uses.
 option(ZQ_PCH "Precompile the standard library, Qt and GoogleTest headers" OFF)
 
 set(ZQ_PCH_STD
@@ -24,17 +27,12 @@ set(ZQ_PCH_QT
   <QImage> <QTimer> <QPushButton> <QPlainTextEdit> <QFontMetrics>)
 set(ZQ_PCH_TEST <gtest/gtest.h>)
 
-# zq_precompile(TARGET HEADER_LISTS...): TARGET precompiles the headers of
-# the named lists (ZQ_PCH_STD, ZQ_PCH_QT, ZQ_PCH_TEST), if it exists.
-function(zq_precompile target)
-  if(NOT ZQ_PCH OR NOT TARGET ${target})
-    return()
-  endif()
-  set(_headers)
-  foreach(_list ${ARGN})
-    list(APPEND _headers ${${_list}})
-  endforeach()
-  target_precompile_headers(${target} PRIVATE ${_headers})
+# The flags every source that uses a precompiled header needs.
+function(_zq_pch_flags target)
+  # -fPIC throughout: the header's object libraries are compiled with it,
+  # as is everything that links Qt, while an executable alone would get
+  # -fPIE, and a header is refused where the two differ.
+  target_compile_options(${target} PRIVATE -Winvalid-pch -fPIC)
   # libstdc++ 12 silences three false warnings of GCC 12 about its own
   # string copies with diagnostic pragmas in <bits/char_traits.h>, and
   # GCC 12 does not keep those pragmas in a precompiled header: the
@@ -45,16 +43,60 @@ function(zq_precompile target)
   endif()
 endfunction()
 
-# Which targets precompile what: those whose sources include these headers
-# often enough for the one parse to be worth its load in every source.
-function(zq_precompile_targets)
-  zq_precompile(zq_kit ZQ_PCH_STD ZQ_PCH_QT)
-  foreach(_layer zq_xbase zq_dbf zq_runner zq_ui zq_common zq_data zq_accounting zq_shell zq_reports zq_viewer)
-    zq_precompile(${_layer} ZQ_PCH_STD)
+# Every target defined in DIR and the folders under it, into OUT.
+function(_zq_targets_under dir out)
+  get_property(_found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub ${_subdirs})
+    _zq_targets_under(${_sub} _more)
+    list(APPEND _found ${_more})
   endforeach()
-  # Few test sources include Qt: the test programs precompile without it.
-  foreach(_test test_kit test_ui test_app test_xbase test_dbf test_dbf_damage test_common test_accounting test_data test_shell
-                test_reports test_viewer test_zqgen test_chart test_chart_scripts test_accounting_entry)
-    zq_precompile(${_test} ZQ_PCH_STD ZQ_PCH_TEST)
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# zq_precompile_targets(), at the end of the top-level list: the kit, every
+# other layer library (zq_*) and every test program (those that link
+# GoogleTest) precompile, new ones without a CMake edit.
+function(zq_precompile_targets)
+  if(NOT ZQ_PCH)
+    return()
+  endif()
+  # The shared headers are built by two object libraries of one empty
+  # source each, with the flags of their group.
+  set(_empty ${PROJECT_BINARY_DIR}/zq_pch_empty.cpp)
+  file(CONFIGURE OUTPUT ${_empty} CONTENT "")
+  add_library(zq_pch_layers OBJECT ${_empty})
+  target_precompile_headers(zq_pch_layers PRIVATE ${ZQ_PCH_STD})
+  _zq_pch_flags(zq_pch_layers)
+  add_library(zq_pch_tests OBJECT ${_empty})
+  zq_test_flags(zq_pch_tests)
+  target_link_libraries(zq_pch_tests PRIVATE GTest::gtest)
+  target_precompile_headers(zq_pch_tests PRIVATE ${ZQ_PCH_STD} ${ZQ_PCH_TEST})
+  _zq_pch_flags(zq_pch_tests)
+
+  _zq_targets_under(${PROJECT_SOURCE_DIR} _targets)
+  foreach(_t ${_targets})
+    get_target_property(_type ${_t} TYPE)
+    get_target_property(_links ${_t} LINK_LIBRARIES)
+    if(_t STREQUAL "zq_kit")
+      target_precompile_headers(${_t} PRIVATE ${ZQ_PCH_STD} ${ZQ_PCH_QT})
+    elseif(_type STREQUAL "STATIC_LIBRARY" AND _t MATCHES "^zq_")
+      target_precompile_headers(${_t} REUSE_FROM zq_pch_layers)
+    elseif(_type STREQUAL "EXECUTABLE" AND "GTest::gtest" IN_LIST _links)
+      target_precompile_headers(${_t} REUSE_FROM zq_pch_tests)
+    else()
+      continue()
+    endif()
+    _zq_pch_flags(${_t})
+    # A source given other optimisation flags of its own than its target's
+    # cannot use the target's header (GCC 12 crashes on it): it parses its
+    # headers itself.
+    get_target_property(_sources ${_t} SOURCES)
+    foreach(_s ${_sources})
+      get_source_file_property(_options ${_s} TARGET_DIRECTORY ${_t} COMPILE_OPTIONS)
+      if(_options MATCHES "(^|;)-O")
+        set_source_files_properties(${_s} TARGET_DIRECTORY ${_t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
   endforeach()
 endfunction()

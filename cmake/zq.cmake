@@ -31,8 +31,14 @@ set(ZQ_TEST_OPTIMIZATION -Og CACHE STRING "Optimisation flags of the test progra
 # programs' settings: headers, GoogleTest and LIBS, flags and the folders the
 # tests find their fixtures in.
 function(zq_test_program name)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  zq_test_flags(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+endfunction()
+
+# zq_test_flags(TARGET): the test programs' headers, flags and definitions,
+# which their shared precompiled header is built with too (cmake/pch.cmake).
+function(zq_test_flags name)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${ZQ_TEST_OPTIMIZATION})
   target_compile_definitions(${name} PRIVATE
     ZQ_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures"
