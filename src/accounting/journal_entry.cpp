@@ -127,8 +127,14 @@ bool valid_party() {
   if (trimmed("MCTA_DIR").empty()) lookup("G3", "MCTA_DIR");
   if (trimmed("MCTA_DIR").empty()) return false;
   if (common::BUSNOMDI(var_text("MCTA_DIR")) == common::kPartyNotFound && xb::function_exists("ZQINCDIR")) {
+    // The key typed is the new card's default; the line takes the key the
+    // card was written with.
     set_var("lEnviaMensj", Value::logical(true));
-    xb::call_function("ZQINCDIR");
+    common::PUBLICA("MCLAVE", Value::str(var_text("MCTA_DIR")));
+    const Value added = xb::call_function("ZQINCDIR");
+    if (added.is_logical() && added.l())
+      set_var("MCTA_DIR", Value::str(xb::padr_text(xb::alltrim_text(var_text("MCLAVE")),
+                                                   static_cast<long long>(var_text("MCTA_DIR").size()))));
   }
   return !trimmed("MCTA_DIR").empty();
 }

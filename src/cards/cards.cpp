@@ -1,9 +1,13 @@
 #include "cards/cards.h"
 
+#include "cards/directory.h"
 #include "cards/tax_routines.h"
 
 namespace cards {
 
-void init_cards() { register_tax_routines(); }
+void init_cards() {
+  register_tax_routines();
+  register_directory_routines();
+}
 
 }  // namespace cards

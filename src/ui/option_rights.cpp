@@ -49,6 +49,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQINV32", {"V10", 2}, "Fichas de otras cuentas"},
       {"BROWSELINEAS", {"V10", 3}, "Líneas de Productos"},
       {"ZQCCL31", {"V13", 1}, "Control de Calidad"},
+      {"ZQDIR31", {"V04", 2}, "Fichas de Terceros"},
       {"CALCULDIGVERIF", {"V06", 1}, "Dígito de verificación"},
       {"ZQCON31", {"V19", 1}, "Plan de Cuentas"},
       {"ZQCON33", {"V19", 2}, "Presupuestos"},

@@ -7,6 +7,10 @@
 #include <string>
 
 #include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/table.h"
+#include "xbase/runtime.h"
+#include "xbase/std_strings.h"
 
 namespace {
 
@@ -84,6 +88,118 @@ TEST(CardsScenario, IdentityFieldsOpenTheirPickListsForCodesNotTheirs) {
   ASSERT_EQ(r.status, 0) << r.err << r.transcript << out;
   // The second MEMOWRIT field: the legal person's structure, forced.
   EXPECT_EQ(out, "J|0000|31|S");
+}
+
+// The fields of the directory card, in the layout's order.
+constexpr const char* kKey = "2001";
+constexpr const char* kName = "2002";
+constexpr const char* kNumber = "2006";
+constexpr const char* kPersonType = "2011";
+constexpr const char* kNameStructure = "2012";
+constexpr const char* kDocumentType = "2013";
+
+std::string set(const char* id, const char* text) { return std::string("  set ") + id + " \"" + text + "\"\n"; }
+
+std::string directory_field(const ProgramCopy& folder, const std::string& key, const char* wanted, int* count) {
+  auto t = dbf::Table::open(folder.file("PRUEBA/ZQDIR.DBF").string(), true, true);
+  const int k = t->header().field_index("CLAVE"), w = t->header().field_index(wanted);
+  std::string image, found;
+  *count = 0;
+  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    if (xb::rtrim_text(dbf::decode_field(t->fields()[static_cast<size_t>(k)], image.data(), nullptr).s()) != key)
+      continue;
+    ++*count;
+    found = xb::rtrim_text(dbf::decode_field(t->fields()[static_cast<size_t>(w)], image.data(), nullptr).s());
+  }
+  return found;
+}
+
+// Through "Fichas de Terceros": a new third party with its identity (the
+// legal person's name structure forced by its field), a second add with a
+// key the directory holds refused, and the deletion of a third party that
+// a customer card uses refused, naming the department.
+TEST(CardsScenario, TheDirectoryAddsAThirdPartyRefusesAKeyItHoldsAndKeepsOneInUse) {
+  xb::init_runtime();
+  dbf::init_engine();
+  ProgramCopy folder;
+  const std::string steps =
+      u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+         "window MAIN\n"
+         "  menu \"Módulos/Deudores/Archivos maestros/Fichas de Terceros\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window FoldFicha\n"
+         "  see \"Fichas de Terceros\"\n"
+         "  press \"Nuevo\"\n"
+         "  press \"Nuevo\"\n"
+         "  set 101 \"CLIENTE DE PRUEBA\"\n"
+         "  press \"Borrar\"\n"
+         "  press \"Salir\"\n"
+         "window ZQGETDIR\n"
+         "  see \"Creación de Ficha\"\n" +
+         set(kKey, "00099") + set(kName, "TERCERO NUEVO SAS") + set(kNumber, "900.123.456") +
+         set(kPersonType, "J") + set(kNameStructure, "1111") + set(kDocumentType, "31") +
+         "  check-layout\n" + png("zqgetdir.png") +
+         "  press \"Aceptar\"\n"
+         "window ZQGETDIR\n" +
+         set(kKey, "00012") + set(kName, "OTRO CON LA MISMA CLAVE") +
+         "  press \"Aceptar\"\n"
+         "window MSGSTOP\n"
+         "  see \"El código 00012 ya existe en Fichas de Terceros.\"\n"
+         "  press \"Aceptar\"\n"
+         "window ZQGETDIR\n"
+         "  press \"Cancelar\"\n"
+         "window MSGSTOP\n"
+         "  see \"no puede ser borrada pues tiene fichas asociadas en los siguientes departamentos:\"\n"
+         "  see \"*  Deudores\"\n"
+         "  check-layout\n"
+         "  press \"Aceptar\"\n" +
+         app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  int count = 0;
+  EXPECT_EQ(directory_field(folder, "00099", "NOMBRE", &count), "TERCERO NUEVO SAS");
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(directory_field(folder, "00099", "ESTR_NOMB", &count), "0000");
+  EXPECT_EQ(directory_field(folder, "00099", "TP_N", &count), "31");
+  EXPECT_EQ(directory_field(folder, "00012", "NOMBRE", &count), "CLIENTE DE PRUEBA LTDA");
+  EXPECT_EQ(count, 1) << "the key stays unique and the used third party stays";
+}
+
+// In the journal entry a third party key the directory lacks opens the
+// card to create it, with the key typed; the line takes the key the card
+// was written with.
+TEST(CardsScenario, TheJournalEntryCreatesAnUnknownThirdPartyAndTakesItsKey) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  xb::init_runtime();
+  dbf::init_engine();
+  ProgramCopy folder;
+  const std::string steps =
+      u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+         "window MAIN\n"
+         "  menu \"Módulos/Contabilidad/Transacciones/Asientos contables\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window title \"Tipo de Asiento\"\n"
+         "  set 101 1\n"
+         "  press \"OK\"\n"
+         "window DLG_AS_CONTAB\n"
+         "  set 104 \"15-01-2026\"\n"
+         "  keys \"{Tab}\"\n"
+         "  set 105 \"1.1.05.05\"\n"
+         "  set 106 \"00077\"\n"
+         "  set 107 \"EC\"\n"
+         "  see \"00078\"\n"
+         "  see \"TERCERO DEL ASIENTO\"\n"
+         "  close\n"
+         "window ZQGETDIR\n"
+         "  see \"Creación de Ficha\"\n"
+         "  see \"00077\"\n" +
+         set(kKey, "00078") + set(kName, "TERCERO DEL ASIENTO") +
+         "  press \"Aceptar\"\n" + app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  int count = 0;
+  EXPECT_EQ(directory_field(folder, "00078", "NOMBRE", &count), "TERCERO DEL ASIENTO");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "cards/directory.h"
 #include "cards/directory_cleaning.h"
 #include "dbf/dbf_test_util.h"
 #include "dbf/table.h"
@@ -38,6 +40,20 @@ TEST(DirectoryCleaning, EachRecordByItsPersonAndDocumentType) {
   for (const Case& c : cases) EXPECT_EQ(cards::cleaned_identity(c.before, 15), c.after) << c.before.number;
   // A digit that would not fit leaves the cleaned number alone.
   EXPECT_EQ(cards::cleaned_identity({"J", "0000", "31", "123.456.789.012.34"}, 15).number, "12345678901234");
+}
+
+TEST(DirectoryDeletion, NamesEveryDepartmentThatUsesTheThirdParty) {
+  struct Case {
+    const char* kinds;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"V", {"*  Vendedores"}},
+      {"PC", {"*  Deudores", "*  Acreedores"}},
+      {"VDPC", {"*  Deudores", "*  Compradores", "*  Acreedores", "*  Vendedores"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cards::departments_of(c.kinds), c.lines) << c.kinds;
 }
 
 class DirectoryPass : public ::testing::Test {

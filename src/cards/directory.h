@@ -1,0 +1,33 @@
+// The third party directory (ZQDIR, open as DIREC with the core tables):
+// its grid "Fichas de Terceros" and the actions the record card calls by
+// built names with the area code "DIR". A key stays unique: an add is
+// refused when another terminal wrote the key first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cards {
+
+void ZQDIR31();  // the menu option: its right, then the grid
+void ZQDIR();    // the grid over the directory
+// Adds a third party through ZQGETDIR; true when one was written (the
+// directory then stands on it). Called from another routine with the
+// variable lEnviaMensj, the key in MCLAVE is kept as the default.
+bool ZQINCDIR();
+bool ZQMODDIR();
+bool ZQELIDIR();
+void ZQMASDIR();  // defaults the screen flags only
+void ZQLIMDIR();  // nothing to clear: the card is a dialog
+// The third party card: the directory layout in a dialog titled `title`;
+// true when accepted.
+bool ZQGETDIR(const std::string& title);
+
+// The departments whose cards use a third party, by card kind present
+// (C, D, P, V): the lines "*  Deudores", "*  Compradores", "*  Acreedores",
+// "*  Vendedores" in that order.
+std::vector<std::string> departments_of(const std::string& kinds);
+
+void register_directory_routines();
+
+}  // namespace cards
