@@ -434,7 +434,15 @@ bool F4(const std::string& group, bool force, const std::string& var) {
       INIC_VAR();
       xb::set_var("MCLAVE", Value::str(v.s()));
       if (xb::function_exists("ZQMASDIR")) xb::call_function("ZQMASDIR");
-      xb::call_function("ZQINCDIR");
+      // The add keeps the typed key as its default while lEnviaMensj exists;
+      // the field then takes the key the record was written with.
+      const bool flagged = xb::var_exists("LENVIAMENSJ");
+      if (!flagged) PUBLICA("lEnviaMensj", Value::logical(true));
+      const Value added = xb::call_function("ZQINCDIR");
+      if (!flagged) xb::release_var("lEnviaMensj");
+      const Value key = xb::get_var("MCLAVE");
+      if (added.is_logical() && added.l() && key.is_str())
+        xb::set_var(field.var, Value::str(xb::padr_text(xb::alltrim_text(key.s()), static_cast<long long>(v.s().size()))));
     }
     tables.restore();
   }
