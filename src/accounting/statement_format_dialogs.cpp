@@ -12,9 +12,6 @@
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "xbase/functions.h"
-#include "xbase/keyboard.h"
-#include "xbase/keys.h"
-#include "xbase/native_block.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -62,46 +59,22 @@ std::vector<std::string> listed_names() {
   return names;
 }
 
-// While a name dialog is open, Down and Up in its fields step the name
-// through the list's names; the keys' handlers before it come back after.
-class NameStepper {
- public:
-  explicit NameStepper(Value& name) : name_(name), names_(listed_names()) {
-    if (names_.empty()) return;
-    down_ = xb::set_key(xb::K_DOWN, xb::native_block([this](xb::Args&) { return step(1), Value(); }));
-    up_ = xb::set_key(xb::K_UP, xb::native_block([this](xb::Args&) { return step(-1), Value(); }));
-    active_ = true;
-  }
-  ~NameStepper() {
-    if (!active_) return;
-    xb::set_key(xb::K_DOWN, down_);
-    xb::set_key(xb::K_UP, up_);
-  }
-  NameStepper(const NameStepper&) = delete;
-  NameStepper& operator=(const NameStepper&) = delete;
-
- private:
-  void step(int by) {
-    const std::string now = xb::upper_text(xb::alltrim_text(name_.s()));
-    int at = -1;
-    for (size_t i = 0; i < names_.size(); ++i)
-      if (xb::upper_text(names_[i]) == now) at = static_cast<int>(i);
-    at = at < 0 ? 0 : std::clamp(at + by, 0, static_cast<int>(names_.size()) - 1);
-    name_ = Value::str(xb::padr_text(names_[static_cast<size_t>(at)], kNameWidth));
-  }
-
-  Value& name_;
-  std::vector<std::string> names_;
-  Value down_, up_;
-  bool active_ = false;
-};
-
 // The part every name dialog shares: the name (101, 102) and the buttons;
 // `check` validates the other fields before Aceptar ends the dialog.
 bool run_name_dialog(kit::Dialog& dlg, FormatRequest& r, const std::function<bool()>& check) {
   Value name = Value::str(xb::padr_text(r.name, kNameWidth));
-  dlg.get(102, kit::bind_value(name)).picture("@!");
-  const NameStepper stepper(name);
+  kit::Get field = dlg.get(102, kit::bind_value(name)).picture("@!");
+  // Down and Up step the name through the list's names from the one shown.
+  const std::vector<std::string> names = listed_names();
+  field.on_step([&](int step) {
+    if (names.empty()) return;
+    const std::string shown = xb::upper_text(xb::alltrim_text(field.value().s()));
+    long at = -1;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (xb::upper_text(names[i]) == shown) at = static_cast<long>(i);
+    at = at < 0 ? 0 : std::clamp(at + step, 0L, static_cast<long>(names.size()) - 1);
+    field.set_value(Value::str(xb::padr_text(names[static_cast<size_t>(at)], kNameWidth)));
+  });
   bool accepted = false;
   dlg.button(1, "&Aceptar",
              [&] {

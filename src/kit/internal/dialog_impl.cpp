@@ -120,10 +120,7 @@ bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
     guarded(c_->on_save_key);
     return true;
   }
-  // Down and Up move between gets, unless the program set a key handler on
-  // them for the while (a name stepped through a list).
-  const bool stepped = (key == K_DOWN || key == K_UP) && c_->kind == Kind::Get && xb::get_set_key(key).is_block();
-  if (is_get_hot_key(key) || stepped) {
+  if (is_get_hot_key(key)) {
     bool handled = false;
     guarded([&] {
       // The handler sees the value being edited, as READVAR's variable.
