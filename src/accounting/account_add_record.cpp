@@ -1,8 +1,6 @@
 #include "accounting/account_add_record.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "accounting/record_file.h"
@@ -25,15 +23,7 @@ std::string record_text(const AccountAdd& a) {
   put_number(t, a.cards_before, ' ');
   put_number(t, a.names_before, ' ');
   put_number(t, a.balances_before, ' ');
-  put_number(t, static_cast<int64_t>(a.balances.size()), '\n');
-  for (const auto& b : a.balances) {
-    t += "F ";
-    for (const std::string* s : {&b.period, &b.path, &b.bag}) {
-      put_hex(t, *s);
-      t += ' ';
-    }
-    t += '\n';
-  }
+  put_balance_files(t, a.balances);
   t += "END\n";
   return t;
 }
@@ -47,25 +37,10 @@ std::optional<AccountAdd> parse(const std::string& text) {
   a.cards_before = static_cast<uint32_t>(r.number());
   a.names_before = static_cast<uint32_t>(r.number());
   a.balances_before = static_cast<uint32_t>(r.number());
-  const int64_t files = r.number();
-  if (!r.ok() || files < 0 || files > 14) return std::nullopt;
-  for (int64_t i = 0; i < files && r.ok(); ++i) {
-    r.expect("F");
-    BalanceFileName b;
-    b.period = r.text();
-    b.path = r.text();
-    b.bag = r.text();
-    a.balances.push_back(b);
-  }
+  if (!read_balance_files(r, a.balances)) return std::nullopt;
   r.expect("END");
   if (!r.ok()) return std::nullopt;
   return a;
-}
-
-// The record's whole text; empty when there is none.
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Whether the card of `a` is in: a live accounting card appended by the
@@ -121,7 +96,7 @@ AddSettleResult settle_account_add(dbf::WorkArea& cards, dbf::WorkArea& names, c
   AddSettleResult result;
   const std::string path = account_add_path(cards.table().path());
   if (!record_file_exists(path)) return result;
-  const std::string text = read_text(path);
+  const std::string text = read_record_file(path);
   const auto add = parse(text);
   if (!add) {
     // Only a whole record is ever renamed into place: one that cannot be
@@ -139,7 +114,7 @@ AddSettleResult settle_account_add(dbf::WorkArea& cards, dbf::WorkArea& names, c
   }
   // Under the locks an add holds to its end: a record still here is a dead
   // add's (one that finished meanwhile took its record away).
-  if (read_text(path) != text) return {};
+  if (read_record_file(path) != text) return {};
   if (card_in(cards, *add)) {
     result.what = AddSettled::Finished;
   } else {

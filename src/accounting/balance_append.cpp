@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "accounting/journal_line.h"
+#include "accounting/record_file.h"
 #include "common/company_table.h"
 #include "common/messages.h"
 #include "dbf/workareas.h"
@@ -333,6 +334,33 @@ bool BalanceIds::write(const std::string& code) {
   if (failed.empty()) return true;
   error_ = "No se pudo cambiar el código en los saldos de:" + failed;
   return false;
+}
+
+void put_balance_files(std::string& out, const std::vector<BalanceFileName>& files) {
+  put_number(out, static_cast<int64_t>(files.size()), '\n');
+  for (const auto& b : files) {
+    out += "F ";
+    for (const std::string* s : {&b.period, &b.path, &b.bag}) {
+      put_hex(out, *s);
+      out += ' ';
+    }
+    out += '\n';
+  }
+}
+
+bool read_balance_files(RecordReader& r, std::vector<BalanceFileName>& files) {
+  const int64_t count = r.number();
+  // At most the periods 00 to 13.
+  if (!r.ok() || count < 0 || count > 14) return false;
+  for (int64_t i = 0; i < count && r.ok(); ++i) {
+    r.expect("F");
+    BalanceFileName b;
+    b.period = r.text();
+    b.path = r.text();
+    b.bag = r.text();
+    files.push_back(b);
+  }
+  return r.ok();
 }
 
 }  // namespace accounting

@@ -58,6 +58,12 @@ struct BalanceFileName {
   bool operator==(const BalanceFileName&) const = default;
 };
 
+class RecordReader;
+// The balance files of an add as its intent record keeps them: their count,
+// then a line "F period path bag" each. Read back false when malformed.
+void put_balance_files(std::string& out, const std::vector<BalanceFileName>& files);
+bool read_balance_files(RecordReader& r, std::vector<BalanceFileName>& files);
+
 class BalanceAppender {
  public:
   // `current_alias`: the alias under which the caller already holds the

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
@@ -73,6 +75,11 @@ bool write_record_file(const std::string& path, const std::string& text) {
 void remove_record_file(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
+}
+
+std::string read_record_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool record_file_exists(const std::string& path) {

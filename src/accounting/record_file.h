@@ -26,6 +26,8 @@ void put_number(std::string& out, int64_t n, char after);
 // False when the file system refused (nothing is left under `path`).
 bool write_record_file(const std::string& path, const std::string& text);
 void remove_record_file(const std::string& path);
+// The record's whole text; empty when there is none.
+std::string read_record_file(const std::string& path);
 bool record_file_exists(const std::string& path);
 
 // A record's words read one after the other; ok() turns false at the

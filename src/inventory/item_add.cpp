@@ -1,8 +1,6 @@
 #include "inventory/item_add.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -42,15 +40,7 @@ std::string record_text(const ItemAdd& a) {
   put_number(t, a.balances_before, ' ');
   put_hex(t, a.stock);
   t += ' ';
-  put_number(t, static_cast<int64_t>(a.balances.size()), '\n');
-  for (const auto& b : a.balances) {
-    t += "F ";
-    for (const std::string* s : {&b.period, &b.path, &b.bag}) {
-      put_hex(t, *s);
-      t += ' ';
-    }
-    t += '\n';
-  }
+  accounting::put_balance_files(t, a.balances);
   return t + "END\n";
 }
 
@@ -64,24 +54,10 @@ std::optional<ItemAdd> parse(const std::string& text) {
   a.stock_before = static_cast<uint32_t>(r.number());
   a.balances_before = static_cast<uint32_t>(r.number());
   a.stock = r.text();
-  const int64_t files = r.number();
-  if (!r.ok() || files < 0 || files > 14) return std::nullopt;
-  for (int64_t i = 0; i < files && r.ok(); ++i) {
-    r.expect("F");
-    BalanceFileName b;
-    b.period = r.text();
-    b.path = r.text();
-    b.bag = r.text();
-    a.balances.push_back(b);
-  }
+  if (!accounting::read_balance_files(r, a.balances)) return std::nullopt;
   r.expect("END");
   if (!r.ok()) return std::nullopt;
   return a;
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 dbf::WorkArea* area_of(const char* alias) {
@@ -166,7 +142,7 @@ bool settle_item_add() {
   if (!master) return true;
   const std::string path = item_add_path(master->table().path());
   if (!accounting::record_file_exists(path)) return true;
-  const std::string text = read_text(path);
+  const std::string text = accounting::read_record_file(path);
   const auto add = parse(text);
   if (!add) {
     accounting::remove_record_file(path);
@@ -184,7 +160,7 @@ bool settle_item_add() {
     error = "No se pudo abrir ni bloquear " + add->stock + ".";
   // Under the locks an add holds to its end: a record still here is a dead
   // add's.
-  if (error.empty() && read_text(path) != text) return true;
+  if (error.empty() && accounting::read_record_file(path) != text) return true;
   const std::string code = add->code;
   if (error.empty()) {
     if (item_in(*master, *add)) {
