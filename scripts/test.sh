@@ -22,5 +22,22 @@ cmake -S . -B "$SAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_WERROR=ON -D
   -DCMAKE_CXX_FLAGS_RELEASE="$SAN_FLAGS -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$SAN_BUILD" -j "$(nproc)" --target test_dbf_damage
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "$SAN_BUILD"/tests/test_dbf_damage --gtest_filter='DamagedFiles.*:CorruptFiles.*:CdxJournal.*:CrashConsistency.*:-CrashConsistency.WritersKilledAtRandom*'
+# One shard of the tests per core, side by side, as CTest runs the others.
+# Syncs are skipped as under CTest, save in the tests of crashes, which turn
+# them back on. Every shard's output is shown, then the job fails if any
+# shard failed.
+SHARDS=$(nproc)
+rm -f "$SAN_BUILD"/shard-*.log
+pids=()
+for ((i = 0; i < SHARDS; i++)); do
+  GTEST_TOTAL_SHARDS=$SHARDS GTEST_SHARD_INDEX=$i ZQ_TEST_SKIP_DISK_SYNC=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$SAN_BUILD"/tests/test_dbf_damage \
+    --gtest_filter='DamagedFiles.*:CorruptFiles.*:CdxJournal.*:CrashConsistency.*:-CrashConsistency.WritersKilledAtRandom*' \
+    > "$SAN_BUILD/shard-$i.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+cat "$SAN_BUILD"/shard-*.log
+exit "$failed"
