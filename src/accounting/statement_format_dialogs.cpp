@@ -116,29 +116,6 @@ bool period_ok(const Value& v, std::string& into) {
 
 }  // namespace
 
-NameStepper::NameStepper(Value& name) : name_(name), names_(listed_names()) {
-  if (names_.empty()) return;
-  down_ = xb::set_key(xb::K_DOWN, xb::native_block([this](xb::Args&) { return step(1), Value(); }));
-  up_ = xb::set_key(xb::K_UP, xb::native_block([this](xb::Args&) { return step(-1), Value(); }));
-  active_ = true;
-}
-
-NameStepper::~NameStepper() {
-  if (!active_) return;
-  xb::set_key(xb::K_DOWN, down_);
-  xb::set_key(xb::K_UP, up_);
-}
-
-void NameStepper::step(int by) {
-  const std::string now = xb::upper_text(xb::alltrim_text(name_.s()));
-  int at = -1;
-  for (size_t i = 0; i < names_.size(); ++i)
-    if (xb::upper_text(names_[i]) == now) at = static_cast<int>(i);
-  at = at < 0 ? 0 : std::clamp(at + by, 0, static_cast<int>(names_.size()) - 1);
-  name_ = Value::str(xb::padr_text(names_[static_cast<size_t>(at)], kNameWidth));
-}
-
-
 bool GETNOMBAL1(FormatRequest& r) {
   kit::Dialog dlg("NOMBAL1", "Nombre del Formato");
   return run_name_dialog(dlg, r, [] { return true; });

@@ -11,7 +11,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "accounting/cents.h"
 #include "xbase/value.h"
@@ -24,25 +23,6 @@ struct FormatRequest {
   std::string period;  // two digits: a consolidated balance sheet's period
   int32_t first_date = 0, last_date = 0;  // day numbers, 0 blank
   std::string first_period, last_period;  // two digits
-};
-
-// While a name dialog is open, Down and Up in its fields step `name`
-// through the names of the list open under LISBAL; the keys' handlers
-// before it come back after.
-class NameStepper {
- public:
-  explicit NameStepper(xb::Value& name);
-  ~NameStepper();
-  NameStepper(const NameStepper&) = delete;
-  NameStepper& operator=(const NameStepper&) = delete;
-
- private:
-  void step(int by);
-
-  xb::Value& name_;
-  std::vector<std::string> names_;
-  xb::Value down_, up_;
-  bool active_ = false;
 };
 
 bool GETNOMBAL1(FormatRequest& r);

@@ -1,8 +1,8 @@
 #include "accounting/statement_format_editor.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "accounting/statement_format_dialogs.h"
 #include "accounting/statement_format_files.h"
 #include "accounting/work_files.h"
 #include "common/account_lookups.h"
@@ -172,11 +172,21 @@ void edit_definition(dbf::WorkArea& list, const FormatKind& k, const std::string
 
 std::optional<std::string> PEDIR_NOMBRE(int list, const std::string& proposed) {
   Value name = Value::str(xb::padr_text(proposed, 8));
+  const std::vector<std::string> names = list ? format_names(*W().area(list)) : std::vector<std::string>();
   kit::Dialog dlg("PEDIR_NOMBRE", "Nombre del Formato");
   dlg.default_size(300, 110);
   dlg.say(101, "&Nombre:").place(16, 18, 70, 22);
-  dlg.get(102, kit::bind_value(name)).picture("@!").place(90, 16, 110, 24);
-  const NameStepper stepper(name);  // the list is open under LISBAL
+  kit::Get field = dlg.get(102, kit::bind_value(name));
+  field.picture("@!").place(90, 16, 110, 24);
+  // Down and Up step through the list's names from the one shown.
+  field.on_step([&](int step) {
+    if (names.empty()) return;
+    const std::string shown = xb::upper_text(xb::alltrim_text(field.value().s()));
+    const auto at = std::find(names.begin(), names.end(), shown);
+    long i = at == names.end() ? (step > 0 ? -1 : static_cast<long>(names.size())) : at - names.begin();
+    i = std::clamp(i + step, 0L, static_cast<long>(names.size()) - 1);
+    field.set_value(Value::str(xb::padr_text(names[static_cast<size_t>(i)], 8)));
+  });
   dlg.button(1, "&Aceptar", [&] { dlg.end(1); }).default_button().place(48, 62, 95, 28);
   dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel().place(157, 62, 95, 28);
   const bool accepted = dlg.activate() == 1;

@@ -180,6 +180,10 @@ Get& Get::on_save_key(Action action) {
   if (c_) c_->on_save_key = std::move(action);
   return *this;
 }
+Get& Get::on_step(std::function<void(int)> action) {
+  if (c_) c_->on_step = std::move(action);
+  return *this;
+}
 Get& Get::on_change(Action action) {
   if (c_) c_->on_change = std::move(action);
   return *this;

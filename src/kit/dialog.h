@@ -122,6 +122,10 @@ class Get : public Control {
   // Ctrl+W, the save key of text editors, runs the action (a memo box
   // saves and closes).
   Get& on_save_key(Action action);
+  // Up and Down in the field run the action with -1 or +1 instead of
+  // moving to the previous or next control: a field that steps through a
+  // list of values.
+  Get& on_step(std::function<void(int step)> action);
   // Multi-line gets: no frame, and which scroll bars show.
   Get& frameless();
   Get& scroll_bars(bool vertical, bool horizontal);

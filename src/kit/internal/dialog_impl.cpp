@@ -132,6 +132,10 @@ bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
     });
     return handled;
   }
+  if (c_->kind == Kind::Get && c_->on_step && (key == K_DOWN || key == K_UP)) {
+    guarded([&] { c_->on_step(key == K_DOWN ? 1 : -1); });
+    return true;
+  }
   if (c_->kind == Kind::Get && (key == K_ENTER || key == K_DOWN || key == K_UP)) {
     auto tab = qt_key_press(key == K_UP ? K_SH_TAB : K_TAB);
     QApplication::sendEvent(c_->widget, tab.get());

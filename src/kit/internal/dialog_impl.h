@@ -51,6 +51,7 @@ struct ControlImpl {
   Action action, on_change, on_activate, on_right_click;
   std::function<void(const std::string&)> on_typing;  // gets: each user edit
   Action on_save_key;  // gets: Ctrl+W
+  std::function<void(int)> on_step;  // gets: Up (-1) and Down (+1)
   bool cancel = false;
   std::optional<ButtonLook> button_look;  // buttons: the look set by code
   bool password = false;
