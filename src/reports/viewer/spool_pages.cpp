@@ -93,7 +93,12 @@ SpoolPrinter::SpoolPrinter(kit::PrintDocument& doc, SpoolLayout layout, std::vec
 }
 
 double SpoolPrinter::cell_width() const {
-  return area_w_ / pitch_.chars_per_line(layout_.page.landscape, layout_.width);
+  return fit_ * area_w_ / pitch_.chars_per_line(layout_.page.landscape, layout_.width);
+}
+
+void SpoolPrinter::move_pen(double width) {
+  x_ += width;
+  widest_ = std::max(widest_, x_);
 }
 
 kit::CellFont SpoolPrinter::font() const {
@@ -107,6 +112,15 @@ kit::CellFont SpoolPrinter::font() const {
 }
 
 bool SpoolPrinter::print_file(const std::string& path, std::string& error) {
+  // A first reading that draws nothing (no page is ever the one drawn)
+  // finds the widest line at the report's own pitch.
+  SpoolPrinter measure(doc_, layout_, codes_, {}, -1);
+  if (!measure.read_file(path, error)) return false;
+  fit_ = measure.widest_ > area_w_ + 0.5 ? area_w_ / measure.widest_ : 1;
+  return read_file(path, error);
+}
+
+bool SpoolPrinter::read_file(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "No se puede abrir el archivo " + path;
@@ -222,7 +236,7 @@ void SpoolPrinter::text(std::string_view bytes) {
   if (dos_) shown = ui::oem_to_ansi_bytes(shown);
   if (drawing()) doc_.cell_text(dots(left_ + x_), dots(top_ + y_), shown, font(), kit::rgb(0, 0, 0));
   if (on_text) on_text({page_, left_ + x_, top_ + y_, pitch_.chars_per_line(layout_.page.landscape, layout_.width), shown});
-  x_ += cell_width() * static_cast<double>(shown.size());
+  move_pen(cell_width() * static_cast<double>(shown.size()));
 }
 
 void SpoolPrinter::box_text(std::string_view text) {
@@ -234,13 +248,13 @@ void SpoolPrinter::box_text(std::string_view text) {
     const std::string part = dos_ ? ui::oem_to_ansi_bytes(written) : std::string(written);
     if (drawing()) doc_.cell_text(dots(left_ + x_), dots(top_ + y_), part, font(), kit::rgb(0, 0, 0));
     if (on_text) on_text({page_, left_ + x_, top_ + y_, pitch_.chars_per_line(layout_.page.landscape, layout_.width), part});
-    x_ += cell_width() * static_cast<double>(part.size());
+    move_pen(cell_width() * static_cast<double>(part.size()));
   };
   for (size_t i = 0; i < text.size(); ++i) {
     if (!is_box_at(text, i, dos_)) continue;
     flush(i);
     box_char(static_cast<unsigned char>(text[i]));
-    x_ += cell_width();
+    move_pen(cell_width());
     run = i + 1;
   }
   flush(text.size());

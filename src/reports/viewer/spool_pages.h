@@ -23,6 +23,13 @@
 // there, ui::is_oem) is drawn converted to the program's code page, so
 // "A\xA4o" prints "Año"; any other line is drawn as written.
 //
+// A report wider than its pitch holds (a 144-column ledger without a
+// compressed-print code, or with one that gives 137 characters) is not cut
+// at the page's right edge: a first reading of the file finds its widest
+// line, and when that passes the printable width every cell (and margin) is
+// narrowed by the same factor, so the columns stay aligned and the widest
+// line just fits. A report that fits is drawn as its pitch says.
+//
 // A page begins with its first drawing, so a form feed at the end of the
 // file (or two in a row) never makes an empty page; a row that would pass
 // the bottom of the page starts a new page, so no line is ever lost off the
@@ -78,8 +85,8 @@ class SpoolPrinter {
   SpoolPrinter(kit::PrintDocument& doc, SpoolLayout layout, std::vector<PrinterCode> codes,
                PageBitmap bitmap = {}, int only_page = 0);
 
-  // Reads the whole file and draws it; false with `error` (Spanish) when
-  // the file cannot be read.
+  // Reads the whole file and draws it, narrowed to fit its widest line;
+  // false with `error` (Spanish) when the file cannot be read.
   bool print_file(const std::string& path, std::string& error);
   // PONEWIND: one line of the file with its break, if any.
   void print_line(std::string_view raw);
@@ -95,11 +102,15 @@ class SpoolPrinter {
   // Pages begun so far (the one in progress included).
   int pages() const { return page_open_ ? page_ : page_ - 1; }
   const Pitch& pitch() const { return pitch_; }
+  // The factor the cells are narrowed by (1: the report fits its pitch).
+  double fit() const { return fit_; }
   // Every text drawn is also told here when set.
   std::function<void(const PlacedText&)> on_text;
 
  private:
   bool drawing() const { return only_page_ == 0 || only_page_ == page_; }
+  bool read_file(const std::string& path, std::string& error);
+  void move_pen(double width);  // the pen moves right; the widest line is noted
   void ensure_page();
   void end_page();
   void advance();
@@ -123,6 +134,8 @@ class SpoolPrinter {
   bool page_open_ = false;
   int pen_ = 1;
   bool dos_ = false;    // the current line is in code page 850
+  double fit_ = 1;      // cells narrowed so the widest line fits
+  double widest_ = 0;   // right edge of the widest line drawn, from the area's left
 };
 
 }  // namespace viewer

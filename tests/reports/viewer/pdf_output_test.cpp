@@ -68,4 +68,23 @@ TEST_F(ViewerTest, PdfPagesSizeAndTextAsAnotherReaderSeesThem) {
   }
 }
 
+TEST_F(ViewerTest, ALedgerWideReportWithoutCompressedCodeReadsWholeInThePdf) {
+  if (!have_poppler()) GTEST_SKIP() << "pdfinfo/pdftotext (poppler-utils) are not installed: the PDF is not read back";
+  // A trial balance line of 141 columns in pica, as the spool holds it when
+  // the printer set-up has no compressed-print code: its last amount lies
+  // past column 130.
+  std::string line = "1.1.05.05            CAJA GENERAL";
+  line += std::string(53 - line.size(), ' ');
+  for (const char* amount : {"1,000.00", "2,000.00", "1,500.50", "1,499.50"})
+    line += std::string(22 - std::string(amount).size(), ' ') + amount;
+  ASSERT_EQ(line.size(), 141u);
+  spool("balance.txt", line + "\r\n" + std::string(136, '-') + "FINAL\r\n");
+  const std::string pdf = file("balance.pdf");
+  ASSERT_EQ(viewer::write_spool_pdf("balance.txt", viewer::layout_for_width(141), pdf), "");
+  const std::string text = run("pdftotext -layout '" + pdf + "' -");
+  EXPECT_NE(text.find("CAJA GENERAL"), std::string::npos) << text;
+  EXPECT_NE(text.find("1,499.50"), std::string::npos) << text;
+  EXPECT_NE(text.find("-FINAL"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -29,6 +29,7 @@ const std::string SI = "\x0F", SO = "\x0E", DC2 = "\x12", DC4 = "\x14";
 struct Drawn {
   std::vector<viewer::PlacedText> texts;
   int pages = 0;
+  double fit = 1;
   std::unique_ptr<kit::PrintDocument> doc;
 };
 
@@ -42,6 +43,7 @@ Drawn draw(const std::string& bytes, int width, int dpi = 50) {
   std::string error;
   EXPECT_TRUE(run.print_file("spool.txt", error)) << error;
   d.pages = run.pages();
+  d.fit = run.fit();
   d.doc->finish();
   return d;
 }
@@ -131,6 +133,45 @@ TEST_F(ViewerTest, CondensedThenPicaOnOneLineAndEliteCondensed) {
   EXPECT_DOUBLE_EQ(d.texts[2].x, d.texts[0].x);
   const double page_text_width = d.doc->page_width() - 2 * d.doc->cm_to_dots(0.62);
   EXPECT_NEAR(condensed_cell, page_text_width / 137, 1e-6);
+}
+
+TEST_F(ViewerTest, AReportWiderThanItsPitchIsNarrowedToFitNotCut) {
+  // 144 columns as the ledger's reports print them, after the pitch code
+  // the spool may carry; an expanded title line and a pica line of 80.
+  struct Case {
+    std::string pitch;
+    int columns;
+    double cpl;  // of the pitch
+    double fit;
+  } cases[] = {
+      {"", 144, 80, 80.0 / 144},      // no compressed-print code at all
+      {SI, 144, 137, 137.0 / 144},    // condensed still holds too few
+      {ESC + "M" + SI, 144, 160, 1},  // elite condensed holds them
+      {"", 80, 80, 1},                // a pica report that fits is not touched
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    SCOPED_TRACE(c.cpl);
+    const std::string last = "C" + std::to_string(c.columns - 3);
+    const std::string wide = std::string(static_cast<size_t>(c.columns) - last.size(), '.') + last;
+    Drawn d = draw(SO + "TITULO" + DC4 + "\r\n" + c.pitch + wide + "\r\n" + c.pitch + "corto\r\n", c.columns);
+    ASSERT_EQ(d.texts.size(), 3u);
+    EXPECT_NEAR(d.fit, c.fit, 1e-9);
+    const double area = d.doc->page_width() - 2 * d.doc->cm_to_dots(0.62);
+    const double right_edge = d.doc->page_width() - d.doc->cm_to_dots(0.62);
+    // The widest line ends at the page's edge at most, its last column drawn.
+    const auto& line = d.texts[1];
+    EXPECT_EQ(line.text.substr(line.text.size() - last.size()), last);
+    const double line_end = line.x + c.columns * d.fit * area / c.cpl;
+    EXPECT_LE(line_end, right_edge + 1e-6);
+    if (c.fit < 1) {
+      EXPECT_NEAR(line_end, right_edge, 1e-6);
+    }
+    // Every line is narrowed alike: the rows start at the same left edge,
+    // and the expanded title keeps its size against the others.
+    EXPECT_DOUBLE_EQ(d.texts[0].x, line.x);
+    EXPECT_DOUBLE_EQ(d.texts[0].chars_per_line, 40);
+  }
 }
 
 TEST_F(ViewerTest, FormFeedsEndPagesButNeverMakeAnEmptyOne) {
