@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "accounting/report_text.h"
 #include "kit/tree_view.h"
 #include "xbase/std_strings.h"
-#include "xbase/transform.h"
 
 namespace accounting {
 
@@ -95,9 +95,7 @@ const std::vector<std::string>& movement_headings() {
   return h;
 }
 
-std::string movement_amount(Cents c) {
-  return xb::transform_value(xb::Value::num(static_cast<double>(c) / 100.0, 18, 2), "##,###,###,###,###");
-}
+std::string movement_amount(Cents c) { return amount_column(c); }
 
 std::vector<std::string> movement_cells(const MovementRow& r) {
   // The picture pads amounts to its width; a grid cell shows them as they read.

@@ -65,7 +65,8 @@ void add_movement(AccountMovements& m, MovementRow row, Cents amount);
 // The grid's headings and one row's cells as the window shows them.
 const std::vector<std::string>& movement_headings();
 std::vector<std::string> movement_cells(const MovementRow& r);
-// An amount with the window's picture ("##,###,###,###,###").
+// An amount as the ledger prints it: signed, grouped, always two decimals
+// ("##,###,###,###,###.##"), so cents show and a column of figures lines up.
 std::string movement_amount(Cents c);
 
 }  // namespace accounting

@@ -417,6 +417,14 @@ Grid& Grid::source(int rows, std::function<std::string(int, int)> cell) {
   model_of(c_)->reset(rows);
   return *this;
 }
+Grid& Grid::right_aligned(const std::vector<int>& columns) {
+  if (!c_) return *this;
+  auto& right = model_of(c_)->right_columns;
+  right.clear();
+  for (int c : columns) right.push_back(c - 1);
+  model_of(c_)->reset(model_of(c_)->rows);
+  return *this;
+}
 void Grid::refresh() {
   if (!c_) return;
   int row = current();

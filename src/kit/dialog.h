@@ -213,6 +213,9 @@ class Grid : public Control {
   using Control::Control;
   Grid& columns(const std::vector<std::string>& headings, const std::vector<int>& widths = {});
   Grid& source(int rows, std::function<std::string(int row, int col)> cell);
+  // Columns (from 1) whose cells and heading sit at the right edge, as
+  // amounts read in a column of figures.
+  Grid& right_aligned(const std::vector<int>& columns);
   void refresh();  // re-reads the row count and every cell shown
   int current() const;
   void set_current(int row);

@@ -105,8 +105,17 @@ TEST(ChartTree, MovementsRunFromTheOpeningBalanceInExactCents) {
   EXPECT_EQ(m.debits, 80000 + 20000);
   EXPECT_EQ(m.credits, 30000 + 5000);
   EXPECT_EQ(m.rows[2].credit, 5000);
-  EXPECT_EQ(accounting::movement_cells(m.rows[1])[7], "700");
-  EXPECT_EQ(accounting::movement_amount(123456789), "         1,234,568");
+  // Amounts keep their cents and read as the ledger prints them.
+  const struct {
+    accounting::Cents cents;
+    const char* text;
+  } amounts[] = {{70000, "700.00"}, {123456789, "1,234,567.89"}, {5, "0.05"}, {0, "0.00"}, {-25050, "-250.50"}};
+  for (const auto& a : amounts) {
+    EXPECT_EQ(accounting::movement_amount(a.cents), std::string(21 - std::string(a.text).size(), ' ') + a.text);
+    accounting::MovementRow row;
+    row.balance = a.cents;
+    EXPECT_EQ(accounting::movement_cells(row)[7], a.text);
+  }
   // Ten cents a thousand times is exactly 100.
   auto cents = accounting::start_movements(0, 0);
   for (int i = 0; i < 1000; ++i) accounting::add_movement(cents, {}, 10);

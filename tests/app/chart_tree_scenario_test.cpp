@@ -99,9 +99,9 @@ TEST(ChartTreeScenario, TheChartShowsAnAccountsMovementsAfterItsOpeningAndPrints
       "  see \"CAJA GENERAL\"\n"
       "  set 101 \"1.1.05.05\"\n"
       "  see \"Débitos:\"\n"
-      "  see \"1,000\"\n"
-      "  see \"350\"\n"
-      "  see \"650\"\n"
+      "  see \"1,000.00\"\n"
+      "  see \"350.00\"\n"
+      "  see \"650.00\"\n"
       "  png \"" + (shots / "chart_tree_account.png").string() + "\"\n"
       "  check-layout\n"
       "  right-click 104\n"
@@ -118,8 +118,8 @@ TEST(ChartTreeScenario, TheChartShowsAnAccountsMovementsAfterItsOpeningAndPrints
   ASSERT_TRUE(fs::exists(pdf)) << r.transcript;
   const std::string text = pdf_text(pdf);
   if (text.empty()) GTEST_SKIP() << "pdftotext could not read the listing";
-  for (const char* want : {"Libro Auxiliar", "SALDO ANTERIOR", "NT 00000007", "CONSIGNACION CAJA", "700",
-                           "PAGO DE CAJA", "650", "Descripción del Asiento"})
+  for (const char* want : {"Libro Auxiliar", "SALDO ANTERIOR", "NT 00000007", "CONSIGNACION CAJA", "700.00",
+                           "PAGO DE CAJA", "650.00", "Descripción del Asiento"})
     EXPECT_NE(text.find(u8(want)), std::string::npos) << want << "\n" << text;
 }
 

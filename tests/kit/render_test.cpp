@@ -66,4 +66,34 @@ TEST(Render, MessageBoxRendersThroughTheScriptedUser) {
   EXPECT_TRUE(has_ink(file));
 }
 
+TEST(Render, AGridsAmountColumnsSitAtTheirRightEdge) {
+  // The same figure in a plain column and in an amount column, 150 pixels
+  // each: the amount ends at its column's right edge, far from where the
+  // plain one starts.
+  kit::Dialog dlg("CIFRAS", "Cifras");
+  dlg.default_size(360, 120);
+  kit::Grid grid = dlg.grid(10);
+  grid.columns({"", ""}, {150, 150}).source(1, [](int, int) { return std::string("1.00"); }).right_aligned({2});
+  grid.place(4, 4, 340, 100);
+  const std::string file = png_path("cifras.png");
+  ASSERT_TRUE(dlg.save_png(file));
+  QImage img(QString::fromStdString(file));
+  ASSERT_FALSE(img.isNull());
+  std::vector<int> ink;  // columns holding dark pixels
+  for (int x = 0; x < img.width(); ++x)
+    for (int y = 0; y < img.height(); ++y)
+      if (qGray(img.pixel(x, y)) < 60) {
+        ink.push_back(x);
+        break;
+      }
+  ASSERT_FALSE(ink.empty());
+  // The second figure starts after the first one's gap.
+  int second = -1;
+  for (size_t i = 1; i < ink.size(); ++i)
+    if (ink[i] - ink[i - 1] > 40) second = ink[i];
+  ASSERT_GT(second, 0);
+  const int text_width = second - ink.front() > 0 ? ink.back() - second : 0;
+  EXPECT_GT(second - ink.front(), 150 + 150 - text_width - 20) << "left " << ink.front() << " right " << second;
+}
+
 }  // namespace

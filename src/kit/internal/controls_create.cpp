@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "kit/internal/dialog_impl.h"
@@ -45,13 +46,22 @@ int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid
 int GridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(headings.size());
 }
+namespace {
+QVariant alignment(const std::vector<int>& right_columns, int column) {
+  const bool right = std::find(right_columns.begin(), right_columns.end(), column) != right_columns.end();
+  return QVariant::fromValue(Qt::Alignment(right ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter));
+}
+}  // namespace
+
 QVariant GridModel::data(const QModelIndex& index, int role) const {
+  if (role == Qt::TextAlignmentRole) return alignment(right_columns, index.column());
   if (role != Qt::DisplayRole || !c_->cell) return QVariant();
   std::string text;
   guarded([&] { text = c_->cell(index.row() + 1, index.column() + 1); });
   return q(text);
 }
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (role == Qt::TextAlignmentRole && o == Qt::Horizontal) return alignment(right_columns, section);
   if (role != Qt::DisplayRole || o != Qt::Horizontal || section >= static_cast<int>(headings.size()))
     return QVariant();
   return q(headings[section]);

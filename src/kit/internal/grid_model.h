@@ -24,6 +24,7 @@ class GridModel : public QAbstractTableModel {
 
   int rows = 0;
   std::vector<std::string> headings;
+  std::vector<int> right_columns;  // from 0
 
  private:
   ControlImpl* c_;
