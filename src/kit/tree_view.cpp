@@ -389,7 +389,23 @@ bool TTreeView::KeyDown(int key) {
 int TTreeView::GetDlgCode(int key, bool owner_validating) {
   if (!owner_validating)
     nLastKey = key == xb::K_UP || key == xb::K_DOWN || key == xb::K_ENTER || key == xb::K_TAB ? key : 0;
-  return 4;  // all keys
+  return kDlgWantAllKeys;
+}
+
+int TTreeView::HandleEvent(const TreeEvent& e) {
+  using Kind = TreeEvent::Kind;
+  switch (e.kind) {
+    case Kind::DlgCode: return GetDlgCode(e.key, e.owner_validating);
+    case Kind::KeyDown: return KeyDown(e.key) ? 1 : 0;
+    case Kind::LButtonDown: LButtonDown(e.x, e.y); break;
+    case Kind::LDblClick: LDblClick(e.x, e.y); break;
+    case Kind::MouseMove: MouseMove(e.x, e.y); break;
+    case Kind::GotFocus: GotFocus(); break;
+    case Kind::LostFocus: LostFocus(); break;
+    case Kind::EditTimer: EditLabel(); break;
+    case Kind::TipTimer: ShowTreeTip(); break;
+  }
+  return 0;
 }
 
 void TTreeView::LDblClick(int x, int y) {

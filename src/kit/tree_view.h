@@ -65,6 +65,19 @@ enum TreeRelation { kTreeRoot = 0, kTreeNextSibling = 1, kTreePrevSibling = 2, k
 enum TreeWhere { kTreeAtHead = 1, kTreeAtTail = 2, kTreeAfter = 3, kTreeFirstChildOf = 4,
                  kTreeLastChildOf = 5 };
 
+// What GetDlgCode answers: the tree wants every key.
+constexpr int kDlgWantAllKeys = 4;
+
+// One event of the control's window, as HandleEvent hands it on. Mouse
+// points are in the rows' pixels (the client area, unscrolled rows).
+struct TreeEvent {
+  enum class Kind { DlgCode, KeyDown, LButtonDown, LDblClick, MouseMove, GotFocus, LostFocus, EditTimer, TipTimer };
+  Kind kind = Kind::KeyDown;
+  int key = 0;                    // DlgCode, KeyDown
+  int x = 0, y = 0;               // the mouse events
+  bool owner_validating = false;  // DlgCode: the owner runs a valid clause
+};
+
 // Row geometry in TREEDRAWITEM's terms: the Windows order of a RECT.
 struct RowRect {
   int top = 0, left = 0, bottom = 0, right = 0;
@@ -170,6 +183,10 @@ class TTreeView {
   void GotFocus();
   void LostFocus();
   int GetDlgCode(int key, bool owner_validating);
+  // Every event of the control's window comes through here to the method
+  // that handles it, so a window and a test drive the tree alike. Returns
+  // GetDlgCode's answer for DlgCode, 1 when KeyDown took the key, else 0.
+  int HandleEvent(const TreeEvent& e);
   void VScroll() {}
   void HScroll() {}
 

@@ -462,4 +462,59 @@ TEST(TreePainter, SetMaskedReplacesTheTopLeftColourOnly) {
   EXPECT_EQ(kit::LPTODP({10, 5}, {30, 25}), (kit::Point{20, 20}));
 }
 
+TEST(TreeView, HandleEventRoutesEachEventToItsMethod) {
+  using Kind = kit::TreeEvent::Kind;
+  Sample s;
+  FakeScreen screen;
+  s.tree.attach(&screen);
+  s.tree.nTreeStyle |= kit::kTreeEditLabels;
+  const int h = s.tree.RowHeight();
+  auto event = [](Kind k, int key = 0, int y = 0) {
+    kit::TreeEvent e{k};
+    e.key = key;
+    e.x = 30;
+    e.y = y;
+    return e;
+  };
+  // The owner's last key: only the keys that may leave the tree, and not
+  // while the owner validates.
+  struct Code {
+    int key;
+    bool validating;
+    int kept;
+  } codes[] = {{xb::K_UP, false, xb::K_UP}, {xb::K_DOWN, false, xb::K_DOWN}, {xb::K_ENTER, false, xb::K_ENTER},
+               {xb::K_TAB, false, xb::K_TAB}, {'a', false, 0}, {xb::K_DOWN, true, 0}};
+  for (const auto& c : codes) {
+    kit::TreeEvent e = event(Kind::DlgCode, c.key);
+    e.owner_validating = c.validating;
+    EXPECT_EQ(s.tree.HandleEvent(e), kit::kDlgWantAllKeys);
+    EXPECT_EQ(s.tree.nLastKey, c.kept) << c.key;
+  }
+  // A click selects the row under the pointer; a second click on it arms
+  // the label editor, whose timer opens it.
+  EXPECT_EQ(s.tree.HandleEvent(event(Kind::LButtonDown, 0, h + 2)), 0);
+  EXPECT_EQ(s.tree.GetCurSel(), 1);
+  s.tree.HandleEvent(event(Kind::LButtonDown, 0, h + 2));
+  EXPECT_EQ(screen.edit_timer, 800);
+  s.tree.HandleEvent(event(Kind::EditTimer));
+  EXPECT_TRUE(s.tree.lEdit);
+  s.tree.EndEdit();
+  // Right on a closed parent is taken; a double click toggles it back.
+  s.tree.SetCurSel(0);
+  s.tree.Expand(0, kit::kTreeClose);
+  EXPECT_EQ(s.tree.HandleEvent(event(Kind::KeyDown, xb::K_RIGHT)), 1);
+  EXPECT_TRUE(s.a->IsOpened());
+  EXPECT_EQ(s.tree.HandleEvent(event(Kind::KeyDown, xb::K_DOWN)), 0);
+  EXPECT_EQ(s.tree.GetCurSel(), 1);
+  s.tree.SetCurSel(0);
+  s.tree.HandleEvent(event(Kind::LDblClick, 0, 2));
+  EXPECT_FALSE(s.a->IsOpened());
+  // Focus on a dialog draws the focus rectangle; losing it clears it.
+  s.tree.HandleEvent(event(Kind::GotFocus));
+  EXPECT_TRUE(s.tree.lDrawFocusRect);
+  s.tree.HandleEvent(event(Kind::LostFocus));
+  EXPECT_FALSE(s.tree.lDrawFocusRect);
+  s.tree.attach(nullptr);
+}
+
 }  // namespace

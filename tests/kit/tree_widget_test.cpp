@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
 #include <filesystem>
 
 #include "kit/dialog.h"
 #include "kit/layout_check.h"
 #include "kit/tree_view.h"
+#include "xbase/keys.h"
 
 namespace {
 
@@ -95,6 +98,39 @@ TEST(TreeWidget, TheLabelEditorWritesIntoTheNodeOfAnEditableTree) {
   ASSERT_TRUE(t.dlg.save_png(png_path("tree_label_editor.png")));
   t.tree.EndEdit();
   EXPECT_FALSE(t.tree.lEdit);
+}
+
+// The tree's own window on the dialog (the grid is a table view).
+QWidget* tree_window() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (std::string(w->metaObject()->className()) == "QAbstractScrollArea") return w;
+  return nullptr;
+}
+
+TEST(TreeWidget, KeysReachTheTreeThroughItsEventsAndTheOwnerKeepsTheLeavingKey) {
+  TreeDialog t(kit::kTreeBoxes | kit::kTreeLines);
+  t.dlg.save_png(png_path("tree_keys.png"));  // lays the dialog out
+  QWidget* w = tree_window();
+  ASSERT_NE(w, nullptr);
+  t.tree.SetCurSel(0);
+  struct Case {
+    Qt::Key key;
+    int last_key;  // what the owner keeps
+    int row;       // the selection after the key
+  } cases[] = {
+      {Qt::Key_Down, xb::K_DOWN, 1},  // moves and is kept
+      {Qt::Key_Left, 0, 1},           // closes 1.1. in the tree, not kept
+      {Qt::Key_Up, xb::K_UP, 0},
+      {Qt::Key_Tab, xb::K_TAB, 0},    // left to the dialog, but kept
+      {Qt::Key_End, 0, 3},            // four rows are left
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(t.tree.nLastKey, c.last_key);
+    EXPECT_EQ(t.tree.GetCurSel(), c.row);
+  }
 }
 
 TEST(TreeWidget, TheSplitterMovesTheBorderWithinItsLimits) {

@@ -22,12 +22,8 @@ TreeWidget::TreeWidget(QWidget* parent) : QAbstractScrollArea(parent) {
   setFont(make_font("MS Sans Serif", 8, false));
   edit_timer_.setSingleShot(true);
   tip_timer_.setSingleShot(true);
-  QObject::connect(&edit_timer_, &QTimer::timeout, this, [this] {
-    if (view_) guarded([this] { view_->EditLabel(); });
-  });
-  QObject::connect(&tip_timer_, &QTimer::timeout, this, [this] {
-    if (view_) guarded([this] { view_->ShowTreeTip(); });
-  });
+  QObject::connect(&edit_timer_, &QTimer::timeout, this, [this] { handle({TreeEvent::Kind::EditTimer}); });
+  QObject::connect(&tip_timer_, &QTimer::timeout, this, [this] { handle({TreeEvent::Kind::TipTimer}); });
 }
 
 TreeWidget::~TreeWidget() {
@@ -106,48 +102,73 @@ void TreeWidget::paintEvent(QPaintEvent*) {
   }
 }
 
+int TreeWidget::handle(const TreeEvent& e) {
+  int result = 0;
+  if (view_) guarded([&] { result = view_->HandleEvent(e); });
+  return result;
+}
+
+TreeEvent TreeWidget::mouse_event(TreeEvent::Kind kind, const QMouseEvent& e) {
+  TreeEvent ev{kind};
+  ev.x = static_cast<int>(e.position().x());
+  ev.y = static_cast<int>(e.position().y());
+  return ev;
+}
+
+bool TreeWidget::event(QEvent* e) {
+  // Every key is first offered as the owner's last key, before the dialog
+  // sees it (Tab moves the focus before keyPressEvent): the tree keeps the
+  // Up, Down, Enter or Tab that may take the focus away.
+  if (e->type() == QEvent::KeyPress && view_) {
+    TreeEvent code{TreeEvent::Kind::DlgCode};
+    code.key = xbase_key(*static_cast<QKeyEvent*>(e));
+    handle(code);
+  }
+  return QAbstractScrollArea::event(e);
+}
+
 void TreeWidget::keyPressEvent(QKeyEvent* e) {
   if (!view_) return;
   const int key = xbase_key(*e);
+  // Enter, Esc and Tab still belong to the dialog: its default button, its
+  // cancel and the next control.
   if (key == xb::K_ENTER || key == xb::K_ESC || key == xb::K_TAB || key == 0) {
     QAbstractScrollArea::keyPressEvent(e);
     e->ignore();
     return;
   }
-  guarded([&] { view_->KeyDown(key); });
+  TreeEvent down{TreeEvent::Kind::KeyDown};
+  down.key = key;
+  handle(down);
   update_bars();
 }
 
 void TreeWidget::mousePressEvent(QMouseEvent* e) {
   if (!view_) return;
   setFocus(Qt::MouseFocusReason);
-  const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
   if (e->button() == Qt::RightButton) {
+    const int y = static_cast<int>(e->position().y());
     if (right_click) guarded([&] { right_click(view_->IndexFromPoint(y)); });
     return;
   }
-  if (e->button() == Qt::LeftButton) guarded([&] { view_->LButtonDown(x, y); });
+  if (e->button() == Qt::LeftButton) handle(mouse_event(TreeEvent::Kind::LButtonDown, *e));
 }
 
 void TreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (!view_ || e->button() != Qt::LeftButton) return;
-  const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
-  guarded([&] { view_->LDblClick(x, y); });
+  handle(mouse_event(TreeEvent::Kind::LDblClick, *e));
 }
 
-void TreeWidget::mouseMoveEvent(QMouseEvent* e) {
-  if (!view_) return;
-  view_->MouseMove(static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
-}
+void TreeWidget::mouseMoveEvent(QMouseEvent* e) { handle(mouse_event(TreeEvent::Kind::MouseMove, *e)); }
 
 void TreeWidget::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
-  if (view_) view_->GotFocus();
+  handle({TreeEvent::Kind::GotFocus});
 }
 
 void TreeWidget::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
-  if (view_ && !editor_) view_->LostFocus();
+  if (!editor_) handle({TreeEvent::Kind::LostFocus});
 }
 
 void TreeWidget::start_edit_timer(int ms) { edit_timer_.start(ms); }

@@ -2,7 +2,8 @@
 // view's rows with the view's DrawItem, scrolls by rows vertically and by
 // pixels horizontally, hands keys, clicks and pointer moves to the view, and
 // runs the view's edit and tooltip timers, its tooltip window and its label
-// editor. All tree logic stays in the view.
+// editor. Every event reaches the view through its HandleEvent. All tree
+// logic stays in the view.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -46,6 +47,7 @@ class TreeWidget : public QAbstractScrollArea, public TreeScreen {
   bool on_dialog() const override { return true; }
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -58,6 +60,9 @@ class TreeWidget : public QAbstractScrollArea, public TreeScreen {
   bool eventFilter(QObject* obj, QEvent* e) override;
 
  private:
+  // Hands one event to the view's HandleEvent, errors to the kit's handler.
+  int handle(const TreeEvent& e);
+  static TreeEvent mouse_event(TreeEvent::Kind kind, const QMouseEvent& e);
   void update_bars();
   void hide_tip();
   TTreeView* view_ = nullptr;
