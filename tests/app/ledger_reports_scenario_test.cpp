@@ -7,12 +7,18 @@
 // the posted vouchers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "xbase/runtime.h"
+#include "xbase/std_strings.h"
 
 namespace {
 
@@ -258,6 +264,393 @@ TEST(LedgerReportsScenario, TheReportByAUsersFormatPrintsThroughItsOutputsScript
   EXPECT_NE(pdf.find("PLAN DE CUENTAS POR FORMATO DEL USUARIO"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("1.1.05.05               CAJA GENERAL"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("BANCOS NACIONALES"), std::string::npos) << pdf;
+}
+
+// ---- every book to a file, its preview and its PDF ------------------------------
+
+// Every amount of a line ("1,650.50", "-400.00"), in cents, left to right;
+// account codes ("1.1.05.05") are not amounts.
+std::vector<long long> amounts(const std::string& line) {
+  std::vector<long long> out;
+  for (size_t i = 0; i < line.size();) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (!digit) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == ',' || line[end] == '.')) ++end;
+    const std::string token = line.substr(i, end - i);
+    const size_t point = token.find('.');
+    // An amount has one point and two decimals; an account code has more.
+    if (point != std::string::npos && point + 3 == token.size()) {
+      std::string digits;
+      for (char c : token)
+        if (c >= '0' && c <= '9') digits += c;
+      const bool negative = i > 0 && line[i - 1] == '-';
+      out.push_back(negative ? -std::stoll(digits) : std::stoll(digits));
+    }
+    i = end;
+  }
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string l = text.substr(at, end - at);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (!l.empty() && l[0] == '\f') l.erase(0, 1);
+    out.push_back(l);
+    at = end + 1;
+  }
+  return out;
+}
+
+// The first line holding `what`, or "".
+std::string line_with(const std::vector<std::string>& lines, const std::string& what) {
+  for (const auto& l : lines)
+    if (l.find(what) != std::string::npos) return l;
+  return {};
+}
+
+// The first page of a PDF as another reader lays it out (UTF-8).
+std::string pdf_page_one(const fs::path& pdf) {
+  std::string text;
+  if (FILE* p = ::popen(("pdftotext -f 1 -l 1 -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    ::pclose(p);
+  }
+  return text;
+}
+
+// The output choice "Archivo" with the file's name (in the program folder).
+std::string to_file(const std::string& file) {
+  return "window ALERT\n"
+         "  press \"A&rchivo\"\n"
+         "window LEER_DATOS\n"
+         "  see \"Informe a un archivo\"\n"
+         "  set 101 \"" + file + "\"\n"
+         "  press \"Continuar\"\n";
+}
+
+// The sign the page preview of `file` leaves once it is done with, in the
+// program's folder.
+std::string done_sign(const ProgramCopy& folder, const std::string& file) {
+  return folder.file(file.substr(0, file.rfind('.')) + ".hecho").string();
+}
+
+// The page preview of the report: looked at and saved as a PDF beside the
+// file; the notice of the PDF signs that the next option may start. The
+// previews stay open, tiled side by side (their layout at full size is the
+// viewer's own test).
+std::string previewed_and_saved(const ProgramCopy& folder, const std::string& file) {
+  const std::string stem = file.substr(0, file.rfind('.'));
+  return "window PREVIEW\n"
+         "  see \"" + file + "\"\n"
+         "  see \"Página 1 de\"\n"
+         "  png \"" + png("vista_" + stem + ".png") + "\"\n"
+         "  press \"Guardar PDF\"\n"
+         "window MSGINFO\n"
+         "  see \"" + stem + ".pdf\"\n"
+         "  touch \"" + done_sign(folder, file) + "\"\n"
+         "  press \"Aceptar\"\n";
+}
+
+// The range dialog answered with a start and an end.
+std::string range(const std::string& from, const std::string& to) {
+  return "window ZQRANGO\n"
+         "  set 102 \"" + from + "\"\n"
+         "  set 104 \"" + to + "\"\n"
+         "  press \"Continuar\"\n";
+}
+
+// The statement from the chart's roots: no format, "Según Plan de Cuentas",
+// the roots as the company keeps them.
+std::string from_roots(const std::string& title) {
+  return "window title \"" + title + "\"\n"
+         "  see \"Usando Formato\"\n"
+         "  press \"Continuar\"\n"
+         "window title \"Modalidad\"\n"
+         "  png \"" + png("modalidad.png") + "\"\n"
+         "  press \"OK\"\n"
+         "window title \"" + title + "\"\n"
+         "  png \"" + png("raices_" + std::string(title.substr(0, 7)) + ".png") + "\"\n"
+         "  check-layout\n"
+         "  press \"Continuar\"\n";
+}
+
+// Cents as the books print them: "1,234.50", "-0.05".
+std::string amount_text(long long cents) {
+  const bool negative = cents < 0;
+  unsigned long long m = negative ? -static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  char tail[4];
+  std::snprintf(tail, sizeof tail, ".%02llu", m % 100);
+  std::string whole = std::to_string(m / 100);
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<size_t>(at), ",");
+  return (negative ? "-" : "") + whole + tail;
+}
+
+// One session in PRUEBA that runs options one after the other: each menu
+// item (or bar button and item) with the windows it opens. A report's page
+// preview is not modal: the main window waits for its sign (`preview`, the
+// report's file) before it starts the next option.
+struct Option {
+  std::string menus, windows, preview = "";
+};
+app_test::RunResult options_session(const ProgramCopy& folder, bool first, const std::vector<Option>& options) {
+  std::string menus, windows;
+  for (const Option& o : options) {
+    menus += o.menus;
+    if (!o.preview.empty()) menus += "  wait-file \"" + done_sign(folder, o.preview) + "\"\n";
+    windows += o.windows;
+  }
+  const std::string scenario = (first ? app_test::kCreateAdmin : kLogIn) + app_test::kEnterPrueba +
+                               u8("window MAIN\n" + menus + "  press \"Cerrar la aplicación\"\n" + windows) +
+                               u8(app_test::kAnswerClosingQuestion);
+  return app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+}
+
+// The opening balance (SALDO_ANT) of an account in a balance file of the
+// company, through its card's balance pointer.
+long long opening_of(const ProgramCopy& folder, const std::string& code, const std::string& period) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& chart = w.open(folder.file("PRUEBA/ZQMAE.DBF").string(), "CARDS", {true, true, true});
+  double pointer = 0;
+  for (chart.go_top(); !chart.eof(); chart.skip(1))
+    if (chart.get(chart.field_index("APLICA")).s() == " " &&
+        xb::rtrim_text(chart.get(chart.field_index("CODIGO")).s()) == code)
+      pointer = chart.get(chart.field_index("APU_DAA")).n();
+  w.select(0);
+  dbf::WorkArea& b = w.open(folder.file("PRUEBA/ZQDAACON." + period).string(), "OPENING", {true, true, true});
+  long long cents = 0;
+  if (pointer >= 1) {
+    b.go_to(static_cast<uint32_t>(pointer));
+    cents = std::llround(b.get(b.field_index("SALDO_ANT")).n() * 100);
+  }
+  w.close_all();
+  return cents;
+}
+
+// The trial balance's groups against their accounts: each "* TOTAL *" line
+// holds the sums of the account lines printed since its heading.
+void expect_groups_sum_their_accounts(const std::vector<std::string>& lines, const std::string& which) {
+  struct Open {
+    std::string code;
+    std::vector<long long> sums = std::vector<long long>(4, 0);
+  };
+  std::vector<Open> open;
+  int closed = 0;
+  for (const std::string& l : lines) {
+    if (l.empty() || l[0] == ' ' || l[0] == '-' || l[0] == '*' || l.rfind("CODIGO", 0) == 0) {
+      if (l.rfind("* TOTAL *", 0) == 0) {
+        ASSERT_FALSE(open.empty()) << which << ": a total without its group\n" << l;
+        EXPECT_EQ(amounts(l), open.back().sums) << which << ": the group " << open.back().code << "\n" << l;
+        open.pop_back();
+        ++closed;
+      }
+      continue;
+    }
+    const std::string code = l.substr(0, l.find(' '));
+    const std::vector<long long> a = amounts(l);
+    if (code.back() == '.') {
+      open.push_back({code});
+    } else if (a.size() == 4) {
+      for (auto& g : open)
+        for (size_t i = 0; i < 4; ++i) g.sums[i] += a[i];
+    }
+  }
+  EXPECT_GT(closed, 0) << which;
+}
+
+TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  ProgramCopy folder;
+  pending_vouchers(folder);
+  // This terminal prints on a page printer: each report then opens in the
+  // page preview, which saves it as a PDF.
+  folder.write("CierPto1.ZQ", "LPARMIMPNR := \"Oficina\"\r\n");
+  const long long cash_opening = opening_of(folder, "1.1.05.05", "01");
+
+  const std::string reports = "  menu \"Módulos/Contabilidad/Informes/";
+  auto r = options_session(
+      folder, true,
+      {{"  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n",
+        "window PACONTABIL\n"
+        "  press \"Sel/Des todos\"\n"
+        "  press \"Contabilizar\"\n"
+        "window MSGINFO\n"
+        "  see \"Asientos contabilizados: 3\"\n"
+        "  press \"Aceptar\"\n"},
+       {reports + "Diario general\"\n", to_file("diario.txt") + previewed_and_saved(folder, "diario.txt"), "diario.txt"},
+       {reports + "Libro auxiliar\"\n",
+        "window LEER_DATOS\n"
+        "  see \"Digite Criterios\"\n"
+        "  press \"Continuar\"\n" +
+            to_file("auxiliar.txt") + range("1.1.05.05", "=") + previewed_and_saved(folder, "auxiliar.txt"),
+        "auxiliar.txt"}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  const struct {
+    const char* from;
+    const char* file;
+  } trials[] = {{"1.", "balance1.txt"}, {"1.1.", "balance11.txt"}, {"1.1.05.", "balance1105.txt"},
+                {"1.1.05.05", "balance110505.txt"}};
+  std::vector<Option> trial_options;
+  for (const auto& t : trials)
+    trial_options.push_back(
+        {reports + "Balance de comprobación\"\n", to_file(t.file) + range(t.from, "") + previewed_and_saved(folder, t.file),
+         t.file});
+  r = options_session(folder, false, trial_options);
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  r = options_session(
+      folder, false,
+      {{reports + "Balance general\"\n",
+        from_roots("Balance General") + to_file("general.txt") + previewed_and_saved(folder, "general.txt"), "general.txt"},
+       {reports + "Ganancias y pérdidas\"\n", from_roots("Estado de Ganancias y Pérdidas") +
+                                                    to_file("resultados.txt") + previewed_and_saved(folder, "resultados.txt"),
+        "resultados.txt"},
+       // The chart window shows the cash account's rows and closes where
+       // the ledger closes.
+       {"  press \"Cambio de Período\"\n"
+        "  menu \"Plan Unico de Cuentas\"\n",
+        "window ARBOLLIBAUX\n"
+        "  set 101 \"1.\"\n"
+        "  keys \"{Right}\"\n"
+        "  set 101 \"1.1.\"\n"
+        "  keys \"{Right}\"\n"
+        "  set 101 \"1.1.05.\"\n"
+        "  keys \"{Right}\"\n"
+        "  set 101 \"1.1.05.05\"\n"
+        "  see \"" + amount_text(cash_opening + 100000) + "\"\n"
+        "  png \"" + png("plan_unico_caja.png") + "\"\n"
+        "  check-layout\n"
+        "  right-click 104\n"
+        "  press \"Salir\"\n"
+        "window MSGINFO\n"
+        "  see \"El Libro Auxiliar quedó en\"\n"
+        "  press \"Aceptar\"\n"}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  auto text_of = [&](const std::string& file) { return lines_of(app_test::read_file(folder.file(file))); };
+  // What the posted vouchers say, without any report: 1,650.50 each side,
+  // income 1,000.00, expenses 250.50; cash moved 1,000.00 in.
+  const long long posted = 165050, income = 100000, expenses = 25050, cash_in = 100000;
+
+  // The journal: each voucher and the grand total balance.
+  const auto journal = text_of("diario.txt");
+  int vouchers = 0;
+  for (const auto& l : journal)
+    if (l.find("TOTAL DOCUMENTO No.") != std::string::npos) {
+      const auto a = amounts(l);
+      ASSERT_EQ(a.size(), 2u) << l;
+      EXPECT_EQ(a[0], a[1]) << l;
+      ++vouchers;
+    }
+  EXPECT_EQ(vouchers, 3);
+  EXPECT_EQ(amounts(line_with(journal, "TOTAL GENERAL")), (std::vector<long long>{posted, posted}));
+
+  // The ledger of the cash account: brought forward from the period's
+  // opening, closed at opening + debits - credits.
+  const auto ledger = text_of("auxiliar.txt");
+  const auto forward = amounts(line_with(ledger, "SALDO  ANTERIOR   -->"));
+  ASSERT_EQ(forward.size(), 3u) << app_test::read_file(folder.file("auxiliar.txt"));
+  EXPECT_EQ(forward[2], cash_opening);
+  const auto closing = amounts(line_with(ledger, "TOTAL CAJA GENERAL"));
+  ASSERT_EQ(closing.size(), 3u) << app_test::read_file(folder.file("auxiliar.txt"));
+  EXPECT_EQ(closing[0], cash_in);
+  EXPECT_EQ(closing[1], 0);
+  EXPECT_EQ(closing[2], cash_opening + closing[0] - closing[1]);
+
+  // The trial balances: each group is its accounts; from 1. the final total
+  // is the journal's, and deeper starts show no group above the start.
+  for (const auto& t : trials) {
+    SCOPED_TRACE(t.from);
+    const auto trial = text_of(t.file);
+    expect_groups_sum_their_accounts(trial, t.file);
+    const auto final_total = amounts(line_with(trial, "TOTAL FINAL"));
+    ASSERT_EQ(final_total.size(), 4u);
+    EXPECT_EQ(final_total[3], final_total[0] + final_total[1] - final_total[2]);
+    if (std::string(t.from) == "1.") {
+      EXPECT_EQ(final_total[1], posted);
+      EXPECT_EQ(final_total[2], posted);
+    } else {
+      EXPECT_EQ(line_with(trial, "* TOTAL *" + std::string(12, ' ') + "ACTIVO "), "") << "no total of 1.";
+    }
+    EXPECT_EQ(line_with(trial, "DIFERENCIA"), "");
+  }
+
+  // The statements from the roots: the result is income minus expenses;
+  // assets are liabilities, equity and that result.
+  const auto sheet = text_of("general.txt");
+  const auto result = amounts(line_with(sheet, "RESULTADO DEL PERIODO"));
+  ASSERT_FALSE(result.empty()) << app_test::read_file(folder.file("general.txt"));
+  EXPECT_EQ(result.back(), income - expenses);
+  const auto assets = amounts(line_with(sheet, "TOTAL ACTIVO"));
+  const auto right_side = amounts(line_with(sheet, "TOTAL PATRIMONIO"));
+  ASSERT_FALSE(assets.empty() || right_side.empty()) << app_test::read_file(folder.file("general.txt"));
+  EXPECT_EQ(assets.back(), right_side.back()) << "assets = liabilities + equity + result";
+  // The right side is the liabilities and the equity groups, the result
+  // carried in its group.
+  long long right_parts = 0;
+  bool after_liabilities = false;
+  for (const auto& l : sheet) {
+    if (l.find("TOTAL PATRIMONIO") != std::string::npos) break;
+    if (l.find("TOTAL PASIVO") != std::string::npos) {
+      right_parts += amounts(l).back();
+      after_liabilities = true;
+    } else if (after_liabilities && l.rfind("     TOTAL ", 0) == 0) {
+      right_parts += amounts(l).back();
+    }
+  }
+  EXPECT_EQ(right_parts, right_side.back());
+  const auto statement = text_of("resultados.txt");
+  const auto pl_result = amounts(line_with(statement, "RESULTADO DEL PERIODO"));
+  ASSERT_FALSE(pl_result.empty()) << app_test::read_file(folder.file("resultados.txt"));
+  EXPECT_EQ(pl_result.back(), income - expenses);
+
+  // The chart window's listing of the cash account holds the ledger's rows:
+  // each voucher with its amount, and the closing balance.
+  const std::string chart_rows = pdf_page_one(folder.file("PRUEBA/ABCDEFGH.001/Report.pdf"));
+  for (const char* want : {"SALDO ANTERIOR", "NT 00000001", "VENTA DE CONTADO", "1,000.00"})
+    EXPECT_NE(chart_rows.find(want), std::string::npos) << want << "\n" << chart_rows;
+  EXPECT_NE(chart_rows.find(amount_text(closing[2])), std::string::npos) << chart_rows;
+
+  // The first page of each PDF, read by another program: the title and a
+  // line with the same figures as the file, the last one (at the right edge
+  // of the trial balance's 141 columns) included.
+  const struct {
+    const char* file;
+    const char* title;
+    const char* line;
+  } pdfs[] = {{"diario.pdf", "DIARIO GENERAL", "TOTAL GENERAL"},
+              {"auxiliar.pdf", "LIBRO AUXILIAR", "TOTAL CAJA GENERAL"},
+              {"balance1.pdf", "BALANCE DE COMPROBACION", "CAJA GENERAL"},
+              {"balance11.pdf", "BALANCE DE COMPROBACION", "CAJA GENERAL"},
+              {"balance1105.pdf", "BALANCE DE COMPROBACION", "CAJA GENERAL"},
+              {"balance110505.pdf", "BALANCE DE COMPROBACION", "CAJA GENERAL"},
+              {"general.pdf", "BALANCE GENERAL", "TOTAL ACTIVO"},
+              {"resultados.pdf", "ESTADO DE GANANCIAS", "TOTAL INGRESOS"}};
+  for (const auto& p : pdfs) {
+    SCOPED_TRACE(p.file);
+    const std::string page = pdf_page_one(folder.file(p.file));
+    EXPECT_NE(page.find(p.title), std::string::npos) << page;
+    const std::string txt = std::string(p.file).substr(0, std::string(p.file).rfind('.')) + ".txt";
+    const std::string printed = line_with(text_of(txt), p.line);
+    ASSERT_FALSE(printed.empty());
+    // The same figures, the last one included, on the PDF's line.
+    EXPECT_EQ(amounts(line_with(lines_of(page), p.line)), amounts(printed)) << page;
+  }
 }
 
 }  // namespace

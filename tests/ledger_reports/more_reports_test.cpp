@@ -177,5 +177,133 @@ TEST_F(MoreReports, TheAnalyticLedgerPrintsEachPeriodWithItsTotalAndTheAccountsC
   EXPECT_EQ(last_amount(*total), 200014950);
 }
 
+// A statement's lines without its page headings (company and page, title
+// and date, the rule under them), which repeat on every section's page.
+std::string without_page_headings(const std::vector<std::string>& body) {
+  const std::string rule = std::string(5, ' ') + std::string(97, '-');
+  std::string out;
+  for (std::string l : body) {
+    if (!l.empty() && l[0] == '\f') l.erase(0, 1);
+    if (!l.empty() && l.back() == '\f') l.pop_back();  // the section's page ends
+    if (l == rule || l.find("PAGINA :") != std::string::npos || l.find("BALANCE GENERAL AL") != std::string::npos ||
+        l.find("ESTADO DE GANANCIAS Y P") != std::string::npos || l.find("DESDE ") != std::string::npos)
+      continue;
+    out += l + "\n";
+  }
+  while (out.find("\n\n\n") != std::string::npos) out.replace(out.find("\n\n\n"), 3, "\n\n");
+  return out;
+}
+
+TEST_F(MoreReports, TheStatementsFromTheRootsReadAsGoldenText) {
+  post(kVouchers);
+  auto from_roots = [](const char* title) {
+    return [title](kit::ScriptedUser& user) {
+      user.on_title(title).press("C&ontinuar");
+      user.on_title("Modalidad").press("&OK");
+      user.on_title(title).press("C&ontinuar");
+    };
+  };
+  const std::string sheet =
+      without_page_headings(LedgerBooks::body(run("ZQCON55", nullptr, "", from_roots("Balance General"))));
+  EXPECT_EQ(sheet,
+            "\n"
+            "               ACTIVO\n"
+            "\n"
+            "     DISPONIBLE\n"
+            "          CAJA                                                        1,000.00\n"
+            "          BANCOS                                                        149.50\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL DISPONIBLE                                                                    1,149.50\n"
+            "\n"
+            "     DEUDORES\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL DEUDORES                                                                          0.00\n"
+            "\n"
+            "     INVENTARIOS\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL INVENTARIOS                                                                       0.00\n"
+            "\n"
+            "     PROPIEDADES PLANTA Y EQUIPO\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL PROPIEDADES PLANTA Y EQUIPO                                                       0.00\n"
+            "\n"
+            "               TOTAL ACTIVO                                                                              1,149.50\n"
+            "                                                                                      ---------------------------\n"
+            "               TOTAL CUENTAS DE ORDEN DEUDORAS                                                               0.00\n"
+            "\n"
+            "               PASIVO\n"
+            "\n"
+            "     PROVEEDORES\n"
+            "          NACIONALES                                                    400.00\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL PROVEEDORES                                                                     400.00\n"
+            "\n"
+            "     CUENTAS POR PAGAR\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL CUENTAS POR PAGAR                                                                 0.00\n"
+            "\n"
+            "     IMPUESTOS GRAVAMENES Y TASAS\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL IMPUESTOS GRAVAMENES Y TASAS                                                      0.00\n"
+            "\n"
+            "               TOTAL PASIVO                                                                                400.00\n"
+            "                                                                                      ---------------------------\n"
+            "     CAPITAL SOCIAL\n"
+            "          RESULTADO DEL PERIODO                                         749.50\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL CAPITAL SOCIAL                                                                  749.50\n"
+            "\n"
+            "               TOTAL PATRIMONIO                                                                          1,149.50\n"
+            "                                                                                      ---------------------------\n"
+            "               TOTAL CUENTAS DE ORDEN ACREEDORAS                                                             0.00\n");
+
+  const std::string income = without_page_headings(
+      LedgerBooks::body(run("ZQCON56", nullptr, "", from_roots("Estado de Ganancias y Pérdidas"))));
+  EXPECT_EQ(income,
+            "\n"
+            "               INGRESOS\n"
+            "\n"
+            "     OPERACIONALES\n"
+            "          COMERCIO AL POR MAYOR Y MENOR                               1,000.00\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL OPERACIONALES                                                                 1,000.00\n"
+            "\n"
+            "     NO OPERACIONALES\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL NO OPERACIONALES                                                                  0.00\n"
+            "\n"
+            "               TOTAL INGRESOS                                                                            1,000.00\n"
+            "                                                                                      ---------------------------\n"
+            "\n"
+            "               GASTOS\n"
+            "\n"
+            "     OPERACIONALES DE ADMINISTRACION\n"
+            "          GASTOS DE PERSONAL                                            250.50\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL OPERACIONALES DE ADMINISTRACION                                                 250.50\n"
+            "\n"
+            "               TOTAL GASTOS                                                                                250.50\n"
+            "                                                                                      ---------------------------\n"
+            "\n"
+            "               COSTOS DE VENTAS\n"
+            "\n"
+            "     COSTO DE VENTAS\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL COSTO DE VENTAS                                                                   0.00\n"
+            "\n"
+            "               TOTAL COSTOS DE VENTAS                                                                        0.00\n"
+            "                                                                                      ---------------------------\n"
+            "\n"
+            "               COSTOS DE PRODUCCION\n"
+            "\n"
+            "     MATERIA PRIMA\n"
+            "                                                  ----------------------------\n"
+            "     TOTAL MATERIA PRIMA                                                                     0.00\n"
+            "\n"
+            "               TOTAL COSTOS DE PRODUCCION                                                                    0.00\n"
+            "                                                                                      ---------------------------\n"
+            "RESULTADO DEL PERIODO                                                             749.50\n");
+}
+
 }  // namespace
 
