@@ -203,7 +203,7 @@ void ARBOLLIBAUX() {
   dlg.splitter(kSplit).between({kTree}, {kCaption, kGrid}).place(262, 8, 6, 580);
   pane.caption = dlg.say(kCaption, "Libro Auxiliar  -  [ " + common::period_text() + " ]");
   pane.caption.place(272, 8, 720, 20);
-  pane.grid = dlg.grid(kGrid).columns(movement_headings(), {86, 96, 80, 148, 50, 83, 83, 83}).right_aligned({6, 7, 8});
+  pane.grid = dlg.grid(kGrid).columns(movement_headings(), {86, 96, 76, 158, 50, 82, 82, 82}).right_aligned({6, 7, 8});
   pane.grid.place(272, 32, 720, 500);
   pane.grid.on_right_click([&pane] { print_ledger(pane); });
   // Labels and values of the totals, left to right under the grid.
