@@ -372,7 +372,7 @@ std::string range(const std::string& from, const std::string& to) {
 
 // The statement from the chart's roots: no format, "Según Plan de Cuentas",
 // the roots as the company keeps them.
-std::string from_roots(const std::string& title) {
+std::string from_roots(const std::string& title, const std::string& shot) {
   return "window title \"" + title + "\"\n"
          "  see \"Usando Formato\"\n"
          "  press \"Continuar\"\n"
@@ -380,7 +380,7 @@ std::string from_roots(const std::string& title) {
          "  png \"" + png("modalidad.png") + "\"\n"
          "  press \"OK\"\n"
          "window title \"" + title + "\"\n"
-         "  png \"" + png("raices_" + std::string(title.substr(0, 7)) + ".png") + "\"\n"
+         "  png \"" + png(shot) + "\"\n"
          "  check-layout\n"
          "  press \"Continuar\"\n";
 }
@@ -481,23 +481,27 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
   folder.write("CierPto1.ZQ", "LPARMIMPNR := \"Oficina\"\r\n");
   const long long cash_opening = opening_of(folder, "1.1.05.05", "01");
 
-  const std::string reports = "  menu \"Módulos/Contabilidad/Informes/";
-  auto r = options_session(
-      folder, true,
-      {{"  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n",
-        "window PACONTABIL\n"
-        "  press \"Sel/Des todos\"\n"
-        "  press \"Contabilizar\"\n"
-        "window MSGINFO\n"
-        "  see \"Asientos contabilizados: 3\"\n"
-        "  press \"Aceptar\"\n"},
-       {reports + "Diario general\"\n", to_file("diario.txt") + previewed_and_saved(folder, "diario.txt"), "diario.txt"},
-       {reports + "Libro auxiliar\"\n",
-        "window LEER_DATOS\n"
-        "  see \"Digite Criterios\"\n"
-        "  press \"Continuar\"\n" +
-            to_file("auxiliar.txt") + range("1.1.05.05", "=") + previewed_and_saved(folder, "auxiliar.txt"),
-        "auxiliar.txt"}});
+  // A report of the menu: the windows it opens before the output choice,
+  // the file, the range, and its preview.
+  auto book = [&folder](const std::string& item, const std::string& asks, const std::string& file,
+                        const std::string& range_steps = "") -> Option {
+    return {"  menu \"Módulos/Contabilidad/Informes/" + item + "\"\n",
+            asks + to_file(file) + range_steps + previewed_and_saved(folder, file), file};
+  };
+  auto r = options_session(folder, true,
+                           {{"  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n",
+                             "window PACONTABIL\n"
+                             "  press \"Sel/Des todos\"\n"
+                             "  press \"Contabilizar\"\n"
+                             "window MSGINFO\n"
+                             "  see \"Asientos contabilizados: 3\"\n"
+                             "  press \"Aceptar\"\n"},
+                            book("Diario general", "", "diario.txt"),
+                            book("Libro auxiliar",
+                                 "window LEER_DATOS\n"
+                                 "  see \"Digite Criterios\"\n"
+                                 "  press \"Continuar\"\n",
+                                 "auxiliar.txt", range("1.1.05.05", "="))});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
   const struct {
@@ -506,20 +510,15 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
   } trials[] = {{"1.", "balance1.txt"}, {"1.1.", "balance11.txt"}, {"1.1.05.", "balance1105.txt"},
                 {"1.1.05.05", "balance110505.txt"}};
   std::vector<Option> trial_options;
-  for (const auto& t : trials)
-    trial_options.push_back(
-        {reports + "Balance de comprobación\"\n", to_file(t.file) + range(t.from, "") + previewed_and_saved(folder, t.file),
-         t.file});
+  for (const auto& t : trials) trial_options.push_back(book("Balance de comprobación", "", t.file, range(t.from, "")));
   r = options_session(folder, false, trial_options);
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
   r = options_session(
       folder, false,
-      {{reports + "Balance general\"\n",
-        from_roots("Balance General") + to_file("general.txt") + previewed_and_saved(folder, "general.txt"), "general.txt"},
-       {reports + "Ganancias y pérdidas\"\n", from_roots("Estado de Ganancias y Pérdidas") +
-                                                    to_file("resultados.txt") + previewed_and_saved(folder, "resultados.txt"),
-        "resultados.txt"},
+      {book("Balance general", from_roots("Balance General", "raices_balance.png"), "general.txt"),
+       book("Ganancias y pérdidas", from_roots("Estado de Ganancias y Pérdidas", "raices_resultados.png"),
+            "resultados.txt"),
        // The chart window shows the cash account's rows and closes where
        // the ledger closes.
        {"  press \"Cambio de Período\"\n"
