@@ -47,9 +47,10 @@ int GridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(headings.size());
 }
 namespace {
+// Right for the columns of figures; the view's own alignment for the rest.
 QVariant alignment(const std::vector<int>& right_columns, int column) {
-  const bool right = std::find(right_columns.begin(), right_columns.end(), column) != right_columns.end();
-  return QVariant::fromValue(Qt::Alignment(right ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter));
+  if (std::find(right_columns.begin(), right_columns.end(), column) == right_columns.end()) return QVariant();
+  return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
 }
 }  // namespace
 
