@@ -2,16 +2,10 @@
 
 namespace dbf {
 
-namespace {
-FaultInjection* installed = nullptr;
-}  // namespace
-
 FaultInjection* FaultInjection::install(FaultInjection* f) {
-  FaultInjection* before = installed;
-  installed = f;
+  FaultInjection* before = installed_;
+  installed_ = f;
   return before;
 }
-
-FaultInjection* fault_injection() { return installed; }
 
 }  // namespace dbf

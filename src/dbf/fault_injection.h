@@ -2,7 +2,8 @@
 // test makes a write fail as a full disk would, tears it as a power cut
 // may, or has the process stop or another process act. The engine asks
 // fault_injection() at those points; the program installs nothing, so it
-// is always nullptr there and each point costs one test of a pointer.
+// is always nullptr there and each point costs one load and test of a
+// pointer, inline (some points sit in the engine's hottest loops).
 //
 // Only a subclass can install itself (a test's, tests/engine_faults.h),
 // so no production path can set or call one.
@@ -43,9 +44,13 @@ class FaultInjection {
   FaultInjection() = default;
   // Makes `f` the injection in force (nullptr: none); returns the one before.
   static FaultInjection* install(FaultInjection* f);
+
+ private:
+  static inline FaultInjection* installed_ = nullptr;
+  friend FaultInjection* fault_injection();
 };
 
 // The injection in force; nullptr in the program.
-FaultInjection* fault_injection();
+inline FaultInjection* fault_injection() { return FaultInjection::installed_; }
 
 }  // namespace dbf

@@ -16,11 +16,6 @@ void RecordWriteBack::change_memo(int field, std::string text) {
   dirty_ = true;
 }
 
-const std::string* RecordWriteBack::pending_memo(int field) const {
-  auto pm = pending_memos_.find(field);
-  return pm == pending_memos_.end() ? nullptr : &pm->second;
-}
-
 void RecordWriteBack::drop() {
   a_.image_ = a_.orig_;
   pending_memos_.clear();

@@ -38,7 +38,13 @@ class RecordWriteBack {
   // A memo field's new text, written (before the record) at the flush.
   void change_memo(int field, std::string text);
   // The text memo field `field` is to be written with; nullptr when none.
-  const std::string* pending_memo(int field) const;
+  // Asked at every field read: inline, and most records have no memo
+  // change, so the map is searched only when it holds one.
+  const std::string* pending_memo(int field) const {
+    if (pending_memos_.empty()) return nullptr;
+    auto pm = pending_memos_.find(field);
+    return pm == pending_memos_.end() ? nullptr : &pm->second;
+  }
   // Whether the current record has changes not yet written.
   bool dirty() const { return dirty_; }
 

@@ -108,8 +108,7 @@ void WorkArea::stand_on(uint32_t r) {
   image_pending_ = true;
 }
 
-void WorkArea::ensure_image() {
-  if (!image_pending_) return;
+void WorkArea::read_pending_image() {
   image_pending_ = false;
   if (!table_->read_record(recno_, image_)) {
     load_phantom();

@@ -196,7 +196,12 @@ class WorkArea {
   // needed (ensure_image), so a seek or skip that nobody asks about the
   // contents of reads no record.
   void stand_on(uint32_t recno);
-  void ensure_image();
+  // Inline: asked at every field read, and the record is most often read
+  // already.
+  void ensure_image() {
+    if (image_pending_) read_pending_image();
+  }
+  void read_pending_image();
   bool shown_in(const Order& o);
   void flush() { writes_.flush(); }
   bool take_back(uint32_t n) { return writes_.take_back(n); }
