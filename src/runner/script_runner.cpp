@@ -374,6 +374,11 @@ std::string script_cache_key(const std::string& name) {
   return key;
 }
 
+bool script_cancelled() {
+  const Value v = xb::get_var("LCANCSELE");
+  return v.is_logical() && v.l();
+}
+
 void forget_cached_script(const std::string& name) {
   const std::string cache = "V" + script_cache_key(name);
   if (xb::var_exists(cache)) xb::set_var(cache, Value());

@@ -60,6 +60,11 @@ std::string script_cache_key(const std::string& name);
 // that its next run reads it afresh.
 void forget_cached_script(const std::string& name);
 
+// Whether the script that just ran said its user gave up, by leaving
+// LCANCSELE true, as company scripts do. C++ routines answer that in their
+// return value; this is read only right after a script ran.
+[[nodiscard]] bool script_cancelled();
+
 // An observer of the lines a script prints (tests, transcripts). Returns
 // the previous sink.
 using ScriptSink = std::function<void(const std::string& line)>;

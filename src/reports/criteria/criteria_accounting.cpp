@@ -16,10 +16,13 @@ using xb::Value;
 
 namespace {
 
-void run_fresh_script(const std::string& name) {
-  runner::forget_cached_script(name);
+// A company's criteria script; true when it let the report go on (its
+// answer is in the flags it leaves, read right after it ran).
+bool criteria_script(const std::string& name, bool fresh) {
+  if (fresh) runner::forget_cached_script(name);
   runner::EJECUTAR(name);
-  runner::forget_cached_script(name);
+  if (fresh) runner::forget_cached_script(name);
+  return !runner::script_cancelled() && !flag("SALIR");
 }
 
 double number_of_text(const char* var) {
@@ -51,23 +54,24 @@ std::string pair_clause(const std::string& first_var, const std::string& second_
   return clauses;
 }
 
-void period_range() {
+bool period_range() {
   ensure_public("XPER_INI", Value::integer(0));
   ensure_public("XPER_FIN", Value::integer(last_period()));
   for (;;) {
     if (!prompt("Rango de Períodos", {{"Desde:  ", {"XPER_INI,@K 99"}, ""}, {"Hasta:  ", {"XPER_FIN,@K 99"}, ""}}))
-      return;
+      return false;
     if (number("XPER_INI") >= 0) break;
     kit::msg_alert("Períodos incorrectos", "Atención.....");
   }
   set("XPERIODO", xb::get_var("XPER_INI"));
+  return true;
 }
 
-void certificate() {
+bool certificate() {
   const int order = choose("Ordenar por:", {" Directorio ", " Contable   "});
   if (order == 0) {
     set_flag("SALIR", true);
-    return;
+    return false;
   }
   set_flag("WDIR", order == 1);
   ensure_public("XPER_INI", Value::str("00"));
@@ -90,12 +94,13 @@ void certificate() {
                            76, 7, 6);
     if (!ok) {
       set_flag("SALIR", true);
-      return;
+      return false;
     }
     if (number_of_text("XPER_INI") >= 0) break;
     ui::set_status_text("Períodos incorrectos");
   }
   build_certificate_filter();
+  return true;
 }
 
 }  // namespace
@@ -109,34 +114,28 @@ void build_certificate_filter() {
   set_text("CONDIC3", ".T.");
 }
 
-void LAG_APL_CON() {
+bool LAG_APL_CON() {
   const std::string a = area();
-  if (a == "COB" || a == "PAG") {
-    CRITCOBPAG1();
-    return;
-  }
+  if (a == "COB" || a == "PAG") return CRITCOBPAG1();
   switch (const int opt = option()) {
     case 1: case 5: case 6: case 11:
       set_flag("ZQ_RANGO", false);
       set_text("SUBTITULO", "");
       set_text("SUBTIT2", "");
       if (opt != 1) set_text("TITULO", "");
-      if (opt == 1 && !flag("USAR_ARC")) run_fresh_script("ZQcrit");
-      break;
+      if (opt == 1 && !flag("USAR_ARC")) return criteria_script("ZQcrit", true);
+      return true;
     case 2: case 8:
-      period_range();
-      break;
+      return period_range();
     case 9:
       set_flag("RGO_FECHA", true);
       set_text("MAXIMO", std::string(1, '\xFE'));
       set_text("SUBTIT2", "");
-      runner::EJECUTAR("ZQcon59f");
-      break;
+      return criteria_script("ZQcon59f", false);
     case 12: case 13:
-      certificate();
-      break;
+      return certificate();
     default:
-      break;
+      return true;
   }
 }
 

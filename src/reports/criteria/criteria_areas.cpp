@@ -19,11 +19,11 @@ void go_top() {
   if (dbf::WorkArea* wa = dbf::workareas().current()) wa->go_top();
 }
 
-void directory_criteria() {
+bool directory_criteria() {
   const int sort = choose("Clasificado por:", {" Nombre ", " Cuenta "});
   if (sort == 0) {
     set_flag("SALIR", true);
-    return;
+    return false;
   }
   if (sort == 2) {
     set_text("OBJETOS", "claves");
@@ -38,10 +38,10 @@ void directory_criteria() {
   }
   set_text("CONDIC1", xb::alltrim_text(text("CONDIC1").empty() ? std::string(".T.") : text("CONDIC1")) + ".AND." +
                           user_criterion());
-  ZQRESDET();
+  return ZQRESDET();
 }
 
-void bank_criteria() {
+bool bank_criteria() {
   switch (option()) {
     case 4:
       set_flag("ZQ_RANGO", false);
@@ -54,7 +54,7 @@ void bank_criteria() {
       ensure_public("XCODIGO", Value::str(std::string(20, ' ')));
       if (!prompt("Informe Movim. de Tesorería",
                   {{"Tipo    ", {"XTIPO"}, ""}, {"Número    ", {"XNUMERO"}, ""}, {"Código    ", {"XCODIGO"}, "G1"}}))
-        return;
+        return false;
       std::string c = text("CRITERIO");
       for (auto [var, field] : {std::pair{"XTIPO", "MTIPO"}, {"XNUMERO", "NUMERO"}, {"XCODIGO", "CODIGO"}})
         if (const std::string v = xb::alltrim_text(text(var)); !v.empty())
@@ -65,7 +65,7 @@ void bank_criteria() {
     case 6: {
       ensure_public("XCONCEPTO", Value::str(std::string(30, ' ')));
       if (!prompt("Digite concepto - Informe de Tesorería por conceptos", {{"Concepto    ", {"XCONCEPTO"}, ""}}))
-        return;
+        return false;
       std::string c = text("CRITERIO");
       const std::string words = xb::upper_text(xb::alltrim_text(text("XCONCEPTO")));
       set_text("XCONCEPTO", words);
@@ -81,9 +81,10 @@ void bank_criteria() {
     default:
       break;
   }
+  return true;
 }
 
-void price_list() {
+bool price_list() {
   if (option_flag("lNoCrit2")) {
     set_option("lNoCrit2", Value::logical(false));
   } else {
@@ -91,11 +92,11 @@ void price_list() {
     CriteriaForm f("Lista de Precios");
     f.field("Modalidad del precio (A,B,C o D) :", "MODALIDAD", "@K! A");
     for (;;) {
-      if (!f.run()) return;
+      if (!f.run()) return false;
       if (std::string(" ABCD").find(text("MODALIDAD")) != std::string::npos) break;
     }
   }
-  ZQCLANUM();
+  return ZQCLANUM();
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ int ZQFECDOC() {
   return sort;
 }
 
-void ZQCLANUM() {
+bool ZQCLANUM() {
   const int opt = option();
   Value sort = Value::num(1), detail = Value::num(1), stock = Value::num(1), kind = Value::num(1);
   if (option_flag("lNoClaNum")) {
@@ -144,7 +145,7 @@ void ZQCLANUM() {
       f.radio("Existencia:", {"Con Existencia", "Sin Existencia"}, &stock);
       if (!flag("MINIMAS")) f.radio("Tipo:", {"Exist. mínimas", "Caducidad"}, &kind);
     }
-    if (!f.run()) return;
+    if (!f.run()) return false;
   }
   set_flag("WRESDFA", detail.n() == 2);
   if (sort.n() == 1) {
@@ -160,59 +161,61 @@ void ZQCLANUM() {
     set_flag("SI_TOTALD", false);
   }
   set_flag("CON_EXIS", stock.n() == 1);
-  if (opt != 5 || flag("MINIMAS")) return;
+  if (opt != 5 || flag("MINIMAS")) return true;
   if (kind.n() == 1) {
     set_flag("MINIMAS", true);
     set_text("TITULO", "RESUMEN DE EXISTENCIAS MINIMAS");
-    return;
+    return true;
   }
   ensure_public("FECHA_INI", working_date());
   ensure_public("FECHA_FIN", working_date());
   if (!prompt("Rango Fechas Caducidad - Inventarios", {{"Desde:  ", {"FECHA_INI"}, ""}, {"Hasta:  ", {"FECHA_FIN"}, ""}}))
-    return;
+    return false;
   const std::string filter = "CADUCA >= FECHA_INI .AND. CADUCA <= FECHA_FIN";
   if (dbf::WorkArea* wa = dbf::workareas().current()) wa->set_filter(xb::compile_block(filter), filter);
   go_top();
+  return true;
 }
 
-void ZQRESDET() {
+bool ZQRESDET() {
   std::vector<std::string> items{" Resumen   ", " Detallado "};
   if (area() == "DIR") items.push_back(" Etiquetas ");
   const int level = choose("Nivel detalle", items);
   if (level == 0) {
     set_flag("SALIR", true);
-    return;
+    return false;
   }
   set_flag("RESUMEN", level == 1);
   set_flag("ETIQUETAS", level == 3);
   if (level == 1) {
     set_flag("POR_IMP", true);
     set_number("ANCHO", 78);
-    return;
+    return true;
   }
-  if (level != 3) return;
+  if (level != 3) return true;
   set_number("ANCHO", 80);
   ensure_public("COPIAS", Value::integer(1));
   ensure_public("LIN_ENCABEZADO", Value::str(std::string(40, ' ')));
   if (!prompt("Datos para Etiquetas", {{"Copias:     ", {"COPIAS,9999;COPIAS > 0"}, ""}, {"Encabezado: ", {"LIN_ENCABEZADO"}, ""}}, 55)) {
     set_flag("SALIR", true);
-    return;
+    return false;
   }
   const int rows = choose("No. de Filas:", {"Una fila", "Dos filas"});
   set_flag("DOS_FILAS", rows == 2);
+  return true;
 }
 
-void LAG_APL_DIR() { directory_criteria(); }
-void LAG_APL_BAN() { bank_criteria(); }
+bool LAG_APL_DIR() { return directory_criteria(); }
+bool LAG_APL_BAN() { return bank_criteria(); }
 
-void LAG_APL_INV() {
+bool LAG_APL_INV() {
   switch (option()) {
-    case 1: case 3: case 5: case 6: case 7: case 9: case 12: ZQCLANUM(); break;
-    case 2: price_list(); break;
+    case 1: case 3: case 5: case 6: case 7: case 9: case 12: return ZQCLANUM();
+    case 2: return price_list();
     case 4:
-      if (xb::alltrim_text(text("TITULO")) != "LISTADO DE MOVIMIENTOS PENDIENTES") inventory_movement_criteria();
-      break;
-    default: break;
+      if (xb::alltrim_text(text("TITULO")) == "LISTADO DE MOVIMIENTOS PENDIENTES") return true;
+      return inventory_movement_criteria();
+    default: return true;
   }
 }
 

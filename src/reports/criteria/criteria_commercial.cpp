@@ -24,31 +24,32 @@ bool trimmed_value(const std::string& var) {
 }
 
 // The returns listing: sort, then account, type and item filters.
-void returns_criteria(const char* account_label, const char* type_label, const char* item_label, int width) {
+bool returns_criteria(const char* account_label, const char* type_label, const char* item_label, int width) {
   const int sort = ZQFECDOC();
-  if (sort == 0) return;
+  if (sort == 0) return false;
   for (const char* v : {"MPROVCLI"}) ensure_public(v, Value::str(std::string(5, ' ')));
   ensure_public("MTIPO", Value::str(std::string(2, ' ')));
   ensure_public("MNO_PARTE", Value::str(std::string(15, ' ')));
   std::vector<PromptRow> rows{{account_label, {"MPROVCLI"}, "G3"}};
   if (sort != 2) rows.push_back({type_label, {"MTIPO,@K !!"}, ""});
   if (sort != 3) rows.push_back({item_label, {"MNO_PARTE"}, "G2"});
-  if (!prompt("Criterio", rows, width)) return;
+  if (!prompt("Criterio", rows, width)) return false;
   std::string c = text("CRITERIO");
   if (trimmed_value("MPROVCLI")) c += " .AND. PROV_CLI=MPROVCLI ";
   if (sort != 2 && trimmed_value("MTIPO")) c += " .AND. TIPO=MTIPO ";
   if (sort != 3 && trimmed_value("MNO_PARTE")) c += " .AND. NO_PARTE=MNO_PARTE ";
   set_text("CRITERIO", c + ".AND." + user_criterion());
+  return true;
 }
 
-void salespeople() {
-  if (option_flag("lNoCrit")) return;
+bool salespeople() {
+  if (option_flag("lNoCrit")) return true;
   Value dept = Value::num(1), sort = Value::num(1), level = Value::num(1);
   CriteriaForm f("Vendedores\\Dptos.Compra");
   f.radio("Departamento:", {"Vendedores", "Dptos.Compra"}, &dept);
   f.radio("Clasificado por:", {"Dirección", "Comisiones"}, &sort, 1, 1);
   f.radio("Nivel Detalle:", {"Resumido", "Detallado"}, &level);
-  if (!f.run()) return;
+  if (!f.run()) return false;
   const bool sales = dept.n() == 1;
   const std::string kind = sales ? "V" : "D";
   set_flag("VENTAS", sales);
@@ -66,21 +67,22 @@ void salespeople() {
     set_text("TITULO", " Listado de Comisiones por Departamento");
     set_flag("POR_IMP", false);
     set_flag("RESUMEN", false);
-    return;
+    return true;
   }
   const bool summary = level.n() == 1;
   set_flag("RESUMEN", summary);
   set_flag("POR_IMP", summary);
   set_number("ANCHO", summary ? 78 : 130);
+  return true;
 }
 
-void delivery_notes() {
+bool delivery_notes() {
   Value level = Value::num(1), sort = Value::num(1), which = Value::num(1);
   CriteriaForm f("Remis. de Mercanc. ");
   f.radio("Nivel:", {"Detallado", "Sumarizado"}, &level);
   f.radio("Clasificado por:", {"Número", "Cliente", "Orden Producc."}, &sort);
   f.radio("Criterio:", {"Todos", "Facturados", "No Facturados"}, &which);
-  if (!f.run()) return;
+  if (!f.run()) return false;
   set_flag("SUMAR", level.n() == 2);
   if (which.n() == 1) set_flag("RESUMEN", true);
   if (which.n() == 2) set_flag("RESUMEN", false);
@@ -107,11 +109,12 @@ void delivery_notes() {
   append_text("CONDICION", ".AND." + user_criterion());
   if (which.n() == 2) set_text("CRITERIO", text("CRITERIO") + " .AND. !EMPTY(FACTURA)");
   if (which.n() == 3) set_text("CRITERIO", text("CRITERIO") + " .AND. EMPTY(FACTURA)");
+  return true;
 }
 
 }  // namespace
 
-void CRITGES1() {
+bool CRITGES1() {
   const int opt = option();
   const bool sales = opt == 5;
   Value level = Value::num(1), sort = Value::num(1);
@@ -132,7 +135,7 @@ void CRITGES1() {
   f.field("", "N2");
   f.lookup("MPROVCLI", "G3");
   f.lookup("MDPTO", "G3");
-  if (!f.run()) return;
+  if (!f.run()) return false;
   set_flag("SUMAR", level.n() == 2);
   const bool by_date = sort.n() == 1;
   if (xb::get_var("AREA").is_str() && xb::eval("SELECT(AREA)").n() > 0) xb::eval("DBSELECTAREA(AREA)");
@@ -161,16 +164,17 @@ void CRITGES1() {
   if (const std::string n = xb::alltrim_text(text("N1")); !n.empty()) c += bound_clause("NUMERO", ">=", "CRI_NUM1", Value::str(n));
   if (const std::string n = xb::alltrim_text(text("N2")); !n.empty()) c += bound_clause("NUMERO", "<=", "CRI_NUM2", Value::str(n));
   set_text("CRITERIO", c);
+  return true;
 }
 
-void CRITGES2() {
-  if (option_flag("lNoCrit")) return;
+bool CRITGES2() {
+  if (option_flag("lNoCrit")) return true;
   const bool sales = option() == 2;
   Value which = Value::num(3), kind = Value::num(2);
   CriteriaForm f(sales ? "Pedidos de Venta" : "Pedidos de Compra");
   f.radio("Pedidos:", {"&Satisfechos", "&No Satisfechos", "&Todos"}, &which);
   f.radio("Tipo:", {"&Original", "&Remanente"}, &kind);
-  if (!f.run()) return;
+  if (!f.run()) return false;
   if (which.n() != 3) {
     // The orders that still have open quantities, as "|TIPO+NUMERO|".
     std::string open = "|";
@@ -192,25 +196,23 @@ void CRITGES2() {
     set_number("OPCION", option() + 2);
     set_flag("SUMAR", false);
   }
+  return true;
 }
 
-void LAG_APL_GES() {
+bool LAG_APL_GES() {
   const int opt = option();
-  if (number("N_MENU") == 4 && flag("DEVO")) {
-    returns_criteria("Prov/Cliente", "Tipo", "Artículo", 26);
-    return;
-  }
+  if (number("N_MENU") == 4 && flag("DEVO")) return returns_criteria("Prov/Cliente", "Tipo", "Artículo", 26);
   switch (opt) {
-    case 1: salespeople(); break;
-    case 2: case 3: CRITGES2(); break;
-    case 4: case 5: CRITGES1(); break;
-    case 6: delivery_notes(); break;
-    case 8: ZQFECDOC(); break;
-    default: break;
+    case 1: return salespeople();
+    case 2: case 3: return CRITGES2();
+    case 4: case 5: return CRITGES1();
+    case 6: return delivery_notes();
+    case 8: return ZQFECDOC() != 0;
+    default: return true;
   }
 }
 
 // The stock movements listing shares the returns' filters.
-void inventory_movement_criteria() { returns_criteria("Cuenta    ", "Tipo      ", "Artículo  ", 0); }
+bool inventory_movement_criteria() { return returns_criteria("Cuenta    ", "Tipo      ", "Artículo  ", 0); }
 
 }  // namespace reports

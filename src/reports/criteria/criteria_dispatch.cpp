@@ -1,17 +1,25 @@
 #include "reports/criteria/criteria.h"
 #include "reports/criteria/report_vars.h"
+#include "runner/script_runner.h"
 
 namespace reports {
 
-void ZQCRIT() {
-  if (esc_waiting() || flag("LCANCSELE") || option_flag("lNoCrit")) return;
+bool ask_criteria() {
+  if (option_flag("lNoCrit")) return true;
+  if (esc_waiting()) return false;
   const std::string a = area();
-  if (a == "CON" || a == "COB" || a == "PAG") LAG_APL_CON();
-  else if (a == "GES") LAG_APL_GES();
-  else if (a == "DIR") LAG_APL_DIR();
-  else if (a == "BAN") LAG_APL_BAN();
-  else if (a == "INV") LAG_APL_INV();
-  if (!flag("SALIR")) set_flag("SALIR", esc_waiting() || flag("LCANCSELE"));
+  bool goes_on = true;
+  if (a == "CON" || a == "COB" || a == "PAG") goes_on = LAG_APL_CON();
+  else if (a == "GES") goes_on = LAG_APL_GES();
+  else if (a == "DIR") goes_on = LAG_APL_DIR();
+  else if (a == "BAN") goes_on = LAG_APL_BAN();
+  else if (a == "INV") goes_on = LAG_APL_INV();
+  return goes_on && !esc_waiting();
+}
+
+void ZQCRIT() {
+  if (esc_waiting() || runner::script_cancelled() || option_flag("lNoCrit")) return;
+  if (!ask_criteria()) set_flag("SALIR", true);
 }
 
 }  // namespace reports

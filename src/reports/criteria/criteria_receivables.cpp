@@ -111,7 +111,7 @@ bool pending_movements_listing() { return xb::alltrim_text(text("TITULO")) == kP
 
 // ---- The dialogs ------------------------------------------------------------
 
-void ageing() {
+bool ageing() {
   Value level = Value::num(1);
   ensure_ageing_days();
   CriteriaForm f("Análisis de Vencimientos");
@@ -124,20 +124,22 @@ void ageing() {
     else f.field_beside("Hasta:", name, "@K 9999");
   }
   f.radio("Nivel:", {"Resumido", "Detallado"}, &level);
-  if (!f.run()) return;
+  if (!f.run()) return false;
   set_flag("WRESUMEN", level.n() == 1);
   select_movements();
+  return true;
 }
 
-void cut_off_date() {
+bool cut_off_date() {
   ensure_public("XFECHA", working_date());
   CriteriaForm f("Fecha Tope");
   f.field("Fecha Tope:", "XFECHA");
-  if (!f.run()) return;
+  if (!f.run()) return false;
   apply_cut_off();
+  return true;
 }
 
-void statements() {
+bool statements() {
   Value sort = Value::num(1), level = Value::num(1);
   ensure_statement_dates();
   CriteriaForm f(std::string("Estados de Cuentas por ") + (receivables() ? "Cobrar" : "Pagar"));
@@ -145,12 +147,13 @@ void statements() {
   f.radio("Nivel:", {"&Resumido", "&Detallado"}, &level);
   f.field("Inicial:", "FECHA1", {}, 1, 1);
   f.field("Final:", "FECHA2", {}, 1, 1);
-  if (!f.run()) return;
+  if (!f.run()) return false;
   apply_statements(sort.n() == 1, level.n() == 1);
+  return true;
 }
 
-void movements() {
-  if (pending_movements_listing()) return;
+bool movements() {
+  if (pending_movements_listing()) return true;
   Value sort = Value::num(1);
   ensure_movement_values();
   CriteriaForm f("Listado Movimientos");
@@ -158,8 +161,9 @@ void movements() {
   f.field("Vencimientos entre:  Inicial:", "FECHA1");
   f.field("Final:", "FECHA2");
   f.field("Tipo:", "XTIPO", "@!", 1, 2);
-  if (!f.run()) return;
+  if (!f.run()) return false;
   apply_movements(sort.n() == 1);
+  return true;
 }
 
 // ---- The text prompts of the old screens ---------------------------------
@@ -174,48 +178,54 @@ int choose_or_leave(const std::string& title, const std::vector<std::string>& it
 // " Resumen   " / " Detallado ": 1 or 2, 0 when left.
 int summary_choice() { return choose_or_leave("Nivel detalle", {" Resumen   ", " Detallado "}); }
 
-void ageing_prompt() {
+bool ageing_prompt() {
   ensure_ageing_days();
   std::vector<PromptRow> rows;
   for (int i = 1; i < 13; i += 2)
     rows.push_back({"Desde - Hasta (días):", {day_var(i) + ",@K 9999", day_var(i + 1) + ",@K 9999"}, ""});
   rows.push_back({"Más de (días):", {day_var(13) + ",@K 9999"}, ""});
-  if (!prompt("Análisis de Vencimientos", rows)) return;
+  if (!prompt("Análisis de Vencimientos", rows)) return false;
   const int level = summary_choice();
-  if (level == 0) return;
+  if (level == 0) return false;
   set_flag("WRESUMEN", level == 1);
   select_movements();
+  return true;
 }
 
-void cut_off_prompt() {
+bool cut_off_prompt() {
   ensure_public("XFECHA", working_date());
-  if (prompt("Fecha Tope", {{"Fecha tope : ", {"XFECHA"}, ""}})) apply_cut_off();
+  if (!prompt("Fecha Tope", {{"Fecha tope : ", {"XFECHA"}, ""}})) return false;
+  apply_cut_off();
+  return true;
 }
 
-void statements_prompt() {
+bool statements_prompt() {
   const int sort = choose_or_leave("Clasificado por:", {" Fecha  ", " Número "});
-  if (sort == 0) return;
+  if (sort == 0) return false;
   ensure_statement_dates();
   if (sort == 1) {
     const std::string title = std::string("Estados de Cuentas por ") + (receivables() ? "Cobrar" : "Pagar");
-    if (!prompt(title, {{"Fecha inicial:", {"FECHA1"}, ""}, {"Fecha final:", {"FECHA2"}, ""}})) return;
+    if (!prompt(title, {{"Fecha inicial:", {"FECHA1"}, ""}, {"Fecha final:", {"FECHA2"}, ""}})) return false;
     apply_statements(true, false);
-    return;
+    return true;
   }
   const int level = summary_choice();
-  if (level != 0) apply_statements(false, level == 1);
+  if (level == 0) return false;
+  apply_statements(false, level == 1);
+  return true;
 }
 
-void movements_prompt() {
-  if (pending_movements_listing()) return;
+bool movements_prompt() {
+  if (pending_movements_listing()) return true;
   const int sort = choose_or_leave("Clasificado por:", {" Fecha de emisión           ", " Cuenta, tipo y vencimiento "});
-  if (sort == 0) return;
+  if (sort == 0) return false;
   ensure_movement_values();
   if (sort == 2 && !prompt("Listado Movimientos", {{"Vencimientos desde:", {"FECHA1"}, ""},
                                                    {"Vencimientos hasta:", {"FECHA2"}, ""},
                                                    {"Tipos:", {"XTIPO,@!"}, ""}}))
-    return;
+    return false;
   apply_movements(sort == 1);
+  return true;
 }
 
 // The option's criteria, unless the launcher asked for none this once.
@@ -227,27 +237,27 @@ bool criteria_skipped() {
 
 }  // namespace
 
-void CRITCOBPAG1() {
-  if (criteria_skipped()) return;
+bool CRITCOBPAG1() {
+  if (criteria_skipped()) return true;
   switch (option()) {
-    case 1: ZQRESDET(); break;
-    case 2: ageing(); break;
-    case 3: cut_off_date(); break;
-    case 4: statements(); break;
-    case 5: movements(); break;
-    default: break;
+    case 1: return ZQRESDET();
+    case 2: return ageing();
+    case 3: return cut_off_date();
+    case 4: return statements();
+    case 5: return movements();
+    default: return true;
   }
 }
 
-void LAG_APL_COB() {
-  if (criteria_skipped()) return;
+bool LAG_APL_COB() {
+  if (criteria_skipped()) return true;
   switch (option()) {
-    case 1: ZQRESDET(); break;
-    case 2: ageing_prompt(); break;
-    case 3: cut_off_prompt(); break;
-    case 4: statements_prompt(); break;
-    case 5: movements_prompt(); break;
-    default: break;
+    case 1: return ZQRESDET();
+    case 2: return ageing_prompt();
+    case 3: return cut_off_prompt();
+    case 4: return statements_prompt();
+    case 5: return movements_prompt();
+    default: return true;
   }
 }
 

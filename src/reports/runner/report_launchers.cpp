@@ -39,7 +39,7 @@ void launch(const char* report_key, bool direct_only) {
 }
 
 void show_result() {
-  if (flag("LCANCSELE")) return;
+  if (runner::script_cancelled()) return;
   if (xb::function_exists("PRINTLEAME")) xb::call_function("PRINTLEAME", {xb::get_var("B_TXT")});
   else common::EDITAR();
 }
@@ -49,7 +49,7 @@ void show_result() {
 void NEWINF1() {
   launch("ENTRG", false);
   show_result();
-  if (flag("LCANCSELE")) return;
+  if (runner::script_cancelled()) return;
   runner::forget_cached_script("zqEntrg2");
   runner::EJECUTAR("zqEntrg2");
 }

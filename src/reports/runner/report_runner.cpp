@@ -222,10 +222,14 @@ void ZQCUERPO() {
   } else {
     runner::EJECUTAR("ZQINFOR");
   }
-  set_flag("SALIR", esc_waiting() || flag("LCANCSELE"));
+  // The output script says in LCANCSELE whether the user gave up.
+  set_flag("SALIR", esc_waiting() || runner::script_cancelled());
   set_flag("ZQ_RANGO", true);
-  ZQCRIT();
   if (flag("SALIR")) return;
+  if (!ask_criteria()) {
+    set_flag("SALIR", true);
+    return;
+  }
   if (option_flag("lNoCrit")) {
     set_option("lNoCrit", Value::logical(false));
     set_flag("SALIR", true);

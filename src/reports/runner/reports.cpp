@@ -27,6 +27,12 @@ Value none(void (*fn)()) {
   return Value();
 }
 
+// A criteria step by name: scripts read its answer in SALIR or LCANCSELE.
+Value step(bool (*fn)()) {
+  (void)fn();
+  return Value();
+}
+
 // VALMAYOR(lower, upper): the upper value to keep ("=" becomes the lower
 // one), or .F. when the pair is refused.
 Value valmayor(Args& a) {
@@ -56,18 +62,18 @@ void init_reports() {
       {"NEWINF1", [](Args&) { return none(NEWINF1); }},
       {"NEWINF2", [](Args&) { return none(NEWINF2); }},
       {"ZQCRIT", [](Args&) { return none(ZQCRIT); }},
-      {"LAG_APL_CON", [](Args&) { return none(LAG_APL_CON); }},
-      {"LAG_APL_GES", [](Args&) { return none(LAG_APL_GES); }},
-      {"LAG_APL_DIR", [](Args&) { return none(LAG_APL_DIR); }},
-      {"LAG_APL_BAN", [](Args&) { return none(LAG_APL_BAN); }},
-      {"LAG_APL_INV", [](Args&) { return none(LAG_APL_INV); }},
-      {"LAG_APL_COB", [](Args&) { return none(LAG_APL_COB); }},
-      {"CRITGES1", [](Args&) { return none(CRITGES1); }},
-      {"CRITGES2", [](Args&) { return none(CRITGES2); }},
-      {"CRITCOBPAG1", [](Args&) { return none(CRITCOBPAG1); }},
+      {"LAG_APL_CON", [](Args&) { return step(LAG_APL_CON); }},
+      {"LAG_APL_GES", [](Args&) { return step(LAG_APL_GES); }},
+      {"LAG_APL_DIR", [](Args&) { return step(LAG_APL_DIR); }},
+      {"LAG_APL_BAN", [](Args&) { return step(LAG_APL_BAN); }},
+      {"LAG_APL_INV", [](Args&) { return step(LAG_APL_INV); }},
+      {"LAG_APL_COB", [](Args&) { return step(LAG_APL_COB); }},
+      {"CRITGES1", [](Args&) { return step(CRITGES1); }},
+      {"CRITGES2", [](Args&) { return step(CRITGES2); }},
+      {"CRITCOBPAG1", [](Args&) { return step(CRITCOBPAG1); }},
       {"ZQFECDOC", [](Args&) { return Value::integer(ZQFECDOC()); }},
-      {"ZQCLANUM", [](Args&) { return none(ZQCLANUM); }},
-      {"ZQRESDET", [](Args&) { return none(ZQRESDET); }},
+      {"ZQCLANUM", [](Args&) { return step(ZQCLANUM); }},
+      {"ZQRESDET", [](Args&) { return step(ZQRESDET); }},
       {"ZQRANGO", [](Args& a) { (void)ZQRANGO(log_arg(a, 0, false)); return Value(); }},
       {"ZQSELIMA", [](Args&) { (void)ZQSELIMA(); return Value(); }},
       {"ES_IMAGEN", [](Args& a) { return Value::logical(ES_IMAGEN(text_arg(a, 0))); }},

@@ -12,6 +12,7 @@
 #include "kit/scripted_user.h"
 #include "report_fixture.h"
 #include "reports/criteria/report_vars.h"
+#include "runner/script_runner.h"
 #include "shell/public_state.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
@@ -123,7 +124,7 @@ TEST_F(Criteria, InvoiceFiltersHoldTheTypedBoundsInVariables) {
       .set(110, "05-01-2026")
       .set(114, "]+X()+[")
       .press("&Aceptar");
-  reports::LAG_APL_GES();
+  EXPECT_TRUE(reports::LAG_APL_GES());
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(reports::text("CRITERIO"),
             ".T. .AND. CLIENTE=MPROVCLI.AND..T. .AND. DTOS(EMISION)>=CRI_FEC1 .AND. NUMERO>=CRI_NUM1");
@@ -243,6 +244,42 @@ TEST_F(Criteria, TheFirstAccountingReportRunsTheInstallationsCriteriaAfresh) {
     EXPECT_EQ(reports::number("CRIT_VECES"), c.runs_after);
     EXPECT_EQ(reports::text("SUBTITULO"), "");
     EXPECT_FALSE(reports::flag("ZQ_RANGO"));
+  }
+}
+
+// The criteria answer whether the report goes on: from a dialog its
+// button, from a company's criteria script the flags it leaves, read right
+// after it ran.
+TEST_F(Criteria, TheCriteriaAnswerWhetherTheReportGoesOn) {
+  const struct {
+    const char* name;
+    const char* area;
+    int option;
+    const char* button;  // of the receivables dialog
+    const char* script;  // the accounting criteria script (ZQcrit, or ZQcon59f for option 9)
+    bool goes_on;
+  } cases[] = {
+      {"dialog accepted", "COB", 4, "&Aceptar", "", true},
+      {"dialog cancelled", "COB", 4, "&Cancelar", "", false},
+      {"script lets it go on", "CON", 1, "", "CRIT_VECES := 1", true},
+      {"script cancels", "CON", 1, "", "LCANCSELE := .T.", false},
+      {"script leaves", "CON", 9, "", "SALIR := .T.", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pub("G_APL", Value::str(c.area));
+    pub("OPCION", Value::integer(c.option));
+    pub("USAR_ARC", Value::logical(false));
+    pub("CRIT_VECES", Value::integer(0));
+    for (const char* flag : {"LCANCSELE", "SALIR"}) pub(flag, Value::logical(false));
+    if (*c.script) {
+      xb::write_whole_file(c.option == 9 ? "PRUEBA/ZQcon59f" : "PRUEBA/ZQcrit", std::string(c.script) + "\r\n");
+      runner::forget_cached_script("ZQcon59f");
+    }
+    kit::ScriptedUser user;
+    if (*c.button) user.on("CRITERIOS").press(c.button);
+    EXPECT_EQ(reports::ask_criteria(), c.goes_on);
+    ASSERT_TRUE(user.done()) << user.report();
   }
 }
 
@@ -634,7 +671,7 @@ TEST_F(AreaOptions, TheOldReceivablesScreensAskInTextPromptsAndLeaveTheSameVaria
     xb::eval("DBSELECTAREA(\"TRACOB\")");
     kit::ScriptedUser user;
     c.answers(user);
-    reports::LAG_APL_COB();
+    EXPECT_TRUE(reports::LAG_APL_COB());
     ASSERT_TRUE(user.done()) << user.report();
     EXPECT_FALSE(reports::flag("SALIR"));
     EXPECT_FALSE(reports::flag("LCANCSELE"));
@@ -644,7 +681,7 @@ TEST_F(AreaOptions, TheOldReceivablesScreensAskInTextPromptsAndLeaveTheSameVaria
   pub("OPCION", Value::integer(4));
   kit::ScriptedUser user;
   user.on("MENUTO").see("Clasificado por:").close();
-  reports::LAG_APL_COB();
+  EXPECT_FALSE(reports::LAG_APL_COB());
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(reports::flag("SALIR"));
   EXPECT_FALSE(routine_ran);
