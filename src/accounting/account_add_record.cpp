@@ -5,6 +5,7 @@
 
 #include "accounting/record_file.h"
 #include "common/company_table.h"
+#include "common/failure_report.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "xbase/paths.h"
@@ -148,10 +149,9 @@ bool tell_account_settled(const AddSettleResult& r) {
                      kTitle);
       return true;
     case AddSettled::Failed:
-      kit::msg_stop("La cuenta " + (code.empty() ? std::string("que se incluía") : code) +
-                        " quedó a medio incluir y no se pudo deshacer:\n" + r.error +
-                        "\nSe intentará de nuevo al abrir el plan de cuentas.",
-                    kTitle);
+      common::report_failure("ZQINCCON", "La cuenta " + (code.empty() ? std::string("que se incluía") : code) +
+                                             " quedó a medio incluir y no se pudo deshacer:\n" + r.error +
+                                             "\nSe intentará de nuevo al abrir el plan de cuentas.");
       return false;
   }
   return false;

@@ -65,7 +65,8 @@ struct AddSettleResult {
 // user may cancel; the area under `current_alias` is used for the file it
 // holds). Failed leaves the record in place.
 AddSettleResult settle_account_add(dbf::WorkArea& cards, dbf::WorkArea& names, const std::string& current_alias);
-// Tells the user what `r` settled (nothing for Nothing); false for Failed.
-bool tell_account_settled(const AddSettleResult& r);
+// Tells the user what `r` settled (nothing for Nothing); false for Failed,
+// told through the error handler.
+[[nodiscard]] bool tell_account_settled(const AddSettleResult& r);
 
 }  // namespace accounting

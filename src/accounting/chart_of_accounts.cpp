@@ -12,6 +12,7 @@
 #include "common/account_lookups.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
+#include "common/failure_report.h"
 #include "common/messages.h"
 #include "common/variables.h"
 #include "dbf/workareas.h"
@@ -96,28 +97,31 @@ bool append_card(dbf::WorkArea& m, uint32_t name, uint32_t balance) {
   return true;
 }
 
+// A failed open, lock or write while adding or changing an account: told
+// through the error handler, so it is also logged. Always false, the
+// routine's answer.
+bool failed(const std::string& why, const char* routine = "ZQINCCON") {
+  common::report_failure(routine, why);
+  return false;
+}
+
 // Writes a new account: balance files locked and checked first, then the
 // add record, the balance records, the name and last the card, so a card
 // never exists without its name and balances (account_add_record.h). The
 // account goes in whole or not at all: a write that fails (a full disk),
 // or a wait the user cancels, takes back what was already written, and a
 // kill leaves the record for the next opener to undo. False (after saying
-// why) when the account is not in.
-bool add_account() {
+// why) when the account is not in: a code another terminal took meanwhile
+// is a refusal, told plainly; anything that failed goes to the handler.
+[[nodiscard]] bool add_account() {
   dbf::WorkArea* m = area_of("MAESTRO");
   dbf::WorkArea* n = area_of("NOMBRE");
-  if (!m || !n) {
-    kit::msg_stop("El plan de cuentas no está abierto.", kErrorTitle);
-    return false;
-  }
+  if (!m || !n) return failed("El plan de cuentas no está abierto.");
   const std::string code = xb::rtrim_text(var_text("MCODIGO"));
   // An add another terminal left cut short goes first.
   if (!tell_account_settled(settle_account_add(*m, *n, kBalances))) return false;
   BalanceAppender balances(kBalances);
-  if (!balances.prepare()) {
-    kit::msg_stop(balances.error(), kErrorTitle);
-    return false;
-  }
+  if (!balances.prepare()) return failed(balances.error());
   // Checked again under the locks: another terminal may have added it.
   if (is_account_card(code)) {
     kit::msg_stop("Registro ya existe", kErrorTitle);
@@ -125,14 +129,11 @@ bool add_account() {
   }
   const uint32_t cards_before = m->record_count(), names_before = n->record_count();
   const std::string record = account_add_path(m->table().path());
-  if (!write_account_add(record, {code, cards_before, names_before, balances.count(), balances.files()})) {
-    kit::msg_stop("No se pudo escribir el registro " + record + ". No se incluyó la cuenta.", kErrorTitle);
-    return false;
-  }
+  if (!write_account_add(record, {code, cards_before, names_before, balances.count(), balances.files()}))
+    return failed("No se pudo escribir el registro " + record + ". No se incluyó la cuenta.");
   if (!balances.append(code)) {
     if (balances.taken_back()) remove_record_file(record);
-    kit::msg_stop(balances.error() + (balances.taken_back() ? "" : "\n" + std::string(kTakenBackLater)), kErrorTitle);
-    return false;
+    return failed(balances.error() + (balances.taken_back() ? "" : "\n" + std::string(kTakenBackLater)));
   }
   std::string failure;
   try {
@@ -153,11 +154,9 @@ bool add_account() {
   if (!delete_added(*n, names_before, code)) kept += "\n" + n->table().path();
   kept += balances.take_back();
   if (kept.empty()) remove_record_file(record);
-  kit::msg_stop(failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó la cuenta."
+  return failed(failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó la cuenta."
                                         : "\nNo se pudo retirar lo grabado en:" + kept +
-                                              "\nNo se incluyó la cuenta. " + kTakenBackLater),
-                kErrorTitle);
-  return false;
+                                              "\nNo se incluyó la cuenta. " + kTakenBackLater));
 }
 
 bool closed_period() {
@@ -306,7 +305,7 @@ void ZQMODCON() {
   BalanceIds ids(kBalances);
   if (renamed && !ids.prepare(static_cast<uint32_t>(balance_ptr))) {
     m->unlock_all();
-    kit::msg_stop(ids.error(), kErrorTitle);
+    failed(ids.error(), "ZQMODCON");
     return;
   }
   put_card_fields(*m);
@@ -326,7 +325,7 @@ void ZQMODCON() {
   }
   m->commit();
   m->unlock_all();
-  if (renamed && !ids.write(new_code)) kit::msg_stop(ids.error(), kErrorTitle);
+  if (renamed && !ids.write(new_code)) failed(ids.error(), "ZQMODCON");
 }
 
 void ZQELICON() {

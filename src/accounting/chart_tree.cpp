@@ -7,6 +7,7 @@
 #include "common/account_lookups.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
+#include "common/failure_report.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "kit/painter.h"
@@ -178,7 +179,7 @@ void print_ledger(const LedgerPane& pane) {
   std::vector<std::vector<std::string>> rows;
   for (const auto& r : pane.movements.rows) rows.push_back(movement_cells(r));
   const std::string file = ui::REPORT("Libro Auxiliar", movement_headings(), rows);
-  if (file.empty()) kit::msg_stop("No se pudo escribir el listado del Libro Auxiliar", "Libro Auxiliar");
+  if (file.empty()) common::report_failure("ARBOLLIBAUX", "No se pudo escribir el listado del Libro Auxiliar");
   else kit::msg_info("El Libro Auxiliar quedó en " + file, "Libro Auxiliar");
 }
 

@@ -9,6 +9,7 @@
 #include "dbf/engine_error.h"
 #include "dbf/workareas.h"
 #include "runner/dbuse.h"
+#include "runner/net.h"
 #include "xbase/eval.h"
 
 namespace accounting {
@@ -52,7 +53,7 @@ void pack_pending_when_alone() {
 
 }  // namespace
 
-bool open_entry_pending() {
+PendingOpen open_entry_pending() {
   pack_pending_when_alone();
   runner::DbUseArgs a;
   a.file = pending_journal_path();
@@ -61,7 +62,7 @@ bool open_entry_pending() {
   a.keys = Value::array({Value::str(kPendingKey)});
   a.structure = journal_structure();
   W().select(0);
-  if (!runner::DBUSE(a)) return false;
+  if (!runner::DBUSE(a)) return runner::last_open_held() ? PendingOpen::Held : PendingOpen::Failed;
   dbf::WorkArea& p = *W().area(W().find_alias(kPendingAlias));
   // A save another terminal left cut short is finished or undone before
   // the pending vouchers are listed (a save of ours settles it anyway).
@@ -70,7 +71,7 @@ bool open_entry_pending() {
   const std::string filter = "SUBSTR(DPTO,1,3)==\"CON\"";
   p.set_filter(xb::compile_block(filter), filter);
   p.go_top();
-  return true;
+  return PendingOpen::Open;
 }
 
 }  // namespace accounting

@@ -6,8 +6,13 @@
 
 namespace accounting {
 
-// False (nothing said to the user) when the journal cannot be opened, as
-// while another terminal posts.
-bool open_entry_pending();
+enum class PendingOpen {
+  Open,
+  Held,    // another terminal holds it (as while it posts) and the user gave up waiting
+  Failed,  // missing or damaged: the error handler was told why
+};
+
+// Opens the pending journal; on Held nothing more was said to the user.
+[[nodiscard]] PendingOpen open_entry_pending();
 
 }  // namespace accounting

@@ -16,6 +16,7 @@
 #include "common/account_lookups.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
+#include "common/failure_report.h"
 #include "common/record_image.h"
 #include "common/variables.h"
 #include "counters/doc_counters.h"
@@ -164,12 +165,17 @@ void set_container(const char* member, const Value& v) {
   o.o()->send("ADD", args, r);
 }
 
-// Opens the pending journal for the entry; false (the entry stops, having
-// said why) when it cannot be opened, as while another terminal posts.
-bool open_pending() {
-  if (!open_entry_pending()) {
-    kit::msg_stop("El pendiente de contabilidad está en uso en otra terminal. Intente más tarde.", "Atención.....");
-    return false;
+// Opens the pending journal for the entry; false (the entry stops, the
+// user told why through the error handler) when it cannot be opened, as
+// while another terminal posts.
+[[nodiscard]] bool open_pending() {
+  switch (open_entry_pending()) {
+    case PendingOpen::Open: break;
+    case PendingOpen::Held:
+      common::report_failure("ZQCON41", "El pendiente de contabilidad está en uso en otra terminal. Intente más tarde.",
+                             xb::EG_LOCK);
+      return false;
+    case PendingOpen::Failed: return false;  // the handler told the reason
   }
   set_var("_ME", Value());
   common::INIC_VAR();

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "accounting/work_files.h"
-#include "kit/msgbox.h"
+#include "common/failure_report.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -35,7 +35,7 @@ void show_left_behind(const std::vector<LeftBehind>& left) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     if (!out) {
-      kit::msg_stop("No se pudo escribir la lista de asientos sin archivar en " + path + ".", "Atención.....");
+      common::report_failure("ZQCON43", "No se pudo escribir la lista de asientos sin archivar en " + path + ".");
       return;
     }
   }

@@ -22,6 +22,7 @@
 #include "accounting/voucher_save.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
+#include "common/failure_report.h"
 #include "common/messages.h"
 #include "common/variables.h"
 #include "dbf/engine_error.h"
@@ -182,7 +183,7 @@ IntentPeriod open_period() {
 
 // Opens the journal and the balance file of `where` under TRACON and
 // DAACON, the journal in its voucher order.
-bool open_period_files(const IntentPeriod& where) {
+[[nodiscard]] bool open_period_files(const IntentPeriod& where) {
   close_alias(kJournal);
   W().select(0);
   const bool opened =
@@ -314,7 +315,7 @@ void settle_balances(const PostingIntent& intent, dbf::WorkArea& b, const std::s
 // Stages 2 to 5 of the intent (posting_intent.h) for the lines not `done`.
 // False when an append was cancelled: the intent record stays for the next
 // run.
-bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunState& run) {
+[[nodiscard]] bool carry_out(const PostingIntent& intent, const std::vector<bool>& done, RunState& run) {
   dbf::WorkArea& p = area(kPending);
   dbf::WorkArea& j = area(kJournal);
   const auto copy = same_named_fields(p, j);
@@ -396,7 +397,7 @@ bool journal_has(const std::string& key) {
 // Completes the batch an interrupted run left half posted, with the
 // period's files open. False when the record cannot be honoured: then
 // nothing more may be posted or packed.
-bool finish_interrupted(const PostingIntent* intent, RunState& run) {
+[[nodiscard]] bool finish_interrupted(const PostingIntent* intent, RunState& run) {
   dbf::WorkArea& p = area(kPending);
   select(kPending);
   for (const auto& l : intent->lines) {
@@ -408,9 +409,10 @@ bool finish_interrupted(const PostingIntent* intent, RunState& run) {
              xb::rtrim_text(common::field_value(p, "CODIGO").s()) == l.code && amount && *amount == l.amount;
     }
     if (!same) {
-      kit::msg_stop("Las líneas pendientes del asiento " + l.key +
-                        " cambiaron después de una interrupción.\nNo se contabiliza nada; revise el diario.",
-                    kTitle);
+      common::report_failure("ZQCON43", "Las líneas pendientes del asiento " + l.key +
+                                            " cambiaron después de una interrupción.\nNo se contabiliza nada; "
+                                            "revise el diario.",
+                             xb::EG_READ);
       return false;
     }
   }
@@ -437,13 +439,13 @@ bool finish_interrupted(const PostingIntent* intent, RunState& run) {
 
 // Finishes an interrupted run's batch in the period it was posting into,
 // whatever period is open now. False when it cannot be (said to the user).
-bool finish_in_its_period(RunState& run) {
+[[nodiscard]] bool finish_in_its_period(RunState& run) {
   bool damaged = false;
   const auto intent = read_intent(run.marker, damaged);
   if (damaged) {
-    kit::msg_stop("El registro de contabilización interrumpida (" + run.marker +
-                      ") está dañado.\nNo se contabiliza nada; revise el diario.",
-                  kTitle);
+    common::report_failure("ZQCON43", "El registro de contabilización interrumpida (" + run.marker +
+                                          ") está dañado.\nNo se contabiliza nada; revise el diario.",
+                           xb::EG_READ);
     return false;
   }
   if (!intent) return true;
@@ -467,7 +469,7 @@ std::string run_counts(const RunState& run) {
 
 // Writes the batch (posting_intent.h) and empties it; false when it could
 // not be written whole.
-bool write_batch(Batch& batch, RunState& run) {
+[[nodiscard]] bool write_batch(Batch& batch, RunState& run) {
   if (batch.lines.empty()) return true;
   PostingIntent intent;
   intent.where = run.where;
@@ -481,7 +483,7 @@ bool write_batch(Batch& batch, RunState& run) {
   const size_t vouchers = batch.keys.size();
   batch.keys.clear();
   if (!write_intent(run.marker, intent)) {
-    kit::msg_stop("No se pudo escribir el registro de contabilización " + run.marker + ".", kTitle);
+    common::report_failure("ZQCON43", "No se pudo escribir el registro de contabilización " + run.marker + ".");
     return false;
   }
   const bool carried = carry_out(intent, std::vector<bool>(intent.lines.size(), false), run);
@@ -507,7 +509,7 @@ std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
 
 // Checks and posts each chosen voucher; false when one stayed pending or
 // the run had to stop.
-bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunState& run,
+[[nodiscard]] bool post_vouchers(const std::vector<std::string>& keys, VoucherGate& gate, RunState& run,
                    common::StatusText& status) {
   bool complete = true;
   Batch batch;

@@ -301,7 +301,7 @@ void VENTAMAN() {
   common::assign_or_publish("MODO", Value::integer(0));
   common::assign_or_publish("LCANCSELE", Value::logical(true));
   if (!src) {
-    kit::msg_stop("No está abierta la tabla de pendientes " + m.source + ".", kTitle);
+    common::report_failure("VENTAMAN", "No está abierta la tabla de pendientes " + m.source + ".", xb::EG_NOTABLE);
     W().select(previous);
     return;
   }

@@ -152,8 +152,7 @@ void SELECFRMCNT() {
     if (!xb::public_exists(name)) xb::declare_public(name, Value::str(""));
   common::assign_or_publish("LCANCSELE", Value::logical(false));
   runner::EJECUTAR("zqInfor");
-  const Value cancelled = xb::get_var("LCANCSELE");
-  if (cancelled.is_logical() && cancelled.l()) return;
+  if (runner::script_cancelled()) return;
   const Value doc = common::container_member("OAP99", "cElDocImp");
   const std::string key = doc.is_str() ? doc.s() : std::string();
   common::ZQABRE();  // the account names
@@ -178,7 +177,7 @@ void SELECFRMCNT() {
     const Value port = xb::get_var("P_LIS");
     const std::string failure =
         common::send_to_port(common::PUERTO(port.is_num() ? static_cast<int>(port.n()) : 0), text);
-    if (!failure.empty()) kit::msg_stop(failure, kTitle);
+    if (!failure.empty()) common::report_failure("SELECFRMCNT", failure);
   }
   if (!xb::function_exists("LEAME")) return;
   xb::call_function("LEAME", {Value::str(spool)});

@@ -7,6 +7,7 @@
 #include "accounting/cents.h"
 #include "accounting/record_file.h"
 #include "common/company_table.h"
+#include "common/failure_report.h"
 #include "counters/doc_counters.h"
 #include "dbf/index_bag.h"
 #include "dbf/workareas.h"
@@ -229,9 +230,9 @@ void tell_settled(const SettleResult& r) {
           "El asiento " + key + " había quedado a medio guardar; se deshizo y el pendiente quedó como estaba.", kTitle);
       return;
     case Settled::Failed:
-      kit::msg_stop("El asiento " + key + " quedó a medio guardar y no se pudo terminar ni deshacer:\n" + r.error +
-                        "\nSe intentará de nuevo al abrir el pendiente.",
-                    kTitle);
+      common::report_failure("GRABAASIENTO", "El asiento " + key +
+                                                 " quedó a medio guardar y no se pudo terminar ni deshacer:\n" +
+                                                 r.error + "\nSe intentará de nuevo al abrir el pendiente.");
       return;
   }
 }

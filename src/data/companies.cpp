@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "common/core_tables.h"
+#include "common/failure_report.h"
 #include "data/company_folder_key.h"
 #include "data/company_rights.h"
 #include "data/periods.h"
 #include "data/printer_setup.h"
+#include "data/read_only_table.h"
 #include "data/terminal_registry.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -134,17 +136,11 @@ void set_company_publics(const CompanyRow& r) {
 }
 
 // A company table named by its path public (set by the table catalogue),
-// open shared for reading; nullptr when it is not there.
-std::unique_ptr<dbf::Table> open_by_var(const char* var) {
+// open shared for reading; Missing too when the public names none.
+ReadOnlyTable open_by_var(const char* var) {
   Value v = xb::get_var(var);
-  if (!v.is_str() || xb::alltrim_text(v.s()).empty()) return nullptr;
-  const std::string path = dbf::resolve_file(xb::alltrim_text(v.s()), ".dbf");
-  if (!xb::is_file(path)) return nullptr;
-  try {
-    return dbf::Table::open(path, true, true);
-  } catch (const dbf::DbfError&) {
-    return nullptr;
-  }
+  if (!v.is_str() || xb::alltrim_text(v.s()).empty()) return {};
+  return open_read_only(dbf::resolve_file(xb::alltrim_text(v.s()), ".dbf"));
 }
 
 bool logical_field(const dbf::Table& t, const std::string& image, const char* name) {
@@ -159,7 +155,9 @@ void multi_origin_lists() {
   std::string image;
   if (sales || pos) {
     std::vector<Value> series, pos_series;
-    if (auto t = open_by_var("MULTIFAC")) {
+    const ReadOnlyTable multifac = open_by_var("MULTIFAC");
+    tell_if_unreadable(multifac, "ZQESCOGE");
+    if (const auto& t = multifac.table) {
       for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
         if (!t->read_record(r, image) || image[0] == '*') continue;
         const std::string text = xb::alltrim_text(field_text(*t, image, "TEXTO"));
@@ -172,13 +170,14 @@ void multi_origin_lists() {
   }
   std::vector<Value> counters;
   if (pos) {
-    auto t = open_by_var("ZQDOCUM");
-    if (t && t->fields().size() < 6) {
-      t.reset();
+    ReadOnlyTable docum = open_by_var("ZQDOCUM");
+    if (docum.table && docum.table->fields().size() < 6) {
+      docum = {};
       xb::call_function("CREA_FIC", {Value::str("ZQDOCUM.ORG"), xb::get_var("ZQDOCUM")});
-      t = open_by_var("ZQDOCUM");
+      docum = open_by_var("ZQDOCUM");
     }
-    if (t) {
+    tell_if_unreadable(docum, "ZQESCOGE");
+    if (const auto& t = docum.table) {
       for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
         if (!t->read_record(r, image) || image[0] == '*' || !logical_field(*t, image, "USO_POS")) continue;
         counters.push_back(Value::array({Value::str(field_text(*t, image, "TEXTO")), Value::integer(r)}));
@@ -423,10 +422,11 @@ void ZQESCOGE() {
       break;
     }
     if (rights.outcome == CompanyRights::Unreadable)
-      kit::msg_stop(rights.reason +
-                        "\r\nNo se puede comprobar que el usuario esté autorizado para esta empresa. "
-                        "Intente de nuevo más tarde.",
-                    "Atención");
+      common::report_failure("ZQESCOGE",
+                             rights.reason +
+                                 "\r\nNo se puede comprobar que el usuario esté autorizado para esta empresa. "
+                                 "Intente de nuevo más tarde.",
+                             xb::EG_READ);
     else
       kit::msg_alert("Usuario NO autorizado para esta Empresa", "Atención");
   }
@@ -447,7 +447,7 @@ void ZQESCOGE() {
     const common::Done marked = set_terminal_active(xb::alltrim_text(r.camino), user, true);
     if (!marked) {
       // The picker comes back: another company, or the way out.
-      kit::msg_stop("No se puede entrar en la empresa " + r.empresa + ":\r\n" + marked.why, "Atención");
+      common::report_failure("ZQESCOGE", "No se puede entrar en la empresa " + r.empresa + ":\r\n" + marked.why);
       return;
     }
   }
@@ -498,13 +498,12 @@ void MIRAPEND() {
       if (x == a) return;
     areas.push_back(a);
   };
-  auto open = [](const std::string& path) -> std::unique_ptr<dbf::Table> {
-    if (!xb::is_file(path)) return nullptr;
-    try {
-      return dbf::Table::open(path, true, true);
-    } catch (const dbf::DbfError&) {
-      return nullptr;
-    }
+  // A pending table that is not there holds nothing to post; one that
+  // cannot be read is told, or its movements would go unnoticed.
+  auto open = [](const std::string& path) {
+    ReadOnlyTable t = open_read_only(path);
+    tell_if_unreadable(t, "MIRAPEND");
+    return std::move(t.table);
   };
   if (auto t = open(company_table("ZQPDTCON", "ZQPDTCON.DBF"))) {
     static const std::pair<const char*, const char*> kinds[] = {

@@ -267,7 +267,7 @@ void ZQINI11() {
   try {
     raise_last_period(period);
   } catch (const std::exception& e) {
-    kit::msg_stop(std::string("No se pudo anotar el período en el catálogo de empresas: ") + e.what(), kMissingTitle);
+    common::report_failure("ZQINI11", std::string("No se pudo anotar el período en el catálogo de empresas: ") + e.what());
   }
   if (xb::function_exists("ZQBOX")) xb::call_function("ZQBOX");
   ZQINPER();

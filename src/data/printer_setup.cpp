@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/failure_report.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
-#include "kit/msgbox.h"
 #include "runner/net.h"
 #include "terminal/terminal_params.h"
 #include "ui/option_rights.h"
@@ -147,11 +147,13 @@ void ZQINI51() {
     if (f >= 0) {
       // Read again under the lock: another terminal may have written it.
       if (!runner::ACCIONRED([&] { return t->lock_record(1); }, "Bloqueo de Registro", false, table)) {
-        kit::msg_stop("No se guardaron los códigos de la impresora: se canceló la espera de " + table + ".",
-                      "Atención.....");
+        common::report_failure("ZQINI51",
+                               "No se guardaron los códigos de la impresora: se canceló la espera de " + table + ".",
+                               xb::EG_LOCK);
       } else if (!t->read_record(1, image)) {
         t->unlock_record(1);
-        kit::msg_stop("No se guardaron los códigos de la impresora: no se pudo leer " + table + ".", "Atención.....");
+        common::report_failure("ZQINI51", "No se guardaron los códigos de la impresora: no se pudo leer " + table + ".",
+                               xb::EG_READ);
       } else {
         dbf::encode_field(t->fields()[static_cast<size_t>(f)], image.data(), Value::str(seq));
         t->write_record(1, image);

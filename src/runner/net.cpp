@@ -26,6 +26,7 @@ using xb::arg;
 struct NetState {
   double wait_seconds = 3;
   std::string last_file;
+  bool last_open_held = false;
 };
 
 NetState& state() {
@@ -104,6 +105,8 @@ bool NETERROR() {
 
 const std::string& last_net_file() { return state().last_file; }
 
+bool last_open_held() { return state().last_open_held; }
+
 bool ACCIONRED(const std::function<bool()>& action, const std::string& action_name, bool no_cancel,
                const std::string& file) {
   std::vector<Value> buttons{Value::str(" Reintentar ")};
@@ -163,6 +166,9 @@ bool NETUSE(const std::string& file, const std::string& alias, const NetUseOptio
     }
   };
   bool ok = ACCIONRED(open, "Archivo Abierto", o.no_cancel);
+  // The loop gives up only on a table held elsewhere, when the user
+  // cancels the wait; every other failure went to the handler.
+  state().last_open_held = !ok && !given_up;
   if (given_up) {
     set_neter(true);
     return false;

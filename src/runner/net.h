@@ -61,6 +61,11 @@ void set_neter(bool on);
 
 // The name last given to NETUSE.
 const std::string& last_net_file();
+// Whether the last NETUSE that failed gave up on a table another terminal
+// held (the user cancelled the wait) rather than on a failure the error
+// handler was told of (missing, damaged); a caller that says what the
+// failure meant for its own work reads this right after NETUSE or DBUSE.
+bool last_open_held();
 
 // Mode 0 record lock, 1 file lock, both waiting until obtained (true at once
 // with no table selected); 2 or more: one file-lock try, true when it holds

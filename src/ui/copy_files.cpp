@@ -6,6 +6,7 @@
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "ui/meter.h"
+#include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/paths.h"
 
@@ -29,6 +30,17 @@ struct CopyDialog {
   std::shared_ptr<TVMeter> file_meter, all_meter;
 };
 
+// A file that could not be read or written: told through the error
+// handler, so it is logged too; its default lets the copy answer false.
+void tell_copy_failure(const std::string& text) {
+  xb::Error e;
+  e.gen_code = xb::EG_WRITE;
+  e.description = text;
+  e.operation = "COPYFILES";
+  e.can_default = true;
+  xb::raise(e);
+}
+
 // STARTCOPY: the copy loop. Returns false after reporting a failure.
 bool STARTCOPY(CopyDialog& d, const std::vector<std::string>& sources, const std::vector<std::string>& targets,
                long block) {
@@ -49,7 +61,7 @@ bool STARTCOPY(CopyDialog& d, const std::vector<std::string>& sources, const std
     std::ifstream in(xb::resolve_path(sources[i]), std::ios::binary);
     std::ofstream out(xb::resolve_path(targets[i]), std::ios::binary | std::ios::trunc);
     if (!in || !out) {
-      kit::msg_stop("No se pudo copiar " + sources[i] + " en " + targets[i]);
+      tell_copy_failure("No se pudo copiar " + sources[i] + " en " + targets[i]);
       return false;
     }
     uintmax_t file_done = 0;
@@ -59,7 +71,7 @@ bool STARTCOPY(CopyDialog& d, const std::vector<std::string>& sources, const std
       if (got <= 0) break;
       out.write(buffer.data(), got);
       if (!out) {
-        kit::msg_stop("No se pudo escribir " + targets[i]);
+        tell_copy_failure("No se pudo escribir " + targets[i]);
         return false;
       }
       file_done += static_cast<uintmax_t>(got);
@@ -70,7 +82,7 @@ bool STARTCOPY(CopyDialog& d, const std::vector<std::string>& sources, const std
     }
     out.close();
     if (!out) {
-      kit::msg_stop("No se pudo escribir " + targets[i]);
+      tell_copy_failure("No se pudo escribir " + targets[i]);
       return false;
     }
   }

@@ -121,8 +121,8 @@ bool account_51_in() {
 void open_the_chart() {
   ASSERT_TRUE(ledgertest::open_chart());
   dbf::WorkAreas& w = dbf::workareas();
-  accounting::tell_account_settled(accounting::settle_account_add(*w.area(w.find_alias("MAESTRO")),
-                                                                  *w.area(w.find_alias("NOMBRE")), "DAACON"));
+  EXPECT_TRUE(accounting::tell_account_settled(
+      accounting::settle_account_add(*w.area(w.find_alias("MAESTRO")), *w.area(w.find_alias("NOMBRE")), "DAACON")));
   w.close_all();
 }
 

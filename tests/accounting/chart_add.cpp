@@ -34,7 +34,8 @@ bool open_chart() {
 
 void add_in_chart(const std::string& code, const std::string& name, std::vector<std::string>& told) {
   if (!open_chart()) return;
-  // A failed write is told in a message the user accepts; a run that goes
+  // A failed write is told through the error handler (what the test
+  // installed); a refusal in a message the user accepts. A run that goes
   // through shows none, and that expectation is left unmet.
   kit::ScriptedUser user;
   user.on("FICHACON").set(11, code).set(13, name).press("&Aceptar");

@@ -11,6 +11,7 @@
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "xbase/error.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -79,6 +80,10 @@ LedgerFolder::LedgerFolder() {
     W().close(w.number());
   }
   kit::set_unattended_handler([this](const std::string& d) { messages_.push_back(d); });
+  previous_handler_ = xb::set_error_handler([this](xb::Error& e) {
+    messages_.push_back(e.description);
+    return xb::ErrorAction::Default;
+  });
 }
 
 void LedgerFolder::enter(const std::string& folder) {
@@ -98,6 +103,7 @@ void LedgerFolder::enter(const std::string& folder) {
 }
 
 LedgerFolder::~LedgerFolder() {
+  xb::set_error_handler(previous_handler_);
   kit::set_unattended_handler(nullptr);
   W().close_all();
   fs::current_path(old_);

@@ -5,13 +5,16 @@
 // the table engine, as other terminals' programs would write them.
 //
 // Message windows are not answered: each one is closed and its text kept in
-// messages(), so a test states exactly what the user was told.
+// messages(), so a test states exactly what the user was told. A failure
+// told through the error handler is kept there too, answered with the
+// default as the user's "Omitir" would.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "xbase/error.h"
 #include "xbase/value.h"
 
 namespace ledgertest {
@@ -83,6 +86,7 @@ class LedgerFolder {
   std::string path_;
   std::string old_;
   std::vector<std::string> messages_;
+  xb::ErrorHandler previous_handler_;
 };
 
 // "NT" + "00000001": the voucher key of a line.

@@ -40,6 +40,7 @@
 #include "program_layers.h"
 #include "xbase/functions.h"
 #include "engine_faults.h"
+#include "told_failures.h"
 
 
 namespace {
@@ -100,11 +101,12 @@ int add_account_killed(const std::string& folder, int kill_at) {
     return 0;
   };
   std::vector<std::string> told;
+  ToldFailures failures;
   ledgertest::add_in_chart("51", "GASTOS GENERALES", told);
   engine_faults().write_fault = nullptr;
   dbf::workareas().close_all();
   if (kill_at == 0) std::ofstream(folder + "/writes") << writes;
-  return told.empty() ? 0 : 1;
+  return told.empty() && failures.texts.empty() ? 0 : 1;
 }
 
 }  // namespace

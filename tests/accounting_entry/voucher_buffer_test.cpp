@@ -17,6 +17,7 @@
 #include "counters/doc_counters.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "told_failures.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -25,22 +26,6 @@
 extern char** environ;
 
 namespace {
-
-// What the error handler was told while it lives (a refused save is told
-// there, so it is also logged), each answered with the default.
-struct ToldFailures {
-  std::vector<std::string> texts;
-  xb::ErrorHandler previous = xb::set_error_handler([this](xb::Error& e) {
-    texts.push_back(e.description);
-    return xb::ErrorAction::Default;
-  });
-  ~ToldFailures() { xb::set_error_handler(previous); }
-  std::string all() const {
-    std::string out;
-    for (const auto& t : texts) out += t + "\n";
-    return out;
-  }
-};
 
 using entrytest::TypedLine;
 using ledgertest::LedgerFolder;
@@ -375,11 +360,50 @@ TEST(VoucherBuffer, ThePendingListShowsEachAccountingVoucherOnce) {
     chart(f);
     f.add_voucher(c.lines);
     dbf::workareas().close_all();
-    ASSERT_TRUE(accounting::open_entry_pending());
+    ASSERT_EQ(accounting::open_entry_pending(), accounting::PendingOpen::Open);
     ASSERT_TRUE(accounting::open_buffer());
     EXPECT_EQ(accounting::load_pending_list(), !c.listed.empty());
     EXPECT_EQ(listed_vouchers(), c.listed);
     entrytest::close_entry();
+  }
+}
+
+// The pending journal the entry cannot open: held by another terminal
+// (the user gives up the wait) and damaged (the error handler was told the
+// reason) are different answers, so the entry says "en uso" only when it
+// is.
+TEST(VoucherBuffer, APendingJournalHeldElsewhereIsToldApartFromADamagedOne) {
+  struct Case {
+    const char* name;
+    bool damaged;  // otherwise another handle holds it exclusively
+    accounting::PendingOpen answer;
+    const char* told;  // through the handler, "" for nothing
+  } cases[] = {
+      {"held", false, accounting::PendingOpen::Held, ""},
+      {"damaged", true, accounting::PendingOpen::Failed, "Archivo DBF truncado"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerFolder f;
+    dbf::WorkAreas& w = dbf::workareas();
+    w.close_all();
+    if (c.damaged) {
+      std::FILE* file = std::fopen("EMP/ZQPDTCON.DBF", "wb");
+      std::fputs("no es una tabla", file);
+      std::fclose(file);
+    } else {
+      w.select(0);
+      w.open("EMP/ZQPDTCON.DBF", "OTRO", {true, false, false});
+    }
+    xb::call_function("WAITRED", {Value::integer(0)});
+    kit::ScriptedUser user;
+    if (!c.damaged) user.on_title("Atención...").see("No puede Obtener").press("Cancelar");
+    ToldFailures told;
+    EXPECT_EQ(accounting::open_entry_pending(), c.answer);
+    EXPECT_TRUE(user.done()) << user.report();
+    if (*c.told) EXPECT_NE(told.all().find(c.told), std::string::npos) << told.all();
+    else EXPECT_EQ(told.all(), "");
+    w.close_all();
   }
 }
 

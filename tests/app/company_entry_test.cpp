@@ -115,13 +115,13 @@ TEST(CompanyEntry, AUserOfAnotherCompanyIsRefusedWithTheReasonWhileAnotherProces
                                "  wait-file \"" + held + "\"\n"
                                "  set 101 \"EMPRESA DE PRUEBA\"\n"
                                "  press \"Aceptar\"\n"
-                               "window MSGSTOP\n"
+                               "window ERRORDLG\n"
                                "  see \"No se pudo leer Saclaves.org: la tabla de usuarios\"\n" +
                                u8("  see \"abierta en uso exclusivo en otra terminal\"\n"
                                   "  see \"No se puede comprobar que el usuario esté autorizado para esta empresa\"\n") +
                                "  check-layout\n"
                                "  png \"" + png.string() + "\"\n"
-                               "  press \"Aceptar\"\n"
+                               "  press \"Omitir\"\n"
                                "window SelecEmpr\n" +
                                kLeave;
   const pid_t pid = app_test::start_zq(folder, {scenario, {kTerminalArg}}, "held");
@@ -175,16 +175,43 @@ TEST(CompanyEntry, ADamagedTerminalRegistryKeepsTheUserOutWithTheReason) {
   const std::string scenario = kCreateAdmin +
                                u8("window SelecEmpr\n"
                                   "  press \"Aceptar\"\n"
-                                  "window MSGSTOP\n"
+                                  "window ERRORDLG\n"
                                   "  see \"No se puede entrar en la empresa EMPRESA DE PRUEBA:\"\n"
                                   "  see \"no es una tabla DBF\"\n"
-                                  "  press \"Aceptar\"\n"
+                                  "  press \"Omitir\"\n"
                                   "window SelecEmpr\n") +
                                kLeave;
   auto r = app_test::run_zq(folder, {scenario, {kTerminalArg}});
   EXPECT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
   EXPECT_EQ(app_test::read_file(folder.file("PRUEBA/zqUsers.DBF")), damaged);
+  // Told through the error handler, so it is in the log too.
+  EXPECT_NE(app_test::read_file(folder.file("Error/Error.Dbf")).find("No se puede entrar en la empresa"),
+            std::string::npos);
+}
+
+// The warning of movements not yet posted, called by a company's script,
+// over a pending journal that is not a table: the user reads which file and
+// why in the error dialog (logged too), not a silence that says "nothing
+// pending".
+TEST(CompanyEntry, AnUnreadablePendingJournalIsToldWithItsReason) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "needs the script runner (EJECUTAR)";
+  ProgramCopy folder;
+  folder.write("PRUEBA/ZQPDTCON.DBF", "no es una tabla");  // shorter than a table's header
+  folder.edit_script("ElCliente", "OAEXT1:ADD(\"ElCliente\", \"\")\r\nG_CAMINO := \"PRUEBA\\\"\r\nMIRAPEND()");
+  const fs::path png = png_path("pendiente_ilegible.png");
+  auto r = app_test::run_zq(folder, {"window ERRORDLG\n"
+                                     "  see \"No se pudo leer\"\n"
+                                     "  see \"ZQPDTCON.DBF\"\n"
+                                     "  see \"Archivo DBF truncado\"\n"
+                                     "  check-layout\n"
+                                     "  png \"" + png.string() + "\"\n"
+                                     "  press \"Omitir\"\n",
+                                     {}, true});
+  EXPECT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(png));
+  EXPECT_NE(app_test::read_file(folder.file("Error/Error.Dbf")).find("ZQPDTCON.DBF"), std::string::npos);
 }
 
 // The terminals' list of the status bar, rendered from its layout: the

@@ -265,6 +265,31 @@ TEST(JournalEntryScenario, CancelInThePendingListEndsTheOptionWithoutAVoucher) {
   EXPECT_EQ(pending_lines(folder), before);
 }
 
+// A pending journal that is not a table: the entry tells the reason in the
+// error dialog (and the log) and ends, instead of saying that another
+// terminal holds it.
+TEST(JournalEntryScenario, ADamagedPendingJournalIsToldWithItsReason) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("PRUEBA/ZQPDTCON.DBF", "no es una tabla");  // shorter than a table's header
+  const fs::path png = fs::path(ZQ_BINARY_DIR) / "accounting_png" / "pendiente_danado.png";
+  fs::create_directories(png.parent_path());
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window ERRORDLG\n"
+      "  see \"ZQPDTCON\"\n"
+      "  see \"Archivo DBF truncado\"\n"
+      "  check-layout\n"
+      "  png \"" + png.string() + "\"\n"
+      "  press \"Omitir\"\n"
+      + app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(r.transcript.find("en uso en otra terminal"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("DLG_AS_CONTAB"), std::string::npos) << r.transcript;
+  EXPECT_TRUE(fs::exists(png));
+  EXPECT_NE(app_test::read_file(folder.file("Error/Error.Dbf")).find("ZQPDTCON"), std::string::npos);
+}
+
 // An interrupted posting run's record names NT00000007's lines (records 1
 // and 2) until the next run finishes them: the journal entry lists the
 // voucher but neither changes nor deletes it.

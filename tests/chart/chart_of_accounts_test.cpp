@@ -17,6 +17,7 @@
 #include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "told_failures.h"
 #include "xbase/std_strings.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -123,13 +124,16 @@ TEST_F(Chart, TheCardIsRenderedWithEveryFieldInView) {
 }
 
 TEST_F(Chart, NothingIsWrittenWhenAnyBalanceFileCannotTakeTheRecord) {
+  // A closed period refuses what the user asked (a plain message); files
+  // out of step are a fault, told through the error handler and logged.
   struct Case {
     const char* name;
     bool closed_period;  // otherwise period 00's file has one record more
     const char* told;
+    bool by_handler;
   } cases[] = {
-      {"closed period", true, "No puede incluir en períodos ya cerrados."},
-      {"files no longer parallel", false, "no tienen el mismo número de registros"},
+      {"closed period", true, "No puede incluir en períodos ya cerrados.", false},
+      {"files no longer parallel", false, "no tienen el mismo número de registros", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,11 +148,14 @@ TEST_F(Chart, NothingIsWrittenWhenAnyBalanceFileCannotTakeTheRecord) {
     const uint32_t cards = records_of("PRUEBA/ZQMAE.DBF"), names = records_of("PRUEBA/ZQNOM.DBF");
     const uint32_t b00 = records_of("PRUEBA/ZQDAACON.00"), b01 = records_of("PRUEBA/ZQDAACON.01");
     open_chart();
+    ToldFailures failures;
     kit::ScriptedUser user;
     fill_card(user, "1.1.05.15", "CAJA AUXILIAR");
-    user.on("MSGSTOP").see(c.told).press("&Aceptar");
+    if (!c.by_handler) user.on("MSGSTOP").see(c.told).press("&Aceptar");
     accounting::ZQINCCON();
     EXPECT_TRUE(user.done()) << user.report();
+    if (c.by_handler) EXPECT_NE(failures.all().find(c.told), std::string::npos) << failures.all();
+    else EXPECT_EQ(failures.all(), "");
     dbf::workareas().close_all();
     EXPECT_EQ(records_of("PRUEBA/ZQMAE.DBF"), cards);
     EXPECT_EQ(records_of("PRUEBA/ZQNOM.DBF"), names);
@@ -185,15 +192,16 @@ TEST_F(Chart, AnAppendThatFailsMidwayIsTakenBackSoTheBalanceFilesStayParallel) {
     };
     open_chart();
     {
+      ToldFailures failures;
       kit::ScriptedUser user;
       fill_card(user, c.code, "CAJA AUXILIAR");
-      user.on("MSGSTOP")
-          .see(std::string("ZQDAACON.") + c.failing)
-          .see("Se retiraron los registros de saldos ya agregados")
-          .press("&Aceptar");
       accounting::ZQINCCON();
       engine_faults().write_fault = nullptr;
       EXPECT_TRUE(user.done()) << user.report();
+      ASSERT_EQ(failures.texts.size(), 1u) << failures.all();
+      EXPECT_NE(failures.texts[0].find(std::string("ZQDAACON.") + c.failing), std::string::npos) << failures.all();
+      EXPECT_NE(failures.texts[0].find("Se retiraron los registros de saldos ya agregados"), std::string::npos)
+          << failures.all();
     }
     dbf::workareas().close_all();
     EXPECT_FALSE(card(c.code).found);
@@ -226,12 +234,13 @@ TEST_F(Chart, ABalanceFileHeldByAnotherTerminalStopsTheAddBeforeAnyWrite) {
   // an account; the user gives up waiting.
   start_terminal_holding("PRUEBA/ZQDAACON.00");
   open_chart();
+  ToldFailures failures;
   kit::ScriptedUser user;
   fill_card(user, "1.1.05.15", "CAJA AUXILIAR");
   user.on("ALERT").see("ZQDAACON.00").press("Cancelar");
-  user.on("MSGSTOP").see("No se incluyó la cuenta.").press("&Aceptar");
   accounting::ZQINCCON();
   EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_NE(failures.all().find("No se incluyó la cuenta."), std::string::npos) << failures.all();
   release_terminal();
   dbf::workareas().close_all();
   EXPECT_FALSE(card("1.1.05.15").found);
@@ -353,12 +362,13 @@ TEST_F(Chart, ABalanceRecordLockedByAnotherTerminalLeavesTheAccountUnrenamed) {
   open_chart();
   dbf::WorkArea& m = *dbf::workareas().current();
   ASSERT_TRUE(m.seek(Value::str(" 1.1.05.10           "), false));
+  ToldFailures failures;
   kit::ScriptedUser user;
   user.on("FICHACON").set(11, "1.1.05.11").press("&Aceptar");
   user.on("ALERT").see("ZQDAACON.00").press("Cancelar");
-  user.on("MSGSTOP").see("No se cambió la cuenta.").press("&Aceptar");
   accounting::ZQMODCON();
   EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_NE(failures.all().find("No se cambió la cuenta."), std::string::npos) << failures.all();
   release_terminal();
   dbf::workareas().close_all();
   EXPECT_TRUE(card("1.1.05.10").found);

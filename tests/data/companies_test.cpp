@@ -11,6 +11,7 @@
 #include "data/terminal_registry.h"
 #include "dbf/table.h"
 #include "kit/scripted_user.h"
+#include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -206,6 +207,56 @@ TEST_F(Companies, MultiOriginInvoicingListsTheSeriesAtEntry) {
   EXPECT_EQ(rec.a()->items[0].a()->items[1].n(), 2);
 }
 
+// The warning of movements not yet posted: a pending table that is not
+// there holds none; one that cannot be read is told with its reason through
+// the error handler (not taken for empty), and the other areas are still
+// looked at.
+TEST_F(Companies, PendingMovementsAreNamedAndAnUnreadablePendingTableIsTold) {
+  struct Case {
+    const char* name;
+    const char* accounting;  // ZQPDTCON.DBF: "" none, "line" one line of CON, else these bytes
+    const char* warned;      // an area the warning names
+    bool told;               // the damage went to the handler
+  } cases[] = {
+      {"none", "", "Inventario", false},
+      {"accounting line", "line", "Contabilidad", false},
+      {"damaged", "no es una tabla", "Inventario", true},
+  };
+  xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
+  const std::string pending = folder.file("PRUEBA/ZQPDTCON.DBF");
+  dbf::Table::create(folder.file("PRUEBA/ZQPDTINV.DBF"), {{"CODIGO", 'C', 10, 0, 0}});
+  {
+    auto t = dbf::Table::open(folder.file("PRUEBA/ZQPDTINV.DBF"), false, false);
+    t->append(t->blank_record());
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(pending);
+    if (std::string(c.accounting) == "line") {
+      dbf::Table::create(pending, {{"DPTO", 'C', 3, 0, 0}});
+      auto t = dbf::Table::open(pending, false, false);
+      std::string rec = t->blank_record();
+      dbf::encode_field(t->fields()[0], rec.data(), Value::str("CON"));
+      t->append(rec);
+    } else if (*c.accounting) {
+      std::ofstream(pending, std::ios::binary) << c.accounting;
+    }
+    ToldFailures told;
+    kit::ScriptedUser user;
+    user.on("ALERT").see("Hay movimientos sin integrar").see(c.warned).press("Aceptar");
+    data::MIRAPEND();
+    EXPECT_TRUE(user.done()) << user.report();
+    if (c.told) {
+      ASSERT_EQ(told.texts.size(), 1u) << told.all();
+      EXPECT_NE(told.texts[0].find("No se pudo leer"), std::string::npos) << told.texts[0];
+      EXPECT_NE(told.texts[0].find("ZQPDTCON.DBF"), std::string::npos) << told.texts[0];
+      EXPECT_NE(told.texts[0].find("Archivo DBF truncado"), std::string::npos) << told.texts[0];
+    } else {
+      EXPECT_EQ(told.all(), "");
+    }
+  }
+}
+
 TEST_F(Companies, PrinterSetUpStoresPortsAndSequences) {
   xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
   std::filesystem::create_directories(folder.file("PRUEBA/00000001.001"));
@@ -305,16 +356,20 @@ TEST_F(Companies, ThePickerClosedWithoutAChoiceOffersToEndTheProgram) {
 }
 
 // A damaged terminal registry keeps the user out of that company with the
-// engine's reason, and the picker comes back.
+// engine's reason, told through the error handler, and the picker comes
+// back.
 TEST_F(Companies, ADamagedTerminalRegistryIsNamedAndThePickerComesBack) {
   std::ofstream(folder.file("PRUEBA/zqUsers.DBF"), std::ios::binary) << "no es una tabla";
+  ToldFailures told;
   kit::ScriptedUser user;
   user.on("SelecEmpr").press("Aceptar");
-  user.on("MSGSTOP").see("No se puede entrar en la empresa EMPRESA DE PRUEBA").see("DBF").press("Aceptar");
   user.on("SelecEmpr").press("Salir");
   user.on("MSGYESNO").press("Sí");
   EXPECT_THROW(data::ZQINI31(), xb::QuitRequest);
   EXPECT_TRUE(user.done()) << user.report();
+  ASSERT_EQ(told.texts.size(), 1u) << told.all();
+  EXPECT_NE(told.texts[0].find("No se puede entrar en la empresa EMPRESA DE PRUEBA"), std::string::npos);
+  EXPECT_NE(told.texts[0].find("DBF"), std::string::npos) << told.texts[0];
   EXPECT_EQ(app_bytes(folder.file("PRUEBA/zqUsers.DBF")), "no es una tabla");
 }
 

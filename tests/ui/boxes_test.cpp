@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "kit/scripted_user.h"
+#include "told_failures.h"
 #include "ui/boxes.h"
 #include "ui/copy_files.h"
 #include "ui/main_window.h"
@@ -99,6 +100,18 @@ TEST_F(CopyFilesTest, CopiesEveryFileInBlocks) {
   EXPECT_EQ(read("b.bak"), read("b.fpt"));
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_NE(user.transcript().find("Bytes copiados: 25007"), std::string::npos) << user.transcript();
+}
+
+// A target that cannot be written is a failure, told through the error
+// handler (and so logged), not only on screen.
+TEST_F(CopyFilesTest, ATargetThatCannotBeWrittenIsToldThroughTheHandler) {
+  write("a.dbf", 100);
+  ToldFailures told;
+  kit::ScriptedUser user;
+  EXPECT_FALSE(ui::COPYFILES({path("a.dbf")}, {path("no-existe/a.bak")}));
+  EXPECT_TRUE(user.done()) << user.report();
+  ASSERT_EQ(told.texts.size(), 1u) << told.all();
+  EXPECT_EQ(told.texts[0], "No se pudo copiar " + path("a.dbf") + " en " + path("no-existe/a.bak"));
 }
 
 TEST_F(CopyFilesTest, AMissingSourceCopiesNothing) {
