@@ -211,7 +211,8 @@ TEST(CompanyEntry, AnUnreadablePendingJournalIsToldWithItsReason) {
   EXPECT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
   EXPECT_TRUE(fs::exists(png));
-  EXPECT_NE(app_test::read_file(folder.file("Error/Error.Dbf")).find("ZQPDTCON.DBF"), std::string::npos);
+  // The log's memo holds the whole text.
+  EXPECT_NE(app_test::read_file(folder.file("Error/Error.FPT")).find("ZQPDTCON.DBF"), std::string::npos);
 }
 
 // The terminals' list of the status bar, rendered from its layout: the

@@ -287,7 +287,8 @@ TEST(JournalEntryScenario, ADamagedPendingJournalIsToldWithItsReason) {
   EXPECT_EQ(r.transcript.find("en uso en otra terminal"), std::string::npos) << r.transcript;
   EXPECT_EQ(r.transcript.find("DLG_AS_CONTAB"), std::string::npos) << r.transcript;
   EXPECT_TRUE(fs::exists(png));
-  EXPECT_NE(app_test::read_file(folder.file("Error/Error.Dbf")).find("ZQPDTCON"), std::string::npos);
+  // The log's memo holds the whole text.
+  EXPECT_NE(app_test::read_file(folder.file("Error/Error.FPT")).find("ZQPDTCON"), std::string::npos);
 }
 
 // An interrupted posting run's record names NT00000007's lines (records 1
