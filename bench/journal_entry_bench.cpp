@@ -125,7 +125,7 @@ class Company {
 // something could not be opened.
 bool open_entry() {
   W().close_all();
-  if (!accounting::open_entry_pending()) return false;
+  if (accounting::open_entry_pending() != accounting::PendingOpen::Open) return false;
   common::assign_or_publish("_ME", Value());
   common::INIC_VAR();
   if (!accounting::open_buffer()) return false;
