@@ -347,14 +347,15 @@ std::string done_sign(const ProgramCopy& folder, const std::string& file) {
 
 // The page preview of the report: looked at and saved as a PDF beside the
 // file; the notice of the PDF signs that the next option may start. The
-// previews stay open, tiled side by side (their layout at full size is the
-// viewer's own test).
+// previews stay open, tiled side by side: each keeps its controls inside
+// however narrow the tiling leaves it.
 std::string previewed_and_saved(const ProgramCopy& folder, const std::string& file) {
   const std::string stem = file.substr(0, file.rfind('.'));
   return "window PREVIEW\n"
          "  see \"" + file + "\"\n"
          "  see \"Página 1 de\"\n"
          "  png \"" + png("vista_" + stem + ".png") + "\"\n"
+         "  check-layout\n"
          "  press \"Guardar PDF\"\n"
          "window MSGINFO\n"
          "  see \"" + stem + ".pdf\"\n"

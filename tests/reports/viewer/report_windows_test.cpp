@@ -209,3 +209,35 @@ TEST_F(ViewerTest, InTheMainWindowTheViewerIsAChildFillingTheWorkArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// Previews of one session pile up in the main window: tiled while each
+// keeps its page's controls in view, overlapped once the tiles would cut
+// them. Every one is checked after the last has opened.
+TEST_F(ViewerTest, ManyPreviewsInTheMainWindowKeepTheirControlsInside) {
+  std::filesystem::create_directories(kPng);
+  for (const int count : {2, 4, 6, 9}) {
+    SCOPED_TRACE(std::to_string(count) + " previews");
+    std::vector<std::string> paths;
+    for (int i = 1; i <= count; ++i) paths.push_back(spool("VISTA" + std::to_string(i) + ".TXT", report_lines()));
+    kit::ScriptedUser user;
+    for (int i = 1; i <= count; ++i) user.on("PREVIEW").see("Página 1 de 1").check_layout().press("Cerrar");
+    bool saved = false;
+    {
+      kit::Frame frame("Contabilidad y Gestión");
+      frame.on_first_show([&] {
+        for (int i = 0; i < count; ++i)
+          EXPECT_TRUE(viewer::open_preview("VISTA" + std::to_string(i + 1) + ".TXT", paths[i], viewer::layout_for_width(80)));
+        saved = frame.save_png(kPng + "/previews_" + std::to_string(count) + ".png");
+        while (!frame.child_titles().empty()) kit::process_events();
+        frame.close();
+      });
+      frame.run();
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+}
+
+}  // namespace
