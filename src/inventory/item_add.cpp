@@ -7,6 +7,7 @@
 
 #include "accounting/record_file.h"
 #include "common/company_table.h"
+#include "common/failure_report.h"
 #include "dbf/workareas.h"
 #include "inventory/item_tables.h"
 #include "kit/msgbox.h"
@@ -182,35 +183,34 @@ bool settle_item_add() {
     }
     error = "No se pudo retirar lo grabado en:" + kept;
   }
-  kit::msg_stop("El artículo " + code + " quedó a medio incluir y no se pudo deshacer:\n" + error +
-                    "\nSe intentará de nuevo al incluir un artículo.",
-                kTitle);
+  common::report_failure("ZQINCINV", "El artículo " + code + " quedó a medio incluir y no se pudo deshacer:\n" + error +
+                                         "\nSe intentará de nuevo al incluir un artículo.");
   return false;
 }
 
 bool add_item(const std::string& code) {
   dbf::WorkArea* master = area_of("DFAINV");
   if (!master) {
-    kit::msg_stop("El archivo de artículos no está abierto.", kErrorTitle);
+    common::report_failure("ZQINCINV", "El archivo de artículos no está abierto.", xb::EG_NOTABLE);
     return false;
   }
   if (!settle_item_add()) return false;
   BalanceAppender balances("DAAINV", item_balances());
   if (!balances.prepare()) {
-    kit::msg_stop(balances.error(), kErrorTitle);
+    common::report_failure("ZQINCINV", balances.error());
     return false;
   }
   LockedTable master_lock;
   master_lock.w = master;
   if (!master_lock.lock()) {
-    kit::msg_stop("No se pudo bloquear " + master->table().path() + ". No se incluyó el artículo.", kErrorTitle);
+    common::report_failure("ZQINCINV", "No se pudo bloquear " + master->table().path() + ". No se incluyó el artículo.");
     return false;
   }
   if (master->record_count() != balances.count()) {
-    kit::msg_stop("El archivo de artículos (" + std::to_string(master->record_count()) +
-                      " registros) no está paralelo a los saldos (" + std::to_string(balances.count()) +
-                      " registros).\nNo se incluyó el artículo; los saldos deben reconstruirse.",
-                  kErrorTitle);
+    common::report_failure("ZQINCINV", "El archivo de artículos (" + std::to_string(master->record_count()) +
+                                           " registros) no está paralelo a los saldos (" +
+                                           std::to_string(balances.count()) +
+                                           " registros).\nNo se incluyó el artículo; los saldos deben reconstruirse.");
     return false;
   }
   // Checked again under the locks: another terminal may have added it.
@@ -231,7 +231,7 @@ bool add_item(const std::string& code) {
   const std::string stock_file = stock_path();
   const bool has_stock = std::filesystem::exists(dbf::resolve_file(stock_file, ".dbf"));
   if (has_stock && !open_stock_locked(stock_file, stock)) {
-    kit::msg_stop("No se pudo abrir ni bloquear " + stock_file + ". No se incluyó el artículo.", kErrorTitle);
+    common::report_failure("ZQINCINV", "No se pudo abrir ni bloquear " + stock_file + ". No se incluyó el artículo.");
     return false;
   }
   ItemAdd add;
@@ -243,12 +243,12 @@ bool add_item(const std::string& code) {
   add.balances = balances.files();
   const std::string record = item_add_path(master->table().path());
   if (!accounting::write_record_file(record, record_text(add))) {
-    kit::msg_stop("No se pudo escribir el registro " + record + ". No se incluyó el artículo.", kErrorTitle);
+    common::report_failure("ZQINCINV", "No se pudo escribir el registro " + record + ". No se incluyó el artículo.");
     return false;
   }
   if (!balances.append(code)) {
     if (balances.taken_back()) accounting::remove_record_file(record);
-    kit::msg_stop(balances.error() + (balances.taken_back() ? "" : "\n" + std::string(kLater)), kErrorTitle);
+    common::report_failure("ZQINCINV", balances.error() + (balances.taken_back() ? "" : "\n" + std::string(kLater)));
     return false;
   }
   std::string failure;
@@ -286,10 +286,9 @@ bool add_item(const std::string& code) {
   if (stock.w && !take_back_added(*stock.w, add.stock_before, code)) kept += "\n" + stock_file;
   kept += balances.take_back();
   if (kept.empty()) accounting::remove_record_file(record);
-  kit::msg_stop(failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó el artículo."
-                                        : "\nNo se pudo retirar lo grabado en:" + kept +
-                                              "\nNo se incluyó el artículo. " + kLater),
-                kErrorTitle);
+  common::report_failure("ZQINCINV", failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó el artículo."
+                                                            : "\nNo se pudo retirar lo grabado en:" + kept +
+                                                                  "\nNo se incluyó el artículo. " + kLater));
   return false;
 }
 

@@ -2,13 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
 #include "accounting/record_file.h"
 #include "common/company_table.h"
+#include "common/failure_report.h"
 #include "common/messages.h"
 #include "dbf/workareas.h"
 #include "inventory/item_tables.h"
@@ -24,7 +23,6 @@ namespace {
 
 using xb::Value;
 
-constexpr const char* kErrorTitle = "Error.....";
 constexpr const char* kTitle = "Atención.....";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
@@ -185,7 +183,7 @@ bool rename_item(uint32_t record, const std::string& old_code, const std::string
   const Rename r{record, old_code, new_code};
   const std::string path = rename_path();
   if (!accounting::write_record_file(path, record_text(r))) {
-    kit::msg_stop("No se pudo escribir el registro " + path + ". No se cambió el código del artículo.", kErrorTitle);
+    common::report_failure("ZQMODINV", "No se pudo escribir el registro " + path + ". No se cambió el código del artículo.");
     return false;
   }
   const std::string failed = apply(r);
@@ -193,27 +191,23 @@ bool rename_item(uint32_t record, const std::string& old_code, const std::string
     accounting::remove_record_file(path);
     return true;
   }
-  kit::msg_stop("El código del artículo " + old_code + " no se pudo cambiar a " + new_code + " en:" + failed +
-                    "\nSe terminará de cambiar al volver a abrir las fichas de inventario.",
-                kErrorTitle);
+  common::report_failure("ZQMODINV", "El código del artículo " + old_code + " no se pudo cambiar a " + new_code + " en:" +
+                                         failed + "\nSe terminará de cambiar al volver a abrir las fichas de inventario.");
   return false;
 }
 
 bool settle_item_rename() {
   const std::string path = rename_path();
   if (!accounting::record_file_exists(path)) return true;
-  std::ifstream in(path, std::ios::binary);
-  const auto r = parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-  in.close();
+  const auto r = parse(accounting::read_record_file(path));
   if (!r) {
     accounting::remove_record_file(path);
     return true;
   }
   const std::string failed = apply(*r);
   if (!failed.empty()) {
-    kit::msg_stop("El cambio de código del artículo " + r->old_code + " a " + r->new_code +
-                      " quedó a medias y no se pudo terminar en:" + failed,
-                  kTitle);
+    common::report_failure("ZQMODINV", "El cambio de código del artículo " + r->old_code + " a " + r->new_code +
+                                           " quedó a medias y no se pudo terminar en:" + failed);
     return false;
   }
   accounting::remove_record_file(path);

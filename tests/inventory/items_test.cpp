@@ -23,6 +23,7 @@
 #include "kit/scripted_user.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
+#include "told_failures.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(ItemTest, AFailedWriteLeavesNoBalanceRecordOrStockRow) {
   for (const char* file : {"ZQDAAINV.01", "ZQDAABOD.01", "ZQDFAINV.DBF"}) {
     SCOPED_TRACE(file);
     open_items();
-    messages.clear();
+    ToldFailures told;
     EngineFaults::instance().write_fault = [file](const std::string& path, uint64_t, size_t) {
       return path.find(file) != std::string::npos ? ENOSPC : 0;
     };
@@ -98,7 +99,9 @@ TEST_F(ItemTest, AFailedWriteLeavesNoBalanceRecordOrStockRow) {
     const bool added = inventory::add_item("B001");
     EngineFaults::instance().write_fault = nullptr;
     EXPECT_FALSE(added);
-    EXPECT_FALSE(messages.empty());
+    // A failed write is told through the error handler, so it is also logged.
+    ASSERT_EQ(told.texts.size(), 1u) << told.all();
+    EXPECT_NE(xb::lower_text(told.texts[0]).find("no se incluyó el artículo"), std::string::npos) << told.all();
     EXPECT_EQ(records_of("PRUEBA/ZQDFAINV.DBF"), 3u);
     EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.00"), 3u);
     EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), 3u);
