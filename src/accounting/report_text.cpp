@@ -79,6 +79,12 @@ void print_line(const std::string& text) {
   set_report_var("CONTLIN", Value::integer(static_cast<long long>(report_number("CONTLIN")) + 1));
 }
 
+void print_printer_code(const char* code_public) {
+  if (!report_flag("IMPRE")) return;
+  const Value code = xb::get_var(code_public);
+  if (code.is_str() && !code.s().empty()) xb::qqout(code.s());
+}
+
 void print_report_heading() {
   const int width = static_cast<int>(report_number("ANCHO"));
   xb::call_function("ZQPONFEC", {Value::integer(0), Value::integer(width)});

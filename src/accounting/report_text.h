@@ -49,6 +49,11 @@ std::string fit(const std::string& s, size_t n);
 // One printed line of a report part: a new line with the text, counted in
 // CONTLIN.
 void print_line(const std::string& text);
+// The printer code held in the public `code_public` (COMPRIME, EXPANDE:
+// the terminal's printer set-up), written where the report stands without
+// ending the line, when the report goes to a printer or a file: on the
+// screen the bytes would show as text.
+void print_printer_code(const char* code_public);
 // The page header's first lines: date and page, title, an empty line, the
 // rule R1 of the report's width (when the printer table gives one).
 void print_report_heading();

@@ -19,10 +19,12 @@
 #include "dbf/workareas.h"
 #include "forms/radio_choice.h"
 #include "kit/msgbox.h"
+#include "migration/migration.h"
 #include "runner/net.h"
 #include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/output_streams.h"
 #include "xbase/paths.h"
 #include "xbase/std_files.h"
 #include "xbase/std_strings.h"
@@ -170,12 +172,28 @@ void write_values(dbf::WorkArea& def, const std::vector<std::pair<uint32_t, Cent
   }
 }
 
-// The detail part: the whole statement, from the definition selected.
+// A printed statement's page holds 52 lines, two more than the runner's
+// printed page: the statement is written in compressed print.
+constexpr int kPrintedPageLines = 52;
+
+// The header part: the printer goes to compressed print before the first
+// page's header.
+void ZQHBALREP() {
+  if (report_number("PAG") <= 1) print_printer_code("COMPRIME");
+  ZQHCON55();
+}
+
+// The detail part: the whole statement, from the definition selected; the
+// printer is back to expanded print, and the page ended, after it.
 void ZQDBALREP() {
   FormatPrint& p = current_print();
   dbf::WorkArea* def = W().current();
   if (!def) return;
+  if (report_flag("DISCO")) set_report_var("MAXLIN", Value::integer(kPrintedPageLines));
   const std::vector<FormatLine> rows = read_rows(*def);
+  // Off the end while the statement prints: a page break ends the page
+  // with a form feed only while the report's table has records to go.
+  def->go_top();
   FolderBooks folders(p);
   const int chart_area = W().find_alias("MAESTRO");
   const auto layout = lay_out_statement(
@@ -188,6 +206,8 @@ void ZQDBALREP() {
         return chart ? card_amount(*chart, code, p.balance_sheet) : std::optional<Cents>(0);
       });
   for (const std::string& line : layout.lines) ZQESCBAL(line);
+  print_printer_code("EXPANDE");
+  if (report_flag("IMPRE")) xb::qqout("\x0C");
   if (!p.consolidated) write_values(*def, layout.values);
   p.overflow = layout.overflow;
   def->go_bottom();
@@ -216,7 +236,7 @@ bool ask_format(FormatPrint& p) {
   r.period = p.consolidated ? "00" : current_period();
   r.first_period = r.last_period = current_period();
   for (;;) {
-    if (!(p.balance_sheet ? GETNOMBAL2(r, p.consolidated) : GETNOMBAL3(r))) return false;
+    if (!(p.balance_sheet ? GETNOMBAL2(r, p.consolidated) : GETNOMBAL3(r, p.consolidated))) return false;
     const common::Done name_ok = check_format_name(r.name, format_folder(k), k, list && is_listed(*list, r.name));
     if (!name_ok) {
       kit::msg_stop(name_ok.why, kAttention);
@@ -252,7 +272,16 @@ bool print_by_format() {
   p.consolidated = report_flag("CONSOLIDACION");
   if (!ask_format(p)) return false;
   if (p.consolidated) p.catalogue = data::read_catalogue();
-  const std::string path = definition_of(kind_of(p.balance_sheet, p.consolidated), p.request.name);
+  const FormatKind kind = kind_of(p.balance_sheet, p.consolidated);
+  const std::string path = definition_of(kind, p.request.name);
+  // A definition written by an older release lacks fields of today's
+  // template: it takes the template's structure, its lines kept, once it
+  // is known to be a table at all.
+  {
+    common::OpenedTable readable(path, "DEF");
+    if (!readable.ok()) return false;
+  }
+  common::CREA_FIC(Value::str(definition_template(kind)), path);
   common::OpenedTable def(path, "DEF");
   if (!def.ok()) return false;
   if (!is_definition(def.area(), p.consolidated)) {
@@ -329,7 +358,7 @@ void register_statement_by_format() {
   xb::register_functions({
       {"ZQBALREP", [](xb::Args&) { return ZQBALREP(), Value(); }},
       {"ZQINI43", [](xb::Args&) { return ZQINI43(), Value(); }},
-      {"ZQHBALREP", [](xb::Args&) { return ZQHCON55(), Value(); }},
+      {"ZQHBALREP", [](xb::Args&) { return ZQHBALREP(), Value(); }},
       {"ZQDBALREP", [](xb::Args&) { return ZQDBALREP(), Value(); }},
   });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "accounting/statements.h"
 #include "common/company_table.h"
 #include "common/routine_args.h"
 #include "common/variables.h"
@@ -137,7 +138,17 @@ bool GETNOMBAL2(FormatRequest& r, bool consolidated) {
   });
 }
 
-bool GETNOMBAL3(FormatRequest& r) {
+bool GETNOMBAL3(FormatRequest& r, bool consolidated) {
+  // The company's parameters (the consolidated statements' own table when
+  // consolidated) are open, on their one record, while the period is asked,
+  // as the statement options hold them: scripts run from the dialog find
+  // them, and a consolidated print finds its table made.
+  struct Parameters {
+    int area;
+    ~Parameters() {
+      if (area) dbf::workareas().close(area);
+    }
+  } parameters{open_company_parameters(consolidated)};
   kit::Dialog dlg("NOMBAL3", "Nombre del Formato");
   Value levels = levels_value(r);
   Value first_date = Value::date(r.first_date), last_date = Value::date(r.last_date);

@@ -27,7 +27,7 @@ struct FormatRequest {
 
 bool GETNOMBAL1(FormatRequest& r);
 bool GETNOMBAL2(FormatRequest& r, bool consolidated);
-bool GETNOMBAL3(FormatRequest& r);
+bool GETNOMBAL3(FormatRequest& r, bool consolidated);
 
 // The amount typed for the line `text`; nullopt when the user cancelled.
 std::optional<Cents> PEDIR_VALOR(const std::string& text);

@@ -270,20 +270,22 @@ void ZQDCON55() {
   else print_profit_and_loss();
 }
 
-void ZQREPBAL(bool balance_sheet) {
-  LedgerTables t;
-  if (!t.open_chart()) return;
-  // The company's parameters: the roots and the period's dates.
+int open_company_parameters(bool consolidated) {
   const int before = dbf::workareas().selected();
   dbf::workareas().select(0);
   runner::DbUseArgs a;
-  a.file = common::company_table("ZQWOR10", "ZQWOR10.DBF");
+  const std::string consolidated_file = var_text("ZQPERCON");
+  a.file = !consolidated                ? common::company_table("ZQWOR10", "ZQWOR10.DBF")
+           : consolidated_file.empty() ? std::string("ZQPERCON.DBF")
+                                        : consolidated_file;
   a.alias = "PARAMCON";
   a.quick = true;
   a.structure = parameters_structure();
-  if (!runner::DBUSE(a)) return;
+  if (!runner::DBUSE(a)) {
+    dbf::workareas().select(before);
+    return 0;
+  }
   dbf::WorkArea& params = *dbf::workareas().current();
-  const int params_area = params.number();
   params.go_top();
   if (params.eof()) {
     common::append_record(params);
@@ -291,6 +293,19 @@ void ZQREPBAL(bool balance_sheet) {
     params.unlock_all();
     params.go_top();
   }
+  dbf::workareas().select(before);
+  return params.number();
+}
+
+void ZQREPBAL(bool balance_sheet) {
+  LedgerTables t;
+  if (!t.open_chart()) return;
+  // The company's parameters: the roots and the period's dates.
+  const int before = dbf::workareas().selected();
+  const int params_area = open_company_parameters(false);
+  if (!params_area) return;
+  dbf::WorkArea& params = *dbf::workareas().area(params_area);
+  dbf::workareas().select(params_area);
   std::string joined;
   for (const char* f : kRoots) joined += xb::alltrim_text(common::field_value(params, f).s());
   const bool standard = joined == "1.2.3.4.5.6.7.8.9." || joined == "1.2.3.4.5.6.7.8.1.8.2.";

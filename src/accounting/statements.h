@@ -21,6 +21,11 @@ void ZQESCBAL(const std::string& line);
 // the period it names (a consolidated statement's chosen period).
 void set_statement_heading(bool balance_sheet, const std::string& period);
 
+// The parameters table of the company (ZQWOR10), or of the consolidated
+// statements (ZQPERCON), open under PARAMCON on its record, which an empty
+// table is given; its area, 0 when it could not be opened (the open said
+// why). The selected area is left as it was.
+int open_company_parameters(bool consolidated);
 void ZQREPBAL(bool balance_sheet);
 void ZQCON55();
 void ZQCON56();

@@ -109,8 +109,10 @@ std::vector<std::string> LedgerBooks::body(const std::string& spool) {
       if (first != std::string::npos && l.find_first_not_of('-', first) == std::string::npos) heading = false;
       continue;
     }
+    // The last line carries the printer's closing codes (expanded print, a
+    // form feed) after its text.
     std::string t = l;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.pop_back();
     out.push_back(t);
   }
   while (!out.empty() && out.back().empty()) out.pop_back();

@@ -127,6 +127,59 @@ TEST_F(StatementByFormat, AProfitAndLossOfOnePeriodTakesItsMovement) {
   EXPECT_NE(reporttest::spool_text().find("DESDE 01-01-26  HASTA 31-01-26"), std::string::npos) << reporttest::spool_text();
 }
 
+TEST_F(StatementByFormat, APrintedStatementIsInCompressedPrintWithPagesOf52Lines) {
+  post(kVouchers);
+  std::vector<Row> rows;
+  for (int i = 1; i <= 70; ++i) rows.push_back({1, "1.1.05.05", "LINEA " + std::to_string(i)});
+  format("LARGO", "ZQLISBAL", rows);
+  pub("COMPRIME", Value::str("\x1b\x0f"));
+  pub("EXPANDE", Value::str("\x12"));
+  print(true, [](kit::ScriptedUser& user) { user.on("NOMBAL2").set(102, "LARGO").press("&Aceptar"); });
+  const std::string spool = reporttest::spool_text();
+  EXPECT_EQ(spool.rfind("\x1b\x0f", 0), 0u) << "compressed print comes before the first header";
+  ASSERT_GE(spool.size(), 2u);
+  EXPECT_EQ(spool.substr(spool.size() - 2), "\x12\x0C") << "expanded print and a form feed end it";
+  // CONTLIN counts the line being written from 1: a 52-line page holds 51
+  // printed lines, then the form feed.
+  const std::string first_page = spool.substr(0, spool.find('\x0C'));
+  size_t lines = 0;
+  for (size_t at = first_page.find("\r\n"); at != std::string::npos; at = first_page.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 51u) << spool;
+  EXPECT_NE(spool.find("\x0C"), spool.size() - 1) << "70 lines take a second page";
+}
+
+// A definition written before VALOR was kept takes the template's fields,
+// its lines in place, and prints.
+TEST_F(StatementByFormat, ADefinitionWithoutTheTemplatesFieldsIsBroughtUpToItAndPrints) {
+  post(kVouchers);
+  format("ANTIGUO", "ZQLISBAL", {{1, "", "PASIVO"}, {2, "2.2.-", "OBLIGACIONES FINANCIERAS"}});
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  std::filesystem::remove("PRUEBA/ANTIGUO.DBF");
+  dbf::Table::create("PRUEBA/ANTIGUO.DBF", {{"NIVEL", 'N', 2}, {"CODIGO", 'C', 15}, {"NOMBRE", 'C', 30}});
+  dbf::WorkArea& d = w.open("PRUEBA/ANTIGUO.DBF", "VIEJO", {true, false, false});
+  for (const Row& r : std::vector<Row>{{1, "", "PASIVO"}, {2, "2.2.-", "OBLIGACIONES FINANCIERAS"}}) {
+    EXPECT_TRUE(d.append_blank());
+    d.put(d.field_index("NIVEL"), Value::num(r.level, 2, 0));
+    d.put(d.field_index("CODIGO"), Value::str(r.code));
+    d.put(d.field_index("NOMBRE"), Value::str(r.text));
+  }
+  d.commit();
+  w.close(d.number());
+  const auto body = print(true, [](kit::ScriptedUser& user) {
+    user.on("NOMBAL2").set(102, "ANTIGUO").press("&Aceptar");
+  });
+  const std::vector<std::string> expected = {
+      blanks(5) + "PASIVO",
+      "",
+      line("OBLIGACIONES FINANCIERAS", 40000),
+      blanks(5) + "TOTAL " + fit("PASIVO", 40) + blanks(22) + amount_column(40000),
+      blanks(76) + std::string(18, '-'),
+  };
+  EXPECT_EQ(body, expected) << reporttest::spool_text();
+  EXPECT_EQ(values("ANTIGUO"), (std::vector<double>{400, 400}));
+}
+
 TEST_F(StatementByFormat, ANameThatIsNoFormatOrAMissingPeriodIsAskedAgain) {
   format("PASIVOS", "ZQLISBAL", {{1, "2.-", "PASIVO"}});
   format("RESULTAD", "ZQLISGAN", {{1, "4.-", "INGRESOS"}});
@@ -300,9 +353,21 @@ TEST_F(StatementByFormat, AConsolidatedProfitAndLossReadsTheLinesFoldersAndKeeps
   w.close(d.number());
   pub("BALANCE", Value::logical(false));
   pub("CONSOLIDACION", Value::logical(true));
-  const auto body = LedgerBooks::body(run("ZQBALREP", nullptr, "", [](kit::ScriptedUser& user) {
-    user.on("NOMBAL3").set(102, "CONSOLPG").set(110, "01").set(112, "01").press("&Aceptar");
+  std::filesystem::remove("ZQPERCON.DBF");
+  int records_in_dialog = -1;
+  const auto body = LedgerBooks::body(run("ZQBALREP", nullptr, "", [&](kit::ScriptedUser& user) {
+    user.on("NOMBAL3")
+        .call([&](kit::WindowView&) {
+          // The consolidated parameters are open, made and given their
+          // record, while the periods are asked.
+          const int area = w.find_alias("PARAMCON");
+          if (area) records_in_dialog = static_cast<int>(w.area(area)->record_count());
+        })
+        .set(102, "CONSOLPG").set(110, "01").set(112, "01").press("&Aceptar");
   }));
+  EXPECT_EQ(records_in_dialog, 1);
+  EXPECT_EQ(w.find_alias("PARAMCON"), 0) << "closed with the dialog";
+  EXPECT_TRUE(std::filesystem::exists("ZQPERCON.DBF"));
   const std::vector<std::string> expected = {
       line("INGRESOS PRUEBA", 100000),
       line("GASTOS PRUEBA", -25050),
