@@ -13,6 +13,7 @@
 #include "accounting/statements.h"
 #include "common/company_table.h"
 #include "common/messages.h"
+#include "common/variables.h"
 #include "data/companies.h"
 #include "data/terminal_registry.h"
 #include "dbf/work_area.h"
@@ -213,9 +214,10 @@ void ZQDBALREP() {
   def->go_bottom();
 }
 
-// The definition's name and what the statement reads, asked until a
-// definition that exists is named; false when the user cancelled.
-bool ask_format(FormatPrint& p) {
+// The definition's name and what the statement reads (only the name when
+// `name_only`), asked until a definition that exists is named; false when
+// the user cancelled.
+bool ask_format(FormatPrint& p, bool name_only = false) {
   const FormatKind k = kind_of(p.balance_sheet, p.consolidated);
   // The list stays open under LISBAL while the name is asked: the name
   // dialogs look it up there.
@@ -236,7 +238,10 @@ bool ask_format(FormatPrint& p) {
   r.period = p.consolidated ? "00" : current_period();
   r.first_period = r.last_period = current_period();
   for (;;) {
-    if (!(p.balance_sheet ? GETNOMBAL2(r, p.consolidated) : GETNOMBAL3(r, p.consolidated))) return false;
+    const bool named = name_only         ? GETNOMBAL1(r)
+                       : p.balance_sheet ? GETNOMBAL2(r, p.consolidated)
+                                         : GETNOMBAL3(r, p.consolidated);
+    if (!named) return false;
     const common::Done name_ok = check_format_name(r.name, format_folder(k), k, list && is_listed(*list, r.name));
     if (!name_ok) {
       kit::msg_stop(name_ok.why, kAttention);
@@ -246,6 +251,7 @@ bool ask_format(FormatPrint& p) {
       common::ZQMENSAJ("<< No encontrado >>");
       continue;
     }
+    if (name_only) return true;
     if (!p.balance_sheet && !p.consolidated && !(period_exists(r.first_period) && period_exists(r.last_period))) {
       kit::msg_stop("Período no encontrado", kAttention);
       continue;
@@ -264,6 +270,24 @@ bool is_definition(dbf::WorkArea& def, bool consolidated) {
   return !consolidated || def.field_index("DIRECTORIO") >= 0;
 }
 
+// A definition written by an older release lacks fields of today's
+// template: it takes the template's structure, its lines kept, once it is
+// known to be a table at all. False when it cannot be read (told).
+bool bring_to_template(const std::string& path, const FormatKind& kind) {
+  {
+    common::OpenedTable readable(path, "DEF");
+    if (!readable.ok()) return false;
+  }
+  common::CREA_FIC(Value::str(definition_template(kind)), path);
+  return true;
+}
+
+bool usable_definition(dbf::WorkArea& def, const std::string& path, bool consolidated) {
+  if (is_definition(def, consolidated)) return true;
+  kit::msg_stop("El archivo " + path + " no es una definición de estado financiero.", kAttention);
+  return false;
+}
+
 // Prints the statement asked for; false when nothing was printed.
 bool print_by_format() {
   FormatPrint& p = current_print();
@@ -274,20 +298,9 @@ bool print_by_format() {
   if (p.consolidated) p.catalogue = data::read_catalogue();
   const FormatKind kind = kind_of(p.balance_sheet, p.consolidated);
   const std::string path = definition_of(kind, p.request.name);
-  // A definition written by an older release lacks fields of today's
-  // template: it takes the template's structure, its lines kept, once it
-  // is known to be a table at all.
-  {
-    common::OpenedTable readable(path, "DEF");
-    if (!readable.ok()) return false;
-  }
-  common::CREA_FIC(Value::str(definition_template(kind)), path);
+  if (!bring_to_template(path, kind)) return false;
   common::OpenedTable def(path, "DEF");
-  if (!def.ok()) return false;
-  if (!is_definition(def.area(), p.consolidated)) {
-    kit::msg_stop("El archivo " + path + " no es una definición de estado financiero.", kAttention);
-    return false;
-  }
+  if (!def.ok() || !usable_definition(def.area(), path, p.consolidated)) return false;
   LedgerTables books;
   if (!p.consolidated) {
     const FormatRequest& r = p.request;
@@ -314,6 +327,27 @@ bool print_by_format() {
   return true;
 }
 
+// The detail part of a statement printed by the output's scripts: the
+// output's detail script prints the definition's line in hand.
+void ZQDBALFMT() {
+  if (output_scripts_on()) {
+    run_output_script("ZQD", ".");
+    return;
+  }
+  print_line("La salida elegida no tiene formato de usuario para este informe.");
+  if (dbf::WorkArea* def = W().current()) def->go_bottom();
+}
+
+// The header's range of dates: the period the company's parameters keep.
+void set_heading_dates_from_parameters() {
+  const int params = open_company_parameters(false);
+  if (!params) return;
+  dbf::WorkArea& a = *W().area(params);
+  set_report_var("XINI_PER", common::field_value(a, "INI_PER"));
+  set_report_var("XFIN_PER", common::field_value(a, "FIN_PER"));
+  W().close(params);
+}
+
 // After a consolidated print the company is chosen again, as after any
 // print that ranged over other companies' books.
 void choose_company_again() {
@@ -331,6 +365,34 @@ void choose_company_again() {
 }  // namespace
 
 void ZQBALREP() { (void)print_by_format(); }
+
+void print_format_by_output(bool balance_sheet) {
+  FormatPrint& p = current_print();
+  p = FormatPrint();
+  p.balance_sheet = balance_sheet;
+  if (!ask_format(p, true)) return;
+  const FormatKind kind = kind_of(balance_sheet, false);
+  const std::string path = definition_of(kind, p.request.name);
+  if (!bring_to_template(path, kind)) return;
+  common::OpenedTable def(path, "DEF");
+  if (!def.ok() || !usable_definition(def.area(), path, false)) return;
+  set_statement_heading(balance_sheet, current_period());
+  set_heading_dates_from_parameters();
+  W().select(def.area().number());
+  def.area().go_top();
+  // Report key "5" is asked of the output script for this run only: other
+  // options read the key as their own.
+  const Value key = xb::get_var("CKEYINF1");
+  common::assign_or_publish("CKEYINF1", Value::str("5"));
+  set_report_var("TITULO", Value::str(""));
+  accounting_report_vars("BALFMT", balance_sheet ? 5 : 6, 180, ".T.");
+  set_report_var("OBJETOS", Value::str("niveles"));
+  set_report_var("BLANCOS", Value::integer(2));
+  set_report_var("SI_TOTALD", Value::logical(false));
+  set_report_var("SI_TOTALF", Value::logical(false));
+  run_report_runner();
+  common::assign_or_publish("CKEYINF1", key);
+}
 
 void ZQINI43() {
   if (!ui::may_run("ZQINI43")) return;
@@ -360,6 +422,8 @@ void register_statement_by_format() {
       {"ZQINI43", [](xb::Args&) { return ZQINI43(), Value(); }},
       {"ZQHBALREP", [](xb::Args&) { return ZQHBALREP(), Value(); }},
       {"ZQDBALREP", [](xb::Args&) { return ZQDBALREP(), Value(); }},
+      {"ZQHBALFMT", [](xb::Args&) { return ZQHCON55(), Value(); }},
+      {"ZQDBALFMT", [](xb::Args&) { return ZQDBALFMT(), Value(); }},
   });
 }
 

@@ -14,6 +14,11 @@
 namespace accounting {
 
 void ZQBALREP();
+// A format's lines printed one by one by the detail script of the output
+// the user chose ("ZQD" + output + "."), report key "5", 180 columns,
+// under the statement header: the statement options' "Usando Formato" S.
+// The lines print the amounts the last statement by that format kept.
+void print_format_by_output(bool balance_sheet);
 // The consolidated print: "Impresión de" the balance sheet or the profit
 // and loss, then the company is chosen again.
 void ZQINI43();

@@ -357,24 +357,24 @@ void ZQREPBAL(bool balance_sheet) {
 
 namespace {
 
-// "Usando Formato <S,N>", then "Modalidad": a user's format or the chart's
-// roots.
+// "Usando Formato <S,N>": S prints the format's lines by the output's
+// scripts; N asks the "Modalidad": a user's format or the chart's roots.
 void statement_option(bool balance_sheet) {
   set_report_var("XFORMATO", Value::str("N"));
   if (!common::LEER_DATOS(Value::array({Value::array({Value::str("Usando Formato <S,N>"), Value::str("XFORMATO,!")})}),
                           balance_sheet ? "Balance General" : "Estado de Ganancias y Pérdidas"))
     return;
-  bool by_format = report_text("XFORMATO") == "S";
-  if (!by_format) {
-    common::RadioChoice c;
-    c.title = "Modalidad";
-    c.items = {" Según definición del usuario ", " S$egún Plan de Cuentas        "};
-    c.forced = 2;
-    const int chosen = common::choose_item(c, false);
-    if (chosen == 0) return;
-    by_format = chosen == 1;
+  if (report_text("XFORMATO") == "S") {
+    print_format_by_output(balance_sheet);
+    return;
   }
-  if (!by_format) {
+  common::RadioChoice c;
+  c.title = "Modalidad";
+  c.items = {" Según definición del usuario ", " S$egún Plan de Cuentas        "};
+  c.forced = 2;
+  const int chosen = common::choose_item(c, false);
+  if (chosen == 0) return;
+  if (chosen == 2) {
     ZQREPBAL(balance_sheet);
     return;
   }

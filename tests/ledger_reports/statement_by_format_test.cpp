@@ -16,6 +16,7 @@
 #include "ledger_books.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/std_files.h"
 
 namespace {
 
@@ -178,6 +179,30 @@ TEST_F(StatementByFormat, ADefinitionWithoutTheTemplatesFieldsIsBroughtUpToItAnd
   };
   EXPECT_EQ(body, expected) << reporttest::spool_text();
   EXPECT_EQ(values("ANTIGUO"), (std::vector<double>{400, 400}));
+}
+
+// "Usando Formato" S: the format's lines go one by one through the chosen
+// output's detail script, under the statement header, with the amounts
+// the definition keeps; the report key is the caller's again afterwards.
+TEST_F(StatementByFormat, UsingAFormatPrintsItsLinesThroughTheOutputsDetailScript) {
+  format("PASIVOS", "ZQLISBAL", {{1, "", "PASIVO"}, {2, "2.2.-", "OBLIGACIONES FINANCIERAS"}});
+  std::string script;
+  xb::read_whole_file("PRUEBA/ZQINFOR", script);
+  xb::write_whole_file("PRUEBA/ZQINFOR", script + "USAR_ARC := .T.\r\nSAL_ARC := \"ESTADOS\"\r\n");
+  pub("CKEYINF1", Value::str("25"));
+  const std::string spool = run("ZQCON55", nullptr, "", [](kit::ScriptedUser& user) {
+    user.on("LEER_DATOS").see("Usando Formato <S,N>").set(101, "S").press("&Continuar");
+    user.on("NOMBAL1").set(102, "PASIVOS").press("&Aceptar");
+  });
+  EXPECT_NE(spool.find("BALANCE GENERAL AL 31-01-2026 PERIODO 01"), std::string::npos) << spool;
+  const std::vector<std::string> expected = {
+      blanks(5) + fit("PASIVO", 40) + " " + amount_column(900),
+      blanks(7) + fit("OBLIGACIONES FINANCIERAS", 40) + " " + amount_column(900),
+  };
+  EXPECT_EQ(LedgerBooks::body(spool), expected) << spool;
+  EXPECT_EQ(xb::get_var("CKEYINF1").s(), "25");
+  EXPECT_EQ(xb::get_var("ANCHO").n(), 180);
+  EXPECT_EQ(xb::get_var("OBJETOS").s(), "niveles");
 }
 
 TEST_F(StatementByFormat, ANameThatIsNoFormatOrAMissingPeriodIsAskedAgain) {
