@@ -249,6 +249,42 @@ TEST(StatementFormatsScenario, AConsolidatedBalanceSheetAddsEachCompanysBooksAnd
 
 namespace {
 
+// "Usando Formato" S after a statement by PRUEBA's balance-sheet format:
+// each line of the format goes through the installation's output script,
+// with the amount the statement left on it.
+TEST(StatementFormatsScenario, UsingAFormatPrintsItsLinesWithTheAmountsTheStatementKept) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  pending(folder, kPruebaVouchers);
+  const std::string menu = "  menu \"Módulos/Contabilidad/Informes/Balance general\"\n";
+  auto r = session(folder, true, kPostAll + menu,
+                   posted(3) + balance_sheet_by_format("BALANCE") + to_file("balance.txt") + kNoPagePrinter +
+                       "window LEAME\n"
+                       "  see \"ACTIVO\"\n");
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  r = session(
+      folder, false, menu,
+      std::string("window LEER_DATOS\n") +
+          "  see \"Usando Formato <S,N>\"\n"
+          "  set 101 \"S\"\n"
+          "  press \"Continuar\"\n"
+          "window NOMBAL1\n"
+          "  set 102 \"BALANCE\"\n"
+          "  press \"Aceptar\"\n" +
+          to_file("lineas.txt") + kNoPagePrinter +
+          "window LEAME\n"
+          "  see \"DISPONIBLE\"\n");
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const std::string statement = app_test::read_file(folder.file("balance.txt"));
+  const std::string lines = app_test::read_file(folder.file("lineas.txt"));
+  EXPECT_NE(lines.find("BALANCE GENERAL AL"), std::string::npos) << lines;
+  EXPECT_NE(lines.find(std::string(7, ' ') + "DISPONIBLE"), std::string::npos) << lines;
+  EXPECT_EQ(amount_on(lines, "CAJA"), amount_on(statement, "CAJA")) << lines << statement;
+  EXPECT_EQ(amount_on(lines, "BANCOS"), amount_on(statement, "BANCOS")) << lines;
+  EXPECT_EQ(amount_on(lines, "DISPONIBLE"), amount_on(statement, "TOTAL DISPONIBLE")) << lines;
+  EXPECT_NE(amount_on(lines, "CAJA"), 0);
+}
+
 // The profit and loss by PRUEBA's format on a terminal with a page printer:
 // the page preview saves it as a PDF whose text is the statement's.
 TEST(StatementFormatsScenario, TheProfitAndLossByFormatIsSavedAsAPdf) {
