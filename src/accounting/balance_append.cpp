@@ -217,7 +217,7 @@ std::vector<BalanceFileName> BalanceAppender::files() const {
   return names;
 }
 
-bool BalanceAppender::append(const std::string& code) {
+bool BalanceAppender::append(const std::string& code, const std::vector<std::pair<std::string, Value>>& fill) {
   code_ = code;
   const std::string now = current_period();
   std::string failure;
@@ -233,6 +233,7 @@ bool BalanceAppender::append(const std::string& code) {
       dbf::WorkArea& w = f->w();
       if (w.append_blank(false)) {
         if (!table_.id_field.empty()) common::put_field(w, table_.id_field.c_str(), Value::str(code));
+        for (const auto& [field, value] : fill) common::put_field(w, field.c_str(), value);
         w.commit();
       } else {
         failure = "No se pudo agregar el registro de saldos en " + f->path + ".";

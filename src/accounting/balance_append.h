@@ -21,7 +21,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "xbase/value.h"
 
 namespace accounting {
 
@@ -92,7 +95,9 @@ class BalanceAppender {
   // False with error() when a file could not take it or did not end with
   // next_record() records; the records added are then taken back (error()
   // says whether that worked).
-  bool append(const std::string& code);
+  // `fill` gives other fields of the new record their values (a card's
+  // balance record carries its key and terms from the start).
+  bool append(const std::string& code, const std::vector<std::pair<std::string, xb::Value>>& fill = {});
   const std::string& error() const { return error_; }
   // After append() failed: whether every record it added went back out.
   bool taken_back() const { return taken_back_; }

@@ -1,5 +1,6 @@
 #include "cards/cards.h"
 
+#include "cards/customer_cards.h"
 #include "cards/directory.h"
 #include "cards/tax_routines.h"
 
@@ -8,6 +9,7 @@ namespace cards {
 void init_cards() {
   register_tax_routines();
   register_directory_routines();
+  register_customer_card_routines();
 }
 
 }  // namespace cards

@@ -45,16 +45,6 @@ dbf::WorkArea* directory() {
   return area_of(kAlias);
 }
 
-// The record image of the directory: `_ME` cleared first so the image
-// takes the directory's field names.
-void directory_image(dbf::WorkArea& d, bool of_record) {
-  dbf::AreaSelect here(W(), d.number());
-  common::PUBLICA("_ME", Value());
-  common::PUBLICA("_MP", Value());
-  if (of_record) common::IGUAL_VAR();
-  else common::INIC_VAR();
-}
-
 // Stands on `key` in the key order; true when it is there.
 bool seek_key(dbf::WorkArea& d, const std::string& key) {
   d.set_order(1);
@@ -78,6 +68,14 @@ class CallersImage {
 };
 
 }  // namespace
+
+void directory_image(dbf::WorkArea& d, bool of_record) {
+  dbf::AreaSelect here(W(), d.number());
+  common::PUBLICA("_ME", Value());
+  common::PUBLICA("_MP", Value());
+  if (of_record) common::IGUAL_VAR();
+  else common::INIC_VAR();
+}
 
 bool ZQGETDIR(const std::string& title) {
   auto dlg = std::make_shared<kit::Dialog>("ZQGETDIR", title);

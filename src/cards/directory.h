@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
+namespace dbf {
+class WorkArea;
+}
+
 namespace cards {
+
+// The record image of the directory (`_ME` cleared first so the image
+// takes the directory's field names): of its current record, or blank.
+void directory_image(dbf::WorkArea& d, bool of_record);
 
 void ZQDIR31();  // the menu option: its right, then the grid
 void ZQDIR();    // the grid over the directory

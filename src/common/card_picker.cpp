@@ -58,9 +58,18 @@ int open_card_lookup_table() {
     dbf::OpenOptions o;
     o.new_area = true;
     dbf::WorkArea& w = dbf::workareas().open(table, "F4DIREC", o);
+    // The bag only indexes the table: one left unusable (a terminal killed
+    // while making it) is made again.
+    bool have_bag = false;
     if (std::filesystem::exists(bag)) {
-      w.order_list_add(bag);
-    } else {
+      try {
+        w.order_list_add(bag);
+        have_bag = true;
+      } catch (const std::exception&) {
+        std::filesystem::remove(bag);
+      }
+    }
+    if (!have_bag) {
       w.order_create(bag, "CODCONT", "APLICA+CODCONT+CLAVE", "!DELETED()", false);
       w.order_create(bag, "CLAVE", "CLAVE", "!DELETED()", false);
       w.order_create(bag, "NOMBRE", "NOMBRE", "!DELETED()", false);

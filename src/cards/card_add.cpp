@@ -1,0 +1,365 @@
+#include "cards/card_add.h"
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+#include "accounting/balance_append.h"
+#include "accounting/record_file.h"
+#include "common/card_picker.h"
+#include "common/company_table.h"
+#include "dbf/workareas.h"
+#include "kit/msgbox.h"
+#include "runner/net.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace cards {
+
+namespace {
+
+using accounting::BalanceAppender;
+using accounting::BalanceFileName;
+using xb::Value;
+
+constexpr const char* kErrorTitle = "Error.....";
+constexpr const char* kTitle = "Atención.....";
+constexpr const char* kLater = "Lo que no se pudo retirar se retirará al volver a incluir una ficha.";
+constexpr const char* kBalancesAlias = "DAACOB";  // the card grids' open balances
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+std::string var_text(const char* name) {
+  const Value v = xb::get_var(name);
+  return v.is_str() ? v.s() : std::string();
+}
+
+// A path the period script names, else the company folder's file of the
+// current period.
+std::string period_path(const char* name) {
+  const std::string named = xb::alltrim_text(var_text(name));
+  if (!named.empty()) return named;
+  return var_text("G_CAMINO") + name + "." + xb::alltrim_text(var_text("G_PERIODO"));
+}
+
+struct CardAddRecord {
+  char kind = 'C';
+  std::string account, key;
+  uint32_t master_before = 0, lookup_before = 0, balances_before = 0;
+  std::vector<BalanceFileName> balances;
+};
+
+std::string record_text(const CardAddRecord& a) {
+  using accounting::put_hex;
+  std::string t = "ZQINCCOB1 ";
+  put_hex(t, std::string(1, a.kind));
+  t += ' ';
+  put_hex(t, a.account);
+  t += ' ';
+  put_hex(t, a.key);
+  t += ' ';
+  accounting::put_number(t, a.master_before, ' ');
+  accounting::put_number(t, a.lookup_before, ' ');
+  accounting::put_number(t, a.balances_before, ' ');
+  accounting::put_balance_files(t, a.balances);
+  return t + "END\n";
+}
+
+std::optional<CardAddRecord> parse(const std::string& text) {
+  std::istringstream in(text);
+  accounting::RecordReader r(in);
+  CardAddRecord a;
+  r.expect("ZQINCCOB1");
+  const std::string kind = r.text();
+  a.account = r.text();
+  a.key = r.text();
+  a.master_before = static_cast<uint32_t>(r.number());
+  a.lookup_before = static_cast<uint32_t>(r.number());
+  a.balances_before = static_cast<uint32_t>(r.number());
+  if (!accounting::read_balance_files(r, a.balances)) return std::nullopt;
+  r.expect("END");
+  if (!r.ok() || kind.size() != 1) return std::nullopt;
+  a.kind = kind[0];
+  return a;
+}
+
+std::string record_path(char kind) {
+  std::filesystem::path p(dbf::resolve_file(card_balances_file(kind), ".dbf"));
+  p.replace_extension(".INC");
+  return p.string();
+}
+
+accounting::PeriodBalances balances_of(char kind) {
+  accounting::PeriodBalances b;
+  b.file = card_balances_file(kind);
+  b.bag = card_balances_bag(kind);
+  b.id_field = "CODIGO";
+  b.adding = "Incluyendo ficha en período ";
+  b.not_added = "No se incluyó la ficha.";
+  return b;
+}
+
+std::string text_field(dbf::WorkArea& w, const char* field) {
+  return xb::alltrim_text(common::field_value(w, field).s());
+}
+
+// A table held file-locked while an add runs.
+struct Locked {
+  dbf::WorkArea* w = nullptr;
+  bool locked = false;
+  ~Locked() {
+    try {
+      if (locked && w) w->unlock_all();
+    } catch (...) {
+    }
+  }
+  bool lock() {
+    dbf::AreaSelect here(W(), w->number());
+    locked = runner::LOCKF();
+    return locked;
+  }
+};
+
+// F4Direc, open while the add runs.
+struct LookupTable {
+  int area = 0;
+  ~LookupTable() {
+    if (area && W().area(area)) W().close(area);
+  }
+};
+
+// Takes back, last first, the records of `w` past `before` whose `field`
+// is `value` (or blank: appended, never filled); the add holds the file
+// lock, so they are its own. False when one stays.
+bool take_back_added(dbf::WorkArea& w, uint32_t before, const char* field, const std::string& value) {
+  dbf::AreaSelect here(W(), w.number());
+  try {
+    for (uint32_t r = w.record_count(); r > before; --r) {
+      w.go_to(r);
+      const std::string v = text_field(w, field);
+      if ((!v.empty() && v != value) || !w.drop_last_record(r)) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Stands on the live card of `kind` and `code` in MAESTRO's first order.
+bool seek_card(dbf::WorkArea& m, char kind, const std::string& code) {
+  dbf::AreaSelect here(W(), m.number());
+  const int order = m.order();
+  m.set_order(1);
+  const bool found = m.seek(Value::str(std::string(1, kind) + code), false) && !m.deleted();
+  m.set_order(order);
+  return found;
+}
+
+bool has_lookup_row(dbf::WorkArea& f, char kind, const std::string& account, const std::string& key) {
+  dbf::AreaSelect here(W(), f.number());
+  for (uint32_t r = 1; r <= f.record_count(); ++r) {
+    f.go_to(r);
+    if (!f.deleted() && text_field(f, "APLICA") == std::string(1, kind) && text_field(f, "CODCONT") == account &&
+        text_field(f, "CLAVE") == key)
+      return true;
+  }
+  return false;
+}
+
+// Appends the card's F4Direc row; empty, or what failed.
+std::string append_lookup_row(dbf::WorkArea& f, char kind, const std::string& account, const std::string& key,
+                              const std::string& name, const std::string& nit) {
+  dbf::AreaSelect here(W(), f.number());
+  if (!f.append_blank(false)) return "No se agregó la fila de la ficha en F4Direc.";
+  common::put_field(f, "APLICA", Value::str(std::string(1, kind)));
+  common::put_field(f, "CODCONT", Value::str(account));
+  common::put_field(f, "CLAVE", Value::str(key));
+  common::put_field(f, "NOMBRE", Value::str(name));
+  common::put_field(f, "NIT", Value::str(nit));
+  common::put_field(f, "SALDO", Value::integer(0));
+  f.commit();
+  return {};
+}
+
+// The directory's name and tax number of `key`, for a row settled later.
+std::pair<std::string, std::string> party_of(const std::string& key) {
+  const int n = W().find_alias("DIREC");
+  if (!n) return {};
+  dbf::WorkArea& d = *W().area(n);
+  dbf::AreaSelect here(W(), n);
+  const uint32_t at = d.recno();
+  const int order = d.order();
+  d.set_order(1);
+  std::pair<std::string, std::string> out;
+  if (d.seek(Value::str(xb::padr_text(key, 5)), false))
+    out = {xb::rtrim_text(common::field_value(d, "NOMBRE").s()), xb::rtrim_text(common::field_value(d, "DIREC4").s())};
+  d.set_order(order);
+  d.go_to(at);
+  return out;
+}
+
+dbf::WorkArea* master() {
+  const int n = W().find_alias("MAESTRO");
+  return n ? W().area(n) : nullptr;
+}
+
+}  // namespace
+
+std::string card_code(const std::string& account, const std::string& key) {
+  return xb::padr_text(xb::alltrim_text(account) + xb::alltrim_text(key), 20);
+}
+
+std::string card_balances_file(char kind) { return period_path(kind == 'P' ? "ZQDAAPAG" : "ZQDAACOB"); }
+std::string card_balances_bag(char kind) { return period_path(kind == 'P' ? "ZQDAAPGX" : "ZQDAACBX"); }
+
+bool settle_card_add(char kind) {
+  const std::string path = record_path(kind);
+  if (!accounting::record_file_exists(path)) return true;
+  const std::string text = accounting::read_record_file(path);
+  const auto add = parse(text);
+  if (!add) {
+    accounting::remove_record_file(path);
+    return true;
+  }
+  dbf::WorkArea* m = master();
+  if (!m) return true;
+  BalanceAppender balances(kBalancesAlias, balances_of(kind));
+  Locked master_lock{m};
+  LookupTable lookup;
+  Locked lookup_lock;
+  std::string error;
+  if (!balances.reopen(add->balances)) error = balances.error();
+  else if (!master_lock.lock()) error = "No se pudo bloquear " + m->table().path() + ".";
+  else {
+    lookup.area = common::open_card_lookup_table();
+    lookup_lock.w = W().area(lookup.area);
+    if (!lookup_lock.lock()) error = "No se pudo bloquear F4Direc.";
+  }
+  // Under the locks an add holds to its end: a record still here is a dead
+  // add's.
+  if (error.empty() && accounting::read_record_file(path) != text) return true;
+  const std::string code = card_code(add->account, add->key);
+  const std::string shown = xb::alltrim_text(code);
+  if (error.empty()) {
+    dbf::WorkArea& f = *lookup_lock.w;
+    if (seek_card(*m, add->kind, code) &&
+        common::field_value(*m, "APU_DAA").n() == static_cast<double>(add->balances_before + 1)) {
+      // The card got written: only its lookup row may be missing.
+      if (!has_lookup_row(f, add->kind, add->account, add->key)) {
+        const auto [name, nit] = party_of(add->key);
+        error = append_lookup_row(f, add->kind, add->account, add->key, name, nit);
+      }
+      if (error.empty()) {
+        accounting::remove_record_file(path);
+        kit::msg_alert("La ficha " + shown + " había quedado a medio incluir; se terminó de incluir.", kTitle);
+        return true;
+      }
+    } else {
+      std::string kept;
+      if (!take_back_added(f, add->lookup_before, "CLAVE", add->key)) kept += "\nF4Direc";
+      if (!take_back_added(*m, add->master_before, "CODIGO", shown)) kept += "\n" + m->table().path();
+      kept += balances.take_back_past(add->balances_before, add->account);
+      if (kept.empty()) {
+        accounting::remove_record_file(path);
+        kit::msg_alert("La ficha " + shown +
+                           " había quedado a medio incluir; se retiró lo grabado.\nInclúyala de nuevo.",
+                       kTitle);
+        return true;
+      }
+      error = "No se pudo retirar lo grabado en:" + kept;
+    }
+  }
+  kit::msg_stop("La ficha " + shown + " quedó a medio incluir y no se pudo terminar ni deshacer:\n" + error +
+                    "\nSe intentará de nuevo al incluir una ficha.",
+                kTitle);
+  return false;
+}
+
+CardAdd add_card(const NewCard& card) {
+  dbf::WorkArea* m = master();
+  if (!m) {
+    kit::msg_stop("El archivo de fichas no está abierto.", kErrorTitle);
+    return CardAdd::kFailed;
+  }
+  if (!settle_card_add(card.kind)) return CardAdd::kFailed;
+  const std::string code = card_code(card.account, card.key);
+  const std::string shown = xb::alltrim_text(code);
+  BalanceAppender balances(kBalancesAlias, balances_of(card.kind));
+  if (!balances.prepare()) {
+    kit::msg_stop(balances.error(), kErrorTitle);
+    return CardAdd::kFailed;
+  }
+  Locked master_lock{m};
+  if (!master_lock.lock()) {
+    kit::msg_stop("No se pudo bloquear " + m->table().path() + ". No se incluyó la ficha.", kErrorTitle);
+    return CardAdd::kFailed;
+  }
+  // Checked under the lock: another terminal may have added it.
+  if (seek_card(*m, card.kind, code)) return CardAdd::kExisted;
+  LookupTable lookup;
+  lookup.area = common::open_card_lookup_table();
+  Locked lookup_lock{W().area(lookup.area)};
+  if (!lookup_lock.lock()) {
+    kit::msg_stop("No se pudo bloquear F4Direc. No se incluyó la ficha.", kErrorTitle);
+    return CardAdd::kFailed;
+  }
+  dbf::WorkArea& f = *lookup_lock.w;
+  CardAddRecord add;
+  add.kind = card.kind;
+  add.account = xb::alltrim_text(card.account);
+  add.key = xb::alltrim_text(card.key);
+  add.master_before = m->record_count();
+  add.lookup_before = f.record_count();
+  add.balances_before = balances.count();
+  add.balances = balances.files();
+  const std::string record = record_path(card.kind);
+  if (!accounting::write_record_file(record, record_text(add))) {
+    kit::msg_stop("No se pudo escribir el registro " + record + ". No se incluyó la ficha.", kErrorTitle);
+    return CardAdd::kFailed;
+  }
+  const std::vector<std::pair<std::string, Value>> terms = {{"CLAVE", Value::str(add.key)},
+                                                            {"ESTATUS", Value::str(card.status)},
+                                                            {"CREDITO", card.credit},
+                                                            {"RECARGO", Value::str(card.vat)},
+                                                            {"MODCLI", Value::str(card.price)}};
+  if (!balances.append(add.account, terms)) {
+    if (balances.taken_back()) accounting::remove_record_file(record);
+    kit::msg_stop(balances.error() + (balances.taken_back() ? "" : "\n" + std::string(kLater)), kErrorTitle);
+    return CardAdd::kFailed;
+  }
+  std::string failure;
+  try {
+    {
+      dbf::AreaSelect here(W(), m->number());
+      if (!m->append_blank(false)) {
+        failure = "No se agregó la ficha " + shown + ".";
+      } else {
+        common::put_field(*m, "APLICA", Value::str(std::string(1, card.kind)));
+        common::put_field(*m, "CODIGO", Value::str(code));
+        common::put_field(*m, "MARCA", Value::logical(true));
+        common::put_field(*m, "APU_DIR", Value::str(add.key));
+        common::put_field(*m, "APU_DAA", Value::integer(balances.next_record()));
+        m->commit();
+      }
+    }
+    if (failure.empty()) failure = append_lookup_row(f, card.kind, add.account, add.key, card.name, card.nit);
+  } catch (const std::exception& e) {
+    failure = std::string("No se pudo grabar la ficha:\n") + e.what();
+  }
+  if (failure.empty()) {
+    accounting::remove_record_file(record);
+    return CardAdd::kWritten;
+  }
+  std::string kept;
+  if (!take_back_added(f, add.lookup_before, "CLAVE", add.key)) kept += "\nF4Direc";
+  if (!take_back_added(*m, add.master_before, "CODIGO", shown)) kept += "\n" + m->table().path();
+  kept += balances.take_back();
+  if (kept.empty()) accounting::remove_record_file(record);
+  kit::msg_stop(failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó la ficha."
+                                        : "\nNo se pudo retirar lo grabado en:" + kept +
+                                              "\nNo se incluyó la ficha. " + kLater),
+                kErrorTitle);
+  return CardAdd::kFailed;
+}
+
+}  // namespace cards

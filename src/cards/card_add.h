@@ -1,0 +1,46 @@
+// Adding a customer or supplier card: its balance record (in every balance
+// file of the year, parallel by record number), the card in MAESTRO
+// pointing at that record, and its row in the lookup table F4Direc. The
+// three are written all or nothing: each is taken back when a later write
+// fails, and an intent record beside the balance files lets the next add
+// of the kind settle an add a kill cut short (finished when the card got
+// written, else taken back).
+#pragma once
+
+#include <string>
+
+#include "xbase/value.h"
+
+namespace cards {
+
+struct NewCard {
+  char kind = 'C';      // 'C' receivable, 'P' payable
+  std::string account;  // the account part, trimmed
+  std::string key;      // the third party's key, trimmed
+  std::string name;     // the third party's name and tax number, for F4Direc
+  std::string nit;
+  xb::Value credit = xb::Value::integer(0);
+  std::string status = "A ";
+  std::string vat = "1";
+  std::string price = "A";
+};
+
+// The card's code: trimmed account + key, padded to 20.
+std::string card_code(const std::string& account, const std::string& key);
+
+enum class CardAdd { kWritten, kExisted, kFailed };
+
+// Needs the core tables open (MAESTRO). kExisted writes nothing: a card of
+// that kind, account and key is there. kFailed has said why.
+CardAdd add_card(const NewCard& card);
+
+// Settles an add of `kind` a kill cut short; false (said) when what it left
+// could not be finished or taken back.
+bool settle_card_add(char kind);
+
+// The balance file (current period) and its bag of `kind`, as the period
+// script names them.
+std::string card_balances_file(char kind);
+std::string card_balances_bag(char kind);
+
+}  // namespace cards

@@ -1,0 +1,321 @@
+#include "cards/customer_cards.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "accounting/account_validators.h"
+#include "accounting/record_card.h"
+#include "cards/card_add.h"
+#include "cards/directory.h"
+#include "common/card_picker.h"
+#include "common/company_table.h"
+#include "common/core_tables.h"
+#include "common/messages.h"
+#include "common/record_image.h"
+#include "dbf/workareas.h"
+#include "forms/layout_card.h"
+#include "kit/dialog.h"
+#include "kit/dialog_object.h"
+#include "kit/msgbox.h"
+#include "runner/net.h"
+#include "ui/alert.h"
+#include "ui/option_rights.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace cards {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kErrorTitle = "Error.....";
+constexpr const char* kKindVar = "XAPLICA";
+constexpr const char* kBalancesAlias = "DAACOB";
+constexpr const char* kLayout = "ZQCOB.PAN";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+dbf::WorkArea* area_of(const char* alias) {
+  const int n = W().find_alias(alias);
+  return n ? W().area(n) : nullptr;
+}
+
+std::string var_text(const char* name) {
+  const Value v = xb::get_var(name);
+  return v.is_str() ? v.s() : std::string();
+}
+
+char kind() { return xb::alltrim_text(var_text(kKindVar)) == "P" ? 'P' : 'C'; }
+
+std::string text_field(dbf::WorkArea& w, const char* field) {
+  return xb::alltrim_text(common::field_value(w, field).s());
+}
+
+// The account part of the current card: its code less its key.
+std::string account_part(dbf::WorkArea& m) {
+  const std::string code = xb::rtrim_text(common::field_value(m, "CODIGO").s());
+  const size_t key = text_field(m, "APU_DIR").size();
+  return xb::alltrim_text(code.substr(0, code.size() > key ? code.size() - key : 0));
+}
+
+// Opens the kind's balances of the current period under DAACOB with their
+// bag; false when the file is missing or does not open.
+bool open_balances(char k) {
+  if (const int n = W().find_alias(kBalancesAlias)) W().close(n);
+  const std::string file = dbf::resolve_file(card_balances_file(k), ".dbf");
+  if (!std::filesystem::exists(file)) {
+    common::ZQMENSAJ("Archivo de datos actualizables no encontrado");
+    return false;
+  }
+  const int previous = W().selected();
+  try {
+    dbf::OpenOptions o;
+    o.new_area = true;
+    dbf::WorkArea& w = W().open(file, kBalancesAlias, o);
+    const std::string bag = dbf::resolve_file(card_balances_bag(k), ".cdx");
+    if (std::filesystem::exists(bag)) w.order_list_add(bag);
+  } catch (const std::exception& e) {
+    W().select(previous);
+    kit::msg_stop("No se pudo abrir " + file + ":\n" + e.what(), kErrorTitle);
+    return false;
+  }
+  W().select(previous);
+  return true;
+}
+
+void card_grid(char k) {
+  if (!area_of("MAESTRO") || !area_of("DIREC")) common::ZQABRE();
+  dbf::WorkArea* m = area_of("MAESTRO");
+  if (!m || !area_of("DIREC") || !open_balances(k)) return;
+  xb::declare_private("XAPL", Value::str("COB"));
+  xb::declare_private(kKindVar, Value::str(std::string(1, k)));
+  const std::string filter = std::string("APLICA == \"") + k + "\"";
+  m->clear_relations();
+  m->set_filter(xb::compile_block(filter), filter);
+  m->set_order(1);
+  W().select(m->number());
+  m->go_top();
+  accounting::show_record_card(
+      {"BROWFICHA",
+       {"Left(MAESTRO->CODIGO, Len(Trim(MAESTRO->CODIGO)) - Len(Trim(MAESTRO->APU_DIR)))", "MAESTRO->APU_DIR",
+        "BUSNOMDI(MAESTRO->APU_DIR)", "BUSNOMNIT(MAESTRO->APU_DIR)"},
+       {"Cuenta         ", "Código", "Nombre                                  ", "N.I.T.         "},
+       k == 'P' ? "Fichas de Acreedores" : "Fichas de Deudores",
+       {}});
+  if (dbf::WorkArea* still = area_of("MAESTRO")) still->clear_filter();
+  W().close_all();
+}
+
+// Publishes the card's own image variables with these values.
+void card_terms(const std::string& account, const Value& credit, const std::string& status, const std::string& vat,
+                const std::string& price) {
+  common::PUBLICA("MCODCONT", Value::str(xb::padr_text(account, 15)));
+  common::PUBLICA("XCODIGO", Value::str(xb::padr_text(account, 15)));
+  common::PUBLICA("MCREDITO", credit);
+  common::PUBLICA("MESTATUS", Value::str(xb::padr_text(status, 2)));
+  common::PUBLICA("MRECARGO", Value::str(xb::padr_text(vat, 1)));
+  common::PUBLICA("MMODCLI", Value::str(xb::padr_text(price, 1)));
+}
+
+// Stands the directory on `key`; true when it is there.
+bool seek_party(dbf::WorkArea& d, const std::string& key) {
+  dbf::AreaSelect here(W(), d.number());
+  d.set_order(1);
+  return d.seek(Value::str(xb::padr_text(key, 5)), false);
+}
+
+// The directory record of the image: rewritten when its key is there,
+// appended otherwise (under the file lock, so a key stays unique).
+bool write_party(dbf::WorkArea& d, const std::string& key) {
+  dbf::AreaSelect here(W(), d.number());
+  if (!runner::LOCKF()) return false;
+  bool written = false;
+  if (seek_party(d, key) || d.append_blank(false)) {
+    written = common::REPL_VAR();
+    d.commit();
+  }
+  d.unlock_all();
+  if (!written) kit::msg_stop("No se pudo grabar el tercero " + key + " en Fichas de Terceros.", kErrorTitle);
+  return written;
+}
+
+// The ledger of the kind's documents (company folder).
+std::string ledger_path(char k) {
+  const char* name = k == 'P' ? "ZQTRAPAG" : "ZQTRACOB";
+  const std::string named = xb::alltrim_text(var_text(name));
+  return named.empty() ? var_text("G_CAMINO") + name + ".DBF" : named;
+}
+
+// Whether the ledger holds a line of the card `code`.
+bool has_ledger_lines(char k, const std::string& code) {
+  const std::string file = dbf::resolve_file(ledger_path(k), ".dbf");
+  if (!std::filesystem::exists(file)) return false;
+  common::OpenedTable ledger(file, "TRACOB");
+  if (!ledger.ok()) return true;  // unknown: not deleted
+  dbf::WorkArea& w = ledger.area();
+  dbf::AreaSelect here(W(), w.number());
+  for (uint32_t r = 1; r <= w.record_count(); ++r) {
+    w.go_to(r);
+    if (!w.deleted() && text_field(w, "CODIGO") == code) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool EVALCOB() {
+  const std::string code = xb::rtrim_text(var_text("MCODCONT"));
+  if (xb::alltrim_text(code).empty()) return false;
+  if (code.back() == '.') {
+    kit::msg_stop(var_text("MEN10").empty() ? "Código inválido. Debe ser una cuenta de detalle." : var_text("MEN10"),
+                  kErrorTitle);
+    return false;
+  }
+  if (!accounting::is_account_card(xb::alltrim_text(code))) {
+    kit::msg_stop(std::string(25, ' ') + ".....CODIGO CONTABLE INEXISTENTE.....\n\n" +
+                      "Si desea crear una ficha con este código, debe incuirlo primero en el Plan Contable.\n" +
+                      "Por favor remítase al menú [Plan de Cuentas] de [Transacciones] de [Contabilidad].",
+                  kErrorTitle);
+    return false;
+  }
+  common::PUBLICA("XCODIGO", Value::str(xb::padr_text(xb::alltrim_text(code), 15)));
+  return true;
+}
+
+// VALID of the card's key: a third party the directory holds is loaded
+// (the card reuses it); another key starts a blank record with that key.
+bool TOMATERCOB() {
+  const std::string key = xb::alltrim_text(var_text("MCLAVE"));
+  if (key.empty()) return false;
+  dbf::WorkArea* d = area_of("DIREC");
+  if (!d) return true;
+  const bool held = seek_party(*d, key);
+  directory_image(*d, held);
+  common::PUBLICA("MCLAVE", Value::str(xb::padr_text(key, 5)));
+  return true;
+}
+
+bool ZQGETCOB(const std::string& title) {
+  auto dlg = std::make_shared<kit::Dialog>("ZQGETCOB", title);
+  xb::PrivateFrame frame("ZQGETCOB");
+  frame.declare("ODLGEDC", kit::dialog_value(dlg));
+  const Value apl = xb::get_var("G_APL");
+  common::PUBLICA("G_APL", Value::str(kind() == 'P' ? "PAG" : "COB"));
+  common::LEEPANT(kLayout, common::kCardEdit);
+  common::PUBLICA("G_APL", apl);
+  return xb::alltrim_text(var_text("CONFORME")) == "S";
+}
+
+bool ZQINCCOB() {
+  dbf::WorkArea* m = area_of("MAESTRO");
+  dbf::WorkArea* d = area_of("DIREC");
+  if (!m || !d) return false;
+  const char k = kind();
+  const std::string account = m->eof() ? std::string() : account_part(*m);
+  directory_image(*d, false);
+  card_terms(account, Value::integer(0), "A ", "1", "A");
+  if (!ZQGETCOB("Creación de Ficha")) return false;
+  const std::string key = xb::alltrim_text(var_text("MCLAVE"));
+  if (!write_party(*d, key)) return false;
+  NewCard card;
+  card.kind = k;
+  card.account = xb::alltrim_text(var_text("XCODIGO"));
+  card.key = key;
+  card.name = xb::rtrim_text(var_text("MNOMBRE"));
+  card.nit = xb::rtrim_text(var_text("MDIREC4"));
+  card.credit = xb::get_var("MCREDITO").is_num() ? xb::get_var("MCREDITO") : Value::integer(0);
+  card.status = var_text("MESTATUS");
+  card.vat = var_text("MRECARGO");
+  card.price = var_text("MMODCLI");
+  const CardAdd added = add_card(card);
+  // The grid returns to the card, or to the start of the kind.
+  dbf::AreaSelect here(W(), m->number());
+  m->set_order(1);
+  if (!m->seek(Value::str(std::string(1, k) + card_code(card.account, key)), false)) m->go_top();
+  return added != CardAdd::kFailed;
+}
+
+bool ZQELICOB() {
+  dbf::WorkArea* m = area_of("MAESTRO");
+  if (!m || m->eof()) return false;
+  const char k = kind();
+  const std::string code = text_field(*m, "CODIGO");
+  const uint32_t record = static_cast<uint32_t>(common::field_value(*m, "APU_DAA").n());
+  dbf::WorkArea* b = area_of(kBalancesAlias);
+  bool moved = has_ledger_lines(k, code);
+  if (!moved && b && record >= 1 && record <= b->record_count()) {
+    dbf::AreaSelect here(W(), b->number());
+    b->go_to(record);
+    moved = common::field_value(*b, "SALDO").n() != 0;
+  }
+  if (moved) {
+    kit::msg_stop("Cuentas con movimiento no pueden ser eliminadas", kErrorTitle);
+    return false;
+  }
+  common::StatusText status("La cuenta " + code + " será eliminada");
+  ui::AlertOptions o;
+  o.message = "Seguro desea eliminar ficha ?";
+  o.buttons = {"&Continuar", "Ca&ncelar"};
+  o.title = "Atención.....";
+  if (ui::ALERT(o) != 1) return false;
+  const std::string account = account_part(*m), key = text_field(*m, "APU_DIR");
+  {
+    dbf::AreaSelect here(W(), m->number());
+    if (!runner::LOCKR()) return false;
+    m->delete_record();
+    m->commit();
+    m->unlock_record(m->recno());
+  }
+  if (b && record >= 1 && record <= b->record_count()) {
+    dbf::AreaSelect here(W(), b->number());
+    b->go_to(record);
+    if (runner::LOCKR()) {
+      b->delete_record();
+      b->commit();
+      b->unlock_record(record);
+    }
+  }
+  const int f4 = common::open_card_lookup_table();
+  {
+    dbf::WorkArea& f = *W().area(f4);
+    dbf::AreaSelect here(W(), f4);
+    for (uint32_t r = 1; r <= f.record_count(); ++r) {
+      f.go_to(r);
+      if (f.deleted() || text_field(f, "APLICA") != std::string(1, k) || text_field(f, "CODCONT") != account ||
+          text_field(f, "CLAVE") != key)
+        continue;
+      if (runner::LOCKR()) {
+        f.delete_record();
+        f.commit();
+        f.unlock_record(r);
+      }
+    }
+  }
+  W().close(f4);
+  return true;
+}
+
+void ZQCOB31() {
+  if (ui::may_run("ZQCOB31")) card_grid('C');
+}
+
+void ZQPAG31() {
+  if (ui::may_run("ZQPAG31")) card_grid('P');
+}
+
+void register_customer_card_routines() {
+  auto none = [](void (*f)()) { f(); return Value(); };
+  xb::register_functions({
+      {"ZQCOB31", [none](xb::Args&) { return none(ZQCOB31); }},
+      {"ZQPAG31", [none](xb::Args&) { return none(ZQPAG31); }},
+      {"ZQINCCOB", [](xb::Args&) { return Value::logical(ZQINCCOB()); }},
+      {"ZQELICOB", [](xb::Args&) { return Value::logical(ZQELICOB()); }},
+      {"EVALCOB", [](xb::Args&) { return Value::logical(EVALCOB()); }},
+      {"TOMATERCOB", [](xb::Args&) { return Value::logical(TOMATERCOB()); }},
+  });
+}
+
+}  // namespace cards
