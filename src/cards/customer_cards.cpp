@@ -86,23 +86,27 @@ bool open_balances(char k) {
   return true;
 }
 
+void set_kind_filter(dbf::WorkArea& m, char k) {
+  const std::string filter = std::string("APLICA == \"") + k + "\"";
+  m.set_filter(xb::compile_block(filter), filter);
+}
+
 void card_grid(char k) {
   if (!area_of("MAESTRO") || !area_of("DIREC")) common::ZQABRE();
   dbf::WorkArea* m = area_of("MAESTRO");
   if (!m || !area_of("DIREC") || !open_balances(k)) return;
   xb::declare_private("XAPL", Value::str("COB"));
   xb::declare_private(kKindVar, Value::str(std::string(1, k)));
-  const std::string filter = std::string("APLICA == \"") + k + "\"";
   m->clear_relations();
-  m->set_filter(xb::compile_block(filter), filter);
+  set_kind_filter(*m, k);
   m->set_order(1);
   W().select(m->number());
   m->go_top();
   accounting::show_record_card(
       {"BROWFICHA",
        {"Left(MAESTRO->CODIGO, Len(Trim(MAESTRO->CODIGO)) - Len(Trim(MAESTRO->APU_DIR)))", "MAESTRO->APU_DIR",
-        "BUSNOMDI(MAESTRO->APU_DIR)", "BUSNOMNIT(MAESTRO->APU_DIR)"},
-       {"Cuenta         ", "Código", "Nombre                                  ", "N.I.T.         "},
+        "Left(BUSNOMDI(MAESTRO->APU_DIR), 30)", "BUSNOMNIT(MAESTRO->APU_DIR)"},
+       {"Cuenta      ", "Código", "Nombre                    ", "N.I.T.         "},
        k == 'P' ? "Fichas de Acreedores" : "Fichas de Deudores",
        {}});
   if (dbf::WorkArea* still = area_of("MAESTRO")) still->clear_filter();
@@ -174,7 +178,15 @@ bool EVALCOB() {
                   kErrorTitle);
     return false;
   }
-  if (!accounting::is_account_card(xb::alltrim_text(code))) {
+  // The chart's accounts are cards of kind blank: the grid's filter on its
+  // own kind is lifted while the account is looked up.
+  bool known = false;
+  if (dbf::WorkArea* m = area_of("MAESTRO")) {
+    m->clear_filter();
+    known = accounting::is_account_card(xb::alltrim_text(code));
+    set_kind_filter(*m, kind());
+  }
+  if (!known) {
     kit::msg_stop(std::string(25, ' ') + ".....CODIGO CONTABLE INEXISTENTE.....\n\n" +
                       "Si desea crear una ficha con este código, debe incuirlo primero en el Plan Contable.\n" +
                       "Por favor remítase al menú [Plan de Cuentas] de [Transacciones] de [Contabilidad].",

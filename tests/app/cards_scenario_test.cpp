@@ -9,6 +9,7 @@
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/table.h"
+#include "dbf/workareas.h"
 #include "xbase/runtime.h"
 #include "xbase/std_strings.h"
 
@@ -203,3 +204,105 @@ TEST(CardsScenario, TheJournalEntryCreatesAnUnknownThirdPartyAndTakesItsKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The live records of a table whose `field` is `value`.
+int count_where(const ProgramCopy& folder, const char* file, const char* field, const std::string& value) {
+  if (!fs::exists(folder.file(file))) return 0;
+  auto t = dbf::Table::open(folder.file(file).string(), true, true);
+  const int k = t->header().field_index(field);
+  std::string image;
+  int n = 0;
+  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    if (xb::alltrim_text(dbf::decode_field(t->fields()[static_cast<size_t>(k)], image.data(), nullptr).s()) == value)
+      ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// Through "Fichas de Deudores": a customer card on 1.3.05.05 for the
+// supplier's key 00013 reuses its directory record and brings one balance
+// record and one F4Direc row; the sample's existing card of 00012 created
+// again writes nothing but the directory.
+TEST(CardsScenario, ACustomerCardReusesTheThirdPartyAndAddsItsBalanceAndLookupRow) {
+  xb::init_runtime();
+  dbf::init_engine();
+  ProgramCopy folder;
+  const std::string steps =
+      u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+         "window MAIN\n"
+         "  menu \"Módulos/Deudores/Archivos maestros/Fichas de Deudores\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window FoldFicha\n"
+         "  see \"Fichas de Deudores\"\n"
+         "  check-layout\n" +
+         png("zqcob31.png") +
+         "  press \"Nuevo\"\n"
+         "  see \"PROVEEDOR DE PRUEBA S.A.\"\n"
+         "  see \"890987654-3\"\n" +
+         png("zqcob31_nueva.png") +
+         "  press \"Nuevo\"\n"
+         "  press \"Salir\"\n"
+         "window ZQGETCOB\n"
+         "  see \"Creación de Ficha\"\n" +
+         set("2001", "1.3.05.05") + set("2002", "00013") +
+         "  keys \"{Tab}\"\n"
+         "  see \"PROVEEDOR DE PRUEBA S.A.\"\n"
+         "  check-layout\n" +
+         png("zqgetcob.png") +
+         "  press \"Aceptar\"\n"
+         "window ZQGETCOB\n" +
+         set("2001", "1.3.05.05") + set("2002", "00012") +
+         "  keys \"{Tab}\"\n"
+         "  see \"CLIENTE DE PRUEBA LTDA\"\n"
+         "  press \"Aceptar\"\n" +
+         app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  int count = 0;
+  EXPECT_EQ(directory_field(folder, "00013", "NOMBRE", &count), "PROVEEDOR DE PRUEBA S.A.");
+  EXPECT_EQ(count, 1) << "the third party is reused, not added again";
+  EXPECT_EQ(count_where(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.3.05.0500013"), 1);
+  EXPECT_EQ(count_where(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.3.05.0500012"), 1);
+  EXPECT_EQ(count_where(folder, "PRUEBA/ZQDAACOB.01", "CLAVE", "00013"), 1);
+  EXPECT_EQ(count_where(folder, "PRUEBA/ZQDAACOB.01", "CLAVE", "00012"), 1);
+  EXPECT_EQ(count_where(folder, "PRUEBA/F4Direc.dbf", "CLAVE", "00013"), 1);
+  EXPECT_EQ(count_where(folder, "PRUEBA/F4Direc.dbf", "CLAVE", "00012"), 0);
+}
+
+// A card whose balance is not zero is not deleted.
+TEST(CardsScenario, ACardWithABalanceIsNotDeleted) {
+  xb::init_runtime();
+  dbf::init_engine();
+  ProgramCopy folder;
+  {
+    dbf::OpenOptions o;
+    o.new_area = true;
+    dbf::WorkArea& w = dbf::workareas().open(folder.file("PRUEBA/ZQDAACOB.01").string(), "SALDOS", o);
+    w.go_to(1);
+    ASSERT_TRUE(w.lock_record(1));
+    w.put(w.field_index("SALDO"), xb::Value::num(1500, -1, 2));
+    w.commit();
+    w.unlock_all();
+    dbf::workareas().close(w.number());
+  }
+  const std::string steps =
+      u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+         "window MAIN\n"
+         "  menu \"Módulos/Deudores/Archivos maestros/Fichas de Deudores\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window FoldFicha\n"
+         "  press \"Borrar\"\n"
+         "  press \"Salir\"\n"
+         "window MSGSTOP\n"
+         "  see \"Cuentas con movimiento no pueden ser eliminadas\"\n"
+         "  press \"Aceptar\"\n" +
+         app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(count_where(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.3.05.0500012"), 1);
+}
