@@ -4,6 +4,7 @@
 
 #include "common/company_table.h"
 #include "common/core_tables.h"
+#include "common/failure_report.h"
 #include "common/variables.h"
 #include "dbf/index_bag.h"
 #include "dbf/os_reason.h"
@@ -51,9 +52,11 @@ int open_alone() {
                                 ? "Otra terminal lo tiene abierto; intente de nuevo cuando las demás terminales "
                                   "hayan salido de la empresa."
                                 : e.os_code() ? dbf::os_reason(e.os_code()) : std::string(e.what());
-    kit::msg_stop("No se pueden modificar las abreviaturas.\r\n" + why, kAttention);
+    common::report_failure("ZQINI45", "No se pueden modificar las abreviaturas.\r\n" + why,
+                           e.os_code() == dbf::kSharingViolation ? xb::EG_SHARED : xb::EG_OPEN);
   } catch (const std::exception& e) {
-    kit::msg_stop(std::string("No se pueden modificar las abreviaturas.\r\n") + e.what(), kAttention);
+    common::report_failure("ZQINI45", std::string("No se pueden modificar las abreviaturas.\r\n") + e.what(),
+                           xb::EG_OPEN);
   }
   return 0;
 }
@@ -115,7 +118,7 @@ void ZQINI45() {
     refresh_index(dic);
   } catch (const std::exception& e) {
     w.close(area);
-    kit::msg_stop(std::string("No se pudo reorganizar el diccionario de abreviaturas.\r\n") + e.what(), kAttention);
+    common::report_failure("ZQINI45", std::string("No se pudo reorganizar el diccionario de abreviaturas.\r\n") + e.what());
     return;
   }
   w.select(area);

@@ -131,8 +131,14 @@ void declare_line_image(const FormatKind& k) {
   }
 }
 
+// A refusal of what the user asked (a name, a format in use elsewhere).
 void show(const common::Done& d) {
   if (!d && !d.why.empty()) kit::msg_stop(d.why, "Atención.....");
+}
+
+// A failed write or erase, told through the error handler so it is logged.
+void tell_failure(const common::Done& d) {
+  if (!d && !d.why.empty()) common::report_failure("ZQDEFBAL", d.why);
 }
 
 // Edits the definition `name`: held against a second editor, copied into
@@ -165,7 +171,7 @@ void edit_definition(dbf::WorkArea& list, const FormatKind& k, const std::string
     BROWDEF1(grid_title(k));
     W().select(previous);
   }
-  show(save_definition(list, *W().area(copy), folder, name, k, hold));
+  tell_failure(save_definition(list, *W().area(copy), folder, name, k, hold));
 }
 
 }  // namespace
@@ -269,7 +275,8 @@ bool BUSCAEMP1() {
       n = opened.area = W().open(xb::resolve_path("ZQCTL.ORG"), kCatalogueAlias, o).number();
     } catch (const std::exception& e) {
       W().select(previous);
-      kit::msg_stop(std::string("No se pudo abrir el catálogo de empresas.\n") + e.what(), "Atención.....");
+      common::report_failure("BUSCAEMP1", std::string("No se pudo abrir el catálogo de empresas.\n") + e.what(),
+                             xb::EG_OPEN);
       return false;
     }
   }
@@ -331,7 +338,7 @@ void ZQDEFBAL() {
       const int answer = common::ZQMODELI();
       if (answer == 0) return;
       if (answer == 2) {
-        if (common::ZQSINO("Desea eliminar esta definición ?") == 1) show(erase_format(l, folder, *name));
+        if (common::ZQSINO("Desea eliminar esta definición ?") == 1) tell_failure(erase_format(l, folder, *name));
         continue;
       }
     }

@@ -3,12 +3,7 @@
 namespace common {
 
 void report_failure(const std::string& operation, const std::string& description, int gen_code) {
-  xb::Error e;
-  e.gen_code = gen_code;
-  e.description = description;
-  e.operation = operation;
-  e.can_default = true;
-  xb::raise(e);
+  xb::raise_failure(operation, description, gen_code);
 }
 
 }  // namespace common

@@ -32,14 +32,7 @@ struct CopyDialog {
 
 // A file that could not be read or written: told through the error
 // handler, so it is logged too; its default lets the copy answer false.
-void tell_copy_failure(const std::string& text) {
-  xb::Error e;
-  e.gen_code = xb::EG_WRITE;
-  e.description = text;
-  e.operation = "COPYFILES";
-  e.can_default = true;
-  xb::raise(e);
-}
+void tell_copy_failure(const std::string& text) { xb::raise_failure("COPYFILES", text); }
 
 // STARTCOPY: the copy loop. Returns false after reporting a failure.
 bool STARTCOPY(CopyDialog& d, const std::vector<std::string>& sources, const std::vector<std::string>& targets,

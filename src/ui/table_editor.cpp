@@ -175,7 +175,7 @@ namespace {
 void print_grid(const Value& grid, const std::string& title) {
   const Value file = xb::call_function("REPMIBRW", {grid, Value::str(title)});
   if (!file.is_str() || file.s().empty()) {
-    kit::msg_alert("No se pudo generar el informe.", "Atención.....");
+    xb::raise_failure("REPMIBRW", "No se pudo generar el informe.");
     return;
   }
   std::error_code ec;

@@ -27,6 +27,15 @@ ErrorAction raise(Error& e) {
   return a;
 }
 
+void raise_failure(const std::string& operation, const std::string& description, int gen_code) {
+  Error e;
+  e.gen_code = gen_code;
+  e.description = description;
+  e.operation = operation;
+  e.can_default = true;
+  raise(e);
+}
+
 XbError::XbError(ErrorPtr e)
     : std::runtime_error(e ? e->description : std::string("error")), err_(std::move(e)) {}
 

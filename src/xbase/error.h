@@ -93,6 +93,10 @@ const ErrorHandler& error_handler();
 // an error that can be retried and Default only for one that can be
 // defaulted; any other answer ends the program: QuitRequest is thrown.
 ErrorAction raise(Error& e);
+// A failure the user must see after the operation settled it (nothing
+// written, or everything put back): handed to the handler, which shows and
+// logs it; its default lets the caller go on and return its result.
+void raise_failure(const std::string& operation, const std::string& description, int gen_code = EG_WRITE);
 
 // Thrown to unwind an error that cannot be retried or defaulted; the
 // evaluator's boundary (or the caller of a routine by name) catches it and

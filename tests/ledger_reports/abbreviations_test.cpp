@@ -20,6 +20,7 @@
 #include "ui/data_grid_object.h"
 #include "xbase/memvars.h"
 #include "xbase/std_files.h"
+#include "told_failures.h"
 
 namespace {
 
@@ -97,10 +98,11 @@ TEST_F(Abbreviations, WhileAnotherTerminalHoldsTheDictionaryNothingChanges) {
   ASSERT_TRUE(xb::read_whole_file("ZQWO09X1.CDX", cdx_before));
   {
     OtherTerminal other;
-    kit::ScriptedUser user;
-    user.on_title("Atención.....").see("Otra terminal lo tiene abierto").press("&Aceptar");
+    ToldFailures told;
     accounting::ZQINI45();
-    EXPECT_TRUE(user.done()) << user.report();
+    // Told through the error handler, so it is also logged.
+    ASSERT_EQ(told.texts.size(), 1u) << told.all();
+    EXPECT_NE(told.texts[0].find("Otra terminal lo tiene abierto"), std::string::npos) << told.all();
   }
   std::string after, cdx_after;
   ASSERT_TRUE(xb::read_whole_file(kDictionary, after));
