@@ -118,7 +118,8 @@ void ZQINI45() {
     refresh_index(dic);
   } catch (const std::exception& e) {
     w.close(area);
-    common::report_failure("ZQINI45", std::string("No se pudo reorganizar el diccionario de abreviaturas.\r\n") + e.what());
+    common::report_failure("ZQINI45",
+                           std::string("No se pudo reorganizar el diccionario de abreviaturas.\r\n") + e.what());
     return;
   }
   w.select(area);

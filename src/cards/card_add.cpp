@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "accounting/added_records.h"
 #include "accounting/balance_append.h"
 #include "accounting/record_file.h"
 #include "common/card_picker.h"
@@ -103,23 +104,6 @@ std::string text_field(dbf::WorkArea& w, const char* field) {
   return xb::alltrim_text(common::field_value(w, field).s());
 }
 
-// A table held file-locked while an add runs.
-struct Locked {
-  dbf::WorkArea* w = nullptr;
-  bool locked = false;
-  ~Locked() {
-    try {
-      if (locked && w) w->unlock_all();
-    } catch (...) {
-    }
-  }
-  bool lock() {
-    dbf::AreaSelect here(W(), w->number());
-    locked = runner::LOCKF();
-    return locked;
-  }
-};
-
 // F4Direc, open while the add runs.
 struct LookupTable {
   int area = 0;
@@ -127,23 +111,6 @@ struct LookupTable {
     if (area && W().area(area)) W().close(area);
   }
 };
-
-// Takes back, last first, the records of `w` past `before` whose `field`
-// is `value` (or blank: appended, never filled); the add holds the file
-// lock, so they are its own. False when one stays.
-bool take_back_added(dbf::WorkArea& w, uint32_t before, const char* field, const std::string& value) {
-  dbf::AreaSelect here(W(), w.number());
-  try {
-    for (uint32_t r = w.record_count(); r > before; --r) {
-      w.go_to(r);
-      const std::string v = text_field(w, field);
-      if ((!v.empty() && v != value) || !w.drop_last_record(r)) return false;
-    }
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 // Stands on the live card of `kind` and `code` in MAESTRO's first order.
 bool seek_card(dbf::WorkArea& m, char kind, const std::string& code) {
@@ -224,9 +191,9 @@ bool settle_card_add(char kind) {
   dbf::WorkArea* m = master();
   if (!m) return true;
   BalanceAppender balances(kBalancesAlias, balances_of(kind));
-  Locked master_lock{m};
+  accounting::FileLockHold master_lock(m);
   LookupTable lookup;
-  Locked lookup_lock;
+  accounting::FileLockHold lookup_lock;
   std::string error;
   if (!balances.reopen(add->balances)) error = balances.error();
   else if (!master_lock.lock()) error = "No se pudo bloquear " + m->table().path() + ".";
@@ -256,8 +223,8 @@ bool settle_card_add(char kind) {
       }
     } else {
       std::string kept;
-      if (!take_back_added(f, add->lookup_before, "CLAVE", add->key)) kept += "\nF4Direc";
-      if (!take_back_added(*m, add->master_before, "CODIGO", shown)) kept += "\n" + m->table().path();
+      if (!accounting::take_back_added(f, add->lookup_before, "CLAVE", add->key)) kept += "\nF4Direc";
+      if (!accounting::take_back_added(*m, add->master_before, "CODIGO", shown)) kept += "\n" + m->table().path();
       kept += balances.take_back_past(add->balances_before, add->account);
       if (kept.empty()) {
         accounting::remove_record_file(path);
@@ -289,7 +256,7 @@ CardAdd add_card(const NewCard& card) {
     kit::msg_stop(balances.error(), kErrorTitle);
     return CardAdd::kFailed;
   }
-  Locked master_lock{m};
+  accounting::FileLockHold master_lock(m);
   if (!master_lock.lock()) {
     kit::msg_stop("No se pudo bloquear " + m->table().path() + ". No se incluyó la ficha.", kErrorTitle);
     return CardAdd::kFailed;
@@ -298,7 +265,7 @@ CardAdd add_card(const NewCard& card) {
   if (seek_card(*m, card.kind, code)) return CardAdd::kExisted;
   LookupTable lookup;
   lookup.area = common::open_card_lookup_table();
-  Locked lookup_lock{W().area(lookup.area)};
+  accounting::FileLockHold lookup_lock(W().area(lookup.area));
   if (!lookup_lock.lock()) {
     kit::msg_stop("No se pudo bloquear F4Direc. No se incluyó la ficha.", kErrorTitle);
     return CardAdd::kFailed;
@@ -351,8 +318,8 @@ CardAdd add_card(const NewCard& card) {
     return CardAdd::kWritten;
   }
   std::string kept;
-  if (!take_back_added(f, add.lookup_before, "CLAVE", add.key)) kept += "\nF4Direc";
-  if (!take_back_added(*m, add.master_before, "CODIGO", shown)) kept += "\n" + m->table().path();
+  if (!accounting::take_back_added(f, add.lookup_before, "CLAVE", add.key)) kept += "\nF4Direc";
+  if (!accounting::take_back_added(*m, add.master_before, "CODIGO", shown)) kept += "\n" + m->table().path();
   kept += balances.take_back();
   if (kept.empty()) accounting::remove_record_file(record);
   kit::msg_stop(failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó la ficha."

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "accounting/added_records.h"
 #include "accounting/record_file.h"
 #include "common/company_table.h"
 #include "common/failure_report.h"
@@ -22,6 +23,7 @@ namespace {
 
 using accounting::BalanceAppender;
 using accounting::BalanceFileName;
+using accounting::take_back_added;
 using xb::Value;
 
 constexpr const char* kErrorTitle = "Error.....";
@@ -68,23 +70,6 @@ dbf::WorkArea* area_of(const char* alias) {
 
 std::string code_of(dbf::WorkArea& w) { return xb::rtrim_text(common::field_value(w, "NO_PARTE").s()); }
 
-// Takes back, last first, the records past `before` of `w` holding `code`
-// (or no code: appended, never filled); the add holds the file's lock, so
-// they are its own and the last ones. False when one of them stays.
-bool take_back_added(dbf::WorkArea& w, uint32_t before, const std::string& code) {
-  dbf::AreaSelect here(W(), w.number());
-  try {
-    for (uint32_t r = w.record_count(); r > before; --r) {
-      w.go_to(r);
-      const std::string c = code_of(w);
-      if ((!c.empty() && c != code) || !w.drop_last_record(r)) return false;
-    }
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 // Whether the master holds the add's item: a live record of the code at the
 // balance records' number.
 bool item_in(dbf::WorkArea& master, const ItemAdd& a) {
@@ -95,29 +80,18 @@ bool item_in(dbf::WorkArea& master, const ItemAdd& a) {
   return !master.deleted() && code_of(master) == a.code;
 }
 
-// A table held open and file-locked while an add runs.
+// A table opened and file-locked while an add runs: the lock is given back
+// before the table closes.
 struct LockedTable {
   std::unique_ptr<common::OpenedTable> opened;
-  dbf::WorkArea* w = nullptr;
-  bool locked = false;
-  ~LockedTable() {
-    try {
-      if (locked && w) w->unlock_all();
-    } catch (...) {
-    }
-  }
-  bool lock() {
-    dbf::AreaSelect here(W(), w->number());
-    locked = runner::LOCKF();
-    return locked;
-  }
+  accounting::FileLockHold hold;
 };
 
 bool open_stock_locked(const std::string& path, LockedTable& t) {
   t.opened = std::make_unique<common::OpenedTable>(path, "ADDBOD");
   if (!t.opened->ok()) return false;
-  t.w = &t.opened->area();
-  return t.lock();
+  t.hold.w = &t.opened->area();
+  return t.hold.lock();
 }
 
 // The stock row of `code` past `before`, or any, found by reading.
@@ -151,8 +125,7 @@ bool settle_item_add() {
   }
   BalanceAppender balances("DAAINV", item_balances());
   std::string error;
-  LockedTable master_lock;
-  master_lock.w = master;
+  accounting::FileLockHold master_lock(master);
   LockedTable stock;
   if (!balances.reopen(add->balances)) error = balances.error();
   else if (!master_lock.lock()) error = "No se pudo bloquear " + master->table().path() + ".";
@@ -170,8 +143,9 @@ bool settle_item_add() {
       return true;
     }
     std::string kept;
-    if (!take_back_added(*master, add->master_before, code)) kept += "\n" + master->table().path();
-    if (stock.w && !take_back_added(*stock.w, add->stock_before, code)) kept += "\n" + add->stock;
+    if (!take_back_added(*master, add->master_before, "NO_PARTE", code)) kept += "\n" + master->table().path();
+    if (stock.hold.w && !take_back_added(*stock.hold.w, add->stock_before, "NO_PARTE", code))
+      kept += "\n" + add->stock;
     kept += balances.take_back_past(add->balances_before, code);
     if (kept.empty()) {
       accounting::remove_record_file(path);
@@ -183,8 +157,8 @@ bool settle_item_add() {
     }
     error = "No se pudo retirar lo grabado en:" + kept;
   }
-  common::report_failure("ZQINCINV", "El artículo " + code + " quedó a medio incluir y no se pudo deshacer:\n" + error +
-                                         "\nSe intentará de nuevo al incluir un artículo.");
+  common::report_failure("ZQINCINV", "El artículo " + code + " quedó a medio incluir y no se pudo deshacer:\n" +
+                                         error + "\nSe intentará de nuevo al incluir un artículo.");
   return false;
 }
 
@@ -200,17 +174,18 @@ bool add_item(const std::string& code) {
     common::report_failure("ZQINCINV", balances.error());
     return false;
   }
-  LockedTable master_lock;
-  master_lock.w = master;
+  accounting::FileLockHold master_lock(master);
   if (!master_lock.lock()) {
-    common::report_failure("ZQINCINV", "No se pudo bloquear " + master->table().path() + ". No se incluyó el artículo.");
+    common::report_failure("ZQINCINV",
+                           "No se pudo bloquear " + master->table().path() + ". No se incluyó el artículo.");
     return false;
   }
   if (master->record_count() != balances.count()) {
     common::report_failure("ZQINCINV", "El archivo de artículos (" + std::to_string(master->record_count()) +
                                            " registros) no está paralelo a los saldos (" +
                                            std::to_string(balances.count()) +
-                                           " registros).\nNo se incluyó el artículo; los saldos deben reconstruirse.");
+                                           " registros).\nNo se incluyó el artículo; los saldos deben "
+                                           "reconstruirse.");
     return false;
   }
   // Checked again under the locks: another terminal may have added it.
@@ -237,7 +212,7 @@ bool add_item(const std::string& code) {
   ItemAdd add;
   add.code = code;
   add.master_before = master->record_count();
-  add.stock_before = stock.w ? stock.w->record_count() : 0;
+  add.stock_before = stock.hold.w ? stock.hold.w->record_count() : 0;
   add.balances_before = balances.count();
   add.stock = has_stock ? dbf::resolve_file(stock_file, ".dbf") : "";
   add.balances = balances.files();
@@ -253,13 +228,13 @@ bool add_item(const std::string& code) {
   }
   std::string failure;
   try {
-    if (stock.w && !has_stock_row(*stock.w, code)) {
-      dbf::AreaSelect here(W(), stock.w->number());
-      if (!stock.w->append_blank(false)) {
+    if (stock.hold.w && !has_stock_row(*stock.hold.w, code)) {
+      dbf::AreaSelect here(W(), stock.hold.w->number());
+      if (!stock.hold.w->append_blank(false)) {
         failure = "No se agregó la fila del artículo en " + stock_file + ".";
       } else {
-        common::put_field(*stock.w, "NO_PARTE", Value::str(code));
-        stock.w->commit();
+        common::put_field(*stock.hold.w, "NO_PARTE", Value::str(code));
+        stock.hold.w->commit();
       }
     }
     if (failure.empty()) {
@@ -282,13 +257,15 @@ bool add_item(const std::string& code) {
     return true;
   }
   std::string kept;
-  if (!take_back_added(*master, add.master_before, code)) kept += "\n" + master->table().path();
-  if (stock.w && !take_back_added(*stock.w, add.stock_before, code)) kept += "\n" + stock_file;
+  if (!take_back_added(*master, add.master_before, "NO_PARTE", code)) kept += "\n" + master->table().path();
+  if (stock.hold.w && !take_back_added(*stock.hold.w, add.stock_before, "NO_PARTE", code))
+    kept += "\n" + stock_file;
   kept += balances.take_back();
   if (kept.empty()) accounting::remove_record_file(record);
-  common::report_failure("ZQINCINV", failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó el artículo."
-                                                            : "\nNo se pudo retirar lo grabado en:" + kept +
-                                                                  "\nNo se incluyó el artículo. " + kLater));
+  const std::string outcome = kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó el artículo."
+                                           : "\nNo se pudo retirar lo grabado en:" + kept +
+                                                 "\nNo se incluyó el artículo. " + kLater;
+  common::report_failure("ZQINCINV", failure + outcome);
   return false;
 }
 

@@ -183,7 +183,8 @@ bool rename_item(uint32_t record, const std::string& old_code, const std::string
   const Rename r{record, old_code, new_code};
   const std::string path = rename_path();
   if (!accounting::write_record_file(path, record_text(r))) {
-    common::report_failure("ZQMODINV", "No se pudo escribir el registro " + path + ". No se cambió el código del artículo.");
+    common::report_failure("ZQMODINV",
+                           "No se pudo escribir el registro " + path + ". No se cambió el código del artículo.");
     return false;
   }
   const std::string failed = apply(r);
@@ -191,8 +192,9 @@ bool rename_item(uint32_t record, const std::string& old_code, const std::string
     accounting::remove_record_file(path);
     return true;
   }
-  common::report_failure("ZQMODINV", "El código del artículo " + old_code + " no se pudo cambiar a " + new_code + " en:" +
-                                         failed + "\nSe terminará de cambiar al volver a abrir las fichas de inventario.");
+  common::report_failure("ZQMODINV", "El código del artículo " + old_code + " no se pudo cambiar a " + new_code +
+                                         " en:" + failed +
+                                         "\nSe terminará de cambiar al volver a abrir las fichas de inventario.");
   return false;
 }
 
