@@ -53,10 +53,7 @@ constexpr const char* kHint =
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-std::string var_text(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 std::string trimmed(const char* name) { return xb::alltrim_text(var_text(name)); }
 
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }

@@ -41,10 +41,7 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 constexpr const char* kLinesAlias = "BUFFER";
 constexpr const char* kCatalogueAlias = "CONTROL";
 
-std::string text_var(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 FormatKind kind_from_publics() {
   FormatKind k;
@@ -71,7 +68,7 @@ class CompanyPathsGuard {
     if (!active_) return;
     for (size_t i = 0; i < std::size(kPaths); ++i)
       if (xb::var_exists(kPaths[i])) xb::set_var(kPaths[i], saved_[i]);
-    if (!text_var("G_CAMINO").empty()) (void)common::ZQABRE();
+    if (!var_text("G_CAMINO").empty()) (void)common::ZQABRE();
   }
   CompanyPathsGuard(const CompanyPathsGuard&) = delete;
   CompanyPathsGuard& operator=(const CompanyPathsGuard&) = delete;
@@ -209,7 +206,7 @@ std::optional<std::string> PEDIR_NOMBRE(int list, const std::string& proposed) {
     p.columns = {"NOMBAL"};
     p.filter = "EMPTY(APLICA)";
     p.receiver = "XNOMBAL";
-    if (common::PESQUISA(p)) typed = xb::upper_text(xb::alltrim_text(text_var("XNOMBAL")));
+    if (common::PESQUISA(p)) typed = xb::upper_text(xb::alltrim_text(var_text("XNOMBAL")));
   }
   return typed;
 }
@@ -241,10 +238,10 @@ void BROWDEF1(const std::string& title) {
 }
 
 bool CVALDEF() {
-  std::string code = xb::upper_text(xb::alltrim_text(text_var("MCODIGO")));
+  std::string code = xb::upper_text(xb::alltrim_text(var_text("MCODIGO")));
   if (code.empty()) {
     (void)common::ZQCONTRA("G1", "MCODIGO");
-    code = xb::upper_text(xb::alltrim_text(text_var("MCODIGO")));
+    code = xb::upper_text(xb::alltrim_text(var_text("MCODIGO")));
     if (code.empty()) return false;
   }
   std::string account = code;
@@ -293,10 +290,10 @@ bool BUSCAEMP1() {
 }
 
 bool CVALDIR() {
-  std::string folder = xb::upper_text(xb::alltrim_text(text_var("MDIRECTORIO")));
+  std::string folder = xb::upper_text(xb::alltrim_text(var_text("MDIRECTORIO")));
   if (folder.empty()) {
     if (!BUSCAEMP1()) return true;
-    folder = xb::upper_text(xb::alltrim_text(text_var("MDIRECTORIO")));
+    folder = xb::upper_text(xb::alltrim_text(var_text("MDIRECTORIO")));
     if (folder.empty()) return true;
   }
   // A line reads whatever folder it names when printed: only the
@@ -319,7 +316,7 @@ bool CVALDIR() {
 void ZQDEFBAL() {
   const FormatKind k = kind_from_publics();
   CompanyPathsGuard paths(k.consolidated);
-  std::string list_path = text_var("LISBAL");
+  std::string list_path = var_text("LISBAL");
   if (xb::alltrim_text(list_path).empty()) list_path = format_list_path(k);
   AreaCloser list{open_format_list(xb::alltrim_text(list_path), "LISBAL")};
   if (list.area == 0) return;

@@ -49,10 +49,7 @@ std::string right(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string text_var(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 // The pending lines of `key`, in the order they were saved; nothing, with
 // the reason, when the journal cannot be read.
@@ -120,7 +117,7 @@ VoucherListing voucher_listing(const std::string& key) {
   // aligns it right.
   const std::string rule(124, '=');
   std::string t;
-  const std::string company = xb::alltrim_text(text_var("G_EMPRESA"));
+  const std::string company = xb::alltrim_text(var_text("G_EMPRESA"));
   if (!company.empty()) t += company + "\r\n";
   t += "ASIENTO CONTABLE  " + key.substr(0, 2) + " " + xb::alltrim_text(key.substr(2)) +
        "    Fecha: " + (lines.front().date ? xb::day_to_text(lines.front().date) : std::string()) + "\r\n\r\n";
@@ -169,11 +166,11 @@ void SELECFRMCNT() {
     case VoucherListing::Outcome::Listed: break;
   }
   const std::string& text = listing.text;
-  std::string spool = xb::alltrim_text(text_var("B_TXT"));
-  if (spool.empty()) spool = xb::alltrim_text(text_var("SAL_DSK"));
-  if (spool.empty()) spool = xb::alltrim_text(text_var("G_CAMINO")) + "ASIENTO.TXT";
+  std::string spool = xb::alltrim_text(var_text("B_TXT"));
+  if (spool.empty()) spool = xb::alltrim_text(var_text("SAL_DSK"));
+  if (spool.empty()) spool = xb::alltrim_text(var_text("G_CAMINO")) + "ASIENTO.TXT";
   if (!write_spool(spool, text)) return;
-  if (text_var("SAL_").find('1') != std::string::npos) {
+  if (var_text("SAL_").find('1') != std::string::npos) {
     const Value port = xb::get_var("P_LIS");
     const std::string failure =
         common::send_to_port(common::PUERTO(port.is_num() ? static_cast<int>(port.n()) : 0), text);

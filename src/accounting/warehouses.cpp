@@ -36,10 +36,7 @@ dbf::WorkArea* warehouses() {
   return n ? W().area(n) : nullptr;
 }
 
-std::string text_var(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 // Whether another warehouse holds the code (the table's position kept).
 bool code_taken(const std::string& code) {
@@ -55,7 +52,7 @@ bool code_taken(const std::string& code) {
 }
 
 bool code_ok(const std::string& old_code) {
-  const std::string code = xb::alltrim_text(text_var("MCODBOD"));
+  const std::string code = xb::alltrim_text(var_text("MCODBOD"));
   if (code.empty()) return false;
   if (code != xb::alltrim_text(old_code) && code_taken(code)) {
     kit::msg_stop("Bodega ya existe", kErrorTitle);
@@ -76,7 +73,7 @@ void account_lookup() {
 }
 
 bool account_ok() {
-  std::string code = xb::rtrim_text(text_var("MGRUPO"));
+  std::string code = xb::rtrim_text(var_text("MGRUPO"));
   if (xb::alltrim_text(code).empty()) {
     kit::msg_stop("Debe ingresar Código Contable", kErrorTitle);
     return false;
@@ -87,7 +84,7 @@ bool account_ok() {
   }
   if (is_account_card(code)) return true;
   account_lookup();
-  code = xb::rtrim_text(text_var("MGRUPO"));
+  code = xb::rtrim_text(var_text("MGRUPO"));
   // Still no detail account of the chart: the user is told so.
   return !xb::alltrim_text(code).empty() && VALIDCODCONT(code);
 }
@@ -96,7 +93,7 @@ void write_fields(dbf::WorkArea& b) {
   common::put_field(b, "CODBOD", xb::get_var("MCODBOD"));
   common::put_field(b, "NOMBOD", xb::get_var("MNOMBOD"));
   common::put_field(b, "GRUPO", xb::get_var("MGRUPO"));
-  common::put_field(b, "TIPO_BD", Value::str(text_var("MTIPO_BD").substr(0, 2)));
+  common::put_field(b, "TIPO_BD", Value::str(var_text("MTIPO_BD").substr(0, 2)));
 }
 
 void declare_fields() {
@@ -121,7 +118,7 @@ std::string warehouse_kind_text(const std::string& code) {
 }
 
 bool FICHABOD(const std::string& old_code) {
-  Value kind = Value::str(warehouse_kind_text(text_var("MTIPO_BD")));
+  Value kind = Value::str(warehouse_kind_text(var_text("MTIPO_BD")));
   // F4 in the account field opens the chart; the warehouse's account is
   // kept in MGRUPO, which no lookup knows by name.
   xb::SetKeyGuard keys;
@@ -200,7 +197,7 @@ void ZQMODBOD() {
   for (const char* f : {"CODBOD", "NOMBOD", "GRUPO", "TIPO_BD"})
     xb::set_var(std::string("M") + f, common::field_value(*b, f));
   const uint32_t record = b->recno();
-  if (!FICHABOD(text_var("MCODBOD"))) return;
+  if (!FICHABOD(var_text("MCODBOD"))) return;
   dbf::AreaSelect here(W(), b->number());
   b->go_to(record);
   if (!runner::LOCKR()) return;

@@ -42,10 +42,7 @@ double num_var(const char* name, double dflt) {
   return v.is_num() ? v.n() : dflt;
 }
 
-std::string text_var(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 }  // namespace
 
@@ -68,12 +65,12 @@ std::vector<Bill> split_bills(double total, const Value& issue, int count, int p
 }
 
 bool GENGIRO(double total, const Value& issue) {
-  const bool payables = text_var("G_APL") == "PAG";
+  const bool payables = var_text("G_APL") == "PAG";
   const double interest = num_var("XINTERES", 0);
   const double amount = total + (payables ? -interest : interest);
-  const std::string card = xb::alltrim_text(text_var("XCOD_EFEC")) + text_var("XCTA_EFEC");
-  const std::string party = text_var("XCTA_EFEC");
-  const std::string series = xb::upper_text(text_var("XSERIE")).substr(0, 1);
+  const std::string card = xb::alltrim_text(var_text("XCOD_EFEC")) + var_text("XCTA_EFEC");
+  const std::string party = var_text("XCTA_EFEC");
+  const std::string series = xb::upper_text(var_text("XSERIE")).substr(0, 1);
   bool all = true;
   for (const Bill& b : split_bills(amount, issue, static_cast<int>(num_var("XNUMGIRO", 1)),
                                    static_cast<int>(num_var("XPERGIRO", 30)), series)) {
@@ -111,7 +108,7 @@ void PANGIRO(double total) {
     const char* picture;
     const char* valid;
   };
-  const std::string side = text_var("TUAPLIC");
+  const std::string side = var_text("TUAPLIC");
   const Row rows[] = {
       {"Fecha de emisión de las letras:", "FECHA_GEN", "", ""},
       {"Período de dias entre cada letra:", "XPERGIRO", "9999", "XPERGIRO > 0"},
@@ -138,7 +135,7 @@ void PANGIRO(double total) {
   kit::Dialog dlg("PANGIRO", "Elmentos de Conversión");
   int y = 14;
   const std::string values[] = {xb::transform_value(Value::num(total, -1, 2), "###,###,###,###.##"),
-                                text_var("XCOD_EFEC"), text_var("XCTA_EFEC")};
+                                var_text("XCOD_EFEC"), var_text("XCTA_EFEC")};
   for (int i = 0; i < 3; ++i, y += line) {
     dlg.say(200 + i, labels[i]).raised().place(16, y + 3, label_w, line - 10);
     dlg.say(210 + i, values[i]).raised().place(x0, y + 3, field_w, line - 10);

@@ -33,10 +33,7 @@ int var_int(const char* name, int dflt) {
   return v.is_num() ? static_cast<int>(v.n()) : dflt;
 }
 
-std::string var_text(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 constexpr int kTop = 3, kLeft = 50, kBottom = 21, kRight = 78;
 

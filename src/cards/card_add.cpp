@@ -30,10 +30,7 @@ constexpr const char* kBalancesAlias = "DAACOB";  // the card grids' open balanc
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-std::string var_text(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 // A path the period script names, else the company folder's file of the
 // current period.

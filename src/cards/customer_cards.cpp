@@ -43,10 +43,7 @@ dbf::WorkArea* area_of(const char* alias) {
   return n ? W().area(n) : nullptr;
 }
 
-std::string var_text(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 char kind() { return xb::alltrim_text(var_text(kKindVar)) == "P" ? 'P' : 'C'; }
 

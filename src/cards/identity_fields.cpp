@@ -15,10 +15,7 @@ namespace {
 constexpr kit::Color kPopupText = kit::rgb(0, 0, 0);
 constexpr kit::Color kPopupBack = kit::rgb(255, 255, 225);
 
-std::string var_text(const char* name) {
-  const xb::Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 // Stores `text` in the variable, padded to the width it had (the form's
 // entry field keeps its width).

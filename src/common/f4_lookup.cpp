@@ -33,10 +33,7 @@ namespace {
 
 const std::string kKeyReset(14, 'r');  // TECLA between lists
 
-std::string text_var(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 int int_var(const char* name) {
   const Value v = xb::get_var(name);
@@ -92,7 +89,7 @@ struct ListSpec {
 
 std::string department_or_party_kind(const F4Context& c, bool department) {
   if (c.range_dialog && !c.card_kind.empty()) return c.card_kind.substr(0, 1);
-  const bool payables = c.area == "PAG" || xb::upper_text(text_var("TUAPLIC")).find("PAGAR") != std::string::npos;
+  const bool payables = c.area == "PAG" || xb::upper_text(var_text("TUAPLIC")).find("PAGAR") != std::string::npos;
   if (department) return payables ? "D" : "V";
   return payables ? "P" : "C";
 }
@@ -110,7 +107,7 @@ ListSpec list_spec(const std::string& group, const F4Context& c) {
   if (group == "G1") {
     const bool banks = c.area == "BAN" && !running("ZQBAN41") && !running("ZQGETBAN");
     s.kind = banks ? "B" : " ";
-    s.title = banks ? "    Bancos    " : "    " + text_var("G_CON") + "    ";
+    s.title = banks ? "    Bancos    " : "    " + var_text("G_CON") + "    ";
     s.heading = "Código               Nombre";
     s.name = "BUSNOM(MAESTRO->CODIGO, MAESTRO->APLICA)";
   } else if (group == "G2") {
@@ -326,15 +323,15 @@ F4Context f4_context(const std::string& group, const std::string& var) {
   F4Context c;
   c.group = xb::upper_text(xb::alltrim_text(group));
   c.var = xb::upper_name(var);
-  c.area = text_var("G_APL");
+  c.area = var_text("G_APL");
   c.option = int_var("OPCION");
-  c.xapl = xb::upper_text(xb::alltrim_text(text_var("XAPL")));
+  c.xapl = xb::upper_text(xb::alltrim_text(var_text("XAPL")));
   c.range_dialog = running("ZQRANGO");
   c.bills_dialog = running("PANGIRO");
   c.posting = running("ZQINV47") || running("ZQGES47");
   if (const dbf::WorkArea* w = dbf::workareas().current(); w && w->order() > 0)
     c.index_key = w->order_tag(w->order())->info().key_expr;
-  c.card_kind = text_var("M_APLICA");
+  c.card_kind = var_text("M_APLICA");
   return c;
 }
 

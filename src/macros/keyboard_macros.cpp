@@ -27,10 +27,7 @@ namespace {
 
 constexpr const char* kNameRule = "El nombre de la macro sólo admite letras, números y \"_\" (hasta 8).";
 
-std::string text_var(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_str() ? v.s() : std::string();
-}
+using xb::var_text;
 
 dbf::WorkArea* area_of(const char* alias) {
   const int n = dbf::workareas().find_alias(alias);
@@ -93,7 +90,7 @@ void ZQCOPY(const xb::Args& a) {
 
 // ZQPONER: CLIPBOARD typed into the focused field.
 void ZQPONER() {
-  const std::string text = text_var("CLIPBOARD");
+  const std::string text = var_text("CLIPBOARD");
   if (!text.empty()) xb::stuff_keys(text);
 }
 
@@ -121,7 +118,7 @@ void REC_MAC(const xb::Args& a) {
   long added = 0;
   {
     const StatusText status("Incluyendo macro ...");
-    include_macro(name, xb::alltrim_text(text_var("XNO_PARTE")), added);
+    include_macro(name, xb::alltrim_text(var_text("XNO_PARTE")), added);
   }
   if (dbf::WorkArea* buffer = area_of("BUFFER")) show_last_line_page(*buffer, lines_per_page());
   // The old line screen shows the lines again on Esc, then "I" includes.
@@ -131,7 +128,7 @@ void REC_MAC(const xb::Args& a) {
 void REC_MEMO(const xb::Args& a) {
   if (var_of(a) != "XNO_PARTE") return;
   dbf::WorkArea* items = area_of("DFAINV");
-  const std::string item = text_var("XNO_PARTE");
+  const std::string item = var_text("XNO_PARTE");
   // An empty code would match the first item: only a typed item counts.
   if (!items || xb::alltrim_text(item).empty() || !items->seek(Value::str(xb::alltrim_text(item)), false)) return;
   const int memo_field = items->field_index("TEXTO");
@@ -171,7 +168,7 @@ bool is_macro_name(const std::string& name) {
 }
 
 std::string macro_file(const std::string& name) {
-  return xb::resolve_path(text_var("G_CAMINO") + xb::upper_text(name) + ".MC");
+  return xb::resolve_path(var_text("G_CAMINO") + xb::upper_text(name) + ".MC");
 }
 
 bool save_macro(const std::string& name) {
@@ -193,7 +190,7 @@ bool include_macro(const std::string& name, const std::string& item, long& added
   const uint32_t first_new = buffer->record_count() + 1;
   added = dbf::append_from(*buffer, macro_file(name), {}, dbf::Scope{});
   const double cost = unit_cost(item);
-  const bool delivery_note = xb::upper_text(xb::alltrim_text(text_var("XAPL"))) == "ALB";
+  const bool delivery_note = xb::upper_text(xb::alltrim_text(var_text("XAPL"))) == "ALB";
   for (uint32_t r = first_new; r <= buffer->record_count(); ++r) {
     buffer->go_to(r);
     if (!buffer->lock_record()) continue;

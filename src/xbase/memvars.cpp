@@ -105,6 +105,11 @@ Value get_var(std::string_view name) {
   return v ? *v : Value();
 }
 
+std::string var_text(std::string_view name) {
+  const Value v = get_var(name);
+  return v.is_str() ? v.s() : std::string();
+}
+
 void set_var(std::string_view name, Value v) {
   if (Value* cur = find_var(name)) {
     *cur = std::move(v);

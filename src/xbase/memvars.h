@@ -37,6 +37,8 @@ uint64_t memvar_generation();
 
 // Reads a variable; NIL when it does not exist.
 Value get_var(std::string_view name);
+// The text a variable holds; empty when it is missing or holds no text.
+std::string var_text(std::string_view name);
 
 // Assigns an existing variable, or creates a private of the running routine.
 void set_var(std::string_view name, Value v);
