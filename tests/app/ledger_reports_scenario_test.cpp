@@ -654,3 +654,37 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
 }
 
 }  // namespace
+
+// The chart and the level-3 groups' balances, each from the menu to a file,
+// its page preview and its PDF: the PDF reads as the file does, the widest
+// line (141 columns) whole.
+TEST(LedgerReportsScenario, TheChartAndTheGroupsBalancesReadWholeInTheirPdf) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  ProgramCopy folder;
+  pending_vouchers(folder);
+  folder.write("CierPto1.ZQ", "LPARMIMPNR := \"Oficina\"\r\n");
+  auto book = [&folder](const std::string& item, const std::string& file) -> Option {
+    return {"  menu \"Módulos/Contabilidad/Informes/" + item + "\"\n",
+            to_file(file) + range("", "") + previewed_and_saved(folder, file), file};
+  };
+  const auto r =
+      options_session(folder, true, {book("Plan de cuentas", "plan.txt"), book("Mayor y balances", "mayor.txt")});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const struct {
+    const char* file;
+    const char* title;
+    const char* line;  // a line whose last amount must reach the PDF
+  } books[] = {{"plan.txt", "PLAN DE CUENTAS", "1.1.05.05"}, {"mayor.txt", "MAYOR Y BALANCES", "TOTAL FINAL"}};
+  for (const auto& b : books) {
+    SCOPED_TRACE(b.file);
+    const std::string stem = std::string(b.file).substr(0, std::string(b.file).rfind('.'));
+    const std::string pdf = pdf_page_one(folder.file(stem + ".pdf"));
+    EXPECT_NE(pdf.find(b.title), std::string::npos) << pdf;
+    const std::string printed = xb::alltrim_text(line_with(lines_of(app_test::read_file(folder.file(b.file))), b.line));
+    ASSERT_FALSE(printed.empty()) << app_test::read_file(folder.file(b.file));
+    // The line's last word (the widest column) is on the page, not cut.
+    const std::string last_word = printed.substr(printed.rfind(' ') + 1);
+    EXPECT_NE(pdf.find(last_word), std::string::npos) << last_word << "\n" << pdf;
+  }
+}
