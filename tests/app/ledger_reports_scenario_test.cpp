@@ -655,27 +655,42 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
 
 }  // namespace
 
-// The chart and the level-3 groups' balances, each from the menu to a file,
+// The chart, the level-3 groups' balances, the period summary and the cash
+// daybook, each from the menu to a file,
 // its page preview and its PDF: the PDF reads as the file does, the widest
 // line (141 columns) whole.
-TEST(LedgerReportsScenario, TheChartAndTheGroupsBalancesReadWholeInTheirPdf) {
+TEST(LedgerReportsScenario, TheChartThePeriodSummaryAndTheDaybooksReadWholeInTheirPdf) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   ProgramCopy folder;
   pending_vouchers(folder);
   folder.write("CierPto1.ZQ", "LPARMIMPNR := \"Oficina\"\r\n");
-  auto book = [&folder](const std::string& item, const std::string& file) -> Option {
+  auto book = [&folder](const std::string& item, const std::string& file, const std::string& asks = "") -> Option {
     return {"  menu \"Módulos/Contabilidad/Informes/" + item + "\"\n",
-            to_file(file) + range("", "") + previewed_and_saved(folder, file), file};
+            to_file(file) + asks + range("", "") + previewed_and_saved(folder, file), file};
   };
-  const auto r =
-      options_session(folder, true, {book("Plan de cuentas", "plan.txt"), book("Mayor y balances", "mayor.txt")});
+  // The period summary runs over the periods 00 to 01 it proposes.
+  const std::string periods = "window title \"Rango de Períodos\"\n"
+                              "  press \"C&ontinuar\"\n";
+  const Option post = {"  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n",
+                       "window PACONTABIL\n"
+                       "  press \"Sel/Des todos\"\n"
+                       "  press \"Contabilizar\"\n"
+                       "window MSGINFO\n"
+                       "  see \"Asientos contabilizados: 3\"\n"
+                       "  press \"Aceptar\"\n"};
+  const auto r = options_session(folder, true,
+                                 {post, book("Plan de cuentas", "plan.txt"), book("Mayor y balances", "mayor.txt"),
+                                  book("Resumen de períodos", "resumen.txt", periods), book("Caja diario", "caja.txt")});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   const struct {
     const char* file;
     const char* title;
     const char* line;  // a line whose last amount must reach the PDF
-  } books[] = {{"plan.txt", "PLAN DE CUENTAS", "1.1.05.05"}, {"mayor.txt", "MAYOR Y BALANCES", "TOTAL FINAL"}};
+  } books[] = {{"plan.txt", "PLAN DE CUENTAS", "1.1.05.05"},
+               {"mayor.txt", "MAYOR Y BALANCES", "TOTAL FINAL"},
+               {"resumen.txt", "RESUMEN DE PERIODOS", "TOTAL"},
+               {"caja.txt", "CAJA DIARIO", "TOTAL"}};
   for (const auto& b : books) {
     SCOPED_TRACE(b.file);
     const std::string stem = std::string(b.file).substr(0, std::string(b.file).rfind('.'));
