@@ -181,7 +181,7 @@ TEST(LedgerReportsScenario, PostedVouchersReadTheSameInTheJournalTheLedgerAndThe
 // Fees to a third party with income tax withheld at 11 %, posted, then the
 // withholding certificate (asked by third party) and the analytic ledger of
 // the bank, each to the page preview and its PDF.
-TEST(LedgerReportsScenario, TheWithholdingCertificateAndTheAnalyticLedgerReadThePostedFees) {
+TEST(LedgerReportsScenario, TheCertificatesAndTheAnalyticLedgerReadThePostedFees) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   ProgramCopy folder;
@@ -248,6 +248,23 @@ TEST(LedgerReportsScenario, TheWithholdingCertificateAndTheAnalyticLedgerReadThe
   EXPECT_NE(pdf.find("TOTAL PERIODO 00"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("TOTAL PERIODO 01"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("PAGO HONORARIOS"), std::string::npos) << pdf;
+
+  // The payments certificate names the third party paid.
+  r = session(folder, false, "  menu \"Módulos/Contabilidad/Informes/Pagos a terceros\"\n",
+              to_screen() +
+                  "window MENUTO\n"
+                  "  see \"Ordenar por:\"\n"
+                  "  press \"OK\"\n"
+                  "window LEER_DATOS\n"
+                  "  see \"Datos para el Certificado\"\n"
+                  "  press \"Continuar\"\n"
+                  "window ZQRANGO\n"
+                  "  press \"Continuar\"\n" +
+                  save_pdf("pagos_preview.png"));
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  pdf = newest_pdf_text(folder);
+  EXPECT_NE(pdf.find("PAGOS A TERCEROS"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("800123456-7"), std::string::npos) << pdf;
 }
 
 // The report by a user's format: the installation's output choice gives it
