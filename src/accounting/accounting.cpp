@@ -30,10 +30,7 @@ namespace {
 
 using xb::Value;
 
-Value none(void (*fn)()) {
-  fn();
-  return Value();
-}
+using common::none;
 
 // ECONVAL checks MCODIGO when given no code.
 Value econval_call(xb::Args& a) {

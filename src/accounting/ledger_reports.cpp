@@ -19,10 +19,7 @@ namespace {
 
 using xb::Value;
 
-Value none(void (*fn)()) {
-  fn();
-  return Value();
-}
+using common::none;
 
 }  // namespace
 

@@ -18,4 +18,10 @@ inline bool log_arg(const xb::Args& a, size_t i, bool dflt) {
   return xb::arg(a, i).is_logical() ? xb::arg(a, i).l() : dflt;
 }
 
+// Runs a routine that answers nothing; its call by name returns NIL.
+inline xb::Value none(void (*fn)()) {
+  fn();
+  return xb::Value();
+}
+
 }  // namespace common

@@ -22,10 +22,7 @@ using common::text_arg;
 using xb::Args;
 using xb::Value;
 
-Value none(void (*fn)()) {
-  fn();
-  return Value();
-}
+using common::none;
 
 // A criteria step by name: scripts read its answer in SALIR or LCANCSELE.
 Value step(bool (*fn)()) {
