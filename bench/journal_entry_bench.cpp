@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_start.h"
 #include "accounting/accounting.h"
 #include "accounting/entry_pending.h"
 #include "accounting/journal_line.h"
@@ -207,13 +208,7 @@ BENCHMARK(BM_TypeLongVoucher)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillis
 // closed unanswered (a benchmark has no user) and said on stderr.
 struct Setup {
   Setup() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kit::ensure_app();
-    xb::init_runtime();
-    dbf::init_engine();
-    ui::init_ui();
-    shared_start::start_shared_helpers();
-    data::init_data();
+    bench::start_screens_and_data();
     accounting::init_accounting();
     kit::set_unattended_handler([](const std::string& d) { std::fprintf(stderr, "%s\n", d.c_str()); });
   }

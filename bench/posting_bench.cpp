@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_start.h"
 #include "accounting/accounting.h"
 #include "common/common.h"
 #include "data/data.h"
@@ -158,13 +159,7 @@ BENCHMARK(BM_PostPendingJournal)->Iterations(1)->Unit(benchmark::kMillisecond);
 // closed unanswered (a benchmark has no user).
 struct Setup {
   Setup() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kit::ensure_app();
-    xb::init_runtime();
-    dbf::init_engine();
-    ui::init_ui();
-    shared_start::start_shared_helpers();
-    data::init_data();
+    bench::start_screens_and_data();
     accounting::init_accounting();
     kit::set_unattended_handler([](const std::string& d) { std::fprintf(stderr, "%s\n", d.c_str()); });
   }

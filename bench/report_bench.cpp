@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_start.h"
 #include "common/common.h"
 #include "data/data.h"
 #include "dbf/engine.h"
@@ -112,13 +113,7 @@ BENCHMARK(BM_ReportToSpoolFile)->Iterations(1)->Unit(benchmark::kMillisecond)->U
 // parts; message windows are closed unanswered (a benchmark has no user).
 struct Setup {
   Setup() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kit::ensure_app();
-    xb::init_runtime();
-    dbf::init_engine();
-    ui::init_ui();
-    shared_start::start_shared_helpers();
-    data::init_data();
+    bench::start_screens_and_data();
     shell::register_shell_functions();
     runner::init_scripts();
     reports::init_reports();

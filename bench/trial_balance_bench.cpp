@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_start.h"
 #include "accounting/accounting.h"
 #include "accounting/report_text.h"
 #include "accounting/trial_balance.h"
@@ -259,13 +260,7 @@ BENCHMARK(BM_TrialBalanceReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 // out and message windows are closed unanswered (a benchmark has no user).
 struct Setup {
   Setup() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kit::ensure_app();
-    xb::init_runtime();
-    dbf::init_engine();
-    ui::init_ui();
-    shared_start::start_shared_helpers();
-    data::init_data();
+    bench::start_screens_and_data();
     shell::register_shell_functions();
     runner::init_scripts();
     reports::init_reports();
