@@ -38,11 +38,6 @@ constexpr const char* kCalledFlag = "LCON31LLAMADO";  // private of ZQCON31: cal
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-dbf::WorkArea* area_of(const char* alias) {
-  const int n = W().find_alias(alias);
-  return n ? W().area(n) : nullptr;
-}
-
 using xb::var_text;
 
 bool called_mode() {
@@ -111,8 +106,8 @@ bool failed(const std::string& why, const char* routine = "ZQINCCON") {
 // why) when the account is not in: a code another terminal took meanwhile
 // is a refusal, told plainly; anything that failed goes to the handler.
 [[nodiscard]] bool add_account() {
-  dbf::WorkArea* m = area_of("MAESTRO");
-  dbf::WorkArea* n = area_of("NOMBRE");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
+  dbf::WorkArea* n = dbf::workareas().area_with_alias("NOMBRE");
   if (!m || !n) return failed("El plan de cuentas no está abierto.");
   const std::string code = xb::rtrim_text(var_text("MCODIGO"));
   // An add another terminal left cut short goes first.
@@ -183,7 +178,7 @@ bool modify_code_ok(const std::string& old_code) {
     return false;
   }
   bool children = false;
-  if (dbf::WorkArea* m = area_of("MAESTRO"); m && is_group(old_code)) {
+  if (dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO"); m && is_group(old_code)) {
     dbf::AreaSelect here(W(), m->number());
     const uint32_t was = m->recno();
     m->skip(1);
@@ -221,14 +216,14 @@ void ZQEDCON() {
     return;
   }
   if (!W().find_alias("MAESTRO") || !W().find_alias("NOMBRE")) common::ZQABRE();
-  dbf::WorkArea* m = area_of("MAESTRO");
-  dbf::WorkArea* n = area_of("NOMBRE");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
+  dbf::WorkArea* n = dbf::workareas().area_with_alias("NOMBRE");
   if (!m || !n) return;
   // An account left half added (a terminal killed meanwhile) is undone
   // before its balance records are shown or counted.
   if (!tell_account_settled(settle_account_add(*m, *n, ""))) return;
   if (!open_current_balances(kBalances)) return;
-  dbf::WorkArea* b = area_of(kBalances);
+  dbf::WorkArea* b = dbf::workareas().area_with_alias(kBalances);
   m->clear_relations();
   m->add_relation(n->number(), xb::compile_block("Str(APU_NOM,5,0)"), "Str(APU_NOM,5,0)");
   m->add_relation(b->number(), xb::compile_block("Str(APU_DAA,5,0)"), "Str(APU_DAA,5,0)");
@@ -245,7 +240,7 @@ void ZQEDCON() {
                     {"Código", "Nombre de la Cuenta", "G1", "Tp", "G2", "% R    ", "Valor      "},
                     "Plan de Cuentas",
                     {1, 2}});
-  if (dbf::WorkArea* still = area_of("MAESTRO")) {
+  if (dbf::WorkArea* still = dbf::workareas().area_with_alias("MAESTRO")) {
     still->clear_relations();
     still->clear_filter();
   }
@@ -270,7 +265,7 @@ void ZQINCCON() {
 
 void ZQMODCON() {
   if (!ui::may_run("ZQCON31")) return;
-  dbf::WorkArea* m = area_of("MAESTRO");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
   if (!m || m->eof() || common::field_value(*m, "APLICA").s() != " ") return;
   declare_card_variables();
   xb::set_var("MCODIGO", common::field_value(*m, "CODIGO"));
@@ -279,7 +274,7 @@ void ZQMODCON() {
   xb::set_var("MMARCA_TIP", common::field_value(*m, "MARCA_TIP"));
   xb::set_var("MPOR_RET", common::field_value(*m, "POR_RET"));
   xb::set_var("MVALOR", common::field_value(*m, "VALOR"));
-  dbf::WorkArea* n = area_of("NOMBRE");
+  dbf::WorkArea* n = dbf::workareas().area_with_alias("NOMBRE");
   const double name_ptr = common::field_value(*m, "APU_NOM").n();
   const bool has_name = n && name_ptr >= 1 && name_ptr <= n->record_count();
   if (has_name) {

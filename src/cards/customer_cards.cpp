@@ -38,11 +38,6 @@ constexpr const char* kLayout = "ZQCOB.PAN";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-dbf::WorkArea* area_of(const char* alias) {
-  const int n = W().find_alias(alias);
-  return n ? W().area(n) : nullptr;
-}
-
 using xb::var_text;
 
 char kind() { return xb::alltrim_text(var_text(kKindVar)) == "P" ? 'P' : 'C'; }
@@ -89,9 +84,9 @@ void set_kind_filter(dbf::WorkArea& m, char k) {
 }
 
 void card_grid(char k) {
-  if (!area_of("MAESTRO") || !area_of("DIREC")) common::ZQABRE();
-  dbf::WorkArea* m = area_of("MAESTRO");
-  if (!m || !area_of("DIREC") || !open_balances(k)) return;
+  if (!dbf::workareas().area_with_alias("MAESTRO") || !dbf::workareas().area_with_alias("DIREC")) common::ZQABRE();
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
+  if (!m || !dbf::workareas().area_with_alias("DIREC") || !open_balances(k)) return;
   xb::declare_private("XAPL", Value::str("COB"));
   xb::declare_private(kKindVar, Value::str(std::string(1, k)));
   m->clear_relations();
@@ -106,7 +101,7 @@ void card_grid(char k) {
        {"Cuenta      ", "Código", "Nombre                    ", "N.I.T.         "},
        k == 'P' ? "Fichas de Acreedores" : "Fichas de Deudores",
        {}});
-  if (dbf::WorkArea* still = area_of("MAESTRO")) still->clear_filter();
+  if (dbf::WorkArea* still = dbf::workareas().area_with_alias("MAESTRO")) still->clear_filter();
   W().close_all();
 }
 
@@ -178,7 +173,7 @@ bool EVALCOB() {
   // The chart's accounts are cards of kind blank: the grid's filter on its
   // own kind is lifted while the account is looked up.
   bool known = false;
-  if (dbf::WorkArea* m = area_of("MAESTRO")) {
+  if (dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO")) {
     m->clear_filter();
     known = accounting::is_account_card(xb::alltrim_text(code));
     set_kind_filter(*m, kind());
@@ -199,7 +194,7 @@ bool EVALCOB() {
 bool TOMATERCOB() {
   const std::string key = xb::alltrim_text(var_text("MCLAVE"));
   if (key.empty()) return false;
-  dbf::WorkArea* d = area_of("DIREC");
+  dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
   if (!d) return true;
   const bool held = seek_party(*d, key);
   directory_image(*d, held);
@@ -219,8 +214,8 @@ bool ZQGETCOB(const std::string& title) {
 }
 
 bool ZQINCCOB() {
-  dbf::WorkArea* m = area_of("MAESTRO");
-  dbf::WorkArea* d = area_of("DIREC");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
+  dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
   if (!m || !d) return false;
   const char k = kind();
   const std::string account = m->eof() ? std::string() : account_part(*m);
@@ -248,12 +243,12 @@ bool ZQINCCOB() {
 }
 
 bool ZQELICOB() {
-  dbf::WorkArea* m = area_of("MAESTRO");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
   if (!m || m->eof()) return false;
   const char k = kind();
   const std::string code = text_field(*m, "CODIGO");
   const uint32_t record = static_cast<uint32_t>(common::field_value(*m, "APU_DAA").n());
-  dbf::WorkArea* b = area_of(kBalancesAlias);
+  dbf::WorkArea* b = dbf::workareas().area_with_alias(kBalancesAlias);
   bool moved = has_ledger_lines(k, code);
   if (!moved && b && record >= 1 && record <= b->record_count()) {
     dbf::AreaSelect here(W(), b->number());

@@ -29,17 +29,12 @@ constexpr const char* kErrorTitle = "Error.....";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-dbf::WorkArea* area_of(const char* alias) {
-  const int n = W().find_alias(alias);
-  return n ? W().area(n) : nullptr;
-}
-
 using xb::var_text;
 
 // The directory, opened with the core tables when they are not open.
 dbf::WorkArea* directory() {
-  if (!area_of(kAlias)) common::ZQABRE();
-  return area_of(kAlias);
+  if (!dbf::workareas().area_with_alias(kAlias)) common::ZQABRE();
+  return dbf::workareas().area_with_alias(kAlias);
 }
 
 // Stands on `key` in the key order; true when it is there.
@@ -158,7 +153,7 @@ namespace {
 
 // The kinds of the cards whose third party is `key`.
 std::string card_kinds_of(const std::string& key) {
-  dbf::WorkArea* m = area_of("MAESTRO");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
   if (!m) return {};
   const int apu_dir = m->field_index("APU_DIR"), aplica = m->field_index("APLICA");
   if (apu_dir < 0 || aplica < 0) return {};

@@ -48,6 +48,8 @@ class WorkAreas {
   int lowest_free() const;
 
   WorkArea* area(int n) const;  // nullptr when unused or out of range
+  // The area open under `alias`; nullptr when none.
+  WorkArea* area_with_alias(std::string_view alias) const { return area(find_alias(alias)); }
   WorkArea* current() const { return area(current_); }
   std::vector<int> used_areas() const;
 

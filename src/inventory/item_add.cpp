@@ -63,11 +63,6 @@ std::optional<ItemAdd> parse(const std::string& text) {
   return a;
 }
 
-dbf::WorkArea* area_of(const char* alias) {
-  const int n = W().find_alias(alias);
-  return n ? W().area(n) : nullptr;
-}
-
 std::string code_of(dbf::WorkArea& w) { return xb::rtrim_text(common::field_value(w, "NO_PARTE").s()); }
 
 // Whether the master holds the add's item: a live record of the code at the
@@ -113,7 +108,7 @@ std::string item_add_path(const std::string& master_table) {
 }
 
 bool settle_item_add() {
-  dbf::WorkArea* master = area_of("DFAINV");
+  dbf::WorkArea* master = dbf::workareas().area_with_alias("DFAINV");
   if (!master) return true;
   const std::string path = item_add_path(master->table().path());
   if (!accounting::record_file_exists(path)) return true;
@@ -163,7 +158,7 @@ bool settle_item_add() {
 }
 
 bool add_item(const std::string& code) {
-  dbf::WorkArea* master = area_of("DFAINV");
+  dbf::WorkArea* master = dbf::workareas().area_with_alias("DFAINV");
   if (!master) {
     common::report_failure("ZQINCINV", "El archivo de artículos no está abierto.", xb::EG_NOTABLE);
     return false;

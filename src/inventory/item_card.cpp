@@ -46,11 +46,6 @@ constexpr int kAccountNameId = 950;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-dbf::WorkArea* area_of(const char* alias) {
-  const int n = W().find_alias(alias);
-  return n ? W().area(n) : nullptr;
-}
-
 std::string raw_var(const char* name) {
   const Value v = xb::get_var(name);
   return v.is_str() ? v.s() : std::string();
@@ -112,7 +107,7 @@ void ZQINV32() {
 }
 
 void ZQINV(const std::string& digits) {
-  if (!area_of("MAESTRO")) common::ZQABRE();
+  if (!dbf::workareas().area_with_alias("MAESTRO")) common::ZQABRE();
   if (!std::filesystem::exists(dbf::resolve_file(balances_path(), ".dbf"))) {
     kit::msg_stop("Archivo de datos actualizables no encontrado", kErrorTitle);
     return;
@@ -135,7 +130,7 @@ void ZQINV(const std::string& digits) {
   frame.declare("XAPL", Value::str("INV"));
   frame.declare("TITCUENTA", Value::str("Actualizar cuentas"));
   frame.declare("XDIGITOS", Value::str(digits));
-  dbf::WorkArea* m = area_of("DFAINV");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
   W().select(m->number());
   const std::string filter = "SUBSTR(CODIGO,1,1) $ '" + digits + "'";
   m->set_filter(xb::compile_block(filter), filter);
@@ -246,7 +241,7 @@ bool EVALINV() {
   xb::set_var("MNO_PARTE", Value::str(padded(code, 15)));
   if (code.empty()) return false;
   const uint32_t at = item_record(code);
-  dbf::WorkArea* m = area_of("DFAINV");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
   const bool other = at != 0 && (menuh() == 1 || (m && at != m->recno()));
   if (other) {
     kit::msg_stop(var_text("MEN13").empty() ? "Registro ya existe." : raw_var("MEN13"), kErrorTitle);
@@ -286,10 +281,10 @@ bool EVALINVCODCNT(const std::string& var) {
 }
 
 bool BUSCAFAMIPROD() {
-  if (!area_of("FamiProd") && !open_table(product_lines_path(), "FamiProd",
+  if (!dbf::workareas().area_with_alias("FamiProd") && !open_table(product_lines_path(), "FamiProd",
                                          {common::company_table("GRUPRODX", "GRUPRODX.CDX")}, {"GRUFAM"}))
     return true;
-  dbf::WorkArea* f = area_of("FamiProd");
+  dbf::WorkArea* f = dbf::workareas().area_with_alias("FamiProd");
   dbf::AreaSelect here(W(), f->number());
   const std::string typed = xb::upper_text(xb::alltrim_text(raw_var("MGRUPFAM")));
   auto take = [&] {
@@ -324,7 +319,7 @@ void ZQINCINV() {
     kit::msg_stop("No puede incluir en períodos ya cerrados.", kErrorTitle);
     return;
   }
-  dbf::WorkArea* m = area_of("DFAINV");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
   if (!m) return;
   W().select(m->number());
   common::INIC_VAR();
@@ -353,7 +348,7 @@ void ZQINCINV() {
 }
 
 void ZQMODINV() {
-  dbf::WorkArea* m = area_of("DFAINV");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
   if (!m || m->eof()) return;
   W().select(m->number());
   const uint32_t record = m->recno();
@@ -383,11 +378,11 @@ void ZQMODINV() {
 }
 
 void ZQELIINV() {
-  dbf::WorkArea* m = area_of("DFAINV");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
   if (!m || m->eof()) return;
   const uint32_t record = m->recno();
   const std::string code = xb::alltrim_text(common::field_value(*m, "NO_PARTE").s());
-  if (dbf::WorkArea* b = area_of("DAAINV")) {
+  if (dbf::WorkArea* b = dbf::workareas().area_with_alias("DAAINV")) {
     dbf::AreaSelect here(W(), b->number());
     if (record <= b->record_count()) {
       b->go_to(record);
@@ -408,7 +403,7 @@ void ZQELIINV() {
 }
 
 void ZQBUSINV() {
-  dbf::WorkArea* m = area_of("DFAINV");
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
   if (!m) return;
   xb::PrivateFrame frame("ZQBUSINV");
   frame.declare("XNO_PARTE", Value::str(std::string(15, ' ')));

@@ -29,11 +29,6 @@ constexpr const char* kNameRule = "El nombre de la macro sÃ³lo admite letras, nÃ
 
 using xb::var_text;
 
-dbf::WorkArea* area_of(const char* alias) {
-  const int n = dbf::workareas().find_alias(alias);
-  return n > 0 ? dbf::workareas().area(n) : nullptr;
-}
-
 // Asks a macro name; "" when the user gave up (Esc or nothing typed).
 std::string ask_macro_name(const std::string& question) {
   xb::PrivateFrame frame("ASKMACRO");
@@ -57,8 +52,8 @@ void set_field(dbf::WorkArea& w, const char* field, const Value& v) {
 // exits), 0 when that difference is 0 or the item is unknown. The balance
 // table runs parallel to the items by record number.
 double unit_cost(const std::string& item) {
-  dbf::WorkArea* items = area_of("DFAINV");
-  dbf::WorkArea* balances = area_of("DAAINV");
+  dbf::WorkArea* items = dbf::workareas().area_with_alias("DFAINV");
+  dbf::WorkArea* balances = dbf::workareas().area_with_alias("DAAINV");
   if (!items || !balances || item.empty()) return 0;
   const uint32_t keep = items->recno();
   const bool found = items->seek(Value::str(item), false);
@@ -95,7 +90,7 @@ void ZQPONER() {
 }
 
 void SAL_MAC(const xb::Args& a) {
-  dbf::WorkArea* buffer = area_of("BUFFER");
+  dbf::WorkArea* buffer = dbf::workareas().area_with_alias("BUFFER");
   if (var_of(a) != "MENUH" || !buffer || buffer->record_count() == 0) return;
   const std::string name = ask_macro_name("Nombre de la Macro que desea GUARDAR :");
   if (name.empty()) return;
@@ -108,7 +103,7 @@ void SAL_MAC(const xb::Args& a) {
 }
 
 void REC_MAC(const xb::Args& a) {
-  if (var_of(a) != "XNO_PARTE" || !area_of("BUFFER")) return;
+  if (var_of(a) != "XNO_PARTE" || !dbf::workareas().area_with_alias("BUFFER")) return;
   const std::string name = ask_macro_name("Nombre de la Macro que desea INCLUIR :");
   if (name.empty()) return;
   if (!std::filesystem::exists(macro_file(name))) {
@@ -120,14 +115,15 @@ void REC_MAC(const xb::Args& a) {
     const StatusText status("Incluyendo macro ...");
     include_macro(name, xb::alltrim_text(var_text("XNO_PARTE")), added);
   }
-  if (dbf::WorkArea* buffer = area_of("BUFFER")) show_last_line_page(*buffer, lines_per_page());
+  if (dbf::WorkArea* buffer = dbf::workareas().area_with_alias("BUFFER"))
+    show_last_line_page(*buffer, lines_per_page());
   // The old line screen shows the lines again on Esc, then "I" includes.
   xb::stuff_keys(std::string(1, static_cast<char>(xb::K_ESC)) + "I");
 }
 
 void REC_MEMO(const xb::Args& a) {
   if (var_of(a) != "XNO_PARTE") return;
-  dbf::WorkArea* items = area_of("DFAINV");
+  dbf::WorkArea* items = dbf::workareas().area_with_alias("DFAINV");
   const std::string item = var_text("XNO_PARTE");
   // An empty code would match the first item: only a typed item counts.
   if (!items || xb::alltrim_text(item).empty() || !items->seek(Value::str(xb::alltrim_text(item)), false)) return;
@@ -172,7 +168,7 @@ std::string macro_file(const std::string& name) {
 }
 
 bool save_macro(const std::string& name) {
-  dbf::WorkArea* buffer = area_of("BUFFER");
+  dbf::WorkArea* buffer = dbf::workareas().area_with_alias("BUFFER");
   if (!buffer || !is_macro_name(name)) return false;
   const uint32_t keep = buffer->recno();
   const std::string file = macro_file(name);
@@ -185,7 +181,7 @@ bool save_macro(const std::string& name) {
 
 bool include_macro(const std::string& name, const std::string& item, long& added) {
   added = 0;
-  dbf::WorkArea* buffer = area_of("BUFFER");
+  dbf::WorkArea* buffer = dbf::workareas().area_with_alias("BUFFER");
   if (!buffer || !is_macro_name(name) || !std::filesystem::exists(macro_file(name))) return false;
   const uint32_t first_new = buffer->record_count() + 1;
   added = dbf::append_from(*buffer, macro_file(name), {}, dbf::Scope{});
