@@ -1,7 +1,10 @@
 #include "cards/cards.h"
 
 #include "cards/customer_cards.h"
+#include "cards/department_cards.h"
 #include "cards/directory.h"
+#include "cards/directory_routines.h"
+#include "cards/directory_screens.h"
 #include "cards/tax_routines.h"
 
 namespace cards {
@@ -10,6 +13,9 @@ void init_cards() {
   register_tax_routines();
   register_directory_routines();
   register_customer_card_routines();
+  register_directory_screen_routines();
+  register_directory_routines_by_name();
+  register_department_card_routines();
 }
 
 }  // namespace cards

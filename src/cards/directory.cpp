@@ -43,23 +43,14 @@ bool seek_key(dbf::WorkArea& d, const std::string& key) {
   return d.seek(Value::str(xb::padr_text(key, 5)), false);
 }
 
-// The caller's loaded record image and layout, put back when the
-// directory's card is done with them.
-class CallersImage {
- public:
-  CallersImage() : me_(xb::get_var("_ME")), mp_(xb::get_var("_MP")) {}
-  ~CallersImage() {
-    common::PUBLICA("_ME", me_);
-    common::PUBLICA("_MP", mp_);
-  }
-  CallersImage(const CallersImage&) = delete;
-  CallersImage& operator=(const CallersImage&) = delete;
-
- private:
-  Value me_, mp_;
-};
-
 }  // namespace
+
+CallersImage::CallersImage() : me_(xb::get_var("_ME")), mp_(xb::get_var("_MP")) {}
+
+CallersImage::~CallersImage() {
+  common::PUBLICA("_ME", me_);
+  common::PUBLICA("_MP", mp_);
+}
 
 void directory_image(dbf::WorkArea& d, bool of_record) {
   dbf::AreaSelect here(W(), d.number());

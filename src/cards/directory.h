@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "xbase/value.h"
+
 namespace dbf {
 class WorkArea;
 }
@@ -16,6 +18,19 @@ namespace cards {
 // The record image of the directory (`_ME` cleared first so the image
 // takes the directory's field names): of its current record, or blank.
 void directory_image(dbf::WorkArea& d, bool of_record);
+
+// The caller's loaded record image and layout (_ME, _MP), put back when a
+// card of the directory is done with them.
+class CallersImage {
+ public:
+  CallersImage();
+  ~CallersImage();
+  CallersImage(const CallersImage&) = delete;
+  CallersImage& operator=(const CallersImage&) = delete;
+
+ private:
+  xb::Value me_, mp_;
+};
 
 void ZQDIR31();  // the menu option: its right, then the grid
 void ZQDIR();    // the grid over the directory
