@@ -10,6 +10,7 @@
 
 #include "cards/cards.h"
 #include "cards/department_cards.h"
+#include "cards/directory.h"
 #include "cards/directory_routines.h"
 #include "cards/directory_screens.h"
 #include "common/company_folder.h"
@@ -126,6 +127,19 @@ TEST_F(DirectoryScreensTest, ThePickListByNameWritesTheChosenCode) {
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(chosen.s(), "41");
   EXPECT_EQ(xb::get_var("MTP_N").s(), "41");
+}
+
+// The third party card by name: titled as asked, true only when accepted
+// complete (a key and a name in the directory area).
+TEST_F(DirectoryScreensTest, TheThirdPartyCardByNameAnswersWhetherItWasAccepted) {
+  cards::directory_image(directory(), false);
+  kit::ScriptedUser user;
+  user.on("ZQGETDIR").see("Ficha del documento").press("&Cancelar");
+  user.on("ZQGETDIR").set(2001, "00077").set(2002, "TERCERO POR NOMBRE").press("&Aceptar");
+  EXPECT_FALSE(xb::eval("ZQGETDIR(\"Ficha del documento\")").l());
+  EXPECT_TRUE(xb::eval("ZQGETDIR(\"Ficha del documento\")").l());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::alltrim_text(xb::var_text("MNOMBRE")), "TERCERO POR NOMBRE");
 }
 
 // A department card's account: a detail account of the chart, also while
