@@ -17,6 +17,7 @@
 #include "common/core_tables.h"
 #include "data/area_reindex.h"
 #include "data/periods.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "program_layers.h"
@@ -75,6 +76,31 @@ TEST_F(DirectoryScreensTest, TheSearchAsksAgainUntilTheKeyIsThere) {
   EXPECT_FALSE(cards::ZQBUSDIR());
   EXPECT_TRUE(gives_up.done()) << gives_up.report();
   EXPECT_EQ(key_of(d), "00013");
+}
+
+// The grid serving the fixed assets (screen flag mPantAcF) asks for an
+// asset and finds it by NO_PARTE in the table it shows, with no order.
+TEST_F(DirectoryScreensTest, TheFixedAssetsSearchAsksForAnAssetByItsCode) {
+  const std::string file = folder.file("PRUEBA/ACFIJO.DBF");
+  dbf::Table::create(file, {{"NO_PARTE", 'C', 15, 0, 0}, {"NOMBRE", 'C', 40, 0, 0}});
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& a = dbf::workareas().open(file, "ACFIJO", o);
+  for (const char* code : {"AF-1", "AF-2", "AF-3"}) {
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str(code));
+    a.commit();
+  }
+  a.go_top();
+  xb::declare_public("MPANTACF", Value::logical(true), true);
+  kit::ScriptedUser user;
+  user.on("LEER_DATOS").see("Código del Activo a buscar").set(101, "af-2").press("C&ontinuar");
+  EXPECT_TRUE(cards::ZQBUSDIR());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(a.recno(), 2u);
+  EXPECT_EQ(cards::directory_list_heading(), "Código          Nombre");
+  xb::declare_public("MPANTACF", Value::logical(false), true);
+  EXPECT_EQ(cards::directory_list_heading().rfind("Cta.  Nombre", 0), 0u);
 }
 
 // The display shows the current third party in its layout, read only, and
