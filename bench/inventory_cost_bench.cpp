@@ -1,8 +1,10 @@
 // The inventory's cost rule and pending stock at the sizes a busy company
 // reaches: 20,000 movement lines over 5,000 items through the cost engine
 // (the work an archive of that size does per line, without its tables),
-// and EXISTEN and one item's count per warehouse over 50,000 pending lines
-// (the stock a voucher dialog shows; the aim is under 50 ms a call).
+// and EXISTEN, one item's count per warehouse and PONESTOCK (warehouses,
+// stock columns, pending lines, cost and quantity to buy) over 50,000
+// pending lines (the stock a voucher dialog shows; the aim is under 50 ms a
+// call).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "dbf/workareas.h"
 #include "inventory/cost_engine.h"
 #include "inventory/stock_pending.h"
+#include "inventory/warehouse_stock.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/runtime.h"
@@ -101,6 +104,7 @@ class PendingTables {
     xb::declare_public("XTIPO", Value::str("SA"), true);
     xb::declare_public("XNUMERO", Value::str("10000003"), true);
     area_ = &a;
+    open_item_tables();
   }
   ~PendingTables() {
     dbf::workareas().close_all();
@@ -110,6 +114,50 @@ class PendingTables {
   dbf::WorkArea* area() const { return area_; }
 
  private:
+  // What a voucher holds open beside its pending lines: four warehouses,
+  // the stock per warehouse and the items with their balances, each item
+  // at the same record number in the master, the balances and the stock.
+  void open_item_tables() {
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    const std::string bod = dir_ + "/zqbod.dbf";
+    dbf::Table::create(bod, {{"CODBOD", 'C', 2, 0, 0}, {"NOMBOD", 'C', 40, 0, 0}});
+    dbf::WorkArea& b = dbf::workareas().open(bod, "BOD", opt);
+    for (int w = 0; w < 4; ++w) {
+      if (!b.append_blank()) std::abort();
+      b.put(0, Value::str("0" + std::to_string(w)));
+      b.put(1, Value::str("BODEGA " + std::to_string(w)));
+    }
+    b.commit();
+    const std::string stock = dir_ + "/zqdaabod.dbf", master = dir_ + "/zqdfainv.dbf", balances = dir_ + "/zqdaainv.dbf";
+    dbf::Table::create(stock, {{"NO_PARTE", 'C', 15, 0, 0}, {"BOD00", 'N', 14, 2, 0}, {"BOD01", 'N', 14, 2, 0},
+                               {"BOD02", 'N', 14, 2, 0}, {"BOD03", 'N', 14, 2, 0}});
+    dbf::Table::create(master, {{"NO_PARTE", 'C', 15, 0, 0}, {"EXMIN", 'N', 12, 2, 0}});
+    dbf::Table::create(balances, {{"ENTRA_ACT", 'N', 14, 3, 0}, {"SALID_ACT", 'N', 14, 3, 0}, {"COSTO_ACT", 'N', 16, 2, 0},
+                                  {"ULT_COSTO", 'N', 16, 2, 0}, {"PEDACT_VTA", 'N', 14, 3, 0}});
+    dbf::WorkArea& s = dbf::workareas().open(stock, "DAABOD", opt);
+    dbf::WorkArea& m = dbf::workareas().open(master, "DFAINV", opt);
+    dbf::WorkArea& d = dbf::workareas().open(balances, "DAAINV", opt);
+    for (int n = 0; n < kItems; ++n) {
+      const Value code = Value::str("ITEM" + std::to_string(n));
+      if (!s.append_blank() || !m.append_blank() || !d.append_blank()) std::abort();
+      s.put(0, code);
+      for (int w = 1; w <= 4; ++w) s.put(w, Value::num(n % 50, 14, 2));
+      m.put(0, code);
+      m.put(1, Value::num(n % 3 == 0 ? 0 : 25, 12, 2));
+      d.put(0, Value::num(300, 14, 3));
+      d.put(1, Value::num(100, 14, 3));
+      d.put(2, Value::num(18666.67, 16, 2));
+      d.put(3, Value::num(95, 16, 2));
+    }
+    s.order_create(dir_ + "/zqdabox1.cdx", "ZQDABOX1", "NO_PARTE", "!Deleted()", false);
+    m.order_create(dir_ + "/zqdfinx1.cdx", "ZQDFINX1", "NO_PARTE", "!Deleted()", false);
+    for (dbf::WorkArea* w : {&b, &s, &m, &d}) w->commit();
+    dbf::workareas().select(area_->number());
+    xb::declare_public("MNO_PARTE", Value::str("ITEM42"), true);
+  }
+
   std::string dir_;
   dbf::WorkArea* area_ = nullptr;
 };
@@ -133,5 +181,12 @@ void BM_OneItemPerWarehouseOver50000PendingLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPendingLines);
 }
 BENCHMARK(BM_OneItemPerWarehouseOver50000PendingLines)->Unit(benchmark::kMillisecond);
+
+void BM_PonestockOver50000PendingLines(benchmark::State& state) {
+  pending_tables();
+  for (auto _ : state) benchmark::DoNotOptimize(inventory::PONESTOCK());
+  state.SetItemsProcessed(state.iterations() * kPendingLines);
+}
+BENCHMARK(BM_PonestockOver50000PendingLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

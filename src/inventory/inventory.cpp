@@ -4,9 +4,13 @@
 #include "inventory/cost_routines.h"
 #include "inventory/item_card.h"
 #include "inventory/item_screens.h"
+#include "inventory/line_checks.h"
+#include "inventory/product_card.h"
 #include "inventory/product_lines.h"
 #include "inventory/quality_control.h"
+#include "inventory/stock_dialogs.h"
 #include "inventory/stock_pending.h"
+#include "inventory/warehouse_stock.h"
 #include "xbase/functions.h"
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
@@ -63,6 +67,10 @@ void init_inventory() {
   done = true;
   register_cost_routines();
   register_stock_routines();
+  register_warehouse_stock_functions();
+  register_stock_dialog_functions();
+  register_product_card_functions();
+  register_line_check_functions();
   register_item_card_functions();
   register_component_functions();
   register_product_line_functions();

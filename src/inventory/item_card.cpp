@@ -130,6 +130,8 @@ void ZQINV(const std::string& digits) {
   frame.declare("XAPL", Value::str("INV"));
   frame.declare("TITCUENTA", Value::str("Actualizar cuentas"));
   frame.declare("XDIGITOS", Value::str(digits));
+  // The option code of the item grid: its right button opens the product card.
+  frame.declare("CLAVPASS", Value::num(48));
   dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
   W().select(m->number());
   const std::string filter = "SUBSTR(CODIGO,1,1) $ '" + digits + "'";

@@ -104,6 +104,8 @@ std::string movements_path(const std::string& p) { return per_period("ZQTRAINV",
 std::string components_path() { return common::company_table("ZQCOMINV", "ZQCOMINV.DBF"); }
 std::string product_lines_path() { return common::company_table("GRUPROD", "GRUPROD.DBF"); }
 std::string pending_path() { return common::company_table("ZQPDTINV", "ZQPDTINV.DBF"); }
+std::string warehouses_path() { return common::company_table("ZQBOD", "ZQBOD.DBF"); }
+std::string supplier_prices_path() { return common::company_table("ZQPREPRV", "ZQPREPRV.DBF"); }
 
 accounting::PeriodBalances item_balances() {
   return {balances_path(), per_period("ZQDAAINX", "ZQDAAINX", period()), "", "Incluyendo artículos en período ",
@@ -169,6 +171,10 @@ bool open_components() {
   return open_table(components_path(), "COMINV",
                     {common::company_table("ZQCOINX1", "ZQCOINX1.CDX"), common::company_table("ZQCOINX2", "ZQCOINX2.CDX")},
                     {"NO_PARTE", "CODART"});
+}
+
+bool open_warehouses() {
+  return open_table(warehouses_path(), "BOD", {common::company_table("ZQBODX1", "ZQBODX1.CDX")}, {"CODBOD"});
 }
 
 void close_alias(const char* alias) {

@@ -24,6 +24,8 @@ std::string movements_path(const std::string& period);  // ZQTRAINV
 std::string components_path();
 std::string product_lines_path();
 std::string pending_path();               // ZQPDTINV
+std::string warehouses_path();            // ZQBOD
+std::string supplier_prices_path();       // ZQPREPRV
 
 // The item balances as an add appends to them.
 accounting::PeriodBalances item_balances();
@@ -49,6 +51,8 @@ bool open_item_balances();
 bool open_stock();
 // The components as COMINV (orders: component, composite item).
 bool open_components();
+// The warehouses as BOD (warehouse code order).
+bool open_warehouses();
 void close_alias(const char* alias);
 
 // The master record of `code` (upper-cased, trimmed) read through the
