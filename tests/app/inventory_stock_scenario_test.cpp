@@ -84,12 +84,17 @@ TEST(InventoryStockScenario, ALineTakesItsWarehouseFromTheStockRowsOrTheList) {
   stock_of_a001(folder);
   // As a movement line asks them: the item's stock, the line's warehouse
   // (not typed: chosen from "Existencias"), a destination warehouse typed
-  // wrong (chosen from "Bodegas").
+  // wrong (chosen from "Bodegas"); an item typed as its barcode and a cost
+  // typed as unit cost times quantity.
   folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) +
                                   "PUBLIC MNO_PARTE := \"A001\", MBODEGA := \"  \", MBODENT := \"9\", XEXACT := 0\r\n"
                                   "PONESTOCK()\r\n"
                                   "R1 := MUESTRAEXIST()\r\n"
                                   "R2 := MUESTRABOD(\"MBODENT\")\r\n"
+                                  "PUBLIC XTIPO := \"EN\", MCANTIDAD := 3, XCOSTO := 93.5, MCOSTO_TOT := 0\r\n"
+                                  "R3 := CONVCOS(\"X\")\r\n"
+                                  "MEMOWRIT(\"lineas.txt\", SEEKCDBRR(\"7701234000028\") + \"|\" + "
+                                  "LTRIM(STR(MCOSTO_TOT, 12, 2)) + \"|\" + IIF(R3, \"S\", \"N\"))\r\n"
                                   "MEMOWRIT(\"bodegas.txt\", MBODEGA + \"|\" + LTRIM(STR(XEXACT, 10, 2)) + \"|\" + "
                                   "IIF(VALTYPE(XDISPON) == \"C\", XDISPON, LTRIM(STR(XDISPON, 10, 2))) + \"|\" + MBODENT + \"|\" + IIF(R1 .AND. R2, \"S\", \"N\"))\r\n");
   const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
@@ -115,6 +120,7 @@ TEST(InventoryStockScenario, ALineTakesItsWarehouseFromTheStockRowsOrTheList) {
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   // A001 keeps a minimum of 10 and has 10: nothing to buy.
   EXPECT_EQ(app_test::memowrit_text(folder, "bodegas.txt"), "02|3.00|0.00|01|S");
+  EXPECT_EQ(app_test::memowrit_text(folder, "lineas.txt"), "A002|280.50|S");
 }
 
 }  // namespace
