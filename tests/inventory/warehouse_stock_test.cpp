@@ -17,6 +17,7 @@
 #include "inventory/warehouse_stock.h"
 #include "kit/scripted_user.h"
 #include "migration/migration.h"
+#include "ui/objects.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -266,6 +267,15 @@ TEST_F(WarehouseStockTest, AWarehouseControlChecksTheCompanysWarehouses) {
     EXPECT_TRUE(messages.empty()) << messages[0];
     EXPECT_EQ(xb::get_var("MBODENT").s(), c.after);
   }
+
+  // Called by name with the control, whose cargo names the variable.
+  xb::declare_public("MBODENT", Value::str("02"), true);
+  xb::declare_public("MBODEGA", Value::str("77"), true);
+  const Value control = ui::say_object(kit::Say());
+  xb::Args cargo = {Value::str("MBODENT")};
+  Value ignored;
+  ASSERT_TRUE(control.o()->send("_CARGO", cargo, ignored));
+  EXPECT_TRUE(xb::call_function("MUESTRABOD", {control}).l());
 
   // A company without warehouses lets the line through after saying so.
   inventory::close_alias("BOD");
