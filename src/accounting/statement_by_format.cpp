@@ -173,24 +173,13 @@ void write_values(dbf::WorkArea& def, const std::vector<std::pair<uint32_t, Cent
   }
 }
 
-// A printed statement's page holds 52 lines, two more than the runner's
-// printed page: the statement is written in compressed print.
-constexpr int kPrintedPageLines = 52;
-
-// The header part: the printer goes to compressed print before the first
-// page's header.
-void ZQHBALREP() {
-  if (report_number("PAG") <= 1) print_printer_code("COMPRIME");
-  ZQHCON55();
-}
-
 // The detail part: the whole statement, from the definition selected; the
 // printer is back to expanded print, and the page ended, after it.
 void ZQDBALREP() {
   FormatPrint& p = current_print();
   dbf::WorkArea* def = W().current();
   if (!def) return;
-  if (report_flag("DISCO")) set_report_var("MAXLIN", Value::integer(kPrintedPageLines));
+  use_statement_page();
   const std::vector<FormatLine> rows = read_rows(*def);
   // Off the end while the statement prints: a page break ends the page
   // with a form feed only while the report's table has records to go.
@@ -420,9 +409,9 @@ void register_statement_by_format() {
   xb::register_functions({
       {"ZQBALREP", [](xb::Args&) { return ZQBALREP(), Value(); }},
       {"ZQINI43", [](xb::Args&) { return ZQINI43(), Value(); }},
-      {"ZQHBALREP", [](xb::Args&) { return ZQHBALREP(), Value(); }},
+      {"ZQHBALREP", [](xb::Args&) { return ZQHCON55(), Value(); }},
       {"ZQDBALREP", [](xb::Args&) { return ZQDBALREP(), Value(); }},
-      {"ZQHBALFMT", [](xb::Args&) { return ZQHCON55(), Value(); }},
+      {"ZQHBALFMT", [](xb::Args&) { return print_statement_heading(), Value(); }},
       {"ZQDBALFMT", [](xb::Args&) { return ZQDBALFMT(), Value(); }},
   });
 }

@@ -233,7 +233,7 @@ void ZQESCBAL(const std::string& line) {
   print_line(line);
 }
 
-void ZQHCON55() {
+void print_statement_heading() {
   const Statement& s = statement();
   if (report_number("PAG") > 1) {
     print_line("");
@@ -255,6 +255,18 @@ void ZQHCON55() {
   print_line(blanks(5) + std::string(97, '-'));
 }
 
+void ZQHCON55() {
+  if (report_number("PAG") <= 1) print_printer_code("COMPRIME");
+  print_statement_heading();
+}
+
+void use_statement_page() {
+  // Two lines more than the runner's printed page: the statement is
+  // written in compressed print.
+  constexpr int kPrintedPageLines = 52;
+  if (report_flag("DISCO")) set_report_var("MAXLIN", Value::integer(kPrintedPageLines));
+}
+
 void set_statement_heading(bool balance_sheet, const std::string& period) {
   Statement& s = statement();
   s = Statement();
@@ -264,10 +276,12 @@ void set_statement_heading(bool balance_sheet, const std::string& period) {
 
 void ZQDCON55() {
   Statement& s = statement();
+  use_statement_page();
   s.income = BUSSALDO(root("INGRESOS"));
   s.expense = BUSSALDO(root("EGRESOS")) + BUSSALDO(root("EGRESOS2")) + BUSSALDO(root("EGRESOS3"));
   if (s.balance_sheet) print_balance_sheet();
   else print_profit_and_loss();
+  print_printer_code("EXPANDE");
 }
 
 int open_company_parameters(bool consolidated) {

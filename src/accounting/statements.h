@@ -29,7 +29,14 @@ int open_company_parameters(bool consolidated);
 void ZQREPBAL(bool balance_sheet);
 void ZQCON55();
 void ZQCON56();
+// The statement's page heading: company and page, title and dates, rule.
+void print_statement_heading();
+// The header part of a printed statement (the chart roots' and a user
+// format's): the printer goes to compressed print before the first page's
+// heading; the statement's last line puts it back to expanded print.
 void ZQHCON55();
+// A statement printed on paper has pages of 52 lines.
+void use_statement_page();
 void ZQDCON55();
 
 }  // namespace accounting

@@ -158,6 +158,34 @@ TEST_F(MoreReports, TheStatementsFromTheRootsBalanceWithThePeriodsResult) {
   EXPECT_EQ(last_amount(*pl_result), 100000 - 25050);
 }
 
+// On paper both statements from the roots go to compressed print before
+// the first heading and back to expanded print after their last line, as
+// the statements by a user's format do; the page holds 52 lines.
+TEST_F(MoreReports, TheStatementsFromTheRootsArePrintedCompressedAndEndInExpandedPrint) {
+  post(kVouchers);
+  reporttest::pub("COMPRIME", Value::str("\x1b\x0f"));
+  reporttest::pub("EXPANDE", Value::str("\x12"));
+  const struct {
+    const char* option;
+    const char* title;
+  } statements[] = {{"ZQCON55", "Balance General"}, {"ZQCON56", "Estado de Ganancias y Pérdidas"}};
+  for (const auto& s : statements) {
+    const std::string title = s.title;
+    const std::string spool = run(s.option, nullptr, "", [title](kit::ScriptedUser& user) {
+      user.on_title(title).press("C&ontinuar");
+      user.on_title("Modalidad").press("&OK");
+      user.on_title(title).press("C&ontinuar");
+    });
+    EXPECT_EQ(spool.rfind("\x1b\x0f", 0), 0u) << s.option << ": compressed print comes first\n" << spool;
+    EXPECT_EQ(spool.find("\x1b\x0f", 1), std::string::npos) << s.option << ": and only once";
+    const size_t expanded = spool.rfind('\x12');
+    ASSERT_NE(expanded, std::string::npos) << s.option << ": no expanded print\n" << spool;
+    EXPECT_EQ(spool.find_first_not_of("\r\n\x0C", expanded + 1), std::string::npos)
+        << s.option << ": expanded print comes last\n" << spool;
+    EXPECT_EQ(xb::get_var("MAXLIN").n(), 52) << s.option;
+  }
+}
+
 TEST_F(MoreReports, TheAnalyticLedgerPrintsEachPeriodWithItsTotalAndTheAccountsClosing) {
   post(kVouchers);
   const auto body = LedgerBooks::body(run("ZQCON58", "1.1.10.05", "=", [](kit::ScriptedUser& user) {
