@@ -55,14 +55,19 @@ std::string to_screen() {
          "  press \"Pantalla\"\n";
 }
 
+// The sign the page preview leaves in the program folder once its PDF is
+// saved: the main window waits for it before it closes.
+fs::path pdf_saved_sign(const ProgramCopy& folder) { return folder.file("pdf_guardado.hecho"); }
+
 // The page preview that follows the viewer saves the report as a PDF
 // beside its spool file.
-std::string save_pdf(const std::string& name) {
+std::string save_pdf(const ProgramCopy& folder, const std::string& name) {
   return "window PREVIEW\n"
          "  png \"" + png(name) + "\"\n"
          "  press \"Guardar PDF\"\n"
          "window MSGINFO\n"
          "  see \".pdf\"\n"
+         "  touch \"" + pdf_saved_sign(folder).string() + "\"\n"
          "  press \"Aceptar\"\n";
 }
 
@@ -92,10 +97,15 @@ const std::string kLogIn =
 
 // One session in PRUEBA: the menu items chosen in order, then the windows
 // they open; the viewer is not modal, so each session ends with its report.
+// The page preview is not modal either: the main window closes only once
+// the preview's PDF is saved, or its closing question would come while the
+// preview is still to be answered.
 app_test::RunResult session(const ProgramCopy& folder, bool first, const std::string& menus,
                             const std::string& windows) {
+  fs::remove(pdf_saved_sign(folder));
+  const std::string wait = "  wait-file \"" + pdf_saved_sign(folder).string() + "\"\n";
   const std::string scenario = (first ? app_test::kCreateAdmin : kLogIn) + app_test::kEnterPrueba +
-                               u8("window MAIN\n" + menus + "  press \"Cerrar la aplicación\"\n" + windows) +
+                               u8("window MAIN\n" + menus + wait + "  press \"Cerrar la aplicación\"\n" + windows) +
                                u8(app_test::kAnswerClosingQuestion);
   return app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
 }
@@ -116,7 +126,7 @@ TEST(LedgerReportsScenario, PostedVouchersReadTheSameInTheJournalTheLedgerAndThe
                    "window MSGINFO\n"
                    "  see \"Asientos contabilizados: 3\"\n"
                    "  press \"Aceptar\"\n" +
-                       to_screen() + save_pdf("diario_general_preview.png"));
+                       to_screen() + save_pdf(folder, "diario_general_preview.png"));
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   std::string pdf = newest_pdf_text(folder);
   EXPECT_NE(pdf.find("DIARIO GENERAL"), std::string::npos) << pdf;
@@ -138,7 +148,7 @@ TEST(LedgerReportsScenario, PostedVouchersReadTheSameInTheJournalTheLedgerAndThe
                   "  set 102 \"1.1.10.05\"\n"
                   "  set 104 \"=\"\n"
                   "  press \"Continuar\"\n" +
-                  save_pdf("libro_auxiliar_preview.png"));
+                  save_pdf(folder, "libro_auxiliar_preview.png"));
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   pdf = newest_pdf_text(folder);
   EXPECT_NE(pdf.find("LIBRO AUXILIAR"), std::string::npos) << pdf;
@@ -158,7 +168,7 @@ TEST(LedgerReportsScenario, PostedVouchersReadTheSameInTheJournalTheLedgerAndThe
               "  set 102 \"1.1.\"\n"
               "  set 104 \"\"\n"
               "  press \"Continuar\"\n" +
-                  save_pdf("balance_comprobacion_preview.png"));
+                  save_pdf(folder, "balance_comprobacion_preview.png"));
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   pdf = newest_pdf_text(folder);
   EXPECT_NE(pdf.find("BALANCE DE COMPROBACION"), std::string::npos) << pdf;
@@ -217,7 +227,7 @@ TEST(LedgerReportsScenario, TheCertificatesAndTheAnalyticLedgerReadThePostedFees
                        "  press \"Continuar\"\n"
                        "window ZQRANGO\n"
                        "  press \"Continuar\"\n" +
-                       save_pdf("retencion_preview.png"));
+                       save_pdf(folder, "retencion_preview.png"));
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   std::string pdf = newest_pdf_text(folder);
   EXPECT_NE(pdf.find("RETENCION EN LA FUENTE"), std::string::npos) << pdf;
@@ -240,7 +250,7 @@ TEST(LedgerReportsScenario, TheCertificatesAndTheAnalyticLedgerReadThePostedFees
                   "  set 102 \"1.1.10.05\"\n"
                   "  set 104 \"=\"\n"
                   "  press \"Continuar\"\n" +
-                  save_pdf("mayor_analitico_preview.png"));
+                  save_pdf(folder, "mayor_analitico_preview.png"));
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   pdf = newest_pdf_text(folder);
   EXPECT_NE(pdf.find("MAYOR ANALITICO"), std::string::npos) << pdf;
@@ -260,7 +270,7 @@ TEST(LedgerReportsScenario, TheCertificatesAndTheAnalyticLedgerReadThePostedFees
                   "  press \"Continuar\"\n"
                   "window ZQRANGO\n"
                   "  press \"Continuar\"\n" +
-                  save_pdf("pagos_preview.png"));
+                  save_pdf(folder, "pagos_preview.png"));
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   pdf = newest_pdf_text(folder);
   EXPECT_NE(pdf.find("PAGOS A TERCEROS"), std::string::npos) << pdf;
@@ -275,7 +285,7 @@ TEST(LedgerReportsScenario, TheReportByAUsersFormatPrintsThroughItsOutputsScript
   ProgramCopy folder;
   folder.append_to_startup("LPARMIMPNR := \"Oficina\"\r\n");
   auto r = session(folder, true, "  menu \"Módulos/Contabilidad/Informes/Informe con formato del usuario\"\n",
-                   to_screen() + save_pdf("formato_usuario_preview.png"));
+                   to_screen() + save_pdf(folder, "formato_usuario_preview.png"));
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   const std::string pdf = newest_pdf_text(folder);
   EXPECT_NE(pdf.find("PLAN DE CUENTAS POR FORMATO DEL USUARIO"), std::string::npos) << pdf;
