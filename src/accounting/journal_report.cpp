@@ -148,8 +148,7 @@ void ZQCON51() {
 }
 
 void ZQCON42() {
-  // Printed from the journal entry: the entry's right covers it.
-  if (!ui::may_run("ZQCON41")) return;
+  if (!ui::may_run("ZQCON42")) return;
   const Value credit = xb::get_var("lCredCont");
   const bool credit_file = credit.is_logical() && credit.l();
   LedgerTables t;

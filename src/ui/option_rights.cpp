@@ -58,6 +58,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQCON34", {"V19", 3}, "Bodegas"},
       {"CONSECUTIVOS", {"V19", 4}, "Consecutivos de documentos"},
       {"ZQCON41", {"V19", 10}, "Asientos contables"},
+      {"ZQCON42", {"V19", 11}, "Asientos pendientes"},
       {"ZQCON51", {"V20", 1}, "Diario general"},
       {"ZQCON52", {"V20", 2}, "Resumen de períodos"},
       {"ZQCON53", {"V20", 3}, "Libro auxiliar"},

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ namespace fs = std::filesystem;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-void pending_vouchers(const ProgramCopy& folder) {
+// Three "NT" vouchers of the accounting area waiting in the pending
+// journal, and `more_rows` after them.
+void pending_vouchers(const ProgramCopy& folder, const std::string& more_rows = "") {
   std::string t =
       "field CODIGO C 20\nfield TIPO_COMP C 2\nfield COMPROBA C 8\nfield FECHA_COM D 8\nfield TIPO C 2\n"
       "field NUMERO C 8\nfield CTA_DIR C 5\nfield DETALLE C 35\nfield MONTO N 18 2\nfield VENCE D 8\n"
@@ -37,6 +40,7 @@ void pending_vouchers(const ProgramCopy& folder) {
   t += "row 1.1.10.05 | NT | 00000002 | 10-01-2026 | | | | PAGO DE NOMINA | -250.5 | | | | CON\n";
   t += "row 1.1.10.05 | NT | 00000003 | 20-01-2026 | | | | PRESTAMO | 400 | | | | CON\n";
   t += "row 2.2.05.05 | NT | 00000003 | 20-01-2026 | | | | PRESTAMO | -400 | | | | CON\n";
+  t += more_rows;
   folder.write_table("PRUEBA/ZQPDTCON.DBF", t);
   fs::remove(folder.file("PRUEBA/ZQPDCOX1.CDX"));
 }
@@ -678,6 +682,88 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
     // The same figures, the last one included, on the PDF's line.
     EXPECT_EQ(amounts(line_with(lines_of(page), p.line)), amounts(printed)) << page;
   }
+}
+
+// A line of the pending journal as the test reads it from the file.
+struct PendingLine {
+  std::string code, voucher, detail, area;
+  long long cents = 0;
+};
+
+std::vector<PendingLine> pending_lines(const ProgramCopy& folder) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTCON.DBF").string(), "PENDING", {true, true, true});
+  auto text = [&p](const char* field) { return xb::rtrim_text(p.get(p.field_index(field)).s()); };
+  std::vector<PendingLine> out;
+  for (p.go_top(); !p.eof(); p.skip(1))
+    if (!p.deleted())
+      out.push_back({text("CODIGO"), text("COMPROBA"), text("DETALLE"), text("DPTO"),
+                     std::llround(p.get(p.field_index("MONTO")).n() * 100)});
+  w.close_all();
+  return out;
+}
+
+// The pending vouchers from the ledger's transactions menu, nothing posted:
+// the page preview's PDF reads every pending line of the accounting area
+// in its column, each voucher's totals and the grand total as the pending
+// journal holds them; a voucher that waits for the receivables' posting
+// run in the same file is not listed.
+TEST(LedgerReportsScenario, ThePendingVouchersPrintFromTheMenuAsThePendingJournalHoldsThem) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  ProgramCopy folder;
+  pending_vouchers(folder,
+                   "row 1.3.05.05 | IN | 00000009 | 12-01-2026 | | | | ABONO DE CLIENTE | -300 | | | | COB\n"
+                   "row 1.1.05.05 | IN | 00000009 | 12-01-2026 | | | | ABONO DE CLIENTE | 300 | | | | COB\n");
+  folder.write("CierPto1.ZQ", "LPARMIMPNR := \"Oficina\"\r\n");
+  const std::string file = "pendientes.txt";
+  const auto r = options_session(folder, true,
+                                 {{"  menu \"Módulos/Contabilidad/Transacciones/Asientos pendientes\"\n",
+                                   to_file(file) + previewed_and_saved(folder, file), file}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  // Printing posts nothing: the pending journal holds all its lines.
+  const std::vector<PendingLine> pending = pending_lines(folder);
+  ASSERT_EQ(pending.size(), 8u);
+  const std::string pdf = pdf_page_one(folder.file("pendientes.pdf"));
+  const auto page = lines_of(pdf);
+  EXPECT_NE(pdf.find("ASIENTOS PENDIENTES"), std::string::npos) << pdf;
+  std::map<std::string, std::pair<long long, long long>> totals;  // voucher: debits, credits
+  long long debits = 0, credits = 0;
+  size_t debit_end = 0, credit_end = 0;  // where the amounts of either column end
+  for (const PendingLine& l : pending) {
+    SCOPED_TRACE(l.voucher + " " + l.code);
+    std::string printed;
+    for (const auto& p : page)
+      if (p.find(l.code) != std::string::npos && p.find(l.detail) != std::string::npos) printed = p;
+    if (l.area != "CON") {
+      EXPECT_EQ(printed, "") << "another area's line";
+      continue;
+    }
+    ASSERT_NE(printed, "") << pdf;
+    EXPECT_EQ(amounts(printed), std::vector<long long>{std::llabs(l.cents)}) << printed;
+    const size_t end = printed.find_last_of("0123456789") + 1;
+    if (l.cents > 0) {
+      debit_end = end;
+      totals[l.voucher].first += l.cents;
+      debits += l.cents;
+    } else {
+      credit_end = end;
+      totals[l.voucher].second -= l.cents;
+      credits -= l.cents;
+    }
+  }
+  EXPECT_GT(credit_end, debit_end) << "credits print in the column after the debits'\n" << pdf;
+  ASSERT_EQ(totals.size(), 3u);
+  for (const auto& [voucher, sums] : totals)
+    EXPECT_EQ(amounts(line_with(page, "TOTAL DOCUMENTO No. " + voucher)),
+              (std::vector<long long>{sums.first, sums.second}))
+        << voucher << "\n" << pdf;
+  EXPECT_EQ(amounts(line_with(page, "TOTAL GENERAL")), (std::vector<long long>{debits, credits})) << pdf;
+  EXPECT_EQ(line_with(page, "00000009"), "") << pdf;
 }
 
 }  // namespace

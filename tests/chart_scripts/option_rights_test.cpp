@@ -41,7 +41,7 @@ Value user_record(const std::vector<Place>& denied, const char* missing = "", Pl
   return Value::array(std::move(fields));
 }
 
-constexpr Place kChart{"V19", 1}, kEntry{"V19", 10}, kPosting{"V21", 1}, kInclude{"V21", 10};
+constexpr Place kChart{"V19", 1}, kEntry{"V19", 10}, kPending{"V19", 11}, kPosting{"V21", 1}, kInclude{"V21", 10};
 
 // The menu's own action for "Contabilizar asientos".
 const char* const kPostingAction = "G_APL := \"CON\", LYAMANAUTO := .F., ZQCON43()";
@@ -66,6 +66,8 @@ TEST_F(OptionRights, EachRouteMeetsTheRightOfTheOptionItReaches) {
       {kPostingAction, {kPosting}, "Contabilizar asientos", ""},
       {"ZQCON43()", {kPosting}, "Contabilizar asientos", ""},
       {"ZQCON41()", {kEntry}, "Asientos contables", ""},
+      // The pending vouchers print under their own right, not the entry's.
+      {"ZQCON42()", {kPending}, "Asientos pendientes", ""},
       // Denying other options leaves these open.
       {"ZQCON31()", {kPosting, kInclude, kEntry}, "", "FoldFicha"},
       {"ZQCON6A()", {kPosting, kEntry}, "", "FoldFicha"},
