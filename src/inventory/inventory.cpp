@@ -10,6 +10,7 @@
 #include "inventory/quality_control.h"
 #include "inventory/stock_dialogs.h"
 #include "inventory/stock_pending.h"
+#include "inventory/transfer_entry_side.h"
 #include "inventory/warehouse_stock.h"
 #include "xbase/functions.h"
 #include "xbase/eval.h"
@@ -75,6 +76,7 @@ void init_inventory() {
   register_component_functions();
   register_product_line_functions();
   register_quality_control_functions();
+  register_transfer_entry_side_functions();
 }
 
 }  // namespace inventory
