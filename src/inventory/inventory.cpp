@@ -10,7 +10,9 @@
 #include "inventory/quality_control.h"
 #include "inventory/stock_dialogs.h"
 #include "inventory/stock_pending.h"
+#include "inventory/transfer_dialog.h"
 #include "inventory/transfer_entry_side.h"
+#include "inventory/transfer_lines.h"
 #include "inventory/warehouse_stock.h"
 #include "xbase/functions.h"
 #include "xbase/eval.h"
@@ -77,6 +79,8 @@ void init_inventory() {
   register_product_line_functions();
   register_quality_control_functions();
   register_transfer_entry_side_functions();
+  register_transfer_line_functions();
+  register_transfer_dialog_functions();
 }
 
 }  // namespace inventory

@@ -59,6 +59,7 @@ dbf::WorkArea* seek_item(const std::string& code, bool& found) {
 struct Found {
   uint32_t record = 0;
   std::string name;
+  std::string unit;
 };
 
 Found item_lookup(const std::string& code) {
@@ -72,7 +73,9 @@ Found item_lookup(const std::string& code) {
     const uint32_t was = w->recno();
     bool found = false;
     seek_item(code, found);
-    if (found) f = {w->recno(), xb::rtrim_text(common::field_value(*w, "NOMBRE").s())};
+    if (found)
+      f = {w->recno(), xb::rtrim_text(common::field_value(*w, "NOMBRE").s()),
+           xb::rtrim_text(common::field_value(*w, "UNIDAD").s())};
     w->go_to(was);
   }
   W().select(previous);
@@ -84,6 +87,8 @@ Found item_lookup(const std::string& code) {
 uint32_t find_item(const std::string& code) { return item_lookup(code).record; }
 
 std::string item_name(const std::string& code) { return item_lookup(code).name; }
+
+std::string item_unit(const std::string& code) { return item_lookup(code).unit; }
 
 void write_item_image(dbf::WorkArea& w) {
   for (const auto& f : w.fields()) {

@@ -61,6 +61,8 @@ void close_alias(const char* alias);
 uint32_t find_item(const std::string& code);
 // Its name; empty when there is no such item.
 std::string item_name(const std::string& code);
+// Its unit (UNIDAD); empty when there is no such item.
+std::string item_unit(const std::string& code);
 
 // Writes the record image into the current record of `w`: every field whose
 // image variable (M + field) exists; a logical edited as "S"/"N" is stored

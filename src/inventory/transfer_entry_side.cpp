@@ -13,6 +13,7 @@
 #include "common/variables.h"
 #include "counters/doc_counters.h"
 #include "dbf/workareas.h"
+#include "inventory/item_tables.h"
 #include "runner/script_runner.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
@@ -212,8 +213,6 @@ void keep_voucher_number(dbf::WorkArea& pending) {
   const std::string file = xb::alltrim_text(xb::var_text("XFNUMCOM"));
   if (!file.empty()) xb::save_memvars(file, "XCOMPROB?");
 }
-
-std::string pending_path() { return common::company_table("ZQPDTINV", "ZQPDTINV.DBF"); }
 
 }  // namespace
 
