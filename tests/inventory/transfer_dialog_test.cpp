@@ -51,6 +51,7 @@ class TransferDialogTest : public inventorytest::ItemTest {
   void SetUp() override {
     ItemTest::SetUp();
     register_stand_ins();
+    xb::declare_public("ZQBOD", Value::str(folder.file("PRUEBA/ZQBOD.DBF")), true);
     open_items();
     open_buffer();
     xb::declare_public("XTIPO", Value::str("SA"), true);
@@ -225,6 +226,60 @@ TEST_F(TransferDialogTest, EscWithoutLinesCancelsTheRun) {
   user.on("DLG_TRANSF_INV").close();
   EXPECT_TRUE(inventory::WTRANSF("Transferencia de Inventario"));
   EXPECT_TRUE(user.done()) << user.report();
+}
+
+}  // namespace
+
+namespace {
+
+// A production adjustment: the order must be one the production library
+// lists as open (stood in for here), the voucher is always made, and a
+// line charges the finished item typed as the reference instead of
+// keeping it as the line's reference.
+TEST_F(TransferDialogTest, AProductionAdjustmentChargesTheFinishedItemOfAnOpenOrder) {
+  xb::register_function("BUSCAROP", [](xb::Args&) {
+    const bool open = xb::rtrim_text(xb::var_text("XORDEN_PROD")) == "OP000001";
+    xb::set_var("NSALDOOP", Value::num(open ? 5 : 0, 14, 2));
+    xb::set_var("MNO_PARTBASE", Value::str(open ? "K001" : ""));
+    return Value();
+  });
+  xb::declare_public("NSALDOOP", Value::num(0, 14, 2), true);
+  xb::declare_public("MNO_PARTBASE", Value::str(""), true);
+  xb::set_var("LESAJUSPRD", Value::logical(true));
+  kit::ScriptedUser user;
+  user.on("DLG_TRANSF_INV")
+      .keys("{Enter}")
+      .set(103, "00012")
+      .keys("{Enter}")
+      .set(106, "OP000009")
+      .keys("{Enter}")
+      .expect_focus(106)
+      .set(106, "OP000001")
+      .keys("{Enter}")
+      .see("KIT TORNILLO Y TUERCA")
+      .set(107, "K001")
+      .keys("{Enter}")
+      .set(109, "01")
+      .keys("{Enter}")
+      .set(111, "02")
+      .keys("{Enter}")
+      .set(113, "A001")
+      .keys("{Enter}")
+      .set(115, "2")
+      .keys("{Enter}")
+      .see(inventory::kWithVoucher)
+      .check_layout()
+      .press("&Terminar");
+  EXPECT_FALSE(inventory::WTRANSF("Ajustes a la Producción"));
+  EXPECT_TRUE(user.done()) << user.report();
+  xb::set_var("LESAJUSPRD", Value::logical(false));
+  EXPECT_TRUE(xb::get_var("LCONTBTRN").l());
+  EXPECT_EQ(buffer_lines(), std::vector<std::string>{"A001 01 2.00 200.00 T"});
+  dbf::WorkArea& b = *dbf::workareas().area_with_alias("BUFFER");
+  b.go_top();
+  EXPECT_EQ(xb::rtrim_text(common::field_value(b, "ART_AJUST").s()), "K001");
+  EXPECT_EQ(xb::rtrim_text(common::field_value(b, "NPEDIDO").s()), "");
+  EXPECT_EQ(xb::rtrim_text(common::field_value(b, "ORDEN_PROD").s()), "OP000001");
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ class TransferEntrySideTest : public inventorytest::ItemTest {
     xb::declare_public("MBODENT", Value::str("02"), true);
     xb::declare_public("LESAJUSPRD", Value::logical(false), true);
     xb::declare_public("XFNUMCOM", Value::str(""), true);
+    // Other tests of this program point the table publics elsewhere.
+    for (const char* table : {"ZQPDTINV", "ZQWOR10", "ZQBOD"})
+      xb::declare_public(table, Value::str(folder.file(std::string("PRUEBA/") + table + ".DBF")), true);
     for (const Line& l : kPending) add(l);
   }
 
