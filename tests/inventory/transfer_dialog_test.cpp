@@ -73,6 +73,11 @@ class TransferDialogTest : public inventorytest::ItemTest {
     xb::eval("PUBLIC _VALMES := {|d| VALTYPE(d) == 'D' .AND. MONTH(d) == 1}");
   }
 
+  void TearDown() override {
+    for (const char* name : {"ZQBOD", "SUMA"}) xb::release_var(name);
+    ItemTest::TearDown();
+  }
+
   // An empty buffer open as BUFFER, the line's fields its empty image.
   void open_buffer() {
     if (dbf::WorkArea* old = dbf::workareas().area_with_alias("BUFFER")) dbf::workareas().close(old->number());

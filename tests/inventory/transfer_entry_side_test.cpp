@@ -70,6 +70,11 @@ class TransferEntrySideTest : public inventorytest::ItemTest {
     for (const Line& l : kPending) add(l);
   }
 
+  void TearDown() override {
+    for (const char* table : {"ZQPDTINV", "ZQWOR10", "ZQBOD"}) xb::release_var(table);
+    ItemTest::TearDown();
+  }
+
   std::string pending_file() { return folder.file("PRUEBA/ZQPDTINV.DBF"); }
 
   void add(const Line& l) {
