@@ -53,8 +53,9 @@ std::vector<uint32_t> transfer_side(dbf::WorkArea& lines, const std::string& kin
                                     const TransferStamp& stamp);
 
 // Runs "ZQ0trasl" once per exit line of `number` with `stamp` in `lines`
-// (opened under the alias TRAINV, which the script appends to), with the
-// privates L and MBODENT = `destination`; the lines are committed. False,
+// (selected while the script runs: it appends there), with the privates L
+// and MBODENT = `destination`; the lines are committed. A save calls it on
+// the copy it appends to the pending file, so both sides go in together. False,
 // with the lines this call appended taken back, when the script did not
 // append exactly one entry line per exit line or a write failed. The
 // caller holds `lines` alone (a copy, or the file lock).

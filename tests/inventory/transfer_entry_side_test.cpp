@@ -163,6 +163,25 @@ TEST_F(TransferEntrySideTest, TheScriptMakesOneEntryLinePerExitLineInTheDestinat
   EXPECT_EQ(settings("CTA_SAL"), "1.4.35.10");  // warehouse 02's group
 }
 
+// A save makes the entry side in its copy before appending it, so the
+// pending file takes both sides in one go; ZQ0TRASL afterwards finds the
+// side made and makes nothing more.
+TEST_F(TransferEntrySideTest, ASaveMakesTheEntrySideInItsCopy) {
+  const std::string copy = folder.file("PRUEBA/BUFFER2.DBF");
+  std::filesystem::copy_file(pending_file(), copy);
+  dbf::OpenOptions opt;
+  opt.new_area = true;
+  opt.shared = false;
+  dbf::WorkArea& c = dbf::workareas().open(copy, "BUFFER2", opt);
+  ASSERT_TRUE(inventory::make_entry_side(c, "00000003", kStamp, "02"));
+  const auto made = inventory::transfer_side(c, "EN", "00000003", kStamp);
+  ASSERT_EQ(made.size(), 2u);
+  c.go_to(made[0]);
+  EXPECT_EQ(common::field_value(c, "BODEGA").s(), "02");
+  dbf::workareas().close(c.number());
+  EXPECT_EQ(lines(), kBefore);  // the pending file is the save's to change
+}
+
 // The voucher-number memory: the number before the pending file's first
 // document, kept in the file XFNUMCOM names.
 TEST_F(TransferEntrySideTest, TheVoucherNumberBeforeTheFirstPendingDocumentIsKept) {
@@ -184,8 +203,8 @@ TEST_F(TransferEntrySideTest, AnEntrySideNotMadeWholeTakesTheTransferOut) {
     std::string script;  // "" : the installation's
     bool full_disk;
   } cases[] = {
-      {"script skips a line", "IIF(TRIM(L[3]) == \"A002\", NIL, TRAINV->(DBAPPEND()))\n"
-                              "IIF(TRIM(L[3]) == \"A002\", NIL, TRAINV->(FIELDPUT(FIELDPOS(\"TIPO\"), \"EN\")))\n",
+      {"script skips a line", "IIF(TRIM(L[3]) == \"A002\", NIL, DBAPPEND())\n"
+                              "IIF(TRIM(L[3]) == \"A002\", NIL, FIELDPUT(FIELDPOS(\"TIPO\"), \"EN\"))\n",
        false},
       {"full disk", "", true},
   };
