@@ -1,5 +1,7 @@
 #include "cards/cards.h"
 
+#include "cards/card_listings.h"
+#include "cards/card_on_the_fly.h"
 #include "cards/customer_cards.h"
 #include "cards/department_cards.h"
 #include "cards/directory.h"
@@ -16,6 +18,8 @@ void init_cards() {
   register_directory_screen_routines();
   register_directory_routines_by_name();
   register_department_card_routines();
+  register_card_listing_routines();
+  register_on_the_fly_routines();
 }
 
 }  // namespace cards

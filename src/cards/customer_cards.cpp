@@ -6,6 +6,7 @@
 #include "accounting/account_validators.h"
 #include "accounting/record_card.h"
 #include "cards/card_add.h"
+#include "cards/card_recode.h"
 #include "cards/directory.h"
 #include "common/card_picker.h"
 #include "common/company_table.h"
@@ -40,18 +41,13 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 
 using xb::var_text;
 
-char kind() { return xb::alltrim_text(var_text(kKindVar)) == "P" ? 'P' : 'C'; }
+char kind() { return card_kind(); }
 
 std::string text_field(dbf::WorkArea& w, const char* field) {
   return xb::alltrim_text(common::field_value(w, field).s());
 }
 
-// The account part of the current card: its code less its key.
-std::string account_part(dbf::WorkArea& m) {
-  const std::string code = xb::rtrim_text(common::field_value(m, "CODIGO").s());
-  const size_t key = text_field(m, "APU_DIR").size();
-  return xb::alltrim_text(code.substr(0, code.size() > key ? code.size() - key : 0));
-}
+std::string account_part(dbf::WorkArea& m) { return card_account(m); }
 
 // Opens the kind's balances of the current period under DAACOB with their
 // bag; false when the file is missing or does not open.
@@ -87,6 +83,11 @@ void card_grid(char k) {
   if (!dbf::workareas().area_with_alias("MAESTRO") || !dbf::workareas().area_with_alias("DIREC")) common::ZQABRE();
   dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
   if (!m || !dbf::workareas().area_with_alias("DIREC") || !open_balances(k)) return;
+  // What a killed change of code left goes first.
+  if (!settle_card_recode(k)) {
+    W().close_all();
+    return;
+  }
   xb::declare_private("XAPL", Value::str("COB"));
   xb::declare_private(kKindVar, Value::str(std::string(1, k)));
   m->clear_relations();
@@ -138,28 +139,6 @@ bool write_party(dbf::WorkArea& d, const std::string& key) {
   return written;
 }
 
-// The ledger of the kind's documents (company folder).
-std::string ledger_path(char k) {
-  const char* name = k == 'P' ? "ZQTRAPAG" : "ZQTRACOB";
-  const std::string named = xb::alltrim_text(var_text(name));
-  return named.empty() ? var_text("G_CAMINO") + name + ".DBF" : named;
-}
-
-// Whether the ledger holds a line of the card `code`.
-bool has_ledger_lines(char k, const std::string& code) {
-  const std::string file = dbf::resolve_file(ledger_path(k), ".dbf");
-  if (!std::filesystem::exists(file)) return false;
-  common::OpenedTable ledger(file, "TRACOB");
-  if (!ledger.ok()) return true;  // unknown: not deleted
-  dbf::WorkArea& w = ledger.area();
-  dbf::AreaSelect here(W(), w.number());
-  for (uint32_t r = 1; r <= w.record_count(); ++r) {
-    w.go_to(r);
-    if (!w.deleted() && text_field(w, "CODIGO") == code) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool EVALCOB() {
@@ -172,11 +151,14 @@ bool EVALCOB() {
   }
   // The chart's accounts are cards of kind blank: the grid's filter on its
   // own kind is lifted while the account is looked up.
+  // The caller's filter (the grid's, or none from a document) comes back.
   bool known = false;
   if (dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO")) {
+    const xb::BlockPtr filter = m->filter_block();
+    const std::string text = m->filter_text();
     m->clear_filter();
     known = accounting::is_account_card(xb::alltrim_text(code));
-    set_kind_filter(*m, kind());
+    m->set_filter(filter, text);
   }
   if (!known) {
     kit::msg_stop(std::string(25, ' ') + ".....CODIGO CONTABLE INEXISTENTE.....\n\n" +
@@ -213,17 +195,17 @@ bool ZQGETCOB(const std::string& title) {
   return xb::alltrim_text(var_text("CONFORME")) == "S";
 }
 
-bool ZQINCCOB() {
-  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
-  dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
-  if (!m || !d) return false;
+namespace {
+
+// The card dialog on the image already loaded, then the card's writes; the
+// grid (or the caller) stands on the card afterwards. The key written, empty
+// when nothing was.
+std::string include_card(dbf::WorkArea& m, dbf::WorkArea& d, const std::string& account) {
   const char k = kind();
-  const std::string account = m->eof() ? std::string() : account_part(*m);
-  directory_image(*d, false);
   card_terms(account, Value::integer(0), "A ", "1", "A");
-  if (!ZQGETCOB("Creación de Ficha")) return false;
+  if (!ZQGETCOB("Creación de Ficha")) return "";
   const std::string key = xb::alltrim_text(var_text("MCLAVE"));
-  if (!write_party(*d, key)) return false;
+  if (!write_party(d, key)) return "";
   NewCard card;
   card.kind = k;
   card.account = xb::alltrim_text(var_text("XCODIGO"));
@@ -236,10 +218,208 @@ bool ZQINCCOB() {
   card.price = var_text("MMODCLI");
   const CardAdd added = add_card(card);
   // The grid returns to the card, or to the start of the kind.
+  dbf::AreaSelect here(W(), m.number());
+  m.set_order(1);
+  if (!m.seek(Value::str(std::string(1, k) + card_code(card.account, key)), false)) m.go_top();
+  return added == CardAdd::kFailed ? "" : key;
+}
+
+}  // namespace
+
+bool ZQINCCOB() {
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
+  dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
+  if (!m || !d) return false;
+  const std::string account = m->eof() ? std::string() : account_part(*m);
+  directory_image(*d, false);
+  return !include_card(*m, *d, account).empty();
+}
+
+std::string add_card_for_document(char k, const std::string& account, const std::string& key,
+                                  const std::string& name) {
+  // The card grid's right: a document screen does not open it to others.
+  if (!ui::may_run(k == 'P' ? "ZQPAG31" : "ZQCOB31")) return "";
+  if (!dbf::workareas().area_with_alias("MAESTRO") || !dbf::workareas().area_with_alias("DIREC")) common::ZQABRE();
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
+  dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
+  if (!m || !d) return "";
+  // The document's own balances area, if it holds one under that alias,
+  // is left as it was.
+  const bool had_balances = dbf::workareas().area_with_alias(kBalancesAlias) != nullptr;
+  if (!had_balances && !open_balances(k)) return "";
+  xb::PrivateFrame frame("NEWCODCXC");
+  frame.declare("XAPL", Value::str("COB"));
+  frame.declare(kKindVar, Value::str(std::string(1, k)));
+  const uint32_t at = m->recno();
+  const int order = m->order();
+  // A third party the directory holds is reused; another key starts a
+  // blank record with the key and name the document typed.
+  const bool held = seek_party(*d, key);
+  directory_image(*d, held);
+  common::PUBLICA("MCLAVE", Value::str(xb::padr_text(key, 5)));
+  if (!held) common::PUBLICA("MNOMBRE", Value::str(xb::padr_text(name, xb::var_text("MNOMBRE").size())));
+  const std::string added = include_card(*m, *d, account);
+  if (!had_balances) {
+    if (const int n = W().find_alias(kBalancesAlias)) W().close(n);
+  }
+  {
+    dbf::AreaSelect here(W(), m->number());
+    m->set_order(order);
+    m->go_to(at);
+  }
+  return added;
+}
+
+namespace {
+
+// The card's terms in its balance record of the current period (the
+// grid's DAACOB): status, credit, VAT application and price mode.
+struct Terms {
+  Value credit = Value::integer(0);
+  std::string status = "A ", vat = "1", price = "A";
+};
+
+dbf::WorkArea* balance_at(uint32_t record) {
+  dbf::WorkArea* b = dbf::workareas().area_with_alias(kBalancesAlias);
+  return b && record >= 1 && record <= b->record_count() ? b : nullptr;
+}
+
+Terms terms_of(uint32_t record) {
+  Terms t;
+  if (dbf::WorkArea* b = balance_at(record)) {
+    dbf::AreaSelect here(W(), b->number());
+    b->go_to(record);
+    if (const Value c = common::field_value(*b, "CREDITO"); c.is_num()) t.credit = c;
+    t.status = common::field_value(*b, "ESTATUS").s();
+    t.vat = common::field_value(*b, "RECARGO").s();
+    t.price = common::field_value(*b, "MODCLI").s();
+  }
+  return t;
+}
+
+bool write_terms(uint32_t record) {
+  dbf::WorkArea* b = balance_at(record);
+  if (!b) return true;  // a card without its record: the rebuild settles it
+  dbf::AreaSelect here(W(), b->number());
+  b->go_to(record);
+  if (!runner::LOCKR()) return false;
+  bool written = true;
+  try {
+    common::put_field(*b, "ESTATUS", xb::get_var("MESTATUS"));
+    if (xb::get_var("MCREDITO").is_num()) common::put_field(*b, "CREDITO", xb::get_var("MCREDITO"));
+    common::put_field(*b, "RECARGO", xb::get_var("MRECARGO"));
+    common::put_field(*b, "MODCLI", xb::get_var("MMODCLI"));
+    b->commit();
+  } catch (const std::exception& e) {
+    written = false;
+    kit::msg_stop(std::string("No se pudieron grabar las condiciones de la ficha:\n") + e.what(), kErrorTitle);
+  }
+  b->unlock_record(record);
+  return written;
+}
+
+// The card's F4Direc row takes the third party's name and number; a card
+// whose row is missing gets it back.
+bool refresh_lookup_row(char k, const std::string& account, const std::string& key, const std::string& name,
+                        const std::string& nit) {
+  const int n = common::open_card_lookup_table();
+  dbf::WorkArea& f = *W().area(n);
+  bool written = false;
+  {
+    dbf::AreaSelect here(W(), n);
+    uint32_t row = 0;
+    for (uint32_t r = 1; r <= f.record_count() && !row; ++r) {
+      f.go_to(r);
+      if (!f.deleted() && text_field(f, "APLICA") == std::string(1, k) && text_field(f, "CODCONT") == account &&
+          text_field(f, "CLAVE") == key)
+        row = r;
+    }
+    if (row) f.go_to(row);
+    if (row ? runner::LOCKR() : runner::APPENDLOCK()) {
+      try {
+        common::put_field(f, "APLICA", Value::str(std::string(1, k)));
+        common::put_field(f, "CODCONT", Value::str(account));
+        common::put_field(f, "CLAVE", Value::str(key));
+        common::put_field(f, "NOMBRE", Value::str(name));
+        common::put_field(f, "NIT", Value::str(nit));
+        f.commit();
+        written = true;
+      } catch (const std::exception& e) {
+        kit::msg_stop(std::string("No se pudo grabar la fila de la ficha en F4Direc:\n") + e.what(), kErrorTitle);
+      }
+      f.unlock_all();
+    }
+  }
+  W().close(n);
+  return written;
+}
+
+// Whether a live card of kind `k` has `code`.
+bool card_exists(dbf::WorkArea& m, char k, const std::string& code) {
+  dbf::AreaSelect here(W(), m.number());
+  const uint32_t at = m.recno();
+  m.set_order(1);
+  const bool found = m.seek(Value::str(std::string(1, k) + code), false) && !m.deleted();
+  m.go_to(at);
+  return found;
+}
+
+}  // namespace
+
+char card_kind() { return xb::alltrim_text(var_text(kKindVar)) == "P" ? 'P' : 'C'; }
+
+std::string card_account(dbf::WorkArea& m) {
+  const std::string code = xb::rtrim_text(common::field_value(m, "CODIGO").s());
+  const size_t key = text_field(m, "APU_DIR").size();
+  return xb::alltrim_text(code.substr(0, code.size() > key ? code.size() - key : 0));
+}
+
+void load_card_image(dbf::WorkArea& m) {
+  const std::string key = text_field(m, "APU_DIR");
+  const Terms terms = terms_of(static_cast<uint32_t>(common::field_value(m, "APU_DAA").n()));
+  if (dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC")) directory_image(*d, seek_party(*d, key));
+  common::PUBLICA("MCLAVE", Value::str(xb::padr_text(key, 5)));
+  card_terms(card_account(m), terms.credit, terms.status, terms.vat, terms.price);
+}
+
+bool ZQMODCOB() {
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
+  dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
+  if (!m || !d || m->eof()) return false;
+  const char k = kind();
+  const uint32_t card = m->recno();
+  const std::string old_account = account_part(*m), old_key = text_field(*m, "APU_DIR");
+  const uint32_t record = static_cast<uint32_t>(common::field_value(*m, "APU_DAA").n());
+  load_card_image(*m);
+  const std::string title =
+      std::string(k == 'P' ? "ACREEDOR" : "DEUDOR") + ":    " + xb::rtrim_text(var_text("MNOMBRE"));
+  if (!ZQGETCOB(title)) return false;
+  std::string new_account = xb::alltrim_text(var_text("XCODIGO"));
+  if (new_account.empty()) new_account = xb::alltrim_text(var_text("MCODCONT"));
+  const std::string new_key = xb::alltrim_text(var_text("MCLAVE"));
+  const bool recoded = new_account != old_account || new_key != old_key;
+  if (recoded && card_exists(*m, k, card_code(new_account, new_key))) {
+    kit::msg_stop("La ficha " + xb::alltrim_text(card_code(new_account, new_key)) +
+                      " ya existe.\nNo se cambió el código de la ficha.",
+                  kErrorTitle);
+    return false;
+  }
+  if (!write_party(*d, new_key) || !write_terms(record)) return false;
+  bool done = refresh_lookup_row(k, old_account, old_key, xb::rtrim_text(var_text("MNOMBRE")),
+                                 xb::rtrim_text(var_text("MDIREC4")));
+  if (recoded) {
+    CardRecode change;
+    change.kind = k;
+    change.balance_record = record;
+    change.old_account = old_account;
+    change.old_key = old_key;
+    change.new_account = new_account;
+    change.new_key = new_key;
+    done = recode_card(change) && done;
+  }
   dbf::AreaSelect here(W(), m->number());
-  m->set_order(1);
-  if (!m->seek(Value::str(std::string(1, k) + card_code(card.account, key)), false)) m->go_top();
-  return added != CardAdd::kFailed;
+  m->go_to(card);
+  return done;
 }
 
 bool ZQELICOB() {
@@ -249,7 +429,7 @@ bool ZQELICOB() {
   const std::string code = text_field(*m, "CODIGO");
   const uint32_t record = static_cast<uint32_t>(common::field_value(*m, "APU_DAA").n());
   dbf::WorkArea* b = dbf::workareas().area_with_alias(kBalancesAlias);
-  bool moved = has_ledger_lines(k, code);
+  bool moved = card_has_lines(k, account_part(*m), text_field(*m, "APU_DIR"));
   if (!moved && b && record >= 1 && record <= b->record_count()) {
     dbf::AreaSelect here(W(), b->number());
     b->go_to(record);
@@ -316,6 +496,7 @@ void register_customer_card_routines() {
       {"ZQCOB31", [none](xb::Args&) { return none(ZQCOB31); }},
       {"ZQPAG31", [none](xb::Args&) { return none(ZQPAG31); }},
       {"ZQINCCOB", [](xb::Args&) { return Value::logical(ZQINCCOB()); }},
+      {"ZQMODCOB", [](xb::Args&) { return Value::logical(ZQMODCOB()); }},
       {"ZQELICOB", [](xb::Args&) { return Value::logical(ZQELICOB()); }},
       {"EVALCOB", [](xb::Args&) { return Value::logical(EVALCOB()); }},
       {"TOMATERCOB", [](xb::Args&) { return Value::logical(TOMATERCOB()); }},

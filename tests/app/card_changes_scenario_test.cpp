@@ -1,0 +1,265 @@
+// Customer and supplier cards in the real program: the supplier grid's
+// add, change of code (its documents follow), search; the cards' list and
+// search actions and the card created from a document's unknown code, by
+// name from a company script; a third party of a salesperson kept; a
+// directory with the old one-character name structure widened on entry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "xbase/runtime.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::ProgramCopy;
+using app_test::u8;
+
+fs::path shots() {
+  const fs::path dir = fs::path(ZQ_BINARY_DIR) / "cards_png";
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string png(const char* name) { return "  png \"" + (shots() / name).string() + "\"\n"; }
+
+// The `field` of every live record of a table whose `where` is `value`
+// (every record when `where` is null).
+std::vector<std::string> column(const ProgramCopy& folder, const char* file, const char* field,
+                                const char* where = nullptr, const std::string& value = {}) {
+  std::vector<std::string> out;
+  if (!fs::exists(folder.file(file))) return out;
+  auto t = dbf::Table::open(folder.file(file).string(), true, true);
+  const int k = t->header().field_index(field);
+  const int w = where ? t->header().field_index(where) : -1;
+  std::string image;
+  auto text = [&](int i) {
+    return xb::alltrim_text(dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr).s());
+  };
+  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    if (w >= 0 && text(w) != value) continue;
+    out.push_back(text(k));
+  }
+  return out;
+}
+
+using Row = std::vector<std::pair<const char*, std::string>>;
+
+// Appends records to a table of the copy, its bags kept up to date.
+void append_rows(const ProgramCopy& folder, const char* file, const std::vector<const char*>& bags,
+                 const std::vector<Row>& rows) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& w = dbf::workareas().open(folder.file(file).string(), "AGREGAR", o);
+  for (const char* bag : bags) w.order_list_add(folder.file(bag).string());
+  for (const Row& r : rows) {
+    ASSERT_TRUE(w.append_blank(false));
+    for (const auto& [f, v] : r) w.put(w.field_index(f), xb::Value::str(v));
+  }
+  w.commit();
+  w.unlock_all();
+  dbf::workareas().close(w.number());
+}
+
+constexpr const char* kDocumentFields =
+    "field CODIGO C 20\nfield APU_DIR C 5\nfield EMISION D 8\nfield TIPO C 2\nfield NUMERO C 8\n"
+    "field MONTO N 18 2\nfield REFEREN C 8\nfield COMPROBA C 8\nfield VENCE D 8\nfield DETALLE C 35\n"
+    "field BASE_GRAVA N 18 2\nfield TIPO_COMP C 2\n";
+
+std::string set(const char* id, const char* text) { return std::string("  set ") + id + " \"" + text + "\"\n"; }
+
+// "Fichas de Acreedores": a card for the customer's key 00012 (the third
+// party reused), then the sample supplier card changed to the new third
+// party 00088, which its ledger and pending documents follow, and the
+// grid's search.
+TEST(CardChangesScenario, TheSupplierGridAddsChangesTheCodeOfACardWithDocumentsAndSearches) {
+  ProgramCopy folder;
+  folder.write_table("PRUEBA/ZQTRAPAG.DBF", std::string(kDocumentFields) +
+                                                "row 2.2.05.0500013 | 00013 |  | CC | 00000101 | -250000\n"
+                                                "row 2.2.05.0500013 | 00013 |  | RC | 00000101 | 100000\n"
+                                                "index ZQTRPAX2.CDX CODNUM CODIGO+NUMERO\n");
+  folder.write_table("PRUEBA/ZQPDTPAG.DBF", std::string(kDocumentFields) +
+                                                "row 2.2.05.0500013 | 00013 |  | CC | 00000102 | -40000\n"
+                                                "index ZQPDPAX1.CDX CODNUM CODIGO+NUMERO\n");
+  const std::string steps = u8(
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Acreedores/Archivos maestros/Fichas de Acreedores\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window FoldFicha\n"
+      "  see \"Fichas de Acreedores\"\n"
+      "  press \"Nuevo\"\n"
+      "  see \"CLIENTE DE PRUEBA LTDA\"\n"
+      "  set 101 \"PROVEEDOR DE PRUEBA\"\n"
+      "  press \"Modificar\"\n"
+      "  see \"PROVEEDOR RECODIFICADO\"\n"
+      "  see \"800111222\"\n"
+      "  check-layout\n" +
+      png("zqpag31.png") +
+      "  press \"Buscar\"\n"
+      "  press \"Salir\"\n"
+      "window ZQGETCOB\n"
+      "  see \"Creación de Ficha\"\n" +
+      set("2001", "2.2.05.05") + set("2002", "00012") +
+      "  keys \"{Tab}\"\n"
+      "  see \"CLIENTE DE PRUEBA LTDA\"\n"
+      "  press \"Aceptar\"\n"
+      "window ZQGETCOB\n"
+      "  see \"ACREEDOR:    PROVEEDOR DE PRUEBA S.A.\"\n"
+      "  see \"2.2.05.05\"\n" +
+      set("2002", "00088") +
+      "  keys \"{Tab}\"\n" +
+      set("2003", "PROVEEDOR RECODIFICADO") + set("2007", "800111222") +
+      "  check-layout\n" +
+      png("zqgetcob_modificar.png") +
+      "  press \"Aceptar\"\n"
+      "window BUSCA1\n"
+      "  set 102 3\n"
+      "  set 104 \"CLIENTE\"\n"
+      "  press \"Buscar\"\n" +
+      app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "APLICA", "P"),
+            (std::vector<std::string>{"2.2.05.0500088", "2.2.05.0500012"}));
+  EXPECT_EQ(column(folder, "PRUEBA/ZQTRAPAG.DBF", "CODIGO"),
+            (std::vector<std::string>{"2.2.05.0500088", "2.2.05.0500088"}));
+  EXPECT_EQ(column(folder, "PRUEBA/ZQTRAPAG.DBF", "APU_DIR"), (std::vector<std::string>{"00088", "00088"}));
+  EXPECT_EQ(column(folder, "PRUEBA/ZQPDTPAG.DBF", "CODIGO"), std::vector<std::string>{"2.2.05.0500088"});
+  for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"})
+    EXPECT_EQ(column(folder, file, "CLAVE"), (std::vector<std::string>{"00088", "00012"})) << file;
+  EXPECT_EQ(column(folder, "PRUEBA/F4Direc.dbf", "CLAVE", "APLICA", "P"), (std::vector<std::string>{"00012", "00088"}));
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "NOMBRE", "CLAVE", "00088"),
+            std::vector<std::string>{"PROVEEDOR RECODIFICADO"});
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "NOMBRE", "CLAVE", "00013"),
+            std::vector<std::string>{"PROVEEDOR DE PRUEBA S.A."})
+      << "the third party the card left stays";
+  EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQMODPAG.REN")));
+}
+
+// From the company's entry script: the suppliers' list and search by
+// account and key (asked again after a code not there), and a customer
+// card created for a document's unknown code, whose key and name come back.
+TEST(CardChangesScenario, TheCardListSearchAndTheCardOfADocumentRunByName) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) +
+                                  "\r\nPUBLIC XAPLICA := \"P\"\r\n"
+                                  "ZQLSTCOB()\r\n"
+                                  "R1 := ZQBUSCOB()\r\n"
+                                  "XAPLICA := \"C\"\r\n"
+                                  "XK := NEWCODCXC(\"1.3.05.05\", \"00055\", \"CLIENTE DEL DOCUMENTO\", \"C\")\r\n"
+                                  "MEMOWRIT(\"nueva.txt\", IIF(R1, \"S\", \"N\") + \"|\" + XK + \"|\" + "
+                                  "XNOM_PROV_CLI)\r\n");
+  const std::string steps = u8(
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window ALERTCOURR\n"
+      "  see \"Fichas de Acreedores\"\n"
+      "  see \"Codigo contable Cta.  Nombre\"\n"
+      "  see \"2.2.05.05       00013 PROVEEDOR DE PRUEBA S.A.\"\n"
+      "  check-layout\n" +
+      png("zqlstcob.png") +
+      "  press \"Aceptar\"\n"
+      "window LEER_DATOS\n"
+      "  see \"Código contable\"\n" +
+      set("101", "2.2.05.05") + set("102", "00099") +
+      "  check-layout\n" +
+      png("zqbuscob.png") +
+      "  press \"Continuar\"\n"
+      "window LEER_DATOS\n" +
+      set("101", "2.2.05.05") + set("102", "00013") +
+      "  press \"Continuar\"\n"
+      "window ZQGETCOB\n"
+      "  see \"Creación de Ficha\"\n"
+      "  see \"CLIENTE DEL DOCUMENTO\"\n"
+      "  see \"00055\"\n"
+      "  see \"1.3.05.05\"\n" +
+      set("2007", "900123456") +
+      "  press \"Aceptar\"\n" +
+      app_test::kLoginAndLeave.substr(app_test::kCreateAdmin.size() + app_test::kEnterPrueba.size()));
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  const std::string out = app_test::memowrit_text(folder, "nueva.txt");
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript << out;
+  EXPECT_EQ(out, "S|00055|CLIENTE DEL DOCUMENTO");
+  xb::init_runtime();
+  dbf::init_engine();
+  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "APU_DIR", "CODIGO", "1.3.05.0500055"), std::vector<std::string>{"00055"});
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "DIREC4", "CLAVE", "00055"), std::vector<std::string>{"900123456"});
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDAACOB.01", "CLAVE"), (std::vector<std::string>{"00012", "00055"}));
+}
+
+// A third party whose only card is a salesperson's is not deleted, and the
+// message names the salespeople's department alone.
+TEST(CardChangesScenario, AThirdPartyOfASalespersonIsNotDeleted) {
+  ProgramCopy folder;
+  append_rows(folder, "PRUEBA/ZQDIR.DBF", {"PRUEBA/ZQDIRX1.CDX", "PRUEBA/ZQDIRX2.CDX"},
+              {{{"CLAVE", "00014"}, {"NOMBRE", "VENDEDOR DE PRUEBA"}}});
+  append_rows(folder, "PRUEBA/ZQMAE.DBF", {"PRUEBA/ZQMAEX1.CDX"},
+              {{{"APLICA", "V"}, {"CODIGO", "5.1.35.3500014"}, {"APU_DIR", "00014"}}});
+  const std::string steps = u8(
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Deudores/Archivos maestros/Fichas de Terceros\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window FoldFicha\n"
+      "  set 101 \"VENDEDOR DE PRUEBA\"\n"
+      "  press \"Borrar\"\n"
+      "  press \"Salir\"\n"
+      "window MSGSTOP\n"
+      "  see \"00014  -  VENDEDOR DE PRUEBA\"\n"
+      "  see \"*  Vendedores\"\n"
+      "  check-layout\n" +
+      png("elidir_vendedores.png") +
+      "  press \"Aceptar\"\n" + app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(r.transcript.find("*  Deudores"), std::string::npos) << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "NOMBRE", "CLAVE", "00014"),
+            std::vector<std::string>{"VENDEDOR DE PRUEBA"});
+}
+
+// A company whose directory still has the one-character name structure:
+// entering it widens the field to the four-digit codes and keeps its data.
+TEST(CardChangesScenario, AnOldDirectoryOpensWithTheFourDigitNameStructure) {
+  ProgramCopy folder;
+  fs::remove(folder.file("PRUEBA/ZQDIRX1.CDX"));
+  fs::remove(folder.file("PRUEBA/ZQDIRX2.CDX"));
+  folder.write_table("PRUEBA/ZQDIR.DBF",
+                     "field CLAVE C 5\nfield NOMBRE C 40\nfield DIREC1 C 40\nfield DIREC2 C 25\nfield DIREC3 C 25\n"
+                     "field DIREC4 C 15\nfield ZONA C 3\nfield TLF1 C 15\nfield TLF2 C 15\nfield OBSERVA C 40\n"
+                     "field NRO_DIAS C 3\nfield TP_P C 1\nfield ESTR_NOMB C 1\nfield TP_N C 2\nfield C_DPTO C 2\n"
+                     "field C_MNCP C 3\nfield PAIS C 3\nfield AUTORIZA C 10\n"
+                     "row 00000 | EMPRESA DE PRUEBA | CALLE 10 # 20-30 | CENTRO | BOGOTA | 900000001-1\n"
+                     "row 00012 | CLIENTE DE PRUEBA LTDA | CARRERA 7 # 12-40 | CHAPINERO | BOGOTA | 800123456-7 |"
+                     " | | | | 30 | J | 0 | 31\n"
+                     "row 00013 | PROVEEDOR DE PRUEBA S.A. | AVENIDA 68 # 1-20 | INDUSTRIAL | MEDELLIN | "
+                     "890987654-3 | | | | | 60 | N | 1 | 13\n");
+  auto r = app_test::run_zq(folder, {u8(app_test::kLoginAndLeave), {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  auto t = dbf::Table::open(folder.file("PRUEBA/ZQDIR.DBF").string(), true, true);
+  const int f = t->header().field_index("ESTR_NOMB");
+  ASSERT_GE(f, 0);
+  EXPECT_EQ(t->fields()[static_cast<size_t>(f)].width, 4);
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "CLAVE"), (std::vector<std::string>{"00000", "00012", "00013"}));
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "ESTR_NOMB"), (std::vector<std::string>{"", "0", "1"}));
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "TP_N"), (std::vector<std::string>{"", "31", "13"}));
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "NRO_DIAS", "CLAVE", "00013"), std::vector<std::string>{"60"});
+}
+
+}  // namespace
