@@ -5,6 +5,7 @@
 // directory with the old one-character name structure widened on entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -149,9 +150,10 @@ TEST(CardChangesScenario, TheSupplierGridAddsChangesTheCodeOfACardWithDocumentsA
   EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQMODPAG.REN")));
 }
 
-// From the company's entry script: the suppliers' list and search by
-// account and key (asked again after a code not there), and a customer
-// card created for a document's unknown code, whose key and name come back.
+// From the company's entry script: the suppliers' list, the search by
+// account and key (asked again after a code not there) and the display of
+// the card found; a customer card created for a document's unknown code,
+// whose key and name come back; an account created likewise.
 TEST(CardChangesScenario, TheCardListSearchAndTheCardOfADocumentRunByName) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
@@ -159,10 +161,12 @@ TEST(CardChangesScenario, TheCardListSearchAndTheCardOfADocumentRunByName) {
                                   "\r\nPUBLIC XAPLICA := \"P\"\r\n"
                                   "ZQLSTCOB()\r\n"
                                   "R1 := ZQBUSCOB()\r\n"
+                                  "ZQDISCOB()\r\n"
                                   "XAPLICA := \"C\"\r\n"
                                   "XK := NEWCODCXC(\"1.3.05.05\", \"00055\", \"CLIENTE DEL DOCUMENTO\", \"C\")\r\n"
+                                  "R2 := NEWCODCONT(\"1.3.05.10\")\r\n"
                                   "MEMOWRIT(\"nueva.txt\", IIF(R1, \"S\", \"N\") + \"|\" + XK + \"|\" + "
-                                  "XNOM_PROV_CLI)\r\n");
+                                  "XNOM_PROV_CLI + \"|\" + IIF(R2, \"S\", \"N\"))\r\n");
   const std::string steps = u8(
       app_test::kCreateAdmin + app_test::kEnterPrueba +
       "window ALERTCOURR\n"
@@ -181,23 +185,42 @@ TEST(CardChangesScenario, TheCardListSearchAndTheCardOfADocumentRunByName) {
       "window LEER_DATOS\n" +
       set("101", "2.2.05.05") + set("102", "00013") +
       "  press \"Continuar\"\n"
+      "window ZQDISCOB\n"
+      "  see \"ACREEDOR:    PROVEEDOR DE PRUEBA S.A.\"\n"
+      "  see \"890987654-3\"\n"
+      "  check-layout\n" +
+      png("zqdiscob.png") +
+      "  press \"Aceptar\"\n"
       "window ZQGETCOB\n"
       "  see \"Creación de Ficha\"\n"
       "  see \"CLIENTE DEL DOCUMENTO\"\n"
       "  see \"00055\"\n"
       "  see \"1.3.05.05\"\n" +
       set("2007", "900123456") +
+      "  press \"Aceptar\"\n"
+      "window FICHACON\n"
+      "  see \"1.3.05.10\"\n"
+      "  set 13 \"CLIENTES DEL EXTERIOR\"\n"
       "  press \"Aceptar\"\n" +
       app_test::kLoginAndLeave.substr(app_test::kCreateAdmin.size() + app_test::kEnterPrueba.size()));
   auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
   const std::string out = app_test::memowrit_text(folder, "nueva.txt");
   ASSERT_EQ(r.status, 0) << r.err << r.transcript << out;
-  EXPECT_EQ(out, "S|00055|CLIENTE DEL DOCUMENTO");
+  EXPECT_EQ(out, "S|00055|CLIENTE DEL DOCUMENTO|S");
   xb::init_runtime();
   dbf::init_engine();
   EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "APU_DIR", "CODIGO", "1.3.05.0500055"), std::vector<std::string>{"00055"});
   EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "DIREC4", "CLAVE", "00055"), std::vector<std::string>{"900123456"});
   EXPECT_EQ(column(folder, "PRUEBA/ZQDAACOB.01", "CLAVE"), (std::vector<std::string>{"00012", "00055"}));
+  // The account's balance record went into every period's file, at the same
+  // place.
+  const auto at = [&](const char* file) {
+    const auto ids = column(folder, file, "ID");
+    return std::find(ids.begin(), ids.end(), "1.3.05.10") - ids.begin();
+  };
+  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "APLICA", "").back(), "1.3.05.10");
+  EXPECT_EQ(at("PRUEBA/ZQDAACON.00"), at("PRUEBA/ZQDAACON.01"));
+  EXPECT_EQ(at("PRUEBA/ZQDAACON.01") + 1, static_cast<long>(column(folder, "PRUEBA/ZQDAACON.01", "ID").size()));
 }
 
 // A third party whose only card is a salesperson's is not deleted, and the
