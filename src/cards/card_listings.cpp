@@ -2,16 +2,17 @@
 
 #include <memory>
 
+#include "accounting/report_text.h"
 #include "cards/card_add.h"
 #include "cards/customer_cards.h"
 #include "common/company_table.h"
 #include "common/messages.h"
+#include "common/record_image.h"
 #include "dbf/workareas.h"
 #include "forms/layout_card.h"
 #include "forms/prompt_dialog.h"
 #include "kit/dialog.h"
 #include "kit/dialog_object.h"
-#include "ui/paged_list.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -25,14 +26,6 @@ using xb::Value;
 constexpr const char* kLayout = "ZQCOB.PAN";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
-
-std::string column(const std::string& text, size_t width) {
-  std::string t = text.substr(0, width);
-  t.resize(width, ' ');
-  return t;
-}
-
-std::string grid_title(char k) { return k == 'P' ? "Fichas de Acreedores" : "Fichas de Deudores"; }
 
 // The directory's `field` of the third party `key`; the directory keeps its
 // position.
@@ -63,6 +56,8 @@ void ZQDISCOB() {
                       xb::rtrim_text(xb::var_text("MNOMBRE")));
   xb::PrivateFrame frame("ZQDISCOB");
   frame.declare("ODLGEDC", kit::dialog_value(dlg));
+  // A card only shown has nothing to complete: no area's check applies.
+  frame.declare("G_APL", Value::str(""));
   common::LEEPANT(kLayout, common::kCardShow);
 }
 
@@ -91,24 +86,64 @@ bool ZQBUSCOB() {
   }
 }
 
+namespace {
+
+// The list's page header and its line per card (parts of the report
+// runner, named after XTEMP "LSTCOB").
+void ZQHLSTCOB() {
+  accounting::print_report_heading();
+  accounting::print_line("Codigo contable Cta.  Nombre                          Zona Teléfono");
+  accounting::print_heading_rule();
+}
+
+void ZQDLSTCOB() {
+  dbf::WorkArea* m = W().current();
+  if (!m || m->eof()) return;
+  using accounting::fit;
+  const std::string key = xb::alltrim_text(common::field_value(*m, "APU_DIR").s());
+  accounting::print_line(fit(card_account(*m), 15) + " " + fit(key, 5) + " " +
+                         fit(xb::alltrim_text(party_field(key, "NOMBRE")), 32) + " " +
+                         fit(xb::alltrim_text(party_field(key, "ZONA")), 4) + " " +
+                         xb::alltrim_text(party_field(key, "TLF1")));
+}
+
+}  // namespace
+
 void ZQLSTCOB() {
   dbf::WorkArea* m = W().area_with_alias("MAESTRO");
   if (!m) return;
-  const char k = card_kind();
-  std::vector<std::string> lines;
-  {
-    dbf::AreaSelect here(W(), m->number());
-    const uint32_t was = m->recno();
-    for (m->go_top(); !m->eof(); m->skip(1)) {
-      if (common::field_value(*m, "APLICA").s() != std::string(1, k)) continue;
-      const std::string key = xb::alltrim_text(common::field_value(*m, "APU_DIR").s());
-      lines.push_back(xb::rtrim_text(column(card_account(*m), 15) + " " + column(key, 5) + " " +
-                                     column(party_field(key, "NOMBRE"), 32) + " " +
-                                     column(party_field(key, "ZONA"), 4) + " " + party_field(key, "TLF1")));
-    }
-    m->go_to(was);
+  const std::string k(1, card_kind());
+  const int listed = m->number();
+  const int previous = W().selected();
+  const uint32_t was = m->recno();
+  const int order = m->order();
+  W().select(listed);
+  m->set_order(1);
+  // The range is of card codes within the kind; the area code is lifted
+  // while it runs: the list asks no area's criteria.
+  const Value area = xb::get_var("G_APL");
+  using accounting::set_report_var;
+  set_report_var("G_APL", Value::str(""));
+  set_report_var("XTEMP", Value::str("LSTCOB"));
+  set_report_var("TITULO", Value::str(k == "P" ? "FICHAS DE ACREEDORES" : "FICHAS DE DEUDORES"));
+  set_report_var("N_MENU", Value::integer(5));
+  set_report_var("OPCION", Value::integer(0));
+  set_report_var("ANCHO", Value::integer(80));
+  set_report_var("CONDICION", Value::str(" APLICA == \"" + k + "\" .AND. CODIGO<=FINAL "));
+  set_report_var("OBJETOS", Value::str("códigos"));
+  set_report_var("BLANCOS", Value::integer(20));
+  set_report_var("PREFIJO", Value::str(k));
+  set_report_var("M_APLICA", Value::str(k));
+  set_report_var("SI_TOTALD", Value::logical(false));
+  set_report_var("SI_TOTALF", Value::logical(false));
+  accounting::run_report_runner();
+  common::PUBLICA("G_APL", area);
+  // The cards go back to the order and record the grid showed.
+  if (dbf::WorkArea* still = W().area(listed)) {
+    still->set_order(order);
+    still->go_to(was);
   }
-  ui::show_pages(grid_title(k), "Codigo contable Cta.  Nombre                          Zona Teléfono", lines, 14);
+  W().select(previous);
 }
 
 void register_card_listing_routines() {
@@ -117,6 +152,8 @@ void register_card_listing_routines() {
       {"ZQDISCOB", [](xb::Args&) { ZQDISCOB(); return Value(); }},
       {"ZQBUSCOB", [](xb::Args&) { return Value::logical(ZQBUSCOB()); }},
       {"ZQLSTCOB", [](xb::Args&) { ZQLSTCOB(); return Value(); }},
+      {"ZQHLSTCOB", [](xb::Args&) { ZQHLSTCOB(); return Value(); }},
+      {"ZQDLSTCOB", [](xb::Args&) { ZQDLSTCOB(); return Value(); }},
   });
 }
 

@@ -11,7 +11,8 @@ void ZQDISCOB();  // the current card in the card layout, display only
 // Asks account and key and stands the grid on that card; false when the
 // user gave up (a code not found is said and asked again).
 bool ZQBUSCOB();
-// The kind's cards, 14 a page: account, key, name, zone and telephone.
+// The kind's cards through the report runner (output, range of codes):
+// account, key, name, zone and telephone.
 void ZQLSTCOB();
 
 void register_card_listing_routines();

@@ -7,9 +7,9 @@
 #include "dbf/workareas.h"
 #include "forms/layout_card.h"
 #include "inventory/item_tables.h"
+#include "inventory/text_pages.h"
 #include "kit/msgbox.h"
 #include "runner/dbuse.h"
-#include "ui/paged_list.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
@@ -57,8 +57,8 @@ void ZQLSTINV() {
                     xb::transform_value(common::field_value(*m, "PRECIO_A"), "999,999,999.99"));
   }
   m->go_to(was);
-  ui::show_pages("Fichas de Inventario",
-                 " Cod. Artículo   Descripción                            Ubic.          Precio", lines, 14);
+  show_pages("Fichas de Inventario",
+             " Cod. Artículo   Descripción                            Ubic.          Precio", lines, 14);
 }
 
 void BORRINDINV() {

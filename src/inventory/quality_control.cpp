@@ -10,9 +10,9 @@
 #include "forms/layout_card.h"
 #include "forms/prompt_dialog.h"
 #include "inventory/item_tables.h"
+#include "inventory/text_pages.h"
 #include "runner/net.h"
 #include "ui/option_rights.h"
-#include "ui/paged_list.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -162,7 +162,7 @@ void ZQLSTCCL() {
     lines.push_back(xb::rtrim_text(l));
   }
   w->go_to(was);
-  ui::show_pages("Control de Calidad", "Or  Lote      Fecha       Código           Descripción", lines, 14);
+  show_pages("Control de Calidad", "Or  Lote      Fecha       Código           Descripción", lines, 14);
 }
 
 void register_quality_control_functions() {

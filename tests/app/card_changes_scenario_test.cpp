@@ -150,32 +150,47 @@ TEST(CardChangesScenario, TheSupplierGridAddsChangesTheCodeOfACardWithDocumentsA
   EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQMODPAG.REN")));
 }
 
-// From the company's entry script: the suppliers' list, the search by
-// account and key (asked again after a code not there) and the display of
-// the card found; a customer card created for a document's unknown code,
-// whose key and name come back; an account created likewise.
-TEST(CardChangesScenario, TheCardListSearchAndTheCardOfADocumentRunByName) {
+// From the company's entry script: the suppliers' list and the search by
+// account and key (asked again after a code not there) through the
+// text-form screens' commands, the display of the card found; a customer
+// card created for a document's unknown code, whose key and name come back;
+// an account created likewise.
+TEST(CardChangesScenario, TheCardCommandsAndTheCardsOfADocumentRunInTheProgram) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
-  folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) +
-                                  "\r\nPUBLIC XAPLICA := \"P\"\r\n"
-                                  "ZQLSTCOB()\r\n"
-                                  "R1 := ZQBUSCOB()\r\n"
-                                  "ZQDISCOB()\r\n"
-                                  "XAPLICA := \"C\"\r\n"
-                                  "XK := NEWCODCXC(\"1.3.05.05\", \"00055\", \"CLIENTE DEL DOCUMENTO\", \"C\")\r\n"
-                                  "R2 := NEWCODCONT(\"1.3.05.10\")\r\n"
-                                  "MEMOWRIT(\"nueva.txt\", IIF(R1, \"S\", \"N\") + \"|\" + XK + \"|\" + "
-                                  "XNOM_PROV_CLI + \"|\" + IIF(R2, \"S\", \"N\"))\r\n");
+  // The entry script: this terminal prints on a page printer; the card
+  // commands run as the text-form screens give them, list (7) and search
+  // (4), over the suppliers' cards; then the routines the documents call.
+  folder.write("CierPto1.ZQ",
+               "LPARMIMPNR := \"Oficina\"\r\n"
+               "G_APL := \"COB\"\r\n"
+               "PUBLIC XAPLICA := \"P\"\r\n"
+               "ZQABRE()\r\n"
+               "DBSELECTAREA(\"MAESTRO\")\r\n"
+               "DBSETORDER(1)\r\n"
+               "DBSEEK(\"P\")\r\n"
+               "VERTICAL := .F.\r\n"
+               "MENUH := 7\r\n"
+               "EDCCASE()\r\n"
+               "MENUH := 4\r\n"
+               "EDCCASE()\r\n"
+               "R1 := MAESTRO->CODIGO\r\n"
+               "ZQDISCOB()\r\n"
+               "XAPLICA := \"C\"\r\n"
+               "XK := NEWCODCXC(\"1.3.05.05\", \"00055\", \"CLIENTE DEL DOCUMENTO\", \"C\")\r\n"
+               "R2 := NEWCODCONT(\"1.3.05.10\")\r\n"
+               "MEMOWRIT(\"nueva.txt\", TRIM(R1) + \"|\" + XK + \"|\" + XNOM_PROV_CLI + \"|\" + "
+               "IIF(R2, \"S\", \"N\"))\r\n");
   const std::string steps = u8(
       app_test::kCreateAdmin + app_test::kEnterPrueba +
-      "window ALERTCOURR\n"
-      "  see \"Fichas de Acreedores\"\n"
-      "  see \"Codigo contable Cta.  Nombre\"\n"
-      "  see \"2.2.05.05       00013 PROVEEDOR DE PRUEBA S.A.\"\n"
-      "  check-layout\n" +
-      png("zqlstcob.png") +
-      "  press \"Aceptar\"\n"
+      // The list: to a file, every code of the kind.
+      "window ALERT\n"
+      "  press \"A&rchivo\"\n"
+      "window LEER_DATOS\n"
+      "  set 101 \"acreedores.txt\"\n"
+      "  press \"Continuar\"\n"
+      "window ZQRANGO\n"
+      "  press \"Continuar\"\n" +
       "window LEER_DATOS\n"
       "  see \"Código contable\"\n" +
       set("101", "2.2.05.05") + set("102", "00099") +
@@ -206,7 +221,12 @@ TEST(CardChangesScenario, TheCardListSearchAndTheCardOfADocumentRunByName) {
   auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
   const std::string out = app_test::memowrit_text(folder, "nueva.txt");
   ASSERT_EQ(r.status, 0) << r.err << r.transcript << out;
-  EXPECT_EQ(out, "S|00055|CLIENTE DEL DOCUMENTO|S");
+  EXPECT_EQ(out, "2.2.05.0500013|00055|CLIENTE DEL DOCUMENTO|S");
+  const std::string list = app_test::read_file(folder.file("acreedores.txt"));
+  EXPECT_NE(list.find("FICHAS DE ACREEDORES"), std::string::npos) << list;
+  EXPECT_NE(list.find("Codigo contable Cta.  Nombre                          Zona Tel"), std::string::npos) << list;
+  EXPECT_NE(list.find("2.2.05.05       00013 PROVEEDOR DE PRUEBA S.A."), std::string::npos) << list;
+  EXPECT_EQ(list.find("1.3.05.05"), std::string::npos) << "only the suppliers' cards";
   xb::init_runtime();
   dbf::init_engine();
   EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "APU_DIR", "CODIGO", "1.3.05.0500055"), std::vector<std::string>{"00055"});
