@@ -1,8 +1,9 @@
 // Customer and supplier cards in the real program: the supplier grid's
 // add, change of code (its documents follow), search; the cards' list and
 // search actions and the card created from a document's unknown code, by
-// name from a company script; a third party of a salesperson kept; a
-// directory with the old one-character name structure widened on entry.
+// name from a company script; a card with journal lines and a third party
+// of a salesperson kept; a directory with the old one-character name
+// structure widened on entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,6 +274,33 @@ TEST(CardChangesScenario, AThirdPartyOfASalespersonIsNotDeleted) {
   dbf::init_engine();
   EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "NOMBRE", "CLAVE", "00014"),
             std::vector<std::string>{"VENDEDOR DE PRUEBA"});
+}
+
+// A customer card whose code a posted line of the opening period carries
+// has movements: it is not deleted, though its balance is zero.
+TEST(CardChangesScenario, ACardWithLinesInAPeriodJournalIsNotDeleted) {
+  ProgramCopy folder;
+  append_rows(folder, "PRUEBA/ZQTRACON.00", {"PRUEBA/ZQTRCOX1.00", "PRUEBA/ZQTRCOX2.00"},
+              {{{"CODIGO", "1.3.05.0500012"}, {"TIPO_COMP", "NT"}, {"COMPROBA", "00000001"}, {"CTA_DIR", "00012"},
+                {"APLICA", "C"}, {"DPTO", "COB"}}});
+  const std::string steps = u8(
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Deudores/Archivos maestros/Fichas de Deudores\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window FoldFicha\n"
+      "  press \"Borrar\"\n"
+      "  press \"Salir\"\n"
+      "window MSGSTOP\n"
+      "  see \"Cuentas con movimiento no pueden ser eliminadas\"\n"
+      "  press \"Aceptar\"\n" +
+      app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "APLICA", "C"), std::vector<std::string>{"1.3.05.0500012"});
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDAACOB.01", "CLAVE"), std::vector<std::string>{"00012"});
 }
 
 // A company whose directory still has the one-character name structure:
