@@ -43,7 +43,8 @@ std::vector<std::string> column(const ProgramCopy& folder, const char* file, con
   const int w = where ? t->header().field_index(where) : -1;
   std::string image;
   auto text = [&](int i) {
-    return xb::alltrim_text(dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr).s());
+    const xb::Value v = dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr);
+    return v.is_num() ? std::to_string(static_cast<long long>(v.n())) : xb::alltrim_text(v.s());
   };
   for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
     if (!t->read_record(r, image) || image[0] == '*') continue;
@@ -121,7 +122,7 @@ TEST(CardChangesScenario, TheSupplierGridAddsChangesTheCodeOfACardWithDocumentsA
       "  see \"2.2.05.05\"\n" +
       set("2002", "00088") +
       "  keys \"{Tab}\"\n" +
-      set("2003", "PROVEEDOR RECODIFICADO") + set("2007", "800111222") +
+      set("2003", "PROVEEDOR RECODIFICADO") + set("2007", "800111222") + set("2019", "5000") +
       "  check-layout\n" +
       png("zqgetcob_modificar.png") +
       "  press \"Aceptar\"\n"
@@ -143,6 +144,9 @@ TEST(CardChangesScenario, TheSupplierGridAddsChangesTheCodeOfACardWithDocumentsA
   for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"})
     EXPECT_EQ(column(folder, file, "CLAVE"), (std::vector<std::string>{"00088", "00012"})) << file;
   EXPECT_EQ(column(folder, "PRUEBA/F4Direc.dbf", "CLAVE", "APLICA", "P"), (std::vector<std::string>{"00012", "00088"}));
+  EXPECT_EQ(column(folder, "PRUEBA/F4Direc.dbf", "NIT", "CLAVE", "00088"), std::vector<std::string>{"800111222"});
+  // The card's terms stay in its balance record of the period.
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAPAG.01", "CREDITO", "CLAVE", "00088"), std::vector<std::string>{"5000"});
   EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "NOMBRE", "CLAVE", "00088"),
             std::vector<std::string>{"PROVEEDOR RECODIFICADO"});
   EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "NOMBRE", "CLAVE", "00013"),
