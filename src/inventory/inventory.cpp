@@ -1,5 +1,6 @@
 #include "inventory/inventory.h"
 
+#include "inventory/archive.h"
 #include "inventory/components.h"
 #include "inventory/cost_routines.h"
 #include "inventory/item_card.h"
@@ -81,6 +82,7 @@ void init_inventory() {
   register_transfer_entry_side_functions();
   register_transfer_line_functions();
   register_transfer_dialog_functions();
+  register_archive_functions();
 }
 
 }  // namespace inventory

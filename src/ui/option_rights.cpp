@@ -48,6 +48,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQINV31", {"V10", 1}, "Fichas de Inventario"},
       {"ZQINV32", {"V10", 2}, "Fichas de otras cuentas"},
       {"BROWSELINEAS", {"V10", 3}, "Líneas de Productos"},
+      {"ZQINV45", {"V10", 14}, "Archivar movimientos"},
       {"ZQCCL31", {"V13", 1}, "Control de Calidad"},
       {"ZQCOB31", {"V04", 1}, "Fichas de Deudores"},
       {"ZQDIR31", {"V04", 2}, "Fichas de Terceros"},

@@ -1,0 +1,289 @@
+#include "inventory/archive.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "accounting/posting.h"
+#include "accounting/posting_picker.h"
+#include "accounting/record_file.h"
+#include "common/company_table.h"
+#include "common/core_tables.h"
+#include "common/messages.h"
+#include "common/variables.h"
+#include "data/companies.h"
+#include "dbf/engine_error.h"
+#include "dbf/workareas.h"
+#include "inventory/archive_accounts.h"
+#include "inventory/archive_document.h"
+#include "inventory/archive_intent.h"
+#include "inventory/archive_voucher.h"
+#include "inventory/item_tables.h"
+#include "inventory/warehouse_columns.h"
+#include "kit/msgbox.h"
+#include "runner/dbuse.h"
+#include "ui/option_rights.h"
+#include "xbase/dates.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace inventory {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kPending = "PENDIENTE";
+constexpr const char* kTitle = "Atención.....";
+constexpr size_t kKeyLength = 10;
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+dbf::WorkArea& area(const char* alias) { return *W().area(W().find_alias(alias)); }
+
+std::string field_text(dbf::WorkArea& w, const char* field) {
+  const Value v = common::field_value(w, field);
+  return v.is_str() ? v.s() : std::string();
+}
+
+bool flag(const char* name) {
+  const Value v = xb::get_var(name);
+  return v.is_logical() && v.l();
+}
+
+// The company's inventory kind as its catalogue row holds it now.
+void reread_inventory_kind() {
+  const Value n = xb::get_var("G_NUMEMP");
+  if (!n.is_num()) return;
+  for (const auto& row : data::read_catalogue())
+    if (row.recno == static_cast<uint32_t>(n.n())) common::assign_or_publish("G_TIPINV", Value::str(row.tip_inv));
+}
+
+// The pending file under PENDIENTE in TIPO+NUMERO order: shared while the
+// user chooses, exclusively while archiving, so that no terminal saves a
+// document meanwhile.
+bool open_pending(bool shared) {
+  close_alias(kPending);
+  const int previous = W().selected();
+  W().select(0);
+  runner::DbUseArgs a;
+  a.file = pending_path();
+  a.alias = kPending;
+  a.bags = Value::array({Value::str(common::company_table("ZQPDINX1", "ZQPDINX1.CDX"))});
+  a.keys = Value::array({Value::str("TIPO+NUMERO")});
+  a.shared = shared;
+  const bool ok = runner::DBUSE(a);
+  if (ok) {
+    W().current()->set_order(1);
+    W().current()->go_top();
+  }
+  W().select(previous);
+  return ok;
+}
+
+// The documents (kind + number) of the pending file in file order.
+std::vector<std::string> pending_documents() {
+  dbf::WorkArea& p = area(kPending);
+  dbf::AreaSelect here(W(), p.number());
+  const int order = p.order();
+  p.set_order(0);
+  std::vector<std::string> keys;
+  std::vector<std::string> sorted;
+  for (p.go_top(); !p.eof(); p.skip(1)) {
+    const std::string key = field_text(p, "TIPO") + field_text(p, "NUMERO");
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), key);
+    if (at != sorted.end() && *at == key) continue;
+    sorted.insert(at, key);
+    keys.push_back(key);
+  }
+  p.set_order(order);
+  return keys;
+}
+
+// The keys the picker left in LA_LISTA.
+std::vector<std::string> chosen_documents() {
+  std::vector<std::string> keys;
+  const std::string list = xb::var_text("LA_LISTA");
+  const Value n = xb::get_var("N_OBJ");
+  const size_t count = n.is_num() ? static_cast<size_t>(n.n()) : 0;
+  for (size_t i = 0; i < count && (i + 1) * kKeyLength <= list.size(); ++i)
+    keys.push_back(list.substr(i * kKeyLength, kKeyLength));
+  return keys;
+}
+
+// Whether a line of the document is dated in the month of `period`.
+bool dated_in_period(const std::string& key, int month) {
+  dbf::WorkArea& p = area(kPending);
+  dbf::AreaSelect here(W(), p.number());
+  if (!p.seek(Value::str(key), false)) return false;
+  for (; !p.eof() && field_text(p, "TIPO") + field_text(p, "NUMERO") == key; p.skip(1)) {
+    const Value d = common::field_value(p, "FECHA_TRA");
+    int y = 0, m = 0, day = 0;
+    if (d.is_date() && d.d() != 0) xb::day_to_ymd(d.d(), y, m, day);
+    if (m == month) return true;
+  }
+  return false;
+}
+
+bool open_archive_tables() {
+  const std::string period = xb::var_text("G_PERIODO").empty() ? "01" : xb::var_text("G_PERIODO");
+  auto bag = [&](const char* name) {
+    return common::company_table((std::string(name)).c_str(), (std::string(name) + "." + period).c_str());
+  };
+  const bool ok = open_item_balances() && open_stock() &&
+                  open_table(movements_path(period), "TRAINV",
+                             {bag("ZQTRINX1"), bag("ZQTRINX7"), bag("ZQTRINX2"), bag("ZQTRINX3"), bag("ZQTRINX4")},
+                             {"TIPO+NUMERO", "TIPO+NUMERO+NO_PARTE", "NO_PARTE+SUBSTR(DTOS(FECHA_TRA),3,6)+FECHA+HORA",
+                              "SUBSTR(DTOS(FECHA_TRA),3,6)+TIPO", "PROV_CLI"}) &&
+                  open_item_master();
+  return ok;
+}
+
+void close_archive_tables() {
+  for (const char* alias : {kPending, "DAAINV", "DAABOD", "TRAINV", "DFAINV"}) close_alias(alias);
+}
+
+ArchiveRun archive_documents(const std::vector<std::string>& keys, const CounterAccounts& accounts) {
+  ArchiveRun run;
+  common::assign_or_publish("XCTA_EN", Value::str(accounts.entries));
+  common::assign_or_publish("XCTA_SA", Value::str(accounts.exits));
+  common::assign_or_publish("XCTA_AJ", Value::str(accounts.adjustments));
+  common::StatusText status("Archivando movimientos ...");
+  if (!open_archive_tables()) {
+    run.left = true;
+    return run;
+  }
+  common::assign_or_publish("XAPL", Value::str("INV"));
+  W().select(W().find_alias(kPending));
+  if (!settle_interrupted_archive()) {
+    run.left = true;
+    return run;
+  }
+  dbf::WorkArea& p = area(kPending);
+  for (const std::string& key : keys) {
+    W().select(p.number());
+    p.set_order(1);
+    if (!p.seek(Value::str(key), false)) continue;  // finished by the settling above
+    status.set("Archivando Asiento No. : " + field_text(p, "NUMERO"));
+    common::assign_or_publish("ESTA_TODO", Value::logical(true));
+    common::assign_or_publish("INCLUIR_REG", Value::logical(true));
+    document_sums().clear();
+    common::assign_or_publish("XFECHA_COM", common::field_value(p, "FECHA_TRA"));
+    const DocumentArchive d = archive_document();
+    if (d.left) run.left = true;
+    for (const auto& v : d.vouchers) run.vouchers.push_back(v);
+    if (d.failed) {
+      run.left = true;
+      break;
+    }
+  }
+  W().select(p.number());
+  // Packing renumbers the lines an interrupted document names.
+  if (!accounting::record_file_exists(archive_intent_path())) p.pack();
+  p.commit();
+  return run;
+}
+
+// Posts the vouchers the run wrote, unattended.
+void post_vouchers(const std::vector<std::string>& vouchers) {
+  std::string list;
+  for (const auto& v : vouchers) list += v;
+  common::ZQABRE();
+  common::assign_or_publish("MODO", Value::integer(2));
+  common::assign_or_publish("LA_LISTA", Value::str(list));
+  common::assign_or_publish("N_OBJ", Value::integer(static_cast<long long>(vouchers.size())));
+  common::assign_or_publish("G_APL", Value::str("INV"));
+  common::assign_or_publish("LYAMANAUTO", Value::logical(true));
+  accounting::ZQCON43();
+  common::assign_or_publish("LYAMANAUTO", Value::logical(false));
+}
+
+void run() {
+  common::assign_or_publish("LCONTABINV", Value::logical(true));
+  common::assign_or_publish("LYAMANAUTO", Value::logical(false));
+  reread_inventory_kind();
+  if (!W().find_alias("MAESTRO")) common::ZQABRE();
+  if (!W().find_alias(kPending) && !open_pending(true)) return;
+  const std::vector<std::string> documents = pending_documents();
+  if (documents.empty()) {
+    close_alias(kPending);
+    kit::msg_alert("No hay movimientos pendientes por archivar.", kTitle);
+    return;
+  }
+  std::vector<std::string> keys = documents;
+  if (!flag("LESPRODFIN")) {
+    common::assign_or_publish("G_APL", Value::str("INV"));
+    common::assign_or_publish("LPEND_APL", Value::str("INV"));
+    common::assign_or_publish("LA_LISTA", Value::str(""));
+    common::assign_or_publish("N_OBJ", Value::integer(0));
+    common::assign_or_publish("MODO", Value::integer(1));
+    W().select(W().find_alias(kPending));
+    accounting::MANAUTO();
+    const Value modo = xb::get_var("MODO");
+    const int m = modo.is_num() ? static_cast<int>(modo.n()) : 0;
+    if (m == 2) keys = chosen_documents();
+    if (m == 0 || keys.empty()) {
+      close_alias(kPending);
+      return;
+    }
+  }
+  const auto accounts = ask_counter_accounts(saved_counter_accounts());
+  if (!accounts) {
+    close_alias(kPending);
+    return;
+  }
+  if (!save_counter_accounts(*accounts)) {
+    close_alias(kPending);
+    return;
+  }
+  if (!open_pending(false)) return;
+  const std::string period = xb::var_text("G_PERIODO");
+  if (!period.empty() && period != "00") {
+    const int month = std::atoi(period.c_str());
+    std::vector<std::string> kept;
+    for (const auto& k : keys)
+      if (dated_in_period(k, month)) kept.push_back(k);
+    if (kept.size() != keys.size())
+      kit::msg_alert("ATENCION !!!!\r\nEligió Transacciones que no pertenecen al\r\nPeríodo actual.", kTitle);
+    keys.swap(kept);
+  }
+  const ArchiveRun result = archive_documents(keys, *accounts);
+  close_archive_tables();
+  common::ZQABRE();
+  if (result.left) kit::msg_alert("Existen movimientos sin archivar", kTitle);
+  if (!perpetual_company() && xb::function_exists("ZQINV62")) xb::call_function("ZQINV62");
+  if (!result.vouchers.empty()) post_vouchers(result.vouchers);
+  common::assign_or_publish("G_APL", Value::str("INV"));
+  common::assign_or_publish("LCONTABINV", Value::logical(false));
+  const std::string idle = xb::var_text("MEN1");
+  common::ZQMENSAJ(idle.empty() ? common::kIdleText : idle);
+}
+
+}  // namespace
+
+ArchiveRun archive_pending(std::vector<std::string> keys, const CounterAccounts& accounts) {
+  ArchiveRun run;
+  if (!open_pending(false)) {
+    run.left = true;
+    return run;
+  }
+  if (keys.empty()) keys = pending_documents();
+  run = archive_documents(keys, accounts);
+  close_archive_tables();
+  return run;
+}
+
+void ZQINV45() {
+  if (!ui::may_run("ZQINV45")) return;
+  dbf::engine_call("ZQINV45", [] { run(); });
+}
+
+void register_archive_functions() {
+  xb::register_functions({
+      {"ZQINV45", [](xb::Args&) { ZQINV45(); return Value(); }},
+  });
+  register_archive_document();
+  register_warehouse_columns();
+}
+
+}  // namespace inventory

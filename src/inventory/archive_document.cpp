@@ -1,0 +1,534 @@
+#include "inventory/archive_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "accounting/journal_line.h"
+#include "accounting/voucher_save.h"
+#include "common/company_table.h"
+#include "common/failure_report.h"
+#include "common/variables.h"
+#include "dbf/engine_error.h"
+#include "dbf/workareas.h"
+#include "inventory/archive_intent.h"
+#include "inventory/item_tables.h"
+#include "runner/dbuse.h"
+#include "runner/net.h"
+#include "runner/script_runner.h"
+#include "xbase/error.h"
+#include "xbase/functions.h"
+#include "xbase/mem_file.h"
+#include "xbase/memvars.h"
+#include "xbase/number_format.h"
+#include "xbase/std_strings.h"
+
+namespace inventory {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kPending = "PENDIENTE";
+constexpr const char* kBalances = "DAAINV";
+constexpr const char* kStock = "DAABOD";
+constexpr const char* kMovements = "TRAINV";
+constexpr const char* kMaster = "DFAINV";
+constexpr const char* kJournal = "PENCON";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+dbf::WorkArea& area(const char* alias) {
+  const int n = W().find_alias(alias);
+  if (!n) xb::throw_error(xb::EG_NOALIAS, std::string("Alias no definido: ") + alias, "GENPNCNTI");
+  return *W().area(n);
+}
+
+std::string text(dbf::WorkArea& w, const char* field) {
+  const Value v = common::field_value(w, field);
+  return v.is_str() ? v.s() : std::string();
+}
+double number(dbf::WorkArea& w, const char* field) {
+  const Value v = common::field_value(w, field);
+  return v.is_num() ? v.n() : 0;
+}
+bool logical(dbf::WorkArea& w, const char* field) {
+  const Value v = common::field_value(w, field);
+  return v.is_logical() && v.l();
+}
+
+bool moves_stock(const std::string& kind) { return (!kind.empty() && kind[0] == 'E') || kind == "SA" || kind == "AJ"; }
+// What the script "ZQinbod" adds to the line's warehouse column.
+double stock_delta(const std::string& kind, double quantity) {
+  if (!moves_stock(kind)) return 0;
+  return xb::round_decimal(kind == "SA" ? -quantity : quantity, kQuantityDecimals);
+}
+// The account sum the line's cost goes to, and with which sign.
+const char* voucher_kind(const std::string& kind) {
+  if (!kind.empty() && kind[0] == 'E') return "EN";
+  if (kind == "SA") return "SA";
+  if (kind == "AJ") return "AJ";
+  return nullptr;
+}
+
+bool same(double a, double b) { return std::llround(a * 1000.0) == std::llround(b * 1000.0); }
+bool same(const ItemBalance& a, const ItemBalance& b) {
+  return same(a.entra_act, b.entra_act) && same(a.salid_act, b.salid_act) && same(a.costo_act, b.costo_act) &&
+         same(a.ult_copac, b.ult_copac) && same(a.ult_costo, b.ult_costo) && same(a.venta_act, b.venta_act) &&
+         same(a.alba_act, b.alba_act) && same(a.pedact_cmp, b.pedact_cmp) && same(a.pedact_vta, b.pedact_vta);
+}
+
+struct Figure {
+  const char* field;
+  double ItemBalance::*member;
+  int decimals;
+};
+constexpr Figure kFigures[] = {
+    {"ENTRA_ACT", &ItemBalance::entra_act, kQuantityDecimals}, {"SALID_ACT", &ItemBalance::salid_act, kQuantityDecimals},
+    {"COSTO_ACT", &ItemBalance::costo_act, kValueDecimals},    {"ULT_COPAC", &ItemBalance::ult_copac, kUnitCostDecimals},
+    {"ULT_COSTO", &ItemBalance::ult_costo, kUnitCostDecimals}, {"VENTA_ACT", &ItemBalance::venta_act, kValueDecimals},
+    {"ALBA_ACT", &ItemBalance::alba_act, kQuantityDecimals},   {"PEDACT_CMP", &ItemBalance::pedact_cmp, kQuantityDecimals},
+    {"PEDACT_VTA", &ItemBalance::pedact_vta, kQuantityDecimals},
+};
+
+ItemBalance read_balance(dbf::WorkArea& b) {
+  ItemBalance x;
+  for (const Figure& f : kFigures)
+    if (b.field_index(f.field) >= 0) x.*f.member = number(b, f.field);
+  return x;
+}
+
+// The record's figures, written under the lock the caller holds; a field
+// that refuses its value (wider than it holds) is a failed write.
+void write_balance(dbf::WorkArea& b, const ItemBalance& x) {
+  dbf::AreaSelect here(W(), b.number());
+  for (const Figure& f : kFigures) {
+    if (b.field_index(f.field) < 0) continue;
+    if (!common::put_field(b, f.field, Value::num(xb::round_decimal(x.*f.member, f.decimals), -1, f.decimals)))
+      throw dbf::DbfError("No cabe el valor de " + std::string(f.field) + " en el saldo del artículo");
+  }
+  b.flush_record();
+}
+
+std::string padded(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// The pending line as the cost rule reads it.
+CostLine cost_line(dbf::WorkArea& p) {
+  CostLine l;
+  l.kind = text(p, "TIPO");
+  l.quantity = number(p, "CANTIDAD");
+  l.cost = number(p, "COSTO_TOT");
+  l.price = number(p, "PRECI_TOT");
+  l.bultos = number(p, "BULTOS");
+  l.transfer = logical(p, "TRNSF");
+  return l;
+}
+
+// The line's voucher number: none for a transfer without accounting.
+std::string voucher_number(dbf::WorkArea& p) {
+  return logical(p, "TRNSF") && !logical(p, "LCONTB") ? std::string(8, ' ') : text(p, "NUMERO");
+}
+
+// The memvars of the line being archived, as scripts and REEM_SA read them.
+void publish_line(dbf::WorkArea& p) {
+  common::assign_or_publish("XTIPO", Value::str(text(p, "TIPO")));
+  common::assign_or_publish("XNUMERO", Value::str(text(p, "NUMERO")));
+  common::assign_or_publish("XCOMPROBA", Value::str(voucher_number(p)));
+  common::assign_or_publish("XPROV_CLI", Value::str(text(p, "PROV_CLI")));
+}
+
+bool has_column(const std::string& warehouse) {
+  return area(kStock).field_index("BOD" + xb::rtrim_text(warehouse)) >= 0;
+}
+
+// Lines of the year-end import carry "CIERRE" in their stamp.
+bool year_end_line(dbf::WorkArea& p) {
+  return text(p, "FECHA").find("CIERRE") != std::string::npos && text(p, "HORA").find("CIERRE") != std::string::npos;
+}
+
+[[noreturn]] void damaged(const std::string& what) {
+  throw dbf::DbfError("El archivo interrumpido del documento no se puede terminar: " + what +
+                      ".\nNo se archiva nada; revise los movimientos pendientes.");
+}
+
+// The identity of a movement line, to find it in the movement file.
+std::string movement_key(dbf::WorkArea& w) {
+  return text(w, "TIPO") + text(w, "NUMERO") + text(w, "NO_PARTE") + text(w, "FECHA") + text(w, "HORA") +
+         text(w, "BODEGA") + std::to_string(std::llround(number(w, "CANTIDAD") * 1000.0));
+}
+
+// The movement records appended after the count the record kept, by key;
+// records a killed append left blank are taken out.
+std::multiset<std::string> appended_movements(const ArchiveIntent& a) {
+  dbf::WorkArea& t = area(kMovements);
+  dbf::AreaSelect here(W(), t.number());
+  std::multiset<std::string> keys;
+  const uint32_t count = t.record_count();
+  for (uint32_t r = a.movements_before + 1; r <= count; ++r) {
+    t.go_to(r);
+    if (t.deleted()) continue;
+    if (xb::alltrim_text(text(t, "TIPO") + text(t, "NO_PARTE")).empty()) {
+      runner::lock_record_waiting(t, r);
+      t.delete_record();
+      t.unlock_all();
+      continue;
+    }
+    keys.insert(movement_key(t));
+  }
+  return keys;
+}
+
+// Copies the pending line into the movement file, field by field by name.
+void append_movement(dbf::WorkArea& p) {
+  dbf::WorkArea& t = area(kMovements);
+  dbf::AreaSelect here(W(), t.number());
+  if (!t.append_blank()) throw dbf::DbfError("No se pudo agregar al archivo de movimientos " + t.alias());
+  for (size_t i = 0; i < p.fields().size(); ++i)
+    if (const int to = t.field_index(p.fields()[i].name); to >= 0) t.put_from(to, p, static_cast<int>(i));
+  t.flush_record();
+  t.unlock_all();
+}
+
+// The production adjustment's consumption rows of an exit line (the
+// production tables opened for it, closed again).
+void record_production_adjustment(dbf::WorkArea& p, const std::string& document) {
+  const bool in_dialog = xb::get_var("LESAJUSPRD").is_logical() && xb::get_var("LESAJUSPRD").l();
+  if (!in_dialog && !logical(p, "AJ_PRD")) return;
+  if (text(p, "TIPO") != "SA" || text(p, "NUMERO") != document) return;
+  if (!in_dialog && xb::function_exists("BUSCAROP2")) {
+    common::assign_or_publish("XORDEN_PROD", Value::str(text(p, "ORDEN_PROD")));
+    xb::call_function("BUSCAROP2");
+  }
+  const Value open_balance = xb::get_var("NSALDOOP");
+  const double balance = open_balance.is_num() ? open_balance.n() : 0;
+  const double quantity = number(p, "CANTIDAD");
+  // An order with nothing open left gives no share per unit.
+  const double per_unit = xb::round_decimal(DIV_ZERO(quantity, balance), 8);
+  const Value first = xb::get_var("NCANORIGOP");
+  const Value order = Value::str(text(p, "ORDEN_PROD"));
+  const Value date = common::field_value(p, "FECHA_TRA");
+  auto append_to = [&](const char* var, const char* file, const char* alias, auto fill) {
+    close_alias(alias);
+    if (!open_table(common::company_table(var, file), alias, {}, {})) throw dbf::DbfError(std::string("No se pudo abrir ") + file);
+    dbf::WorkArea& w = area(alias);
+    dbf::AreaSelect here(W(), w.number());
+    if (!w.append_blank()) throw dbf::DbfError(std::string("No se pudo agregar a ") + file);
+    fill(w);
+    w.commit();
+    w.unlock_all();
+    close_alias(alias);
+  };
+  append_to("ZQCOMINV", "ZQCOMINV.DBF", "ComInv", [&](dbf::WorkArea& w) {
+    common::put_field(w, "NO_PARTE", Value::str(text(p, "NO_PARTE")));
+    common::put_field(w, "CANTIDAD", Value::num(per_unit, -1, 8));
+    common::put_field(w, "CODART", Value::str(text(p, "ART_AJUST")));
+    common::put_field(w, "COMP", Value::logical(false));
+    common::put_field(w, "AJ_OP", order);
+    common::put_field(w, "COMPROBA", Value::str(document));
+    common::put_field(w, "FECH_COMP", date);
+    common::put_field(w, "CANT_TOT", Value::num(quantity, -1, 2));
+  });
+  append_to("ZQAJPROD", "ZQAJPROD.DBF", "AjProd", [&](dbf::WorkArea& w) {
+    common::put_field(w, "NO_PARTE", Value::str(text(p, "NO_PARTE")));
+    common::put_field(w, "CAN_PROPR", Value::num(per_unit, -1, 8));
+    common::put_field(w, "CAN_AJUST", Value::num(quantity, -1, 2));
+    common::put_field(w, "CAN_ORIGOP", first.is_num() ? first : Value::num(0));
+    common::put_field(w, "CODART", Value::str(text(p, "ART_AJUST")));
+    common::put_field(w, "AJ_OP", order);
+    common::put_field(w, "COMPROBA", Value::str(document));
+    common::put_field(w, "FECH_COMP", date);
+  });
+}
+
+// Opens the pending journal for the voucher, settling first what a cut
+// voucher save left there.
+void open_journal() {
+  close_alias(kJournal);
+  const int previous = W().selected();
+  W().select(0);
+  runner::DbUseArgs a;
+  a.file = accounting::pending_journal_path();
+  a.alias = kJournal;
+  a.bags = Value::array({Value::str(accounting::pending_index_path())});
+  a.keys = Value::array({Value::str(accounting::kPendingKey)});
+  a.structure = accounting::journal_structure();
+  const bool opened = runner::DBUSE(a);
+  W().select(previous);
+  if (!opened) throw dbf::DbfError("No se pudo abrir el pendiente de contabilidad");
+  if (!accounting::settle_save_on_open(area(kJournal)))
+    throw dbf::DbfError("El pendiente de contabilidad tiene una grabación sin terminar");
+}
+
+// Takes back the voucher lines a killed run appended after `before`.
+void take_back_voucher(const ArchiveIntent& a, uint32_t before) {
+  std::set<std::string> keys;
+  for (const auto& v : a.voucher) keys.insert(padded(v.kind, 2) + padded(v.voucher, 8));
+  dbf::WorkArea& j = area(kJournal);
+  dbf::AreaSelect here(W(), j.number());
+  if (!runner::LOCKF(true)) throw dbf::DbfError("No se pudo bloquear el pendiente de contabilidad");
+  const uint32_t count = j.record_count();
+  for (uint32_t r = before + 1; r <= count; ++r) {
+    j.go_to(r);
+    if (!j.deleted() && keys.count(text(j, "TIPO_COMP") + text(j, "COMPROBA"))) j.delete_record();
+  }
+  j.commit();
+  j.unlock_all();
+}
+
+// Stages 2 to 5 of the record (archive_intent.h); `a` carries the notes of
+// a run cut short when `settling`.
+void carry_out(const ArchiveIntent& a, bool settling) {
+  const std::string path = archive_intent_path();
+  ArchiveNotes notes(path);
+  dbf::WorkArea& p = area(kPending);
+  dbf::WorkArea& b = area(kBalances);
+  std::multiset<std::string> appended;
+  std::map<std::string, size_t> seen;  // lines of each key gone through
+  if (settling) appended = appended_movements(a);
+  for (size_t i = 0; i < a.lines.size(); ++i) {
+    W().select(p.number());
+    p.go_to(a.lines[i]);
+    const std::string key = movement_key(p);
+    const size_t earlier = seen[key]++;
+    if (a.moved.count(i)) continue;
+    if (settling && p.deleted()) damaged("una línea del documento ya no está en el pendiente");
+    publish_line(p);
+    const std::string item = text(p, "NO_PARTE");
+    const uint32_t recno = find_item(item);
+    if (!recno) damaged("el artículo " + xb::rtrim_text(item) + " ya no está en el maestro");
+    W().select(area(kMaster).number());
+    area(kMaster).go_to(recno);
+    common::assign_or_publish("XCODIGO", Value::str(text(area(kMaster), "CODIGO")));
+    common::assign_or_publish("XCOSTO_TOT", common::field_value(p, "COSTO_TOT"));
+    W().select(b.number());
+    b.go_to(recno);
+    runner::lock_record_waiting(b, recno);
+    W().select(p.number());
+
+    const CostLine line = cost_line(p);
+    const std::string warehouse = text(p, "BODEGA");
+    const double delta = stock_delta(line.kind, line.quantity);
+    if (moves_stock(line.kind) && !a.script_ran.count(i)) {
+      const double now = stock_cell(item, warehouse);
+      double before = now;
+      bool run = true;
+      if (settling && a.stock_before.count(i)) {
+        before = a.stock_before.at(i);
+        if (delta != 0 && same(now, before + delta))
+          run = false;
+        else if (!same(now, before))
+          damaged("la existencia por bodega de " + xb::rtrim_text(item) + " cambió");
+      } else {
+        notes.stock_before(i, now);
+      }
+      if (run) {
+        runner::EJECUTAR("ZQinbod");
+        W().select(p.number());
+        p.go_to(a.lines[i]);
+        if (!same(stock_cell(item, warehouse), before + delta))
+          throw dbf::DbfError("La existencia de " + xb::rtrim_text(item) + " en la bodega " + warehouse +
+                              " no se pudo actualizar");
+      }
+      notes.script_ran(i);
+    }
+
+    ArchiveIntent::BalanceNote note;
+    const ItemBalance now = read_balance(b);
+    if (settling && a.balance.count(i)) {
+      note = a.balance.at(i);
+      if (same(now, note.before))
+        write_balance(b, note.after);
+      else if (!same(now, note.after))
+        damaged("el saldo de " + xb::rtrim_text(item) + " cambió");
+    } else {
+      note.before = now;
+      note.after = now;
+      const CostResult r = apply_cost_line(CostWriter::Archive, note.after, line);
+      if (!r.within_limits)
+        throw dbf::DbfError("El saldo de " + xb::rtrim_text(item) + " pasaría la capacidad de sus campos");
+      note.line_cost = r.line_cost;
+      notes.balance(i, note);
+      write_balance(b, note.after);
+    }
+    b.unlock_all();
+
+    W().select(p.number());
+    p.go_to(a.lines[i]);
+    common::put_field(p, "COSTO_TOT", Value::num(note.line_cost, -1, kValueDecimals));
+    if (!(settling && appended.count(key) > earlier)) append_movement(p);
+    record_production_adjustment(p, a.number);
+    notes.moved(i);
+  }
+
+  if (!a.voucher.empty() && !a.journal_done) {
+    open_journal();
+    if (a.journal_before)
+      take_back_voucher(a, *a.journal_before);
+    else
+      notes.journal_before(area(kJournal).record_count());
+    append_voucher(a.voucher);
+    notes.journal_done();
+    close_alias(kJournal);
+  }
+  if (!a.voucher.empty()) {
+    const std::string memory = xb::alltrim_text(xb::var_text("XFNUMCOM"));
+    if (!memory.empty()) {
+      common::assign_or_publish("XCOMPROBA", Value::str(a.voucher.front().voucher));
+      xb::save_memvars(memory, "XCOMPROBA");
+    }
+  }
+
+  W().select(p.number());
+  for (uint32_t r : a.lines) {
+    p.go_to(r);
+    if (!p.deleted()) p.delete_record();
+  }
+  // The marks reach the file before the record that would archive the
+  // lines again goes.
+  p.commit();
+  remove_archive_intent(path);
+}
+
+// Runs `work`, telling a failure: nothing is reported as done that is not.
+bool told(const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const dbf::DbfError& e) {
+    common::report_failure("GENPNCNTI", std::string(e.what()));
+  } catch (const xb::XbError& e) {
+    xb::raise(*e.error());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool perpetual_company() { return xb::var_text("G_TIPINV") == "p"; }
+
+double stock_cell(const std::string& item, const std::string& warehouse) {
+  dbf::WorkArea& s = area(kStock);
+  const int field = s.field_index("BOD" + xb::rtrim_text(warehouse));
+  if (field < 0) return 0;
+  dbf::AreaSelect here(W(), s.number());
+  if (s.order() != 1) s.set_order(1);
+  if (!s.seek(Value::str(padded(item, 15)), false)) return 0;
+  const Value v = common::field_value(s, field);
+  return v.is_num() ? v.n() : 0;
+}
+
+DocumentArchive archive_document() {
+  DocumentArchive result;
+  if (!settle_interrupted_archive()) {
+    result.failed = true;
+    return result;
+  }
+  dbf::WorkArea& p = area(kPending);
+  dbf::AreaSelect here(W(), p.number());
+  if (p.eof()) return result;
+  ArchiveIntent a;
+  a.period = xb::var_text("G_PERIODO");
+  a.balances = balances_path();
+  a.stock = stock_path();
+  a.movements = movements_path(a.period.empty() ? "01" : a.period);
+  a.journal = accounting::pending_journal_path();
+  a.movements_before = area(kMovements).record_count();
+  a.kind = text(p, "TIPO");
+  a.number = text(p, "NUMERO");
+  const bool perpetual = perpetual_company();
+  bool year_end = false;
+  VoucherHeader h;
+  for (; !p.eof() && text(p, "TIPO") == a.kind && text(p, "NUMERO") == a.number; p.skip(1)) {
+    publish_line(p);
+    const std::string item = text(p, "NO_PARTE");
+    const uint32_t recno = find_item(item);
+    const CostLine line = cost_line(p);
+    if (!recno || (moves_stock(line.kind) && line.quantity != 0 && !has_column(text(p, "BODEGA")))) {
+      common::assign_or_publish("ESTA_TODO", Value::logical(false));
+      ++result.left;
+      continue;
+    }
+    a.lines.push_back(p.recno());
+    year_end = year_end || year_end_line(p);
+    h.voucher = voucher_number(p);
+    h.number = a.number;
+    h.third = text(p, "PROV_CLI");
+    const char* sum = voucher_kind(line.kind);
+    if (perpetual && sum && !xb::alltrim_text(h.voucher).empty()) {
+      dbf::WorkArea& m = area(kMaster);
+      m.go_to(recno);
+      const double amount = std::string(sum) == "SA" ? -line.cost : line.cost;
+      if (!document_sums().add(text(m, "CODIGO"), sum, amount)) {
+        common::report_failure("GENPNCNTI", "El total contable del documento " + a.kind + a.number +
+                                                " pasa la capacidad de un importe.");
+        result.failed = true;
+        return result;
+      }
+    }
+  }
+  if (a.lines.empty()) return result;
+  if (!year_end && !xb::alltrim_text(h.voucher).empty()) {
+    const Value date = xb::get_var("XFECHA_COM");
+    h.date = date.is_date() ? date.d() : 0;
+    h.detail = voucher_detail();
+    h.counter_en = xb::var_text("XCTA_EN");
+    h.counter_sa = xb::var_text("XCTA_SA");
+    h.counter_aj = xb::var_text("XCTA_AJ");
+    a.voucher = voucher_lines(document_sums(), h);
+  }
+  const uint32_t after = p.recno();
+  if (!write_archive_intent(archive_intent_path(), a)) {
+    common::report_failure("GENPNCNTI", "No se pudo escribir el registro de archivo " + archive_intent_path() + ".");
+    result.failed = true;
+    return result;
+  }
+  if (!told([&] { carry_out(a, false); })) {
+    result.failed = true;
+    return result;
+  }
+  p.go_to(after);
+  result.archived = a.lines.size();
+  for (const VoucherLine& v : a.voucher) {
+    const std::string key = padded(v.kind, 2) + padded(v.voucher, 8);
+    if (std::find(result.vouchers.begin(), result.vouchers.end(), key) == result.vouchers.end())
+      result.vouchers.push_back(key);
+  }
+  return result;
+}
+
+bool settle_interrupted_archive() {
+  const std::string path = archive_intent_path();
+  bool broken = false;
+  const auto a = read_archive_intent(path, broken);
+  if (broken) {
+    common::report_failure("GENPNCNTI", "El registro de archivo interrumpido (" + path +
+                                            ") está dañado.\nNo se archiva nada; revise los movimientos pendientes.",
+                           xb::EG_READ);
+    return false;
+  }
+  if (!a) return true;
+  if (a->period != xb::var_text("G_PERIODO")) {
+    common::report_failure("GENPNCNTI", "Un archivo de movimientos del período " + a->period +
+                                            " quedó interrumpido.\nEntre a ese período y archive de nuevo para "
+                                            "terminarlo.",
+                           xb::EG_READ);
+    return false;
+  }
+  const uint32_t at = area(kPending).recno();
+  const bool done = told([&] { carry_out(*a, true); });
+  area(kPending).go_to(at);
+  return done;
+}
+
+void register_archive_document() {
+  xb::register_functions({
+      {"GENPNCNTI", [](xb::Args&) { return Value::logical(!archive_document().failed); }},
+  });
+  register_voucher_routines();
+}
+
+}  // namespace inventory

@@ -1,0 +1,50 @@
+// Archiving one pending inventory document (GENPNCNTI): its lines leave
+// the pending file, change the item balances by the weighted average cost
+// rule (apply_cost_line) and the stock per warehouse (the script "ZQinbod"),
+// enter the period's movement file and, with a voucher number, sum their
+// costs into the document's accounting voucher in the pending journal.
+//
+// Open when called: PENDIENTE (the pending file, exclusively, in TIPO+NUMERO
+// order, on the document's first line), DAAINV, DAABOD, TRAINV and DFAINV
+// (ZQDFINX1), as the archive option opens them. The memvars XFECHA_COM,
+// XCTA_EN, XCTA_SA, XCTA_AJ give the voucher's date and counter-accounts;
+// the sums of IRCONT (archive_voucher.h) are emptied by the caller.
+//
+// A line stays pending, and the document's others archive, when its item
+// is missing from the master or when it moves stock in a warehouse the
+// stock table has no column for (the warehouse maintenance "ZQdabod" makes
+// it): archived there, the stock per warehouse would no longer add up to
+// the item's balance. The document is written all or nothing against a
+// kill through its intent record (archive_intent.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace inventory {
+
+// What archiving one document did.
+struct DocumentArchive {
+  bool failed = false;      // a write failed (told); the intent record stays
+  size_t archived = 0;      // lines archived
+  size_t left = 0;          // lines left pending
+  std::vector<std::string> vouchers;  // keys (TIPO_COMP+COMPROBA) of the voucher written
+};
+
+// GENPNCNTI; the pending file is left on the record after the document.
+DocumentArchive archive_document();
+
+// Finishes the document a killed run left half archived (its record beside
+// the pending file), with the tables open as for archive_document. True
+// when there was none or it is finished; false after telling why not.
+[[nodiscard]] bool settle_interrupted_archive();
+
+// The company's inventory kind is "p": archives post their vouchers.
+bool perpetual_company();
+
+// The stock a warehouse column holds for an item (0 without a row).
+double stock_cell(const std::string& item, const std::string& warehouse);
+
+void register_archive_document();
+
+}  // namespace inventory

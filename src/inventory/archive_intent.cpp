@@ -1,0 +1,208 @@
+#include "inventory/archive_intent.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "accounting/record_file.h"
+#include "dbf/index_bag.h"
+#include "dbf/os_file.h"
+#include "dbf/workareas.h"
+#include "inventory/item_tables.h"
+#include "xbase/paths.h"
+
+namespace inventory {
+
+namespace {
+
+using accounting::put_hex;
+using accounting::put_number;
+
+// Figures travel in thousandths: every field holds 3 decimals at most.
+int64_t milli(double v) { return std::llround(v * 1000.0); }
+double from_milli(int64_t n) { return static_cast<double>(n) / 1000.0; }
+
+constexpr size_t kFigures = 9;
+
+void put_balance(std::string& out, const ItemBalance& b) {
+  for (double v : {b.entra_act, b.salid_act, b.costo_act, b.ult_copac, b.ult_costo, b.venta_act, b.alba_act,
+                   b.pedact_cmp, b.pedact_vta})
+    put_number(out, milli(v), ' ');
+}
+
+ItemBalance balance_of(const std::vector<int64_t>& n, size_t at) {
+  ItemBalance b;
+  double* f[kFigures] = {&b.entra_act, &b.salid_act, &b.costo_act, &b.ult_copac, &b.ult_costo,
+                         &b.venta_act, &b.alba_act,  &b.pedact_cmp, &b.pedact_vta};
+  for (size_t i = 0; i < kFigures; ++i) *f[i] = from_milli(n[at + i]);
+  return b;
+}
+
+void put_text(std::string& out, const std::string& s) {
+  put_hex(out, s);
+  out += ' ';
+}
+
+// The notes after the record, one a line ended by ";"; a line cut short
+// counts for nothing.
+void read_notes(std::istream& in, ArchiveIntent& r) {
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string tag;
+    words >> tag;
+    std::vector<int64_t> n;
+    for (int64_t x; words >> x;) n.push_back(x);
+    words.clear();
+    std::string close, more;
+    if (!(words >> close) || close != ";" || (words >> more)) continue;
+    const size_t at = n.empty() ? 0 : static_cast<size_t>(n[0]);
+    if (tag == "S0" && n.size() == 2)
+      r.stock_before[at] = from_milli(n[1]);
+    else if (tag == "S" && n.size() == 1)
+      r.script_ran.insert(at);
+    else if (tag == "B" && n.size() == 2 + 2 * kFigures)
+      r.balance[at] = {balance_of(n, 1), balance_of(n, 1 + kFigures), from_milli(n[1 + 2 * kFigures])};
+    else if (tag == "M" && n.size() == 1)
+      r.moved.insert(at);
+    else if (tag == "J0" && n.size() == 1)
+      r.journal_before = static_cast<uint32_t>(n[0]);
+    else if (tag == "J" && n.empty())
+      r.journal_done = true;
+  }
+}
+
+}  // namespace
+
+std::string archive_intent_path() {
+  std::filesystem::path p(xb::resolve_path(dbf::resolve_file(pending_path(), ".dbf")));
+  p.replace_extension(".ARC");
+  return p.string();
+}
+
+bool write_archive_intent(const std::string& path, const ArchiveIntent& a) {
+  std::string text = "ZQARC1\nP ";
+  for (const std::string* s : {&a.period, &a.balances, &a.stock, &a.movements, &a.journal}) put_text(text, *s);
+  put_number(text, a.movements_before, '\n');
+  text += "D ";
+  put_text(text, a.kind);
+  put_hex(text, a.number);
+  text += "\nN ";
+  put_number(text, static_cast<int64_t>(a.lines.size()), ' ');
+  put_number(text, static_cast<int64_t>(a.voucher.size()), '\n');
+  for (uint32_t r : a.lines) {
+    text += "L ";
+    put_number(text, r, '\n');
+  }
+  for (const VoucherLine& v : a.voucher) {
+    text += "V ";
+    for (const std::string* s : {&v.code, &v.kind, &v.voucher, &v.number, &v.third, &v.detail}) put_text(text, *s);
+    put_number(text, v.date, ' ');
+    put_number(text, v.amount, '\n');
+  }
+  text += "END\n";
+  return accounting::write_record_file(path, text);
+}
+
+std::optional<ArchiveIntent> read_archive_intent(const std::string& path, bool& damaged) {
+  damaged = false;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  damaged = true;
+  std::ifstream in(path, std::ios::binary);
+  accounting::RecordReader words(in);
+  ArchiveIntent a;
+  words.expect("ZQARC1");
+  words.expect("P");
+  for (std::string* s : {&a.period, &a.balances, &a.stock, &a.movements, &a.journal}) *s = words.text();
+  a.movements_before = static_cast<uint32_t>(words.number());
+  words.expect("D");
+  a.kind = words.text();
+  a.number = words.text();
+  words.expect("N");
+  const int64_t nl = words.number(), nv = words.number();
+  if (!words.ok() || nl < 0 || nv < 0 || nl > 10'000'000 || nv > 10'000'000) return std::nullopt;
+  for (int64_t i = 0; i < nl && words.ok(); ++i) {
+    words.expect("L");
+    a.lines.push_back(static_cast<uint32_t>(words.number()));
+  }
+  for (int64_t i = 0; i < nv && words.ok(); ++i) {
+    words.expect("V");
+    VoucherLine v;
+    for (std::string* s : {&v.code, &v.kind, &v.voucher, &v.number, &v.third, &v.detail}) *s = words.text();
+    v.date = static_cast<int32_t>(words.number());
+    v.amount = words.number();
+    a.voucher.push_back(v);
+  }
+  words.expect("END");
+  if (!words.ok()) return std::nullopt;
+  read_notes(in, a);
+  damaged = false;
+  return a;
+}
+
+void remove_archive_intent(const std::string& path) { accounting::remove_record_file(path); }
+
+ArchiveNotes::~ArchiveNotes() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ArchiveNotes::stock_before(size_t line, double value) {
+  std::string t = "S0 ";
+  put_number(t, static_cast<int64_t>(line), ' ');
+  put_number(t, milli(value), ' ');
+  append(t + ";\n");
+}
+
+void ArchiveNotes::script_ran(size_t line) {
+  std::string t = "S ";
+  put_number(t, static_cast<int64_t>(line), ' ');
+  append(t + ";\n");
+}
+
+void ArchiveNotes::balance(size_t line, const ArchiveIntent::BalanceNote& b) {
+  std::string t = "B ";
+  put_number(t, static_cast<int64_t>(line), ' ');
+  put_balance(t, b.before);
+  put_balance(t, b.after);
+  put_number(t, milli(b.line_cost), ' ');
+  append(t + ";\n");
+}
+
+void ArchiveNotes::moved(size_t line) {
+  std::string t = "M ";
+  put_number(t, static_cast<int64_t>(line), ' ');
+  append(t + ";\n");
+}
+
+void ArchiveNotes::journal_before(uint32_t count) {
+  std::string t = "J0 ";
+  put_number(t, count, ' ');
+  append(t + ";\n");
+}
+
+void ArchiveNotes::journal_done() { append("J ;\n"); }
+
+void ArchiveNotes::append(const std::string& text) {
+  std::string out = text;
+  if (fd_ < 0) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw dbf::DbfError("No se pudo abrir " + path_ + " para anotar el archivo", errno);
+    // A note cut short earlier stays a line of its own.
+    char last = '\n';
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    if (size > 0 && ::pread(fd_, &last, 1, size - 1) != 1) last = ' ';
+    if (last != '\n') out.insert(out.begin(), '\n');
+  }
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  // No sync: a note speaks for writes the system holds as it does the note,
+  // which a killed program cannot lose.
+  dbf::write_fully(fd_, path_, static_cast<uint64_t>(end), out.data(), out.size());
+}
+
+}  // namespace inventory

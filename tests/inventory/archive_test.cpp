@@ -1,0 +1,467 @@
+// The inventory archive over the sample company's tables: seeded random
+// sequences of entries, exits and adjustments archived and checked against
+// invariants that do not come from the archive itself (the stock per
+// warehouse against the movements and the balances, a replay of the cost
+// rule written here, the voucher to the cent); the same after a kill at
+// each write; the lines that stay pending; the warehouse columns.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "accounting/cents.h"
+#include "dbf/workareas.h"
+#include "engine_faults.h"
+#include "inventory/archive.h"
+#include "inventory/archive_intent.h"
+#include "inventory/item_folder.h"
+#include "inventory/warehouse_columns.h"
+#include "told_failures.h"
+#include "xbase/dates.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using xb::Value;
+namespace fs = std::filesystem;
+
+// A pending line as the test writes it.
+struct Line {
+  std::string kind, number, item, warehouse;
+  double quantity = 0, cost = 0, price = 0;
+  bool transfer = false, accounted = true;
+};
+
+int64_t milli(double v) { return std::llround(v * 1000.0); }
+int64_t cents(double v) { return std::llround(v * 100.0); }
+
+// Half away from zero, as the fields round.
+int64_t divide_rounded(int64_t num, int64_t den) {
+  if (den == 0) return 0;
+  const bool negative = (num < 0) != (den < 0);
+  const int64_t n = std::llabs(num), d = std::llabs(den);
+  const int64_t q = (2 * n + d) / (2 * d);
+  return negative ? -q : q;
+}
+
+// An item's balance as the archive's rules move it, in thousandths of a
+// unit and cents.
+struct Model {
+  int64_t in = 0, out = 0, value = 0, average = 0, last = 0;
+  int64_t stock() const { return in - out; }
+  void set_average() { average = stock() == 0 ? 0 : divide_rounded(value * 1000, stock()); }
+  void apply(const Line& l) {
+    const int64_t q = milli(l.quantity);
+    if (l.kind[0] == 'E') {
+      in += q;
+      last = q == 0 ? 0 : divide_rounded(cents(l.cost) * 1000, q);
+      if (q != 0) value += cents(l.cost);
+      set_average();
+    } else if (l.kind == "SA") {
+      const int64_t before = stock();
+      out += q;
+      if (q > before) {
+        value = -before / 10;
+        average = -100;
+      } else {
+        value -= divide_rounded(q * average, 1000);
+        set_average();
+      }
+    } else if (l.kind == "AJ") {
+      if (q < 0) out -= q;
+      else if (q > 0) in += q;
+      else value += cents(l.cost);
+      set_average();
+    }
+  }
+};
+
+double number(dbf::WorkArea& w, const char* f) {
+  const Value v = w.get(w.field_index(f));
+  return v.is_num() ? v.n() : 0;
+}
+std::string text(dbf::WorkArea& w, const char* f) {
+  const int i = w.field_index(f);
+  return i < 0 ? std::string() : xb::rtrim_text(w.get(i).s());
+}
+
+class ArchiveTest : public inventorytest::ItemTest {
+ protected:
+  void SetUp() override {
+    ItemTest::SetUp();
+    xb::declare_public("G_TIPINV", Value::str("P"), true);
+    xb::declare_public("G_FECHA", Value::str("31-01-2026"), true);
+    xb::declare_public("XFNUMCOM", Value::str(""), true);
+    open_items();
+    dbf::workareas().close_all();
+  }
+
+  // The sample company as the program folder ships it, for the next case.
+  void fresh_company() {
+    dbf::workareas().close_all();
+    fs::remove_all(folder.file("PRUEBA"));
+    fs::copy(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA", folder.file("PRUEBA"), fs::copy_options::recursive);
+    xb::declare_public("G_TIPINV", Value::str("P"), true);
+    open_items();
+    dbf::workareas().close_all();
+  }
+
+  // Every live record of a table of the company.
+  void each(const std::string& file, const std::function<void(dbf::WorkArea&)>& fn) {
+    if (!fs::exists(folder.file("PRUEBA/" + file))) return;
+    dbf::WorkAreas& W = dbf::workareas();
+    const int previous = W.selected();
+    W.select(0);
+    dbf::WorkArea& w = W.open(folder.file("PRUEBA/" + file), "LEERARC", {true});
+    for (uint32_t r = 1; r <= w.record_count(); ++r) {
+      w.go_to(r);
+      if (!w.deleted()) fn(w);
+    }
+    W.close(w.number());
+    W.select(previous);
+  }
+
+  void add_pending(const std::vector<Line>& lines) {
+    dbf::WorkAreas& W = dbf::workareas();
+    W.select(0);
+    dbf::WorkArea& w = W.open(folder.file("PRUEBA/ZQPDTINV.DBF"), "PONERARC", {true});
+    for (const Line& l : lines) {
+      ASSERT_TRUE(w.append_blank());
+      auto put = [&](const char* f, Value v) { w.put(w.field_index(f), v); };
+      put("TIPO", Value::str(l.kind));
+      put("NUMERO", Value::str(l.number));
+      put("NO_PARTE", Value::str(l.item));
+      put("BODEGA", Value::str(l.warehouse));
+      put("CANTIDAD", Value::num(l.quantity, -1, 2));
+      put("COSTO_TOT", Value::num(l.cost, -1, 2));
+      put("PRECI_TOT", Value::num(l.price, -1, 2));
+      put("FECHA_TRA", Value::date(xb::ymd_to_day(2026, 1, 15)));
+      put("PROV_CLI", Value::str("00000"));
+      put("FECHA", Value::str("20260115"));
+      put("HORA", Value::str("10:00:00"));
+      put("TRNSF", Value::logical(l.transfer));
+      put("LCONTB", Value::logical(l.accounted));
+      w.flush_record();
+    }
+    w.commit();
+    W.close(w.number());
+  }
+
+  inventory::ArchiveRun archive() {
+    return inventory::archive_pending({}, {"2.2.05.05", "6.1.35.05", "6.1.35.10"});
+  }
+
+  // Seeded documents of entries, exits and adjustments over the sample's
+  // items and warehouses.
+  static std::vector<Line> random_documents(unsigned seed, int documents) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* items[] = {"A001", "A002", "K001"};
+    const char* kinds[] = {"EN", "EN", "SA", "SA", "AJ"};
+    std::vector<Line> lines;
+    for (int d = 1; d <= documents; ++d) {
+      const std::string kind = kinds[pick(5)];
+      char number[16];
+      std::snprintf(number, sizeof number, "%08d", d);
+      for (int n = 1 + pick(3); n > 0; --n) {
+        Line l{kind, number, items[pick(3)], pick(2) ? "01" : "02"};
+        l.quantity = (1 + pick(2000)) / 100.0;
+        if (kind == "EN") l.cost = (1 + pick(500000)) / 100.0;
+        if (kind == "SA") {
+          l.cost = (pick(300000)) / 100.0;
+          l.price = (pick(400000)) / 100.0;
+        }
+        if (kind == "AJ") {
+          l.quantity = (pick(1001) - 500) / 100.0;
+          if (pick(4) == 0) l.quantity = 0;
+          l.cost = l.quantity == 0 ? (pick(20001) - 10000) / 100.0 : 0;
+        }
+        lines.push_back(l);
+      }
+    }
+    return lines;
+  }
+
+  // The independent checks over what the archive left, for `lines` all
+  // archived (starting from the sample's empty balances and stock).
+  void expect_archived_whole(const std::vector<Line>& lines) {
+    std::map<std::string, Model> model;
+    std::map<std::string, int64_t> stock;  // item + warehouse
+    for (const Line& l : lines) {
+      model[l.item].apply(l);
+      const int64_t q = milli(l.quantity);
+      stock[l.item + "/" + l.warehouse] += l.kind == "SA" ? -q : q;
+    }
+    // The movement file holds each line once.
+    size_t moved = 0;
+    std::map<std::string, int64_t> moved_stock;
+    each("ZQTRAINV.01", [&](dbf::WorkArea& w) {
+      ++moved;
+      const int64_t q = milli(number(w, "CANTIDAD"));
+      moved_stock[text(w, "NO_PARTE") + "/" + text(w, "BODEGA")] += text(w, "TIPO") == "SA" ? -q : q;
+    });
+    EXPECT_EQ(moved, lines.size());
+    EXPECT_EQ(moved_stock, stock);
+    size_t pending = 0;
+    each("ZQPDTINV.DBF", [&](dbf::WorkArea&) { ++pending; });
+    EXPECT_EQ(pending, 0u);
+    // The stock per warehouse equals the movements and adds up to the
+    // balance's stock.
+    std::map<std::string, int64_t> cells;
+    each("ZQDAABOD.01", [&](dbf::WorkArea& w) {
+      for (const char* bod : {"01", "02"}) {
+        const int64_t v = milli(number(w, (std::string("BOD") + bod).c_str()));
+        if (v != 0) cells[text(w, "NO_PARTE") + "/" + bod] = v;
+      }
+    });
+    std::map<std::string, int64_t> nonzero;
+    for (const auto& [k, v] : stock)
+      if (v != 0) nonzero[k] = v;
+    EXPECT_EQ(cells, nonzero);
+    const char* items[] = {"A001", "A002", "K001"};
+    uint32_t r = 0;
+    each("ZQDAAINV.01", [&](dbf::WorkArea& w) {
+      const std::string item = items[r++];
+      const Model& m = model[item];
+      SCOPED_TRACE(item);
+      EXPECT_EQ(milli(number(w, "ENTRA_ACT")), m.in);
+      EXPECT_EQ(milli(number(w, "SALID_ACT")), m.out);
+      EXPECT_EQ(cents(number(w, "COSTO_ACT")), m.value);
+      EXPECT_EQ(cents(number(w, "ULT_COPAC")), m.average);
+      EXPECT_EQ(cents(number(w, "ULT_COSTO")), m.last);
+      EXPECT_EQ(milli(number(w, "ENTRA_ACT")) - milli(number(w, "SALID_ACT")),
+                nonzero[item + "/01"] + nonzero[item + "/02"]);
+    });
+  }
+
+  // Each voucher in the pending journal sums to 0 to the cent, and its
+  // item-account lines carry the lines' costs by kind.
+  void expect_vouchers_balance(const std::vector<Line>& lines, size_t expected_vouchers) {
+    std::map<std::string, accounting::Cents> sums, items;
+    each("ZQPDTCON.DBF", [&](dbf::WorkArea& w) {
+      const std::string key = text(w, "TIPO_COMP") + text(w, "COMPROBA");
+      const accounting::Cents c = cents(number(w, "MONTO"));
+      sums[key] += c;
+      if (text(w, "CODIGO") == "1.4.35.05") items[key] += c;
+      EXPECT_EQ(text(w, "DETALLE"), "INTEGRACION INVENTARIO AL31-01-2026");
+      EXPECT_EQ(text(w, "DPTO"), "CON");
+    });
+    EXPECT_EQ(sums.size(), expected_vouchers);
+    for (const auto& [key, sum] : sums) EXPECT_EQ(sum, 0) << key;
+    std::map<std::string, accounting::Cents> costs;
+    for (const Line& l : lines) {
+      if (l.transfer && !l.accounted) continue;
+      const accounting::Cents c = l.kind == "SA" ? -cents(l.cost) : cents(l.cost);
+      if (c != 0) costs[l.kind + l.number] += c;
+    }
+    for (auto it = costs.begin(); it != costs.end();)
+      it = it->second == 0 ? costs.erase(it) : std::next(it);
+    EXPECT_EQ(items, costs);
+  }
+};
+
+TEST_F(ArchiveTest, SeededSequencesKeepStockBalancesAndVoucherInStep) {
+  for (unsigned seed : {11u, 2026u, 77u}) {
+    SCOPED_TRACE(seed);
+    fresh_company();
+    xb::declare_public("G_TIPINV", Value::str("p"), true);
+    const auto lines = random_documents(seed, 40);
+    add_pending(lines);
+    ToldFailures told;
+    const auto run = archive();
+    EXPECT_FALSE(run.left) << told.all();
+    EXPECT_TRUE(told.texts.empty()) << told.all();
+    expect_archived_whole(lines);
+    size_t vouchers = 0;
+    std::map<std::string, accounting::Cents> per_document;
+    for (const Line& l : lines) per_document[l.kind + l.number] += l.kind == "SA" ? -cents(l.cost) : cents(l.cost);
+    for (const auto& [k, c] : per_document) vouchers += c != 0;
+    expect_vouchers_balance(lines, vouchers);
+    EXPECT_EQ(run.vouchers.size(), vouchers);
+  }
+}
+
+// The four cases of the cost rule, each from a balance of 5 units worth
+// 400 (average 80) or as given, through the tables.
+TEST_F(ArchiveTest, TheCostRuleOnTheBalanceRecord) {
+  struct Case {
+    const char* what;
+    Line line;
+    double in, out, value;                   // the balance before
+    double e_in, e_out, e_value, e_avg, e_last, e_line_cost;
+  } cases[] = {
+      {"entry of 10 at 100 onto 5 worth 400", {"EN", "00000001", "A001", "01", 10, 1000}, 5, 0, 400, 15, 0, 1400, 93.33, 100, 1000},
+      {"exit of 20 with 15 on hand", {"SA", "00000002", "A001", "01", 20, 1500}, 15, 0, 1400, 15, 20, -15, -1, 0, -1},
+      {"adjustment of -2", {"AJ", "00000003", "A001", "01", -2, 0}, 5, 0, 400, 5, 2, 400, 133.33, 0, 0},
+      {"adjustment of 0 worth -300", {"AJ", "00000004", "A001", "01", 0, -300}, 5, 0, 400, 5, 0, 100, 20, 0, -300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_company();
+    put_number("PRUEBA/ZQDAAINV.01", 1, "ENTRA_ACT", c.in);
+    put_number("PRUEBA/ZQDAAINV.01", 1, "SALID_ACT", c.out);
+    put_number("PRUEBA/ZQDAAINV.01", 1, "COSTO_ACT", c.value);
+    put_number("PRUEBA/ZQDAAINV.01", 1, "ULT_COPAC", c.value / (c.in - c.out));
+    add_pending({c.line});
+    EXPECT_FALSE(archive().left);
+    each("ZQDAAINV.01", [&](dbf::WorkArea& w) {
+      if (w.recno() != 1) return;
+      EXPECT_DOUBLE_EQ(number(w, "ENTRA_ACT"), c.e_in);
+      EXPECT_DOUBLE_EQ(number(w, "SALID_ACT"), c.e_out);
+      EXPECT_DOUBLE_EQ(number(w, "COSTO_ACT"), c.e_value);
+      EXPECT_DOUBLE_EQ(number(w, "ULT_COPAC"), c.e_avg);
+      EXPECT_DOUBLE_EQ(number(w, "ULT_COSTO"), c.e_last);
+      if (c.line.kind == "SA") {
+        EXPECT_DOUBLE_EQ(number(w, "VENTA_ACT"), -1);
+      }
+    });
+    each("ZQTRAINV.01", [&](dbf::WorkArea& w) { EXPECT_DOUBLE_EQ(number(w, "COSTO_TOT"), c.e_line_cost); });
+  }
+}
+
+// Lines that cannot archive stay pending while the rest of their document
+// and the other documents archive; which documents get a voucher.
+TEST_F(ArchiveTest, WhatStaysPendingAndWhichDocumentsGetAVoucher) {
+  xb::declare_public("G_TIPINV", Value::str("p"), true);
+  const std::vector<Line> lines = {
+      {"EN", "00000001", "A001", "01", 10, 1000},
+      {"EN", "00000001", "Z999", "01", 4, 40},  // not in the master
+      {"EN", "00000001", "A002", "03", 2, 20},  // a warehouse without a column
+      {"EN", "00000001", "A002", "02", 3, 300},
+      {"SA", "00000002", "A001", "01", 4, 400, 0, true, false},  // a transfer without accounting
+      {"EN", "00000002", "A001", "02", 4, 400, 0, true, false},
+  };
+  add_pending(lines);
+  ToldFailures told;
+  const auto run = archive();
+  EXPECT_TRUE(run.left);
+  EXPECT_EQ(run.vouchers, std::vector<std::string>{"EN00000001"});
+  std::vector<std::string> pending;
+  each("ZQPDTINV.DBF", [&](dbf::WorkArea& w) { pending.push_back(text(w, "NO_PARTE") + "/" + text(w, "BODEGA")); });
+  EXPECT_EQ(pending, (std::vector<std::string>{"Z999/01", "A002/03"}));
+  std::vector<std::string> journal;
+  each("ZQPDTCON.DBF", [&](dbf::WorkArea& w) {
+    journal.push_back(text(w, "CODIGO") + " " + text(w, "TIPO_COMP") + text(w, "COMPROBA") + " " +
+                      accounting::cents_text(cents(number(w, "MONTO"))));
+  });
+  EXPECT_EQ(journal, (std::vector<std::string>{"1.4.35.05 EN00000001 1,300.00", "2.2.05.05 EN00000001 -1,300.00"}));
+
+  // Outside kind "p" the same documents write no voucher.
+  fresh_company();
+  add_pending(lines);
+  EXPECT_TRUE(archive().vouchers.empty());
+  size_t journal_lines = 0;
+  each("ZQPDTCON.DBF", [&](dbf::WorkArea&) { ++journal_lines; });
+  EXPECT_EQ(journal_lines, 0u);
+}
+
+// A balance write that fails is told, never reported as done, and the next
+// run finishes the document without counting a line twice.
+TEST_F(ArchiveTest, AFailedBalanceWriteIsToldAndFinishedLater) {
+  const auto lines = random_documents(5, 6);
+  add_pending(lines);
+  {
+    ToldFailures told;
+    int writes = 0;
+    EngineFaults::instance().write_fault = [&writes](const std::string& path, uint64_t, size_t) {
+      return xb::upper_text(path).find("ZQDAAINV") != std::string::npos && ++writes == 3 ? ENOSPC : 0;
+    };
+    const auto run = archive();
+    EngineFaults::instance().write_fault = nullptr;
+    EXPECT_TRUE(run.left);
+    EXPECT_FALSE(told.texts.empty());
+  }
+  EXPECT_TRUE(fs::exists(inventory::archive_intent_path()));
+  ToldFailures told;
+  EXPECT_FALSE(archive().left) << told.all();
+  EXPECT_FALSE(fs::exists(inventory::archive_intent_path()));
+  expect_archived_whole(lines);
+}
+
+// Killed at each write in turn, the archive is finished by the next run:
+// every line archived once, the stock, balances and vouchers as a whole run
+// leaves them.
+TEST_F(ArchiveTest, AnArchiveKilledAtAnyWriteIsFinishedByTheNextRun) {
+  xb::declare_public("G_TIPINV", Value::str("p"), true);
+  const auto lines = random_documents(9, 4);
+  add_pending(lines);
+  const fs::path company = folder.file("PRUEBA"), snapshot = folder.file("PRUEBA.snap");
+  fs::copy(company, snapshot, fs::copy_options::recursive);
+  for (int kill_at = 1; kill_at < 2000; ++kill_at) {
+    SCOPED_TRACE(kill_at);
+    dbf::workareas().close_all();
+    fs::remove_all(company);
+    fs::copy(snapshot, company, fs::copy_options::recursive);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int writes = 0;
+      EngineFaults::instance().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+        if (++writes == kill_at) ::kill(::getpid(), SIGKILL);
+        return 0;
+      };
+      archive();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ToldFailures told;
+    EXPECT_FALSE(archive().left) << told.all();
+    EXPECT_TRUE(told.texts.empty()) << told.all();
+    expect_archived_whole(lines);
+    size_t vouchers = 0;
+    std::map<std::string, accounting::Cents> per_document;
+    for (const Line& l : lines) per_document[l.kind + l.number] += l.kind == "SA" ? -cents(l.cost) : cents(l.cost);
+    for (const auto& [k, c] : per_document) vouchers += c != 0;
+    expect_vouchers_balance(lines, vouchers);
+    if (HasFailure() || !WIFSIGNALED(status)) break;  // the run went through whole: every write was reached
+  }
+}
+
+// The warehouse maintenance gives every period's stock table a column per
+// warehouse, keeping what the table held, and a row to every item.
+TEST_F(ArchiveTest, SquaringAddsWarehouseColumnsAndItemRows) {
+  {
+    dbf::WorkAreas& W = dbf::workareas();
+    W.select(0);
+    dbf::WorkArea& b = W.open(folder.file("PRUEBA/ZQBOD.DBF"), "BODARC", {true});
+    ASSERT_TRUE(b.append_blank());
+    b.put(b.field_index("CODBOD"), Value::str("03"));
+    b.commit();
+    W.close(b.number());
+    W.select(0);
+    dbf::WorkArea& s = W.open(folder.file("PRUEBA/ZQDAABOD.01"), "BODARC", {true});
+    s.go_to(1);
+    ASSERT_TRUE(s.lock_record(1));
+    s.put(s.field_index("BOD02"), Value::num(7, -1, 2));
+    s.go_to(3);
+    ASSERT_TRUE(s.lock_record(3));
+    s.delete_record();
+    s.commit();
+    W.close(s.number());
+  }
+  ToldFailures told;
+  ASSERT_TRUE(inventory::CUADRABOD()) << told.all();
+  for (const char* period : {"00", "01"}) {
+    SCOPED_TRACE(period);
+    std::vector<std::string> rows;
+    each(std::string("ZQDAABOD.") + period, [&](dbf::WorkArea& w) {
+      ASSERT_GE(w.field_index("BOD03"), 0);
+      rows.push_back(text(w, "NO_PARTE") + " " + std::to_string(milli(number(w, "BOD02"))));
+    });
+    if (std::string(period) == "01")
+      EXPECT_EQ(rows, (std::vector<std::string>{"A001 7000", "A002 0", "K001 0"}));
+    else
+      EXPECT_EQ(rows.size(), 3u);
+  }
+}
+
+}  // namespace
