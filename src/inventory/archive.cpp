@@ -1,6 +1,7 @@
 #include "inventory/archive.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ using xb::Value;
 constexpr const char* kPending = "PENDIENTE";
 constexpr const char* kTitle = "Atención.....";
 constexpr size_t kKeyLength = 10;
+// Lines archived under one intent record: the disk is synced a few times
+// a batch, and a kill repeats none of it.
+constexpr size_t kBatchLines = 2000;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 dbf::WorkArea& area(const char* alias) { return *W().area(W().find_alias(alias)); }
@@ -160,23 +164,30 @@ ArchiveRun archive_documents(const std::vector<std::string>& keys, const Counter
     return run;
   }
   dbf::WorkArea& p = area(kPending);
+  auto progress = [&status](const std::string& number) { status.set("Archivando Asiento No. : " + number); };
+  std::optional<ArchiveBatch> batch;
   for (const std::string& key : keys) {
     W().select(p.number());
     p.set_order(1);
     if (!p.seek(Value::str(key), false)) continue;  // finished by the settling above
+    if (!batch) batch.emplace();
     status.set("Archivando Asiento No. : " + field_text(p, "NUMERO"));
     common::assign_or_publish("ESTA_TODO", Value::logical(true));
     common::assign_or_publish("INCLUIR_REG", Value::logical(true));
     document_sums().clear();
     common::assign_or_publish("XFECHA_COM", common::field_value(p, "FECHA_TRA"));
-    const DocumentArchive d = archive_document();
+    DocumentArchive d;
+    const bool taken = batch->add_document(d);
     if (d.left) run.left = true;
     for (const auto& v : d.vouchers) run.vouchers.push_back(v);
-    if (d.failed) {
+    if (!taken || (batch->lines() >= kBatchLines && !batch->archive(progress))) {
       run.left = true;
+      batch.reset();
       break;
     }
+    if (batch->lines() >= kBatchLines) batch.reset();
   }
+  if (batch && !batch->archive(progress)) run.left = true;
   W().select(p.number());
   // Packing renumbers the lines an interrupted document names.
   if (!accounting::record_file_exists(archive_intent_path())) p.pack();

@@ -264,7 +264,7 @@ void open_journal() {
 }
 
 // Takes back the voucher lines a killed run appended after `before`.
-void take_back_voucher(const ArchiveIntent& a, uint32_t before) {
+void take_back_voucher(const ArchiveDocument& a, uint32_t before) {
   std::set<std::string> keys;
   for (const auto& v : a.voucher) keys.insert(padded(v.kind, 2) + padded(v.voucher, 8));
   dbf::WorkArea& j = area(kJournal);
@@ -275,121 +275,145 @@ void take_back_voucher(const ArchiveIntent& a, uint32_t before) {
     j.go_to(r);
     if (!j.deleted() && keys.count(text(j, "TIPO_COMP") + text(j, "COMPROBA"))) j.delete_record();
   }
-  j.commit();
   j.unlock_all();
+}
+
+// Stage 2 for line `i` of the batch (the pending line `recno`), `earlier`
+// lines of the same identity gone before it; `a` carries the notes of a
+// run cut short when `settling`.
+void archive_line(const ArchiveIntent& a, size_t i, uint32_t recno, size_t earlier, bool settling,
+                  const std::multiset<std::string>& appended, ArchiveNotes& notes, const std::string& document) {
+  dbf::WorkArea& p = area(kPending);
+  dbf::WorkArea& b = area(kBalances);
+  W().select(p.number());
+  p.go_to(recno);
+  const std::string key = movement_key(p);
+  if (settling && p.deleted()) damaged("una línea del documento ya no está en el pendiente");
+  publish_line(p);
+  const std::string item = text(p, "NO_PARTE");
+  const uint32_t item_record = find_item(item);
+  if (!item_record) damaged("el artículo " + xb::rtrim_text(item) + " ya no está en el maestro");
+  dbf::WorkArea& m = area(kMaster);
+  m.go_to(item_record);
+  common::assign_or_publish("XCODIGO", Value::str(text(m, "CODIGO")));
+  common::assign_or_publish("XCOSTO_TOT", common::field_value(p, "COSTO_TOT"));
+  W().select(b.number());
+  b.go_to(item_record);
+  runner::lock_record_waiting(b, item_record);
+  W().select(p.number());
+
+  const CostLine line = cost_line(p);
+  const std::string warehouse = text(p, "BODEGA");
+  const double delta = stock_delta(line.kind, line.quantity);
+  if (moves_stock(line.kind) && !a.script_ran.count(i)) {
+    const double now = stock_cell(item, warehouse);
+    double before = now;
+    bool run = true;
+    if (settling && a.stock_before.count(i)) {
+      before = a.stock_before.at(i);
+      if (delta != 0 && same(now, before + delta))
+        run = false;
+      else if (!same(now, before))
+        damaged("la existencia por bodega de " + xb::rtrim_text(item) + " cambió");
+    } else {
+      notes.stock_before(i, now);
+    }
+    if (run) {
+      runner::EJECUTAR("ZQinbod");
+      W().select(p.number());
+      p.go_to(recno);
+      if (!same(stock_cell(item, warehouse), before + delta))
+        throw dbf::DbfError("La existencia de " + xb::rtrim_text(item) + " en la bodega " + warehouse +
+                            " no se pudo actualizar");
+    }
+    notes.script_ran(i);
+  }
+
+  ArchiveIntent::BalanceNote note;
+  const ItemBalance now = read_balance(b);
+  if (settling && a.balance.count(i)) {
+    note = a.balance.at(i);
+    if (same(now, note.before))
+      write_balance(b, note.after);
+    else if (!same(now, note.after))
+      damaged("el saldo de " + xb::rtrim_text(item) + " cambió");
+  } else {
+    note.before = now;
+    note.after = now;
+    const CostResult r = apply_cost_line(CostWriter::Archive, note.after, line);
+    if (!r.within_limits)
+      throw dbf::DbfError("El saldo de " + xb::rtrim_text(item) + " pasaría la capacidad de sus campos");
+    note.line_cost = r.line_cost;
+    notes.balance(i, note);
+    write_balance(b, note.after);
+  }
+  b.unlock_all();
+
+  W().select(p.number());
+  p.go_to(recno);
+  common::put_field(p, "COSTO_TOT", Value::num(note.line_cost, -1, kValueDecimals));
+  if (!(settling && appended.count(key) > earlier)) append_movement(p);
+  record_production_adjustment(p, document);
+  notes.moved(i);
+}
+
+// Stage 3 for document `d`: its voucher into the pending journal, and the
+// voucher-number memory.
+void write_document_voucher(const ArchiveIntent& a, size_t d, ArchiveNotes& notes) {
+  const ArchiveDocument& doc = a.documents[d];
+  if (doc.voucher.empty()) return;
+  if (!a.journal_done.count(d)) {
+    if (!W().find_alias(kJournal)) open_journal();
+    const auto before = a.journal_before.find(d);
+    if (before != a.journal_before.end())
+      take_back_voucher(doc, before->second);
+    else
+      notes.journal_before(d, area(kJournal).record_count());
+    append_voucher(doc.voucher);
+    notes.journal_done(d);
+  }
+  const std::string memory = xb::alltrim_text(xb::var_text("XFNUMCOM"));
+  if (!memory.empty()) {
+    common::assign_or_publish("XCOMPROBA", Value::str(doc.voucher.front().voucher));
+    xb::save_memvars(memory, "XCOMPROBA");
+  }
 }
 
 // Stages 2 to 5 of the record (archive_intent.h); `a` carries the notes of
 // a run cut short when `settling`.
-void carry_out(const ArchiveIntent& a, bool settling) {
+void carry_out(const ArchiveIntent& a, bool settling, const std::function<void(const std::string&)>& progress) {
   const std::string path = archive_intent_path();
   ArchiveNotes notes(path);
   dbf::WorkArea& p = area(kPending);
-  dbf::WorkArea& b = area(kBalances);
   std::multiset<std::string> appended;
-  std::map<std::string, size_t> seen;  // lines of each key gone through
   if (settling) appended = appended_movements(a);
-  for (size_t i = 0; i < a.lines.size(); ++i) {
-    W().select(p.number());
-    p.go_to(a.lines[i]);
-    const std::string key = movement_key(p);
-    const size_t earlier = seen[key]++;
-    if (a.moved.count(i)) continue;
-    if (settling && p.deleted()) damaged("una línea del documento ya no está en el pendiente");
-    publish_line(p);
-    const std::string item = text(p, "NO_PARTE");
-    const uint32_t recno = find_item(item);
-    if (!recno) damaged("el artículo " + xb::rtrim_text(item) + " ya no está en el maestro");
-    W().select(area(kMaster).number());
-    area(kMaster).go_to(recno);
-    common::assign_or_publish("XCODIGO", Value::str(text(area(kMaster), "CODIGO")));
-    common::assign_or_publish("XCOSTO_TOT", common::field_value(p, "COSTO_TOT"));
-    W().select(b.number());
-    b.go_to(recno);
-    runner::lock_record_waiting(b, recno);
-    W().select(p.number());
-
-    const CostLine line = cost_line(p);
-    const std::string warehouse = text(p, "BODEGA");
-    const double delta = stock_delta(line.kind, line.quantity);
-    if (moves_stock(line.kind) && !a.script_ran.count(i)) {
-      const double now = stock_cell(item, warehouse);
-      double before = now;
-      bool run = true;
-      if (settling && a.stock_before.count(i)) {
-        before = a.stock_before.at(i);
-        if (delta != 0 && same(now, before + delta))
-          run = false;
-        else if (!same(now, before))
-          damaged("la existencia por bodega de " + xb::rtrim_text(item) + " cambió");
-      } else {
-        notes.stock_before(i, now);
-      }
-      if (run) {
-        runner::EJECUTAR("ZQinbod");
-        W().select(p.number());
-        p.go_to(a.lines[i]);
-        if (!same(stock_cell(item, warehouse), before + delta))
-          throw dbf::DbfError("La existencia de " + xb::rtrim_text(item) + " en la bodega " + warehouse +
-                              " no se pudo actualizar");
-      }
-      notes.script_ran(i);
+  std::map<std::string, size_t> seen;  // lines of each identity gone through
+  size_t i = 0;
+  for (size_t d = 0; d < a.documents.size(); ++d) {
+    const ArchiveDocument& doc = a.documents[d];
+    if (progress) progress(doc.number);
+    for (uint32_t recno : doc.lines) {
+      W().select(p.number());
+      p.go_to(recno);
+      const size_t earlier = seen[movement_key(p)]++;
+      if (!a.moved.count(i)) archive_line(a, i, recno, earlier, settling, appended, notes, doc.number);
+      ++i;
     }
-
-    ArchiveIntent::BalanceNote note;
-    const ItemBalance now = read_balance(b);
-    if (settling && a.balance.count(i)) {
-      note = a.balance.at(i);
-      if (same(now, note.before))
-        write_balance(b, note.after);
-      else if (!same(now, note.after))
-        damaged("el saldo de " + xb::rtrim_text(item) + " cambió");
-    } else {
-      note.before = now;
-      note.after = now;
-      const CostResult r = apply_cost_line(CostWriter::Archive, note.after, line);
-      if (!r.within_limits)
-        throw dbf::DbfError("El saldo de " + xb::rtrim_text(item) + " pasaría la capacidad de sus campos");
-      note.line_cost = r.line_cost;
-      notes.balance(i, note);
-      write_balance(b, note.after);
-    }
-    b.unlock_all();
-
-    W().select(p.number());
-    p.go_to(a.lines[i]);
-    common::put_field(p, "COSTO_TOT", Value::num(note.line_cost, -1, kValueDecimals));
-    if (!(settling && appended.count(key) > earlier)) append_movement(p);
-    record_production_adjustment(p, a.number);
-    notes.moved(i);
+    write_document_voucher(a, d, notes);
   }
-
-  if (!a.voucher.empty() && !a.journal_done) {
-    open_journal();
-    if (a.journal_before)
-      take_back_voucher(a, *a.journal_before);
-    else
-      notes.journal_before(area(kJournal).record_count());
-    append_voucher(a.voucher);
-    notes.journal_done();
+  W().select(p.number());
+  for (const ArchiveDocument& doc : a.documents)
+    for (uint32_t r : doc.lines) {
+      p.go_to(r);
+      if (!p.deleted()) p.delete_record();
+    }
+  // The marks and the vouchers reach the files before the record that
+  // would archive the lines again goes.
+  p.commit();
+  if (W().find_alias(kJournal)) {
+    area(kJournal).commit();
     close_alias(kJournal);
   }
-  if (!a.voucher.empty()) {
-    const std::string memory = xb::alltrim_text(xb::var_text("XFNUMCOM"));
-    if (!memory.empty()) {
-      common::assign_or_publish("XCOMPROBA", Value::str(a.voucher.front().voucher));
-      xb::save_memvars(memory, "XCOMPROBA");
-    }
-  }
-
-  W().select(p.number());
-  for (uint32_t r : a.lines) {
-    p.go_to(r);
-    if (!p.deleted()) p.delete_record();
-  }
-  // The marks reach the file before the record that would archive the
-  // lines again goes.
-  p.commit();
   remove_archive_intent(path);
 }
 
@@ -421,28 +445,26 @@ double stock_cell(const std::string& item, const std::string& warehouse) {
   return v.is_num() ? v.n() : 0;
 }
 
-DocumentArchive archive_document() {
-  DocumentArchive result;
-  if (!settle_interrupted_archive()) {
-    result.failed = true;
-    return result;
-  }
+ArchiveBatch::ArchiveBatch() {
+  intent_.period = xb::var_text("G_PERIODO");
+  intent_.balances = balances_path();
+  intent_.stock = stock_path();
+  intent_.movements = movements_path(intent_.period.empty() ? "01" : intent_.period);
+  intent_.journal = accounting::pending_journal_path();
+  intent_.movements_before = area(kMovements).record_count();
+}
+
+bool ArchiveBatch::add_document(DocumentArchive& result) {
   dbf::WorkArea& p = area(kPending);
   dbf::AreaSelect here(W(), p.number());
-  if (p.eof()) return result;
-  ArchiveIntent a;
-  a.period = xb::var_text("G_PERIODO");
-  a.balances = balances_path();
-  a.stock = stock_path();
-  a.movements = movements_path(a.period.empty() ? "01" : a.period);
-  a.journal = accounting::pending_journal_path();
-  a.movements_before = area(kMovements).record_count();
-  a.kind = text(p, "TIPO");
-  a.number = text(p, "NUMERO");
+  if (p.eof()) return true;
+  ArchiveDocument doc;
+  doc.kind = text(p, "TIPO");
+  doc.number = text(p, "NUMERO");
   const bool perpetual = perpetual_company();
   bool year_end = false;
   VoucherHeader h;
-  for (; !p.eof() && text(p, "TIPO") == a.kind && text(p, "NUMERO") == a.number; p.skip(1)) {
+  for (; !p.eof() && text(p, "TIPO") == doc.kind && text(p, "NUMERO") == doc.number; p.skip(1)) {
     publish_line(p);
     const std::string item = text(p, "NO_PARTE");
     const uint32_t recno = find_item(item);
@@ -452,10 +474,10 @@ DocumentArchive archive_document() {
       ++result.left;
       continue;
     }
-    a.lines.push_back(p.recno());
+    doc.lines.push_back(p.recno());
     year_end = year_end || year_end_line(p);
     h.voucher = voucher_number(p);
-    h.number = a.number;
+    h.number = doc.number;
     h.third = text(p, "PROV_CLI");
     const char* sum = voucher_kind(line.kind);
     if (perpetual && sum && !xb::alltrim_text(h.voucher).empty()) {
@@ -463,14 +485,14 @@ DocumentArchive archive_document() {
       m.go_to(recno);
       const double amount = std::string(sum) == "SA" ? -line.cost : line.cost;
       if (!document_sums().add(text(m, "CODIGO"), sum, amount)) {
-        common::report_failure("GENPNCNTI", "El total contable del documento " + a.kind + a.number +
+        common::report_failure("GENPNCNTI", "El total contable del documento " + doc.kind + doc.number +
                                                 " pasa la capacidad de un importe.");
         result.failed = true;
-        return result;
+        return false;
       }
     }
   }
-  if (a.lines.empty()) return result;
+  if (doc.lines.empty()) return true;
   if (!year_end && !xb::alltrim_text(h.voucher).empty()) {
     const Value date = xb::get_var("XFECHA_COM");
     h.date = date.is_date() ? date.d() : 0;
@@ -478,24 +500,42 @@ DocumentArchive archive_document() {
     h.counter_en = xb::var_text("XCTA_EN");
     h.counter_sa = xb::var_text("XCTA_SA");
     h.counter_aj = xb::var_text("XCTA_AJ");
-    a.voucher = voucher_lines(document_sums(), h);
+    doc.voucher = voucher_lines(document_sums(), h);
   }
-  const uint32_t after = p.recno();
-  if (!write_archive_intent(archive_intent_path(), a)) {
-    common::report_failure("GENPNCNTI", "No se pudo escribir el registro de archivo " + archive_intent_path() + ".");
-    result.failed = true;
-    return result;
-  }
-  if (!told([&] { carry_out(a, false); })) {
-    result.failed = true;
-    return result;
-  }
-  p.go_to(after);
-  result.archived = a.lines.size();
-  for (const VoucherLine& v : a.voucher) {
+  result.archived += doc.lines.size();
+  for (const VoucherLine& v : doc.voucher) {
     const std::string key = padded(v.kind, 2) + padded(v.voucher, 8);
     if (std::find(result.vouchers.begin(), result.vouchers.end(), key) == result.vouchers.end())
       result.vouchers.push_back(key);
+  }
+  lines_ += doc.lines.size();
+  intent_.documents.push_back(std::move(doc));
+  return true;
+}
+
+bool ArchiveBatch::archive(const std::function<void(const std::string&)>& progress) {
+  if (intent_.documents.empty()) return true;
+  dbf::WorkArea& p = area(kPending);
+  const uint32_t at = p.recno();
+  if (!write_archive_intent(archive_intent_path(), intent_)) {
+    common::report_failure("GENPNCNTI", "No se pudo escribir el registro de archivo " + archive_intent_path() + ".");
+    return false;
+  }
+  const bool done = told([&] { carry_out(intent_, false, progress); });
+  p.go_to(at);
+  return done;
+}
+
+DocumentArchive archive_document() {
+  DocumentArchive result;
+  if (!settle_interrupted_archive()) {
+    result.failed = true;
+    return result;
+  }
+  ArchiveBatch batch;
+  if (!batch.add_document(result) || !batch.archive()) {
+    result.failed = true;
+    result.archived = 0;
   }
   return result;
 }
@@ -519,7 +559,7 @@ bool settle_interrupted_archive() {
     return false;
   }
   const uint32_t at = area(kPending).recno();
-  const bool done = told([&] { carry_out(*a, true); });
+  const bool done = told([&] { carry_out(*a, true, {}); });
   area(kPending).go_to(at);
   return done;
 }

@@ -18,20 +18,45 @@
 // kill through its intent record (archive_intent.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "inventory/archive_intent.h"
 
 namespace inventory {
 
 // What archiving one document did.
 struct DocumentArchive {
   bool failed = false;      // a write failed (told); the intent record stays
-  size_t archived = 0;      // lines archived
+  size_t archived = 0;      // lines taken to archive
   size_t left = 0;          // lines left pending
   std::vector<std::string> vouchers;  // keys (TIPO_COMP+COMPROBA) of the voucher written
 };
 
-// GENPNCNTI; the pending file is left on the record after the document.
+// Documents archived together under one intent record (archive_intent.h),
+// so that the disk is synced a few times a batch rather than a document.
+// Open as for archive_document, an interrupted archive settled first.
+class ArchiveBatch {
+ public:
+  ArchiveBatch();
+  // Takes in the document at the current record of PENDIENTE (left after
+  // it): its lines that can archive and its voucher, summed into the
+  // document's sums (IRCONT) that the caller emptied. False after telling
+  // why (a total beyond the largest amount).
+  [[nodiscard]] bool add_document(DocumentArchive& result);
+  size_t lines() const { return lines_; }
+  // Archives the documents taken in; false after telling why. `progress`
+  // is told each document's number as it goes.
+  [[nodiscard]] bool archive(const std::function<void(const std::string&)>& progress = {});
+
+ private:
+  ArchiveIntent intent_;
+  size_t lines_ = 0;
+};
+
+// GENPNCNTI: the document at the current record of PENDIENTE as a batch
+// of its own; the pending file is left on the record after the document.
 DocumentArchive archive_document();
 
 // Finishes the document a killed run left half archived (its record beside

@@ -70,10 +70,10 @@ void read_notes(std::istream& in, ArchiveIntent& r) {
       r.balance[at] = {balance_of(n, 1), balance_of(n, 1 + kFigures), from_milli(n[1 + 2 * kFigures])};
     else if (tag == "M" && n.size() == 1)
       r.moved.insert(at);
-    else if (tag == "J0" && n.size() == 1)
-      r.journal_before = static_cast<uint32_t>(n[0]);
-    else if (tag == "J" && n.empty())
-      r.journal_done = true;
+    else if (tag == "J0" && n.size() == 2)
+      r.journal_before[at] = static_cast<uint32_t>(n[1]);
+    else if (tag == "J" && n.size() == 1)
+      r.journal_done.insert(at);
   }
 }
 
@@ -86,24 +86,27 @@ std::string archive_intent_path() {
 }
 
 bool write_archive_intent(const std::string& path, const ArchiveIntent& a) {
-  std::string text = "ZQARC1\nP ";
+  std::string text = "ZQARC2\nP ";
   for (const std::string* s : {&a.period, &a.balances, &a.stock, &a.movements, &a.journal}) put_text(text, *s);
   put_number(text, a.movements_before, '\n');
-  text += "D ";
-  put_text(text, a.kind);
-  put_hex(text, a.number);
-  text += "\nN ";
-  put_number(text, static_cast<int64_t>(a.lines.size()), ' ');
-  put_number(text, static_cast<int64_t>(a.voucher.size()), '\n');
-  for (uint32_t r : a.lines) {
-    text += "L ";
-    put_number(text, r, '\n');
-  }
-  for (const VoucherLine& v : a.voucher) {
-    text += "V ";
-    for (const std::string* s : {&v.code, &v.kind, &v.voucher, &v.number, &v.third, &v.detail}) put_text(text, *s);
-    put_number(text, v.date, ' ');
-    put_number(text, v.amount, '\n');
+  text += "N ";
+  put_number(text, static_cast<int64_t>(a.documents.size()), '\n');
+  for (const ArchiveDocument& d : a.documents) {
+    text += "D ";
+    put_text(text, d.kind);
+    put_text(text, d.number);
+    put_number(text, static_cast<int64_t>(d.lines.size()), ' ');
+    put_number(text, static_cast<int64_t>(d.voucher.size()), '\n');
+    for (uint32_t r : d.lines) {
+      text += "L ";
+      put_number(text, r, '\n');
+    }
+    for (const VoucherLine& v : d.voucher) {
+      text += "V ";
+      for (const std::string* s : {&v.code, &v.kind, &v.voucher, &v.number, &v.third, &v.detail}) put_text(text, *s);
+      put_number(text, v.date, ' ');
+      put_number(text, v.amount, '\n');
+    }
   }
   text += "END\n";
   return accounting::write_record_file(path, text);
@@ -117,27 +120,33 @@ std::optional<ArchiveIntent> read_archive_intent(const std::string& path, bool& 
   std::ifstream in(path, std::ios::binary);
   accounting::RecordReader words(in);
   ArchiveIntent a;
-  words.expect("ZQARC1");
+  words.expect("ZQARC2");
   words.expect("P");
   for (std::string* s : {&a.period, &a.balances, &a.stock, &a.movements, &a.journal}) *s = words.text();
   a.movements_before = static_cast<uint32_t>(words.number());
-  words.expect("D");
-  a.kind = words.text();
-  a.number = words.text();
   words.expect("N");
-  const int64_t nl = words.number(), nv = words.number();
-  if (!words.ok() || nl < 0 || nv < 0 || nl > 10'000'000 || nv > 10'000'000) return std::nullopt;
-  for (int64_t i = 0; i < nl && words.ok(); ++i) {
-    words.expect("L");
-    a.lines.push_back(static_cast<uint32_t>(words.number()));
-  }
-  for (int64_t i = 0; i < nv && words.ok(); ++i) {
-    words.expect("V");
-    VoucherLine v;
-    for (std::string* s : {&v.code, &v.kind, &v.voucher, &v.number, &v.third, &v.detail}) *s = words.text();
-    v.date = static_cast<int32_t>(words.number());
-    v.amount = words.number();
-    a.voucher.push_back(v);
+  const int64_t nd = words.number();
+  if (!words.ok() || nd < 0 || nd > 10'000'000) return std::nullopt;
+  for (int64_t d = 0; d < nd && words.ok(); ++d) {
+    ArchiveDocument doc;
+    words.expect("D");
+    doc.kind = words.text();
+    doc.number = words.text();
+    const int64_t nl = words.number(), nv = words.number();
+    if (!words.ok() || nl < 0 || nv < 0 || nl > 10'000'000 || nv > 10'000'000) return std::nullopt;
+    for (int64_t i = 0; i < nl && words.ok(); ++i) {
+      words.expect("L");
+      doc.lines.push_back(static_cast<uint32_t>(words.number()));
+    }
+    for (int64_t i = 0; i < nv && words.ok(); ++i) {
+      words.expect("V");
+      VoucherLine v;
+      for (std::string* s : {&v.code, &v.kind, &v.voucher, &v.number, &v.third, &v.detail}) *s = words.text();
+      v.date = static_cast<int32_t>(words.number());
+      v.amount = words.number();
+      doc.voucher.push_back(v);
+    }
+    a.documents.push_back(std::move(doc));
   }
   words.expect("END");
   if (!words.ok()) return std::nullopt;
@@ -180,13 +189,18 @@ void ArchiveNotes::moved(size_t line) {
   append(t + ";\n");
 }
 
-void ArchiveNotes::journal_before(uint32_t count) {
+void ArchiveNotes::journal_before(size_t document, uint32_t count) {
   std::string t = "J0 ";
+  put_number(t, static_cast<int64_t>(document), ' ');
   put_number(t, count, ' ');
   append(t + ";\n");
 }
 
-void ArchiveNotes::journal_done() { append("J ;\n"); }
+void ArchiveNotes::journal_done(size_t document) {
+  std::string t = "J ";
+  put_number(t, static_cast<int64_t>(document), ' ');
+  append(t + ";\n");
+}
 
 void ArchiveNotes::append(const std::string& text) {
   std::string out = text;

@@ -1,21 +1,25 @@
-// The intent record of one inventory document being archived, so that a
-// run killed in the middle of a document is finished by the next run
-// without counting any line twice.
+// The intent record of a batch of inventory documents being archived, so
+// that a run killed in the middle of a document is finished by the next
+// run without counting any line twice.
 //
 // Order of the writes (the pending file is held exclusively throughout):
 //   1. the record is written whole (a work name, synced, renamed): the
-//      period's files, the movement file's record count before the
-//      document, the pending lines to archive in order, and the voucher's
-//      journal lines;
+//      period's files, the movement file's record count before the batch,
+//      and for each document its pending lines to archive in order and its
+//      voucher's journal lines;
 //   2. for each line, with its balance record locked: a note of the stock
 //      cell before the script "ZQinbod" runs ("S0"), the script, a note that
 //      it ran ("S"); a note of the balance record's figures before and
 //      after the line ("B"), the write; the append of the line to the
 //      movement file, a note ("M");
-//   3. a note of the pending journal's count ("J0"), the voucher's lines,
-//      a note ("J");
-//   4. the pending lines are marked deleted and the pending file committed;
+//   3. after each document's lines: a note of the pending journal's count
+//      ("J0"), the voucher's lines, a note ("J");
+//   4. the batch's pending lines are marked deleted and the pending file
+//      and the pending journal committed;
 //   5. the record is removed.
+// A batch syncs the disk a few times whatever its size (the record, the
+// commits of stage 4): the notes and the table writes between need none,
+// since a killed program cannot lose what the system already holds.
 // Notes are appended as the steps go (a kill cannot lose what the system
 // already holds); a note cut short counts for nothing. The next run settles
 // a record before anything else: a line with "M" is whole; otherwise each
@@ -39,15 +43,20 @@
 
 namespace inventory {
 
+struct ArchiveDocument {
+  std::string kind, number;
+  std::vector<uint32_t> lines;  // pending records to archive, in order
+  std::vector<VoucherLine> voucher;
+};
+
 struct ArchiveIntent {
   std::string period;
   std::string balances, stock, movements, journal;  // the files written
   uint32_t movements_before = 0;                     // ZQTRAINV's record count at the start
-  std::string kind, number;                          // the document
-  std::vector<uint32_t> lines;                       // pending records to archive, in order
-  std::vector<VoucherLine> voucher;
+  std::vector<ArchiveDocument> documents;
 
-  // Notes of a run cut short, by the line's place in `lines`.
+  // Notes of a run cut short; lines by their place in the batch (the
+  // documents' lines one after the other), vouchers by their document's.
   struct BalanceNote {
     ItemBalance before, after;
     double line_cost = 0;
@@ -56,8 +65,8 @@ struct ArchiveIntent {
   std::set<size_t> script_ran;            // S
   std::map<size_t, BalanceNote> balance;  // B
   std::set<size_t> moved;                 // M
-  std::optional<uint32_t> journal_before; // J0
-  bool journal_done = false;              // J
+  std::map<size_t, uint32_t> journal_before;  // J0
+  std::set<size_t> journal_done;              // J
 };
 
 // The record's file beside the pending inventory file.
@@ -81,8 +90,8 @@ class ArchiveNotes {
   void script_ran(size_t line);
   void balance(size_t line, const ArchiveIntent::BalanceNote& b);
   void moved(size_t line);
-  void journal_before(uint32_t count);
-  void journal_done();
+  void journal_before(size_t document, uint32_t count);
+  void journal_done(size_t document);
 
  private:
   void append(const std::string& text);

@@ -138,7 +138,8 @@ void append_voucher(const std::vector<VoucherLine>& lines) {
     common::put_field(j, "DPTO", Value::str("CON"));
     j.flush_record();
   }
-  j.commit();
+  // The unlock writes the lines; the archive commits the journal once a
+  // batch.
   j.unlock_all();
 }
 

@@ -73,7 +73,8 @@ std::vector<VoucherLine> voucher_lines(const VoucherSums& sums, const VoucherHea
 std::string voucher_detail();
 
 // Appends `lines` to the open pending journal (alias PENCON) under its
-// file lock, each a 13-value line of area "CON"; throws when a write fails.
+// file lock, each a 13-value line of area "CON", written when the lock
+// goes (the caller commits); throws when a write fails.
 void append_voucher(const std::vector<VoucherLine>& lines);
 
 void register_voucher_routines();

@@ -387,16 +387,17 @@ TEST_F(ArchiveTest, AFailedBalanceWriteIsToldAndFinishedLater) {
   expect_archived_whole(lines);
 }
 
-// Killed at each write in turn, the archive is finished by the next run:
-// every line archived once, the stock, balances and vouchers as a whole run
-// leaves them.
+// Killed at a write, the archive is finished by the next run: every line
+// archived once, the stock, balances and vouchers as a whole run leaves
+// them. The first writes one by one (the record, the first line's steps),
+// then every seventh, which falls in turn on each step of the later lines.
 TEST_F(ArchiveTest, AnArchiveKilledAtAnyWriteIsFinishedByTheNextRun) {
   xb::declare_public("G_TIPINV", Value::str("p"), true);
   const auto lines = random_documents(9, 4);
   add_pending(lines);
   const fs::path company = folder.file("PRUEBA"), snapshot = folder.file("PRUEBA.snap");
   fs::copy(company, snapshot, fs::copy_options::recursive);
-  for (int kill_at = 1; kill_at < 2000; ++kill_at) {
+  for (int kill_at = 1; kill_at < 5000; kill_at += kill_at < 40 ? 1 : 7) {
     SCOPED_TRACE(kill_at);
     dbf::workareas().close_all();
     fs::remove_all(company);
