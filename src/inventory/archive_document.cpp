@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "accounting/journal_line.h"
@@ -278,6 +279,20 @@ void take_back_voucher(const ArchiveDocument& a, uint32_t before) {
   j.unlock_all();
 }
 
+// The warehouse script's text from the library, read once a batch.
+std::optional<Value>& stock_script_text() {
+  static std::optional<Value> text;
+  return text;
+}
+Value stock_script() {
+  auto& t = stock_script_text();
+  if (!t) {
+    const std::string s = runner::library_script_text("ZQinbod");
+    t = s.empty() ? Value() : Value::str(s);
+  }
+  return *t;
+}
+
 // Stage 2 for line `i` of the batch (the pending line `recno`), `earlier`
 // lines of the same identity gone before it; `a` carries the notes of a
 // run cut short when `settling`.
@@ -319,7 +334,7 @@ void archive_line(const ArchiveIntent& a, size_t i, uint32_t recno, size_t earli
       notes.stock_before(i, now);
     }
     if (run) {
-      runner::EJECUTAR("ZQinbod");
+      runner::EJECUTAR("ZQinbod", stock_script());
       W().select(p.number());
       p.go_to(recno);
       if (!same(stock_cell(item, warehouse), before + delta))
@@ -384,6 +399,7 @@ void write_document_voucher(const ArchiveIntent& a, size_t d, ArchiveNotes& note
 void carry_out(const ArchiveIntent& a, bool settling, const std::function<void(const std::string&)>& progress) {
   const std::string path = archive_intent_path();
   ArchiveNotes notes(path);
+  stock_script_text().reset();
   dbf::WorkArea& p = area(kPending);
   std::multiset<std::string> appended;
   if (settling) appended = appended_movements(a);

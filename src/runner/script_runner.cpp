@@ -390,6 +390,8 @@ ScriptSink set_script_sink(ScriptSink sink) {
   return old;
 }
 
+std::string library_script_text(const std::string& name) { return library_text_guarded(base_name(normalise(name))); }
+
 Value EJECUTAR(const std::string& name, const Value& text) {
   return xb::call_function("EJECUTAR", {Value::str(name), text});
 }

@@ -49,6 +49,11 @@ namespace runner {
 // it has its own frame, as when a script or a menu calls it). Returns NIL.
 xb::Value EJECUTAR(const std::string& name, const xb::Value& text = xb::Value());
 
+// The library's text of the script `name` ("" when the library has none):
+// what a caller that runs one script many times reads once and hands to
+// EJECUTAR, which still prefers a file of that name in "PRUEBA\".
+std::string library_script_text(const std::string& name);
+
 // The script's lines after splitting (blank and "//" lines dropped).
 std::vector<std::string> split_script_lines(const std::string& text);
 
