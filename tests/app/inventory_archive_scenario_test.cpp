@@ -1,0 +1,178 @@
+// The inventory archive in the real program: pending entry and exit lines
+// of PRUEBA are archived from the inventory menu through the document
+// picker and the counter-account dialog; the lines leave ZQPDTINV, enter
+// the period's movement file, and the item's balance and stock per
+// warehouse change. In a copy whose inventory kind is "p" the archive's
+// voucher is posted into the journal and balances to the cent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "xbase/dates.h"
+#include "xbase/runtime.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::ProgramCopy;
+using app_test::u8;
+using xb::Value;
+
+// Each live record of a table of the copy.
+void each(const ProgramCopy& folder, const std::string& file, const std::function<void(dbf::WorkArea&)>& fn) {
+  if (!fs::exists(folder.file(file))) return;
+  dbf::WorkAreas& W = dbf::workareas();
+  W.select(0);
+  dbf::WorkArea& w = W.open(folder.file(file).string(), "LEER", {true});
+  for (uint32_t r = 1; r <= w.record_count(); ++r) {
+    w.go_to(r);
+    if (!w.deleted()) fn(w);
+  }
+  W.close(w.number());
+}
+
+double number(dbf::WorkArea& w, const char* f) { return w.get(w.field_index(f)).n(); }
+std::string text(dbf::WorkArea& w, const char* f) { return xb::rtrim_text(w.get(w.field_index(f)).s()); }
+
+// An entry of 10 units of A001 at 100 in warehouse 01 and an exit of 4 from
+// it, as the voucher options leave them pending; the company's inventory
+// kind set to `kind`.
+void prepare(const ProgramCopy& folder, const char* kind) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& W = dbf::workareas();
+  W.select(0);
+  dbf::WorkArea& p = W.open(folder.file("PRUEBA/ZQPDTINV.DBF").string(), "PONER", {true});
+  struct L {
+    const char *kind, *number;
+    double quantity, cost;
+  } lines[] = {{"EN", "00000001", 10, 1000}, {"SA", "00000002", 4, 400}};
+  for (const L& l : lines) {
+    ASSERT_TRUE(p.append_blank());
+    p.put(p.field_index("TIPO"), Value::str(l.kind));
+    p.put(p.field_index("NUMERO"), Value::str(l.number));
+    p.put(p.field_index("NO_PARTE"), Value::str("A001"));
+    p.put(p.field_index("BODEGA"), Value::str("01"));
+    p.put(p.field_index("CANTIDAD"), Value::num(l.quantity, -1, 2));
+    p.put(p.field_index("COSTO_TOT"), Value::num(l.cost, -1, 2));
+    p.put(p.field_index("FECHA_TRA"), Value::date(xb::ymd_to_day(2026, 1, 15)));
+    p.put(p.field_index("PROV_CLI"), Value::str("00000"));
+    p.put(p.field_index("LCONTB"), Value::logical(true));
+    p.flush_record();
+  }
+  p.commit();
+  W.close(p.number());
+  W.select(0);
+  dbf::WorkArea& c = W.open(folder.file("ZQCTL.ORG").string(), "CTL", {true});
+  c.go_to(1);
+  ASSERT_TRUE(c.lock_record(1));
+  c.put(c.field_index("TIP_INV"), Value::str(kind));
+  c.commit();
+  W.close_all();
+}
+
+std::string archive_steps(const fs::path& shots) {
+  return u8("window MAIN\n"
+            "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
+            "  press \"Cerrar la aplicación\"\n"
+            "window PACONTABIL\n"
+            "  see \"Documentos pendientes\"\n"
+            "  see \"00000001\"\n"
+            "  see \"Salida\"\n"
+            "  press \"Sel/Des todos\"\n"
+            "  press \"Contabilizar\"\n"
+            "window DLG_CTAS_INV\n"
+            "  see \"Indique asiento y códigos contables\"\n"
+            "  see \"Contrapartida de Entrada:\"\n"
+            "  see \"2.2.05.05\"\n"
+            "  set 15 \"6.1.35.05\"\n"
+            "  check-layout\n"
+            "  png \"") +
+         (shots / "contrapartidas.png").string() + "\"\n" + u8("  press \"Continuar\"\n");
+}
+
+TEST(InventoryArchiveScenario, PendingLinesAreArchivedIntoTheMovementsBalancesAndStock) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  prepare(folder, "P");
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
+  fs::create_directories(shots);
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba + archive_steps(shots) + app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  size_t pending = 0;
+  each(folder, "PRUEBA/ZQPDTINV.DBF", [&](dbf::WorkArea&) { ++pending; });
+  EXPECT_EQ(pending, 0u);
+  std::vector<std::string> moved;
+  each(folder, "PRUEBA/ZQTRAINV.01", [&](dbf::WorkArea& w) {
+    moved.push_back(text(w, "TIPO") + " " + text(w, "NO_PARTE") + " " + std::to_string(std::lround(number(w, "COSTO_TOT"))));
+  });
+  EXPECT_EQ(moved, (std::vector<std::string>{"EN A001 1000", "SA A001 400"}));
+  each(folder, "PRUEBA/ZQDAAINV.01", [&](dbf::WorkArea& w) {
+    if (w.recno() != 1) return;
+    EXPECT_DOUBLE_EQ(number(w, "ENTRA_ACT"), 10);
+    EXPECT_DOUBLE_EQ(number(w, "SALID_ACT"), 4);
+    EXPECT_DOUBLE_EQ(number(w, "COSTO_ACT"), 600);
+    EXPECT_DOUBLE_EQ(number(w, "ULT_COPAC"), 100);
+  });
+  each(folder, "PRUEBA/ZQDAABOD.01", [&](dbf::WorkArea& w) {
+    if (text(w, "NO_PARTE") == "A001") {
+      EXPECT_DOUBLE_EQ(number(w, "BOD01"), 6);
+    }
+  });
+  // The counter-accounts are kept for the next archive.
+  each(folder, "PRUEBA/ZQWOR10.DBF", [&](dbf::WorkArea& w) { EXPECT_EQ(text(w, "CTA_AJ"), "6.1.35.05"); });
+  // Outside kind "p" no journal lines come from the archive.
+  size_t journal = 0;
+  each(folder, "PRUEBA/ZQPDTCON.DBF", [&](dbf::WorkArea&) { ++journal; });
+  each(folder, "PRUEBA/ZQTRACON.01", [&](dbf::WorkArea&) { ++journal; });
+  EXPECT_EQ(journal, 0u);
+}
+
+TEST(InventoryArchiveScenario, InKindPTheArchiveVoucherIsPostedAndBalances) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  prepare(folder, "p");
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
+  fs::create_directories(shots);
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba + archive_steps(shots) + app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  size_t pending_journal = 0;
+  each(folder, "PRUEBA/ZQPDTCON.DBF", [&](dbf::WorkArea&) { ++pending_journal; });
+  EXPECT_EQ(pending_journal, 0u);
+  std::map<std::string, long> vouchers;
+  std::vector<std::string> posted;
+  each(folder, "PRUEBA/ZQTRACON.01", [&](dbf::WorkArea& w) {
+    const long cents = std::lround(number(w, "MONTO") * 100);
+    vouchers[text(w, "TIPO_COMP") + text(w, "COMPROBA")] += cents;
+    posted.push_back(text(w, "CODIGO") + " " + text(w, "TIPO_COMP") + text(w, "COMPROBA") + " " + std::to_string(cents));
+  });
+  EXPECT_EQ(posted, (std::vector<std::string>{"1.4.35.05 EN00000001 100000", "2.2.05.05 EN00000001 -100000",
+                                              "1.4.35.05 SA00000002 -40000", "6.1.35.05 SA00000002 40000"}));
+  for (const auto& [key, sum] : vouchers) EXPECT_EQ(sum, 0) << key;
+  std::map<std::string, double> debits, credits;
+  each(folder, "PRUEBA/ZQDAACON.01", [&](dbf::WorkArea& w) {
+    debits[text(w, "ID")] = number(w, "DEBITOS");
+    credits[text(w, "ID")] = number(w, "CREDITOS");
+  });
+  EXPECT_DOUBLE_EQ(debits["1.4.35.05"], 1000);
+  EXPECT_DOUBLE_EQ(credits["1.4.35.05"], 400);
+  EXPECT_DOUBLE_EQ(credits["2.2.05.05"], 1000);
+  EXPECT_DOUBLE_EQ(debits["6.1.35.05"], 400);
+}
+
+}  // namespace
