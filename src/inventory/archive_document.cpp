@@ -196,7 +196,9 @@ void append_movement(dbf::WorkArea& p) {
 
 // The production adjustment's consumption rows of an exit line (the
 // production tables opened for it, closed again).
-void record_production_adjustment(dbf::WorkArea& p, const std::string& document) {
+// `settling`: rows a killed run already appended for the line are not
+// appended again.
+void record_production_adjustment(dbf::WorkArea& p, const std::string& document, bool settling) {
   const bool in_dialog = xb::get_var("LESAJUSPRD").is_logical() && xb::get_var("LESAJUSPRD").l();
   if (!in_dialog && !logical(p, "AJ_PRD")) return;
   if (text(p, "TIPO") != "SA" || text(p, "NUMERO") != document) return;
@@ -212,18 +214,29 @@ void record_production_adjustment(dbf::WorkArea& p, const std::string& document)
   const Value first = xb::get_var("NCANORIGOP");
   const Value order = Value::str(text(p, "ORDEN_PROD"));
   const Value date = common::field_value(p, "FECHA_TRA");
-  auto append_to = [&](const char* var, const char* file, const char* alias, auto fill) {
+  // Opened with their bags, which the components' screens read by.
+  auto append_to = [&](const char* file, const char* alias, const std::function<bool()>& open,
+                       const char* quantity_field, auto fill) {
     close_alias(alias);
-    if (!open_table(common::company_table(var, file), alias, {}, {})) throw dbf::DbfError(std::string("No se pudo abrir ") + file);
+    if (!open()) throw dbf::DbfError(std::string("No se pudo abrir ") + file);
     dbf::WorkArea& w = area(alias);
     dbf::AreaSelect here(W(), w.number());
+    if (settling)
+      for (uint32_t r = 1; r <= w.record_count(); ++r) {
+        w.go_to(r);
+        if (!w.deleted() && text(w, "NO_PARTE") == text(p, "NO_PARTE") && text(w, "COMPROBA") == document &&
+            text(w, "AJ_OP") == xb::rtrim_text(order.s()) && same(number(w, quantity_field), quantity)) {
+          close_alias(alias);
+          return;
+        }
+      }
     if (!w.append_blank()) throw dbf::DbfError(std::string("No se pudo agregar a ") + file);
     fill(w);
     w.commit();
     w.unlock_all();
     close_alias(alias);
   };
-  append_to("ZQCOMINV", "ZQCOMINV.DBF", "ComInv", [&](dbf::WorkArea& w) {
+  append_to("ZQCOMINV", "COMINV", open_components, "CANT_TOT", [&](dbf::WorkArea& w) {
     common::put_field(w, "NO_PARTE", Value::str(text(p, "NO_PARTE")));
     common::put_field(w, "CANTIDAD", Value::num(per_unit, -1, 8));
     common::put_field(w, "CODART", Value::str(text(p, "ART_AJUST")));
@@ -233,7 +246,11 @@ void record_production_adjustment(dbf::WorkArea& p, const std::string& document)
     common::put_field(w, "FECH_COMP", date);
     common::put_field(w, "CANT_TOT", Value::num(quantity, -1, 2));
   });
-  append_to("ZQAJPROD", "ZQAJPROD.DBF", "AjProd", [&](dbf::WorkArea& w) {
+  const auto open_adjustments = [] {
+    return open_table(common::company_table("ZQAJPROD", "ZQAJPROD.DBF"), "AjProd",
+                      {common::company_table("ZQAJPRX1", "ZQAJPRX1.CDX")}, {"AJ_OP+CODART"});
+  };
+  append_to("ZQAJPROD", "AjProd", open_adjustments, "CAN_AJUST", [&](dbf::WorkArea& w) {
     common::put_field(w, "NO_PARTE", Value::str(text(p, "NO_PARTE")));
     common::put_field(w, "CAN_PROPR", Value::num(per_unit, -1, 8));
     common::put_field(w, "CAN_AJUST", Value::num(quantity, -1, 2));
@@ -291,6 +308,37 @@ Value stock_script() {
     t = s.empty() ? Value() : Value::str(s);
   }
   return *t;
+}
+
+// Final production: the sum of the exits' voucher (kind "SA" and the
+// production's number _NUM) on accounts other than its two counter-accounts
+// CODEN and CODSA, in the pending journal and in `doc`'s voucher, moved
+// between those two accounts ("Ajuste a la produccion"), as part of the
+// document's voucher.
+void add_production_pair(ArchiveDocument& doc) {
+  const std::string production = padded(xb::var_text("_NUM"), 8);
+  const std::string in = padded(xb::var_text("CODEN"), 20), out = padded(xb::var_text("CODSA"), 20);
+  accounting::Cents co = 0;
+  auto count = [&](const std::string& code, accounting::Cents amount) {
+    if (code != in && code != out) co += amount;
+  };
+  if (!W().find_alias(kJournal)) open_journal();
+  dbf::WorkArea& j = area(kJournal);
+  {
+    dbf::AreaSelect here(W(), j.number());
+    const std::string key = "SA" + production;
+    for (bool found = j.seek(Value::str(key), false); found && !j.eof(); j.skip(1)) {
+      if (text(j, "TIPO_COMP") + text(j, "COMPROBA") != key) break;
+      count(padded(text(j, "CODIGO"), 20), accounting::to_cents(number(j, "MONTO")).value_or(0));
+    }
+  }
+  for (const VoucherLine& v : doc.voucher)
+    if (v.kind == "SA" && padded(v.voucher, 8) == production) count(padded(v.code, 20), v.amount);
+  if (co == 0) return;
+  const Value date = xb::get_var("_FEC");
+  const int32_t day = date.is_date() ? date.d() : 0;
+  doc.voucher.push_back({in, "NC", production, day, production, "00000", "Ajuste a la produccion", -co});
+  doc.voucher.push_back({out, "NC", production, day, production, "00000", "Ajuste a la produccion", co});
 }
 
 // Stage 2 for line `i` of the batch (the pending line `recno`), `earlier`
@@ -368,7 +416,7 @@ void archive_line(const ArchiveIntent& a, size_t i, uint32_t recno, size_t earli
   p.go_to(recno);
   common::put_field(p, "COSTO_TOT", Value::num(note.line_cost, -1, kValueDecimals));
   if (!(settling && appended.count(key) > earlier)) append_movement(p);
-  record_production_adjustment(p, document);
+  record_production_adjustment(p, document, settling);
   notes.moved(i);
 }
 
@@ -517,6 +565,8 @@ bool ArchiveBatch::add_document(DocumentArchive& result) {
     h.counter_sa = xb::var_text("XCTA_SA");
     h.counter_aj = xb::var_text("XCTA_AJ");
     doc.voucher = voucher_lines(document_sums(), h);
+    const Value final_production = xb::get_var("LESPRODFIN");
+    if (final_production.is_logical() && final_production.l()) add_production_pair(doc);
   }
   result.archived += doc.lines.size();
   for (const VoucherLine& v : doc.voucher) {

@@ -364,6 +364,76 @@ TEST_F(ArchiveTest, WhatStaysPendingAndWhichDocumentsGetAVoucher) {
   EXPECT_EQ(journal_lines, 0u);
 }
 
+// The production's documents: an adjustment's exit records its consumption
+// rows; the final production's exits are moved between its two
+// counter-accounts; a document brought in by the year-end import (its
+// stamp "CIERRE") archives without a voucher.
+TEST_F(ArchiveTest, ProductionAndYearEndDocuments) {
+  xb::declare_public("G_TIPINV", Value::str("p"), true);
+  xb::declare_public("LESAJUSPRD", Value::logical(true), true);
+  xb::declare_public("NSALDOOP", Value::num(8), true);
+  xb::declare_public("NCANORIGOP", Value::num(50), true);
+  add_pending({{"EN", "00000001", "A001", "01", 10, 1000}, {"SA", "00000007", "A001", "01", 2, 200}});
+  {
+    dbf::WorkAreas& W = dbf::workareas();
+    W.select(0);
+    dbf::WorkArea& w = W.open(folder.file("PRUEBA/ZQPDTINV.DBF"), "MARCAR", {true});
+    w.go_to(2);
+    ASSERT_TRUE(w.lock_record(2));
+    w.put(w.field_index("ORDEN_PROD"), Value::str("OP000003"));
+    w.put(w.field_index("ART_AJUST"), Value::str("K001"));
+    w.commit();
+    W.close(w.number());
+  }
+  xb::declare_public("LESPRODFIN", Value::logical(true), true);
+  xb::declare_public("_NUM", Value::str("00000007"), true);
+  xb::declare_public("_FEC", Value::date(xb::ymd_to_day(2026, 1, 20)), true);
+  xb::declare_public("CODEN", Value::str("1.4.35.10"), true);
+  xb::declare_public("CODSA", Value::str("6.1.35.05"), true);
+  ToldFailures told;
+  EXPECT_FALSE(archive().left) << told.all();
+  xb::declare_public("LESAJUSPRD", Value::logical(false), true);
+  xb::declare_public("LESPRODFIN", Value::logical(false), true);
+  std::vector<std::string> consumption, adjustment, journal;
+  each("ZQCOMINV.DBF", [&](dbf::WorkArea& w) {
+    if (text(w, "AJ_OP") == "OP000003")
+      consumption.push_back(text(w, "NO_PARTE") + " " + text(w, "CODART") + " " +
+                            std::to_string(milli(number(w, "CANTIDAD"))) + " " + std::to_string(milli(number(w, "CANT_TOT"))));
+  });
+  each("ZQAJPROD.DBF", [&](dbf::WorkArea& w) {
+    adjustment.push_back(text(w, "NO_PARTE") + " " + text(w, "COMPROBA") + " " +
+                         std::to_string(milli(number(w, "CAN_PROPR"))) + " " + std::to_string(milli(number(w, "CAN_ORIGOP"))));
+  });
+  each("ZQPDTCON.DBF", [&](dbf::WorkArea& w) {
+    journal.push_back(text(w, "CODIGO") + " " + text(w, "TIPO_COMP") + " " + accounting::cents_text(cents(number(w, "MONTO"))));
+  });
+  EXPECT_EQ(consumption, std::vector<std::string>{"A001 K001 250 2000"});
+  EXPECT_EQ(adjustment, std::vector<std::string>{"A001 00000007 250 50000"});
+  EXPECT_EQ(journal, (std::vector<std::string>{"1.4.35.05 EN 1,000.00", "2.2.05.05 EN -1,000.00", "1.4.35.05 SA -200.00",
+                                               "6.1.35.05 SA 200.00", "1.4.35.10 NC 200.00", "6.1.35.05 NC -200.00"}));
+
+  fresh_company();
+  xb::declare_public("G_TIPINV", Value::str("p"), true);
+  add_pending({{"EN", "00000009", "A001", "01", 3, 30}});
+  {
+    dbf::WorkAreas& W = dbf::workareas();
+    W.select(0);
+    dbf::WorkArea& w = W.open(folder.file("PRUEBA/ZQPDTINV.DBF"), "MARCAR", {true});
+    w.go_to(1);
+    ASSERT_TRUE(w.lock_record(1));
+    w.put(w.field_index("FECHA"), Value::str("CIERRE"));
+    w.put(w.field_index("HORA"), Value::str("CIERRE"));
+    w.commit();
+    W.close(w.number());
+  }
+  const auto run = archive();
+  EXPECT_FALSE(run.left);
+  EXPECT_TRUE(run.vouchers.empty());
+  size_t moved = 0;
+  each("ZQTRAINV.01", [&](dbf::WorkArea&) { ++moved; });
+  EXPECT_EQ(moved, 1u);
+}
+
 // A balance write that fails is told, never reported as done, and the next
 // run finishes the document without counting a line twice.
 TEST_F(ArchiveTest, AFailedBalanceWriteIsToldAndFinishedLater) {
