@@ -20,6 +20,7 @@
 #include "inventory/archive_intent.h"
 #include "inventory/archive_voucher.h"
 #include "inventory/item_tables.h"
+#include "inventory/transfer_entry_side.h"
 #include "inventory/warehouse_columns.h"
 #include "kit/msgbox.h"
 #include "runner/dbuse.h"
@@ -68,6 +69,9 @@ void reread_inventory_kind() {
 // document meanwhile.
 bool open_pending(bool shared) {
   close_alias(kPending);
+  // A transfer's entry side left half made is finished first: archived
+  // alone, its exit side would leave the source without the destination.
+  if (!shared && !settle_transfer_entry_side()) return false;
   const int previous = W().selected();
   W().select(0);
   runner::DbUseArgs a;
