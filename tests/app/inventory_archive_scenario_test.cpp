@@ -1,6 +1,7 @@
 // The inventory archive in the real program: pending entry and exit lines
 // of PRUEBA are archived from the inventory menu through the document
-// picker and the counter-account dialog; the lines leave ZQPDTINV, enter
+// picker and the counter-account dialog (a document of another month is
+// left out with a warning); the lines leave ZQPDTINV, enter
 // the period's movement file, and the item's balance and stock per
 // warehouse change. In a copy whose inventory kind is "p" the archive's
 // voucher is posted into the journal and balances to the cent.
@@ -44,9 +45,10 @@ double number(dbf::WorkArea& w, const char* f) { return w.get(w.field_index(f)).
 std::string text(dbf::WorkArea& w, const char* f) { return xb::rtrim_text(w.get(w.field_index(f)).s()); }
 
 // An entry of 10 units of A001 at 100 in warehouse 01 and an exit of 4 from
-// it, as the voucher options leave them pending; the company's inventory
-// kind set to `kind`.
-void prepare(const ProgramCopy& folder, const char* kind) {
+// it, as the voucher options leave them pending, and with `february` a
+// value adjustment dated in the next month; the company's inventory kind
+// set to `kind`.
+void prepare(const ProgramCopy& folder, const char* kind, bool february = false) {
   xb::init_runtime();
   dbf::init_engine();
   dbf::WorkAreas& W = dbf::workareas();
@@ -55,8 +57,10 @@ void prepare(const ProgramCopy& folder, const char* kind) {
   struct L {
     const char *kind, *number;
     double quantity, cost;
-  } lines[] = {{"EN", "00000001", 10, 1000}, {"SA", "00000002", 4, 400}};
+    int month;
+  } lines[] = {{"EN", "00000001", 10, 1000, 1}, {"SA", "00000002", 4, 400, 1}, {"AJ", "00000003", 0, 50, 2}};
   for (const L& l : lines) {
+    if (l.month == 2 && !february) continue;
     ASSERT_TRUE(p.append_blank());
     p.put(p.field_index("TIPO"), Value::str(l.kind));
     p.put(p.field_index("NUMERO"), Value::str(l.number));
@@ -64,7 +68,7 @@ void prepare(const ProgramCopy& folder, const char* kind) {
     p.put(p.field_index("BODEGA"), Value::str("01"));
     p.put(p.field_index("CANTIDAD"), Value::num(l.quantity, -1, 2));
     p.put(p.field_index("COSTO_TOT"), Value::num(l.cost, -1, 2));
-    p.put(p.field_index("FECHA_TRA"), Value::date(xb::ymd_to_day(2026, 1, 15)));
+    p.put(p.field_index("FECHA_TRA"), Value::date(xb::ymd_to_day(2026, l.month, 15)));
     p.put(p.field_index("PROV_CLI"), Value::str("00000"));
     p.put(p.field_index("LCONTB"), Value::logical(true));
     p.flush_record();
@@ -80,7 +84,7 @@ void prepare(const ProgramCopy& folder, const char* kind) {
   W.close_all();
 }
 
-std::string archive_steps(const fs::path& shots) {
+std::string archive_steps(const fs::path& shots, bool february = false) {
   return u8("window MAIN\n"
             "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
             "  press \"Cerrar la aplicación\"\n"
@@ -97,23 +101,29 @@ std::string archive_steps(const fs::path& shots) {
             "  set 15 \"6.1.35.05\"\n"
             "  check-layout\n"
             "  png \"") +
-         (shots / "contrapartidas.png").string() + "\"\n" + u8("  press \"Continuar\"\n");
+         (shots / "contrapartidas.png").string() + "\"\n" + u8("  press \"Continuar\"\n") +
+         (february ? u8("window MSGALERT\n"
+                        "  see \"ATENCION !!!!\"\n"
+                        "  see \"Eligió Transacciones que no pertenecen al\"\n"
+                        "  keys \"{Enter}\"\n")
+                   : std::string());
 }
 
 TEST(InventoryArchiveScenario, PendingLinesAreArchivedIntoTheMovementsBalancesAndStock) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
-  prepare(folder, "P");
+  prepare(folder, "P", true);
   const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
   fs::create_directories(shots);
   const std::string scenario =
-      app_test::kCreateAdmin + app_test::kEnterPrueba + archive_steps(shots) + app_test::kAnswerClosingQuestion;
+      app_test::kCreateAdmin + app_test::kEnterPrueba + archive_steps(shots, true) + app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
-  size_t pending = 0;
-  each(folder, "PRUEBA/ZQPDTINV.DBF", [&](dbf::WorkArea&) { ++pending; });
-  EXPECT_EQ(pending, 0u);
+  // The adjustment of another month stays pending.
+  std::vector<std::string> pending;
+  each(folder, "PRUEBA/ZQPDTINV.DBF", [&](dbf::WorkArea& w) { pending.push_back(text(w, "TIPO") + text(w, "NUMERO")); });
+  EXPECT_EQ(pending, std::vector<std::string>{"AJ00000003"});
   std::vector<std::string> moved;
   each(folder, "PRUEBA/ZQTRAINV.01", [&](dbf::WorkArea& w) {
     moved.push_back(text(w, "TIPO") + " " + text(w, "NO_PARTE") + " " + std::to_string(std::lround(number(w, "COSTO_TOT"))));
