@@ -24,6 +24,7 @@
 #include "inventory/archive_intent.h"
 #include "inventory/item_folder.h"
 #include "inventory/warehouse_columns.h"
+#include "kit/scripted_user.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/memvars.h"
@@ -495,6 +496,31 @@ TEST_F(ArchiveTest, AnArchiveKilledAtAnyWriteIsFinishedByTheNextRun) {
     expect_vouchers_balance(lines, vouchers);
     if (HasFailure() || !WIFSIGNALED(status)) break;  // the run went through whole: every write was reached
   }
+}
+
+// The counter-account dialog offers the accounts last used, refuses a group
+// account, and the archive option keeps what was accepted; a cancel keeps
+// nothing.
+TEST_F(ArchiveTest, TheCounterAccountsAreAskedCheckedAndKept) {
+  const inventory::CounterAccounts offered = inventory::saved_counter_accounts();
+  EXPECT_EQ(xb::rtrim_text(offered.entries), "2.2.05.05");
+  kit::ScriptedUser user;
+  user.on("DLG_CTAS_INV")
+      .see("Contrapartida de Salida:")
+      .set(13, "6.1.")
+      .press("&Continuar")
+      .set(13, "6.1.35.10")
+      .press("&Continuar");
+  const auto accepted = inventory::ask_counter_accounts(offered);
+  EXPECT_TRUE(user.done()) << user.report();
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(xb::rtrim_text(accepted->exits), "6.1.35.10");
+  ASSERT_TRUE(inventory::save_counter_accounts(*accepted));
+  EXPECT_EQ(xb::rtrim_text(inventory::saved_counter_accounts().exits), "6.1.35.10");
+
+  user.on("DLG_CTAS_INV").set(11, "1.4.35.05").press("Ca&ncelar");
+  EXPECT_FALSE(inventory::ask_counter_accounts(offered));
+  EXPECT_TRUE(user.done()) << user.report();
 }
 
 // The warehouse maintenance gives every period's stock table a column per
