@@ -44,28 +44,26 @@ void each(const ProgramCopy& folder, const std::string& file, const std::functio
 double number(dbf::WorkArea& w, const char* f) { return w.get(w.field_index(f)).n(); }
 std::string text(dbf::WorkArea& w, const char* f) { return xb::rtrim_text(w.get(w.field_index(f)).s()); }
 
-// An entry of 10 units of A001 at 100 in warehouse 01 and an exit of 4 from
-// it, as the voucher options leave them pending, and with `february` a
-// value adjustment dated in the next month; the company's inventory kind
-// set to `kind`.
-void prepare(const ProgramCopy& folder, const char* kind, bool february = false) {
+struct Pending {
+  const char *kind, *number, *item, *warehouse;
+  double quantity, cost;
+  int month;
+};
+
+// Pending lines as the voucher options leave them; the company's inventory
+// kind set to `kind`.
+void prepare(const ProgramCopy& folder, const char* kind, const std::vector<Pending>& lines) {
   xb::init_runtime();
   dbf::init_engine();
   dbf::WorkAreas& W = dbf::workareas();
   W.select(0);
   dbf::WorkArea& p = W.open(folder.file("PRUEBA/ZQPDTINV.DBF").string(), "PONER", {true});
-  struct L {
-    const char *kind, *number;
-    double quantity, cost;
-    int month;
-  } lines[] = {{"EN", "00000001", 10, 1000, 1}, {"SA", "00000002", 4, 400, 1}, {"AJ", "00000003", 0, 50, 2}};
-  for (const L& l : lines) {
-    if (l.month == 2 && !february) continue;
+  for (const Pending& l : lines) {
     ASSERT_TRUE(p.append_blank());
     p.put(p.field_index("TIPO"), Value::str(l.kind));
     p.put(p.field_index("NUMERO"), Value::str(l.number));
-    p.put(p.field_index("NO_PARTE"), Value::str("A001"));
-    p.put(p.field_index("BODEGA"), Value::str("01"));
+    p.put(p.field_index("NO_PARTE"), Value::str(l.item));
+    p.put(p.field_index("BODEGA"), Value::str(l.warehouse));
     p.put(p.field_index("CANTIDAD"), Value::num(l.quantity, -1, 2));
     p.put(p.field_index("COSTO_TOT"), Value::num(l.cost, -1, 2));
     p.put(p.field_index("FECHA_TRA"), Value::date(xb::ymd_to_day(2026, l.month, 15)));
@@ -82,6 +80,14 @@ void prepare(const ProgramCopy& folder, const char* kind, bool february = false)
   c.put(c.field_index("TIP_INV"), Value::str(kind));
   c.commit();
   W.close_all();
+}
+
+// An entry of 10 units of A001 at 100 in warehouse 01 and an exit of 4 from
+// it; with `february`, a value adjustment dated in the next month.
+std::vector<Pending> entry_and_exit(bool february) {
+  std::vector<Pending> lines = {{"EN", "00000001", "A001", "01", 10, 1000, 1}, {"SA", "00000002", "A001", "01", 4, 400, 1}};
+  if (february) lines.push_back({"AJ", "00000003", "A001", "01", 0, 50, 2});
+  return lines;
 }
 
 std::string archive_steps(const fs::path& shots, bool february = false) {
@@ -112,7 +118,7 @@ std::string archive_steps(const fs::path& shots, bool february = false) {
 TEST(InventoryArchiveScenario, PendingLinesAreArchivedIntoTheMovementsBalancesAndStock) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
-  prepare(folder, "P", true);
+  prepare(folder, "P", entry_and_exit(true));
   const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
   fs::create_directories(shots);
   const std::string scenario =
@@ -153,7 +159,7 @@ TEST(InventoryArchiveScenario, PendingLinesAreArchivedIntoTheMovementsBalancesAn
 TEST(InventoryArchiveScenario, InKindPTheArchiveVoucherIsPostedAndBalances) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
-  prepare(folder, "p");
+  prepare(folder, "p", entry_and_exit(false));
   const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
   fs::create_directories(shots);
   const std::string scenario =
@@ -183,6 +189,60 @@ TEST(InventoryArchiveScenario, InKindPTheArchiveVoucherIsPostedAndBalances) {
   EXPECT_DOUBLE_EQ(credits["1.4.35.05"], 400);
   EXPECT_DOUBLE_EQ(credits["2.2.05.05"], 1000);
   EXPECT_DOUBLE_EQ(debits["6.1.35.05"], 400);
+}
+
+// A line in a warehouse the stock table has no column for stays pending
+// ("Existen movimientos sin archivar"); once the warehouse is made and the
+// stock squared ("ZQdabod" from the warehouses' option), it archives.
+TEST(InventoryArchiveScenario, ALineOfAWarehouseWithoutAColumnWaitsForTheSquaring) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  prepare(folder, "P", {{"EN", "00000005", "A002", "03", 2, 20, 1}, {"EN", "00000005", "A001", "01", 1, 10, 1}});
+  const std::string archive = u8("window PACONTABIL\n"
+                                 "  press \"Sel/Des todos\"\n"
+                                 "  press \"Contabilizar\"\n"
+                                 "window DLG_CTAS_INV\n"
+                                 "  press \"Continuar\"\n");
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      u8("window MAIN\n"
+         "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
+         "  menu \"Módulos/Contabilidad/Archivos maestros/Bodegas\"\n"
+         "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
+         "  press \"Cerrar la aplicación\"\n") +
+      archive +
+      u8("window MSGALERT\n"
+         "  see \"Existen movimientos sin archivar\"\n"
+         "  keys \"{Enter}\"\n"
+         "window FoldFicha\n"
+         "  see \"Fichas de Bodegas\"\n"
+         "  press \"Nuevo\"\n"
+         "  press \"Salir\"\n"
+         "window FICHABOD\n"
+         "  set 11 \"03\"\n"
+         "  set 13 \"BODEGA SUR\"\n"
+         "  set 15 \"1.4.35.05\"\n"
+         "  press \"Aceptar\"\n"
+         "window ALERT\n"
+         "  see \"Desea Cuadrar saldos ?\"\n"
+         "  press \"Si\"\n") +
+      archive + app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  size_t pending = 0;
+  each(folder, "PRUEBA/ZQPDTINV.DBF", [&](dbf::WorkArea&) { ++pending; });
+  EXPECT_EQ(pending, 0u);
+  std::map<std::string, double> stock;
+  each(folder, "PRUEBA/ZQDAABOD.01", [&](dbf::WorkArea& w) {
+    stock[text(w, "NO_PARTE") + "/01"] = number(w, "BOD01");
+    stock[text(w, "NO_PARTE") + "/03"] = number(w, "BOD03");
+  });
+  EXPECT_DOUBLE_EQ(stock["A002/03"], 2);
+  EXPECT_DOUBLE_EQ(stock["A001/01"], 1);
+  bool column = false;
+  each(folder, "PRUEBA/ZQDAABOD.00", [&](dbf::WorkArea& w) { column = w.field_index("BOD03") >= 0; });
+  EXPECT_TRUE(column);
 }
 
 }  // namespace
