@@ -267,6 +267,14 @@ Button& Button::look(const ButtonLook& l) {
   return *this;
 }
 std::optional<ButtonLook> Button::look() const { return c_ ? c_->button_look : std::nullopt; }
+void Button::set_bitmap(const std::string& file) {
+  if (c_) detail::set_bitmap(c_, file);
+}
+std::string Button::bitmap() const { return c_ ? c_->file : std::string(); }
+Button& Button::caption_first() {
+  if (c_) c_->widget->setLayoutDirection(Qt::RightToLeft);
+  return *this;
+}
 void Button::press() {
   if (c_) static_cast<QAbstractButton*>(c_->widget)->click();
 }

@@ -187,6 +187,11 @@ void Dialog::set_colors(Color text, Color background) {
   impl_->dialog_->setPalette(pal);
 }
 void Dialog::set_closable(bool on) { impl_->closable_ = on; }
+bool Dialog::closable() const { return impl_->closable_; }
+void Dialog::set_frameless() {
+  impl_->dialog_->setWindowFlags(impl_->dialog_->windowFlags() | Qt::FramelessWindowHint);
+}
+void Dialog::on_click(Action action) { impl_->on_click_ = std::move(action); }
 void Dialog::set_resizable(bool on) { impl_->resizable_ = on; }
 void Dialog::set_message_box() { impl_->message_box_ = true; }
 void Dialog::on_paint(std::function<void(Painter&)> paint) {

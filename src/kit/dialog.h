@@ -151,6 +151,12 @@ class Button : public Control {
   // look last set, empty when none was.
   Button& look(const ButtonLook& look);
   std::optional<ButtonLook> look() const;
+  // A bitmap button's image file, and changing it (an arrow that turns as
+  // what the button opens shows or hides).
+  void set_bitmap(const std::string& file);
+  std::string bitmap() const;
+  // A bitmap button's caption stands left of its image.
+  Button& caption_first();
   void press();
 };
 
@@ -342,6 +348,13 @@ class Dialog : public Controls {
   void set_colors(Color text, Color background);
   // When false, the close box and Esc do nothing (progress boxes).
   void set_closable(bool on);
+  bool closable() const;
+  // A window without title bar and frame (a pop-up beside a control).
+  // Before show() or activate().
+  void set_frameless();
+  // A click of the mouse on the dialog itself or on a text of it (not on
+  // an edit, button or grid).
+  void on_click(Action action);
   // Lets the user resize the dialog (its laid-out size is the minimum);
   // controls follow as follow_resize() says.
   void set_resizable(bool on);

@@ -89,6 +89,13 @@ void KitDialog::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
+// Texts pass their clicks on to the dialog; edits, buttons and grids keep
+// theirs.
+void KitDialog::mousePressEvent(QMouseEvent* e) {
+  QDialog::mousePressEvent(e);
+  if (impl->on_click_ && e->button() == Qt::LeftButton) guarded(impl->on_click_);
+}
+
 void KitDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   impl->on_shown();

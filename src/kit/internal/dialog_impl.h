@@ -130,6 +130,7 @@ class DialogImpl : public KitWindow {
   KitDialog* dialog_ = nullptr;  // owned through QPointer below
   std::vector<std::unique_ptr<ControlImpl>> controls_;
   Action on_init_;
+  Action on_click_;  // a click on the dialog itself or one of its texts
   std::function<void(Painter&)> paint_;
   Check valid_;
   bool closable_ = true;

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QMouseEvent>
 
 namespace kit::detail {
 
@@ -26,6 +27,7 @@ class KitDialog : public QDialog {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
 };
 
 // Keys inside a get: Enter and Down move on, Up moves back, F2..F12 and Alt+F1 go to
