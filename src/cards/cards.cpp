@@ -7,7 +7,10 @@
 #include "cards/directory.h"
 #include "cards/directory_routines.h"
 #include "cards/directory_screens.h"
+#include "cards/guide_popup.h"
+#include "cards/normalisation_dialog.h"
 #include "cards/tax_routines.h"
+#include "cards/window_effects.h"
 
 namespace cards {
 
@@ -20,6 +23,9 @@ void init_cards() {
   register_department_card_routines();
   register_card_listing_routines();
   register_on_the_fly_routines();
+  register_normalisation_routines();
+  register_guide_routines();
+  register_window_effect_routines();
 }
 
 }  // namespace cards

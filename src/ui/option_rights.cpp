@@ -54,6 +54,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQDIR31", {"V04", 2}, "Fichas de Terceros"},
       {"ZQPAG31", {"V07", 1}, "Fichas de Acreedores"},
       {"CALCULDIGVERIF", {"V06", 1}, "Dígito de verificación"},
+      {"NORMALZDIR", {"V06", 2}, "Normalización datos de Terceros"},
       {"ZQCON31", {"V19", 1}, "Plan de Cuentas"},
       {"ZQCON33", {"V19", 2}, "Presupuestos"},
       {"ZQCON34", {"V19", 3}, "Bodegas"},
