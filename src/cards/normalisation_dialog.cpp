@@ -15,6 +15,7 @@
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
 #include "runner/dbuse.h"
+#include "runner/net.h"
 #include "ui/oem.h"
 #include "ui/option_rights.h"
 #include "xbase/functions.h"
@@ -58,6 +59,9 @@ std::string text_of(dbf::WorkArea& d, int field) {
 std::string write_field(dbf::WorkArea& d, int field, const Value& value) {
   const uint32_t rec = d.recno();
   if (!common::wait_for_lock([&] { return d.go_to_locked(rec); }, d.table().path())) {
+    // The user gave up waiting and is told below: the failure is settled
+    // here, not left for the next open to find.
+    runner::NETERROR();
     d.go_to(rec);
     return kHeldElsewhere;
   }

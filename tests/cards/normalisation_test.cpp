@@ -16,6 +16,7 @@
 #include "kit/dialog.h"
 #include "kit/scripted_user.h"
 #include "program_layers.h"
+#include "runner/net.h"
 #include "xbase/functions.h"
 #include "xbase/std_strings.h"
 
@@ -122,6 +123,7 @@ TEST_F(NormalisationScreen, ARecordAnotherTerminalHoldsIsToldAndKeepsItsData) {
   cards::BRW_ZQDIR();
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(stored(1, "DIREC4"), "900.123.456");
+  EXPECT_FALSE(runner::neter()) << "the cancelled wait was settled where the user was told";
   other->unlock_record(1);
 }
 
