@@ -7,7 +7,6 @@
 
 #include "accounting/posting.h"
 #include "accounting/posting_picker.h"
-#include "accounting/record_file.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "common/messages.h"
@@ -17,7 +16,6 @@
 #include "dbf/workareas.h"
 #include "inventory/archive_accounts.h"
 #include "inventory/archive_document.h"
-#include "inventory/archive_intent.h"
 #include "inventory/archive_voucher.h"
 #include "inventory/item_tables.h"
 #include "inventory/transfer_entry_side.h"
@@ -98,6 +96,7 @@ std::vector<std::string> pending_documents() {
   std::vector<std::string> keys;
   std::vector<std::string> sorted;
   for (p.go_top(); !p.eof(); p.skip(1)) {
+    if (p.deleted()) continue;
     const std::string key = field_text(p, "TIPO") + field_text(p, "NUMERO");
     const auto at = std::lower_bound(sorted.begin(), sorted.end(), key);
     if (at != sorted.end() && *at == key) continue;
@@ -125,6 +124,7 @@ bool dated_in_period(const std::string& key, int month) {
   dbf::AreaSelect here(W(), p.number());
   if (!p.seek(Value::str(key), false)) return false;
   for (; !p.eof() && field_text(p, "TIPO") + field_text(p, "NUMERO") == key; p.skip(1)) {
+    if (p.deleted()) continue;
     const Value d = common::field_value(p, "FECHA_TRA");
     int y = 0, m = 0, day = 0;
     if (d.is_date() && d.d() != 0) xb::day_to_ymd(d.d(), y, m, day);
@@ -193,8 +193,9 @@ ArchiveRun archive_documents(const std::vector<std::string>& keys, const Counter
   }
   if (batch && !batch->archive(progress)) run.left = true;
   W().select(p.number());
-  // Packing renumbers the lines an interrupted document names.
-  if (!accounting::record_file_exists(archive_intent_path())) p.pack();
+  // Packing renumbers the lines an interrupted batch names (the guards say
+  // when one does).
+  if (runner::pack_allowed(p)) p.pack();
   p.commit();
   return run;
 }

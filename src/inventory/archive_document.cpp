@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -529,6 +530,7 @@ bool ArchiveBatch::add_document(DocumentArchive& result) {
   bool year_end = false;
   VoucherHeader h;
   for (; !p.eof() && text(p, "TIPO") == doc.kind && text(p, "NUMERO") == doc.number; p.skip(1)) {
+    if (p.deleted()) continue;
     publish_line(p);
     const std::string item = text(p, "NO_PARTE");
     const uint32_t recno = find_item(item);
@@ -631,6 +633,18 @@ bool settle_interrupted_archive() {
 }
 
 void register_archive_document() {
+  // Packing renumbers the pending lines a record names: never while one is
+  // there (only the pending inventory file has one beside it).
+  static bool guarded = false;
+  if (!guarded) {
+    guarded = true;
+    runner::add_pack_guard([](dbf::WorkArea& t) {
+      std::filesystem::path record(t.table().path());
+      record.replace_extension(".ARC");
+      std::error_code ec;
+      return !std::filesystem::exists(record, ec);
+    });
+  }
   xb::register_functions({
       {"GENPNCNTI", [](xb::Args&) { return Value::logical(!archive_document().failed); }},
   });
