@@ -596,15 +596,23 @@ bool ArchiveBatch::archive(const std::function<void(const std::string&)>& progre
 
 DocumentArchive archive_document() {
   DocumentArchive result;
-  if (!settle_interrupted_archive()) {
+  // Callers by name (production) open the tables the archive always did;
+  // the stock per warehouse is opened here for the script when they did not.
+  const bool own_stock = !W().find_alias(kStock);
+  if (own_stock && !open_stock()) {
     result.failed = true;
     return result;
   }
-  ArchiveBatch batch;
-  if (!batch.add_document(result) || !batch.archive()) {
+  if (!settle_interrupted_archive()) {
     result.failed = true;
-    result.archived = 0;
+  } else {
+    ArchiveBatch batch;
+    if (!batch.add_document(result) || !batch.archive()) {
+      result.failed = true;
+      result.archived = 0;
+    }
   }
+  if (own_stock) close_alias(kStock);
   return result;
 }
 

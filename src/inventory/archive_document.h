@@ -5,8 +5,9 @@
 // costs into the document's accounting voucher in the pending journal.
 //
 // Open when called: PENDIENTE (the pending file, exclusively, in TIPO+NUMERO
-// order, on the document's first line), DAAINV, DAABOD, TRAINV and DFAINV
-// (ZQDFINX1), as the archive option opens them. The memvars XFECHA_COM,
+// order, on the document's first line), DAAINV, TRAINV and DFAINV
+// (ZQDFINX1), as the archive option opens them, and DAABOD (opened for the
+// call when it is not). The memvars XFECHA_COM,
 // XCTA_EN, XCTA_SA, XCTA_AJ give the voucher's date and counter-accounts;
 // the sums of IRCONT (archive_voucher.h) are emptied by the caller.
 //

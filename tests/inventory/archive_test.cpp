@@ -22,6 +22,11 @@
 #include "engine_faults.h"
 #include "inventory/archive.h"
 #include "inventory/archive_intent.h"
+#include "inventory/item_tables.h"
+#include "common/company_table.h"
+#include "common/core_tables.h"
+#include "runner/dbuse.h"
+#include "xbase/functions.h"
 #include "inventory/item_folder.h"
 #include "inventory/warehouse_columns.h"
 #include "kit/scripted_user.h"
@@ -496,6 +501,44 @@ TEST_F(ArchiveTest, AnArchiveKilledAtAnyWriteIsFinishedByTheNextRun) {
     expect_vouchers_balance(lines, vouchers);
     if (HasFailure() || !WIFSIGNALED(status)) break;  // the run went through whole: every write was reached
   }
+}
+
+// GENPNCNTI by name, as the production calls it with its own tables open
+// (the stock per warehouse not among them): the document at the pending
+// file's current record is archived and the file left after it.
+TEST_F(ArchiveTest, GenpncntiByNameArchivesTheCurrentDocument) {
+  add_pending({{"EN", "00000001", "A001", "01", 10, 1000}, {"EN", "00000002", "A002", "02", 5, 50}});
+  ASSERT_TRUE(common::ZQABRE());
+  dbf::WorkAreas& W = dbf::workareas();
+  W.select(0);
+  runner::DbUseArgs a;
+  a.file = inventory::pending_path();
+  a.alias = "PENDIENTE";
+  a.bags = Value::array({Value::str(folder.file("PRUEBA/ZQPDINX1.CDX"))});
+  a.keys = Value::array({Value::str("TIPO+NUMERO")});
+  a.shared = false;
+  ASSERT_TRUE(runner::DBUSE(a));
+  W.current()->set_order(1);
+  W.current()->go_top();
+  ASSERT_TRUE(inventory::open_item_balances());
+  ASSERT_TRUE(inventory::open_item_master());
+  ASSERT_TRUE(inventory::open_table(inventory::movements_path("01"), "TRAINV", {}, {}));
+  W.select(W.find_alias("PENDIENTE"));
+  ToldFailures told;
+  EXPECT_TRUE(xb::call_function("GENPNCNTI").l()) << told.all();
+  EXPECT_EQ(common::field_value(*W.current(), "NUMERO").s(), "00000002");
+  EXPECT_EQ(W.find_alias("DAABOD"), 0);
+  W.close_all();
+  std::vector<std::string> moved, pending;
+  each("ZQTRAINV.01", [&](dbf::WorkArea& w) { moved.push_back(text(w, "NO_PARTE")); });
+  each("ZQPDTINV.DBF", [&](dbf::WorkArea& w) { pending.push_back(text(w, "NO_PARTE")); });
+  EXPECT_EQ(moved, std::vector<std::string>{"A001"});
+  EXPECT_EQ(pending, std::vector<std::string>{"A002"});
+  each("ZQDAABOD.01", [&](dbf::WorkArea& w) {
+    if (text(w, "NO_PARTE") == "A001") {
+      EXPECT_DOUBLE_EQ(number(w, "BOD01"), 10);
+    }
+  });
 }
 
 // The counter-account dialog offers the accounts last used, refuses a group
