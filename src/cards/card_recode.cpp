@@ -13,10 +13,11 @@
 #include "common/card_picker.h"
 #include "common/company_table.h"
 #include "common/failure_report.h"
+#include "common/lock_wait.h"
 #include "common/messages.h"
+#include "dbf/engine_error.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
-#include "runner/net.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
@@ -182,8 +183,16 @@ std::string hold(Targets& targets) {
         W().select(previous);
       }
     }
-    dbf::AreaSelect here(W(), t.area);
-    if (!runner::LOCKF()) return t.path + " está en uso en otra terminal.";
+    // The wait names the file it is for (the last file opened by the
+    // table layer is another one).
+    dbf::WorkArea& w = t.w();
+    const auto try_lock = [&w] {
+      return dbf::engine_call("FLOCK", [&] {
+        w.unlock_all();
+        return w.lock_file();
+      });
+    };
+    if (!common::wait_for_lock(try_lock, t.path, "Bloqueo de Archivo")) return t.path + " está en uso en otra terminal.";
     t.locked = true;
   }
   return "";

@@ -394,6 +394,15 @@ bool ZQMODCOB() {
   const std::string title =
       std::string(k == 'P' ? "ACREEDOR" : "DEUDOR") + ":    " + xb::rtrim_text(var_text("MNOMBRE"));
   if (!ZQGETCOB(title)) return false;
+  // The grid stands on the card again however the change ends.
+  struct BackOnCard {
+    dbf::WorkArea& m;
+    uint32_t card;
+    ~BackOnCard() {
+      dbf::AreaSelect here(W(), m.number());
+      m.go_to(card);
+    }
+  } back{*m, card};
   std::string new_account = xb::alltrim_text(var_text("XCODIGO"));
   if (new_account.empty()) new_account = xb::alltrim_text(var_text("MCODCONT"));
   const std::string new_key = xb::alltrim_text(var_text("MCLAVE"));
@@ -404,9 +413,9 @@ bool ZQMODCOB() {
                   kErrorTitle);
     return false;
   }
-  if (!write_party(*d, new_key) || !write_terms(record)) return false;
-  bool done = refresh_lookup_row(k, old_account, old_key, xb::rtrim_text(var_text("MNOMBRE")),
-                                 xb::rtrim_text(var_text("MDIREC4")));
+  // The third party first: it stands by itself. A change of code refused
+  // (a file held elsewhere) then leaves the card's own records untouched.
+  if (!write_party(*d, new_key)) return false;
   if (recoded) {
     CardRecode change;
     change.kind = k;
@@ -415,11 +424,10 @@ bool ZQMODCOB() {
     change.old_key = old_key;
     change.new_account = new_account;
     change.new_key = new_key;
-    done = recode_card(change) && done;
+    if (!recode_card(change)) return false;
   }
-  dbf::AreaSelect here(W(), m->number());
-  m->go_to(card);
-  return done;
+  return write_terms(record) && refresh_lookup_row(k, new_account, new_key, xb::rtrim_text(var_text("MNOMBRE")),
+                                                   xb::rtrim_text(var_text("MDIREC4")));
 }
 
 bool ZQELICOB() {

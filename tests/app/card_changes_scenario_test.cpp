@@ -155,6 +155,58 @@ TEST(CardChangesScenario, TheSupplierGridAddsChangesTheCodeOfACardWithDocumentsA
   EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQMODPAG.REN")));
 }
 
+// While another terminal holds the supplier's ledger the change of code is
+// refused: after the wait the user cancels, and none of the card's records
+// changes.
+TEST(CardChangesScenario, AChangeOfCodeIsRefusedWhileAnotherTerminalHoldsTheLedger) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write_table("PRUEBA/ZQTRAPAG.DBF", std::string(kDocumentFields) +
+                                                "row 2.2.05.0500013 | 00013 |  | CC | 00000101 | -250000\n");
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& held = dbf::workareas().open(folder.file("PRUEBA/ZQTRAPAG.DBF").string(), "OTRA", o);
+  ASSERT_TRUE(held.lock_file());
+  // No wait before the question: the lock is not given back meanwhile.
+  folder.append_to_startup("WAITRED(0)\r\n");
+  const std::string steps = u8(
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Acreedores/Archivos maestros/Fichas de Acreedores\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window FoldFicha\n"
+      "  press \"Modificar\"\n"
+      "  see \"PROVEEDOR DE PRUEBA S.A.\"\n"
+      "  press \"Salir\"\n"
+      "window ZQGETCOB\n" +
+      set("2002", "00088") +
+      "  keys \"{Tab}\"\n" +
+      set("2003", "PROVEEDOR RECODIFICADO") + set("2007", "800111222") + set("2019", "5000") +
+      "  press \"Aceptar\"\n"
+      "window ALERT\n"
+      "  see \"No puede Obtener un Bloqueo de Archivo en este Momento.\"\n"
+      "  see \"ZQTRAPAG.DBF\"\n"
+      "  press \"Cancelar\"\n"
+      "window MSGSTOP\n"
+      "  see \"en uso en otra terminal\"\n"
+      "  see \"No se cambió el código de la ficha 2.2.05.0500013.\"\n"
+      "  check-layout\n"
+      "  press \"Aceptar\"\n" +
+      app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  held.unlock_all();
+  dbf::workareas().close(held.number());
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "APLICA", "P"), std::vector<std::string>{"2.2.05.0500013"});
+  EXPECT_EQ(column(folder, "PRUEBA/ZQTRAPAG.DBF", "APU_DIR"), std::vector<std::string>{"00013"});
+  for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"})
+    EXPECT_EQ(column(folder, file, "CLAVE"), std::vector<std::string>{"00013"}) << file;
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAPAG.01", "CREDITO"), std::vector<std::string>{"0"});
+  EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQMODPAG.REN")));
+}
+
 // From the company's entry script: the suppliers' list and the search by
 // account and key (asked again after a code not there) through the
 // text-form screens' commands, the display of the card found; a customer
