@@ -37,7 +37,7 @@ constexpr int kNumber = 101, kDate = 102, kParty = 103, kPartyName = 104, kParty
               kReference = 107, kOrderItem = 108, kSource = 109, kSourceName = 110, kDestination = 111,
               kDestinationName = 112, kItem = 113, kItemName = 114, kQuantity = 115, kUnit = 116, kCost = 117,
               kVoucher = 120, kVoucherText = 121, kTotal = 122, kGrid = 150, kAdd = 222, kModify = 223,
-              kDelete = 224, kEnd = 225;
+              kDelete = 224, kEnd = 225, kPicture = 130;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
@@ -156,6 +156,7 @@ class TransferDialog {
       return common::RET_DOS(xb::get_var("XFECHA_TRA"));
     });
     dlg_.get(kParty, kit::bind_var("XPROV_CLI")).picture("@!").when(header).valid([this] { return valid_party(); });
+    dlg_.bitmap(kPicture, "Invent3");
     dlg_.say(kPartyName, "");
     dlg_.say(kPartyId, "");
     dlg_.get(kOrder, kit::bind_var("XORDEN_PROD")).picture("@!").when(header).valid([this, production] {
