@@ -136,6 +136,11 @@ class TransferDialog {
     }
     const uint32_t recno = b->recno();
     if (!load_transfer_line(recno)) return;
+    // The quantity is checked again against the source's stock as shown
+    // now; the line keeps its unit cost.
+    const Value unit_cost = xb::get_var("XCOSTO");
+    run_check("PONESTOCK");
+    set_var("XCOSTO", unit_cost);
     editing_ = recno;
     line_active_ = true;
     dlg_.item(kItemName).set_text(item_name(xb::var_text("MNO_PARTE")));
@@ -347,8 +352,7 @@ class TransferDialog {
       case QuantityCheck::Backwards: return true;
       case QuantityCheck::Passed: break;
     }
-    if (!store_line()) return false;
-    return true;
+    return store_line();
   }
 
   void include() {

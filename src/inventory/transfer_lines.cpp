@@ -77,7 +77,7 @@ QuantityCheck check_transfer_quantity(bool backwards) {
     kit::msg_alert(over_stock_text(source, stock), "Atención.....");
     // A company that posts its inventory at once cannot move what it
     // does not have: the archive would find no cost for it.
-    if (xb::lower_text(xb::alltrim_text(xb::var_text("G_TIPINV"))) == "p") return QuantityCheck::Refused;
+    if (xb::alltrim_text(xb::var_text("G_TIPINV")) == "p") return QuantityCheck::Refused;
   }
   set_var("MCOSTO_TOT", Value::num(xb::round_decimal(number_of("XCOSTO") * quantity, 2), 16, 2));
   may_store(true);
