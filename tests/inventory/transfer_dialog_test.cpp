@@ -52,6 +52,13 @@ class TransferDialogTest : public inventorytest::ItemTest {
     ItemTest::SetUp();
     register_stand_ins();
     xb::declare_public("ZQBOD", Value::str(folder.file("PRUEBA/ZQBOD.DBF")), true);
+    // A001 and A002: 10 units each in warehouse 01 at 100, as the stock
+    // display reads them.
+    for (uint32_t item : {1u, 2u}) {
+      put_number("PRUEBA/ZQDAABOD.01", item, "BOD01", 10);
+      put_number("PRUEBA/ZQDAAINV.01", item, "ENTRA_ACT", 10);
+      put_number("PRUEBA/ZQDAAINV.01", item, "COSTO_ACT", 1000);
+    }
     open_items();
     open_buffer();
     xb::declare_public("XTIPO", Value::str("SA"), true);
