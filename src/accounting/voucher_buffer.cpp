@@ -47,29 +47,6 @@ std::string key_of(dbf::WorkArea& a) {
   return common::field_value(a, "TIPO_COMP").s() + common::field_value(a, "COMPROBA").s();
 }
 
-// Appends records of `from` to the work table `to`, the fields they share
-// matched by name once for the whole loop. Rows are written without the
-// sync of a commit: a work table is rebuilt after a crash anyway, and the
-// caller's one commit after the last row makes them durable enough.
-class RowCopier {
- public:
-  RowCopier(dbf::WorkArea& from, dbf::WorkArea& to) : from_(from), to_(to) {
-    const auto& fields = to.fields();
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (const int j = from.field_index(fields[i].name); j >= 0) shared_.emplace_back(static_cast<int>(i), j);
-  }
-  void append_current() {
-    common::append_record(to_);
-    for (const auto& [t, f] : shared_) to_.put_from(t, from_, f);
-    to_.flush_record();
-  }
-
- private:
-  dbf::WorkArea& from_;
-  dbf::WorkArea& to_;
-  std::vector<std::pair<int, int>> shared_;
-};
-
 // Keeps a total in whole cents, so float sums never drift.
 void round_total(const char* name) {
   const auto c = to_cents(xb::get_var(name));
@@ -104,12 +81,8 @@ void index_by_record(dbf::WorkArea& b) {
 // line had reached the journal): the failed write is still told. False
 // when the old voucher stands.
 bool finish_after_failed_write(dbf::WorkArea& p, const std::string& why, const std::string& doing) {
-  const SettleResult r = settle_save(p);
-  if (r.what == Settled::Failed) tell_settled(r);
-  if (r.what != Settled::Finished) return false;
-  common::report_failure(operation_of(doing), "Falló una escritura al " + doing + " el asiento:\n" + why +
-                                             "\nEl asiento se terminó de " + doing + ".");
-  return true;
+  return settle_after_failed_write(p, operation_of(doing), "Falló una escritura al " + doing + " el asiento:\n" + why +
+                                                             "\nEl asiento se terminó de " + doing + ".");
 }
 
 dbf::WorkArea& zapped_buffer() {

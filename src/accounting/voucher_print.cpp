@@ -95,12 +95,12 @@ PendingLines pending_lines_of(const std::string& key) {
 
 // Writes `text` to the spool file the output script named; false (told
 // through the error handler, so it is also logged) when it cannot.
-[[nodiscard]] bool write_spool(const std::string& file, const std::string& text) {
+[[nodiscard]] bool write_spool(const char* routine, const std::string& file, const std::string& text) {
   std::ofstream out(xb::resolve_path(file), std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
   if (out) return true;
-  common::report_failure("SELECFRMCNT", "No se pudo escribir el comprobante en " + file + ".");
+  common::report_failure(routine, "No se pudo escribir el comprobante en " + file + ".");
   return false;
 }
 
@@ -141,9 +141,9 @@ VoucherListing voucher_listing(const std::string& key) {
   return {VoucherListing::Outcome::Listed, std::move(t)};
 }
 
-void SELECFRMCNT() {
-  common::assign_or_publish("CKEYINF1", Value::str("25"));
-  common::assign_or_publish("CKEYINF3", Value::str("ASCNT"));
+void print_pending_document(const DocumentPrint& how, const std::function<void()>& open_tables) {
+  common::assign_or_publish("CKEYINF1", Value::str(how.report_key));
+  common::assign_or_publish("CKEYINF3", Value::str(how.form_key));
   // What the output script answers must outlive the script's own frame.
   for (const char* name : {"SAL_", "B_TXT", "SAL_DSK"})
     if (!xb::public_exists(name)) xb::declare_public(name, Value::str(""));
@@ -152,37 +152,44 @@ void SELECFRMCNT() {
   if (runner::script_cancelled()) return;
   const Value doc = common::container_member("OAP99", "cElDocImp");
   const std::string key = doc.is_str() ? doc.s() : std::string();
-  common::ZQABRE();  // the account names
-  const VoucherListing listing = voucher_listing(key);
+  if (open_tables) open_tables();
+  const VoucherListing listing = how.listing(key);
   dbf::workareas().close_all();
   switch (listing.outcome) {
     case VoucherListing::Outcome::Unreadable:
-      common::report_failure("SELECFRMCNT", listing.text, xb::EG_READ);
+      common::report_failure(how.routine, listing.text, xb::EG_READ);
       return;
     case VoucherListing::Outcome::NoLines:
       // News, not a failure: there is nothing to print.
-      kit::msg_stop("El asiento " + xb::rtrim_text(key) + " no está en el pendiente; no hay qué imprimir.", kTitle);
+      kit::msg_stop(std::string(how.called) + " " + xb::rtrim_text(key) + " no está en el pendiente; no hay qué imprimir.",
+                    kTitle);
       return;
     case VoucherListing::Outcome::Listed: break;
   }
   const std::string& text = listing.text;
   std::string spool = xb::alltrim_text(var_text("B_TXT"));
   if (spool.empty()) spool = xb::alltrim_text(var_text("SAL_DSK"));
-  if (spool.empty()) spool = xb::alltrim_text(var_text("G_CAMINO")) + "ASIENTO.TXT";
-  if (!write_spool(spool, text)) return;
+  if (spool.empty()) spool = xb::alltrim_text(var_text("G_CAMINO")) + how.spool_name;
+  if (!write_spool(how.routine, spool, text)) return;
   if (var_text("SAL_").find('1') != std::string::npos) {
     const Value port = xb::get_var("P_LIS");
     const std::string failure =
         common::send_to_port(common::PUERTO(port.is_num() ? static_cast<int>(port.n()) : 0), text);
-    if (!failure.empty()) common::report_failure("SELECFRMCNT", failure);
+    if (!failure.empty()) common::report_failure(how.routine, failure);
   }
   if (!xb::function_exists("LEAME")) return;
   xb::call_function("LEAME", {Value::str(spool)});
   // As every area's printing does, the next question waits while this
-  // terminal's viewer shows the voucher.
+  // terminal's viewer shows the document.
   kit::Timer tick(100, [] {});
   tick.start();
   kit::wait_until([] { return !viewer_open(); });
+}
+
+void SELECFRMCNT() {
+  // The account names come with the core tables.
+  print_pending_document({"SELECFRMCNT", "25", "ASCNT", "ASIENTO.TXT", "El asiento", voucher_listing},
+                         [] { common::ZQABRE(); });
 }
 
 }  // namespace accounting

@@ -31,6 +31,7 @@ struct LineMark {
 };
 
 struct SaveRecord {
+  LineFields fields = journal_line_fields();
   std::string key;         // the voucher being saved
   uint32_t first_new = 0;  // the pending journal's count before its lines
   std::vector<LineMark> added;
@@ -39,11 +40,11 @@ struct SaveRecord {
   std::string counter_from, counter_to;
 };
 
-LineMark mark_of(dbf::WorkArea& a) {
+LineMark mark_of(dbf::WorkArea& a, const LineFields& f) {
   LineMark m;
-  m.key = common::field_value(a, "TIPO_COMP").s() + common::field_value(a, "COMPROBA").s();
-  m.code = xb::rtrim_text(common::field_value(a, "CODIGO").s());
-  m.amount = to_cents(common::field_value(a, "MONTO")).value_or(0);
+  m.key = common::field_value(a, f.kind.c_str()).s() + common::field_value(a, f.number.c_str()).s();
+  m.code = xb::rtrim_text(common::field_value(a, f.code.c_str()).s());
+  m.amount = to_cents(common::field_value(a, f.amount.c_str())).value_or(0);
   return m;
 }
 
@@ -66,7 +67,11 @@ LineMark read_mark(RecordReader& r) {
 }
 
 std::string record_text(const SaveRecord& s) {
-  std::string t = "ZQSAV1 ";
+  std::string t = "ZQSAV2 ";
+  for (const std::string* name : {&s.fields.kind, &s.fields.number, &s.fields.code, &s.fields.amount}) {
+    put_hex(t, *name);
+    t += ' ';
+  }
   put_hex(t, s.key);
   t += ' ';
   put_number(t, s.first_new, ' ');
@@ -94,7 +99,16 @@ std::optional<SaveRecord> read_record(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   RecordReader r(in);
   SaveRecord s;
-  r.expect("ZQSAV1");
+  // A record of the first form named the pending journal's lines.
+  const std::string form = r.word();
+  if (form == "ZQSAV2") {
+    s.fields.kind = r.text();
+    s.fields.number = r.text();
+    s.fields.code = r.text();
+    s.fields.amount = r.text();
+  } else if (form != "ZQSAV1") {
+    return std::nullopt;
+  }
   s.key = r.text();
   s.first_new = static_cast<uint32_t>(r.number());
   const int64_t added = r.number(), old = r.number();
@@ -117,10 +131,10 @@ std::optional<SaveRecord> read_record(const std::string& path) {
 }
 
 // The live record `recno` of `p` when it is `m`.
-bool holds(dbf::WorkArea& p, uint32_t recno, const LineMark& m) {
+bool holds(dbf::WorkArea& p, uint32_t recno, const LineMark& m, const LineFields& f) {
   if (recno < 1 || recno > p.record_count()) return false;
   p.go_to(recno);
-  return !p.deleted() && mark_of(p) == m;
+  return !p.deleted() && mark_of(p, f) == m;
 }
 
 void delete_record(dbf::WorkArea& p, uint32_t recno) {
@@ -130,6 +144,8 @@ void delete_record(dbf::WorkArea& p, uint32_t recno) {
 
 }  // namespace
 
+LineFields journal_line_fields() { return {"TIPO_COMP", "COMPROBA", "CODIGO", "MONTO"}; }
+
 std::string save_record_path(const std::string& pending_journal) {
   std::filesystem::path p(xb::resolve_path(pending_journal));
   p.replace_extension(".SAV");
@@ -137,20 +153,21 @@ std::string save_record_path(const std::string& pending_journal) {
 }
 
 void write_voucher(dbf::WorkArea& pending, dbf::WorkArea* lines, const std::vector<uint32_t>& old,
-                   common::NumberClaim* claim, int kind) {
+                   common::NumberClaim* claim, int kind, const LineFields& fields) {
   dbf::AreaSelect here(dbf::workareas(), pending.number());
   SaveRecord s;
+  s.fields = fields;
   s.first_new = pending.record_count();
   for (uint32_t r : old) {
     pending.go_to(r);
-    s.old.emplace_back(r, mark_of(pending));
+    s.old.emplace_back(r, mark_of(pending, fields));
   }
   std::vector<uint32_t> to_copy;
   if (lines) {
     dbf::AreaSelect in_lines(dbf::workareas(), lines->number());
     for (lines->go_top(); !lines->eof(); lines->skip(1)) {
       if (lines->deleted()) continue;
-      s.added.push_back(mark_of(*lines));
+      s.added.push_back(mark_of(*lines, fields));
       to_copy.push_back(lines->recno());
     }
   }
@@ -166,7 +183,7 @@ void write_voucher(dbf::WorkArea& pending, dbf::WorkArea* lines, const std::vect
     throw dbf::DbfError("No se pudo escribir el registro de grabación " + path + ".");
   for (uint32_t r : to_copy) {
     lines->go_to(r);
-    if (!pending.append_blank(false)) throw dbf::DbfError("No se pudo agregar al pendiente de contabilidad.");
+    if (!pending.append_blank(false)) throw dbf::DbfError("No se pudo agregar una línea a " + pending.table().path() + ".");
     for (const auto& f : pending.fields())
       if (const int i = lines->field_index(f.name); i >= 0) pending.put(pending.field_index(f.name), lines->get(i));
   }
@@ -188,22 +205,23 @@ SettleResult settle_save(dbf::WorkArea& pending) {
     return result;
   }
   result.key = s->key;
+  result.journal = s->fields.kind == journal_line_fields().kind;
   try {
     dbf::AreaSelect here(dbf::workareas(), pending.number());
     bool whole = true;
     for (size_t i = 0; whole && i < s->added.size(); ++i)
-      whole = holds(pending, s->first_new + 1 + static_cast<uint32_t>(i), s->added[i]);
+      whole = holds(pending, s->first_new + 1 + static_cast<uint32_t>(i), s->added[i], s->fields);
     if (whole) {
       if (s->counter_kind && !common::advance_counter_from(s->counter_kind, s->counter_from, s->counter_to))
         throw dbf::DbfError("No se pudo bloquear el consecutivo del asiento.");
       // An old line no longer as recorded was never this save's to delete.
       for (const auto& [r, m] : s->old)
-        if (holds(pending, r, m)) delete_record(pending, r);
+        if (holds(pending, r, m, s->fields)) delete_record(pending, r);
       result.what = Settled::Finished;
     } else {
       for (size_t i = 0; i < s->added.size(); ++i) {
         const uint32_t r = s->first_new + 1 + static_cast<uint32_t>(i);
-        if (holds(pending, r, s->added[i])) delete_record(pending, r);
+        if (holds(pending, r, s->added[i], s->fields)) delete_record(pending, r);
       }
       result.what = Settled::Undone;
     }
@@ -218,23 +236,31 @@ SettleResult settle_save(dbf::WorkArea& pending) {
 }
 
 void tell_settled(const SettleResult& r) {
-  const std::string key = xb::rtrim_text(r.key);
+  const std::string key = (r.journal ? "El asiento " : "El documento ") + xb::rtrim_text(r.key);
   switch (r.what) {
     case Settled::Nothing:
       return;
     case Settled::Finished:
-      kit::msg_alert("El asiento " + key + " había quedado a medio guardar; se terminó de guardar.", kTitle);
+      kit::msg_alert(key + " había quedado a medio guardar; se terminó de guardar.", kTitle);
       return;
     case Settled::Undone:
       kit::msg_alert(
-          "El asiento " + key + " había quedado a medio guardar; se deshizo y el pendiente quedó como estaba.", kTitle);
+          key + " había quedado a medio guardar; se deshizo y el pendiente quedó como estaba.", kTitle);
       return;
     case Settled::Failed:
-      common::report_failure("GRABAASIENTO", "El asiento " + key +
+      common::report_failure("GRABAASIENTO", key +
                                                  " quedó a medio guardar y no se pudo terminar ni deshacer:\n" +
                                                  r.error + "\nSe intentará de nuevo al abrir el pendiente.");
       return;
   }
+}
+
+bool settle_after_failed_write(dbf::WorkArea& pending, const std::string& routine, const std::string& told) {
+  const SettleResult r = settle_save(pending);
+  if (r.what == Settled::Failed) tell_settled(r);
+  if (r.what != Settled::Finished) return false;
+  common::report_failure(routine, told);
+  return true;
 }
 
 bool settle_save_on_open(dbf::WorkArea& pending) {

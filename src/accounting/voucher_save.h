@@ -1,4 +1,5 @@
-// Saving a voucher into the pending journal, all or nothing.
+// Saving a voucher into the pending journal (or a document into another
+// area's pending file with the same shape), all or nothing.
 //
 // A save replaces the old lines of a changed voucher (none for a new one)
 // by the new lines (none for a voucher deleted) and, for a new voucher of a counted type, advances the
@@ -44,6 +45,15 @@ namespace accounting {
 
 std::string save_record_path(const std::string& pending_journal);
 
+// The fields a pending file's lines are known by in a save record: the
+// document's kind and number (its key), the line's code and amount. The
+// record names them, so whoever settles it needs no knowledge of the file.
+struct LineFields {
+  std::string kind, number, code, amount;
+};
+// The pending journal's.
+LineFields journal_line_fields();
+
 // Stages 1 to 5 for the live records of `lines` (each stamped with its
 // voucher's key; null for none: a voucher deleted) replacing records `old`
 // of `pending`, which the caller
@@ -51,12 +61,13 @@ std::string save_record_path(const std::string& pending_journal);
 // number taken for the voucher, of counter `kind`. Throws when a write
 // fails: the save record is then left for settle_save().
 void write_voucher(dbf::WorkArea& pending, dbf::WorkArea* lines, const std::vector<uint32_t>& old,
-                   common::NumberClaim* claim, int kind);
+                   common::NumberClaim* claim, int kind, const LineFields& fields = journal_line_fields());
 
 enum class Settled { Nothing, Finished, Undone, Failed };
 struct SettleResult {
   Settled what = Settled::Nothing;
   std::string key;    // the voucher the record was saving
+  bool journal = true;  // of the pending journal (else another area's document)
   std::string error;  // why it failed (Failed)
 };
 // Settles the save record left beside `pending` (held under its file lock
@@ -69,5 +80,10 @@ SettleResult settle_save(dbf::WorkArea& pending);
 bool settle_save_on_open(dbf::WorkArea& pending);
 // Tells the user what `r` settled (nothing for Nothing).
 void tell_settled(const SettleResult& r);
+// After a write of a save (or a deletion) failed, its record is settled at
+// once. True when that finished the work (every new line had reached the
+// file): the failed write is still told, `told`, through the handler under
+// `routine`. False when the old lines stand.
+bool settle_after_failed_write(dbf::WorkArea& pending, const std::string& routine, const std::string& told);
 
 }  // namespace accounting

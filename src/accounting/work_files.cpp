@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/company_table.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 
@@ -29,6 +30,18 @@ void remove_work_table(const std::string& path) {
   fs::remove(memo, ec);
   memo.replace_extension(".fpt");
   fs::remove(memo, ec);
+}
+
+RowCopier::RowCopier(dbf::WorkArea& from, dbf::WorkArea& to) : from_(from), to_(to) {
+  const auto& fields = to.fields();
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (const int j = from.field_index(fields[i].name); j >= 0) shared_.emplace_back(static_cast<int>(i), j);
+}
+
+void RowCopier::append_current() {
+  common::append_record(to_);
+  for (const auto& [t, f] : shared_) to_.put_from(t, from_, f);
+  to_.flush_record();
 }
 
 }  // namespace accounting

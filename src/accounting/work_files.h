@@ -3,6 +3,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "dbf/work_area.h"
 
 namespace accounting {
 
@@ -12,5 +16,20 @@ std::string terminal_file(const std::string& name);
 // Erases a work table and its memo file; a file that is not there is no
 // fault.
 void remove_work_table(const std::string& path);
+
+// Appends records of `from` to the work table `to`, the fields they share
+// matched by name once for the whole loop. Rows are written without the
+// sync of a commit: a work table is rebuilt after a crash anyway, and the
+// caller's one commit after the last row makes them durable enough.
+class RowCopier {
+ public:
+  RowCopier(dbf::WorkArea& from, dbf::WorkArea& to);
+  void append_current();
+
+ private:
+  dbf::WorkArea& from_;
+  dbf::WorkArea& to_;
+  std::vector<std::pair<int, int>> shared_;
+};
 
 }  // namespace accounting
