@@ -6,6 +6,7 @@
 #include "inventory/item_card.h"
 #include "inventory/item_screens.h"
 #include "inventory/line_checks.h"
+#include "inventory/movement_voucher.h"
 #include "inventory/product_card.h"
 #include "inventory/product_lines.h"
 #include "inventory/quality_control.h"
@@ -82,6 +83,7 @@ void init_inventory() {
   register_transfer_entry_side_functions();
   register_transfer_line_functions();
   register_transfer_dialog_functions();
+  register_movement_voucher_functions();
   register_archive_functions();
 }
 

@@ -48,6 +48,11 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQINV31", {"V10", 1}, "Fichas de Inventario"},
       {"ZQINV32", {"V10", 2}, "Fichas de otras cuentas"},
       {"BROWSELINEAS", {"V10", 3}, "Líneas de Productos"},
+      {"ZQINV41", {"V10", 10}, "Entradas de Inventario"},
+      {"ZQINV42", {"V10", 11}, "Salidas de Inventario"},
+      {"ZQINV43", {"V10", 12}, "Ajustes de Inventario"},
+      // Transfers run ZQINV42 with this public set by their menu action.
+      {"TRANSINV", {"V10", 13}, "Transferencias entre Bodegas"},
       {"ZQINV45", {"V10", 14}, "Archivar movimientos"},
       {"ZQCCL31", {"V13", 1}, "Control de Calidad"},
       {"ZQCOB31", {"V04", 1}, "Fichas de Deudores"},

@@ -29,21 +29,13 @@ Value stock_row(const char* code, const char* name, double quantity) {
   return Value::array({Value::str(code), Value::str(name), Value::num(quantity, 17, 2)});
 }
 
-// The item check and the stock display as the voucher run gives them: an
-// item of the master, 10 units in warehouse 01 at 100 each.
+// The warehouse check, when the program has none: warehouses 01 and 02.
 void register_stand_ins() {
-  xb::register_function("TVALINV", [](xb::Args&) {
-    const bool found = !xb::rtrim_text(xb::var_text("MNO_PARTE")).empty();
-    xb::set_var("XCOSTO", Value::num(100, 16, 2));
-    xb::set_var("SUMA", Value::array({stock_row("01", "BODEGA PRINCIPAL", 10), stock_row("02", "PUNTO DE VENTA", 0)}));
-    return Value::logical(found);
-  });
   xb::register_function("MUESTRABOD", [](xb::Args& a) {
     const std::string var = a.empty() ? "MBODEGA" : a[0].s();
     const std::string code = xb::alltrim_text(xb::var_text(var));
     return Value::logical(code == "01" || code == "02");
   });
-  xb::register_function("FINASIENTINV", [](xb::Args&) { return Value::logical(true); });
 }
 
 class TransferDialogTest : public inventorytest::ItemTest {
@@ -135,6 +127,11 @@ class TransferDialogTest : public inventorytest::ItemTest {
   static void same_warehouse_refused(kit::ScriptedUser& user) {
     user.on_title("Atención.....").see("Bodega de Entrada debe ser diferente a la Bodega de Salida").press("&Aceptar");
   }
+  // The voucher's end menu (FINASIENTINV) left with "Cancelar
+  // Asiento": the dialog closes with its lines unstored.
+  static void end_menu_cancelled(kit::ScriptedUser& user) {
+    user.on_title("Terminar Asiento").set(101, "3").press("OK");
+  }
 };
 
 // A transfer of 4 units within the stock and one of 15 over it: warned
@@ -170,6 +167,7 @@ TEST_F(TransferDialogTest, LinesAreStoredByTheirQuantityCheck) {
         .see("Cantidad mayor que la existencia actual.")
         .see("Stock en Bodega  [01]:  10.00")
         .press("&Aceptar");
+    end_menu_cancelled(user);
     EXPECT_FALSE(inventory::WTRANSF("Transferencia de Inventario"));
     EXPECT_TRUE(user.done()) << user.report();
     EXPECT_EQ(buffer_lines(), c.lines);
@@ -225,6 +223,7 @@ TEST_F(TransferDialogTest, TheVoucherChoiceAndALineChangedAndDeleted) {
   e.grid_end(150).press("&Eliminar").press("&Terminar");
   same_warehouse_refused(user);
   user.on_title("Atención.....").see("Desea borrar registro ?").press(" &Si ");
+  end_menu_cancelled(user);
   EXPECT_FALSE(inventory::WTRANSF("Transferencia de Inventario"));
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(buffer_lines(), std::vector<std::string>{"A001 01 3.00 300.00 T"});
@@ -282,6 +281,7 @@ TEST_F(TransferDialogTest, AProductionAdjustmentChargesTheFinishedItemOfAnOpenOr
       .see(inventory::kWithVoucher)
       .check_layout()
       .press("&Terminar");
+  end_menu_cancelled(user);
   EXPECT_FALSE(inventory::WTRANSF("Ajustes a la Producción"));
   EXPECT_TRUE(user.done()) << user.report();
   xb::set_var("LESAJUSPRD", Value::logical(false));

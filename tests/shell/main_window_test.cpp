@@ -56,9 +56,12 @@ TEST(MenuTable, TheOptionsCheckTheRightsOfTheirMenuItems) {
   MainWindowFolder folder;
   const auto rows = shell::read_menu_rows("zqMenu.ini");
   for (const ui::OptionRight& o : ui::option_rights()) {
-    const std::string call = std::string(o.routine) + "(";
+    // An option is its routine's call, or the public its action sets
+    // before calling a routine shared with another option (TRANSINV).
+    const std::string call = std::string(o.routine) + "(", set = std::string(o.routine) + " :=";
     const auto item = std::find_if(rows.begin(), rows.end(), [&](const shell::MenuRow& r) {
-      const size_t at = r.action.find(call);
+      size_t at = r.action.find(call);
+      if (at == std::string::npos) at = r.action.find(set);
       return r.type == '1' && at != std::string::npos && (at == 0 || !std::isalnum(static_cast<unsigned char>(r.action[at - 1])));
     });
     ASSERT_NE(item, rows.end()) << o.routine << " has no menu item";
