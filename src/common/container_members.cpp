@@ -2,6 +2,7 @@
 
 #include "xbase/error.h"
 #include "xbase/memvars.h"
+#include "xbase/std_strings.h"
 
 namespace common {
 
@@ -38,6 +39,12 @@ bool set_container_member(const std::string& container, const std::string& membe
   xb::Args args{v};
   Value result;
   return send(container, "_" + xb::upper_name(member), args, result);
+}
+
+bool special_customer_is(std::string_view library) {
+  if (!container_flag("OAEXT1", "lHayCliEsp")) return false;
+  const Value dll = container_member("OAEXT1", "cDllClie");
+  return dll.is_str() && xb::upper_text(dll.s()).find(xb::upper_text(library)) != std::string::npos;
 }
 
 }  // namespace common

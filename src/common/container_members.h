@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "xbase/value.h"
 
@@ -14,5 +15,8 @@ xb::Value container_member(const std::string& container, const std::string& memb
 bool container_flag(const std::string& container, const std::string& member);
 // Assigns the member; false when the container or the member is missing.
 bool set_container_member(const std::string& container, const std::string& member, const xb::Value& v);
+// Whether start-up loaded a special customer's library whose name contains
+// `library` (compared in upper case): OAEXT1 says which one it loaded.
+bool special_customer_is(std::string_view library);
 
 }  // namespace common

@@ -12,6 +12,7 @@
 #include "kit/app.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
+#include "runner/keyed_store.h"
 #include "runner/net.h"
 #include "ui/alert.h"
 #include "xbase/functions.h"
@@ -265,6 +266,14 @@ void CARGACOMP() {
   const Value action = xb::get_var("MENUH");
   const bool creating = action.is_num() && action.n() == 1;
   std::vector<Component> rows = creating && g_held.item == code ? g_held.rows : components_of(code);
+  // Routines the editor runs by name tell a composite item that already
+  // has components by "ProdComp"; it is cleared however the editor ends.
+  struct ProdCompKey {
+    explicit ProdCompKey(bool loaded) {
+      if (loaded) runner::ESTATICA("ProdComp", Value::logical(true));
+    }
+    ~ProdCompKey() { runner::ESTATICA("ProdComp", Value::logical(false)); }
+  } key(!rows.empty());
   const Value name = xb::get_var("MNOMBRE");
   if (!ZQEDITCOMPON(code, name.is_str() ? xb::alltrim_text(name.s()) : "", rows)) return;
   // A new item's components wait for the item: written before it, they

@@ -8,11 +8,13 @@
 #include "accounting/added_records.h"
 #include "accounting/record_file.h"
 #include "common/company_table.h"
+#include "common/container_members.h"
 #include "common/failure_report.h"
 #include "dbf/workareas.h"
 #include "inventory/item_tables.h"
 #include "kit/msgbox.h"
 #include "runner/net.h"
+#include "runner/script_runner.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
@@ -249,6 +251,13 @@ bool add_item(const std::string& code) {
   }
   if (failure.empty()) {
     accounting::remove_record_file(record);
+    // The customer's own script sees the new item's record, the master
+    // selected; it runs once the add is whole, so what it does cannot leave
+    // the item half made.
+    if (common::special_customer_is("VERONDAL.DLL")) {
+      dbf::AreaSelect here(W(), master->number());
+      runner::EJECUTAR("zqVerond4");
+    }
     return true;
   }
   std::string kept;

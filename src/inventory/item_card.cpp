@@ -6,6 +6,7 @@
 #include "accounting/record_card.h"
 #include "common/account_lookups.h"
 #include "common/company_table.h"
+#include "common/container_members.h"
 #include "common/core_tables.h"
 #include "common/f4_lookup.h"
 #include "common/messages.h"
@@ -132,6 +133,11 @@ void ZQINV(const std::string& digits) {
   frame.declare("XDIGITOS", Value::str(digits));
   // The option code of the item grid: its right button opens the product card.
   frame.declare("CLAVPASS", Value::num(48));
+  // The special customer's card keeps the item's packaging and unit of sale.
+  if (common::special_customer_is("VERONDAL.DLL")) {
+    frame.declare("MMUNIDAD", Value::str("   "));
+    frame.declare("MMEMBAL", Value::str("   "));
+  }
   dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
   W().select(m->number());
   const std::string filter = "SUBSTR(CODIGO,1,1) $ '" + digits + "'";

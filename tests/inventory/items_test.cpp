@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "dbf/workareas.h"
@@ -21,6 +22,8 @@
 #include "inventory/item_rename.h"
 #include "inventory/item_tables.h"
 #include "kit/scripted_user.h"
+#include "runner/keyed_store.h"
+#include "runner/tpublic.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 #include "told_failures.h"
@@ -190,6 +193,79 @@ TEST_F(ItemTest, DeletionIsRefusedWhileTheCurrentPeriodShowsMovements) {
   }
   // A deleted item keeps its balance record: record numbers stay.
   EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), 3u);
+}
+
+// The special customer's library gives the grid two card variables and
+// makes an add run the customer's script on the new item; another
+// customer's library, or one named but not loaded, does neither.
+TEST_F(ItemTest, TheSpecialCustomersLibraryAddsItsCardVariablesAndScript) {
+  std::ofstream(folder.file("PRUEBA/zqVerond4")) << "FIELDPUT(FIELDPOS(\"UBIC_FIS\"), \"VEROND\")\r\n";
+  auto ext = runner::create_public_container("OAEXT1");
+  ext->add("lHayCliEsp", Value::logical(false));
+  ext->add("cDllClie", Value::str(""));
+  struct Case {
+    bool loaded;
+    const char* dll;
+    const char* code;
+    bool special;
+  } cases[] = {{true, "Verondal.DLL", "V001", true},
+               {true, "VERONDAL.DLL", "V002", true},
+               {true, "Belumar.DLL", "V003", false},
+               {false, "Verondal.DLL", "V004", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ext->set("lHayCliEsp", Value::logical(c.loaded));
+    ext->set("cDllClie", Value::str(c.dll));
+    bool unit = false, packing = false;
+    {
+      kit::ScriptedUser user;
+      user.on("FoldFicha")
+          .call([&](kit::WindowView&) {
+            unit = xb::var_exists("MMUNIDAD") && xb::get_var("MMUNIDAD").s() == "   ";
+            packing = xb::var_exists("MMEMBAL") && xb::get_var("MMEMBAL").s() == "   ";
+          })
+          .press("Salir");
+      inventory::ZQINV31();
+      ASSERT_TRUE(user.done()) << user.report();
+    }
+    EXPECT_EQ(unit, c.special);
+    EXPECT_EQ(packing, c.special);
+    EXPECT_FALSE(xb::var_exists("MMUNIDAD"));  // the grid's own, gone with it
+    open_items();
+    new_item_image(c.code, "ARTICULO DE CLIENTE");
+    ASSERT_TRUE(inventory::add_item(c.code)) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(codes_of("PRUEBA/ZQDFAINV.DBF").back(), c.code);
+    EXPECT_EQ(codes_of("PRUEBA/ZQDFAINV.DBF", "UBIC_FIS").back(), c.special ? "VEROND" : "");
+    for (const char* a : {"DFAINV", "DAAINV"}) dbf::workareas().close(dbf::workareas().find_alias(a));
+  }
+}
+
+// "ProdComp" tells the routines the components editor runs by name that
+// the item's components were loaded; it is cleared when the editor ends.
+TEST_F(ItemTest, TheComponentsKeyIsSetOnlyWhileLoadedComponentsAreEdited) {
+  open_items();
+  struct Case {
+    const char* code;
+    int action;  // MENUH: 1 creating, 2 changing
+    bool loaded;
+  } cases[] = {{"K001", 2, true}, {"A001", 2, false}, {"K005", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    runner::ESTATICA("ProdComp", Value::logical(false));
+    xb::declare_public("MENUH", Value::integer(c.action), true);
+    xb::declare_public("MNO_PARTE", Value::str(c.code), true);
+    inventory::hold_no_components();
+    Value seen;
+    kit::ScriptedUser user;
+    user.on("ZQEDITCOMPON").call([&](kit::WindowView&) { seen = runner::ESTATICA("ProdComp"); }).press("&Terminar");
+    user.on_title("Atención.....").see("Desea actualizar datos ?").press(" &No ");
+    inventory::CARGACOMP();
+    ASSERT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(seen.is_logical() && seen.l(), c.loaded);
+    const Value after = runner::ESTATICA("ProdComp");
+    EXPECT_TRUE(after.is_logical() && !after.l());
+  }
+  EXPECT_EQ(codes_of("PRUEBA/ZQCOMINV.DBF", "CODART"), (std::vector<std::string>{"K001", "K001"}));
 }
 
 TEST_F(ItemTest, AChangedCodeFollowsToMovementsStockAndComponents) {
