@@ -2,7 +2,8 @@
 // items from the inventory menu and creates a composite item through its
 // card, its accounts and its components; the master record, one balance
 // record in periods 00 and 01 at the master's record number, the stock row
-// and the components are on disk afterwards. The product lines are kept
+// and the components are on disk afterwards; the card's long text is kept
+// in the item's memo. The product lines are kept
 // from their own option.
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using app_test::u8;
 std::string text_of(dbf::Table& t, const std::string& image, const char* name) {
   const int i = t.header().field_index(name);
   if (i < 0) return {};
-  const xb::Value v = dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), nullptr);
+  const xb::Value v = dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), t.memo());
   if (v.is_str()) return xb::rtrim_text(v.s());
   if (v.is_num()) return std::to_string(v.n());
   return {};
@@ -73,6 +74,7 @@ TEST(InventoryItemsScenario, AnItemCreatedThroughItsCardGetsItsBalancesStockRowA
                                   "  set 2006 \"1500\"\n"
                                   "  set 2014 \"S\"\n"
                                   "  set 2018 \"001\"\n"
+                                  "  set 2020 \"Caja por 12 unidades, tornillo y tuerca\"\n"
                                   "  see \"MERCANCIAS BODEGA PRINCIPAL\"\n"
                                   "  check-layout\n") +
                                png("ficha_inventario.png") +
@@ -110,6 +112,7 @@ TEST(InventoryItemsScenario, AnItemCreatedThroughItsCardGetsItsBalancesStockRowA
   for (const char* period : {"PRUEBA/ZQDAAINV.00", "PRUEBA/ZQDAAINV.01"}) EXPECT_EQ(records_of(folder, period), at) << period;
   EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "CODIGO_VEN").back().second, "4.1.35.05");
   EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "NOMBFAM").back().second, "FERRETERIA");
+  EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "TEXTO").back().second, "Caja por 12 unidades, tornillo y tuerca");
   bool stock_row = false;
   for (const auto& [n, code] : rows(folder, "PRUEBA/ZQDAABOD.01", "NO_PARTE")) stock_row = stock_row || code == "K002";
   EXPECT_TRUE(stock_row);
