@@ -91,14 +91,25 @@ std::string png(const std::string& name) {
   return (dir / name).string();
 }
 
+// The sign a report's window leaves in the program folder once its steps
+// are done. The viewer and the page preview are not modal: the main window
+// waits for the sign before it goes on, or its next steps (the closing
+// question, another company) would race the report window's own.
+fs::path shown_sign(const ProgramCopy& folder) { return folder.file("informe_visto.hecho"); }
+std::string wait_shown(const ProgramCopy& folder) {
+  fs::remove(shown_sign(folder));
+  return "  wait-file \"" + shown_sign(folder).string() + "\"\n";
+}
+std::string touch_shown(const ProgramCopy& folder) { return "  touch \"" + shown_sign(folder).string() + "\"\n"; }
+
 // The report chosen from the menu with the output `output`; with
 // `try_again`, the menu is chosen once more while the viewer shows the
 // report, and no second report starts.
-std::string run_report(const char* output, const std::string& picture_prefix, bool try_again) {
-  // The main window's steps run once the report's windows closed.
+std::string run_report(const ProgramCopy& folder, const char* output, const std::string& picture_prefix,
+                       bool try_again) {
   return u8("window MAIN\n"
             "  menu \"Ayuda/Cuentas de prueba\"\n" +
-            std::string(try_again ? "  menu \"Ayuda/Cuentas de prueba\"\n" : "") +
+            std::string(try_again ? "  menu \"Ayuda/Cuentas de prueba\"\n" : "") + wait_shown(folder) +
             "  press \"Cerrar la aplicación\"\n"
             "window ALERT\n"
             "  see \"¿ A dónde desea enviar el informe ?\"\n"
@@ -118,8 +129,8 @@ std::string run_report(const char* output, const std::string& picture_prefix, bo
             "  press \"Aceptar\"\n"
             "window LEAME\n"
             "  see \"IMAGEN : 1.1*\"\n"
-            "  see \"FIN DEL LISTADO\"\n"
-            + app_test::kAnswerClosingQuestion);
+            "  see \"FIN DEL LISTADO\"\n" +
+            touch_shown(folder) + app_test::kAnswerClosingQuestion);
 }
 
 TEST(ReportScenario, APatternRangeListsItsAccountsOnScreenAndThePortGetsTheSpoolUnchanged) {
@@ -136,7 +147,7 @@ TEST(ReportScenario, APatternRangeListsItsAccountsOnScreenAndThePortGetsTheSpool
   for (const char* port : {"LPT1", "LPT2", "LPT3"}) map += std::string(port) + " = device " + port_file.string() + "\n";
   folder.write("Puertos.map", map);
 
-  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + run_report("Pantalla", "", true);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + run_report(folder, "Pantalla", "", true);
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   // The menu was chosen twice; only the first report asked its output.
@@ -159,7 +170,7 @@ TEST(ReportScenario, APatternRangeListsItsAccountsOnScreenAndThePortGetsTheSpool
   EXPECT_FALSE(fs::exists(port_file)) << "the screen choice prints nothing";
 
   auto again = app_test::run_zq(folder, {u8("window DLG_PASSWORD\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  press \"Ingresar\"\n") +
-                                             app_test::kEnterPrueba + run_report("Impresora", "port_", false),
+                                             app_test::kEnterPrueba + run_report(folder, "Impresora", "port_", false),
                                          {app_test::kTerminalArg}});
   ASSERT_EQ(again.status, 0) << again.err << again.transcript;
   ASSERT_TRUE(fs::exists(port_file));
@@ -183,7 +194,8 @@ TEST(ReportScenario, WhileThePagePreviewIsOpenNoSecondReportStarts) {
       app_test::kCreateAdmin + app_test::kEnterPrueba +
       u8("window MAIN\n"
          "  menu \"Ayuda/Cuentas de prueba\"\n"
-         "  menu \"Ayuda/Cuentas de prueba\"\n"
+         "  menu \"Ayuda/Cuentas de prueba\"\n" +
+         wait_shown(folder) +
          "  press \"Seleccionar Empresa\"\n"
          "  menu \"Ayuda/Cuentas de prueba\"\n"
          "  press \"Cerrar la aplicación\"\n"
@@ -195,7 +207,8 @@ TEST(ReportScenario, WhileThePagePreviewIsOpenNoSecondReportStarts) {
          "  press \"Continuar\"\n"
          "window PREVIEW\n"
          "  see \"Página 1 de 1\"\n"
-         "  png \"" + png("report_preview.png") + "\"\n") +
+         "  png \"" + png("report_preview.png") + "\"\n" +
+         touch_shown(folder)) +
       app_test::kEnterPrueba +
       u8("window ALERT\n"
          "  see \"¿Desea terminar su sesión?\"\n"
