@@ -1,9 +1,8 @@
 // The transfer dialog over a voucher buffer of the sample company: the
 // header's warehouses, lines stored by their quantity check (over the
 // source's stock: warned, or refused in a company of kind "p"), the radio
-// choice of the accounting voucher, changing and deleting a line. The
-// routines the voucher run and the stock display own are stood in for by
-// stubs registered here when the program has none.
+// choice of the accounting voucher, changing and deleting a line, with the
+// voucher run's item check, stock display and end menu.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -29,20 +28,10 @@ Value stock_row(const char* code, const char* name, double quantity) {
   return Value::array({Value::str(code), Value::str(name), Value::num(quantity, 17, 2)});
 }
 
-// The warehouse check, when the program has none: warehouses 01 and 02.
-void register_stand_ins() {
-  xb::register_function("MUESTRABOD", [](xb::Args& a) {
-    const std::string var = a.empty() ? "MBODEGA" : a[0].s();
-    const std::string code = xb::alltrim_text(xb::var_text(var));
-    return Value::logical(code == "01" || code == "02");
-  });
-}
-
 class TransferDialogTest : public inventorytest::ItemTest {
  protected:
   void SetUp() override {
     ItemTest::SetUp();
-    register_stand_ins();
     xb::declare_public("ZQBOD", Value::str(folder.file("PRUEBA/ZQBOD.DBF")), true);
     // A001 and A002: 10 units each in warehouse 01 at 100, as the stock
     // display reads them.
