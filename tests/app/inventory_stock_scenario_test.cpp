@@ -123,4 +123,38 @@ TEST(InventoryStockScenario, ALineTakesItsWarehouseFromTheStockRowsOrTheList) {
   EXPECT_EQ(app_test::memowrit_text(folder, "lineas.txt"), "A002|280.50|S");
 }
 
+TEST(InventoryStockScenario, AnEntrysLineChoosesItsWarehouseFromTheItemsStock) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  stock_of_a001(folder);
+  // Warehouse "9" is not one of A001's rows: "Existencias" offers them and
+  // the user takes 02, which the line keeps; the voucher is then left
+  // without a line stored.
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Entradas de Inventario\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window DLG_ENT_SAL\n"
+                                  "  set 104 \"00012\"\n"
+                                  "  keys \"{Tab}\"\n"
+                                  "  set 110 \"a001\"\n"
+                                  "  keys \"{Tab}\"\n"
+                                  "  set 112 \"9\"\n"
+                                  "  set 113 \"2\"\n"
+                                  "  see \"02\"\n"
+                                  "  close\n"
+                                  // Opened on leaving the warehouse; the dialog's steps
+                                  // above go on once it is answered.
+                                  "window MuestraExist\n"
+                                  "  see \"Existencias A001\"\n"
+                                  "  see \"Total Existencia Actual: \"\n"
+                                  "  check-layout\n"
+                                  "  set 101 \"PUNTO DE VENTA\"\n"
+                                  "  keys \"{Enter}\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_NE(r.transcript.find("value 112 get \"02\""), std::string::npos) << r.transcript;
+}
+
 }  // namespace
