@@ -90,14 +90,16 @@ std::vector<Pending> entry_and_exit(bool february) {
   return lines;
 }
 
-std::string archive_steps(const fs::path& shots, bool february = false) {
-  return u8("window MAIN\n"
-            "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
-            "  press \"Cerrar la aplicación\"\n"
-            "window PACONTABIL\n"
+// The archive's picker and counter-account dialog; `from_menu`: the option
+// is chosen first from the main window.
+std::string archive_steps(const fs::path& shots, bool february = false, bool from_menu = true) {
+  const std::string menu = u8("window MAIN\n"
+                              "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
+                              "  press \"Cerrar la aplicación\"\n");
+  return (from_menu ? menu : std::string()) +
+         u8("window PACONTABIL\n"
             "  see \"Documentos pendientes\"\n"
             "  see \"00000001\"\n"
-            "  see \"Salida\"\n"
             "  press \"Sel/Des todos\"\n"
             "  press \"Contabilizar\"\n"
             "window DLG_CTAS_INV\n"
@@ -243,6 +245,66 @@ TEST(InventoryArchiveScenario, ALineOfAWarehouseWithoutAColumnWaitsForTheSquarin
   bool column = false;
   each(folder, "PRUEBA/ZQDAABOD.00", [&](dbf::WorkArea& w) { column = w.field_index("BOD03") >= 0; });
   EXPECT_TRUE(column);
+}
+
+// An entry entered through the voucher dialog, then archived from the menu:
+// the line the user typed reaches the movements, the balance and the stock.
+TEST(InventoryArchiveScenario, AnEntryTypedInTheVoucherIsArchived) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
+  fs::create_directories(shots);
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      u8("window MAIN\n"
+         "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Entradas de Inventario\"\n"
+         "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window DLG_ENT_SAL\n"
+         "  set 102 \"15-01-2026\"\n"
+         "  set 104 \"00012\"\n"
+         "  keys \"{Tab}\"\n"
+         "  set 110 \"a001\"\n"
+         "  keys \"{Tab}\"\n"
+         "  set 112 \"01\"\n"
+         "  set 113 \"10\"\n"
+         "  set 115 \"100\"\n"
+         "  keys \"{Enter}\"\n"
+         "  see \"Total: 1,000.00\"\n"
+         "  press \"Terminar\"\n"
+         "window title \"Terminar Asiento\"\n"
+         "  set 101 1\n"
+         "  press \"OK\"\n"
+         "window ALERT\n"
+         "  see \"Desea imprimir Movimiento\"\n"
+         "  press \"No\"\n"
+         "window ALERT\n"
+         "  see \"Desea trabajar con otro comprobante\"\n"
+         "  press \"No\"\n") +
+      archive_steps(shots, false, false) + app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+
+  size_t pending = 0;
+  each(folder, "PRUEBA/ZQPDTINV.DBF", [&](dbf::WorkArea&) { ++pending; });
+  EXPECT_EQ(pending, 0u);
+  std::vector<std::string> moved;
+  each(folder, "PRUEBA/ZQTRAINV.01", [&](dbf::WorkArea& w) {
+    moved.push_back(text(w, "TIPO") + " " + text(w, "NO_PARTE") + " " + text(w, "PROV_CLI") + " " +
+                    std::to_string(std::lround(number(w, "COSTO_TOT"))));
+  });
+  EXPECT_EQ(moved, std::vector<std::string>{"EN A001 00012 1000"});
+  each(folder, "PRUEBA/ZQDAAINV.01", [&](dbf::WorkArea& w) {
+    if (w.recno() != 1) return;
+    EXPECT_DOUBLE_EQ(number(w, "ENTRA_ACT"), 10);
+    EXPECT_DOUBLE_EQ(number(w, "COSTO_ACT"), 1000);
+    EXPECT_DOUBLE_EQ(number(w, "ULT_COSTO"), 100);
+  });
+  each(folder, "PRUEBA/ZQDAABOD.01", [&](dbf::WorkArea& w) {
+    if (text(w, "NO_PARTE") == "A001") {
+      EXPECT_DOUBLE_EQ(number(w, "BOD01"), 10);
+    }
+  });
 }
 
 }  // namespace
