@@ -7,6 +7,7 @@
 #include "accounting/added_records.h"
 #include "accounting/balance_append.h"
 #include "accounting/record_file.h"
+#include "cards/lookup_rows.h"
 #include "common/card_picker.h"
 #include "common/company_table.h"
 #include "dbf/workareas.h"
@@ -87,20 +88,6 @@ std::string record_path(char kind) {
   return p.string();
 }
 
-accounting::PeriodBalances balances_of(char kind) {
-  accounting::PeriodBalances b;
-  b.file = card_balances_file(kind);
-  b.bag = card_balances_bag(kind);
-  b.id_field = "CODIGO";
-  b.adding = "Incluyendo ficha en período ";
-  b.not_added = "No se incluyó la ficha.";
-  return b;
-}
-
-std::string text_field(dbf::WorkArea& w, const char* field) {
-  return xb::alltrim_text(common::field_value(w, field).s());
-}
-
 // F4Direc, open while the add runs.
 struct LookupTable {
   int area = 0;
@@ -108,42 +95,6 @@ struct LookupTable {
     if (area && W().area(area)) W().close(area);
   }
 };
-
-// Stands on the live card of `kind` and `code` in MAESTRO's first order.
-bool seek_card(dbf::WorkArea& m, char kind, const std::string& code) {
-  dbf::AreaSelect here(W(), m.number());
-  const int order = m.order();
-  m.set_order(1);
-  const bool found = m.seek(Value::str(std::string(1, kind) + code), false) && !m.deleted();
-  m.set_order(order);
-  return found;
-}
-
-bool has_lookup_row(dbf::WorkArea& f, char kind, const std::string& account, const std::string& key) {
-  dbf::AreaSelect here(W(), f.number());
-  for (uint32_t r = 1; r <= f.record_count(); ++r) {
-    f.go_to(r);
-    if (!f.deleted() && text_field(f, "APLICA") == std::string(1, kind) && text_field(f, "CODCONT") == account &&
-        text_field(f, "CLAVE") == key)
-      return true;
-  }
-  return false;
-}
-
-// Appends the card's F4Direc row; empty, or what failed.
-std::string append_lookup_row(dbf::WorkArea& f, char kind, const std::string& account, const std::string& key,
-                              const std::string& name, const std::string& nit) {
-  dbf::AreaSelect here(W(), f.number());
-  if (!f.append_blank(false)) return "No se agregó la fila de la ficha en F4Direc.";
-  common::put_field(f, "APLICA", Value::str(std::string(1, kind)));
-  common::put_field(f, "CODCONT", Value::str(account));
-  common::put_field(f, "CLAVE", Value::str(key));
-  common::put_field(f, "NOMBRE", Value::str(name));
-  common::put_field(f, "NIT", Value::str(nit));
-  common::put_field(f, "SALDO", Value::integer(0));
-  f.commit();
-  return {};
-}
 
 // The directory's name and tax number of `key`, for a row settled later.
 std::pair<std::string, std::string> party_of(const std::string& key) {
@@ -173,6 +124,25 @@ std::string card_code(const std::string& account, const std::string& key) {
   return xb::padr_text(xb::alltrim_text(account) + xb::alltrim_text(key), 20);
 }
 
+accounting::PeriodBalances card_balances(char kind) {
+  accounting::PeriodBalances b;
+  b.file = card_balances_file(kind);
+  b.bag = card_balances_bag(kind);
+  b.id_field = "CODIGO";
+  b.adding = "Incluyendo ficha en período ";
+  b.not_added = "No se incluyó la ficha.";
+  return b;
+}
+
+bool seek_card(dbf::WorkArea& m, char kind, const std::string& code) {
+  dbf::AreaSelect here(W(), m.number());
+  const int order = m.order();
+  m.set_order(1);
+  const bool found = m.seek(Value::str(std::string(1, kind) + code), false) && !m.deleted();
+  m.set_order(order);
+  return found;
+}
+
 std::string card_balances_file(char kind) { return period_path(kind == 'P' ? "ZQDAAPAG" : "ZQDAACOB"); }
 std::string card_balances_bag(char kind) { return period_path(kind == 'P' ? "ZQDAAPGX" : "ZQDAACBX"); }
 
@@ -187,7 +157,7 @@ bool settle_card_add(char kind) {
   }
   dbf::WorkArea* m = master();
   if (!m) return true;
-  BalanceAppender balances(kBalancesAlias, balances_of(kind));
+  BalanceAppender balances(kBalancesAlias, card_balances(kind));
   accounting::FileLockHold master_lock(m);
   LookupTable lookup;
   accounting::FileLockHold lookup_lock;
@@ -209,7 +179,7 @@ bool settle_card_add(char kind) {
     if (seek_card(*m, add->kind, code) &&
         common::field_value(*m, "APU_DAA").n() == static_cast<double>(add->balances_before + 1)) {
       // The card got written: only its lookup row may be missing.
-      if (!has_lookup_row(f, add->kind, add->account, add->key)) {
+      if (!find_lookup_row(f, add->kind, add->account, add->key)) {
         const auto [name, nit] = party_of(add->key);
         error = append_lookup_row(f, add->kind, add->account, add->key, name, nit);
       }
@@ -248,7 +218,7 @@ CardAdd add_card(const NewCard& card) {
   if (!settle_card_add(card.kind)) return CardAdd::kFailed;
   const std::string code = card_code(card.account, card.key);
   const std::string shown = xb::alltrim_text(code);
-  BalanceAppender balances(kBalancesAlias, balances_of(card.kind));
+  BalanceAppender balances(kBalancesAlias, card_balances(card.kind));
   if (!balances.prepare()) {
     kit::msg_stop(balances.error(), kErrorTitle);
     return CardAdd::kFailed;

@@ -9,7 +9,12 @@
 
 #include <string>
 
+#include "accounting/balance_append.h"
 #include "xbase/value.h"
+
+namespace dbf {
+class WorkArea;
+}
 
 namespace cards {
 
@@ -42,5 +47,11 @@ bool settle_card_add(char kind);
 // script names them.
 std::string card_balances_file(char kind);
 std::string card_balances_bag(char kind);
+// The balances of `kind` as an add appends them.
+accounting::PeriodBalances card_balances(char kind);
+
+// Stands MAESTRO `m` on the live card of `kind` and `code` (card_code); the
+// area's order is kept. False when there is none.
+bool seek_card(dbf::WorkArea& m, char kind, const std::string& code);
 
 }  // namespace cards

@@ -2,12 +2,14 @@
 
 #include "cards/card_listings.h"
 #include "cards/card_on_the_fly.h"
+#include "cards/commission_table.h"
 #include "cards/customer_cards.h"
 #include "cards/department_cards.h"
 #include "cards/directory.h"
 #include "cards/directory_routines.h"
 #include "cards/directory_screens.h"
 #include "cards/guide_popup.h"
+#include "cards/lookup_rows.h"
 #include "cards/normalisation_dialog.h"
 #include "cards/tax_routines.h"
 #include "cards/window_effects.h"
@@ -26,6 +28,8 @@ void init_cards() {
   register_normalisation_routines();
   register_guide_routines();
   register_window_effect_routines();
+  register_commission_table_routines();
+  register_lookup_row_routines();
 }
 
 }  // namespace cards

@@ -1,11 +1,30 @@
 #include "cards/department_cards.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "accounting/account_validators.h"
+#include "cards/card_add.h"
+#include "cards/department_add.h"
+#include "cards/directory.h"
+#include "common/core_tables.h"
+#include "common/f4_lookup.h"
 #include "common/record_image.h"
 #include "common/routine_args.h"
 #include "dbf/workareas.h"
+#include "forms/layout_card.h"
+#include "forms/layout_table.h"
+#include "kit/dialog.h"
+#include "kit/dialog_object.h"
 #include "kit/focused_field.h"
+#include "kit/geometry.h"
 #include "kit/msgbox.h"
+#include "migration/migration.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -47,25 +66,144 @@ class ChartInView {
   Value top_, bottom_;
 };
 
+// The layout of the department card's fields.
+constexpr const char* kLayout = "ZQGES.PAN";
+constexpr const char* kErrorTitle = "Error.....";
+
+char department_kind() { return xb::upper_text(xb::alltrim_text(xb::var_text("M_APLICA"))) == "D" ? 'D' : 'V'; }
+
+// Whether NEW_DPTO is among the callers: a document then gave the card's
+// account, key and name.
+bool called_from_a_document() {
+  for (int level = 0; level < xb::call_depth(); ++level)
+    if (xb::proc_name(level) == "NEW_DPTO") return true;
+  return false;
+}
+
+// Older salesperson files lack the commission settings: each period's file
+// takes the template's structure, its records in place.
+void bring_salesperson_files_up_to_date() {
+  const std::string current = salesperson_file();
+  const std::string base = current.substr(0, current.size() - std::min<size_t>(current.size(), 2));
+  for (int p = 0; p <= 13; ++p) {
+    const std::string file = base + (p < 10 ? "0" : "") + std::to_string(p);
+    if (std::filesystem::exists(dbf::resolve_file(file, ".dbf"))) common::CREA_FIC(Value::str("ZQdaagve.org"), file);
+  }
+}
+
+// Where the search buttons go: right of the entry field of `var` in the
+// card's layout. Null when the layout lacks it.
+std::optional<kit::Rect> beside_field(const std::vector<common::LayoutRow>& rows, const char* var) {
+  const common::CardMetrics m = common::card_metrics(rows);
+  for (const auto& r : rows) {
+    if (r.var != var) continue;
+    const int x = m.left + static_cast<int>(std::lround((r.column + r.length) * m.column)) + 18;
+    const int y = m.top + static_cast<int>(std::lround(r.line * m.line));
+    return kit::Rect{x, y, 30, m.line - 6};
+  }
+  return std::nullopt;
+}
+
+// A search button: the lookup of `group` for `var`, then the field's own
+// check of what was chosen.
+void search_button(kit::Dialog& dlg, int id, const std::vector<common::LayoutRow>& rows, const char* var,
+                   const char* group, const char* tip, std::function<void()> after) {
+  const auto at = beside_field(rows, var);
+  if (!at) return;
+  dlg.button(id, "...", [&dlg, var, group, after] {
+    if (common::ZQCONTRA(group, std::string("M") + var) && after) after();
+    dlg.refresh();
+  }).move(at->x, at->y, at->w, at->h);
+  dlg.item(id).set_tooltip(tip);
+}
+
 }  // namespace
+
+bool ZQGETGES(const std::string& title) {
+  auto dlg = std::make_shared<kit::Dialog>("ZQGETGES", title);
+  xb::PrivateFrame frame("ZQGETGES");
+  frame.declare("ODLGEDC", kit::dialog_value(dlg));
+  const common::LoadedLayout layout = common::load_layout(kLayout, 1);
+  const bool seller = department_kind() == 'V';
+  search_button(*dlg, 801, layout.rows, "CODCONT", "G1", "Buscar código contable", [] { EVALGES2("MCODCONT"); });
+  search_button(*dlg, 802, layout.rows, "CLAVE", "G3", "Buscar código de tercero",
+                [] { xb::call_function("TOMATERCOB"); });
+  if (seller)
+    search_button(*dlg, 803, layout.rows, "CCC", "G1", "Buscar código Contrapartida Contable",
+                  [] { EVALGES2("MCCC"); });
+  const Value apl = xb::get_var("G_APL");
+  common::PUBLICA("G_APL", Value::str("GES"));
+  common::LEEPANT(kLayout, common::kCardEdit);
+  common::PUBLICA("G_APL", apl);
+  return xb::alltrim_text(xb::var_text("CONFORME")) == "S";
+}
+
+bool ZQINCGES() {
+  if (!dbf::workareas().area_with_alias("MAESTRO") || !dbf::workareas().area_with_alias("DIREC")) common::ZQABRE();
+  dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
+  dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
+  if (!m || !d) return false;
+  const char kind = department_kind();
+  if (kind == 'V') bring_salesperson_files_up_to_date();
+  const bool from_document = called_from_a_document();
+  std::string account = xb::alltrim_text(xb::var_text("XCODIGO"));
+  if (!from_document) {
+    account.clear();
+    directory_image(*d, false);
+  }
+  common::PUBLICA("MCODCONT", Value::str(xb::padr_text(account, 15)));
+  common::PUBLICA("XCODIGO", Value::str(xb::padr_text(account, 15)));
+  common::PUBLICA("MTABLA", Value::str(std::string(8, ' ')));
+  common::PUBLICA("MCGLOB", Value::num(0, 5, 2));
+  common::PUBLICA("MCCC", Value::str(std::string(15, ' ')));
+  if (!ZQGETGES("Creación de Ficha")) return false;
+  NewDepartment card;
+  card.kind = kind;
+  card.account = xb::alltrim_text(xb::var_text("XCODIGO"));
+  card.key = xb::alltrim_text(xb::var_text("MCLAVE"));
+  card.name = xb::rtrim_text(xb::var_text("MNOMBRE"));
+  card.nit = xb::rtrim_text(xb::var_text("MDIREC4"));
+  card.table = xb::alltrim_text(xb::var_text("MTABLA"));
+  card.global = xb::get_var("MCGLOB").is_num() ? xb::get_var("MCGLOB").n() : 0;
+  card.payable = xb::upper_text(xb::alltrim_text(xb::var_text("MCCC")));
+  const Value buyer = xb::get_var("XAPU_DAA");
+  card.buyer_record = kind == 'D' && buyer.is_num() && buyer.n() > 0 ? static_cast<uint32_t>(buyer.n()) : 0;
+  const DepartmentAdd added = add_department(card);
+  // The grid returns to the card, or to the start of the kind.
+  dbf::AreaSelect here(dbf::workareas(), m->number());
+  m->set_order(1);
+  if (!m->seek(Value::str(std::string(1, kind) + card_code(card.account, card.key)), false)) m->go_top();
+  return added != DepartmentAdd::kFailed;
+}
 
 bool NEW_DPTO(const std::string& account, const std::string& key, const std::string& name,
               const std::string& kind) {
-  if (!xb::function_exists("ZQINCGES")) {
-    kit::msg_stop("La creación de fichas de vendedores y compradores no está instalada.", "Atención.....");
-    return false;
-  }
-  // The add finds its defaults in the card's image and in the kind of the
-  // grid it would run from; a buyer's card has no salesperson record.
+  if (!dbf::workareas().area_with_alias("MAESTRO") || !dbf::workareas().area_with_alias("DIREC")) common::ZQABRE();
+  dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
+  if (!d) return false;
+  // The document's own record image comes back when the card is done.
+  CallersImage callers;
+  const int previous = dbf::workareas().selected();
+  // A buyer's card added from a document has no salesperson record.
   xb::PrivateFrame frame("NEW_DPTO");
   frame.declare("M_APLICA", Value::str(xb::upper_text(xb::alltrim_text(kind))));
   frame.declare("XAPU_DAA", Value::integer(0));
+  // A third party the directory holds is reused; another key starts a
+  // blank record with the key and name the document gave.
+  const std::string k = xb::alltrim_text(key);
+  bool held = false;
+  {
+    dbf::AreaSelect here(dbf::workareas(), d->number());
+    d->set_order(1);
+    held = !k.empty() && d->seek(Value::str(xb::padr_text(k, 5)), false);
+  }
+  directory_image(*d, held);
   common::PUBLICA("XCODIGO", Value::str(xb::padr_text(xb::alltrim_text(account), 15)));
-  common::PUBLICA("MCODCONT", Value::str(xb::padr_text(xb::alltrim_text(account), 15)));
-  common::PUBLICA("MCLAVE", Value::str(xb::padr_text(xb::alltrim_text(key), 5)));
-  common::PUBLICA("MNOMBRE", Value::str(name));
-  const Value written = xb::call_function("ZQINCGES");
-  return written.is_logical() && written.l();
+  common::PUBLICA("MCLAVE", Value::str(xb::padr_text(k, 5)));
+  if (!held) common::PUBLICA("MNOMBRE", Value::str(xb::padr_text(name, xb::var_text("MNOMBRE").size())));
+  const bool written = ZQINCGES();
+  dbf::workareas().select(previous);
+  return written;
 }
 
 bool EVALGES() {
@@ -80,6 +218,25 @@ bool EVALGES() {
   return valid;
 }
 
+bool EVALGES2(const std::string& var) {
+  const std::string code = xb::upper_text(xb::rtrim_text(xb::var_text(var)));
+  if (xb::alltrim_text(code).empty()) return false;
+  if (code.back() == '.') {
+    const std::string men10 = xb::var_text("MEN10");
+    kit::msg_stop(men10.empty() ? "Código inválido. Debe ser una cuenta de detalle." : men10, kErrorTitle);
+    return false;
+  }
+  bool valid = false;
+  {
+    ChartInView chart;
+    valid = accounting::VALIDCODCONT(code);
+  }
+  if (!valid) return false;
+  common::PUBLICA(var, Value::str(xb::padr_text(xb::alltrim_text(code), 15)));
+  if (var == "MCODCONT") common::PUBLICA("XCODIGO", Value::str(xb::padr_text(xb::alltrim_text(code), 15)));
+  return true;
+}
+
 int TOMAELGET1() { return kit::field_of_var("MCLAVE").id; }
 
 void register_department_card_routines() {
@@ -90,6 +247,12 @@ void register_department_card_routines() {
          return Value::logical(NEW_DPTO(text_arg(a, 0), text_arg(a, 1), text_arg(a, 2), text_arg(a, 3)));
        }},
       {"EVALGES", [](xb::Args&) { return Value::logical(EVALGES()); }},
+      {"EVALGES2",
+       [](xb::Args& a) {
+         const std::string var = xb::upper_text(xb::alltrim_text(text_arg(a, 0)));
+         return Value::logical(EVALGES2(var.empty() ? "MCODCONT" : var));
+       }},
+      {"ZQINCGES", [](xb::Args&) { return Value::logical(ZQINCGES()); }},
       {"TOMAELGET1", [](xb::Args&) { return Value::integer(TOMAELGET1()); }},
   });
 }

@@ -192,19 +192,19 @@ TEST_F(DirectoryScreensTest, TheDepartmentAccountMustBeADetailAccountOfTheChart)
 }
 
 // From a document screen the department card's add runs with the account,
-// key and name given; without that add the user is told.
+// key and name given: a key the directory holds brings its third party, a
+// buyer's card gets no salesperson record.
 TEST_F(DirectoryScreensTest, ADepartmentCardFromADocumentRunsItsAddWithTheValuesGiven) {
-  EXPECT_FALSE(xb::eval("NEW_DPTO(\"5.2.05.\", \"00012\", \"CLIENTE\", \"V\")").l());
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("no está instalada"), std::string::npos) << messages[0];
-  std::string seen;
-  xb::register_function("ZQINCGES", [&seen](xb::Args&) {
-    seen = xb::var_text("M_APLICA") + "|" + xb::alltrim_text(xb::var_text("XCODIGO")) + "|" +
-           xb::var_text("MCLAVE") + "|" + xb::var_text("MNOMBRE");
-    return Value::logical(true);
-  });
-  EXPECT_TRUE(cards::NEW_DPTO("5.2.05.05", "00013", "PROVEEDOR", "d"));
-  EXPECT_EQ(seen, "D|5.2.05.05|00013|PROVEEDOR");
+  directory();
+  kit::ScriptedUser user;
+  user.on("ZQGETGES").see("Creación de Ficha").see("PROVEEDOR DE PRUEBA S.A.").see("1.4.35.05").press("&Aceptar");
+  EXPECT_TRUE(cards::NEW_DPTO("1.4.35.05", "00013", "PROVEEDOR", "d"));
+  EXPECT_TRUE(user.done()) << user.report();
+  dbf::WorkArea& m = *dbf::workareas().area_with_alias("MAESTRO");
+  m.set_order(1);
+  ASSERT_TRUE(m.seek(Value::str("D1.4.35.0500013"), false));
+  EXPECT_EQ(m.get(m.field_index("APU_DAA")).n(), 0);
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // The receivables' and payables' reindex tasks build the current period's
