@@ -77,7 +77,11 @@ TEST(DepartmentScenario, ASalespersonWithItsCommissionsAndAPurchasingDepartment)
          set("2001", "5.1.05.06") + set("2002", "00013") +
          "  keys \"{Tab}\"\n"
          "  see \"PROVEEDOR DE PRUEBA S.A.\"\n" +
-         set("2018", "NORTE") + set("2019", "2.5") +
+         set("2019", "2.5") + set("2020", "2.2.05.05") + set("2018", "NORTE") +
+         "  check-layout\n" +
+         png("zqgetges_vendedor.png") +
+         // Leaving the table's name opens its editor.
+         "  press \"&Aceptar\"\n"
          "window DEFINE_TABLA\n"
          "  see \"Tabla de Comisiones\"\n"
          "  see \"%Comis.\"\n"
@@ -87,11 +91,6 @@ TEST(DepartmentScenario, ASalespersonWithItsCommissionsAndAPurchasingDepartment)
          "  check-layout\n" +
          png("define_tabla.png") +
          "  press \" &Ok \"\n"
-         "window ZQGETGES\n" +
-         set("2020", "2.2.05.05") +
-         "  check-layout\n" +
-         png("zqgetges_vendedor.png") +
-         "  press \"&Aceptar\"\n"
          // The purchasing department: no commission fields.
          "window ZQGETGES\n"
          "  see \"Creación de Ficha\"\n" +
@@ -121,8 +120,8 @@ TEST(DepartmentScenario, ASalespersonWithItsCommissionsAndAPurchasingDepartment)
   }
   EXPECT_EQ(fields_where(folder, "PRUEBA/ZQDAAPAG.01", "CLAVE", "00013", "CODIGO"), "2.2.05.05");
   // F4Direc: one row for each new card.
-  EXPECT_EQ(fields_where(folder, "PRUEBA/F4Direc.dbf", "CLAVE", "00013", "APLICA"), "V");
-  EXPECT_EQ(fields_where(folder, "PRUEBA/F4Direc.dbf", "CLAVE", "00012", "APLICA"), "D");
+  EXPECT_EQ(fields_where(folder, "PRUEBA/F4DIREC.DBF", "CLAVE", "00013", "APLICA"), "V");
+  EXPECT_EQ(fields_where(folder, "PRUEBA/F4DIREC.DBF", "CLAVE", "00012", "APLICA"), "D");
   // The commission table file with the rates typed.
   const auto vars = xb::read_mem_file(folder.file("PRUEBA/NORTE.MEM").string());
   std::string rates;
