@@ -323,6 +323,16 @@ void run_option(const char* routine, const std::string& kind) {
   set_var("_MP", Value());
 }
 
+std::string cell(std::string s, size_t width) {
+  s = xb::rtrim_text(s);
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string right(const std::string& s, size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
 // The printed document: its lines as the pending file holds them.
 accounting::VoucherListing movement_listing(const std::string& key) {
   const std::string path = dbf::resolve_file(pending_path(), ".dbf");
@@ -336,14 +346,6 @@ accounting::VoucherListing movement_listing(const std::string& key) {
     auto field = [&](const std::string& image, const char* name) {
       const int i = t->header().field_index(name);
       return i < 0 ? Value() : dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr);
-    };
-    auto cell = [](std::string s, size_t width) {
-      s = xb::rtrim_text(s);
-      s.resize(width, ' ');
-      return s;
-    };
-    auto right = [](const std::string& s, size_t width) {
-      return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
     };
     std::string image;
     const uint32_t n = t->refresh_count();
@@ -373,12 +375,9 @@ accounting::VoucherListing movement_listing(const std::string& key) {
   if (!company.empty()) t += company + "\r\n";
   t += "MOVIMIENTO DE INVENTARIO  " + key.substr(0, 2) + " " + xb::alltrim_text(key.substr(2)) + "    Fecha: " +
        date + "\r\n\r\n";
-  t += std::string("Código          Descripción                         BD        Cantidad") +
-       "            Costo Total\r\n" + rule + "\r\n" + rows + rule + "\r\n";
-  t += std::string(69, ' ') + "Total " + [&] {
-    const std::string s = accounting::cents_text(total);
-    return s.size() >= 16 ? s : std::string(16 - s.size(), ' ') + s;
-  }() + "\r\n";
+  t += cell("Código", 16) + cell("Descripción", 36) + cell("BD", 4) + right("Cantidad", 13) +
+       right("Costo Total", 22) + "\r\n" + rule + "\r\n" + rows + rule + "\r\n";
+  t += cell("", 56) + cell("Total", 13) + right(accounting::cents_text(total), 22) + "\r\n";
   return {accounting::VoucherListing::Outcome::Listed, std::move(t)};
 }
 

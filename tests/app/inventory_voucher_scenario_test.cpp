@@ -177,7 +177,7 @@ TEST(InventoryVoucherScenario, EntriesExitsAndAdjustmentsAreKeptChangedAndDelete
                                   "  see \"Total: 500.00\"\n" +
                                   png("dlg_ent_sal_ajuste.png") + kSaveNoPrint + kNoOtherThenLeave;
   // The first entry reopened: its line changed to 12 units; the second
-  // deleted.
+  // deleted; then a new one left empty with Esc.
   const std::string change = open_option("Entradas de Inventario") +
                              "window MuestraPend\n"
                              "  set 150 1\n"
@@ -200,8 +200,16 @@ TEST(InventoryVoucherScenario, EntriesExitsAndAdjustmentsAreKeptChangedAndDelete
                              "  set 150 2\n"
                              "  press \"Modif/Elim\"\n"
                              "window ALERT\n"
-                             "  press \"Eliminar\"\n" +
-                             kNoOtherThenLeave;
+                             "  press \"Eliminar\"\n"
+                             "window ALERT\n"
+                             "  see \"Desea trabajar con otro comprobante\"\n"
+                             "  press \"Si\"\n"
+                             "window MuestraPend\n"
+                             "  press \"Nuevo\"\n"
+                             // Esc on a voucher without lines leaves the option.
+                             "window DLG_ENT_SAL\n"
+                             "  close\n" +
+                             app_test::kAnswerClosingQuestion;
   std::string login = app_test::kCreateAdmin;
   for (const std::string* part : {&entries, &exits, &adjustments, &change}) {
     auto r = app_test::run_zq(folder, {login + app_test::kEnterPrueba + u8(*part), {app_test::kTerminalArg}});
@@ -225,6 +233,127 @@ TEST(InventoryVoucherScenario, EntriesExitsAndAdjustmentsAreKeptChangedAndDelete
   // The terminal's work files went with each voucher.
   for (const char* work : {"ZQwo1inv.dbf", "BUFFER2.DBF", "a.cdx"})
     EXPECT_FALSE(fs::exists(folder.file(std::string("PRUEBA/ABCDEFGH.001/") + work))) << work;
+}
+
+}  // namespace
+
+namespace {
+
+// The movement file of a period: its live lines as "KIND ITEM QUANTITY".
+std::vector<std::string> archived(const ProgramCopy& folder, const char* file) {
+  xb::init_runtime();
+  dbf::init_engine();
+  std::vector<std::string> out;
+  auto t = dbf::Table::open(folder.file(file).string(), true, true);
+  std::string image;
+  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    auto f = [&](const char* name) {
+      return dbf::decode_field(t->fields()[static_cast<size_t>(t->header().field_index(name))], image.data(), nullptr);
+    };
+    out.push_back(f("TIPO").s() + " " + xb::rtrim_text(f("NO_PARTE").s()) + " " +
+                  std::to_string(static_cast<int>(f("CANTIDAD").n())));
+  }
+  return out;
+}
+
+// "Contabilizar" in the end menu: the entry is stored, printed on the
+// screen through the output the user picks, and archived at once through
+// the archive's own picker and counter-accounts.
+TEST(InventoryVoucherScenario, AnEntryPostedAtOnceIsPrintedAndArchived) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
+  fs::create_directories(shots);
+  const std::string steps = open_option("Entradas de Inventario") +
+                            "window DLG_ENT_SAL\n"
+                            "  set 102 \"15-01-2026\"\n"
+                            "  set 104 \"00012\"\n"
+                            "  keys \"{Tab}\"\n"
+                            "  set 110 \"a001\"\n"
+                            "  set 112 \"01\"\n"
+                            "  set 113 \"10\"\n"
+                            "  set 115 \"100\"\n"
+                            "  keys \"{Enter}\"\n"
+                            "  press \"Terminar\"\n"
+                            "window title \"Terminar Asiento\"\n"
+                            "  set 101 4\n"
+                            "  press \"OK\"\n"
+                            "window ALERT\n"
+                            "  see \"Desea imprimir Comprobante\"\n"
+                            "  press \"Si\"\n"
+                            "window ALERT\n"
+                            "  see \"A dónde desea enviar el informe\"\n"
+                            "  press \"Pantalla\"\n"
+                            "window LEAME\n"
+                            "  see \"MOVIMIENTO DE INVENTARIO  EN 00000001\"\n"
+                            "  see \"TORNILLO HEXAGONAL 1/2\"\n"
+                            "  see \"1,000.00\"\n"
+                            "  png \"" + (shots / "movimiento_en_pantalla.png").string() + "\"\n"
+                            "  check-layout\n"
+                            "  close\n"
+                            "window PACONTABIL\n"
+                            "  see \"00000001\"\n"
+                            "  press \"Sel/Des todos\"\n"
+                            "  press \"Contabilizar\"\n"
+                            "window DLG_CTAS_INV\n"
+                            "  press \"Continuar\"\n" +
+                            kNoOtherThenLeave;
+  auto r = app_test::run_zq(folder, {app_test::kCreateAdmin + app_test::kEnterPrueba + u8(steps),
+                                     {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_TRUE(pending_lines(folder).empty());
+  EXPECT_EQ(archived(folder, "PRUEBA/ZQTRAINV.01"), std::vector<std::string>{"EN A001 10"});
+}
+
+}  // namespace
+
+namespace {
+
+// A transfer from the menu: ZQINV42 with TRANSINV runs the transfer dialog;
+// the document stored holds its exit lines from 01 and, stored with them,
+// its entry lines into 02.
+TEST(InventoryVoucherScenario, ATransferIsStoredWithItsEntrySide) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const std::string steps = open_option("Transferencias entre Bodegas") +
+                            "window DLG_TRANSF_INV\n"
+                            "  see \"Transferencia de Inventario\"\n"
+                            "  keys \"{Enter}\"\n"
+                            "  set 103 \"00012\"\n"
+                            "  keys \"{Enter}{Enter}{Enter}\"\n"
+                            "  set 109 \"01\"\n"
+                            "  keys \"{Enter}\"\n"
+                            "  set 111 \"02\"\n"
+                            "  keys \"{Enter}\"\n"
+                            "  set 113 \"a001\"\n"
+                            "  keys \"{Enter}\"\n"
+                            "  set 115 \"4\"\n"
+                            "  keys \"{Enter}\"\n"
+                            "  press \"Terminar\"\n"
+                            "window MSGALERT\n"
+                            "  see \"Cantidad mayor que la existencia actual\"\n"
+                            "  press \"Aceptar\"\n"
+                            "window title \"Terminar Asiento\"\n"
+                            "  set 101 1\n"
+                            "  press \"OK\"\n"
+                            "window ALERT\n"
+                            "  see \"Desea imprimir Movimiento\"\n"
+                            "  press \"No\"\n" +
+                            kNoOtherThenLeave;
+  auto r = app_test::run_zq(folder, {app_test::kCreateAdmin + app_test::kEnterPrueba + u8(steps),
+                                     {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  std::vector<std::string> rows;
+  for (const auto& l : pending_lines(folder))
+    rows.push_back(l.kind + " " + l.number + " " + l.item + " " + l.warehouse + " " +
+                   std::to_string(static_cast<int>(l.quantity)));
+  std::sort(rows.begin(), rows.end());
+  ASSERT_EQ(rows.size(), 2u);
+  const std::string number = rows[0].substr(3, 8);
+  EXPECT_EQ(rows, (std::vector<std::string>{"EN " + number + " A001 02 4", "SA " + number + " A001 01 4"}));
+  // Transfers are numbered by their own counter, with its letter.
+  EXPECT_EQ(number.substr(0, 1), "T");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,21 @@ TEST_F(MovementVoucher, LinesCarryTheirCostAndANewDocumentTakesTheCountersNumber
   ASSERT_TRUE(inv::GRABAASIINV(state));
   EXPECT_EQ(pending_rows(), want);
   EXPECT_EQ(counter(8), *common::next_number(number));
+}
+
+// The installation's hook "ZQINV41" runs after each line is stored, with
+// that line current: a script the company puts beside its tables sees it.
+TEST_F(MovementVoucher, TheLineHookSeesEachStoredLine) {
+  {
+    std::ofstream hook(folder.file("PRUEBA/ZQINV41"), std::ios::binary);
+    hook << "HOOKED := HOOKED + ALLTRIM(NO_PARTE) + \"/\" + LTRIM(STR(CANTIDAD)) + \";\"\r\n";
+  }
+  xb::declare_public("HOOKED", Value::str(""), true);
+  pending_file({});
+  open_voucher();
+  ASSERT_TRUE(type_line("A001", 10, 100));
+  ASSERT_TRUE(type_line("A002", 2, 5));
+  EXPECT_EQ(var("HOOKED"), "A001/10.00;A002/2.00;");
 }
 
 TEST_F(MovementVoucher, AnExitAboveStockIsNotStoredWhereTheCheckRefusedIt) {
