@@ -25,7 +25,9 @@ bool save_components(const std::string& item, const std::vector<Component>& rows
 
 // For the item of the record image: loads its components, runs the editor
 // and, unless cancelled, saves them; an item being created (MENUH 1) has
-// them held until it is written (save_held_components).
+// them held until it is written (save_held_components). While the editor
+// runs on loaded components the process-wide key "ProdComp" (ESTATICA) is
+// true; it is false after.
 void CARGACOMP();
 // Forgets the held components (a creation starting or given up).
 void hold_no_components();

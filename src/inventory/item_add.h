@@ -17,7 +17,9 @@
 // and the next add (or the card grid as it opens) settles it under the same
 // locks: a master record in place means the add finished, otherwise its
 // stock row and balance records are taken back out. Either way no balance
-// record or stock row is left without its item.
+// record or stock row is left without its item. When the special
+// customer's library "Verondal.DLL" is loaded, its script "zqVerond4" runs
+// on the new master record once the add is whole.
 #pragma once
 
 #include <cstdint>
