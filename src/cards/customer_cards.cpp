@@ -8,6 +8,7 @@
 #include "cards/card_add.h"
 #include "cards/card_recode.h"
 #include "cards/directory.h"
+#include "cards/lookup_rows.h"
 #include "common/card_picker.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
@@ -318,42 +319,6 @@ bool write_terms(uint32_t record) {
   return written;
 }
 
-// The card's F4Direc row takes the third party's name and number; a card
-// whose row is missing gets it back.
-bool refresh_lookup_row(char k, const std::string& account, const std::string& key, const std::string& name,
-                        const std::string& nit) {
-  const int n = common::open_card_lookup_table();
-  dbf::WorkArea& f = *W().area(n);
-  bool written = false;
-  {
-    dbf::AreaSelect here(W(), n);
-    uint32_t row = 0;
-    for (uint32_t r = 1; r <= f.record_count() && !row; ++r) {
-      f.go_to(r);
-      if (!f.deleted() && text_field(f, "APLICA") == std::string(1, k) && text_field(f, "CODCONT") == account &&
-          text_field(f, "CLAVE") == key)
-        row = r;
-    }
-    if (row) f.go_to(row);
-    if (row ? runner::LOCKR() : runner::APPENDLOCK()) {
-      try {
-        common::put_field(f, "APLICA", Value::str(std::string(1, k)));
-        common::put_field(f, "CODCONT", Value::str(account));
-        common::put_field(f, "CLAVE", Value::str(key));
-        common::put_field(f, "NOMBRE", Value::str(name));
-        common::put_field(f, "NIT", Value::str(nit));
-        f.commit();
-        written = true;
-      } catch (const std::exception& e) {
-        kit::msg_stop(std::string("No se pudo grabar la fila de la ficha en F4Direc:\n") + e.what(), kErrorTitle);
-      }
-      f.unlock_all();
-    }
-  }
-  W().close(n);
-  return written;
-}
-
 // Whether a live card of kind `k` has `code`.
 bool card_exists(dbf::WorkArea& m, char k, const std::string& code) {
   dbf::AreaSelect here(W(), m.number());
@@ -426,8 +391,8 @@ bool ZQMODCOB() {
     change.new_key = new_key;
     if (!recode_card(change)) return false;
   }
-  return write_terms(record) && refresh_lookup_row(k, new_account, new_key, xb::rtrim_text(var_text("MNOMBRE")),
-                                                   xb::rtrim_text(var_text("MDIREC4")));
+  return write_terms(record) && ACTUDIRF4INC(k, new_account, new_key, xb::rtrim_text(var_text("MNOMBRE")),
+                                             xb::rtrim_text(var_text("MDIREC4")));
 }
 
 bool ZQELICOB() {
@@ -470,23 +435,8 @@ bool ZQELICOB() {
       b->unlock_record(record);
     }
   }
-  const int f4 = common::open_card_lookup_table();
-  {
-    dbf::WorkArea& f = *W().area(f4);
-    dbf::AreaSelect here(W(), f4);
-    for (uint32_t r = 1; r <= f.record_count(); ++r) {
-      f.go_to(r);
-      if (f.deleted() || text_field(f, "APLICA") != std::string(1, k) || text_field(f, "CODCONT") != account ||
-          text_field(f, "CLAVE") != key)
-        continue;
-      if (runner::LOCKR()) {
-        f.delete_record();
-        f.commit();
-        f.unlock_record(r);
-      }
-    }
-  }
-  W().close(f4);
+  // The card is gone: a row left behind is told, and the card still is.
+  (void)ACTUDIRF4ELI(k, account, key);
   return true;
 }
 
