@@ -359,8 +359,9 @@ TEST(CardChangesScenario, ACardWithLinesInAPeriodJournalIsNotDeleted) {
   EXPECT_EQ(column(folder, "PRUEBA/ZQDAACOB.01", "CLAVE"), std::vector<std::string>{"00012"});
 }
 
-// A company whose directory still has the one-character name structure:
-// entering it widens the field to the four-digit codes and keeps its data.
+// A company whose directory still has the one-character name structure and
+// no commercial defaults: entering it widens the field to the four-digit
+// codes, adds the defaults the document dialogs keep, and keeps its data.
 TEST(CardChangesScenario, AnOldDirectoryOpensWithTheFourDigitNameStructure) {
   ProgramCopy folder;
   fs::remove(folder.file("PRUEBA/ZQDIRX1.CDX"));
@@ -383,6 +384,8 @@ TEST(CardChangesScenario, AnOldDirectoryOpensWithTheFourDigitNameStructure) {
   const int f = t->header().field_index("ESTR_NOMB");
   ASSERT_GE(f, 0);
   EXPECT_EQ(t->fields()[static_cast<size_t>(f)].width, 4);
+  for (const char* added : {"COBR_PAGA", "AUTORETE", "DESCUENTO", "CTA_VENCOM", "VEND_COMP"})
+    EXPECT_GE(t->header().field_index(added), 0) << added;
   EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "CLAVE"), (std::vector<std::string>{"00000", "00012", "00013"}));
   EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "ESTR_NOMB"), (std::vector<std::string>{"", "0", "1"}));
   EXPECT_EQ(column(folder, "PRUEBA/ZQDIR.DBF", "TP_N"), (std::vector<std::string>{"", "31", "13"}));
