@@ -12,6 +12,7 @@
 #include "inventory/item_tables.h"
 #include "inventory/movement_lines.h"
 #include "inventory/transfer_entry_side.h"
+#include "kit/msgbox.h"
 #include "runner/net.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -211,6 +212,13 @@ bool GRABAASIINV(MovementState& state) {
                                         (why.empty() ? "" : "\n" + why));
     return false;
   }
+  // Another terminal may have taken the number shown meanwhile.
+  const std::string taken = xb::alltrim_text(xb::get_var("XNUMERO").s());
+  if (state.is_new && shown.is_str() && taken != xb::alltrim_text(shown.s()))
+    kit::msg_info("El documento se guardó con el número " + var_text("XTIPO") + " " + taken +
+                      ", el siguiente del consecutivo.\nEl número " + xb::alltrim_text(shown.s()) +
+                      " que se mostraba ya lo había tomado otro documento.",
+                  "Atención.....");
   state.is_new = false;
   state.old = {var_text("XTIPO"), xb::get_var("XNUMERO").s(), transfer, {}, {}};
   if (!live.empty()) {

@@ -265,6 +265,25 @@ TEST_F(MovementVoucher, TheLineHookSeesEachStoredLine) {
   EXPECT_EQ(var("HOOKED"), "A001/10.00;A002/2.00;");
 }
 
+// The number shown is the counter's next; one another terminal took
+// meanwhile is not taken twice: the document gets the following one, and
+// the user hears it.
+TEST_F(MovementVoucher, ANumberTakenMeanwhileGivesTheNextOneAndIsTold) {
+  pending_file({});
+  open_voucher();
+  xb::set_var("XNUMERO", Value::str(common::INICIDOC(8)));
+  const std::string shown = var("XNUMERO");
+  ASSERT_TRUE(common::ACTUALDOC(8));  // another terminal's entry
+  ASSERT_TRUE(type_line("A001", 1, 1));
+  inv::MovementState state;
+  messages.clear();
+  ASSERT_TRUE(inv::GRABAASIINV(state));
+  EXPECT_EQ(var("XNUMERO"), *common::next_number(shown));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("ya lo había tomado otro documento"), std::string::npos) << messages[0];
+  EXPECT_EQ(pending_rows(), std::vector<std::string>{"EN " + var("XNUMERO") + " A001 1.00 1.00"});
+}
+
 TEST_F(MovementVoucher, AnExitAboveStockIsNotStoredWhereTheCheckRefusedIt) {
   pending_file({});
   header("SA", "00000001");
