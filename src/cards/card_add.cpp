@@ -143,7 +143,9 @@ bool seek_card(dbf::WorkArea& m, char kind, const std::string& code) {
   return found;
 }
 
-std::string card_balances_file(char kind) { return period_path(kind == 'P' ? "ZQDAAPAG" : "ZQDAACOB"); }
+std::string card_balances_file(char kind) {
+  return period_path(kind == 'P' ? "ZQDAAPAG" : kind == 'B' ? "ZQDAABAN" : "ZQDAACOB");
+}
 std::string card_balances_bag(char kind) { return period_path(kind == 'P' ? "ZQDAAPGX" : "ZQDAACBX"); }
 
 bool settle_card_add(char kind) {

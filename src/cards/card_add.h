@@ -43,8 +43,8 @@ CardAdd add_card(const NewCard& card);
 // could not be finished or taken back.
 bool settle_card_add(char kind);
 
-// The balance file (current period) and its bag of `kind`, as the period
-// script names them.
+// The balance file (current period; 'B' the banks') and its bag of `kind`
+// ('C' or 'P'), as the period script names them.
 std::string card_balances_file(char kind);
 std::string card_balances_bag(char kind);
 // The balances of `kind` as an add appends them.

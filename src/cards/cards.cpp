@@ -1,8 +1,10 @@
 #include "cards/cards.h"
 
 #include "cards/card_listings.h"
+#include "cards/card_lookup_rebuild.h"
 #include "cards/card_on_the_fly.h"
 #include "cards/commission_table.h"
+#include "cards/commercial_validators.h"
 #include "cards/customer_cards.h"
 #include "cards/department_cards.h"
 #include "cards/directory.h"
@@ -25,6 +27,8 @@ void init_cards() {
   register_department_card_routines();
   register_card_listing_routines();
   register_on_the_fly_routines();
+  register_commercial_validators();
+  register_card_lookup_rebuild();
   register_normalisation_routines();
   register_guide_routines();
   register_window_effect_routines();

@@ -48,7 +48,7 @@ Value texts(std::initializer_list<const char*> items) {
 
 }  // namespace
 
-int open_card_lookup_table() {
+int open_card_lookup_table(bool shared) {
   const std::string table = dbf::resolve_file(company_file("F4DIREC", "F4DIREC.DBF"), ".dbf");
   const std::string bag = dbf::resolve_file(company_file("F4DIRECX1", "F4DIRECX1.CDX"), ".cdx");
   try {
@@ -57,6 +57,7 @@ int open_card_lookup_table() {
                                  {"NIT", 'C', 25}, {"SALDO", 'N', 15, 2}});
     dbf::OpenOptions o;
     o.new_area = true;
+    o.shared = shared;
     dbf::WorkArea& w = dbf::workareas().open(table, "F4DIREC", o);
     // The bag only indexes the table: one left unusable (a terminal killed
     // while making it) is made again.
@@ -82,6 +83,12 @@ int open_card_lookup_table() {
   } catch (const std::exception& e) {
     xb::throw_error(xb::EG_OPEN, "No se pudo abrir la tabla de tarjetas " + table + ": " + e.what(), "ZQDETG4");
   }
+}
+
+Value card_lookup_columns() {
+  return Value::array({column("C\xA2" "d.Contable", "F4DIREC->CODCONT", 13), column("Clave", "F4DIREC->CLAVE", 8),
+                       column("Nombre", "OEMTOANSI(F4DIREC->NOMBRE)", 30), column("NIT/CC", "F4DIREC->NIT", 13),
+                       column("Saldo", "F4DIREC->SALDO", 15, "@( 999,999,999.99")});
 }
 
 bool ZQDETG4(const std::string& area) {
@@ -123,11 +130,7 @@ bool ZQDETG4(const std::string& area) {
     place.resize(20, ' ');
     if (control.empty() || !w.seek(Value::str(kind + place + key), false)) w.go_top();
     if (!key.empty()) assign_or_publish("CCLVNEWEDVS", Value::str(key));
-    PUBLICA("B_M", Value::array({column("C\xA2" "d.Contable", "F4DIREC->CODCONT", 13),
-                                 column("Clave", "F4DIREC->CLAVE", 8),
-                                 column("Nombre", "OEMTOANSI(F4DIREC->NOMBRE)", 30),
-                                 column("NIT/CC", "F4DIREC->NIT", 13),
-                                 column("Saldo", "F4DIREC->SALDO", 15, "@( 999,999,999.99")}));
+    PUBLICA("B_M", card_lookup_columns());
     const Value order = xb::get_var("NORDEDITVSDIR");
     xb::call_function("EDITORVSDIR", {Value::logical(false), texts({"Cód.Contable", "Clave", "Nombre", "NIT"}),
                                       texts({"CODCONT", "CLAVE", "NOMBRE", "NIT"}), Value::str(kind),

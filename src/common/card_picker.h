@@ -12,11 +12,18 @@
 
 #include <string>
 
+#include "xbase/value.h"
+
 namespace common {
 
 // Opens F4DIREC, creating the table and its tags when missing, in a new
-// work area under that alias; returns the area.
-int open_card_lookup_table();
+// work area under that alias (or exclusively, for a rebuild); returns the
+// area.
+int open_card_lookup_table(bool shared = true);
+
+// The pick list's columns over F4DIREC (B_M): account, key, name, tax
+// number and balance.
+xb::Value card_lookup_columns();
 
 // ZQDETG4("COB" | "PAG"): true when a card was chosen.
 bool ZQDETG4(const std::string& area);
