@@ -202,9 +202,10 @@ bool F4CODGES(const std::string& area) {
     xb::call_function("EDITORVSDIR", {Value::logical(true), texts({"Cód.Contable", "Clave", "Nombre", "NIT"}),
                                       texts({"CODCONT", "CLAVE", "NOMBRE", "NIT"}), Value::str(kind),
                                       Value::integer(1)});
-    const Value tecla = xb::get_var("TECLA"), salida = xb::get_var("SALIDA");
+    // The list clears LCANCSELE on a choice only.
+    const Value cancelled = xb::get_var("LCANCSELE");
     dbf::WorkArea* shown = W().area(table);
-    if (!(tecla.is_str() && salida.is_str() && tecla.s() == salida.s()) || !shown || shown->eof()) return false;
+    if (!cancelled.is_logical() || cancelled.l() || !shown || shown->eof()) return false;
     account = shown->get(shown->field_index("CODCONT")).s();
     party = shown->get(shown->field_index("CLAVE")).s();
   }
