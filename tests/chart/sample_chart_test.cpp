@@ -3,6 +3,7 @@
 // balance file, and the voucher types of the journal in the dictionary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -58,6 +59,40 @@ TEST_F(SampleChart, EveryAccountHasItsLevelsNameAndBalanceRecords) {
   EXPECT_EQ(classes, (std::set<std::string>{"1.", "2.", "3.", "4.", "5.", "6.", "7.", "8.", "9."}));
   // The prefixes the document types of a journal line go by.
   for (const char* p : {"1.1.05.", "1.1.10.", "1.3.", "2.", "4.", "5.", "6."}) EXPECT_TRUE(codes.count(p)) << p;
+  W.close_all();
+}
+
+// Each customer and supplier card names, in every period's balance file of
+// its side, a record that carries the card's key and account.
+TEST_F(SampleChart, EveryThirdPartyCardHasItsBalanceRecordInEachPeriod) {
+  dbf::WorkAreas& W = dbf::workareas();
+  dbf::WorkArea& cards = W.open(folder.file("PRUEBA/ZQMAE.DBF"), "M", {true});
+  int seen = 0;
+  for (cards.go_top(); !cards.eof(); cards.skip(1)) {
+    const std::string kind = text(cards, "APLICA");
+    if (kind != "C" && kind != "P") continue;
+    ++seen;
+    const std::string code = text(cards, "CODIGO"), key = text(cards, "APU_DIR");
+    SCOPED_TRACE(kind + code);
+    const std::string account = code.substr(0, code.size() - key.size());
+    const uint32_t r = static_cast<uint32_t>(cards.get(cards.field_index("APU_DAA")).n());
+    const std::string side = kind == "C" ? "ZQDAACOB." : "ZQDAAPAG.";
+    int periods = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("PRUEBA"))) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() != side.size() + 2 || name.rfind(side, 0) != 0) continue;
+      ++periods;
+      SCOPED_TRACE(name);
+      dbf::WorkArea& b = W.open(entry.path().string(), "S", {true});
+      ASSERT_TRUE(r >= 1 && r <= b.record_count());
+      b.go_to(r);
+      EXPECT_EQ(text(b, "CLAVE"), key);
+      EXPECT_EQ(text(b, "CODIGO"), account);
+      W.close(b.number());
+    }
+    EXPECT_GE(periods, 2);
+  }
+  EXPECT_GE(seen, 2);
   W.close_all();
 }
 
