@@ -43,14 +43,10 @@ void read_notes(std::istream& in, PostingIntent& r) {
   int64_t expected = -1;
   std::string line;
   while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string tag;
-    words >> tag;
-    std::vector<int64_t> n;
-    for (int64_t x; words >> x;) n.push_back(x);
-    words.clear();
-    std::string close, more;
-    if (!(words >> close) || close != ";" || (words >> more)) {
+    const NoteLine note = read_note_line(line);
+    const std::string& tag = note.tag;
+    const std::vector<int64_t>& n = note.numbers;
+    if (!note.whole) {
       if (tag == "I") expected = -1;  // a torn note of stage 3 counts for nothing
       continue;
     }
@@ -163,10 +159,6 @@ std::vector<std::string> interrupted_keys(const std::string& pending_journal) {
   return keys;
 }
 
-IntentNotes::~IntentNotes() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 void IntentNotes::note_writes(const std::vector<BalanceWrite>& writes) {
   std::string text = "S ";
   text.reserve(96 * (writes.size() + 2));
@@ -194,19 +186,9 @@ void IntentNotes::note_settled(uint32_t recno) {
 }
 
 void IntentNotes::append(std::string text) {
-  if (fd_ < 0) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) throw dbf::DbfError("No se pudo abrir " + path_ + " para anotar los saldos", errno);
-    // A note cut short earlier stays a line of its own.
-    char last = '\n';
-    const off_t size = ::lseek(fd_, 0, SEEK_END);
-    if (size > 0 && ::pread(fd_, &last, 1, size - 1) != 1) last = ' ';
-    if (last != '\n') text.insert(text.begin(), '\n');
-  }
-  const off_t end = ::lseek(fd_, 0, SEEK_END);
-  dbf::write_fully(fd_, path_, static_cast<uint64_t>(end), text.data(), text.size());
+  notes_.append(std::move(text));
   // The note is on the disk before the writes it speaks for.
-  if (::fdatasync(fd_) != 0) throw dbf::DbfError("No se pudo asegurar en el disco " + path_, errno);
+  notes_.sync();
 }
 
 }  // namespace accounting

@@ -52,6 +52,7 @@
 
 #include "accounting/balance_update.h"
 #include "accounting/cents.h"
+#include "accounting/record_file.h"
 
 namespace accounting {
 
@@ -97,8 +98,7 @@ std::vector<std::string> interrupted_keys(const std::string& pending_journal);
 // returns; a failed write throws to the error handler.
 class IntentNotes {
  public:
-  explicit IntentNotes(std::string path) : path_(std::move(path)) {}
-  ~IntentNotes();
+  explicit IntentNotes(std::string path) : notes_(std::move(path), "para anotar los saldos") {}
   IntentNotes(const IntentNotes&) = delete;
   IntentNotes& operator=(const IntentNotes&) = delete;
   // Stage 3: every balance record's sums before and after, in one note.
@@ -109,8 +109,7 @@ class IntentNotes {
  private:
   void append(std::string text);
 
-  std::string path_;
-  int fd_ = -1;
+  NoteAppender notes_;
 };
 
 }  // namespace accounting

@@ -1,10 +1,15 @@
 #include "accounting/record_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "dbf/index_bag.h"
 #include "dbf/os_file.h"
@@ -110,6 +115,39 @@ int64_t RecordReader::number() {
 
 void RecordReader::expect(const char* w) {
   if (word() != w) ok_ = false;
+}
+
+NoteLine read_note_line(const std::string& line) {
+  NoteLine note;
+  std::istringstream words(line);
+  words >> note.tag;
+  for (int64_t x; words >> x;) note.numbers.push_back(x);
+  words.clear();
+  std::string close, more;
+  note.whole = (words >> close) && close == ";" && !(words >> more);
+  return note;
+}
+
+NoteAppender::~NoteAppender() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void NoteAppender::append(std::string text) {
+  if (fd_ < 0) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw dbf::DbfError("No se pudo abrir " + path_ + " " + purpose_, errno);
+    // A note cut short earlier stays a line of its own.
+    char last = '\n';
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    if (size > 0 && ::pread(fd_, &last, 1, size - 1) != 1) last = ' ';
+    if (last != '\n') text.insert(text.begin(), '\n');
+  }
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  dbf::write_fully(fd_, path_, static_cast<uint64_t>(end), text.data(), text.size());
+}
+
+void NoteAppender::sync() {
+  if (fd_ >= 0 && ::fdatasync(fd_) != 0) throw dbf::DbfError("No se pudo asegurar en el disco " + path_, errno);
 }
 
 }  // namespace accounting

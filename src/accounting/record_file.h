@@ -11,6 +11,8 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace accounting {
 
@@ -29,6 +31,37 @@ void remove_record_file(const std::string& path);
 // The record's whole text; empty when there is none.
 std::string read_record_file(const std::string& path);
 bool record_file_exists(const std::string& path);
+
+// One line of the notes a record grows by: a tag, whole numbers, ";".
+// `whole` is false for a line a kill cut short, which counts for nothing.
+struct NoteLine {
+  std::string tag;
+  std::vector<int64_t> numbers;
+  bool whole = false;
+};
+NoteLine read_note_line(const std::string& line);
+
+// A record that grows by notes appended at its end, opened at the first
+// note. A note cut short by a kill stays a line of its own, so its reader
+// loses that note only.
+class NoteAppender {
+ public:
+  // `purpose` ends the message when the record cannot be opened
+  // ("para anotar ...").
+  NoteAppender(std::string path, std::string purpose)
+      : path_(std::move(path)), purpose_(std::move(purpose)) {}
+  ~NoteAppender();
+  NoteAppender(const NoteAppender&) = delete;
+  NoteAppender& operator=(const NoteAppender&) = delete;
+  // Appended without a sync; a failed write throws dbf::DbfError.
+  void append(std::string text);
+  // The notes so far on the disk; a failure throws dbf::DbfError.
+  void sync();
+
+ private:
+  std::string path_, purpose_;
+  int fd_ = -1;
+};
 
 // A record's words read one after the other; ok() turns false at the
 // first one missing or malformed.

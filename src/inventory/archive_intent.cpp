@@ -53,14 +53,10 @@ void put_text(std::string& out, const std::string& s) {
 void read_notes(std::istream& in, ArchiveIntent& r) {
   std::string line;
   while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string tag;
-    words >> tag;
-    std::vector<int64_t> n;
-    for (int64_t x; words >> x;) n.push_back(x);
-    words.clear();
-    std::string close, more;
-    if (!(words >> close) || close != ";" || (words >> more)) continue;
+    const accounting::NoteLine note = accounting::read_note_line(line);
+    if (!note.whole) continue;
+    const std::string& tag = note.tag;
+    const std::vector<int64_t>& n = note.numbers;
     const size_t at = n.empty() ? 0 : static_cast<size_t>(n[0]);
     if (tag == "S0" && n.size() == 2)
       r.stock_before[at] = from_milli(n[1]);
@@ -157,10 +153,6 @@ std::optional<ArchiveIntent> read_archive_intent(const std::string& path, bool& 
 
 void remove_archive_intent(const std::string& path) { accounting::remove_record_file(path); }
 
-ArchiveNotes::~ArchiveNotes() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 void ArchiveNotes::stock_before(size_t line, double value) {
   std::string t = "S0 ";
   put_number(t, static_cast<int64_t>(line), ' ');
@@ -203,20 +195,9 @@ void ArchiveNotes::journal_done(size_t document) {
 }
 
 void ArchiveNotes::append(const std::string& text) {
-  std::string out = text;
-  if (fd_ < 0) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) throw dbf::DbfError("No se pudo abrir " + path_ + " para anotar el archivo", errno);
-    // A note cut short earlier stays a line of its own.
-    char last = '\n';
-    const off_t size = ::lseek(fd_, 0, SEEK_END);
-    if (size > 0 && ::pread(fd_, &last, 1, size - 1) != 1) last = ' ';
-    if (last != '\n') out.insert(out.begin(), '\n');
-  }
-  const off_t end = ::lseek(fd_, 0, SEEK_END);
   // No sync: a note speaks for writes the system holds as it does the note,
   // which a killed program cannot lose.
-  dbf::write_fully(fd_, path_, static_cast<uint64_t>(end), out.data(), out.size());
+  notes_.append(text);
 }
 
 }  // namespace inventory

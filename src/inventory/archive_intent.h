@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/record_file.h"
 #include "inventory/archive_voucher.h"
 #include "inventory/cost_engine.h"
 
@@ -81,8 +82,7 @@ void remove_archive_intent(const std::string& path);
 // Appends the notes of stages 2 and 3; a failed write throws.
 class ArchiveNotes {
  public:
-  explicit ArchiveNotes(std::string path) : path_(std::move(path)) {}
-  ~ArchiveNotes();
+  explicit ArchiveNotes(std::string path) : notes_(std::move(path), "para anotar el archivo") {}
   ArchiveNotes(const ArchiveNotes&) = delete;
   ArchiveNotes& operator=(const ArchiveNotes&) = delete;
 
@@ -95,8 +95,7 @@ class ArchiveNotes {
 
  private:
   void append(const std::string& text);
-  std::string path_;
-  int fd_ = -1;
+  accounting::NoteAppender notes_;
 };
 
 }  // namespace inventory
