@@ -4,6 +4,7 @@
 
 #include "accounting/report_text.h"
 #include "cards/card_add.h"
+#include "cards/code_range_listing.h"
 #include "cards/customer_cards.h"
 #include "common/company_table.h"
 #include "common/messages.h"
@@ -113,37 +114,11 @@ void ZQLSTCOB() {
   dbf::WorkArea* m = W().area_with_alias("MAESTRO");
   if (!m) return;
   const std::string k(1, card_kind());
-  const int listed = m->number();
-  const int previous = W().selected();
-  const uint32_t was = m->recno();
-  const int order = m->order();
-  W().select(listed);
-  m->set_order(1);
-  // The range is of card codes within the kind; the area code is lifted
-  // while it runs: the list asks no area's criteria.
-  const Value area = xb::get_var("G_APL");
-  using accounting::set_report_var;
-  set_report_var("G_APL", Value::str(""));
-  set_report_var("XTEMP", Value::str("LSTCOB"));
-  set_report_var("TITULO", Value::str(k == "P" ? "FICHAS DE ACREEDORES" : "FICHAS DE DEUDORES"));
-  set_report_var("N_MENU", Value::integer(5));
-  set_report_var("OPCION", Value::integer(0));
-  set_report_var("ANCHO", Value::integer(80));
-  set_report_var("CONDICION", Value::str(" APLICA == \"" + k + "\" .AND. CODIGO<=FINAL "));
-  set_report_var("OBJETOS", Value::str("códigos"));
-  set_report_var("BLANCOS", Value::integer(20));
-  set_report_var("PREFIJO", Value::str(k));
-  set_report_var("M_APLICA", Value::str(k));
-  set_report_var("SI_TOTALD", Value::logical(false));
-  set_report_var("SI_TOTALF", Value::logical(false));
-  accounting::run_report_runner();
-  common::PUBLICA("G_APL", area);
-  // The cards go back to the order and record the grid showed.
-  if (dbf::WorkArea* still = W().area(listed)) {
-    still->set_order(order);
-    still->go_to(was);
-  }
-  W().select(previous);
+  print_code_range(*m, {.report = "LSTCOB",
+                        .title = k == "P" ? "FICHAS DE ACREEDORES" : "FICHAS DE DEUDORES",
+                        .condition = " APLICA == \"" + k + "\" .AND. CODIGO<=FINAL ",
+                        .blanks = 20,
+                        .kind = k});
 }
 
 void register_card_listing_routines() {

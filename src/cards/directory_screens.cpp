@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "accounting/report_text.h"
+#include "cards/code_range_listing.h"
 #include "cards/directory.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
@@ -159,36 +160,12 @@ void ZQLSTDIR() {
   dbf::WorkArea* w = shown_table();
   if (!w) return;
   const ScreenKind& kind = screen_kind();
-  const int listed = w->number();
-  dbf::AreaSelect here(W(), listed);
-  const uint32_t was = w->recno();
-  const int order = w->order();
-  w->set_order(1);
-  w->go_top();
-  // The list asks no area's criteria, only the range of keys: the area
-  // code is lifted while it runs.
-  const Value area = xb::get_var("G_APL");
-  using accounting::set_report_var;
-  set_report_var("G_APL", Value::str(""));
-  set_report_var("XTEMP", Value::str("LSTDIR"));
-  set_report_var("TITULO", Value::str(kind.list_title));
-  set_report_var("N_MENU", Value::integer(5));
-  set_report_var("OPCION", Value::integer(0));
-  set_report_var("ANCHO", Value::integer(80));
-  set_report_var("CONDICION", Value::str(std::string(" ") + kind.key_field + "<=FINAL "));
-  set_report_var("OBJETOS", Value::str("códigos"));
-  set_report_var("BLANCOS", Value::integer(kind.key_field == std::string("CLAVE") ? 5 : 15));
-  set_report_var("PREFIJO", Value::str(""));
-  set_report_var("M_APLICA", Value::str(""));
-  set_report_var("SI_TOTALD", Value::logical(false));
-  set_report_var("SI_TOTALF", Value::logical(false));
-  accounting::run_report_runner();
-  common::PUBLICA("G_APL", area);
-  // The table goes back to the order and record the grid showed.
-  if (dbf::WorkArea* still = W().area(listed)) {
-    still->set_order(order);
-    still->go_to(was);
-  }
+  print_code_range(*w, {.report = "LSTDIR",
+                        .title = kind.list_title,
+                        .condition = std::string(" ") + kind.key_field + "<=FINAL ",
+                        .blanks = kind.key_field == std::string("CLAVE") ? 5 : 15,
+                        .kind = "",
+                        .from_top = true});
 }
 
 void register_directory_screen_routines() {
