@@ -21,38 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::column;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-fs::path shots() {
-  const fs::path dir = fs::path(ZQ_BINARY_DIR) / "cards_png";
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string png(const char* name) { return "  png \"" + (shots() / name).string() + "\"\n"; }
-
-// The `field` of every live record of a table whose `where` is `value`
-// (every record when `where` is null).
-std::vector<std::string> column(const ProgramCopy& folder, const char* file, const char* field,
-                                const char* where = nullptr, const std::string& value = {}) {
-  std::vector<std::string> out;
-  if (!fs::exists(folder.file(file))) return out;
-  auto t = dbf::Table::open(folder.file(file).string(), true, true);
-  const int k = t->header().field_index(field);
-  const int w = where ? t->header().field_index(where) : -1;
-  std::string image;
-  auto text = [&](int i) {
-    const xb::Value v = dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr);
-    return v.is_num() ? std::to_string(static_cast<long long>(v.n())) : xb::alltrim_text(v.s());
-  };
-  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
-    if (!t->read_record(r, image) || image[0] == '*') continue;
-    if (w >= 0 && text(w) != value) continue;
-    out.push_back(text(k));
-  }
-  return out;
-}
+std::string png(const char* name) { return app_test::png_step("cards_png", name); }
 
 using Row = std::vector<std::pair<const char*, std::string>>;
 

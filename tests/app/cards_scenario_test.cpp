@@ -19,13 +19,7 @@ namespace fs = std::filesystem;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-fs::path shots() {
-  const fs::path dir = fs::path(ZQ_BINARY_DIR) / "cards_png";
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string png(const char* name) { return "  png \"" + (shots() / name).string() + "\"\n"; }
+std::string png(const char* name) { return app_test::png_step("cards_png", name); }
 
 TEST(CardsScenario, TheCheckDigitDialogShowsTheDigitOfTheNumberTyped) {
   ProgramCopy folder;
@@ -209,17 +203,7 @@ namespace {
 
 // The live records of a table whose `field` is `value`.
 int count_where(const ProgramCopy& folder, const char* file, const char* field, const std::string& value) {
-  if (!fs::exists(folder.file(file))) return 0;
-  auto t = dbf::Table::open(folder.file(file).string(), true, true);
-  const int k = t->header().field_index(field);
-  std::string image;
-  int n = 0;
-  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
-    if (!t->read_record(r, image) || image[0] == '*') continue;
-    if (xb::alltrim_text(dbf::decode_field(t->fields()[static_cast<size_t>(k)], image.data(), nullptr).s()) == value)
-      ++n;
-  }
-  return n;
+  return static_cast<int>(app_test::field_values(folder, file, field, field, value).size());
 }
 
 }  // namespace

@@ -22,30 +22,16 @@ namespace fs = std::filesystem;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-std::string png(const char* name) {
-  const fs::path dir = fs::path(ZQ_BINARY_DIR) / "cards_png";
-  fs::create_directories(dir);
-  return "  png \"" + (dir / name).string() + "\"\n";
-}
+std::string png(const char* name) { return app_test::png_step("cards_png", name); }
 
 // `field` of the live records of a table whose `key_field` is `key`, "|"
 // between them.
 std::string fields_where(const ProgramCopy& folder, const char* file, const char* key_field, const std::string& key,
                          const char* field) {
   if (!fs::exists(folder.file(file))) return "(no file)";
-  auto t = dbf::Table::open(folder.file(file).string(), true, true);
-  const int k = t->header().field_index(key_field);
-  const int f = t->header().field_index(field);
-  if (k < 0 || f < 0) return "(no field)";
-  std::string image, out;
-  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
-    if (!t->read_record(r, image) || image[0] == '*') continue;
-    const auto& fk = t->fields()[static_cast<size_t>(k)];
-    const auto& ff = t->fields()[static_cast<size_t>(f)];
-    if (xb::alltrim_text(dbf::decode_field(fk, image.data(), nullptr).s()) != key) continue;
-    const xb::Value v = dbf::decode_field(ff, image.data(), nullptr);
+  std::string out;
+  for (const xb::Value& v : app_test::field_values(folder, file, field, key_field, key))
     out += (out.empty() ? "" : "|") + (v.is_str() ? xb::alltrim_text(v.s()) : std::to_string(v.n()).substr(0, 4));
-  }
   return out;
 }
 

@@ -19,11 +19,7 @@ namespace fs = std::filesystem;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-std::string png(const char* name) {
-  const fs::path dir = fs::path(ZQ_BINARY_DIR) / "cards_png";
-  fs::create_directories(dir);
-  return "  png \"" + (dir / name).string() + "\"\n";
-}
+std::string png(const char* name) { return app_test::png_step("cards_png", name); }
 
 std::string pdf_text(const fs::path& pdf) {
   std::string text;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/inventory_steps.h"
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/workareas.h"
@@ -260,27 +261,9 @@ TEST(InventoryArchiveScenario, AnEntryTypedInTheVoucherIsArchived) {
          "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Entradas de Inventario\"\n"
          "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
          "  press \"Cerrar la aplicación\"\n"
-         "window DLG_ENT_SAL\n"
-         "  set 102 \"15-01-2026\"\n"
-         "  set 104 \"00012\"\n"
-         "  keys \"{Tab}\"\n"
-         "  set 110 \"a001\"\n"
-         "  keys \"{Tab}\"\n"
-         "  set 112 \"01\"\n"
-         "  set 113 \"10\"\n"
-         "  set 115 \"100\"\n"
-         "  keys \"{Enter}\"\n"
-         "  see \"Total: 1,000.00\"\n"
-         "  press \"Terminar\"\n"
-         "window title \"Terminar Asiento\"\n"
-         "  set 101 1\n"
-         "  press \"OK\"\n"
-         "window ALERT\n"
-         "  see \"Desea imprimir Movimiento\"\n"
-         "  press \"No\"\n"
-         "window ALERT\n"
-         "  see \"Desea trabajar con otro comprobante\"\n"
-         "  press \"No\"\n") +
+         "window DLG_ENT_SAL\n" +
+         app_test::kTenOfA001Typed + "  see \"Total: 1,000.00\"\n" + app_test::inventory_end_menu(1) +
+         app_test::kNoOtherVoucher) +
       archive_steps(shots, false, false) + app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;

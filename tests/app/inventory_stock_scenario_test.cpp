@@ -35,11 +35,7 @@ void stock_of_a001(const ProgramCopy& folder) {
                      "index ZQPREPRX.CDX CodProd NO_PARTE for !Deleted()\n");
 }
 
-std::string png(const char* name) {
-  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
-  fs::create_directories(shots);
-  return "  png \"" + (shots / name).string() + "\"\n";
-}
+std::string png(const char* name) { return app_test::png_step("inventory_png", name); }
 
 TEST(InventoryStockScenario, TheProductCardFromTheItemGridShowsEachWarehouseAndTheTotal) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/inventory_steps.h"
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/workareas.h"
@@ -20,6 +21,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::inventory_end_menu;
+using app_test::inventory_option;
+using app_test::kNoOtherThenLeave;
+using app_test::kTenOfA001Typed;
 using app_test::ProgramCopy;
 using app_test::u8;
 
@@ -48,27 +53,6 @@ std::vector<std::string> pending_lines(const ProgramCopy& folder) {
   return out;
 }
 
-std::string open_option(const char* item) {
-  return std::string("window MAIN\n  menu \"Módulos/Inventarios-Bodegas/Transacciones/") + item +
-         "\"\n  press \"Cerrar la aplicación\"\n";
-}
-
-// The end menu's choice (1 Guardar, 3 Cancelar), then no print.
-std::string end_menu(int choice) {
-  std::string s = "  press \"Terminar\"\n"
-                  "window title \"Terminar Asiento\"\n"
-                  "  set 101 " +
-                  std::to_string(choice) + "\n  press \"OK\"\n";
-  if (choice == 1) s += "window ALERT\n  see \"Desea imprimir Movimiento\"\n  press \"No\"\n";
-  return s;
-}
-
-const std::string kNoOtherThenLeave = std::string(
-                                          "window ALERT\n"
-                                          "  see \"Desea trabajar con otro comprobante\"\n"
-                                          "  press \"No\"\n") +
-                                      app_test::kAnswerClosingQuestion;
-
 // The header of a new transfer from `from` to `to`.
 std::string transfer_header(const char* from, const char* to) {
   return std::string("window DLG_TRANSF_INV\n"
@@ -87,21 +71,12 @@ TEST(InventoryTransferScenario, ATransferKeepsBothSidesPendingAndIsChangedAndDel
   const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
   fs::create_directories(shots);
   auto png = [&](const char* name) { return "  png \"" + (shots / name).string() + "\"\n  check-layout\n"; };
-  const std::string entry = open_option("Entradas de Inventario") +
-                            "window DLG_ENT_SAL\n"
-                            "  set 102 \"15-01-2026\"\n"
-                            "  set 104 \"00012\"\n"
-                            "  keys \"{Tab}\"\n"
-                            "  set 110 \"a001\"\n"
-                            "  keys \"{Tab}\"\n"
-                            "  set 112 \"01\"\n"
-                            "  set 113 \"10\"\n"
-                            "  set 115 \"100\"\n"
-                            "  keys \"{Enter}\"\n" +
-                            end_menu(1) + kNoOtherThenLeave;
+  const std::string entry = inventory_option("Entradas de Inventario") +
+                            "window DLG_ENT_SAL\n" + kTenOfA001Typed +
+                            inventory_end_menu(1) + kNoOtherThenLeave;
   // 4 of A001 from 01 to 02, the accounting voucher chosen. Nothing is
 // archived yet, so the suggested cost is 0: the archive costs an exit.
-  const std::string transfer = open_option("Transferencias entre Bodegas") + transfer_header("01", "02") +
+  const std::string transfer = inventory_option("Transferencias entre Bodegas") + transfer_header("01", "02") +
                                "  see \"PUNTO DE VENTA\"\n"
                                "  set 113 \"a001\"\n"
                                "  keys \"{Tab}\"\n"
@@ -113,10 +88,10 @@ TEST(InventoryTransferScenario, ATransferKeepsBothSidesPendingAndIsChangedAndDel
                                png("dlg_transf_inv_sin_asiento.png") +
                                "  set 120 1\n"
                                "  see \"Se generará Asiento Contable correspendiente a la presente Transferencia\"\n" +
-                               png("dlg_transf_inv_con_asiento.png") + end_menu(1) + kNoOtherThenLeave;
+                               png("dlg_transf_inv_con_asiento.png") + inventory_end_menu(1) + kNoOtherThenLeave;
   // A second transfer sees both pending sides: 4 arrived in 02, where 5 are
   // moved back (warned, stored) without an accounting voucher.
-  const std::string stock = open_option("Transferencias entre Bodegas") +
+  const std::string stock = inventory_option("Transferencias entre Bodegas") +
                             "window MuestraPend\n"
                             "  see \"Transferencias pendientes en Inventarios\"\n"
                             "  press \"Nuevo\"\n" +
@@ -161,7 +136,7 @@ TEST(InventoryTransferScenario, ATransferKeepsBothSidesPendingAndIsChangedAndDel
 
   // Changed to 3 units: the new lines carry a new stamp, the old entry
   // side is gone.
-  const std::string change = open_option("Transferencias entre Bodegas") +
+  const std::string change = inventory_option("Transferencias entre Bodegas") +
                              "window MuestraPend\n"
                              "  set 150 1\n"
                              "  press \"Modif/Elim\"\n"
@@ -174,7 +149,7 @@ TEST(InventoryTransferScenario, ATransferKeepsBothSidesPendingAndIsChangedAndDel
                              "  set 115 \"3\"\n"
                              "  keys \"{Enter}\"\n"
                              "  see \"3.00\"\n" +
-                             end_menu(1) + kNoOtherThenLeave;
+                             inventory_end_menu(1) + kNoOtherThenLeave;
   {
     auto r = run(change);
     ASSERT_EQ(r.status, 0) << r.err << r.transcript;
@@ -189,7 +164,7 @@ TEST(InventoryTransferScenario, ATransferKeepsBothSidesPendingAndIsChangedAndDel
   EXPECT_EQ(changed[2], "SA T0000001 A001 01 3 0 C " + restamp);
 
   // Deleted from the picker: both sides go, the other documents stay.
-  const std::string remove = open_option("Transferencias entre Bodegas") +
+  const std::string remove = inventory_option("Transferencias entre Bodegas") +
                              "window MuestraPend\n"
                              "  set 150 1\n"
                              "  press \"Modif/Elim\"\n"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/inventory_steps.h"
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/table.h"
@@ -20,6 +21,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::inventory_end_menu;
+using app_test::inventory_option;
+using app_test::kNoOtherThenLeave;
 using app_test::ProgramCopy;
 using app_test::u8;
 
@@ -58,27 +62,6 @@ std::string counter(const ProgramCopy& folder, uint32_t kind) {
   return n;
 }
 
-const std::string kNoOtherThenLeave = std::string(
-                                          "window ALERT\n"
-                                          "  see \"Desea trabajar con otro comprobante\"\n"
-                                          "  press \"No\"\n") +
-                                      app_test::kAnswerClosingQuestion;
-
-std::string open_option(const char* item) {
-  return std::string("window MAIN\n  menu \"Módulos/Inventarios-Bodegas/Transacciones/") + item +
-         "\"\n  press \"Cerrar la aplicación\"\n";
-}
-
-// Guardar in the end menu, no print.
-const std::string kSaveNoPrint =
-    "  press \"Terminar\"\n"
-    "window title \"Terminar Asiento\"\n"
-    "  set 101 1\n"
-    "  press \"OK\"\n"
-    "window ALERT\n"
-    "  see \"Desea imprimir Movimiento\"\n"
-    "  press \"No\"\n";
-
 TEST(InventoryVoucherScenario, EntriesExitsAndAdjustmentsAreKeptChangedAndDeletedInThePendingFile) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
@@ -88,7 +71,7 @@ TEST(InventoryVoucherScenario, EntriesExitsAndAdjustmentsAreKeptChangedAndDelete
   // Two entries: 10 at 100 of A001, then 5 at 20 of A002 after the picker's
   // "Nuevo".
   const std::string entries =
-      open_option("Entradas de Inventario") +
+      inventory_option("Entradas de Inventario") +
       "window DLG_ENT_SAL\n"
       "  see \"Entrada de Inventario\"\n"
       "  see \"Origen\"\n"
@@ -129,10 +112,10 @@ TEST(InventoryVoucherScenario, EntriesExitsAndAdjustmentsAreKeptChangedAndDelete
       "  set 113 \"5\"\n"
       "  set 115 \"20\"\n"
       "  keys \"{Enter}\"\n" +
-      kSaveNoPrint + kNoOtherThenLeave;
+      inventory_end_menu(1) + kNoOtherThenLeave;
   // An exit of 25, above what warehouse 01 holds: warned and stored. The
   // warning opens from the quantity; the dialog's steps go on after it.
-  const std::string exits = open_option("Salidas de Inventario") +
+  const std::string exits = inventory_option("Salidas de Inventario") +
                             "window DLG_ENT_SAL\n"
                             "  see \"Salida de Inventario\"\n"
                             "  see \"Destino\"\n"
@@ -159,7 +142,7 @@ TEST(InventoryVoucherScenario, EntriesExitsAndAdjustmentsAreKeptChangedAndDelete
                             kNoOtherThenLeave;
   // A quantity adjustment of -3 (stored with its quantity, at cost 0) and
   // a value adjustment of 500.
-  const std::string adjustments = open_option("Ajustes de Inventario") +
+  const std::string adjustments = inventory_option("Ajustes de Inventario") +
                                   "window DLG_ENT_SAL\n"
                                   "  see \"Ajuste de Inventario\"\n"
                                   "  set 104 \"00012\"\n"
@@ -175,10 +158,10 @@ TEST(InventoryVoucherScenario, EntriesExitsAndAdjustmentsAreKeptChangedAndDelete
                                   "  set 115 \"500\"\n"
                                   "  keys \"{Enter}\"\n"
                                   "  see \"Total: 500.00\"\n" +
-                                  png("dlg_ent_sal_ajuste.png") + kSaveNoPrint + kNoOtherThenLeave;
+                                  png("dlg_ent_sal_ajuste.png") + inventory_end_menu(1) + kNoOtherThenLeave;
   // The first entry reopened: its line changed to 12 units; the second
   // deleted; then a new one left empty with Esc.
-  const std::string change = open_option("Entradas de Inventario") +
+  const std::string change = inventory_option("Entradas de Inventario") +
                              "window MuestraPend\n"
                              "  set 150 1\n"
                              "  press \"Modif/Elim\"\n"
@@ -192,7 +175,7 @@ TEST(InventoryVoucherScenario, EntriesExitsAndAdjustmentsAreKeptChangedAndDelete
                              "  set 115 \"100\"\n"
                              "  keys \"{Enter}\"\n"
                              "  see \"Total: 1,200.00\"\n" +
-                             kSaveNoPrint +
+                             inventory_end_menu(1) +
                              "window ALERT\n"
                              "  see \"Desea trabajar con otro comprobante\"\n"
                              "  press \"Si\"\n"
@@ -265,7 +248,7 @@ TEST(InventoryVoucherScenario, AnEntryPostedAtOnceIsPrintedAndArchived) {
   ProgramCopy folder;
   const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
   fs::create_directories(shots);
-  const std::string steps = open_option("Entradas de Inventario") +
+  const std::string steps = inventory_option("Entradas de Inventario") +
                             "window DLG_ENT_SAL\n"
                             "  set 102 \"15-01-2026\"\n"
                             "  set 104 \"00012\"\n"
@@ -316,7 +299,7 @@ namespace {
 TEST(InventoryVoucherScenario, ATransferIsStoredWithItsEntrySide) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
-  const std::string steps = open_option("Transferencias entre Bodegas") +
+  const std::string steps = inventory_option("Transferencias entre Bodegas") +
                             "window DLG_TRANSF_INV\n"
                             "  see \"Transferencia de Inventario\"\n"
                             "  keys \"{Enter}\"\n"

@@ -19,11 +19,7 @@ namespace fs = std::filesystem;
 using app_test::ProgramCopy;
 using app_test::u8;
 
-fs::path shots() {
-  const fs::path dir = fs::path(ZQ_BINARY_DIR) / "cards_png";
-  fs::create_directories(dir);
-  return dir;
-}
+std::string png(const char* name) { return app_test::png_step("cards_png", name); }
 
 // A field of the directory record with `key`, trimmed.
 std::string directory_field(const ProgramCopy& folder, const std::string& key, const char* wanted) {
@@ -70,8 +66,8 @@ TEST(NormalisationScenario, TheScreenCorrectsTheThirdPartiesAndGivesTheNitItsChe
          "  see \"900123456-8\"\n"
          "  press \"Validar DV\"\n"
          "  see \"900123456-8\"\n"
-         "  check-layout\n"
-         "  png \"" + (shots() / "brw_zqdir.png").string() + "\"\n"
+         "  check-layout\n" +
+         png("brw_zqdir.png") +
          "  press \"Guía\"\n"
          "  wait-file \"" + guide_seen + "\"\n"
          "  press \"Guía\"\n"
@@ -83,8 +79,8 @@ TEST(NormalisationScenario, TheScreenCorrectsTheThirdPartiesAndGivesTheNitItsChe
          "  see \"Tipo Persona:\"\n"
          "  see \"1011 - Persona Natural: un apellido y dos nombres\"\n"
          "  see \"definido por la DIAN\"\n"
-         "  check-layout\n"
-         "  png \"" + (shots() / "guia.png").string() + "\"\n"
+         "  check-layout\n" +
+         png("guia.png") +
          "  touch \"" + guide_seen + "\"\n" +
          app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});

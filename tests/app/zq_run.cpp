@@ -17,6 +17,7 @@
 #include "table_source.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
+#include "xbase/std_strings.h"
 
 namespace app_test {
 
@@ -66,6 +67,43 @@ std::string screen_setting(const ProgramCopy& folder, int width, int height) {
                         << ", \"height\": " << height
                         << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
   return "QT_QPA_PLATFORM=offscreen:configfile=" + config.string();
+}
+
+namespace {
+std::string field_text(const xb::Value& v) {
+  return v.is_num() ? std::to_string(static_cast<long long>(v.n())) : xb::alltrim_text(v.s());
+}
+}  // namespace
+
+std::vector<xb::Value> field_values(const ProgramCopy& folder, const char* file, const char* field, const char* where,
+                                   const std::string& value) {
+  std::vector<xb::Value> out;
+  if (!fs::exists(folder.file(file))) return out;
+  auto t = dbf::Table::open(folder.file(file).string(), true, true);
+  const int k = t->header().field_index(field);
+  const int w = where ? t->header().field_index(where) : -1;
+  if (k < 0 || (where && w < 0)) return out;
+  std::string image;
+  auto decoded = [&](int i) { return dbf::decode_field(t->fields()[static_cast<size_t>(i)], image.data(), nullptr); };
+  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    if (w >= 0 && field_text(decoded(w)) != value) continue;
+    out.push_back(decoded(k));
+  }
+  return out;
+}
+
+std::vector<std::string> column(const ProgramCopy& folder, const char* file, const char* field, const char* where,
+                                const std::string& value) {
+  std::vector<std::string> out;
+  for (const xb::Value& v : field_values(folder, file, field, where, value)) out.push_back(field_text(v));
+  return out;
+}
+
+std::string png_step(const char* shots, const std::string& name) {
+  const fs::path dir = fs::path(ZQ_BINARY_DIR) / shots;
+  fs::create_directories(dir);
+  return "  png \"" + (dir / name).string() + "\"\n";
 }
 
 std::string read_file(const fs::path& file) {

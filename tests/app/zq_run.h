@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "xbase/value.h"
+
 namespace app_test {
 
 // A temporary copy of build/program, removed at the end.
@@ -106,6 +108,19 @@ inline std::string memowrit_text(const ProgramCopy& folder, const char* file) {
   const std::string s = read_file(folder.file(file));
   return s.substr(0, s.find('\x1A'));
 }
+
+// The field `field` of every live record of the copy's table `file` whose
+// field `where` reads `value` (every record when `where` is null); none when
+// the file or a field is missing. Read as text (column), a field is
+// trimmed and a number is whole.
+std::vector<xb::Value> field_values(const ProgramCopy& folder, const char* file, const char* field,
+                                    const char* where = nullptr, const std::string& value = {});
+std::vector<std::string> column(const ProgramCopy& folder, const char* file, const char* field,
+                                const char* where = nullptr, const std::string& value = {});
+
+// The step `png` that renders the window in view to `name` in the build's
+// folder `shots` ("cards_png"), made when missing.
+std::string png_step(const char* shots, const std::string& name);
 
 // The line of `name` in a state dump ("NAME T value"), empty when absent.
 std::string dump_line(const std::string& dump, const std::string& name);

@@ -380,17 +380,8 @@ TEST_F(ArchiveTest, ProductionAndYearEndDocuments) {
   xb::declare_public("NSALDOOP", Value::num(8), true);
   xb::declare_public("NCANORIGOP", Value::num(50), true);
   add_pending({{"EN", "00000001", "A001", "01", 10, 1000}, {"SA", "00000007", "A001", "01", 2, 200}});
-  {
-    dbf::WorkAreas& W = dbf::workareas();
-    W.select(0);
-    dbf::WorkArea& w = W.open(folder.file("PRUEBA/ZQPDTINV.DBF"), "MARCAR", {true});
-    w.go_to(2);
-    ASSERT_TRUE(w.lock_record(2));
-    w.put(w.field_index("ORDEN_PROD"), Value::str("OP000003"));
-    w.put(w.field_index("ART_AJUST"), Value::str("K001"));
-    w.commit();
-    W.close(w.number());
-  }
+  put_text("PRUEBA/ZQPDTINV.DBF", 2, "ORDEN_PROD", "OP000003");
+  put_text("PRUEBA/ZQPDTINV.DBF", 2, "ART_AJUST", "K001");
   xb::declare_public("LESPRODFIN", Value::logical(true), true);
   xb::declare_public("_NUM", Value::str("00000007"), true);
   xb::declare_public("_FEC", Value::date(xb::ymd_to_day(2026, 1, 20)), true);
@@ -421,17 +412,8 @@ TEST_F(ArchiveTest, ProductionAndYearEndDocuments) {
   fresh_company();
   xb::declare_public("G_TIPINV", Value::str("p"), true);
   add_pending({{"EN", "00000009", "A001", "01", 3, 30}});
-  {
-    dbf::WorkAreas& W = dbf::workareas();
-    W.select(0);
-    dbf::WorkArea& w = W.open(folder.file("PRUEBA/ZQPDTINV.DBF"), "MARCAR", {true});
-    w.go_to(1);
-    ASSERT_TRUE(w.lock_record(1));
-    w.put(w.field_index("FECHA"), Value::str("CIERRE"));
-    w.put(w.field_index("HORA"), Value::str("CIERRE"));
-    w.commit();
-    W.close(w.number());
-  }
+  put_text("PRUEBA/ZQPDTINV.DBF", 1, "FECHA", "CIERRE");
+  put_text("PRUEBA/ZQPDTINV.DBF", 1, "HORA", "CIERRE");
   const auto run = archive();
   EXPECT_FALSE(run.left);
   EXPECT_TRUE(run.vouchers.empty());

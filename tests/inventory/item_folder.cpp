@@ -103,6 +103,16 @@ void ItemTest::put_number(const std::string& file, uint32_t record, const char* 
   });
 }
 
+void ItemTest::put_text(const std::string& file, uint32_t record, const char* field, const std::string& text) {
+  with_table(folder.file(file), [&](dbf::WorkArea& w) {
+    w.go_to(record);
+    ASSERT_TRUE(w.lock_record(record));
+    w.put(w.field_index(field), Value::str(text));
+    w.commit();
+    w.unlock_all();
+  });
+}
+
 void ItemTest::add_line(const std::string& file, const std::string& code, const std::string& kind) {
   with_table(folder.file(file), [&](dbf::WorkArea& w) {
     ASSERT_TRUE(w.append_blank());

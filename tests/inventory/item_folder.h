@@ -32,6 +32,7 @@ class ItemTest : public companytest::CompanyTest {
   std::vector<std::string> codes_of(const std::string& file, const char* field = "NO_PARTE");
   // Sets a numeric field of a record straight in the file.
   void put_number(const std::string& file, uint32_t record, const char* field, double value);
+  void put_text(const std::string& file, uint32_t record, const char* field, const std::string& text);
   // Appends a line with `code` to a movement table.
   void add_line(const std::string& file, const std::string& code, const std::string& kind);
 
