@@ -133,6 +133,30 @@ bool dated_in_period(const std::string& key, int month) {
   return false;
 }
 
+// Whether the pending exit document `key` ("SA" + number) is a transfer's.
+bool transfer_exit(const std::string& key) {
+  dbf::WorkArea& p = area(kPending);
+  dbf::AreaSelect here(W(), p.number());
+  for (bool found = p.seek(Value::str(key), false); found && !p.eof(); p.skip(1)) {
+    if (field_text(p, "TIPO") + field_text(p, "NUMERO") != key) break;
+    if (!p.deleted() && common::field_value(p, "TRNSF").is_logical() && common::field_value(p, "TRNSF").l())
+      return true;
+  }
+  return false;
+}
+
+// `keys` with the exit side of every transfer whose entry side was chosen:
+// the entry side archives only with it.
+std::vector<std::string> with_transfer_exits(std::vector<std::string> keys) {
+  const size_t chosen = keys.size();
+  for (size_t i = 0; i < chosen; ++i) {
+    if (keys[i].rfind("EN", 0) != 0) continue;
+    const std::string exit = "SA" + keys[i].substr(2);
+    if (std::find(keys.begin(), keys.end(), exit) == keys.end() && transfer_exit(exit)) keys.push_back(exit);
+  }
+  return keys;
+}
+
 bool open_archive_tables() {
   const std::string period = xb::var_text("G_PERIODO").empty() ? "01" : xb::var_text("G_PERIODO");
   auto bag = [&](const char* name) {
@@ -170,7 +194,7 @@ ArchiveRun archive_documents(const std::vector<std::string>& keys, const Counter
   dbf::WorkArea& p = area(kPending);
   auto progress = [&status](const std::string& number) { status.set("Archivando Asiento No. : " + number); };
   std::optional<ArchiveBatch> batch;
-  for (const std::string& key : keys) {
+  for (const std::string& key : with_transfer_exits(keys)) {
     W().select(p.number());
     p.set_order(1);
     if (!p.seek(Value::str(key), false)) continue;  // finished by the settling above

@@ -16,6 +16,7 @@
 #include "dbf/engine_error.h"
 #include "dbf/workareas.h"
 #include "inventory/archive_intent.h"
+#include "inventory/archive_voucher.h"
 #include "inventory/item_tables.h"
 #include "runner/dbuse.h"
 #include "runner/net.h"
@@ -128,6 +129,47 @@ CostLine cost_line(dbf::WorkArea& p) {
   l.bultos = number(p, "BULTOS");
   l.transfer = logical(p, "TRNSF");
   return l;
+}
+
+// The transfer lines of side `kind` of the transfer `number` with the
+// stamp `stamp` and the item `item`, in record order.
+std::vector<uint32_t> transfer_lines_of_item(dbf::WorkArea& p, const std::string& kind, const std::string& number,
+                                             const std::string& stamp, const std::string& item) {
+  std::vector<uint32_t> out;
+  const uint32_t at = p.recno();
+  const int order = p.order();
+  p.set_order(1);
+  for (bool found = p.seek(Value::str(kind + number), false); found && !p.eof(); p.skip(1)) {
+    if (text(p, "TIPO") != kind || text(p, "NUMERO") != number) break;
+    if (!p.deleted() && logical(p, "TRNSF") && text(p, "FECHA") + text(p, "HORA") == stamp &&
+        text(p, "NO_PARTE") == item)
+      out.push_back(p.recno());
+  }
+  p.set_order(order);
+  p.go_to(at);
+  return out;
+}
+
+// The pending exit line a transfer's entry line (the current record) was
+// made from: the exit of the same transfer, item and place among that
+// item's lines; 0 for any other line, or when the exit side is gone.
+uint32_t matched_exit(dbf::WorkArea& p) {
+  if (text(p, "TIPO") != "EN" || !logical(p, "TRNSF")) return 0;
+  const std::string number = text(p, "NUMERO"), item = text(p, "NO_PARTE");
+  const std::string stamp = text(p, "FECHA") + text(p, "HORA");
+  const auto entries = transfer_lines_of_item(p, "EN", number, stamp, item);
+  const auto at = std::find(entries.begin(), entries.end(), p.recno());
+  const auto exits = transfer_lines_of_item(p, "SA", number, stamp, item);
+  const size_t place = static_cast<size_t>(at - entries.begin());
+  return at == entries.end() || place >= exits.size() ? 0 : exits[place];
+}
+
+double cost_of_record(dbf::WorkArea& p, uint32_t recno) {
+  const uint32_t at = p.recno();
+  p.go_to(recno);
+  const double cost = number(p, "COSTO_TOT");
+  p.go_to(at);
+  return cost;
 }
 
 // The line's voucher number: none for a transfer without accounting.
@@ -345,8 +387,11 @@ void add_production_pair(ArchiveDocument& doc) {
 // Stage 2 for line `i` of the batch (the pending line `recno`), `earlier`
 // lines of the same identity gone before it; `a` carries the notes of a
 // run cut short when `settling`.
+// `taken`: what each transfer exit line archived so far took from its
+// item's value, by pending record.
 void archive_line(const ArchiveIntent& a, size_t i, uint32_t recno, size_t earlier, bool settling,
-                  const std::multiset<std::string>& appended, ArchiveNotes& notes, const std::string& document) {
+                  const std::multiset<std::string>& appended, ArchiveNotes& notes, const std::string& document,
+                  std::map<uint32_t, double>& taken) {
   dbf::WorkArea& p = area(kPending);
   dbf::WorkArea& b = area(kBalances);
   W().select(p.number());
@@ -366,7 +411,13 @@ void archive_line(const ArchiveIntent& a, size_t i, uint32_t recno, size_t earli
   runner::lock_record_waiting(b, item_record);
   W().select(p.number());
 
-  const CostLine line = cost_line(p);
+  CostLine line = cost_line(p);
+  // A transfer's entry side comes in at what its exit line left at, archived
+  // just before it: the item's value and average stay as they were.
+  if (const uint32_t exit = matched_exit(p); exit && taken.count(exit)) {
+    line.cost = cost_of_record(p, exit);
+    line.value_taken_by_exit = taken.at(exit);
+  }
   const std::string warehouse = text(p, "BODEGA");
   const double delta = stock_delta(line.kind, line.quantity);
   if (moves_stock(line.kind) && !a.script_ran.count(i)) {
@@ -412,10 +463,14 @@ void archive_line(const ArchiveIntent& a, size_t i, uint32_t recno, size_t earli
     write_balance(b, note.after);
   }
   b.unlock_all();
+  if (line.kind == "SA" && line.transfer) taken[recno] = note.before.costo_act - note.after.costo_act;
 
   W().select(p.number());
   p.go_to(recno);
   common::put_field(p, "COSTO_TOT", Value::num(note.line_cost, -1, kValueDecimals));
+  // On disk before the line counts as moved: a transfer's entry side, met
+  // after a kill, reads its exit's cost from here.
+  p.flush_record();
   if (!(settling && appended.count(key) > earlier)) append_movement(p);
   record_production_adjustment(p, document, settling);
   notes.moved(i);
@@ -453,7 +508,15 @@ void carry_out(const ArchiveIntent& a, bool settling, const std::function<void(c
   std::multiset<std::string> appended;
   if (settling) appended = appended_movements(a);
   std::map<std::string, size_t> seen;  // lines of each identity gone through
+  std::map<uint32_t, double> taken;
   size_t i = 0;
+  // What the exits a killed run archived took, as its notes keep it.
+  for (const ArchiveDocument& doc : a.documents)
+    for (uint32_t recno : doc.lines) {
+      if (const auto n = a.balance.find(i++); n != a.balance.end())
+        taken[recno] = n->second.before.costo_act - n->second.after.costo_act;
+    }
+  i = 0;
   for (size_t d = 0; d < a.documents.size(); ++d) {
     const ArchiveDocument& doc = a.documents[d];
     if (progress) progress(doc.number);
@@ -461,7 +524,7 @@ void carry_out(const ArchiveIntent& a, bool settling, const std::function<void(c
       W().select(p.number());
       p.go_to(recno);
       const size_t earlier = seen[movement_key(p)]++;
-      if (!a.moved.count(i)) archive_line(a, i, recno, earlier, settling, appended, notes, doc.number);
+      if (!a.moved.count(i)) archive_line(a, i, recno, earlier, settling, appended, notes, doc.number, taken);
       ++i;
     }
     write_document_voucher(a, d, notes);
@@ -523,43 +586,94 @@ bool ArchiveBatch::add_document(DocumentArchive& result) {
   dbf::WorkArea& p = area(kPending);
   dbf::AreaSelect here(W(), p.number());
   if (p.eof()) return true;
-  ArchiveDocument doc;
-  doc.kind = text(p, "TIPO");
-  doc.number = text(p, "NUMERO");
-  const bool perpetual = perpetual_company();
-  bool year_end = false;
-  VoucherHeader h;
-  for (; !p.eof() && text(p, "TIPO") == doc.kind && text(p, "NUMERO") == doc.number; p.skip(1)) {
+  PendingDocument doc;
+  doc.archive.kind = text(p, "TIPO");
+  doc.archive.number = text(p, "NUMERO");
+  for (; !p.eof() && text(p, "TIPO") == doc.archive.kind && text(p, "NUMERO") == doc.archive.number; p.skip(1)) {
     if (p.deleted()) continue;
-    publish_line(p);
-    const std::string item = text(p, "NO_PARTE");
-    const uint32_t recno = find_item(item);
-    const CostLine line = cost_line(p);
-    if (!recno || (moves_stock(line.kind) && line.quantity != 0 && !has_column(text(p, "BODEGA")))) {
-      common::assign_or_publish("ESTA_TODO", Value::logical(false));
-      ++result.left;
-      continue;
+    // Taken with its exit side, at the exit's place in the run.
+    if (matched_exit(p)) continue;
+    if (!take_line(doc, std::nullopt, result)) return false;
+  }
+  const uint32_t after = p.recno();
+  const bool was_eof = p.eof();
+  const std::vector<uint32_t> exits = doc.archive.lines;
+  const std::string kind = doc.archive.kind, number = doc.archive.number;
+  finish(doc, result);
+  // A transfer's two sides are one step: its entry lines, whose exits were
+  // just taken, follow them in the same batch.
+  if (kind == "SA") {
+    PendingDocument entry;
+    entry.archive.kind = "EN";
+    entry.archive.number = number;
+    const int order = p.order();
+    p.set_order(1);
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;  // entry line, its exit line
+    for (bool found = p.seek(Value::str("EN" + number), false); found && !p.eof(); p.skip(1)) {
+      if (text(p, "TIPO") != "EN" || text(p, "NUMERO") != number) break;
+      if (p.deleted()) continue;
+      const uint32_t exit = matched_exit(p);
+      if (exit && std::find(exits.begin(), exits.end(), exit) != exits.end()) pairs.emplace_back(p.recno(), exit);
     }
-    doc.lines.push_back(p.recno());
-    year_end = year_end || year_end_line(p);
-    h.voucher = voucher_number(p);
-    h.number = doc.number;
-    h.third = text(p, "PROV_CLI");
-    const char* sum = voucher_kind(line.kind);
-    if (perpetual && sum && !xb::alltrim_text(h.voucher).empty()) {
-      dbf::WorkArea& m = area(kMaster);
-      m.go_to(recno);
-      const double amount = std::string(sum) == "SA" ? -line.cost : line.cost;
-      if (!document_sums().add(text(m, "CODIGO"), sum, amount)) {
-        common::report_failure("GENPNCNTI", "El total contable del documento " + doc.kind + doc.number +
-                                                " pasa la capacidad de un importe.");
-        result.failed = true;
-        return false;
+    if (!pairs.empty()) {
+      document_sums().clear();
+      for (const auto& [line, exit] : pairs) {
+        p.go_to(line);
+        // Its voucher carries what its exit's does, so the two sides match.
+        if (!take_line(entry, cost_of_record(p, exit), result)) return false;
       }
+      finish(entry, result);
+    }
+    // Left after the exit side, as the caller's walk expects.
+    p.set_order(order);
+    if (was_eof) {
+      p.go_bottom();
+      p.skip(1);
+    } else {
+      p.go_to(after);
     }
   }
-  if (doc.lines.empty()) return true;
-  if (!year_end && !xb::alltrim_text(h.voucher).empty()) {
+  return true;
+}
+
+bool ArchiveBatch::take_line(PendingDocument& doc, std::optional<double> voucher_cost, DocumentArchive& result) {
+  dbf::WorkArea& p = area(kPending);
+  publish_line(p);
+  const std::string item = text(p, "NO_PARTE");
+  const uint32_t recno = find_item(item);
+  const CostLine line = cost_line(p);
+  if (!recno || (moves_stock(line.kind) && line.quantity != 0 && !has_column(text(p, "BODEGA")))) {
+    common::assign_or_publish("ESTA_TODO", Value::logical(false));
+    ++result.left;
+    return true;
+  }
+  doc.archive.lines.push_back(p.recno());
+  doc.year_end = doc.year_end || year_end_line(p);
+  VoucherHeader& h = doc.header;
+  h.voucher = voucher_number(p);
+  h.number = doc.archive.number;
+  h.third = text(p, "PROV_CLI");
+  const char* sum = voucher_kind(line.kind);
+  if (perpetual_company() && sum && !xb::alltrim_text(h.voucher).empty()) {
+    dbf::WorkArea& m = area(kMaster);
+    m.go_to(recno);
+    const double cost = voucher_cost.value_or(line.cost);
+    const double amount = std::string(sum) == "SA" ? -cost : cost;
+    if (!document_sums().add(text(m, "CODIGO"), sum, amount)) {
+      common::report_failure("GENPNCNTI", "El total contable del documento " + doc.archive.kind +
+                                              doc.archive.number + " pasa la capacidad de un importe.");
+      result.failed = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void ArchiveBatch::finish(PendingDocument& pending, DocumentArchive& result) {
+  ArchiveDocument& doc = pending.archive;
+  if (doc.lines.empty()) return;
+  VoucherHeader& h = pending.header;
+  if (!pending.year_end && !xb::alltrim_text(h.voucher).empty()) {
     const Value date = xb::get_var("XFECHA_COM");
     h.date = date.is_date() ? date.d() : 0;
     h.detail = voucher_detail();
@@ -578,7 +692,6 @@ bool ArchiveBatch::add_document(DocumentArchive& result) {
   }
   lines_ += doc.lines.size();
   intent_.documents.push_back(std::move(doc));
-  return true;
 }
 
 bool ArchiveBatch::archive(const std::function<void(const std::string&)>& progress) {

@@ -17,13 +17,20 @@
 // it): archived there, the stock per warehouse would no longer add up to
 // the item's balance. The document is written all or nothing against a
 // kill through its intent record (archive_intent.h).
+//
+// A transfer moves stock between warehouses and never the item's value: its
+// entry lines are archived with its exit document, right after the exit
+// lines and under the same intent record, each at the cost its exit line
+// left at (matched by item and place), giving back what that exit took.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "inventory/archive_intent.h"
+#include "inventory/archive_voucher.h"
 
 namespace inventory {
 
@@ -52,6 +59,17 @@ class ArchiveBatch {
   [[nodiscard]] bool archive(const std::function<void(const std::string&)>& progress = {});
 
  private:
+  struct PendingDocument {
+    ArchiveDocument archive;
+    VoucherHeader header;
+    bool year_end = false;
+  };
+  // Takes the current pending line into `doc` when it can archive, its cost
+  // (or `voucher_cost`) summed for the voucher; false after telling why.
+  [[nodiscard]] bool take_line(PendingDocument& doc, std::optional<double> voucher_cost, DocumentArchive& result);
+  // The document's voucher, and the document into the batch.
+  void finish(PendingDocument& doc, DocumentArchive& result);
+
   ArchiveIntent intent_;
   size_t lines_ = 0;
 };

@@ -68,7 +68,14 @@ void mark_short(ItemBalance& b) {
 
 void archive(ItemBalance& b, const CostLine& l, CostResult& r) {
   const double q = l.quantity;
-  if (begins(l.kind, 'E')) {
+  if (begins(l.kind, 'E') && l.value_taken_by_exit) {
+    r.moved_stock = true;
+    b.entra_act = qty(b.entra_act + q);
+    // A shortage marker is no unit cost.
+    if (l.cost >= 0) b.ult_costo = unit(DIV_ZERO(l.cost, q));
+    b.costo_act = money(b.costo_act + *l.value_taken_by_exit);
+    set_average(b);
+  } else if (begins(l.kind, 'E')) {
     r.moved_stock = true;
     take_in(b, l, l.cost);
     add_entry_value(b, q, l.cost);

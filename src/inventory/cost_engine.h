@@ -80,6 +80,11 @@ struct CostLine {
   double bultos = 0;       // BULTOS: nonzero on a line taken from a delivery note
   bool marca = false;      // MARCA: the line fulfils an order
   bool transfer = false;   // TRNSF
+  // Archive: a transfer's entry side, archived right after its exit line
+  // (whose cost it carries): the value that exit took from the item, given
+  // back whole, so the pair changes no value and no average, even when the
+  // exit found too little stock.
+  std::optional<double> value_taken_by_exit;
   double supplied = 0;     // SUPLIDO of an order line
   // Recalculation: an invoice line taken from a delivery note (BULTOS and
   // "REMISION"); commercial posting: the invoice header's ALBARAN.

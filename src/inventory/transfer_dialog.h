@@ -15,9 +15,9 @@
 namespace inventory {
 
 // The two texts under the radio choice, as the system shows them.
-inline constexpr const char* kWithVoucher = "Se generará Asiento Contable correspendiente a la presente Transferencia";
+inline constexpr const char* kWithVoucher = "Se generará Asiento Contable correspondiente a la presente Transferencia";
 inline constexpr const char* kWithoutVoucher =
-    "No se generará Asiento Contable correspendiente a la presente Transferencia";
+    "No se generará Asiento Contable correspondiente a la presente Transferencia";
 
 // WTRANSF: runs the dialog; true when the user left it with an empty
 // buffer, so the whole run is cancelled.

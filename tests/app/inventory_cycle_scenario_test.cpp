@@ -300,6 +300,9 @@ TEST(InventoryCycleScenario, AnItemIsCreatedMovedTransferredAndArchivedInBothInv
       item_value = cents(number(w, "COSTO_ACT"));
     });
     EXPECT_EQ(item_value, archived_value);
+    // The transfer moved stock, not value: 10 in at 100, and in kind "P"
+    // 8 out at that average.
+    EXPECT_EQ(item_value, posting ? 100000 : 20000);
     std::map<std::string, double> stock;
     each(folder, "PRUEBA/ZQDAABOD.01", [&](dbf::WorkArea& w) {
       if (text(w, "NO_PARTE") != "T100") return;
@@ -333,6 +336,7 @@ TEST(InventoryCycleScenario, AnItemIsCreatedMovedTransferredAndArchivedInBothInv
     // The entry's 10 units at 100 against its counter-account; the
     // transfer, without its voucher, and the refused exit post nothing.
     EXPECT_EQ(after.balances["1.4.35.05"] - before.balances["1.4.35.05"], 100000);
+    EXPECT_EQ(after.balances["1.4.35.05"] - before.balances["1.4.35.05"], item_value);
     EXPECT_EQ(after.balances["2.2.05.05"] - before.balances["2.2.05.05"], -100000);
   }
 }

@@ -84,10 +84,10 @@ TEST(InventoryTransferScenario, ATransferKeepsBothSidesPendingAndIsChangedAndDel
                                "  set 115 \"4\"\n"
                                "  keys \"{Enter}\"\n"
                                "  see \"T0000001\"\n"
-                               "  see \"No se generará Asiento Contable correspendiente a la presente Transferencia\"\n" +
+                               "  see \"No se generará Asiento Contable correspondiente a la presente Transferencia\"\n" +
                                png("dlg_transf_inv_sin_asiento.png") +
                                "  set 120 1\n"
-                               "  see \"Se generará Asiento Contable correspendiente a la presente Transferencia\"\n" +
+                               "  see \"Se generará Asiento Contable correspondiente a la presente Transferencia\"\n" +
                                png("dlg_transf_inv_con_asiento.png") + inventory_end_menu(1) + kNoOtherThenLeave;
   // A second transfer sees both pending sides: 4 arrived in 02, where 5 are
   // moved back (warned, stored) without an accounting voucher.

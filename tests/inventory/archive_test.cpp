@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,12 +66,28 @@ struct Model {
   int64_t in = 0, out = 0, value = 0, average = 0, last = 0;
   int64_t stock() const { return in - out; }
   void set_average() { average = stock() == 0 ? 0 : divide_rounded(value * 1000, stock()); }
-  void apply(const Line& l) {
+  // What an archived line did: its cost and what it took from the value.
+  struct Applied {
+    int64_t cost = 0, taken = 0;
+  };
+  // Applies `l` and returns what it did; `exit`: what the exit line of a
+  // transfer's entry line did (it comes back in at that cost, giving back
+  // what the exit took).
+  Applied apply(const Line& l, std::optional<Applied> exit = std::nullopt) {
     const int64_t q = milli(l.quantity);
+    const int64_t value_before = value;
+    int64_t line_cost = cents(l.cost);
+    if (l.kind[0] == 'E' && exit) {
+      in += q;
+      if (exit->cost >= 0) last = q == 0 ? 0 : divide_rounded(exit->cost * 1000, q);
+      value += exit->taken;
+      set_average();
+      return {exit->cost, 0};
+    }
     if (l.kind[0] == 'E') {
       in += q;
-      last = q == 0 ? 0 : divide_rounded(cents(l.cost) * 1000, q);
-      if (q != 0) value += cents(l.cost);
+      last = q == 0 ? 0 : divide_rounded(line_cost * 1000, q);
+      if (q != 0) value += line_cost;
       set_average();
     } else if (l.kind == "SA") {
       const int64_t before = stock();
@@ -78,8 +95,10 @@ struct Model {
       if (q > before) {
         value = -before / 10;
         average = -100;
+        line_cost = -100;
       } else {
-        value -= divide_rounded(q * average, 1000);
+        line_cost = divide_rounded(q * average, 1000);
+        value -= line_cost;
         set_average();
       }
     } else if (l.kind == "AJ") {
@@ -87,9 +106,30 @@ struct Model {
       else if (q > 0) in += q;
       else value += cents(l.cost);
       set_average();
+      if (q != 0) line_cost = 0;
     }
+    return {line_cost, value_before - value};
   }
 };
+
+// The place of a transfer's entry line `i` among `lines`: its exit line
+// (same number and item, same place among that item's lines), or -1.
+int exit_of(const std::vector<Line>& lines, size_t i) {
+  const Line& e = lines[i];
+  if (!e.transfer || e.kind != "EN") return -1;
+  auto rank = [&](const std::string& kind, size_t upto) {
+    int n = 0;
+    for (size_t k = 0; k < upto; ++k)
+      n += lines[k].transfer && lines[k].kind == kind && lines[k].number == e.number && lines[k].item == e.item;
+    return n;
+  };
+  const int place = rank("EN", i);
+  for (size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].transfer && lines[k].kind == "SA" && lines[k].number == e.number && lines[k].item == e.item &&
+        rank("SA", k) == place)
+      return static_cast<int>(k);
+  return -1;
+}
 
 double number(dbf::WorkArea& w, const char* f) {
   const Value v = w.get(w.field_index(f));
@@ -172,12 +212,35 @@ class ArchiveTest : public inventorytest::ItemTest {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const char* items[] = {"A001", "A002", "K001"};
-    const char* kinds[] = {"EN", "EN", "SA", "SA", "AJ"};
+    const char* kinds[] = {"EN", "EN", "SA", "SA", "AJ", "TR"};
     std::vector<Line> lines;
     for (int d = 1; d <= documents; ++d) {
-      const std::string kind = kinds[pick(5)];
+      const std::string kind = kinds[pick(6)];
       char number[16];
       std::snprintf(number, sizeof number, "%08d", d);
+      if (kind == "TR") {
+        // A transfer: its exit lines, then an entry line per exit line,
+        // stored at no cost as a transfer of unarchived stock is.
+        const size_t first = lines.size();
+        const bool accounted = pick(2) != 0;
+        for (int n = 1 + pick(3); n > 0; --n) {
+          const bool from_01 = pick(2) != 0;
+          Line l{"SA", number, items[pick(3)], from_01 ? "01" : "02"};
+          l.quantity = (1 + pick(500)) / 100.0;
+          l.cost = pick(100000) / 100.0;
+          l.transfer = true;
+          l.accounted = accounted;
+          lines.push_back(l);
+        }
+        for (size_t k = first, exits = lines.size(); k < exits; ++k) {
+          Line e = lines[k];
+          e.kind = "EN";
+          e.warehouse = e.warehouse == "01" ? "02" : "01";
+          e.cost = 0;
+          lines.push_back(e);
+        }
+        continue;
+      }
       for (int n = 1 + pick(3); n > 0; --n) {
         Line l{kind, number, items[pick(3)], pick(2) ? "01" : "02"};
         l.quantity = (1 + pick(2000)) / 100.0;
@@ -202,8 +265,11 @@ class ArchiveTest : public inventorytest::ItemTest {
   void expect_archived_whole(const std::vector<Line>& lines) {
     std::map<std::string, Model> model;
     std::map<std::string, int64_t> stock;  // item + warehouse
-    for (const Line& l : lines) {
-      model[l.item].apply(l);
+    std::vector<Model::Applied> applied(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      const int exit = exit_of(lines, i);
+      applied[i] = model[l.item].apply(l, exit < 0 ? std::nullopt : std::optional(applied[exit]));
       const int64_t q = milli(l.quantity);
       stock[l.item + "/" + l.warehouse] += l.kind == "SA" ? -q : q;
     }
@@ -264,9 +330,12 @@ class ArchiveTest : public inventorytest::ItemTest {
     EXPECT_EQ(sums.size(), expected_vouchers);
     for (const auto& [key, sum] : sums) EXPECT_EQ(sum, 0) << key;
     std::map<std::string, accounting::Cents> costs;
-    for (const Line& l : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
       if (l.transfer && !l.accounted) continue;
-      const accounting::Cents c = l.kind == "SA" ? -cents(l.cost) : cents(l.cost);
+      const int exit = exit_of(lines, i);
+      const double cost = exit < 0 ? l.cost : lines[exit].cost;
+      const accounting::Cents c = l.kind == "SA" ? -cents(cost) : cents(cost);
       if (c != 0) costs[l.kind + l.number] += c;
     }
     for (auto it = costs.begin(); it != costs.end();)
@@ -289,7 +358,13 @@ TEST_F(ArchiveTest, SeededSequencesKeepStockBalancesAndVoucherInStep) {
     expect_archived_whole(lines);
     size_t vouchers = 0;
     std::map<std::string, accounting::Cents> per_document;
-    for (const Line& l : lines) per_document[l.kind + l.number] += l.kind == "SA" ? -cents(l.cost) : cents(l.cost);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      if (l.transfer && !l.accounted) continue;
+      const int exit = exit_of(lines, i);
+      const double cost = exit < 0 ? l.cost : lines[exit].cost;
+      per_document[l.kind + l.number] += l.kind == "SA" ? -cents(cost) : cents(cost);
+    }
     for (const auto& [k, c] : per_document) vouchers += c != 0;
     expect_vouchers_balance(lines, vouchers);
     EXPECT_EQ(run.vouchers.size(), vouchers);
@@ -331,6 +406,62 @@ TEST_F(ArchiveTest, TheCostRuleOnTheBalanceRecord) {
       }
     });
     each("ZQTRAINV.01", [&](dbf::WorkArea& w) { EXPECT_DOUBLE_EQ(number(w, "COSTO_TOT"), c.e_line_cost); });
+  }
+}
+
+// A transfer moves stock between warehouses and never changes the item's
+// value: taken in the order the picker gives (entries first, then exits by
+// number), its entry side still comes in at what its exit side left at,
+// whether the stock it moves was archived before, comes in the same run, or
+// was mostly taken by an exit archived before it (the transfer's exit then
+// marked short).
+TEST_F(ArchiveTest, ATransferLeavesTheItemsValueAndAverageAsTheyWere) {
+  const std::vector<Line> lines = {
+      {"EN", "00000001", "A001", "01", 10, 1000},
+      {"SA", "00000003", "A001", "01", 4, 0, 0, true, false},
+      {"EN", "00000003", "A001", "02", 4, 0, 0, true, false},
+      {"SA", "00000002", "A001", "01", 8, 0},
+  };
+  const inventory::CounterAccounts accounts{"2.2.05.05", "6.1.35.05", "6.1.35.10"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> first, then;  // documents archived in two runs
+    double out, value, average;
+    std::vector<std::string> moved;  // kind, number, warehouse, cost in cents
+  } cases[] = {
+      {"stock archived before", {"EN00000001"}, {"EN00000003", "SA00000003"}, 4, 1000, 100,
+       {"EN00000001 01 100000", "SA00000003 01 40000", "EN00000003 02 40000"}},
+      {"stock archived in the same run", {}, {"EN00000001", "EN00000003", "SA00000003"}, 4, 1000, 100,
+       {"EN00000001 01 100000", "SA00000003 01 40000", "EN00000003 02 40000"}},
+      {"only the entry side picked", {"EN00000001"}, {"EN00000003"}, 4, 1000, 100,
+       {"EN00000001 01 100000", "SA00000003 01 40000", "EN00000003 02 40000"}},
+      {"an exit archived first leaves too little", {}, {"EN00000001", "EN00000003", "SA00000002", "SA00000003"}, 12,
+       200, 100, {"EN00000001 01 100000", "SA00000002 01 80000", "SA00000003 01 -100", "EN00000003 02 -100"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_company();
+    add_pending(lines);
+    if (!c.first.empty()) {
+      ASSERT_FALSE(inventory::archive_pending(c.first, accounts).left);
+    }
+    ToldFailures told;
+    EXPECT_FALSE(inventory::archive_pending(c.then, accounts).left) << told.all();
+    EXPECT_TRUE(told.texts.empty()) << told.all();
+    each("ZQDAAINV.01", [&](dbf::WorkArea& w) {
+      if (w.recno() != 1) return;
+      EXPECT_DOUBLE_EQ(number(w, "ENTRA_ACT"), 14);
+      EXPECT_DOUBLE_EQ(number(w, "SALID_ACT"), c.out);
+      EXPECT_DOUBLE_EQ(number(w, "COSTO_ACT"), c.value);
+      EXPECT_DOUBLE_EQ(number(w, "ULT_COPAC"), c.average);
+      EXPECT_DOUBLE_EQ(number(w, "ULT_COSTO"), 100);
+    });
+    std::vector<std::string> moved;
+    each("ZQTRAINV.01", [&](dbf::WorkArea& w) {
+      moved.push_back(text(w, "TIPO") + text(w, "NUMERO") + " " + text(w, "BODEGA") + " " +
+                      std::to_string(cents(number(w, "COSTO_TOT"))));
+    });
+    EXPECT_EQ(moved, c.moved);
   }
 }
 
