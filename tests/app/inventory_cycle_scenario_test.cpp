@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/inventory_steps.h"
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/workareas.h"
@@ -84,11 +85,8 @@ std::vector<std::string> pending_lines(const ProgramCopy& folder) {
   return out;
 }
 
-std::string png(const char* name) {
-  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
-  fs::create_directories(shots);
-  return "  png \"" + (shots / name).string() + "\"\n  check-layout\n";
-}
+// The dialog's picture for looking at, and its layout checked.
+std::string png(const char* name) { return app_test::png_step("inventory_png", name) + "  check-layout\n"; }
 
 // The journal as the archive leaves it: each posted voucher's sum in cents,
 // each account's debits less credits in cents, the pending journal's lines.
@@ -116,22 +114,9 @@ const std::string kLogIn =
     "  set 13 \"secreto1\"\n"
     "  press \"Ingresar\"\n";
 
-std::string open_option(const std::string& path) {
-  return "window MAIN\n  menu \"Módulos/Inventarios-Bodegas/" + path + "\"\n  press \"Cerrar la aplicación\"\n";
-}
-
 // Guardar in the voucher's end menu, no print, no other voucher.
-const std::string kEndMenuSave =
-    "window title \"Terminar Asiento\"\n"
-    "  set 101 1\n"
-    "  press \"OK\"\n"
-    "window ALERT\n"
-    "  see \"Desea imprimir Movimiento\"\n"
-    "  press \"No\"\n"
-    "window ALERT\n"
-    "  see \"Desea trabajar con otro comprobante\"\n"
-    "  press \"No\"\n";
-const std::string kSaveAndLeave = "  press \"Terminar\"\n" + kEndMenuSave;
+const std::string kEndMenuSave = app_test::inventory_end_choice(1) + app_test::kNoOtherVoucher;
+const std::string kSaveAndLeave = app_test::inventory_end_menu(1) + app_test::kNoOtherVoucher;
 
 app_test::RunResult session(const ProgramCopy& folder, bool first, const std::string& steps) {
   return app_test::run_zq(folder, {(first ? app_test::kCreateAdmin : kLogIn) + app_test::kEnterPrueba +
@@ -139,7 +124,7 @@ app_test::RunResult session(const ProgramCopy& folder, bool first, const std::st
                                    {app_test::kTerminalArg}});
 }
 
-const std::string kCreateItem = open_option("Archivos maestros/Fichas de Inventario") +
+const std::string kCreateItem = app_test::inventory_menu("Archivos maestros/Fichas de Inventario") +
                                 "window FoldFicha\n"
                                 "  press \"Nuevo\"\n"
                                 "  press \"Salir\"\n"
@@ -154,7 +139,7 @@ const std::string kCreateItem = open_option("Archivos maestros/Fichas de Inventa
                                 "  see \"Códigos Contables - T100\"\n"
                                 "  press \"Continuar\"\n";
 
-const std::string kEnterTen = open_option("Transacciones/Entradas de Inventario") +
+const std::string kEnterTen = app_test::inventory_option("Entradas de Inventario") +
                               "window DLG_ENT_SAL\n"
                               "  see \"Entrada de Inventario\"\n"
                               "  set 102 \"15-01-2026\"\n"
@@ -175,7 +160,7 @@ const std::string kEnterTen = open_option("Transacciones/Entradas de Inventario"
                               png("ciclo_entrada.png") +
                               kSaveAndLeave;
 
-const std::string kTransferFour = open_option("Transacciones/Transferencias entre Bodegas") +
+const std::string kTransferFour = app_test::inventory_option("Transferencias entre Bodegas") +
                                   "window DLG_TRANSF_INV\n"
                                   "  see \"Transferencia de Inventario\"\n"
                                   "  set 102 \"15-01-2026\"\n"
@@ -196,7 +181,7 @@ const std::string kTransferFour = open_option("Transacciones/Transferencias entr
 // though nothing is archived yet. The display and the warning open from
 // the dialog's steps and follow them.
 std::string exit_above_stock(bool refused) {
-  std::string s = open_option("Transacciones/Salidas de Inventario") +
+  std::string s = app_test::inventory_option("Salidas de Inventario") +
                   "window DLG_ENT_SAL\n"
                   "  see \"Salida de Inventario\"\n"
                   "  set 102 \"15-01-2026\"\n"
@@ -229,7 +214,7 @@ std::string exit_above_stock(bool refused) {
   return s;
 }
 
-const std::string kArchive = open_option("Transacciones/Archivar movimientos") +
+const std::string kArchive = app_test::inventory_option("Archivar movimientos") +
                              "window PACONTABIL\n"
                              "  see \"Documentos pendientes\"\n"
                              "  press \"Sel/Des todos\"\n"

@@ -9,22 +9,28 @@
 
 namespace app_test {
 
-// The option `item` of the inventory transactions menu, then the close box
-// queued for when the option is left.
-inline std::string inventory_option(const char* item) {
-  return std::string("window MAIN\n  menu \"Módulos/Inventarios-Bodegas/Transacciones/") + item +
-         "\"\n  press \"Cerrar la aplicación\"\n";
+// The option at `path` of the inventory menu ("Transacciones/...",
+// "Archivos maestros/..."), then the close box queued for when the option
+// is left.
+inline std::string inventory_menu(const std::string& path) {
+  return "window MAIN\n  menu \"Módulos/Inventarios-Bodegas/" + path + "\"\n  press \"Cerrar la aplicación\"\n";
 }
 
-// The end menu's choice (1 Guardar, 3 Cancelar), then no print.
-inline std::string inventory_end_menu(int choice) {
-  std::string s = "  press \"Terminar\"\n"
-                  "window title \"Terminar Asiento\"\n"
+// The option `item` of the inventory transactions menu.
+inline std::string inventory_option(const char* item) { return inventory_menu(std::string("Transacciones/") + item); }
+
+// The end menu, already open, answered with `choice` (1 Guardar,
+// 3 Cancelar), then no print.
+inline std::string inventory_end_choice(int choice) {
+  std::string s = "window title \"Terminar Asiento\"\n"
                   "  set 101 " +
                   std::to_string(choice) + "\n  press \"OK\"\n";
   if (choice == 1) s += "window ALERT\n  see \"Desea imprimir Movimiento\"\n  press \"No\"\n";
   return s;
 }
+
+// Terminar pressed and the end menu answered with `choice`.
+inline std::string inventory_end_menu(int choice) { return "  press \"Terminar\"\n" + inventory_end_choice(choice); }
 
 inline const std::string kNoOtherVoucher =
     "window ALERT\n"
