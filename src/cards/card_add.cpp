@@ -88,29 +88,11 @@ std::string record_path(char kind) {
   return p.string();
 }
 
-// F4Direc, open while the add runs.
-struct LookupTable {
-  int area = 0;
-  ~LookupTable() {
-    if (area && W().area(area)) W().close(area);
-  }
-};
-
 // The directory's name and tax number of `key`, for a row settled later.
 std::pair<std::string, std::string> party_of(const std::string& key) {
   const int n = W().find_alias("DIREC");
   if (!n) return {};
-  dbf::WorkArea& d = *W().area(n);
-  dbf::AreaSelect here(W(), n);
-  const uint32_t at = d.recno();
-  const int order = d.order();
-  d.set_order(1);
-  std::pair<std::string, std::string> out;
-  if (d.seek(Value::str(xb::padr_text(key, 5)), false))
-    out = {xb::rtrim_text(common::field_value(d, "NOMBRE").s()), xb::rtrim_text(common::field_value(d, "DIREC4").s())};
-  d.set_order(order);
-  d.go_to(at);
-  return out;
+  return directory_party(*W().area(n), key);
 }
 
 dbf::WorkArea* master() {
@@ -132,6 +114,32 @@ accounting::PeriodBalances card_balances(char kind) {
   b.adding = "Incluyendo ficha en período ";
   b.not_added = "No se incluyó la ficha.";
   return b;
+}
+
+std::string append_card(dbf::WorkArea& m, char kind, const std::string& account, const std::string& key,
+                        uint32_t record) {
+  dbf::AreaSelect here(W(), m.number());
+  if (!m.append_blank(false)) return "No se agregó la ficha " + xb::alltrim_text(card_code(account, key)) + ".";
+  common::put_field(m, "APLICA", Value::str(std::string(1, kind)));
+  common::put_field(m, "CODIGO", Value::str(card_code(account, key)));
+  common::put_field(m, "MARCA", Value::logical(true));
+  common::put_field(m, "APU_DIR", Value::str(key));
+  common::put_field(m, "APU_DAA", Value::integer(record));
+  m.commit();
+  return {};
+}
+
+std::pair<std::string, std::string> directory_party(dbf::WorkArea& d, const std::string& key) {
+  dbf::AreaSelect here(W(), d.number());
+  const uint32_t at = d.recno();
+  const int order = d.order();
+  d.set_order(1);
+  std::pair<std::string, std::string> out;
+  if (d.seek(Value::str(xb::padr_text(key, 5)), false))
+    out = {xb::rtrim_text(common::field_value(d, "NOMBRE").s()), xb::rtrim_text(common::field_value(d, "DIREC4").s())};
+  d.set_order(order);
+  d.go_to(at);
+  return out;
 }
 
 bool seek_card(dbf::WorkArea& m, char kind, const std::string& code) {
@@ -161,7 +169,7 @@ bool settle_card_add(char kind) {
   if (!m) return true;
   BalanceAppender balances(kBalancesAlias, card_balances(kind));
   accounting::FileLockHold master_lock(m);
-  LookupTable lookup;
+  OpenLookupTable lookup;
   accounting::FileLockHold lookup_lock;
   std::string error;
   if (!balances.reopen(add->balances)) error = balances.error();
@@ -232,7 +240,7 @@ CardAdd add_card(const NewCard& card) {
   }
   // Checked under the lock: another terminal may have added it.
   if (seek_card(*m, card.kind, code)) return CardAdd::kExisted;
-  LookupTable lookup;
+  OpenLookupTable lookup;
   lookup.area = common::open_card_lookup_table();
   accounting::FileLockHold lookup_lock(W().area(lookup.area));
   if (!lookup_lock.lock()) {
@@ -265,19 +273,7 @@ CardAdd add_card(const NewCard& card) {
   }
   std::string failure;
   try {
-    {
-      dbf::AreaSelect here(W(), m->number());
-      if (!m->append_blank(false)) {
-        failure = "No se agregó la ficha " + shown + ".";
-      } else {
-        common::put_field(*m, "APLICA", Value::str(std::string(1, card.kind)));
-        common::put_field(*m, "CODIGO", Value::str(code));
-        common::put_field(*m, "MARCA", Value::logical(true));
-        common::put_field(*m, "APU_DIR", Value::str(add.key));
-        common::put_field(*m, "APU_DAA", Value::integer(balances.next_record()));
-        m->commit();
-      }
-    }
+    failure = append_card(*m, card.kind, add.account, add.key, balances.next_record());
     if (failure.empty()) failure = append_lookup_row(f, card.kind, add.account, add.key, card.name, card.nit);
   } catch (const std::exception& e) {
     failure = std::string("No se pudo grabar la ficha:\n") + e.what();

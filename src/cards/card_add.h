@@ -7,7 +7,9 @@
 // written, else taken back).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "accounting/balance_append.h"
 #include "xbase/value.h"
@@ -53,5 +55,16 @@ accounting::PeriodBalances card_balances(char kind);
 // Stands MAESTRO `m` on the live card of `kind` and `code` (card_code); the
 // area's order is kept. False when there is none.
 bool seek_card(dbf::WorkArea& m, char kind, const std::string& code);
+
+// Appends to MAESTRO `m` (the caller holds its lock) the card of `kind`,
+// account part and key, pointing at balance record `record`; empty, or
+// what failed.
+std::string append_card(dbf::WorkArea& m, char kind, const std::string& account, const std::string& key,
+                        uint32_t record);
+
+// The name and tax number of `key` in the directory `d`, for a lookup row
+// written when an add is settled; empty when it is not there. The area's
+// order and record are kept.
+std::pair<std::string, std::string> directory_party(dbf::WorkArea& d, const std::string& key);
 
 }  // namespace cards

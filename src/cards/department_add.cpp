@@ -104,19 +104,11 @@ std::optional<DepartmentAddRecord> parse(const std::string& text) {
 
 std::string record_path() { return xb::resolve_path(xb::var_text("G_CAMINO") + "ZQINCGES.INC"); }
 
-// F4Direc, open while an add runs.
-struct LookupTable {
-  int area = 0;
-  ~LookupTable() {
-    if (area && W().area(area)) W().close(area);
-  }
-};
-
 // The locks an add or its settling holds, taken in one order by both: the
 // balance files, MAESTRO, the directory, F4Direc.
 struct AddLocks {
   accounting::FileLockHold master, directory, lookup;
-  LookupTable lookup_table;
+  OpenLookupTable lookup_table;
   std::string error;
 
   bool take(dbf::WorkArea& m, dbf::WorkArea& d) {
@@ -136,20 +128,6 @@ struct AddLocks {
     return error.empty();
   }
 };
-
-// Appends a card to MAESTRO; empty, or what failed.
-std::string append_card(dbf::WorkArea& m, char kind, const std::string& account, const std::string& key,
-                        uint32_t record) {
-  dbf::AreaSelect here(W(), m.number());
-  if (!m.append_blank(false)) return "No se agregó la ficha " + xb::alltrim_text(card_code(account, key)) + ".";
-  common::put_field(m, "APLICA", Value::str(std::string(1, kind)));
-  common::put_field(m, "CODIGO", Value::str(card_code(account, key)));
-  common::put_field(m, "MARCA", Value::logical(true));
-  common::put_field(m, "APU_DIR", Value::str(key));
-  common::put_field(m, "APU_DAA", Value::integer(record));
-  m.commit();
-  return {};
-}
 
 // The directory record of the image: rewritten when the key is there,
 // appended otherwise. Empty, or what failed.
@@ -182,22 +160,10 @@ std::string take_back(const DepartmentAddRecord& a, AddLocks& locks, BalanceAppe
   return kept;
 }
 
-// The directory's name and tax number of `key`, for a row settled later.
-std::pair<std::string, std::string> party_of(dbf::WorkArea& d, const std::string& key) {
-  dbf::AreaSelect here(W(), d.number());
-  const int order = d.order();
-  d.set_order(1);
-  std::pair<std::string, std::string> out;
-  if (d.seek(Value::str(xb::padr_text(key, 5)), false))
-    out = {xb::rtrim_text(common::field_value(d, "NOMBRE").s()), xb::rtrim_text(common::field_value(d, "DIREC4").s())};
-  d.set_order(order);
-  return out;
-}
-
 // Finishes a settled add whose department card got written: the rows of
 // its cards that F4Direc lacks. Empty, or what failed.
 std::string finish(const DepartmentAddRecord& a, AddLocks& locks) {
-  const auto [name, nit] = party_of(*locks.directory.w, a.key);
+  const auto [name, nit] = directory_party(*locks.directory.w, a.key);
   dbf::WorkArea& f = *locks.lookup.w;
   std::string error;
   if (!a.payable.empty() && seek_card(*locks.master.w, 'P', card_code(a.payable, a.key)) &&

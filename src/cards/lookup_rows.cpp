@@ -57,6 +57,10 @@ char kind_arg(const xb::Args& a, size_t i) {
 
 }  // namespace
 
+OpenLookupTable::~OpenLookupTable() {
+  if (area && W().area(area)) W().close(area);
+}
+
 uint32_t find_lookup_row(dbf::WorkArea& f, char kind, const std::string& account, const std::string& key) {
   dbf::AreaSelect here(W(), f.number());
   const std::string a = xb::alltrim_text(account), k = xb::alltrim_text(key);

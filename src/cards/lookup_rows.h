@@ -22,6 +22,16 @@ uint32_t find_lookup_row(dbf::WorkArea& f, char kind, const std::string& account
 std::string append_lookup_row(dbf::WorkArea& f, char kind, const std::string& account, const std::string& key,
                               const std::string& name, const std::string& nit);
 
+// F4Direc opened for an add (common::open_card_lookup_table), closed when
+// this goes.
+struct OpenLookupTable {
+  int area = 0;
+  OpenLookupTable() = default;
+  OpenLookupTable(const OpenLookupTable&) = delete;
+  OpenLookupTable& operator=(const OpenLookupTable&) = delete;
+  ~OpenLookupTable();
+};
+
 // By name, each opening F4Direc itself and writing under its locks; false
 // (told) when a write failed.
 // ACTUDIRF4INC: a new card's row.

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "cards/cards.h"
+#include "cards/cards_company_test.h"
 #include "cards/department_add.h"
 #include "cards/department_cards.h"
 #include "cards/directory.h"
@@ -40,23 +41,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-class DepartmentAddTest : public companytest::CompanyTest {
+class DepartmentAddTest : public cardstest::CardsCompanyTest {
  protected:
-  void SetUp() override {
-    testsupport::start_program_layers();
-    CompanyTest::SetUp();
-    cards::init_cards();
-    xb::declare_public("G_PERIODO", Value::str("01"), true);
-    xb::declare_public("G_ULTPER", Value::str("01"), true);
-    xb::call_function("WAITRED", {Value::integer(0)});
-    kit::set_unattended_handler([this](const std::string& d) { messages.push_back(d); });
-  }
-  void TearDown() override {
-    EngineFaults::instance().write_fault = nullptr;
-    kit::set_unattended_handler(nullptr);
-    CompanyTest::TearDown();
-  }
-
   // The core tables open and the image of `key`'s directory record (blank
   // with the key and name when the directory lacks it).
   void open_core(const std::string& key = "00012", const std::string& name = "CLIENTE DE PRUEBA LTDA") {
@@ -138,8 +124,6 @@ class DepartmentAddTest : public companytest::CompanyTest {
                                    std::filesystem::copy_options::overwrite_existing);
     for (const char* f : {"F4DIREC.DBF", "F4DIRECX1.CDX"}) std::filesystem::remove(folder.file(std::string("PRUEBA/") + f));
   }
-
-  std::vector<std::string> messages;
 };
 
 TEST_F(DepartmentAddTest, ASalespersonGetsItsRecordItsPayableCardAndItsRowsOnceOnly) {

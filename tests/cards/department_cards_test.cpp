@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cards/cards.h"
+#include "cards/cards_company_test.h"
 #include "cards/commission_table.h"
 #include "cards/department_cards.h"
 #include "common/company_folder.h"
@@ -25,21 +26,11 @@ namespace {
 
 using xb::Value;
 
-class DepartmentCardsTest : public companytest::CompanyTest {
+class DepartmentCardsTest : public cardstest::CardsCompanyTest {
  protected:
   void SetUp() override {
-    testsupport::start_program_layers();
-    CompanyTest::SetUp();
-    cards::init_cards();
-    xb::declare_public("G_PERIODO", Value::str("01"), true);
-    xb::declare_public("G_ULTPER", Value::str("01"), true);
-    xb::call_function("WAITRED", {Value::integer(0)});
-    kit::set_unattended_handler([this](const std::string& d) { messages.push_back(d); });
+    CardsCompanyTest::SetUp();
     ASSERT_TRUE(common::ZQABRE());
-  }
-  void TearDown() override {
-    kit::set_unattended_handler(nullptr);
-    CompanyTest::TearDown();
   }
 
   // The card of kind + code in MAESTRO: its APU_DAA, or -1 when missing.
@@ -51,8 +42,6 @@ class DepartmentCardsTest : public companytest::CompanyTest {
     if (!m.seek(Value::str(kind_and_code), false)) return -1;
     return static_cast<int>(m.get(m.field_index("APU_DAA")).n());
   }
-
-  std::vector<std::string> messages;
 };
 
 // Entry fields of the card's layout, by its row order.

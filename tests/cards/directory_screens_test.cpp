@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cards/cards.h"
+#include "cards/cards_company_test.h"
 #include "cards/department_cards.h"
 #include "cards/directory.h"
 #include "cards/directory_routines.h"
@@ -30,21 +31,11 @@ namespace {
 
 using xb::Value;
 
-class DirectoryScreensTest : public companytest::CompanyTest {
+class DirectoryScreensTest : public cardstest::CardsCompanyTest {
  protected:
   void SetUp() override {
-    testsupport::start_program_layers();
-    CompanyTest::SetUp();
-    cards::init_cards();
-    xb::declare_public("G_PERIODO", Value::str("01"), true);
-    xb::declare_public("G_ULTPER", Value::str("01"), true);
-    xb::declare_public("G_APL", Value::str("DIR"), true);
-    xb::call_function("WAITRED", {Value::integer(0)});
-    kit::set_unattended_handler([this](const std::string& d) { messages.push_back(d); });
-  }
-  void TearDown() override {
-    kit::set_unattended_handler(nullptr);
-    CompanyTest::TearDown();
+    CardsCompanyTest::SetUp();
+    xb::declare_public("G_APL", xb::Value::str("DIR"), true);
   }
 
   dbf::WorkArea& directory() {
@@ -57,7 +48,6 @@ class DirectoryScreensTest : public companytest::CompanyTest {
   }
   static std::string key_of(dbf::WorkArea& d) { return xb::alltrim_text(d.get(d.field_index("CLAVE")).s()); }
 
-  std::vector<std::string> messages;
 };
 
 // A key the directory lacks is told and asked again; a key it holds puts
