@@ -27,6 +27,7 @@
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
+#include "xbase/var_values.h"
 
 namespace inventory {
 
@@ -47,11 +48,6 @@ dbf::WorkArea& area(const char* alias) { return *W().area(W().find_alias(alias))
 std::string field_text(dbf::WorkArea& w, const char* field) {
   const Value v = common::field_value(w, field);
   return v.is_str() ? v.s() : std::string();
-}
-
-bool flag(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_logical() && v.l();
 }
 
 // The company's inventory kind as its catalogue row holds it now.
@@ -251,7 +247,7 @@ void run() {
     return;
   }
   std::vector<std::string> keys = documents;
-  if (!flag("LESPRODFIN")) {
+  if (!xb::var_flag("LESPRODFIN")) {
     common::assign_or_publish("G_APL", Value::str("INV"));
     common::assign_or_publish("LPEND_APL", Value::str("INV"));
     common::assign_or_publish("LA_LISTA", Value::str(""));

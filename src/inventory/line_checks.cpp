@@ -12,17 +12,13 @@
 #include "xbase/number_format.h"
 #include "xbase/std_numbers.h"
 #include "xbase/std_strings.h"
+#include "xbase/var_values.h"
 
 namespace inventory {
 
 using xb::Value;
 
 namespace {
-
-double var_number(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_num() ? v.n() : 0;
-}
 
 std::string field_text(dbf::WorkArea& w, const char* name) {
   const Value v = common::field_value(w, name);
@@ -49,7 +45,7 @@ std::string SEEKCDBRR(const std::string& text) {
 
 bool CONVCOS(const std::optional<std::string>& typed) {
   const std::string kind = xb::upper_text(var_text("XTIPO"));
-  const double quantity = var_number("MCANTIDAD");
+  const double quantity = xb::var_number("MCANTIDAD");
   if (kind != "EN" && !(kind == "AJ" && quantity == 0)) return true;
   const Value current = xb::get_var("MCOSTO_TOT");
   std::optional<std::string> text = typed;
@@ -61,7 +57,7 @@ bool CONVCOS(const std::optional<std::string>& typed) {
     std::string digits = t;  // as the cost's picture shows it: thousands with commas
     digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
     const Value v = xb::val_text(digits);
-    cost = formula ? var_number("XCOSTO") * quantity : v.is_num() ? v.n() : 0;
+    cost = formula ? xb::var_number("XCOSTO") * quantity : v.is_num() ? v.n() : 0;
   }
   cost = xb::round_decimal(cost, 2);
   common::assign_or_publish("MCOSTO_TOT", Value::num(cost, -1, 2));

@@ -24,6 +24,7 @@
 #include "xbase/native_block.h"
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
+#include "xbase/var_values.h"
 
 namespace inventory {
 
@@ -40,11 +41,6 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
 
 std::string kind() { return xb::upper_text(var_text("XTIPO")); }
-
-double number_of(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_num() ? v.n() : 0;
-}
 
 // Runs the F4 lookup of a group by name (the lookup dispatcher), when the
 // program has it.
@@ -141,7 +137,7 @@ class MovementDialog {
     dlg_.get(114, kit::bind_var("MUNIDAD")).when(line);
     // A quantity adjustment is stored with its quantity: no cost to type.
     dlg_.get(115, kit::bind_var("XCOSTO")).picture(kCostPicture).when([this] {
-      return line_active_ && !(kind() == "AJ" && number_of("MCANTIDAD") != 0);
+      return line_active_ && !(kind() == "AJ" && xb::var_number("MCANTIDAD") != 0);
     }).valid([this] { return leave_cost(); });
 
     grid_ = dlg_.data_grid(150);
@@ -261,7 +257,7 @@ class MovementDialog {
   bool valid_quantity() {
     if (!TVALCAN()) return false;
     // A quantity adjustment is stored as soon as its quantity is taken.
-    if (kind() == "AJ" && number_of("MCANTIDAD") != 0 && !backwards()) store_line();
+    if (kind() == "AJ" && xb::var_number("MCANTIDAD") != 0 && !backwards()) store_line();
     else dlg_.refresh();  // the cost opens or closes with the quantity
     return true;
   }

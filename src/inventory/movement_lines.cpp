@@ -19,6 +19,7 @@
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
+#include "xbase/var_values.h"
 
 namespace inventory {
 
@@ -29,11 +30,6 @@ using xb::Value;
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
-
-double number_of(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_num() ? v.n() : 0;
-}
 
 std::string kind() { return xb::upper_text(var_text("XTIPO")); }
 
@@ -135,8 +131,8 @@ QuantityVerdict quantity_verdict(const std::string& kind, double quantity, doubl
 
 bool TVALCAN() {
   const std::string k = kind();
-  const double quantity = number_of("MCANTIDAD");
-  const QuantityVerdict v = quantity_verdict(k, quantity, number_of("XEXACT"), moving_backwards(), kind_p());
+  const double quantity = xb::var_number("MCANTIDAD");
+  const QuantityVerdict v = quantity_verdict(k, quantity, xb::var_number("XEXACT"), moving_backwards(), kind_p());
   switch (v) {
     case QuantityVerdict::Refused:
       set_may_store(false);
@@ -153,7 +149,7 @@ bool TVALCAN() {
       break;
     case QuantityVerdict::Accepted: break;
   }
-  if (k == "SA" && !put_line_total(number_of("XCOSTO") * std::fabs(quantity))) {
+  if (k == "SA" && !put_line_total(xb::var_number("XCOSTO") * std::fabs(quantity))) {
     set_may_store(false);
     return false;
   }
@@ -165,7 +161,7 @@ bool TVALCAN() {
 }
 
 void line_total_from_cost() {
-  const double unit = number_of("XCOSTO"), quantity = number_of("MCANTIDAD");
+  const double unit = xb::var_number("XCOSTO"), quantity = xb::var_number("MCANTIDAD");
   if (kind() == "AJ") {
     (void)put_line_total(quantity == 0 ? unit : 0);
     return;

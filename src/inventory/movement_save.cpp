@@ -18,6 +18,7 @@
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
+#include "xbase/var_values.h"
 
 namespace inventory {
 
@@ -39,16 +40,6 @@ bool flag(dbf::WorkArea& a, const char* field) {
   return v.is_logical() && v.l();
 }
 
-bool var_flag(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_logical() && v.l();
-}
-
-std::string padded(std::string s, size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
 std::string copy_file() { return accounting::terminal_file("BUFFER2.DBF"); }
 
 // The live records of kind + number in `p` (order TIPO+NUMERO) that pass
@@ -63,7 +54,7 @@ void collect(dbf::WorkArea& p, const std::string& key, std::vector<uint32_t>& ou
 // Stamps every buffer line with an item with the header; deletes the rest.
 // The records stamped.
 std::vector<uint32_t> stamp_buffer(dbf::WorkArea& b, bool transfer) {
-  const bool production = var_flag("LESAJUSPRD");
+  const bool production = xb::var_flag("LESAJUSPRD");
   const Value date = Value::str(xb::day_to_dtos(xb::today()));
   const Value time = xb::call_function("TIME");
   std::vector<uint32_t> live;
@@ -83,7 +74,7 @@ std::vector<uint32_t> stamp_buffer(dbf::WorkArea& b, bool transfer) {
     common::put_field(b, "FECHA", date);
     common::put_field(b, "HORA", time);
     common::put_field(b, "TRNSF", Value::logical(transfer));
-    common::put_field(b, "LCONTB", Value::logical(var_flag("LCONTBTRN")));
+    common::put_field(b, "LCONTB", Value::logical(xb::var_flag("LCONTBTRN")));
     common::put_field(b, "AJ_PRD", Value::logical(production));
     // A production adjustment's reference is the item charged, not an order.
     common::put_field(b, production ? "ART_AJUST" : "NPEDIDO", xb::get_var("XNPEDIDO"));
@@ -111,13 +102,13 @@ int movement_counter(const std::string& kind, bool transfer, bool production) {
 std::vector<uint32_t> document_records(dbf::WorkArea& pending, const MovementDocument& doc) {
   dbf::AreaSelect here(W(), pending.number());
   std::vector<uint32_t> out;
-  const std::string number = padded(doc.number, 8);
-  collect(pending, padded(doc.kind, 2) + number, out,
+  const std::string number = xb::padr_text(doc.number, 8);
+  collect(pending, xb::padr_text(doc.kind, 2) + number, out,
           [&](dbf::WorkArea& p) { return flag(p, "TRNSF") == doc.transfer; });
   if (doc.transfer)
     collect(pending, "EN" + number, out, [&](dbf::WorkArea& p) {
-      return flag(p, "TRNSF") && text(p, "FECHA") == padded(doc.stamp_date, 8) &&
-             text(p, "HORA") == padded(doc.stamp_time, 8);
+      return flag(p, "TRNSF") && text(p, "FECHA") == xb::padr_text(doc.stamp_date, 8) &&
+             text(p, "HORA") == xb::padr_text(doc.stamp_time, 8);
     });
   return out;
 }
@@ -142,8 +133,8 @@ bool GRABAASIINV(MovementState& state) {
     W().select(previous);
     return false;
   }
-  const bool transfer = var_flag("TRANSINV");
-  const int slot = movement_counter(var_text("XTIPO"), transfer, var_flag("LESAJUSPRD"));
+  const bool transfer = xb::var_flag("TRANSINV");
+  const int slot = movement_counter(var_text("XTIPO"), transfer, xb::var_flag("LESAJUSPRD"));
   const Value shown = xb::get_var("XNUMERO");
   std::unique_ptr<common::NumberClaim> claim;
   if (state.is_new) {
@@ -157,7 +148,7 @@ bool GRABAASIINV(MovementState& state) {
                              xb::EG_LOCK);
       return false;
     }
-    common::assign_or_publish("XNUMERO", Value::str(padded(claim->number(), 8)));
+    common::assign_or_publish("XNUMERO", Value::str(xb::padr_text(claim->number(), 8)));
   }
   const std::vector<uint32_t> live = stamp_buffer(b, transfer);
   bool saved = false;
@@ -182,7 +173,7 @@ bool GRABAASIINV(MovementState& state) {
     if (transfer && !live.empty()) {
       b.go_to(live.front());
       const TransferStamp stamp{text(b, "FECHA"), text(b, "HORA")};
-      if (!make_entry_side(c, padded(xb::get_var("XNUMERO").s(), 8), stamp, var_text("MBODENT")))
+      if (!make_entry_side(c, xb::padr_text(xb::get_var("XNUMERO").s(), 8), stamp, var_text("MBODENT")))
         throw dbf::DbfError("No se pudo hacer la entrada de la transferencia en la bodega " + var_text("MBODENT") + ".");
     }
     const std::vector<uint32_t> old = state.is_new ? std::vector<uint32_t>{} : document_records(p, state.old);
@@ -265,7 +256,7 @@ bool delete_pending_document(const MovementDocument& doc) {
   // A production order's transfer takes its order with it; a failure there
   // is told and leaves the order, the transfer being gone.
   if (doc.transfer && xb::alltrim_text(doc.number).rfind("OP", 0) == 0)
-    (void)delete_production_order(padded(doc.number, 8));
+    (void)delete_production_order(xb::padr_text(doc.number, 8));
   return true;
 }
 

@@ -31,6 +31,7 @@
 #include "xbase/memvars.h"
 #include "xbase/references.h"
 #include "xbase/std_strings.h"
+#include "xbase/var_values.h"
 
 namespace inventory {
 
@@ -41,16 +42,6 @@ using xb::Value;
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
-
-bool var_flag(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_logical() && v.l();
-}
-
-std::string padded(std::string s, size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
 
 std::string buffer_file() { return accounting::terminal_file("ZQwo1inv.dbf"); }
 std::string buffer_index() { return accounting::terminal_file("a.cdx"); }
@@ -86,7 +77,7 @@ Value working_date() {
 void header_defaults(int slot) {
   std::string number = common::INICIDOC(slot);
   if (xb::alltrim_text(number).empty()) number = "00000001";
-  set_var("XNUMERO", Value::str(padded(number, 8)));
+  set_var("XNUMERO", Value::str(xb::padr_text(number, 8)));
   set_var("XPROV_CLI", Value::str(std::string(5, ' ')));
   set_var("XORDEN_PROD", Value::str(std::string(8, ' ')));
   set_var("XNPEDIDO", Value::str(std::string(8, ' ')));
@@ -168,12 +159,31 @@ bool flag(dbf::WorkArea& a, const char* field) {
   return v.is_logical() && v.l();
 }
 
-// One buffer row per pending document of the kind (and transfer mark) of
-// the voucher, for the picker; true when there is any.
-bool load_pending_list(const std::string& kind, bool transfer) {
+// The buffer emptied, for a fresh load from the pending file.
+dbf::WorkArea& empty_buffer() {
   dbf::WorkArea& b = buffer();
   b.order_list_clear();
   b.zap();
+  return b;
+}
+
+// Indexes the buffer afresh in `index` (the old file goes: its keys named
+// the rows before) and stands it on its first row.
+void index_buffer(const std::string& index, const char* tag, const char* key, bool unique) {
+  dbf::WorkArea& b = buffer();
+  std::error_code ec;
+  std::filesystem::remove(index, ec);
+  b.order_create(index, tag, key, "!DELETED()", unique);
+  b.go_top();
+}
+
+// The buffer's lines in the order they were typed.
+void index_buffer_lines() { index_buffer(buffer_index(), "RECNO", "STR(RECNO())", false); }
+
+// One buffer row per pending document of the kind (and transfer mark) of
+// the voucher, for the picker; true when there is any.
+bool load_pending_list(const std::string& kind, bool transfer) {
+  dbf::WorkArea& b = empty_buffer();
   dbf::WorkArea& p = pending();
   {
     dbf::AreaSelect here(W(), p.number());
@@ -190,10 +200,7 @@ bool load_pending_list(const std::string& kind, bool transfer) {
   }
   b.commit();
   b.unlock_all();
-  std::error_code ec;
-  std::filesystem::remove(list_index(), ec);
-  b.order_create(list_index(), "DOCUM", "TIPO+NUMERO", "!DELETED()", true);
-  b.go_top();
+  index_buffer(list_index(), "DOCUM", "TIPO+NUMERO", true);
   return b.record_count() > 0;
 }
 
@@ -208,30 +215,25 @@ void pending_list_columns() {
 }  // namespace
 
 void load_document(const MovementDocument& doc) {
-  dbf::WorkArea& b = buffer();
-  b.order_list_clear();
-  b.zap();
+  dbf::WorkArea& b = empty_buffer();
   dbf::WorkArea& p = pending();
   {
     dbf::AreaSelect here(W(), p.number());
     accounting::RowCopier copy(p, b);
-    const std::string key = padded(doc.kind, 2) + padded(doc.number, 8);
+    const std::string key = xb::padr_text(doc.kind, 2) + xb::padr_text(doc.number, 8);
     if (p.seek(Value::str(key), false))
       for (; !p.eof() && text(p, "TIPO") + text(p, "NUMERO") == key; p.skip(1))
         if (!p.deleted() && flag(p, "TRNSF") == doc.transfer) copy.append_current();
   }
   b.commit();
   b.unlock_all();
-  std::error_code ec;
-  std::filesystem::remove(buffer_index(), ec);
-  b.order_create(buffer_index(), "RECNO", "STR(RECNO())", "!DELETED()", false);
-  b.go_top();
+  index_buffer_lines();
   if (b.eof()) return;
   set_var("XNUMERO", common::field_value(b, "NUMERO"));
   set_var("XFECHA_TRA", common::field_value(b, "FECHA_TRA"));
   set_var("XPROV_CLI", common::field_value(b, "PROV_CLI"));
   set_var("XORDEN_PROD", common::field_value(b, "ORDEN_PROD"));
-  set_var("XNPEDIDO", common::field_value(b, var_flag("LESAJUSPRD") ? "ART_AJUST" : "NPEDIDO"));
+  set_var("XNPEDIDO", common::field_value(b, xb::var_flag("LESAJUSPRD") ? "ART_AJUST" : "NPEDIDO"));
   set_var("LCONTBTRN", Value::logical(flag(b, "LCONTB")));
   if (doc.transfer) {
     set_var("MBODEGA", common::field_value(b, "BODEGA"));
@@ -243,13 +245,8 @@ void load_document(const MovementDocument& doc) {
 namespace {
 
 void fresh_buffer_index() {
-  dbf::WorkArea& b = buffer();
-  b.order_list_clear();
-  b.zap();
-  std::error_code ec;
-  std::filesystem::remove(buffer_index(), ec);
-  b.order_create(buffer_index(), "RECNO", "STR(RECNO())", "!DELETED()", false);
-  b.go_top();
+  empty_buffer();
+  index_buffer_lines();
 }
 
 enum class Start { New, Change, End, Leave };
@@ -291,7 +288,7 @@ bool ask(const char* question) {
 // The option's loop over vouchers of one kind.
 void run_option(const char* routine, const std::string& kind) {
   // A transfer is its own option, with its own right.
-  if (!ui::may_run(var_flag("TRANSINV") ? "TRANSINV" : routine) || !common::ALERTDOC()) return;
+  if (!ui::may_run(xb::var_flag("TRANSINV") ? "TRANSINV" : routine) || !common::ALERTDOC()) return;
   xb::PrivateFrame frame(routine);
   for (const char* name : kWorkingVariables) frame.declare(name);
   set_var("XTIPO", Value::str(kind));
@@ -391,8 +388,8 @@ VoucherRun& voucher_run() {
 void DLGASTINV(bool& cancel_all) {
   cancel_all = false;
   const std::string kind = xb::upper_text(var_text("XTIPO"));
-  const bool transfer = var_flag("TRANSINV");
-  const bool production = transfer && var_flag("LESAJUSPRD");
+  const bool transfer = xb::var_flag("TRANSINV");
+  const bool production = transfer && xb::var_flag("LESAJUSPRD");
   set_var("G_APL", Value::str("INV"));
   set_var("XAPL", Value::str("INV"));
   const int slot = movement_counter(kind, transfer, production);
@@ -454,7 +451,7 @@ bool FINASIENTINV() {
     case accounting::EndChoice::Post: break;
   }
   if (!GRABAASIINV(run.state)) return false;
-  if (var_flag("TRANSINV") && xb::function_exists("ZQ0TRASL")) xb::call_function("ZQ0TRASL");
+  if (xb::var_flag("TRANSINV") && xb::function_exists("ZQ0TRASL")) xb::call_function("ZQ0TRASL");
   ENCERAVARINV();
   common::set_container_member("OAP99", "cElDocImp", Value::str(var_text("XTIPO") + xb::get_var("XNUMERO").s()));
   run.post = c == accounting::EndChoice::Post;

@@ -23,6 +23,7 @@
 #include "xbase/references.h"
 #include "xbase/std_strings.h"
 #include "xbase/transform.h"
+#include "xbase/var_values.h"
 
 namespace inventory {
 
@@ -43,11 +44,6 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
 std::string trimmed(const char* name) { return xb::alltrim_text(xb::var_text(name)); }
-
-bool flag(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_logical() && v.l();
-}
 
 // A routine another part of the area registers, run by name; `absent` when
 // this program has none.
@@ -188,13 +184,13 @@ class TransferDialog {
     dlg_.get(kCost, kit::bind_var("XCOSTO")).picture(kAmountPicture).when(never);
 
     radio_ = dlg_.radio(kVoucher, {"Con Asiento Contable", "Sin Asiento Contable"});
-    radio_.set_selected(flag("LCONTBTRN") || production ? 1 : 2);
+    radio_.set_selected(xb::var_flag("LCONTBTRN") || production ? 1 : 2);
     radio_.on_change([this] {
       set_var("LCONTBTRN", Value::logical(radio_.selected() == 1));
       show_voucher_choice();
     });
     if (production) radio_.disable();
-    set_var("LCONTBTRN", Value::logical(flag("LCONTBTRN") || production));
+    set_var("LCONTBTRN", Value::logical(xb::var_flag("LCONTBTRN") || production));
     dlg_.say(kVoucherText, "");
 
     grid_ = dlg_.data_grid(kGrid);
@@ -282,7 +278,7 @@ class TransferDialog {
   }
 
   void show_voucher_choice() {
-    dlg_.item(kVoucherText).set_text(flag("LCONTBTRN") ? kWithVoucher : kWithoutVoucher);
+    dlg_.item(kVoucherText).set_text(xb::var_flag("LCONTBTRN") ? kWithVoucher : kWithoutVoucher);
   }
 
   void show_total() {

@@ -15,6 +15,7 @@
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 #include "xbase/transform.h"
+#include "xbase/var_values.h"
 
 namespace inventory {
 
@@ -26,23 +27,13 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
 
-double number_of(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_num() ? v.n() : 0;
-}
-
-bool flag(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_logical() && v.l();
-}
-
 void may_store(bool on) { common::set_container_member("OAP1", "lHayInvent", Value::logical(on)); }
 
 dbf::WorkArea* buffer() { return W().area_with_alias("BUFFER"); }
 
 }  // namespace
 
-bool production_adjustment() { return flag("LESAJUSPRD"); }
+bool production_adjustment() { return xb::var_flag("LESAJUSPRD"); }
 
 bool warehouse_stock(const std::string& warehouse, double& stock) {
   const Value suma = xb::get_var("SUMA");
@@ -66,7 +57,7 @@ std::string over_stock_text(const std::string& warehouse, double stock) {
 
 QuantityCheck check_transfer_quantity(bool backwards) {
   may_store(false);
-  const double quantity = number_of("MCANTIDAD");
+  const double quantity = xb::var_number("MCANTIDAD");
   if (quantity <= 0) return QuantityCheck::Refused;
   const std::string source = xb::var_text("MBODEGA");
   double stock = 0;
@@ -79,7 +70,7 @@ QuantityCheck check_transfer_quantity(bool backwards) {
     // does not have: the archive would find no cost for it.
     if (xb::alltrim_text(xb::var_text("G_TIPINV")) == "p") return QuantityCheck::Refused;
   }
-  set_var("MCOSTO_TOT", Value::num(xb::round_decimal(number_of("XCOSTO") * quantity, 2), 16, 2));
+  set_var("MCOSTO_TOT", Value::num(xb::round_decimal(xb::var_number("XCOSTO") * quantity, 2), 16, 2));
   may_store(true);
   return QuantityCheck::Passed;
 }
@@ -123,7 +114,8 @@ uint32_t store_transfer_line(uint32_t editing) {
   const uint32_t stored = b->recno();
   runner::EJECUTAR("ZQINV41");
   b->go_to(stored);
-  set_var("NSUMDOCI", Value::num(xb::round_decimal(number_of("NSUMDOCI") + number_of("MCOSTO_TOT"), 2), 18, 2));
+  const double sum = xb::var_number("NSUMDOCI") + xb::var_number("MCOSTO_TOT");
+  set_var("NSUMDOCI", Value::num(xb::round_decimal(sum, 2), 18, 2));
   return stored;
 }
 
@@ -143,9 +135,9 @@ bool load_transfer_line(uint32_t recno) {
   b->go_to(recno);
   if (b->eof() || b->deleted()) return false;
   common::IGUAL_VAR();
-  const double quantity = number_of("MCANTIDAD"), total = number_of("MCOSTO_TOT");
+  const double quantity = xb::var_number("MCANTIDAD"), total = xb::var_number("MCOSTO_TOT");
   set_var("XCOSTO", Value::num(quantity != 0 ? xb::round_decimal(total / quantity, 2) : 0, 16, 2));
-  set_var("NSUMDOCI", Value::num(xb::round_decimal(number_of("NSUMDOCI") - total, 2), 18, 2));
+  set_var("NSUMDOCI", Value::num(xb::round_decimal(xb::var_number("NSUMDOCI") - total, 2), 18, 2));
   return true;
 }
 

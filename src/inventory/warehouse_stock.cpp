@@ -18,6 +18,7 @@
 #include "xbase/number_format.h"
 #include "xbase/routine_stack.h"
 #include "xbase/std_strings.h"
+#include "xbase/var_values.h"
 
 namespace inventory {
 
@@ -101,16 +102,11 @@ std::vector<std::string> add_stock_columns(std::vector<WarehouseRow>& rows, cons
   return columns;
 }
 
-double var_number(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_num() ? v.n() : 0;
-}
-
 // The purchase invoice and purchase order screens suggest the last
 // purchase cost while their lines are being entered (MENUH 1 or 2).
 bool on_purchase_screen() {
   const bool purchase = xb::routine_among_callers("ZQGES41", 0) || xb::routine_among_callers("ZQGES44", 0);
-  const double menuh = var_number("MENUH");
+  const double menuh = xb::var_number("MENUH");
   return purchase && (menuh == 1 || menuh == 2);
 }
 
