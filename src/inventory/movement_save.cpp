@@ -5,6 +5,7 @@
 #include "accounting/work_files.h"
 #include "common/company_table.h"
 #include "common/failure_report.h"
+#include "common/field_reads.h"
 #include "common/variables.h"
 #include "counters/doc_counters.h"
 #include "dbf/table.h"
@@ -30,15 +31,8 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 
 dbf::WorkArea& area(const char* alias) { return *W().area(W().find_alias(alias)); }
 
-std::string text(dbf::WorkArea& a, const char* field) {
-  const Value v = common::field_value(a, field);
-  return v.is_str() ? v.s() : std::string();
-}
-
-bool flag(dbf::WorkArea& a, const char* field) {
-  const Value v = common::field_value(a, field);
-  return v.is_logical() && v.l();
-}
+using common::field_flag;
+using common::field_text;
 
 std::string copy_file() { return accounting::terminal_file("BUFFER2.DBF"); }
 
@@ -47,7 +41,7 @@ std::string copy_file() { return accounting::terminal_file("BUFFER2.DBF"); }
 template <class Also>
 void collect(dbf::WorkArea& p, const std::string& key, std::vector<uint32_t>& out, Also also) {
   if (!p.seek(Value::str(key), false)) return;
-  for (; !p.eof() && text(p, "TIPO") + text(p, "NUMERO") == key; p.skip(1))
+  for (; !p.eof() && field_text(p, "TIPO") + field_text(p, "NUMERO") == key; p.skip(1))
     if (!p.deleted() && also(p)) out.push_back(p.recno());
 }
 
@@ -61,7 +55,7 @@ std::vector<uint32_t> stamp_buffer(dbf::WorkArea& b, bool transfer) {
   dbf::AreaSelect here(W(), b.number());
   for (b.go_top(); !b.eof(); b.skip(1)) {
     if (b.deleted()) continue;
-    if (xb::alltrim_text(text(b, "NO_PARTE")).empty()) {
+    if (xb::alltrim_text(field_text(b, "NO_PARTE")).empty()) {
       b.delete_record();
       b.flush_record();
       continue;
@@ -104,11 +98,11 @@ std::vector<uint32_t> document_records(dbf::WorkArea& pending, const MovementDoc
   std::vector<uint32_t> out;
   const std::string number = xb::padr_text(doc.number, 8);
   collect(pending, xb::padr_text(doc.kind, 2) + number, out,
-          [&](dbf::WorkArea& p) { return flag(p, "TRNSF") == doc.transfer; });
+          [&](dbf::WorkArea& p) { return field_flag(p, "TRNSF") == doc.transfer; });
   if (doc.transfer)
     collect(pending, "EN" + number, out, [&](dbf::WorkArea& p) {
-      return flag(p, "TRNSF") && text(p, "FECHA") == xb::padr_text(doc.stamp_date, 8) &&
-             text(p, "HORA") == xb::padr_text(doc.stamp_time, 8);
+      return field_flag(p, "TRNSF") && field_text(p, "FECHA") == xb::padr_text(doc.stamp_date, 8) &&
+             field_text(p, "HORA") == xb::padr_text(doc.stamp_time, 8);
     });
   return out;
 }
@@ -172,7 +166,7 @@ bool GRABAASIINV(MovementState& state) {
     // stored together or not at all.
     if (transfer && !live.empty()) {
       b.go_to(live.front());
-      const TransferStamp stamp{text(b, "FECHA"), text(b, "HORA")};
+      const TransferStamp stamp{field_text(b, "FECHA"), field_text(b, "HORA")};
       if (!make_entry_side(c, xb::padr_text(xb::get_var("XNUMERO").s(), 8), stamp, var_text("MBODENT")))
         throw dbf::DbfError("No se pudo hacer la entrada de la transferencia en la bodega " + var_text("MBODENT") + ".");
     }
@@ -215,8 +209,8 @@ bool GRABAASIINV(MovementState& state) {
   if (!live.empty()) {
     dbf::AreaSelect in_buffer(W(), b.number());
     b.go_to(live.front());
-    state.old.stamp_date = text(b, "FECHA");
-    state.old.stamp_time = text(b, "HORA");
+    state.old.stamp_date = field_text(b, "FECHA");
+    state.old.stamp_time = field_text(b, "HORA");
   }
   return true;
 }

@@ -12,6 +12,7 @@
 #include "common/container_members.h"
 #include "common/core_tables.h"
 #include "common/failure_report.h"
+#include "common/field_reads.h"
 #include "common/record_image.h"
 #include "common/variables.h"
 #include "counters/doc_counters.h"
@@ -149,15 +150,8 @@ namespace {
 dbf::WorkArea& buffer() { return *W().area(W().find_alias(kMovementBufferAlias)); }
 dbf::WorkArea& pending() { return *W().area(W().find_alias(kMovementPendingAlias)); }
 
-std::string text(dbf::WorkArea& a, const char* field) {
-  const Value v = common::field_value(a, field);
-  return v.is_str() ? v.s() : std::string();
-}
-
-bool flag(dbf::WorkArea& a, const char* field) {
-  const Value v = common::field_value(a, field);
-  return v.is_logical() && v.l();
-}
+using common::field_flag;
+using common::field_text;
 
 // The buffer emptied, for a fresh load from the pending file.
 dbf::WorkArea& empty_buffer() {
@@ -190,9 +184,9 @@ bool load_pending_list(const std::string& kind, bool transfer) {
     accounting::RowCopier copy(p, b);
     std::string last;
     if (p.seek(Value::str(kind), true))
-      for (; !p.eof() && text(p, "TIPO") == kind; p.skip(1)) {
-        if (p.deleted() || flag(p, "TRNSF") != transfer) continue;
-        const std::string key = text(p, "TIPO") + text(p, "NUMERO");
+      for (; !p.eof() && field_text(p, "TIPO") == kind; p.skip(1)) {
+        if (p.deleted() || field_flag(p, "TRNSF") != transfer) continue;
+        const std::string key = field_text(p, "TIPO") + field_text(p, "NUMERO");
         if (key == last) continue;
         last = key;
         copy.append_current();
@@ -222,8 +216,8 @@ void load_document(const MovementDocument& doc) {
     accounting::RowCopier copy(p, b);
     const std::string key = xb::padr_text(doc.kind, 2) + xb::padr_text(doc.number, 8);
     if (p.seek(Value::str(key), false))
-      for (; !p.eof() && text(p, "TIPO") + text(p, "NUMERO") == key; p.skip(1))
-        if (!p.deleted() && flag(p, "TRNSF") == doc.transfer) copy.append_current();
+      for (; !p.eof() && field_text(p, "TIPO") + field_text(p, "NUMERO") == key; p.skip(1))
+        if (!p.deleted() && field_flag(p, "TRNSF") == doc.transfer) copy.append_current();
   }
   b.commit();
   b.unlock_all();
@@ -234,7 +228,7 @@ void load_document(const MovementDocument& doc) {
   set_var("XPROV_CLI", common::field_value(b, "PROV_CLI"));
   set_var("XORDEN_PROD", common::field_value(b, "ORDEN_PROD"));
   set_var("XNPEDIDO", common::field_value(b, xb::var_flag("LESAJUSPRD") ? "ART_AJUST" : "NPEDIDO"));
-  set_var("LCONTBTRN", Value::logical(flag(b, "LCONTB")));
+  set_var("LCONTBTRN", Value::logical(field_flag(b, "LCONTB")));
   if (doc.transfer) {
     set_var("MBODEGA", common::field_value(b, "BODEGA"));
     set_var("MFECHA", common::field_value(b, "FECHA"));
@@ -263,7 +257,7 @@ Start choose_document(const std::string& kind, bool transfer, const std::string&
     case accounting::PendingChoice::Chosen: break;
   }
   dbf::WorkArea& b = buffer();
-  const MovementDocument doc{text(b, "TIPO"), text(b, "NUMERO"), transfer, text(b, "FECHA"), text(b, "HORA")};
+  const MovementDocument doc{field_text(b, "TIPO"), field_text(b, "NUMERO"), transfer, field_text(b, "FECHA"), field_text(b, "HORA")};
   const int respu = static_cast<int>(xb::get_var("RESPU").n());
   if (respu == 2) {
     (void)delete_pending_document(doc);
