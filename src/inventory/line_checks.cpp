@@ -12,7 +12,6 @@
 #include "xbase/number_format.h"
 #include "xbase/std_numbers.h"
 #include "xbase/std_strings.h"
-#include "xbase/var_values.h"
 
 namespace inventory {
 

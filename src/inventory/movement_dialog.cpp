@@ -24,7 +24,6 @@
 #include "xbase/native_block.h"
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
-#include "xbase/var_values.h"
 
 namespace inventory {
 

@@ -19,7 +19,6 @@
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
-#include "xbase/var_values.h"
 
 namespace inventory {
 

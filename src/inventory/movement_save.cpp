@@ -19,7 +19,6 @@
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
-#include "xbase/var_values.h"
 
 namespace inventory {
 

@@ -32,7 +32,6 @@
 #include "xbase/memvars.h"
 #include "xbase/references.h"
 #include "xbase/std_strings.h"
-#include "xbase/var_values.h"
 
 namespace inventory {
 

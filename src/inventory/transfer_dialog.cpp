@@ -23,7 +23,6 @@
 #include "xbase/references.h"
 #include "xbase/std_strings.h"
 #include "xbase/transform.h"
-#include "xbase/var_values.h"
 
 namespace inventory {
 

@@ -15,7 +15,6 @@
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 #include "xbase/transform.h"
-#include "xbase/var_values.h"
 
 namespace inventory {
 

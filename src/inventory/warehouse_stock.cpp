@@ -18,7 +18,6 @@
 #include "xbase/number_format.h"
 #include "xbase/routine_stack.h"
 #include "xbase/std_strings.h"
-#include "xbase/var_values.h"
 
 namespace inventory {
 

@@ -39,6 +39,17 @@ uint64_t memvar_generation();
 Value get_var(std::string_view name);
 // The text a variable holds; empty when it is missing or holds no text.
 std::string var_text(std::string_view name);
+// The number or flag a variable holds, the way the screens and their
+// scripts test them: a variable of another type counts as 0 or false, so a
+// script that left it empty does not stop the screen.
+inline double var_number(std::string_view name) {
+  const Value v = get_var(name);
+  return v.is_num() ? v.n() : 0;
+}
+inline bool var_flag(std::string_view name) {
+  const Value v = get_var(name);
+  return v.is_logical() && v.l();
+}
 
 // Assigns an existing variable, or creates a private of the running routine.
 void set_var(std::string_view name, Value v);
