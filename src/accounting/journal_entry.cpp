@@ -24,7 +24,7 @@
 #include "kit/app.h"
 #include "kit/data_grid.h"
 #include "kit/msgbox.h"
-#include "kit/timer.h"
+#include "kit/later_focus.h"
 #include "kit/work_area_source.h"
 #include "ui/alert.h"
 #include "ui/option_rights.h"
@@ -243,7 +243,7 @@ class EntryDialog {
  public:
   EntryDialog(VoucherState& st, EntryOutcome& out)
       : st_(st), out_(out), dlg_("DLG_AS_CONTAB", "Asiento Contable"), src_(W().find_alias(kBufferAlias)),
-        focus_timer_(0, [this] { focus_now(); }) {
+        focus_(dlg_) {
     header_locked_ = st_.modifying;
     build();
   }
@@ -280,7 +280,7 @@ class EntryDialog {
     if (!trimmed("MTIPO_COMP").empty()) show_type_name();
     dlg_.on_init([this] {
       show_totals();
-      focus_later(header_locked_ ? 150 : 101);
+      focus_.later(header_locked_ ? 150 : 101);
     });
     dlg_.activate();
   }
@@ -370,16 +370,6 @@ class EntryDialog {
     dlg_.end(1);
   }
 
-  void focus_later(int id) {
-    focus_target_ = id;
-    focus_timer_.start();
-  }
-  void focus_now() {
-    focus_timer_.stop();
-    if (focus_target_ && dlg_.is_open()) dlg_.item(focus_target_).set_focus();
-    focus_target_ = 0;
-  }
-
   void show_type_name() { dlg_.item(102).set_text(common::BUSNOMKEY(var_text("MTIPO_COMP")).substr(0, 32)); }
 
   // The number a new voucher shows while it is typed: the counter's next.
@@ -410,7 +400,7 @@ class EntryDialog {
     line_active_ = true;
     editing_ = 0;
     dlg_.refresh();
-    focus_later(105);
+    focus_.later(105);
     return true;
   }
 
@@ -444,7 +434,7 @@ class EntryDialog {
     const Value d = xb::get_var("MVENCE");
     if (key == xb::K_UP || (key != xb::K_ENTER && !(d.is_date() && d.d() != 0))) return true;
     if (!GRABAITEMCON(editing_)) {
-      focus_later(105);
+      focus_.later(105);
       return true;
     }
     editing_ = 0;
@@ -452,7 +442,7 @@ class EntryDialog {
     grid_.go_bottom();
     dlg_.refresh();
     show_totals();
-    focus_later(105);
+    focus_.later(105);
     return true;
   }
 
@@ -465,7 +455,7 @@ class EntryDialog {
     editing_ = 0;
     PUTSLDCONTRP();
     dlg_.refresh();
-    focus_later(105);
+    focus_.later(105);
   }
 
   dbf::WorkArea& buffer() { return *W().area(W().find_alias(kBufferAlias)); }
@@ -481,18 +471,14 @@ class EntryDialog {
     editing_ = b.recno();
     line_active_ = true;
     dlg_.refresh();
-    focus_later(105);
+    focus_.later(105);
   }
 
   void remove() {
     dbf::WorkArea& b = buffer();
     if (b.eof() || buffer_lines() == 0) return;
     kit::beep();
-    ui::AlertOptions o;
-    o.message = "Desea borrar registro ?";
-    o.buttons = {" &No ", " &Si "};
-    o.title = "Atención....";
-    if (ui::ALERT(o) != 2) return;
+    if (!ui::confirm_delete_record("Atención....")) return;
     remove_line(b.recno());
     grid_.refresh();
     show_totals();
@@ -507,7 +493,7 @@ class EntryDialog {
     set_container("lContabilz", Value::logical(false));
     switch (c) {
       case EndChoice::Resume:
-        focus_later(150);
+        focus_.later(150);
         return false;
       case EndChoice::Close:
       case EndChoice::Drop:
@@ -546,7 +532,7 @@ class EntryDialog {
       line_active_ = false;
       editing_ = 0;
       dlg_.refresh();
-      focus_later(150);
+      focus_.later(150);
       return false;
     }
     return finish();
@@ -579,8 +565,7 @@ class EntryDialog {
   kit::Dialog dlg_;
   kit::WorkAreaSource src_;
   kit::DataGrid grid_;
-  kit::Timer focus_timer_;
-  int focus_target_ = 0;
+  kit::LaterFocus focus_;
   bool header_locked_ = false;
   bool line_active_ = false;
   bool dotted_ = false;

@@ -237,11 +237,7 @@ bool ZQEDITCOMPON(const std::string& code, const std::string& name, std::vector<
   dlg.button(kDelete, "&Eliminar", [&] {
     const int row = grid.current() - 1;
     if (row < 0 || row >= static_cast<int>(rows.size())) return;
-    ui::AlertOptions o;
-    o.message = "Desea borrar registro ?";
-    o.buttons = {" &No ", " &Si "};
-    o.title = "Atención.....";
-    if (ui::ALERT(o) != 2) return;
+    if (!ui::confirm_delete_record("Atención.....")) return;
     rows.erase(rows.begin() + row);
     show_rows();
     ACCBTNCOMP();

@@ -14,7 +14,7 @@
 #include "kit/app.h"
 #include "kit/data_grid.h"
 #include "kit/msgbox.h"
-#include "kit/timer.h"
+#include "kit/later_focus.h"
 #include "kit/work_area_source.h"
 #include "ui/alert.h"
 #include "xbase/functions.h"
@@ -81,7 +81,7 @@ class MovementDialog {
  public:
   MovementDialog(bool& cancel_all, const std::string& title)
       : cancel_all_(cancel_all), dlg_("DLG_ENT_SAL", title), src_(W().find_alias(kMovementBufferAlias)),
-        focus_timer_(0, [this] { focus_now(); }) {
+        focus_(dlg_) {
     build();
     g_open = this;
   }
@@ -98,7 +98,7 @@ class MovementDialog {
     dlg_.on_init([this] {
       show_party();
       show_total();
-      focus_later(movement_lines() ? 150 : 102);
+      focus_.later(movement_lines() ? 150 : 102);
     });
     dlg_.activate();
   }
@@ -109,7 +109,7 @@ class MovementDialog {
     line_active_ = false;
     editing_ = 0;
     dlg_.refresh();
-    focus_later(150);
+    focus_.later(150);
   }
 
  private:
@@ -189,7 +189,7 @@ class MovementDialog {
     dlg_.button(224, "&Eliminar", [this] { remove(); });
     dlg_.button(225, "&Terminar", [this] {
          if (FINASIENTINV()) close();
-         else focus_later(150);
+         else focus_.later(150);
        }).cancel();
     dlg_.valid([this] { return on_end(); });
   }
@@ -209,16 +209,6 @@ class MovementDialog {
   void close() {
     closing_ = true;
     dlg_.end(1);
-  }
-
-  void focus_later(int id) {
-    focus_target_ = id;
-    focus_timer_.start();
-  }
-  void focus_now() {
-    focus_timer_.stop();
-    if (focus_target_ && dlg_.is_open()) dlg_.item(focus_target_).set_focus();
-    focus_target_ = 0;
   }
 
   void show_party() {
@@ -276,7 +266,7 @@ class MovementDialog {
 
   void store_line() {
     if (!GRABAITEMINV(editing_)) {
-      focus_later(110);
+      focus_.later(110);
       return;
     }
     editing_ = 0;
@@ -286,7 +276,7 @@ class MovementDialog {
     dlg_.item(111).set_text("");
     dlg_.refresh();
     show_total();
-    focus_later(110);
+    focus_.later(110);
   }
 
   void include() {
@@ -298,7 +288,7 @@ class MovementDialog {
     editing_ = 0;
     ENCERAVARINV();
     dlg_.refresh();
-    focus_later(110);
+    focus_.later(110);
   }
 
   dbf::WorkArea& buffer() { return *W().area(W().find_alias(kMovementBufferAlias)); }
@@ -315,18 +305,14 @@ class MovementDialog {
     dlg_.item(111).set_text(xb::rtrim_text(var_text("XDESCRIP")));
     show_total();
     dlg_.refresh();
-    focus_later(110);
+    focus_.later(110);
   }
 
   void remove() {
     dbf::WorkArea& b = buffer();
     if (b.eof() || movement_lines() == 0) return;
     kit::beep();
-    ui::AlertOptions o;
-    o.message = "Desea borrar registro ?";
-    o.buttons = {" &No ", " &Si "};
-    o.title = "Atención....";
-    if (ui::ALERT(o) != 2) return;
+    if (!ui::confirm_delete_record("Atención....")) return;
     remove_movement_line(b.recno());
     grid_.refresh();
     show_total();
@@ -351,8 +337,7 @@ class MovementDialog {
   kit::Dialog dlg_;
   kit::WorkAreaSource src_;
   kit::DataGrid grid_;
-  kit::Timer focus_timer_;
-  int focus_target_ = 0;
+  kit::LaterFocus focus_;
   bool line_active_ = false;
   bool closing_ = false;
   uint32_t editing_ = 0;

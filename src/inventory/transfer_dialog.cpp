@@ -11,7 +11,7 @@
 #include "kit/data_grid.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
-#include "kit/timer.h"
+#include "kit/later_focus.h"
 #include "kit/work_area_source.h"
 #include "ui/alert.h"
 #include "xbase/functions.h"
@@ -70,7 +70,7 @@ TransferDialog* g_dialog = nullptr;
 class TransferDialog {
  public:
   explicit TransferDialog(const std::string& title)
-      : dlg_("DLG_TRANSF_INV", title), src_(W().find_alias("BUFFER")), focus_timer_(0, [this] { focus_now(); }) {
+      : dlg_("DLG_TRANSF_INV", title), src_(W().find_alias("BUFFER")), focus_(dlg_) {
     header_done_ = xb::alltrim_text(xb::var_text("XNUMERO")).size() > 0 && has_lines();
     build();
     g_dialog = this;
@@ -89,7 +89,7 @@ class TransferDialog {
       show_voucher_choice();
       show_total();
       show_names();
-      focus_later(header_done_ ? kGrid : kDate);
+      focus_.later(header_done_ ? kGrid : kDate);
     });
     dlg_.activate();
     return cancelled_;
@@ -99,7 +99,7 @@ class TransferDialog {
   void to_grid() {
     line_active_ = false;
     dlg_.refresh();
-    focus_later(kGrid);
+    focus_.later(kGrid);
   }
 
   // Empties the line and goes back to the item (ENCERAVARTRN).
@@ -108,7 +108,7 @@ class TransferDialog {
     editing_ = 0;
     dlg_.item(kItemName).set_text("");
     dlg_.refresh();
-    focus_later(kItem);
+    focus_.later(kItem);
   }
 
   // Stores the typed line (GRABAITEMTRN).
@@ -141,7 +141,7 @@ class TransferDialog {
     dlg_.item(kItemName).set_text(item_name(xb::var_text("MNO_PARTE")));
     show_total();
     dlg_.refresh();
-    focus_later(kQuantity);
+    focus_.later(kQuantity);
   }
 
  private:
@@ -266,16 +266,6 @@ class TransferDialog {
     dlg_.end(1);
   }
 
-  void focus_later(int id) {
-    focus_target_ = id;
-    focus_timer_.start();
-  }
-  void focus_now() {
-    focus_timer_.stop();
-    if (focus_target_ && dlg_.is_open()) dlg_.item(focus_target_).set_focus();
-    focus_target_ = 0;
-  }
-
   void show_voucher_choice() {
     dlg_.item(kVoucherText).set_text(xb::var_flag("LCONTBTRN") ? kWithVoucher : kWithoutVoucher);
   }
@@ -324,7 +314,7 @@ class TransferDialog {
     header_done_ = true;
     line_active_ = true;
     dlg_.refresh();
-    focus_later(kItem);
+    focus_.later(kItem);
     return true;
   }
 
@@ -363,11 +353,7 @@ class TransferDialog {
     dbf::WorkArea* b = W().area_with_alias("BUFFER");
     if (!b || !has_lines() || !grid_.to_current() || b->eof()) return;
     kit::beep();
-    ui::AlertOptions o;
-    o.message = "Desea borrar registro ?";
-    o.buttons = {" &No ", " &Si "};
-    o.title = kTitle;
-    if (ui::ALERT(o) != 2) return;
+    if (!ui::confirm_delete_record(kTitle)) return;
     {
       dbf::AreaSelect here(W(), b->number());
       if (!b->lock_record()) return;
@@ -417,8 +403,7 @@ class TransferDialog {
   kit::WorkAreaSource src_;
   kit::DataGrid grid_;
   kit::RadioGroup radio_;
-  kit::Timer focus_timer_;
-  int focus_target_ = 0;
+  kit::LaterFocus focus_;
   bool header_done_ = false;
   bool line_active_ = false;
   bool closing_ = false;

@@ -214,6 +214,14 @@ std::string text_or(const xb::Value& v, const std::string& def) { return v.is_st
 int ALERT(const AlertOptions& o) { return run_alert(o, false); }
 int ALERTCOURR(const AlertOptions& o) { return run_alert(o, true); }
 
+bool confirm_delete_record(const std::string& title) {
+  AlertOptions o;
+  o.message = "Desea borrar registro ?";
+  o.buttons = {" &No ", " &Si "};
+  o.title = title;
+  return ALERT(o) == 2;
+}
+
 AlertOptions alert_options(const xb::Args& a) {
   AlertOptions o;
   o.message = text_or(xb::arg(a, 0), o.message);

@@ -43,6 +43,10 @@ AlertLayout alert_layout(const AlertOptions& o, bool fixed_pitch);
 int ALERT(const AlertOptions& o);
 int ALERTCOURR(const AlertOptions& o);
 
+// "Desea borrar registro ?" with No first, as the line grids ask before a
+// line goes; true on Si.
+bool confirm_delete_record(const std::string& title);
+
 // The xBase argument list (message, buttons, title, default, icon) as
 // options: NIL takes the default, a text as buttons is one button.
 AlertOptions alert_options(const xb::Args& args);
