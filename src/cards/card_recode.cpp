@@ -12,6 +12,7 @@
 #include "cards/card_add.h"
 #include "common/card_picker.h"
 #include "common/company_table.h"
+#include "common/field_reads.h"
 #include "common/failure_report.h"
 #include "common/lock_wait.h"
 #include "common/messages.h"
@@ -41,10 +42,6 @@ std::string same_file(const std::string& path) {
   std::error_code ec;
   const auto p = std::filesystem::weakly_canonical(path, ec);
   return ec ? path : p.string();
-}
-
-std::string text_field(dbf::WorkArea& w, const char* field) {
-  return xb::alltrim_text(common::field_value(w, field).s());
 }
 
 std::string record_path(char kind) {
@@ -220,24 +217,24 @@ std::string rewrite(Target& t, const CardRecode& c) {
         if (w.deleted()) continue;
         switch (t.holds) {
           case Holds::kDocuments:
-            if (text_field(w, "CODIGO") != old_code) continue;
+            if (common::field_trimmed(w, "CODIGO") != old_code) continue;
             common::put_field(w, "CODIGO", new_code);
             common::put_field(w, "APU_DIR", new_key);
             break;
           case Holds::kJournal:
-            if (text_field(w, "APLICA") != kind || text_field(w, "CODIGO") != old_code) continue;
+            if (common::field_trimmed(w, "APLICA") != kind || common::field_trimmed(w, "CODIGO") != old_code) continue;
             common::put_field(w, "CODIGO", new_code);
             common::put_field(w, "CTA_DIR", new_key);
             break;
           case Holds::kLookup:
-            if (text_field(w, "APLICA") != kind || text_field(w, "CODCONT") != c.old_account ||
-                text_field(w, "CLAVE") != c.old_key)
+            if (common::field_trimmed(w, "APLICA") != kind || common::field_trimmed(w, "CODCONT") != c.old_account ||
+                common::field_trimmed(w, "CLAVE") != c.old_key)
               continue;
             common::put_field(w, "CODCONT", Value::str(c.new_account));
             common::put_field(w, "CLAVE", new_key);
             break;
           case Holds::kCard:
-            if (text_field(w, "APLICA") != kind || text_field(w, "CODIGO") != old_code) continue;
+            if (common::field_trimmed(w, "APLICA") != kind || common::field_trimmed(w, "CODIGO") != old_code) continue;
             common::put_field(w, "CODIGO", new_code);
             common::put_field(w, "APU_DIR", new_key);
             break;
@@ -261,7 +258,7 @@ bool code_taken(dbf::WorkArea& m, const CardRecode& c) {
   bool taken = false;
   for (uint32_t r = 1; r <= m.record_count() && !taken; ++r) {
     m.go_to(r);
-    taken = !m.deleted() && text_field(m, "APLICA") == std::string(1, c.kind) && text_field(m, "CODIGO") == code;
+    taken = !m.deleted() && common::field_trimmed(m, "APLICA") == std::string(1, c.kind) && common::field_trimmed(m, "CODIGO") == code;
   }
   m.go_to(at);
   return taken;
@@ -331,8 +328,8 @@ bool card_has_lines(char kind, const std::string& account, const std::string& ke
     dbf::AreaSelect here(W(), w.number());
     for (uint32_t r = 1; r <= w.record_count(); ++r) {
       w.go_to(r);
-      if (w.deleted() || text_field(w, "CODIGO") != code) continue;
-      if (t->holds == Holds::kJournal && text_field(w, "APLICA") != k) continue;
+      if (w.deleted() || common::field_trimmed(w, "CODIGO") != code) continue;
+      if (t->holds == Holds::kJournal && common::field_trimmed(w, "APLICA") != k) continue;
       return true;
     }
   }

@@ -11,6 +11,7 @@
 #include "cards/lookup_rows.h"
 #include "common/card_picker.h"
 #include "common/company_table.h"
+#include "common/field_reads.h"
 #include "common/core_tables.h"
 #include "common/messages.h"
 #include "common/record_image.h"
@@ -43,10 +44,6 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 using xb::var_text;
 
 char kind() { return card_kind(); }
-
-std::string text_field(dbf::WorkArea& w, const char* field) {
-  return xb::alltrim_text(common::field_value(w, field).s());
-}
 
 std::string account_part(dbf::WorkArea& m) { return card_account(m); }
 
@@ -335,12 +332,12 @@ char card_kind() { return xb::alltrim_text(var_text(kKindVar)) == "P" ? 'P' : 'C
 
 std::string card_account(dbf::WorkArea& m) {
   const std::string code = xb::rtrim_text(common::field_value(m, "CODIGO").s());
-  const size_t key = text_field(m, "APU_DIR").size();
+  const size_t key = common::field_trimmed(m, "APU_DIR").size();
   return xb::alltrim_text(code.substr(0, code.size() > key ? code.size() - key : 0));
 }
 
 void load_card_image(dbf::WorkArea& m) {
-  const std::string key = text_field(m, "APU_DIR");
+  const std::string key = common::field_trimmed(m, "APU_DIR");
   const Terms terms = terms_of(static_cast<uint32_t>(common::field_value(m, "APU_DAA").n()));
   if (dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC")) directory_image(*d, seek_party(*d, key));
   common::PUBLICA("MCLAVE", Value::str(xb::padr_text(key, 5)));
@@ -353,7 +350,7 @@ bool ZQMODCOB() {
   if (!m || !d || m->eof()) return false;
   const char k = kind();
   const uint32_t card = m->recno();
-  const std::string old_account = account_part(*m), old_key = text_field(*m, "APU_DIR");
+  const std::string old_account = account_part(*m), old_key = common::field_trimmed(*m, "APU_DIR");
   const uint32_t record = static_cast<uint32_t>(common::field_value(*m, "APU_DAA").n());
   load_card_image(*m);
   const std::string title =
@@ -399,10 +396,10 @@ bool ZQELICOB() {
   dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
   if (!m || m->eof()) return false;
   const char k = kind();
-  const std::string code = text_field(*m, "CODIGO");
+  const std::string code = common::field_trimmed(*m, "CODIGO");
   const uint32_t record = static_cast<uint32_t>(common::field_value(*m, "APU_DAA").n());
   dbf::WorkArea* b = dbf::workareas().area_with_alias(kBalancesAlias);
-  bool moved = card_has_lines(k, account_part(*m), text_field(*m, "APU_DIR"));
+  bool moved = card_has_lines(k, account_part(*m), common::field_trimmed(*m, "APU_DIR"));
   if (!moved && b && record >= 1 && record <= b->record_count()) {
     dbf::AreaSelect here(W(), b->number());
     b->go_to(record);
@@ -418,7 +415,7 @@ bool ZQELICOB() {
   o.buttons = {"&Continuar", "Ca&ncelar"};
   o.title = "Atención.....";
   if (ui::ALERT(o) != 1) return false;
-  const std::string account = account_part(*m), key = text_field(*m, "APU_DIR");
+  const std::string account = account_part(*m), key = common::field_trimmed(*m, "APU_DIR");
   {
     dbf::AreaSelect here(W(), m->number());
     if (!runner::LOCKR()) return false;

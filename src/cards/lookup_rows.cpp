@@ -4,6 +4,7 @@
 
 #include "common/card_picker.h"
 #include "common/company_table.h"
+#include "common/field_reads.h"
 #include "common/failure_report.h"
 #include "common/routine_args.h"
 #include "dbf/workareas.h"
@@ -20,10 +21,6 @@ using xb::Value;
 constexpr const char* kOperation = "F4Direc";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
-
-std::string text_field(dbf::WorkArea& w, const char* field) {
-  return xb::alltrim_text(common::field_value(w, field).s());
-}
 
 void put_row(dbf::WorkArea& f, char kind, const std::string& account, const std::string& key,
              const std::string& name, const std::string& nit) {
@@ -66,8 +63,8 @@ uint32_t find_lookup_row(dbf::WorkArea& f, char kind, const std::string& account
   const std::string a = xb::alltrim_text(account), k = xb::alltrim_text(key);
   for (uint32_t r = 1; r <= f.record_count(); ++r) {
     f.go_to(r);
-    if (!f.deleted() && text_field(f, "APLICA") == std::string(1, kind) && text_field(f, "CODCONT") == a &&
-        text_field(f, "CLAVE") == k)
+    if (!f.deleted() && common::field_trimmed(f, "APLICA") == std::string(1, kind) && common::field_trimmed(f, "CODCONT") == a &&
+        common::field_trimmed(f, "CLAVE") == k)
       return r;
   }
   return 0;

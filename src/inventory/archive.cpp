@@ -8,6 +8,7 @@
 #include "accounting/posting.h"
 #include "accounting/posting_picker.h"
 #include "common/company_table.h"
+#include "common/field_reads.h"
 #include "common/core_tables.h"
 #include "common/messages.h"
 #include "common/variables.h"
@@ -43,11 +44,6 @@ constexpr size_t kBatchLines = 2000;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 dbf::WorkArea& area(const char* alias) { return *W().area(W().find_alias(alias)); }
-
-std::string field_text(dbf::WorkArea& w, const char* field) {
-  const Value v = common::field_value(w, field);
-  return v.is_str() ? v.s() : std::string();
-}
 
 // The company's inventory kind as its catalogue row holds it now.
 void reread_inventory_kind() {
@@ -92,7 +88,7 @@ std::vector<std::string> pending_documents() {
   std::vector<std::string> sorted;
   for (p.go_top(); !p.eof(); p.skip(1)) {
     if (p.deleted()) continue;
-    const std::string key = field_text(p, "TIPO") + field_text(p, "NUMERO");
+    const std::string key = common::field_text(p, "TIPO") + common::field_text(p, "NUMERO");
     const auto at = std::lower_bound(sorted.begin(), sorted.end(), key);
     if (at != sorted.end() && *at == key) continue;
     sorted.insert(at, key);
@@ -118,7 +114,7 @@ bool dated_in_period(const std::string& key, int month) {
   dbf::WorkArea& p = area(kPending);
   dbf::AreaSelect here(W(), p.number());
   if (!p.seek(Value::str(key), false)) return false;
-  for (; !p.eof() && field_text(p, "TIPO") + field_text(p, "NUMERO") == key; p.skip(1)) {
+  for (; !p.eof() && common::field_text(p, "TIPO") + common::field_text(p, "NUMERO") == key; p.skip(1)) {
     if (p.deleted()) continue;
     const Value d = common::field_value(p, "FECHA_TRA");
     int y = 0, m = 0, day = 0;
@@ -133,7 +129,7 @@ bool transfer_exit(const std::string& key) {
   dbf::WorkArea& p = area(kPending);
   dbf::AreaSelect here(W(), p.number());
   for (bool found = p.seek(Value::str(key), false); found && !p.eof(); p.skip(1)) {
-    if (field_text(p, "TIPO") + field_text(p, "NUMERO") != key) break;
+    if (common::field_text(p, "TIPO") + common::field_text(p, "NUMERO") != key) break;
     if (!p.deleted() && common::field_value(p, "TRNSF").is_logical() && common::field_value(p, "TRNSF").l())
       return true;
   }
@@ -194,7 +190,7 @@ ArchiveRun archive_documents(const std::vector<std::string>& keys, const Counter
     p.set_order(1);
     if (!p.seek(Value::str(key), false)) continue;  // finished by the settling above
     if (!batch) batch.emplace();
-    status.set("Archivando Asiento No. : " + field_text(p, "NUMERO"));
+    status.set("Archivando Asiento No. : " + common::field_text(p, "NUMERO"));
     common::assign_or_publish("ESTA_TODO", Value::logical(true));
     common::assign_or_publish("INCLUIR_REG", Value::logical(true));
     document_sums().clear();

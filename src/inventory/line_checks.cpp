@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/company_table.h"
+#include "common/field_reads.h"
 #include "common/variables.h"
 #include "inventory/borrowed_area.h"
 #include "inventory/item_tables.h"
@@ -18,11 +19,6 @@ namespace inventory {
 using xb::Value;
 
 namespace {
-
-std::string field_text(dbf::WorkArea& w, const char* name) {
-  const Value v = common::field_value(w, name);
-  return v.is_str() ? v.s() : std::string();
-}
 
 }  // namespace
 
@@ -39,7 +35,7 @@ std::string SEEKCDBRR(const std::string& text) {
   key.resize(std::max<size_t>(key.size(), w.fields()[static_cast<size_t>(field)].width), ' ');
   w.set_order(order);
   if (!w.seek(Value::str(key), false)) return text;
-  return xb::rtrim_text(field_text(w, "NO_PARTE"));
+  return xb::rtrim_text(common::field_text(w, "NO_PARTE"));
 }
 
 bool CONVCOS(const std::optional<std::string>& typed) {

@@ -10,6 +10,7 @@
 #include "common/company_table.h"
 #include "common/container_members.h"
 #include "common/failure_report.h"
+#include "common/field_reads.h"
 #include "common/variables.h"
 #include "counters/doc_counters.h"
 #include "dbf/workareas.h"
@@ -29,27 +30,17 @@ using xb::Value;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-std::string text_field(dbf::WorkArea& w, const char* name) {
-  const Value v = common::field_value(w, name);
-  return v.is_str() ? v.s() : std::string();
-}
-
-bool flag_field(dbf::WorkArea& w, const char* name) {
-  const Value v = common::field_value(w, name);
-  return v.is_logical() && v.l();
-}
-
 std::string padded(const std::string& s, size_t width) { return xb::padr_text(s, static_cast<long long>(width)); }
 
 bool same_stamp(dbf::WorkArea& w, const TransferStamp& s) {
-  return xb::rtrim_text(text_field(w, "FECHA")) == xb::rtrim_text(s.fecha) &&
-         xb::rtrim_text(text_field(w, "HORA")) == xb::rtrim_text(s.hora);
+  return xb::rtrim_text(common::field_text(w, "FECHA")) == xb::rtrim_text(s.fecha) &&
+         xb::rtrim_text(common::field_text(w, "HORA")) == xb::rtrim_text(s.hora);
 }
 
 // The list a script line of "ZQ0trasl" reads as L: the exit line's values
 // the entry line repeats.
 Value exit_line_list(dbf::WorkArea& w) {
-  const bool production = flag_field(w, "AJ_PRD") || [] {
+  const bool production = common::field_flag(w, "AJ_PRD") || [] {
     const Value v = xb::get_var("LESAJUSPRD");
     return v.is_logical() && v.l();
   }();
@@ -113,9 +104,9 @@ bool take_back_entry_lines(dbf::WorkArea& w, uint32_t before, const std::string&
   std::vector<uint32_t> ours;
   for (uint32_t r = before + 1; r <= w.record_count(); ++r) {
     w.go_to(r);
-    const std::string kind = text_field(w, "TIPO");
-    const bool blank = xb::alltrim_text(kind).empty() && xb::alltrim_text(text_field(w, "NUMERO")).empty();
-    if (blank || (kind == "EN" && text_field(w, "NUMERO") == number && same_stamp(w, stamp))) ours.push_back(r);
+    const std::string kind = common::field_text(w, "TIPO");
+    const bool blank = xb::alltrim_text(kind).empty() && xb::alltrim_text(common::field_text(w, "NUMERO")).empty();
+    if (blank || (kind == "EN" && common::field_text(w, "NUMERO") == number && same_stamp(w, stamp))) ours.push_back(r);
   }
   // The dead run's lines are the file's last ones unless another terminal
   // appended after them: those are dropped from the file, the rest marked.
@@ -155,7 +146,7 @@ bool run_script_over(dbf::WorkArea& lines, const std::vector<uint32_t>& exits, c
   dbf::AreaSelect here(W(), lines.number());
   for (uint32_t r : made) {
     lines.go_to(r);
-    if (xb::rtrim_text(text_field(lines, "BODEGA")) != xb::rtrim_text(destination)) return false;
+    if (xb::rtrim_text(common::field_text(lines, "BODEGA")) != xb::rtrim_text(destination)) return false;
   }
   return true;
 }
@@ -167,7 +158,7 @@ std::string warehouse_group(const std::string& code) {
   dbf::WorkArea& w = t.area();
   dbf::AreaSelect here(W(), w.number());
   for (w.go_top(); !w.eof(); w.skip(1))
-    if (xb::alltrim_text(text_field(w, "CODBOD")) == xb::alltrim_text(code)) return text_field(w, "GRUPO");
+    if (xb::alltrim_text(common::field_text(w, "CODBOD")) == xb::alltrim_text(code)) return common::field_text(w, "GRUPO");
   return "";
 }
 
@@ -202,7 +193,7 @@ void keep_voucher_number(dbf::WorkArea& pending) {
     for (uint32_t r = 1; r <= pending.record_count(); ++r) {
       pending.go_to(r);
       if (pending.deleted()) continue;
-      const std::string key = text_field(pending, "TIPO") + text_field(pending, "NUMERO");
+      const std::string key = common::field_text(pending, "TIPO") + common::field_text(pending, "NUMERO");
       if (first.empty() || key < first) first = key;
     }
   }
@@ -229,8 +220,8 @@ std::vector<uint32_t> transfer_side(dbf::WorkArea& lines, const std::string& kin
   const std::string num = padded(number, 8);
   for (uint32_t r = 1; r <= lines.record_count(); ++r) {
     lines.go_to(r);
-    if (lines.deleted() || text_field(lines, "TIPO") != kind || text_field(lines, "NUMERO") != num) continue;
-    if (flag_field(lines, "TRNSF") && same_stamp(lines, stamp)) out.push_back(r);
+    if (lines.deleted() || common::field_text(lines, "TIPO") != kind || common::field_text(lines, "NUMERO") != num) continue;
+    if (common::field_flag(lines, "TRNSF") && same_stamp(lines, stamp)) out.push_back(r);
   }
   return out;
 }
@@ -256,7 +247,7 @@ std::string delete_entry_side(dbf::WorkArea& lines, const std::string& number, c
   if (!side.empty()) {
     dbf::AreaSelect here(W(), lines.number());
     lines.go_to(side.front());
-    destination = text_field(lines, "BODEGA");
+    destination = common::field_text(lines, "BODEGA");
   }
   delete_records(lines, side);
   return destination;
@@ -267,7 +258,7 @@ std::string entry_side_destination(dbf::WorkArea& lines, const std::string& numb
   if (side.empty()) return "";
   dbf::AreaSelect here(W(), lines.number());
   lines.go_to(side.front());
-  return text_field(lines, "BODEGA");
+  return common::field_text(lines, "BODEGA");
 }
 
 namespace {
@@ -322,7 +313,7 @@ bool delete_production_order(const std::string& number) {
     dbf::AreaSelect here(W(), w.number());
     for (uint32_t r = 1; r <= w.record_count(); ++r) {
       w.go_to(r);
-      if (!w.deleted() && xb::rtrim_text(text_field(w, field)) == key) rows.push_back(r);
+      if (!w.deleted() && xb::rtrim_text(common::field_text(w, field)) == key) rows.push_back(r);
     }
     delete_records(w, rows);
     return true;
@@ -345,10 +336,10 @@ std::vector<TransferStamp> exit_stamps(dbf::WorkArea& pending, const std::string
   dbf::AreaSelect here(W(), pending.number());
   for (uint32_t r = 1; r <= pending.record_count(); ++r) {
     pending.go_to(r);
-    if (pending.deleted() || text_field(pending, "TIPO") != "SA" || text_field(pending, "NUMERO") != number ||
-        !flag_field(pending, "TRNSF"))
+    if (pending.deleted() || common::field_text(pending, "TIPO") != "SA" || common::field_text(pending, "NUMERO") != number ||
+        !common::field_flag(pending, "TRNSF"))
       continue;
-    TransferStamp s{text_field(pending, "FECHA"), text_field(pending, "HORA")};
+    TransferStamp s{common::field_text(pending, "FECHA"), common::field_text(pending, "HORA")};
     if (std::none_of(stamps.begin(), stamps.end(),
                      [&](const TransferStamp& x) { return x.fecha == s.fecha && x.hora == s.hora; }))
       stamps.push_back(s);
