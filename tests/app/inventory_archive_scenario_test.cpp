@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/ledger_checker.h"
 #include "app/inventory_steps.h"
 #include "app/zq_run.h"
 #include "dbf/engine.h"
@@ -192,6 +193,9 @@ TEST(InventoryArchiveScenario, InKindPTheArchiveVoucherIsPostedAndBalances) {
   EXPECT_DOUBLE_EQ(credits["1.4.35.05"], 400);
   EXPECT_DOUBLE_EQ(credits["2.2.05.05"], 1000);
   EXPECT_DOUBLE_EQ(debits["6.1.35.05"], 400);
+  // And the books as a whole, read by the independent checker.
+  for (const std::string& fault : ledgertest::check_ledger((folder.path() / "PRUEBA/").string(), {}))
+    ADD_FAILURE() << fault;
 }
 
 // A line in a warehouse the stock table has no column for stays pending
