@@ -616,6 +616,48 @@ TEST_F(ArchiveTest, AnArchiveKilledAtAnyWriteIsFinishedByTheNextRun) {
   }
 }
 
+// A full disk at any write: the run tells the failure and the next run
+// finishes the archive, every line once, the books as a whole run leaves
+// them. The first writes one by one, then every seventh.
+TEST_F(ArchiveTest, AFullDiskAtAnyWriteIsToldAndFinishedByTheNextRun) {
+  xb::declare_public("G_TIPINV", Value::str("p"), true);
+  const auto lines = random_documents(9, 4);
+  add_pending(lines);
+  const fs::path company = folder.file("PRUEBA"), snapshot = folder.file("PRUEBA.snap");
+  fs::copy(company, snapshot, fs::copy_options::recursive);
+  for (int fail_at = 1; fail_at < 5000; fail_at += fail_at < 40 ? 1 : 7) {
+    SCOPED_TRACE(fail_at);
+    dbf::workareas().close_all();
+    fs::remove_all(company);
+    fs::copy(snapshot, company, fs::copy_options::recursive);
+    int writes = 0;
+    {
+      ToldFailures told;
+      EngineFaults::instance().write_fault = [&writes, fail_at](const std::string&, uint64_t, size_t) {
+        return ++writes == fail_at ? ENOSPC : 0;
+      };
+      // The program's error handler tells what the engine raised; here it
+      // only has to end the run.
+      try {
+        archive();
+      } catch (const std::exception&) {
+      }
+      EngineFaults::instance().write_fault = nullptr;
+    }
+    dbf::workareas().close_all();
+    ToldFailures told;
+    archive();
+    EXPECT_FALSE(fs::exists(inventory::archive_intent_path())) << told.all();
+    expect_archived_whole(lines);
+    size_t vouchers = 0;
+    std::map<std::string, accounting::Cents> per_document;
+    for (const Line& l : lines) per_document[l.kind + l.number] += l.kind == "SA" ? -cents(l.cost) : cents(l.cost);
+    for (const auto& [k, c] : per_document) vouchers += c != 0;
+    expect_vouchers_balance(lines, vouchers);
+    if (HasFailure() || writes < fail_at) break;  // the run went through whole: every write was reached
+  }
+}
+
 // GENPNCNTI by name, as the production calls it with its own tables open
 // (the stock per warehouse not among them): the document at the pending
 // file's current record is archived and the file left after it.
