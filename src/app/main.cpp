@@ -12,6 +12,7 @@
 #include "accounting/accounting.h"
 #include "cards/cards.h"
 #include "inventory/inventory.h"
+#include "sales/sales.h"
 #include "common/common.h"
 #include "data/companies.h"
 #include "data/data.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   accounting::init_accounting();
   inventory::init_inventory();
   cards::init_cards();
+  sales::init_sales();
   reports::init_reports();
   viewer::init_viewer();
   kit::register_kit_routines();
