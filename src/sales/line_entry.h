@@ -1,0 +1,75 @@
+// The line being typed in a sales document (invoice, return, order,
+// quotation; the delivery-note and point-of-sale dialogs share the item and
+// quantity checks) and its writes into the terminal's work table BUFFER.
+//
+// The line lives in memory variables the dialog binds to its controls:
+// XNO_PARTE (code, 40), XDESCRIP (the item's name), XIVA_ART and MIVA (VAT
+// class), XUNIDAD, MBODEGA (warehouse), XCANTIDAD, XPRECIO (unit price
+// before discount), XDESC (discount %), XCOSTO (unit cost), XCONSUMO,
+// XPEDIDO (remaining order quantity, 9999999.99 when the line comes from no
+// order), XBULTOS, XMARCA, XORDEN_PROD, MGRUPFAM, MFECHA/MHORA (entry
+// stamp), and the item's figures XEXACT (stock), XDISPON (quantity to buy),
+// NO_IN_INV (the code is not in the item master). The header is XPROV_CLI,
+// XTIPO, XNUMERO, XEMISION; MENUH is 1 while a line is added, 2 while one is
+// changed (the work table's current record). The running totals are those
+// of line_totals.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/data_grid.h"
+
+namespace sales {
+
+// The largest quantity and line amount a line takes.
+inline constexpr double kMaxQuantity = 9'999'999.99;
+inline constexpr double kMaxLineAmount = 99'999'999'999.99;
+// XPEDIDO of a line that comes from no order.
+inline constexpr double kNoOrder = 9'999'999.99;
+
+// ZQTDFFAC: the line variables as a document opens (item 40 blanks, VAT
+// "A", quantity 1, price, cost and discount 0, no order, no boxes).
+void ZQTDFFAC();
+// ENCERAVARFAC: the line variables after a line was saved (item 15 blanks,
+// VAT blank, unit 15 blanks, quantity 1, figures 0); the warehouse stays.
+void ENCERAVARFAC();
+
+// TVALFAC: the code in XNO_PARTE, found as an item code or its barcode (the
+// code then replaces it), loads the item's figures and shows its stock; a
+// code missing from the item master is taken only when the user answers
+// "Si". False refuses the code.
+bool TVALFAC();
+
+// What the stock check makes of a quantity above the stock: option code
+// `option` (CLAVPASS) 32 is the sales invoice, 37 the point of sale.
+bool stock_shortage_accepted(int option, bool invoice_may_exceed, bool pos_may_exceed);
+
+// TVALCANFAC: the checks of XCANTIDAD in order (limit, zero, remaining
+// order, stock, delivered quantity); a return's quantity becomes negative.
+bool TVALCANFAC();
+
+// GRABAITEMFAC: writes the line into the work table by field name
+// (appended while MENUH is 1; over the record `editing` while it is 2, the
+// current record when 0), keeps the running totals and clears the line.
+// False when refused (amount limit, the line script, a failed write):
+// nothing is written and the totals are as they were.
+bool GRABAITEMFAC(uint32_t editing = 0);
+
+// MODIITEMFAC: loads the work table's current line into the line variables
+// (unit price and cost back from the totals, 0 for a quantity 0) and
+// remembers its quantity in YCANTIDAD; its record number, 0 when there is
+// no line.
+uint32_t MODIITEMFAC();
+
+// "Eliminar": deletes the work table's current line after "Desea borrar
+// registro ?", takes it out of the running totals and stands the grid
+// `grid` (when given) where the line was (ESTABILDELFAC). A line that came
+// from a delivery note or an order is refused. True when deleted.
+bool delete_work_line(kit::DataGrid* grid = nullptr);
+
+void register_line_entry_functions();
+// The line routines of this file, the free-text line and the F11/F12 adds.
+void register_lines_functions();
+
+}  // namespace sales

@@ -1,0 +1,55 @@
+// The running totals of the document in the sales dialog, over its lines in
+// the terminal's work table (alias BUFFER).
+//
+// NSUMDOCI is the sum of the lines' amounts (PRECI_TOT), each rounded to
+// G_REDONDEO decimals; NSUMIVAT the sum of each line's VAT, its amount times
+// the rate of its class (IVA_A .. IVA_D, 0 for a line without class) rounded
+// to cents; NSUMGTOT = NSUMDOCI + NSUMIVAT. Sums are kept in whole cents, so
+// a line added and taken out again leaves the totals exactly as they were.
+// A line is added as it is saved and taken out as it is changed or deleted;
+// total_work_lines recomputes them from the whole table when the grid
+// refreshes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dbf {
+class WorkArea;
+}
+
+namespace sales {
+
+inline constexpr const char* kWorkLinesAlias = "BUFFER";
+
+// The work table, or nullptr when it is not open.
+dbf::WorkArea* work_lines();
+// A numeric field of the current record; 0 when the table lacks it.
+double line_number(dbf::WorkArea& lines, const char* field);
+
+// What one line puts into the totals, in cents.
+struct LineFigures {
+  int64_t amount = 0;  // PRECI_TOT rounded to G_REDONDEO
+  int64_t vat = 0;     // PRECI_TOT × rate / 100 rounded to cents
+};
+
+// The VAT rate of class `vat_class` ("A".."D" either case; 0 for another).
+double vat_rate(const std::string& vat_class);
+LineFigures line_figures(double amount, const std::string& vat_class);
+// The figures of the work table's current record.
+LineFigures figures_of_record(dbf::WorkArea& lines);
+
+struct RunningTotals {
+  int64_t amount = 0;  // NSUMDOCI
+  int64_t vat = 0;     // NSUMIVAT
+};
+RunningTotals running_totals();
+// NSUMDOCI, NSUMIVAT and NSUMGTOT.
+void set_running_totals(const RunningTotals& t);
+// Adds (`sign` 1) or takes out (-1) one line.
+void add_line_to_totals(const LineFigures& line, int sign);
+
+// The totals afresh from the live lines of the work table.
+RunningTotals total_work_lines();
+
+}  // namespace sales
