@@ -1,6 +1,7 @@
 #include "sales/sales.h"
 
 #include "sales/line_entry.h"
+#include "sales/sales_options.h"
 
 namespace sales {
 
@@ -9,6 +10,7 @@ void init_sales() {
   if (done) return;
   done = true;
   register_lines_functions();
+  register_sales_option_functions();
 }
 
 }  // namespace sales

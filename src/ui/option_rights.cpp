@@ -54,6 +54,7 @@ const std::vector<OptionRight>& option_rights() {
       // Transfers run ZQINV42 with this public set by their menu action.
       {"TRANSINV", {"V10", 13}, "Transferencias entre Bodegas"},
       {"ZQINV45", {"V10", 14}, "Archivar movimientos"},
+      {"ZQGES42", {"V01", 11}, "Facturas de Venta"},
       {"ZQCCL31", {"V13", 1}, "Control de Calidad"},
       {"ZQCOB31", {"V04", 1}, "Fichas de Deudores"},
       {"ZQDIR31", {"V04", 2}, "Fichas de Terceros"},

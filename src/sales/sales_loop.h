@@ -1,0 +1,56 @@
+// The sales document loop (ZQGESFAC): what the sales invoice, order and
+// quotation options run once their flags are set. It checks that nothing
+// blocks commercial work, then runs the document dialog DLGASTFAC pass
+// after pass, prints a saved document through the print script "zqLlamag"
+// and marks its pending header printed, and asks for another document after
+// each save.
+//
+// Unposted work blocks sales: inventory entries waiting in ZQPDTINV and
+// purchases waiting in ZQPDTGIN are warned about; in a company whose
+// inventory kind G_TIPINV is "p" (perpetual) either one stops the option.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/done.h"
+
+namespace sales {
+
+inline constexpr const char* kEntriesPending =
+    "PRECAUCION: Existen Entradas sin archivar. Debe contabilizarlas primero";
+inline constexpr const char* kPurchasesPending =
+    "PRECAUCION: Existen compras sin archivar. Debe contabilizarlas primero";
+inline constexpr const char* kAnotherDocument = "¿ Desea trabajar con otro comprobante ?";
+
+// What one run of the loop needs from the option that starts it.
+struct DocumentLoop {
+  // The option's code as the print formats know it ("GES42").
+  std::string module;
+  // Runs the dialog for one document; true when the user left the option.
+  // Empty: DLGASTFAC, by name.
+  std::function<bool()> dialog;
+};
+
+// The two unposted-work warnings; false when the option must stop (a
+// perpetual-inventory company with either kind waiting, or the pending
+// lines not opened because the user gave up). Leaves PENDIENTE open,
+// packed.
+[[nodiscard]] bool unposted_work_allows_sales();
+
+// The pending header TIPO = kind, NUMERO = number marked printed (LIMPRE)
+// under its record lock; the failure says why it could not be.
+common::Done mark_printed(const std::string& kind, const std::string& number);
+
+// Runs the print script for the document XTIPO + XNUMERO just saved and
+// marks it printed when the script says it printed (LIMPRIMIO).
+void print_saved_document(const std::string& module);
+
+// The whole loop, with its private variables in a frame of its own.
+void run_document_loop(const DocumentLoop& how);
+
+// ZQGESFAC by name: the loop for the sales option that called it (its
+// routine name without "ZQ": "GES42" under ZQGES42).
+void ZQGESFAC();
+
+}  // namespace sales

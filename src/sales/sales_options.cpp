@@ -1,0 +1,52 @@
+#include "sales/sales_options.h"
+
+#include "common/variables.h"
+#include "runner/keyed_store.h"
+#include "sales/sales_loop.h"
+#include "ui/option_rights.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+
+namespace sales {
+
+namespace {
+
+using xb::Value;
+
+void put_var(const char* name, Value v) { common::assign_or_publish(name, std::move(v)); }
+
+}  // namespace
+
+void ZQGES42() {
+  if (!ui::may_run("ZQGES42")) return;
+  xb::PrivateFrame frame("ZQGES42");
+  for (const char* name : {"LCANCTODO", "LVTAPLAZOS", "LHAYSERIE", "NCUOTAINIC", "NLAFAC", "LPREGUNTA"})
+    frame.declare(name);
+  runner::ESTATICA("_nTot_fac", Value::logical(true));
+  put_var("PEDIDO", Value::logical(false));
+  put_var("XFNUMFAC", Value::str(xb::var_text("G_CAMINO") + "NUMFAC.MEM"));
+  put_var("FILTRO", Value::str("TIPO=UPPER(TIPO)"));
+  put_var("WFORMA", Value::str("FAC"));
+  put_var("FACTURA", Value::logical(true));
+  for (const char* flag : {"LCANCTODO", "LVTAPLAZOS", "LHAYSERIE", "LPREGUNTA"}) put_var(flag, Value::logical(false));
+  put_var("NCUOTAINIC", Value::num(0, 18, 2));
+  put_var("NLAFAC", Value::integer(0));
+  run_document_loop({"GES42", {}});
+  put_var("FACTURA", Value::logical(false));
+  runner::ESTATICA("_nTot_fac", Value::logical(false));
+}
+
+void register_sales_option_functions() {
+  xb::register_functions({
+      {"ZQGES42", [](xb::Args&) {
+         ZQGES42();
+         return Value();
+       }},
+      {"ZQGESFAC", [](xb::Args&) {
+         ZQGESFAC();
+         return Value();
+       }},
+  });
+}
+
+}  // namespace sales

@@ -1,0 +1,61 @@
+// The sales invoice option in the real program: in PRUEBA made a company of
+// perpetual inventory ("p"), an inventory entry still waiting to be archived
+// stops the option with its warning, and the user is back at the main
+// window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "xbase/runtime.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+using xb::Value;
+
+// PRUEBA of inventory kind `kind` with an entry waiting in its inventory
+// pending file.
+void prepare(const ProgramCopy& folder, const char* kind) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& W = dbf::workareas();
+  W.select(0);
+  dbf::WorkArea& p = W.open(folder.file("PRUEBA/ZQPDTINV.DBF").string(), "PONER", {true});
+  ASSERT_TRUE(p.append_blank());
+  p.put(p.field_index("TIPO"), Value::str("EN"));
+  p.put(p.field_index("NUMERO"), Value::str("00000001"));
+  p.put(p.field_index("NO_PARTE"), Value::str("A001"));
+  p.put(p.field_index("CANTIDAD"), Value::num(10, -1, 2));
+  p.commit();
+  W.close(p.number());
+  W.select(0);
+  dbf::WorkArea& c = W.open(folder.file("ZQCTL.ORG").string(), "CTL", {true});
+  c.go_to(1);
+  ASSERT_TRUE(c.lock_record(1));
+  c.put(c.field_index("TIP_INV"), Value::str(kind));
+  c.commit();
+  W.close_all();
+}
+
+TEST(SalesLoopScenario, AnEntryWaitingToBeArchivedStopsSalesInAPerpetualCompany) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  prepare(folder, "p");
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window ALERT\n"
+                                  "  see \"PRECAUCION: Existen Entradas sin archivar. Debe contabilizarlas primero\"\n"
+                                  "  see \"Atención.....\"\n"
+                                  "  press \"Aceptar\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+}
+
+}  // namespace

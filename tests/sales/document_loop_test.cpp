@@ -1,0 +1,212 @@
+// The sales document loop on the sample company: the unposted-work guards by
+// company kind, a stale CONFORME, the question after a save, and the printed
+// mark that follows what the print script says. The dialog is stood in for
+// by a function that does what a user's pass would leave behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/company_folder.h"
+#include "common/container_members.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "kit/scripted_user.h"
+#include "runner/tpublic.h"
+#include "sales/sales_loop.h"
+#include "sales/work_files.h"
+#include "told_failures.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using xb::Value;
+
+struct Row {
+  const char* kind;
+  const char* number;
+};
+
+class DocumentLoop : public companytest::CompanyTest {
+ protected:
+  void SetUp() override {
+    CompanyTest::SetUp();
+    xb::declare_public("G_PERIODO", Value::str("01"), true);
+    xb::declare_public("G_ULTPER", Value::str("01"), true);
+    xb::declare_public("G_TIPINV", Value::str("P"), true);
+    xb::declare_public("FILTRO", Value::str("TIPO=UPPER(TIPO)"), true);
+    xb::declare_public("PEDIDO", Value::logical(false), true);
+    xb::declare_public("LPREGUNTA", Value::logical(false), true);
+    xb::declare_public("CONFORME", Value::str("S"), true);
+    xb::declare_public("LIMPRIMIO", Value::logical(false), true);
+    xb::declare_public("LESFACNOR", Value::logical(false), true);
+    auto oap99 = runner::create_public_container("OAP99");
+    for (const char* m : {"lPrint", "lNoCrit", "lNoParar"}) oap99->add(m, Value::logical(false));
+    oap99->add("cModulo", Value::str(""));
+    xb::call_function("WAITRED", {Value::integer(0)});
+    kit::set_unattended_handler([this](const std::string& d) { messages.push_back(d); });
+  }
+  void TearDown() override {
+    kit::set_unattended_handler(nullptr);
+    CompanyTest::TearDown();
+  }
+
+  // Live records appended to a company table.
+  void add_rows(const std::string& file, const std::vector<Row>& rows) {
+    dbf::WorkAreas& w = dbf::workareas();
+    const int previous = w.selected();
+    w.select(0);
+    dbf::WorkArea& t = w.open(folder.file("PRUEBA/" + file), "FILL", {true, false, false});
+    for (const Row& r : rows) {
+      ASSERT_TRUE(t.append_blank(false));
+      t.put(t.field_index("TIPO"), Value::str(r.kind));
+      t.put(t.field_index("NUMERO"), Value::str(r.number));
+    }
+    t.commit();
+    w.close(t.number());
+    w.select(previous);
+    for (const char* bag : {"ZQPDINX1.CDX", "ZQPDGIX1.CDX", "ZQPDFAX1.CDX"})
+      std::filesystem::remove(folder.file(std::string("PRUEBA/") + bag));
+  }
+
+  // A company script of the sample folder, which wins over the library's.
+  void company_script(const std::string& name, const std::string& text) {
+    std::ofstream(folder.file("PRUEBA/" + name), std::ios::binary) << text;
+  }
+
+  bool printed_mark(const std::string& kind, const std::string& number) {
+    auto t = dbf::Table::open(folder.file("PRUEBA/ZQPDTFAC.DBF"), true, true);
+    std::string image;
+    for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+      if (!t->read_record(r, image) || image[0] == '*') continue;
+      auto f = [&](const char* name) {
+        return dbf::decode_field(t->fields()[static_cast<size_t>(t->header().field_index(name))], image.data(),
+                                 nullptr);
+      };
+      if (f("TIPO").s() == kind && xb::rtrim_text(f("NUMERO").s()) == number) return f("LIMPRE").l();
+    }
+    ADD_FAILURE() << "no header " << kind << " " << number;
+    return false;
+  }
+
+  // Runs the loop; `pass` stands in for the dialog and gets the pass
+  // number (from 1). Returns how many passes ran.
+  int run_loop(const std::function<bool(int)>& pass) {
+    int passes = 0;
+    sales::run_document_loop({"GES42", [&] { return pass(++passes); }});
+    return passes;
+  }
+
+  bool told(const std::string& text) const {
+    for (const std::string& m : messages)
+      if (m.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::vector<std::string> messages;
+};
+
+struct GuardCase {
+  const char* company_kind;
+  const char* inventory_kind;  // a pending inventory movement, or ""
+  const char* line_kind;       // a pending commercial line, or ""
+  const char* message;         // expected, or nullptr for none
+  bool opens;
+};
+
+class UnpostedWork : public DocumentLoop, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(UnpostedWork, WarnsAndStopsOnlyAPerpetualCompany) {
+  const GuardCase& c = GetParam();
+  xb::set_var("G_TIPINV", Value::str(c.company_kind));
+  if (*c.inventory_kind) add_rows("ZQPDTINV.DBF", {{c.inventory_kind, "00000007"}});
+  if (*c.line_kind) add_rows("ZQPDTGIN.DBF", {{c.line_kind, "00000009"}});
+  const int passes = run_loop([](int) { return true; });
+  EXPECT_EQ(passes, c.opens ? 1 : 0);
+  if (c.message) {
+    EXPECT_TRUE(told(c.message)) << ::testing::PrintToString(messages);
+    EXPECT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+  } else {
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByCompanyKind, UnpostedWork,
+    ::testing::Values(GuardCase{"p", "EN", "", sales::kEntriesPending, false},
+                      GuardCase{"P", "EN", "", sales::kEntriesPending, true},
+                      GuardCase{"p", "", "CC", sales::kPurchasesPending, false},
+                      GuardCase{"P", "", "CC", sales::kPurchasesPending, true},
+                      // Exits and sales wait too, but block nothing.
+                      GuardCase{"p", "SA", "FC", nullptr, true}));
+
+TEST_F(DocumentLoop, AStaleRefusalLeftInConformeDoesNotStopTheOption) {
+  xb::set_var("G_TIPINV", Value::str("p"));
+  xb::set_var("CONFORME", Value::str("N"));
+  EXPECT_EQ(run_loop([](int) { return true; }), 1);
+  EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
+TEST_F(DocumentLoop, AfterASaveTheUserChoosesWhetherToWorkOnAnotherDocument) {
+  const struct {
+    const char* answer;
+    int passes;
+  } cases[] = {{"Si", 2}, {"No", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    kit::ScriptedUser user;
+    user.on_title("Atención......").see(sales::kAnotherDocument).press(c.answer);
+    // The first pass saves; a second one leaves.
+    const int passes = run_loop([](int pass) {
+      if (pass > 1) return true;
+      xb::set_var("LPREGUNTA", Value::logical(true));
+      return false;
+    });
+    EXPECT_EQ(passes, c.passes);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+}
+
+TEST_F(DocumentLoop, APassThatSavesWithoutAskingStartsTheNextAtOnce) {
+  const int passes = run_loop([](int pass) { return pass == 3; });
+  EXPECT_EQ(passes, 3);
+  EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
+TEST_F(DocumentLoop, TheHeaderIsMarkedPrintedOnlyWhenThePrintScriptPrinted) {
+  add_rows("ZQPDTFAC.DBF", {{"FC", "00000123"}, {"FC", "00000124"}});
+  for (const bool prints : {true, false}) {
+    SCOPED_TRACE(prints);
+    const std::string number = prints ? "00000123" : "00000124";
+    // The script sees the option and the document it is to print.
+    company_script("zqLlamag", "MEMOWRIT(\"seen.txt\", OAP99:cModulo + XTIPO + XNUMERO + IIF(LESFACNOR, \"N\", \"\"))\r\n"
+                               "LIMPRIMIO := " + std::string(prints ? ".T." : ".F.") + "\r\n");
+    run_loop([&](int pass) {
+      if (pass > 1) return true;
+      xb::set_var("XTIPO", Value::str("FC"));
+      xb::set_var("XNUMERO", Value::str(number));
+      common::set_container_member("OAP99", "lPrint", Value::logical(true));
+      return false;
+    });
+    std::ifstream seen(folder.file("seen.txt"));
+    std::string what;
+    std::getline(seen, what);
+    EXPECT_EQ(what.substr(0, what.find('\x1A')), "GES42FC" + number + "N");
+    EXPECT_EQ(printed_mark("FC", number), prints);
+    EXPECT_FALSE(xb::var_flag("LIMPRIMIO"));
+    EXPECT_FALSE(xb::var_flag("LESFACNOR"));
+  }
+}
+
+TEST_F(DocumentLoop, MarkingADocumentMissingFromThePendingHeadersSaysSo) {
+  const common::Done marked = sales::mark_printed("FC", "00000999");
+  EXPECT_FALSE(marked);
+  EXPECT_NE(marked.why.find("no está en el pendiente"), std::string::npos) << marked.why;
+}
+
+}  // namespace
