@@ -1,5 +1,6 @@
 #include "sales/sales.h"
 
+#include "sales/document_totals.h"
 #include "sales/line_entry.h"
 #include "sales/sales_options.h"
 
@@ -11,6 +12,7 @@ void init_sales() {
   done = true;
   register_lines_functions();
   register_sales_option_functions();
+  register_totals_functions();
 }
 
 }  // namespace sales

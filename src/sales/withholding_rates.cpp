@@ -1,0 +1,130 @@
+#include "sales/withholding_rates.h"
+
+#include "common/company_table.h"
+#include "data/read_only_table.h"
+#include "dbf/dbf_header.h"
+#include "dbf/workareas.h"
+#include "inventory/cost_engine.h"
+#include "xbase/memvars.h"
+#include "xbase/number_format.h"
+#include "xbase/std_strings.h"
+
+namespace sales {
+
+using xb::Value;
+
+namespace {
+
+double percent_of(double part, double whole, int decimals) {
+  return xb::round_decimal(inventory::DIV_ZERO(part, whole) * 100, decimals);
+}
+
+double field_number(dbf::WorkArea& w, const char* name) {
+  const Value v = common::field_value(w, name);
+  return v.is_num() ? v.n() : 0;
+}
+
+double record_number(const dbf::Table& t, const std::string& image, const char* name) {
+  const int i = t.header().field_index(name);
+  if (i < 0) return 0;
+  const Value v = dbf::decode_field(t.fields()[static_cast<size_t>(i)], image.data(), nullptr);
+  return v.is_num() ? v.n() : 0;
+}
+
+// The first live record of a table read through; empty when none.
+std::string first_record(dbf::Table& t) {
+  std::string image;
+  for (uint32_t r = 1, n = t.refresh_count(); r <= n; ++r)
+    if (t.read_record(r, image) && !image.empty() && image[0] != '*') return image;
+  return {};
+}
+
+std::optional<ConceptCard> find_card(dbf::Table& chart, const std::string& code) {
+  if (code.empty()) return std::nullopt;
+  std::string image;
+  for (uint32_t r = 1, n = chart.refresh_count(); r <= n; ++r) {
+    if (!chart.read_record(r, image) || image.empty() || image[0] == '*') continue;
+    if (!xb::alltrim_text(dbf::field_text(chart.header(), image.data(), "APLICA")).empty()) continue;
+    if (xb::alltrim_text(dbf::field_text(chart.header(), image.data(), "CODIGO")) != code) continue;
+    return ConceptCard{record_number(chart, image, "VALOR"), record_number(chart, image, "POR_RET")};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+WithholdingRates rates_from_saved(const SavedWithholdings& saved, const std::vector<TotalsLine>& lines,
+                                  const TotalsParams& p) {
+  TotalsParams bases = p;
+  bases.withhold = false;
+  const DocumentTotals t = compute_totals(lines, bases);
+  WithholdingRates r;
+  r.income = percent_of(saved.income, t.withholding_base, 2);
+  r.vat = percent_of(saved.vat, saved.vat_total, 2);
+  r.municipal = percent_of(saved.municipal, t.withholding_base, 3);
+  return r;
+}
+
+double rate_from_card(const std::optional<ConceptCard>& card, double subtotal) {
+  return card && subtotal >= card->threshold ? card->rate : 0;
+}
+
+WithholdingRates fill_from_cards(WithholdingRates r, const ConceptCards& cards, double subtotal) {
+  if (r.income == 0) r.income = rate_from_card(cards.income, subtotal);
+  if (r.vat == 0) r.vat = rate_from_card(cards.vat, subtotal);
+  if (r.municipal == 0) r.municipal = rate_from_card(cards.municipal, subtotal);
+  return r;
+}
+
+ConceptCards company_concept_cards() {
+  ConceptCards cards;
+  data::ReadOnlyTable settings = data::open_read_only(common::company_table("ZQWOR10", "ZQWOR10.DBF"));
+  data::tell_if_unreadable(settings, "ZQTPRFAC");
+  if (!settings.table) return cards;
+  const std::string s = first_record(*settings.table);
+  if (s.empty()) return cards;
+  data::ReadOnlyTable chart = data::open_read_only(common::company_table("ZQMAE", "ZQMAE.DBF"));
+  data::tell_if_unreadable(chart, "ZQTPRFAC");
+  if (!chart.table) return cards;
+  auto card = [&](const char* field) {
+    return find_card(*chart.table, xb::alltrim_text(dbf::field_text(settings.table->header(), s.data(), field)));
+  };
+  cards.income = card("RET_VEN");
+  cards.vat = card("RET_IVA");
+  cards.municipal = card("RET_ICA");
+  return cards;
+}
+
+SavedWithholdings saved_withholdings_of_header() {
+  SavedWithholdings s;
+  dbf::WorkAreas& W = dbf::workareas();
+  const int n = W.find_alias("CABEZA");
+  if (n == 0) return s;
+  dbf::WorkArea& h = *W.area(n);
+  if (h.eof()) return s;
+  s.income = field_number(h, "RETEFAVOR");
+  s.vat = field_number(h, "RETEIVA");
+  s.municipal = field_number(h, "RETEICA");
+  for (const char* f : {"TOT_A", "TOT_B", "TOT_C", "TOT_D"}) s.vat_total += field_number(h, f);
+  return s;
+}
+
+WithholdingRates document_withholding_rates() {
+  WithholdingRates r;
+  if (xb::var_flag("MODIFICA")) {
+    TotalsParams p = totals_params_from_memvars(false, true);
+    // The mode the document was saved with, not one the chooser set since.
+    const std::string saved_mode = xb::alltrim_text(xb::var_text("XRECARGO"));
+    p.mode = saved_mode.empty() ? '1' : saved_mode[0];
+    r = rates_from_saved(saved_withholdings_of_header(), work_table_lines(), p);
+  }
+  return fill_from_cards(r, company_concept_cards(), xb::var_number("XTOTAL_PAR"));
+}
+
+void publish_withholding_rates(const WithholdingRates& r) {
+  xb::set_var("NPORRETFTE", Value::num(r.income, 6, 3));
+  xb::set_var("NPORRETIVA", Value::num(r.vat, 6, 3));
+  xb::set_var("NPORRETICA", Value::num(r.municipal, 6, 3));
+}
+
+}  // namespace sales

@@ -1,0 +1,76 @@
+// The three withholding rates a sales document's summary starts from.
+//
+// A changed document keeps the rates it was saved with: each is derived
+// from the saved withholding over the amount it was taken on (the
+// discounted line amounts, their bases when VAT is included), so a 3.5 %
+// withholding on a discounted document comes back as 3.5 %, not as the
+// amount over the undiscounted subtotal. A rate that comes out 0 (always
+// for a new document) is taken from its withholding concept card: the
+// card's POR_RET when the subtotal reaches its VALOR, else 0.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sales/document_totals.h"
+
+namespace sales {
+
+struct WithholdingRates {
+  double income = 0;     // NPORRETFTE, %
+  double vat = 0;        // NPORRETIVA, %
+  double municipal = 0;  // NPORRETICA, %
+};
+
+// The withholdings a document was saved with: its header's RETEFAVOR,
+// RETEIVA, RETEICA and the sum of TOT_A..TOT_D.
+struct SavedWithholdings {
+  double income = 0;
+  double vat = 0;
+  double municipal = 0;
+  double vat_total = 0;
+};
+
+// A withholding concept card: VALOR (the subtotal from which it applies)
+// and POR_RET (its rate %).
+struct ConceptCard {
+  double threshold = 0;
+  double rate = 0;
+};
+
+// The concept cards the company settings name (RET_VEN, RET_IVA, RET_ICA);
+// nullopt for a concept not set or whose card is missing.
+struct ConceptCards {
+  std::optional<ConceptCard> income, vat, municipal;
+};
+
+// The rates a saved document was taken at, over the lines now in the work
+// table with its saved mode and discount (DIV_ZERO: 0 over a zero amount).
+WithholdingRates rates_from_saved(const SavedWithholdings& saved, const std::vector<TotalsLine>& lines,
+                                  const TotalsParams& p);
+
+// The card's rate for a subtotal: POR_RET from VALOR on, else 0.
+double rate_from_card(const std::optional<ConceptCard>& card, double subtotal);
+
+// Each 0 rate replaced by its card's rate for the subtotal (XTOTAL_PAR).
+WithholdingRates fill_from_cards(WithholdingRates r, const ConceptCards& cards, double subtotal);
+
+// The cards of the company: the settings ZQWOR10 and the chart ZQMAE, read
+// through without disturbing the open tables.
+ConceptCards company_concept_cards();
+
+// The saved withholdings of the pending header under CABEZA (its current
+// record), read by field name.
+SavedWithholdings saved_withholdings_of_header();
+
+// The rates for the document in the dialog: from the pending header when it
+// is being changed (MODIFICA), then from the cards; the lines are those of
+// the work table and the mode, discount and subtotal those of the memory
+// variables (XRECARGO, XDESCUENTO, XTOTAL_PAR).
+WithholdingRates document_withholding_rates();
+
+// Writes the rates into NPORRETFTE, NPORRETIVA and NPORRETICA.
+void publish_withholding_rates(const WithholdingRates& r);
+
+}  // namespace sales
