@@ -246,6 +246,6 @@ Value CALCOTRSFAC(xb::Args& a) {
 
 }  // namespace
 
-void register_totals_functions() { xb::register_functions({{"CALCOTRSFAC", CALCOTRSFAC}}); }
+void register_document_totals_functions() { xb::register_functions({{"CALCOTRSFAC", CALCOTRSFAC}}); }
 
 }  // namespace sales

@@ -118,6 +118,6 @@ void publish_totals(const DocumentTotals& t, char mode, int level = 0);
 // XCONSUMO and the class amounts into XTOT_A..D.
 void publish_line_sums(const LineSums& s, int level = 0);
 
-void register_totals_functions();
+void register_document_totals_functions();
 
 }  // namespace sales

@@ -1,8 +1,8 @@
 #include "sales/sales.h"
 
-#include "sales/document_totals.h"
 #include "sales/line_entry.h"
 #include "sales/sales_options.h"
+#include "sales/totals_routines.h"
 
 namespace sales {
 

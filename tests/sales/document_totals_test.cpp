@@ -287,7 +287,7 @@ class CalcByName : public dbftest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    sales::register_totals_functions();
+    sales::register_document_totals_functions();
     dbf::Table::create(dir.file("zqwo1ges.dbf"), {{"NO_PARTE", 'C', 40, 0, 0},
                                                   {"CANTIDAD", 'N', 12, 2, 0},
                                                   {"PRECI_TOT", 'N', 15, 2, 0},
@@ -320,6 +320,8 @@ class CalcByName : public dbftest::EngineTest {
 };
 
 TEST_F(CalcByName, WritesTheDocumentVariablesAndReturnsTheDisplays) {
+  // The caller's frame: the totals it did not declare become its privates.
+  xb::PrivateFrame caller("ZQTPRFAC");
   // Mode "2" as the chooser left it: 900 + 900 + 100 (freight undiscounted),
   // VAT 16 % on 900 + 100 of class A, consumption 5.
   const Value shown = xb::call_function("CALCOTRSFAC", {Value::logical(true), Value::logical(true)});
