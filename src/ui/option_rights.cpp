@@ -45,6 +45,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQINI41", {"V40", 7}, "Definición de consolidados"},
       {"ZQINI43", {"V40", 8}, "Impresión de estados consolidados"},
       {"ZQINI45", {"V40", 9}, "Abreviaturas"},
+      {"EMISORES", {"V01", 1}, "Emisores de Pago"},
       {"ZQINV31", {"V10", 1}, "Fichas de Inventario"},
       {"ZQINV32", {"V10", 2}, "Fichas de otras cuentas"},
       {"BROWSELINEAS", {"V10", 3}, "Líneas de Productos"},
