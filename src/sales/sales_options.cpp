@@ -1,5 +1,6 @@
 #include "sales/sales_options.h"
 
+#include "common/container_members.h"
 #include "common/variables.h"
 #include "runner/keyed_store.h"
 #include "sales/sales_loop.h"
@@ -20,8 +21,17 @@ void put_var(const char* name, Value v) { common::assign_or_publish(name, std::m
 void ZQGES42() {
   if (!ui::may_run("ZQGES42")) return;
   xb::PrivateFrame frame("ZQGES42");
-  for (const char* name : {"LCANCTODO", "LVTAPLAZOS", "LHAYSERIE", "NCUOTAINIC", "NLAFAC", "LPREGUNTA"})
+  for (const char* name : {"LCANCTODO", "LVTAPLAZOS", "LHAYSERIE", "NCUOTAINIC", "NLAFAC", "LPREGUNTA", "XUNIDAD"})
     frame.declare(name);
+  // The packaging customer's lines carry a presentation beside the unit.
+  const bool packaging = common::special_customer_is("VERONDAL.DLL");
+  put_var("XUNIDAD", Value::str(std::string(packaging ? 4 : 15, ' ')));
+  if (packaging) {
+    for (const char* name : {"XEMBAL", "XQXPRS", "CPRSVTA"}) frame.declare(name);
+    put_var("XEMBAL", Value::str(std::string(4, ' ')));
+    put_var("XQXPRS", Value::integer(0));
+    put_var("CPRSVTA", Value::str(""));
+  }
   runner::ESTATICA("_nTot_fac", Value::logical(true));
   put_var("PEDIDO", Value::logical(false));
   put_var("XFNUMFAC", Value::str(xb::var_text("G_CAMINO") + "NUMFAC.MEM"));

@@ -4,6 +4,7 @@
 // by a function that does what a user's pass would leave behind.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "common/container_members.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "engine_faults.h"
 #include "kit/scripted_user.h"
 #include "runner/tpublic.h"
 #include "sales/sales_loop.h"
@@ -201,6 +203,25 @@ TEST_F(DocumentLoop, TheHeaderIsMarkedPrintedOnlyWhenThePrintScriptPrinted) {
     EXPECT_FALSE(xb::var_flag("LIMPRIMIO"));
     EXPECT_FALSE(xb::var_flag("LESFACNOR"));
   }
+}
+
+TEST_F(DocumentLoop, AMarkThatCannotBeWrittenIsToldAndNotTakenAsDone) {
+  add_rows("ZQPDTFAC.DBF", {{"FC", "00000123"}});
+  company_script("zqLlamag", "LIMPRIMIO := .T.\r\n");
+  engine_faults().write_fault = [](const std::string& path, uint64_t, size_t) {
+    return xb::upper_text(path).find("ZQPDTFAC.DBF") != std::string::npos ? ENOSPC : 0;
+  };
+  ToldFailures failures;
+  run_loop([](int pass) {
+    if (pass > 1) return true;
+    xb::set_var("XTIPO", Value::str("FC"));
+    xb::set_var("XNUMERO", Value::str("00000123"));
+    common::set_container_member("OAP99", "lPrint", Value::logical(true));
+    return false;
+  });
+  engine_faults().write_fault = nullptr;
+  EXPECT_NE(failures.all().find("FC 00000123"), std::string::npos) << failures.all();
+  EXPECT_FALSE(printed_mark("FC", "00000123"));
 }
 
 TEST_F(DocumentLoop, MarkingADocumentMissingFromThePendingHeadersSaysSo) {
