@@ -3,6 +3,9 @@
 // mark that follows what the print script says. The dialog is stood in for
 // by a function that does what a user's pass would leave behind.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -222,6 +225,32 @@ TEST_F(DocumentLoop, AMarkThatCannotBeWrittenIsToldAndNotTakenAsDone) {
   engine_faults().write_fault = nullptr;
   EXPECT_NE(failures.all().find("FC 00000123"), std::string::npos) << failures.all();
   EXPECT_FALSE(printed_mark("FC", "00000123"));
+}
+
+TEST_F(DocumentLoop, GivingUpOnPendingLinesAnotherTerminalHoldsEndsTheOption) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    // Another terminal with the pending lines open (a point of sale).
+    dbf::workareas().open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "HOLD", {true, true, false});
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char sign = 0;
+  ASSERT_EQ(::read(ready[0], &sign, 1), 1);
+  kit::ScriptedUser user;
+  // The pack at the option's start is skipped; the pass cannot go on.
+  user.on("ALERT").see("ZQPDTGIN").press("Cancelar");
+  user.on("ALERT").see("ZQPDTGIN").press("Cancelar");
+  const int passes = run_loop([](int) { return true; });
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(passes, 0);
+  EXPECT_TRUE(user.done()) << user.report();
 }
 
 TEST_F(DocumentLoop, MarkingADocumentMissingFromThePendingHeadersSaysSo) {
