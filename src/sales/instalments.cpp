@@ -140,6 +140,11 @@ Series series_from_value(const xb::Value& aserie) {
 
 Series current_series() { return xb::var_exists("ASERIE") ? series_from_value(xb::get_var("ASERIE")) : Series{}; }
 
+void publish_series(const Series& series) {
+  common::assign_or_publish("ASERIE", series_value(series));
+  common::assign_or_publish("LHAYSERIE", Value::logical(!series.empty()));
+}
+
 namespace {
 
 double num_arg(const xb::Args& a, size_t i) { return xb::arg(a, i).n(); }
@@ -157,26 +162,31 @@ void tell_incomplete_data() {
   kit::message_box(m);
 }
 
-// GENERASERIE(n, rate, P, grace rate, grace days, emission date, first due
-// date, @error): fills ASERIE and LHAYSERIE; true when a series was built.
+}  // namespace
+
 // The due dates follow the invoice's own date: the conversion rows that
 // replace the invoice's receivable are dated from it.
-Value GENERASERIE(xb::Args& a) {
-  const int n = common::int_arg(a, 0, 0);
-  const double financed = num_arg(a, 2);
-  const int32_t emission = xb::arg(a, 5).d();
-  if (financed <= 0 || emission == 0 || xb::arg(a, 6).d() == 0) {
+std::optional<Series> generate_series(int n, double rate, double financed, int32_t emission, int32_t first_due) {
+  if (financed <= 0 || emission == 0 || first_due == 0) {
     tell_incomplete_data();
-    xb::set_ref_arg(a, 7, Value::logical(true));
-    return Value::logical(false);
+    return std::nullopt;
   }
   const Value invoice_date = xb::get_var("XEMISION");
   const int32_t base = invoice_date.is_date() && invoice_date.d() ? invoice_date.d() : emission;
-  const Series series = build_series(n, num_arg(a, 1), financed, base);
-  common::assign_or_publish("ASERIE", series_value(series));
-  common::assign_or_publish("LHAYSERIE", Value::logical(!series.empty()));
-  xb::set_ref_arg(a, 7, Value::logical(false));
-  return Value::logical(!series.empty());
+  Series series = build_series(n, rate, financed, base);
+  publish_series(series);
+  return series;
+}
+
+namespace {
+
+// GENERASERIE(n, rate, P, grace rate, grace days, emission date, first due
+// date, @error): true when a series was built.
+Value GENERASERIE(xb::Args& a) {
+  const std::optional<Series> built = generate_series(common::int_arg(a, 0, 0), num_arg(a, 1), num_arg(a, 2),
+                                                      xb::arg(a, 5).d(), xb::arg(a, 6).d());
+  xb::set_ref_arg(a, 7, Value::logical(!built));
+  return Value::logical(built && !built->empty());
 }
 
 }  // namespace

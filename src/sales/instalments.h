@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,14 @@ xb::Value series_value(const Series& series);
 Series series_from_value(const xb::Value& aserie);
 // ASERIE as it is now (empty when the variable is missing or blank).
 Series current_series();
+
+// GENERASERIE's work: with something financed and both dates filled, the
+// series from the invoice date (XEMISION, else `emission`) into ASERIE and
+// LHAYSERIE (true when a series came out); otherwise the user is told the
+// data is incomplete and nothing changes (nullopt).
+std::optional<Series> generate_series(int n, double rate, double financed, int32_t emission, int32_t first_due);
+// Publishes a series (edited or built) as ASERIE and LHAYSERIE.
+void publish_series(const Series& series);
 
 void register_instalment_functions();
 

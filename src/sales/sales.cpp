@@ -1,6 +1,6 @@
 #include "sales/sales.h"
 
-#include "sales/instalments.h"
+#include "sales/instalment_dialog.h"
 #include "sales/line_entry.h"
 #include "sales/sales_options.h"
 #include "sales/totals_routines.h"
@@ -14,7 +14,7 @@ void init_sales() {
   register_lines_functions();
   register_sales_option_functions();
   register_totals_functions();
-  register_instalment_functions();
+  register_instalment_sale_functions();
 }
 
 }  // namespace sales

@@ -3,9 +3,13 @@
 // balance to the cent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "common/company_folder.h"
 #include "kit/scripted_user.h"
 #include "sales/conversion_rows.h"
 #include "sales/instalments.h"
+#include "templates/templates.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -244,6 +248,23 @@ TEST(ConversionRows, ReplaceTheReceivableAndBalanceToTheCent) {
   EXPECT_EQ(field("NUMFAC").s(), "00000123");
   EXPECT_DOUBLE_EQ(field("TASA").n(), 2);
   EXPECT_DOUBLE_EQ(field("CUOTAS").n(), 3);
+}
+
+class ConversionTable : public companytest::CompanyTest {};
+
+TEST_F(ConversionTable, HoldsEveryFieldTheRowsWrite) {
+  const common::Structure s = common::CREARDBF("ZQpdtfin.org");
+  sales::FinancedInvoice inv;
+  const sales::Series series = sales::build_series(2, 1, 100, day(2026, 1, 1));
+  for (const auto& [name, value] : sales::conversion_fields(inv, series, sales::conversion_rows(inv, series)[0])) {
+    auto f = std::find_if(s.begin(), s.end(), [&](const dbf::FieldDesc& d) { return d.name == name; });
+    ASSERT_NE(f, s.end()) << name;
+    EXPECT_EQ(f->type, value.type_letter()) << name;
+  }
+  // The save's rows go to the journal as they are: its fields lead, in order.
+  const common::Structure journal = common::CREARDBF("ZQtracon.org");
+  ASSERT_GE(s.size(), journal.size());
+  for (size_t i = 0; i < journal.size(); ++i) EXPECT_EQ(s[i].name, journal[i].name);
 }
 
 }  // namespace
