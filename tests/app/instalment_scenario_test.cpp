@@ -58,13 +58,13 @@ TEST(InstalmentScenario, APlanWithItsDownPaymentPaidInCash) {
       "  see \"L001/012\"\n"
       "  see \"Total capital:\"\n"
       "  check-layout\n" +
-      app_test::png_step("sales_png", "dlg_plazos") +
+      app_test::png_step("sales_png", "dlg_plazos.png") +
       "  press 203\n"
       "  press \"Aceptar\"\n"
       "window Dlg_Modelo_Fin\n"
       "  see \"Modelo Financiero:\"\n"
       "  check-layout\n" +
-      app_test::png_step("sales_png", "modelo_financiero") +
+      app_test::png_step("sales_png", "modelo_financiero.png") +
       "  press \"Ok\"\n"
       "window Dlg_FormPag1\n"
       "  see \"TOTAL PAGO:\"\n"
@@ -74,12 +74,12 @@ TEST(InstalmentScenario, APlanWithItsDownPaymentPaidInCash) {
       "  focus 115\n"
       "  see \"200.00\"\n"
       "  check-layout\n" +
-      app_test::png_step("sales_png", "dlg_formpag1") +
+      app_test::png_step("sales_png", "dlg_formpag1.png") +
       "  press 200\n"
       "window Dlg_Selec_Emis\n"
       "  see \"BANCO UNO\"\n"
       "  check-layout\n" +
-      app_test::png_step("sales_png", "dlg_selec_emis") +
+      app_test::png_step("sales_png", "dlg_selec_emis.png") +
       "  press \"Cancelar\"\n";
   const std::string scenario = entered + steps + app_test::kLoginAndLeave.substr(entered.size());
   auto r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
