@@ -116,6 +116,21 @@ TEST_F(PaymentForm, StaysOpenWhileMoneyIsOwed) {
   EXPECT_EQ(rows_of(scratch()), (Rows{"EF|EFECTIVO||100.00", "EF|EFECTIVO||200.00"}));
 }
 
+TEST_F(PaymentForm, ADoubleClickTakesAPaymentBack) {
+  kit::ScriptedUser user;
+  user.on("Dlg_FormPag1")
+      .set(113, "DC")
+      .set(116, "100")
+      .focus(115)
+      .double_click(120)  // the row goes back into the entry fields
+      .see("300.00")      // owed again
+      .set(116, "300")    // and comes back corrected
+      .press("200");
+  EXPECT_TRUE(sales::FORMAPAGO());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(rows_of(scratch()), (Rows{"DC|EFECTIVO||300.00"}));
+}
+
 TEST_F(PaymentForm, AChangedDocumentBringsItsPaymentsAndTheCompanyTableKeepsThem) {
   // Two recorded payments of the document and one of another.
   const std::string recorded = folder.file("PRUEBA/ZQPDTABF.DBF");
