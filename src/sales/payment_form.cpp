@@ -17,6 +17,7 @@
 #include "kit/work_area_source.h"
 #include "migration/migration.h"
 #include "runner/keyed_store.h"
+#include "sales/payment_issuers.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -122,11 +123,11 @@ bool GRABACAMBIO(dbf::WorkArea& rows, Cents change) {
 
 namespace {
 
-// The issuers of one kind ("BC" banks, "TC" card issuers) in ZQemisor.dbf;
-// none when the company has no such table yet.
+// The issuers of one kind ("BC" banks, "TC" card issuers); none while the
+// company has no issuers table.
 std::vector<std::string> issuers_of(const std::string& kind) {
   std::vector<std::string> names;
-  const std::string path = common::company_table("ZQEMISOR", "ZQemisor.dbf");
+  const std::string path = issuers_table();
   if (!xb::is_file(xb::resolve_path(path))) return names;
   common::OpenedTable t(path, "EMISORES");
   if (!t.ok()) return names;
