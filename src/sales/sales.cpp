@@ -1,6 +1,7 @@
 #include "sales/sales.h"
 
 #include "sales/instalment_dialog.h"
+#include "sales/finish_dialog.h"
 #include "sales/line_entry.h"
 #include "sales/sales_options.h"
 #include "sales/totals_routines.h"
@@ -15,6 +16,7 @@ void init_sales() {
   register_sales_option_functions();
   register_totals_functions();
   register_instalment_sale_functions();
+  register_finish_functions();
 }
 
 }  // namespace sales

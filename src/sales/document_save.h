@@ -1,0 +1,59 @@
+// Registering the sales document of the dialog: its number, its header and
+// lines in the pending tables, the order lines it supplied, its down
+// payment with the cash receipt, its conversion rows, the option's number
+// memory file; all or nothing (document_save_record.h).
+//
+// The document is read from the work table BUFFER and the memory variables
+// of the document loop (XTIPO, XNUMERO, XEMISION, XPROV_CLI, MODIFICA,
+// VTIPO, VNUMERO, the totals of the finish, LISTA_PEDIDO, LVTAPLAZOS,
+// NCUOTAINIC, LHAYSERIE, NLAFAC, XFNUMFAC ...). The work table is left as
+// it was: the amounts stored (bases in VAT mode "3", the document discount
+// when its box was cleared) are worked out on the rows written, so a save
+// that fails leaves the user the document as typed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/done.h"
+#include "sales/document_save_record.h"
+
+namespace sales {
+
+// How the finish left the document: whether its apply-discount box was
+// ticked (when cleared, the stored lines take the document discount).
+struct SaveChoices {
+  bool apply_discount = true;
+};
+
+// The counter a new document of the loop takes: 1 (or 21 + the series
+// chosen, NLAFAC, for a further series) for invoices, 3 for orders, 4 for
+// quotations; 0 for returns, which keep their typed number.
+int document_counter(const std::string& kind, bool order, bool quotation, int series);
+
+// A line's stored amount and discount: in VAT mode "3" the amount of a
+// line with a VAT class becomes its base (amount / (1 + rate/100) rounded
+// to `decimals`); with the apply-discount box cleared the line takes the
+// document discount `doc_discount` (amount x (1 - it/100)).
+struct StoredLine {
+  double amount = 0, discount = 0;
+};
+StoredLine stored_line(double amount, double line_discount, double rate, bool has_class, char mode,
+                       bool apply_discount, double doc_discount, int decimals);
+
+// Registers the document. False (told: the message says why and that
+// nothing was written) when it was not stored: a total of 0 on a document
+// not annulled, no number to take, a lock given up, a failed write undone.
+// A save finished after a failed write is stored, the failure told.
+bool save_sales_document(const SaveChoices& choices);
+
+// Abandoning the document: a new instalment invoice drops its payment rows
+// (temporpg.dbf) and its series; a changed one puts back the down payment
+// rows the payment form had taken out. False when that could not be done
+// (told).
+bool abandon_sales_document();
+
+// The rows of temporpg.dbf (the down payment being paid) for the save.
+std::string payment_work_file();
+
+}  // namespace sales

@@ -1,0 +1,143 @@
+// Writing a sales document over several shared tables, all or nothing.
+//
+// A document's save appends rows to several tables (its lines, its header,
+// its down payments, their cash receipt, its conversion rows), adds to
+// order lines what it supplied, deletes the rows of the document it
+// replaces and moves up to three counters and the option's number memory
+// file. It goes, holding the file lock of every table it writes:
+//   1. the save record beside the pending lines (ZQPDTGIN.VTA, written
+//      whole and synced before anything changes): each table with its
+//      record count before and how many rows go in, each old row, each
+//      addition with the value before and after, the counters' moves and
+//      the number memory file;
+//   2. the new rows appended and the additions made, every table committed;
+//   3. the save record rewritten as committed: from here the save is done;
+//   4. the counters moved, the old rows deleted, the number memory file
+//      written, and the save record removed.
+// A save cut before 3 (killed, a full disk) is undone by whoever settles
+// the record: the rows it appended are taken back and the additions put
+// back, and no counter had moved. A save cut after 3 is finished. So the
+// tables hold wholly the old document or wholly the new one, and a
+// counter moves only with a document stored. The record is settled by the
+// next save (under the pending lines' lock), by the document loop as it
+// opens the pending lines, and before any pack of a table it names.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/done.h"
+#include "xbase/value.h"
+
+namespace dbf {
+class WorkArea;
+}
+namespace common {
+class OpenedTable;
+}
+namespace accounting {
+struct FileLockHold;
+}
+
+namespace sales {
+
+struct FieldValue {
+  std::string name;
+  xb::Value value;
+};
+using Row = std::vector<FieldValue>;
+
+// An existing row the save deletes once the new ones are in; `key` is what
+// its table's key field holds, checked again before the deletion.
+struct OldRow {
+  uint32_t recno = 0;
+  std::string key;
+};
+
+// A number the save adds to a field of an existing row (an order line's
+// supplied quantity).
+struct FieldAdd {
+  uint32_t recno = 0;
+  std::string field;
+  double add = 0;
+};
+
+// What the save does to one table, open in `area` and file-locked by the
+// caller. Every appended row holds `key` in `key_field`.
+struct TableWrite {
+  dbf::WorkArea* area = nullptr;
+  std::string key_field, key;
+  std::vector<Row> rows;
+  std::vector<OldRow> old;
+  std::vector<FieldAdd> adds;
+};
+
+// A counter the save moves once the document is in (NumberClaim's).
+struct CounterMove {
+  int kind = 0;
+  std::string from, to;
+};
+
+struct DocumentWrite {
+  std::string name;  // "FC 00000012", for messages
+  std::vector<TableWrite> tables;
+  std::vector<CounterMove> counters;
+  // The option's number memory file and the number it keeps (none: "").
+  std::string memory_file, memory_number;
+};
+
+// A table a save writes, file-locked for its length: the area this process
+// has it open in (its bags kept up), else opened here with its bag. The
+// lock a holder takes goes back when it ends; one the process already held
+// stays.
+class HeldTable {
+ public:
+  HeldTable(const std::string& path, const std::string& bag);
+  ~HeldTable();
+  HeldTable(const HeldTable&) = delete;
+  HeldTable& operator=(const HeldTable&) = delete;
+  bool ok() const { return area_ != nullptr; }
+  const std::string& why() const { return why_; }  // when not ok
+  dbf::WorkArea& area() const { return *area_; }
+
+ private:
+  std::unique_ptr<common::OpenedTable> opened_;
+  dbf::WorkArea* area_ = nullptr;
+  std::unique_ptr<accounting::FileLockHold> hold_;
+  std::string why_;
+};
+
+// The save record of the pending lines table at `pending_lines`.
+std::string document_record_path(const std::string& pending_lines);
+
+// Steps 1 to 4 above, the record beside `pending_lines`; `advance` moves
+// the counters (the claims' advance, under the locks the caller holds).
+// Throws when a write fails, leaving the record: settle_document_save then
+// finishes the save (committed) or undoes it.
+void write_document(const std::string& pending_lines, const DocumentWrite& doc,
+                    const std::function<void()>& advance);
+
+enum class DocumentSettled { Nothing, Finished, Undone, Failed };
+struct DocumentSettleResult {
+  DocumentSettled what = DocumentSettled::Nothing;
+  std::string name;
+  std::string error;
+};
+// Settles the record beside `pending_lines`, whose table the caller holds
+// under its file lock; opens and locks the other tables it names. Failed
+// leaves the record for the next try.
+DocumentSettleResult settle_document_save(const std::string& pending_lines);
+// Tells the user what was settled (nothing for Nothing).
+void tell_document_settled(const DocumentSettleResult& r);
+// For the opener of the pending lines (held shared): when a record is
+// there, takes the file lock, settles it and says so. False when the record
+// is still there.
+bool settle_document_save_on_open(dbf::WorkArea& pending_lines);
+// Keeps any table a save record names from being packed until it is
+// settled (registered once by init_sales).
+void guard_document_saves();
+
+}  // namespace sales

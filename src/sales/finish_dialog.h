@@ -1,0 +1,32 @@
+// The finish of a sales document ("Terminar" in the sales dialog): the
+// summary "Dlg_Fin_Vta" with the totals, withholdings, discount and VAT
+// mode, and the user's choice: register (and print), retake the lines or
+// abandon the document.
+#pragma once
+
+#include <string>
+
+namespace sales {
+
+// What the user chose in the summary.
+enum class FinishChoice { RegisterAndPrint = 1, Register = 2, Retake = 3, Abandon = 4 };
+
+// The caption of the summary's button for a choice.
+std::string finish_button_caption(FinishChoice c);
+
+// The lines of the work table summed: amounts (rounded to G_REDONDEO per
+// line), bases, consumption tax, freight. Sets XTOTAL_PAR, XTOT_PAR3,
+// XCONSUMO, XFLETE; the number of live lines.
+int sum_work_lines();
+
+// ZQTPRFAC: totals the work table, shows the summary and acts on the
+// choice (sets CONFORME "S", "N" or "C"). True when the sales dialog may
+// close: the document registered or abandoned, or an empty document left
+// (LCANCTODO set when the user does not want another one). False on
+// retake, and when the register did not store the document (told).
+bool ZQTPRFAC();
+
+// Registers ZQTPRFAC and keeps the tables of a cut save from packs.
+void register_finish_functions();
+
+}  // namespace sales

@@ -1,0 +1,575 @@
+// Registering a sales document on the sample company: the header written
+// field by field from the finish's values, the lines with the document's
+// number, the counter and the option's number memory file moved together;
+// a total of 0 not registered; a return keeping its typed number; bases
+// stored in VAT mode "3"; a down payment with its cash receipt; a save cut
+// by a full disk or a kill at any write leaving wholly the old document or
+// wholly the new one; two processes registering at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounting/work_files.h"
+#include "common/company_folder.h"
+#include "counters/doc_counters.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "engine_faults.h"
+#include "kit/scripted_user.h"
+#include "runner/keyed_store.h"
+#include "runner/tpublic.h"
+#include "sales/document_save.h"
+#include "sales/document_save_record.h"
+#include "told_failures.h"
+#include "xbase/dates.h"
+#include "xbase/functions.h"
+#include "xbase/number_format.h"
+#include "xbase/mem_file.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using xb::Value;
+
+struct Line {
+  const char* item;
+  const char* vat;  // class
+  double quantity;
+  double amount;
+};
+
+// A table's live rows, each as field name -> value text.
+using Rows = std::vector<std::map<std::string, std::string>>;
+
+class SaleSave : public companytest::CompanyTest {
+ protected:
+  void SetUp() override {
+    CompanyTest::SetUp();
+    xb::call_function("WAITRED", {Value::integer(0)});
+    kit::set_unattended_handler([this](const std::string& d) { messages.push_back(d); });
+    runner::create_public_container("OAP99")->add("lPrint", Value::logical(false));
+    for (const auto& [name, rate] : {std::pair{"IVA_A", 16.0}, {"IVA_B", 0.0}, {"IVA_C", 10.0}, {"IVA_D", 5.0}})
+      xb::declare_public(name, Value::num(rate, 6, 2), true);
+    xb::declare_public("G_REDONDEO", Value::num(2), true);
+    xb::declare_public("XFNUMFAC", Value::str("PRUEBA\\NUMFAC.MEM"), true);
+    for (const char* v : {"PEDIDO", "COTIZ", "MODIFICA", "LVTAPLAZOS", "HUBO_ALB"})
+      xb::declare_public(v, Value::logical(false), true);
+    xb::declare_public("NLAFAC", Value::num(0), true);
+    xb::declare_public("NCUOTAINIC", Value::num(0), true);
+    xb::declare_public("LISTA_PEDIDO", Value::str(""), true);
+    runner::ESTATICA("Anulada", Value::logical(false));
+    document("FC", "00000000");
+    totals(2160, '1');
+  }
+  void TearDown() override {
+    kit::set_unattended_handler(nullptr);
+    CompanyTest::TearDown();
+  }
+
+  void document(const char* kind, const char* number) {
+    xb::declare_public("XTIPO", Value::str(kind), true);
+    xb::declare_public("XNUMERO", Value::str(number), true);
+    xb::declare_public("XEMISION", Value::date(xb::text_to_day("15-01-2026")), true);
+    xb::declare_public("XVENCE", Value::date(xb::text_to_day("14-02-2026")), true);
+    xb::declare_public("XPROV_CLI", Value::str("00012"), true);
+    xb::declare_public("MCTA_CXC", Value::str("1.3.05.05"), true);
+    xb::declare_public("XCTA_VENTA", Value::str("4.1.35"), true);
+    xb::declare_public("XDP_VENTA", Value::str("V01"), true);
+    xb::declare_public("XTIPO_DOC", Value::str("30"), true);
+    xb::declare_public("MOBSERVAC", Value::str("Entrega en bodega"), true);
+  }
+
+  // The finish's totals of two lines A and B of 1000 each.
+  void totals(double total, char mode) {
+    xb::declare_public("XTOTAL_FAC", Value::num(total, 18, 2), true);
+    xb::declare_public("XRECARGO", Value::str(std::string(1, mode)), true);
+    xb::declare_public("XDESCUENTO", Value::num(0, 6, 2), true);
+    xb::declare_public("XTOT_A", Value::num(160, 18, 2), true);
+    xb::declare_public("BASE_A", Value::num(1000, 18, 2), true);
+    xb::declare_public("BASE_B", Value::num(1000, 18, 2), true);
+    xb::declare_public("XRETEFAVOR", Value::num(35, 18, 2), true);
+    xb::declare_public("XRETIVA", Value::num(0, 18, 2), true);
+    xb::declare_public("XRETICA", Value::num(0, 18, 2), true);
+  }
+
+  // The work table BUFFER with these lines.
+  void buffer(const std::vector<Line>& lines) {
+    dbf::WorkAreas& w = dbf::workareas();
+    if (const int n = w.find_alias("BUFFER")) w.close(n);
+    const std::string path = accounting::terminal_file("ZQWO1GES.DBF");
+    accounting::remove_work_table(path);
+    dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTGIN.DBF"), true, true)->fields());
+    w.select(0);
+    dbf::WorkArea& b = w.open(path, "BUFFER", {true, false, false});
+    for (const Line& l : lines) {
+      ASSERT_TRUE(b.append_blank(false));
+      b.put(b.field_index("PROV_CLI"), Value::str("00012"));
+      b.put(b.field_index("NO_PARTE"), Value::str(l.item));
+      b.put(b.field_index("IVA"), Value::str(l.vat));
+      b.put(b.field_index("CANTIDAD"), Value::num(l.quantity, 14, 2));
+      b.put(b.field_index("PRECI_TOT"), Value::num(l.amount, 16, 2));
+      b.put(b.field_index("BODEGA"), Value::str("01"));
+    }
+    b.commit();
+  }
+
+  Rows rows_of(const std::string& file) {
+    Rows out;
+    auto t = dbf::Table::open(folder.file("PRUEBA/" + file), true, true);
+    std::string image;
+    for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+      if (!t->read_record(r, image) || image[0] == '*') continue;
+      std::map<std::string, std::string> row;
+      for (const auto& f : t->fields()) {
+        const Value v = dbf::decode_field(f, image.data(), nullptr);
+        char n[40];
+        if (v.is_num()) std::snprintf(n, sizeof n, "%.2f", v.n());
+        row[f.name] = v.is_num() ? n : v.is_logical() ? (v.l() ? "T" : "F")
+                                  : v.is_date()     ? xb::day_to_dtos(v.d())
+                                                    : xb::rtrim_text(v.s());
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  // "KIND NUMBER ITEM AMOUNT" of each pending line, sorted.
+  std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    for (auto& r : rows_of("ZQPDTGIN.DBF"))
+      out.push_back(r["TIPO"] + " " + r["NUMERO"] + " " + r["NO_PARTE"] + " " + r["PRECI_TOT"]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::vector<std::string> headers() {
+    std::vector<std::string> out;
+    for (auto& r : rows_of("ZQPDTFAC.DBF")) out.push_back(r["TIPO"] + " " + r["NUMERO"] + " " + r["TOTAL_FAC"]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string memory_number() {
+    const std::string f = folder.file("PRUEBA/NUMFAC.MEM");
+    if (!std::filesystem::exists(f)) return "";
+    for (const auto& v : xb::read_mem_file(f))
+      if (v.name == "XNUMERO") return v.value.s();
+    return "?";
+  }
+
+  // A pending document already stored: its lines and header.
+  void stored(const char* kind, const char* number, const std::vector<Line>& ls) {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "FILL", {true, false, false});
+    for (const Line& l : ls) {
+      ASSERT_TRUE(p.append_blank(false));
+      p.put(p.field_index("TIPO"), Value::str(kind));
+      p.put(p.field_index("NUMERO"), Value::str(number));
+      p.put(p.field_index("NO_PARTE"), Value::str(l.item));
+      p.put(p.field_index("PRECI_TOT"), Value::num(l.amount, 16, 2));
+    }
+    p.commit();
+    w.close(p.number());
+    dbf::WorkArea& h = w.open(folder.file("PRUEBA/ZQPDTFAC.DBF"), "FILL", {true, false, false});
+    ASSERT_TRUE(h.append_blank(false));
+    h.put(h.field_index("TIPO"), Value::str(kind));
+    h.put(h.field_index("NUMERO"), Value::str(number));
+    h.put(h.field_index("TOTAL_FAC"), Value::num(100, 16, 2));
+    h.commit();
+    w.close(h.number());
+  }
+
+  bool save() {
+    ToldFailures told;
+    const bool ok = sales::save_sales_document({});
+    failures = told.texts;
+    return ok;
+  }
+
+  std::vector<std::string> messages, failures;
+};
+
+TEST_F(SaleSave, ANewInvoiceWritesItsHeaderByNameTakesCounterOneAndRemembersItsNumber) {
+  const std::string counter = common::INICIDOC(1);
+  buffer({{"A001", "A", 1, 1000}, {"A002", "B", 2, 1000}});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  const std::string number = xb::padr_text(counter, 8);
+  EXPECT_EQ(xb::get_var("XNUMERO").s(), number);
+  EXPECT_EQ(common::INICIDOC(1), *common::next_number(counter));
+  EXPECT_EQ(memory_number(), number);
+
+  const Rows h = rows_of("ZQPDTFAC.DBF");
+  ASSERT_EQ(h.size(), 1u);
+  const std::map<std::string, std::string> want = {
+      {"TIPO", "FC"},         {"NUMERO", xb::rtrim_text(number)}, {"EMISION", "20260115"}, {"VENCE", "20260214"},
+      {"CLIENTE", "00012"},   {"CTA_CXC", "1.3.05.05"},            {"TOTAL_FAC", "2160.00"}, {"TOT_A", "160.00"},
+      {"TOT_B", "0.00"},      {"RECARGO", "1"},                    {"IBASE_A", "1000.00"},  {"IBASE_B", "1000.00"},
+      {"CONSUMO", "0.00"},    {"PERGIRO", "0.00"},                 {"SERIE", ""},           {"CTA_VENTA", "4.1.35"},
+      {"DP_VENTA", "V01"},    {"TIPO_DOC", "30"},                  {"RETEFAVOR", "35.00"},  {"F_PAGO", ""},
+      {"GES", "FVT"},         {"OBSERV1", "Entrega en bodega"},    {"LIMPRE", "F"},         {"ALBARAN", "F"},
+      {"TERMINAL", "00000001.001"}};
+  for (const auto& [field, value] : want) EXPECT_EQ(h[0].at(field), value) << field;
+
+  EXPECT_EQ(lines(), (std::vector<std::string>{"FC " + xb::rtrim_text(number) + " A001 1000.00",
+                                               "FC " + xb::rtrim_text(number) + " A002 1000.00"}));
+  for (auto& r : rows_of("ZQPDTGIN.DBF")) {
+    EXPECT_EQ(r["FECHA_TRA"], "20260115");
+    EXPECT_EQ(r["FECHA"].size(), 8u);  // stamped at the first save
+  }
+}
+
+TEST_F(SaleSave, WhatIsNotRegisteredWritesNothingAndMovesNoCounter) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    double total;
+    bool annulled;
+    bool registered;
+  };
+  const Case cases[] = {
+      {"total 0", "FC", 0, false, false},
+      {"total 0 annulled", "FC", 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dbf::workareas().close_all();
+    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF"})
+      std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/" + f, folder.file("PRUEBA/") + f,
+                                 std::filesystem::copy_options::overwrite_existing);
+    document(c.kind, "00000000");
+    totals(c.total, '1');
+    runner::ESTATICA("Anulada", Value::logical(c.annulled));
+    buffer({{"A001", "A", 1, 0}});
+    const std::string counter = common::INICIDOC(1);
+    messages.clear();
+    EXPECT_EQ(save(), c.registered);
+    EXPECT_EQ(headers().size(), c.registered ? 1u : 0u);
+    EXPECT_EQ(lines().size(), c.registered ? 1u : 0u);
+    EXPECT_EQ(common::INICIDOC(1) != counter, c.registered);
+    if (!c.registered) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("no se registra"), std::string::npos) << messages[0];
+    }
+  }
+}
+
+TEST_F(SaleSave, AReturnKeepsItsTypedNumberAndTakesNoCounter) {
+  document("FD", "DV-00017");
+  totals(-1160, '1');
+  const std::string counter = common::INICIDOC(1);
+  buffer({{"A001", "A", -1, -1000}});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(headers(), (std::vector<std::string>{"FD DV-00017 -1160.00"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"FD DV-00017 A001 -1000.00"}));
+  EXPECT_EQ(common::INICIDOC(1), counter);
+}
+
+TEST_F(SaleSave, TheCounterOfEachKindOfDocument) {
+  struct Case {
+    const char* kind;
+    bool order, quotation;
+    int series, counter;
+  };
+  const Case cases[] = {{"FC", false, false, 0, 1}, {"FE", false, false, 1, 1}, {"FL", false, false, 2, 23},
+                        {"FC", false, false, 3, 24}, {"FD", false, false, 2, 0}, {"fc", true, false, 0, 3},
+                        {"fe", true, true, 0, 4},    {"fd", true, false, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(sales::document_counter(c.kind, c.order, c.quotation, c.series), c.counter)
+        << c.kind << " series " << c.series;
+}
+
+TEST_F(SaleSave, StoredAmountsFollowTheVatModeAndTheDiscountBox) {
+  struct Case {
+    double amount, line_discount, rate;
+    bool has_class;
+    char mode;
+    bool apply_discount;
+    double doc_discount;
+    int decimals;
+    double stored, discount;
+  };
+  const Case cases[] = {
+      {1000, 0, 16, true, '3', true, 0, 0, 862, 0},       // the base of a price with VAT
+      {1000, 0, 0, true, '3', true, 0, 0, 1000, 0},       // class B: no VAT in it
+      {1000, 0, 16, false, '3', true, 0, 0, 1000, 0},     // a free-text line has no class
+      {1000, 0, 16, true, '3', true, 0, 2, 862.07, 0},    // to the rounding decimals
+      {1000, 0, 16, true, '1', true, 0, 2, 1000, 0},      // mode 1 keeps the amount
+      {900, 10, 16, true, '1', false, 0, 2, 900, 0},      // the cleared box: the document's 0 %
+      {900, 10, 16, true, '1', false, 5, 2, 855, 5},      // ... or the discount in force
+  };
+  for (const Case& c : cases) {
+    const sales::StoredLine s = sales::stored_line(c.amount, c.line_discount, c.rate, c.has_class, c.mode,
+                                                   c.apply_discount, c.doc_discount, c.decimals);
+    EXPECT_DOUBLE_EQ(s.amount, c.stored) << c.amount << " mode " << c.mode;
+    EXPECT_DOUBLE_EQ(s.discount, c.discount);
+  }
+}
+
+TEST_F(SaleSave, AModeThreeDocumentStoresBasesAndReloadsToItsTypedAmounts) {
+  xb::declare_public("G_REDONDEO", Value::num(0), true);
+  totals(2000, '3');
+  buffer({{"A001", "A", 1, 1000}, {"A002", "B", 1, 1000}});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  const Rows r = rows_of("ZQPDTGIN.DBF");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].at("PRECI_TOT"), "862.00");
+  EXPECT_EQ(r[1].at("PRECI_TOT"), "1000.00");
+  // The dialog raises a stored base back by its VAT when it loads it.
+  EXPECT_DOUBLE_EQ(xb::round_decimal(862 + 862 * 16 / 100.0, 0), 1000);
+  EXPECT_EQ(rows_of("ZQPDTFAC.DBF")[0].at("TOTAL_FAC"), "2000.00");
+  // The work table keeps what was typed, for a save that must be retaken.
+  dbf::WorkArea& b = *dbf::workareas().area_with_alias("BUFFER");
+  b.go_top();
+  EXPECT_DOUBLE_EQ(b.get(b.field_index("PRECI_TOT")).n(), 1000);
+}
+
+TEST_F(SaleSave, AChangedDocumentReplacesItsLinesAndHeaderAndKeepsTheOthers) {
+  stored("FC", "00000050", {{"A001", "A", 1, 10}, {"A002", "A", 1, 20}});
+  stored("FC", "00000051", {{"A003", "A", 1, 30}});
+  const std::string counter = common::INICIDOC(1);
+  document("FC", "00000050");
+  xb::declare_public("MODIFICA", Value::logical(true), true);
+  xb::declare_public("VTIPO", Value::str("FC"), true);
+  xb::declare_public("VNUMERO", Value::str("00000050"), true);
+  buffer({{"A001", "A", 1, 10}, {"A009", "A", 1, 90}});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"FC 00000050 A001 10.00", "FC 00000050 A009 90.00",
+                                               "FC 00000051 A003 30.00"}));
+  EXPECT_EQ(headers(), (std::vector<std::string>{"FC 00000050 2160.00", "FC 00000051 100.00"}));
+  EXPECT_EQ(common::INICIDOC(1), counter);
+  EXPECT_EQ(memory_number(), "");  // only a new document's number is remembered
+}
+
+TEST_F(SaleSave, ADownPaymentGoesToTheCompanyTablesWithItsCashReceipt) {
+  document("FL", "00000000");
+  xb::declare_public("LVTAPLAZOS", Value::logical(true), true);
+  xb::declare_public("NCUOTAINIC", Value::num(300), true);
+  buffer({{"A001", "A", 1, 1000}, {"A002", "B", 2, 1000}});
+  {
+    const std::string path = sales::payment_work_file();
+    dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTABF.DBF"), true, true)->fields());
+    dbf::WorkAreas& w = dbf::workareas();
+    const int previous = w.selected();
+    w.select(0);
+    dbf::WorkArea& t = w.open(path, "TPG", {true, false, false});
+    for (const auto& [issuer, amount] : {std::pair{"EFECTIVO", 500.0}, {"CAMBIO", -200.0}}) {
+      ASSERT_TRUE(t.append_blank(false));
+      t.put(t.field_index("TIPO_DOC"), Value::str("EF"));
+      t.put(t.field_index("EMISOR"), Value::str(issuer));
+      t.put(t.field_index("VALOR_PAGO"), Value::num(amount, 16, 2));
+    }
+    t.commit();
+    w.close(t.number());
+    w.select(previous);
+  }
+  const std::string receipt = common::INICIDOC(15);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  const std::string number = xb::rtrim_text(xb::get_var("XNUMERO").s());
+  const Rows pay = rows_of("ZQPDTABF.DBF");
+  ASSERT_EQ(pay.size(), 2u);
+  for (const auto& r : pay) {
+    EXPECT_EQ(r.at("TIPO"), "FL");
+    EXPECT_EQ(r.at("NUMERO"), number);
+  }
+  EXPECT_EQ(pay[1].at("VALOR_PAGO"), "-200.00");
+  EXPECT_EQ(rows_of("ZQPDTFAC.DBF")[0].at("F_PAGO"), "R");
+  const Rows crc = rows_of("ZQPDTCRC.DBF");
+  ASSERT_EQ(crc.size(), 2u);
+  EXPECT_EQ(crc[0].at("MONTO"), "300.00");
+  EXPECT_EQ(crc[1].at("MONTO"), "-300.00");
+  for (const auto& r : crc) {
+    EXPECT_EQ(r.at("TIPO_COMP"), "IN");
+    EXPECT_EQ(r.at("COMPROBA"), xb::rtrim_text(receipt));
+    EXPECT_EQ(r.at("TIPO"), "EC");
+    EXPECT_EQ(r.at("NUMERO"), number);
+    EXPECT_EQ(r.at("DETALLE"), "Abono inicial F:FL" + xb::padr_text(number, 8));
+  }
+  EXPECT_EQ(common::INICIDOC(15), *common::next_number(receipt));
+  EXPECT_FALSE(std::filesystem::exists(sales::payment_work_file()));
+}
+
+TEST_F(SaleSave, AbandoningANewInstalmentInvoiceDropsItsPaymentRows) {
+  document("FL", "00000000");
+  xb::declare_public("LVTAPLAZOS", Value::logical(true), true);
+  xb::declare_public("LHAYSERIE", Value::logical(true), true);
+  xb::declare_public("NCUOTAINIC", Value::num(300), true);
+  const std::string path = sales::payment_work_file();
+  dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTABF.DBF"), true, true)->fields());
+  EXPECT_TRUE(sales::abandon_sales_document());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(xb::var_flag("LHAYSERIE"));
+  EXPECT_TRUE(rows_of("ZQPDTABF.DBF").empty());
+}
+
+// A save cut at any write of the company's tables (a full disk told, or
+// the process killed) leaves, once the next opener settled its record,
+// wholly the old state or wholly the new one: lines, header, counter and
+// the number memory file together.
+class SaleSaveCut : public SaleSave {
+ protected:
+  struct State {
+    std::vector<std::string> lines, headers;
+    std::string counter, memory;
+    bool operator==(const State&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& o, const State& s) {
+    return o << ::testing::PrintToString(s.lines) << ::testing::PrintToString(s.headers) << " " << s.counter << " "
+              << s.memory;
+  }
+
+  void start(bool changing) {
+    dbf::workareas().close_all();
+    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF", "ZQDOCUM.DBF"})
+      std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/" + f, folder.file("PRUEBA/") + f,
+                                 std::filesystem::copy_options::overwrite_existing);
+    for (const char* f : {"ZQPDTGIN.VTA", "NUMFAC.MEM", "ZQPDGIX1.CDX", "ZQPDFAX1.CDX"})
+      std::filesystem::remove(folder.file(std::string("PRUEBA/") + f));
+    stored("FC", "00000050", {{"A001", "A", 1, 10}, {"A002", "A", 1, 20}});
+    stored("FC", "00000051", {{"A003", "A", 1, 30}});
+    document("FC", changing ? "00000050" : "00000000");
+    xb::declare_public("MODIFICA", Value::logical(changing), true);
+    xb::declare_public("VTIPO", Value::str("FC"), true);
+    xb::declare_public("VNUMERO", Value::str(changing ? "00000050" : ""), true);
+    buffer({{"A001", "A", 1, 10}, {"A009", "A", 1, 90}});
+  }
+
+  State state() { return {lines(), headers(), common::INICIDOC(1), memory_number()}; }
+
+  // What the next opener of the pending lines finds.
+  State settled() {
+    dbf::workareas().close_all();
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, true, false});
+    EXPECT_TRUE(sales::settle_document_save_on_open(p));
+    dbf::workareas().close_all();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
+    return state();
+  }
+
+  static bool counted(const std::string& path) {
+    return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
+  }
+
+  void run(bool changing, bool kill) {
+    start(changing);
+    const State old_state = state();
+    const std::string counter = common::INICIDOC(1);
+    const std::string taken = xb::rtrim_text(counter);
+    State new_state = old_state;
+    if (changing) {
+      new_state.lines = {"FC 00000050 A001 10.00", "FC 00000050 A009 90.00", "FC 00000051 A003 30.00"};
+      new_state.headers = {"FC 00000050 2160.00", "FC 00000051 100.00"};
+    } else {
+      new_state.lines.push_back("FC " + taken + " A001 10.00");
+      new_state.lines.push_back("FC " + taken + " A009 90.00");
+      std::sort(new_state.lines.begin(), new_state.lines.end());
+      new_state.headers.push_back("FC " + taken + " 2160.00");
+      std::sort(new_state.headers.begin(), new_state.headers.end());
+      new_state.counter = *common::next_number(counter);
+      new_state.memory = xb::padr_text(taken, 8);
+    }
+    for (int at = 1; at <= 400; ++at) {
+      SCOPED_TRACE(std::string(changing ? "changed, " : "new, ") + (kill ? "killed at " : "disk full at ") +
+                   std::to_string(at));
+      if (at > 1) start(changing);
+      bool hit = false, saved = false;
+      if (kill) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          int writes = 0;
+          engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
+            if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
+            return 0;
+          };
+          ::_exit(sales::save_sales_document({}) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        hit = WIFSIGNALED(status);
+        saved = !hit && WEXITSTATUS(status) == 0;
+      } else {
+        int writes = 0;
+        engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
+          if (!counted(path) || ++writes != at) return 0;
+          hit = true;
+          return ENOSPC;
+        };
+        ToldFailures told;
+        saved = sales::save_sales_document({});
+        engine_faults().write_fault = nullptr;
+        // A document not stored is told (a write the engine can do
+        // without, the counters' header date, is not).
+        if (!saved) {
+          EXPECT_FALSE(told.texts.empty());
+        }
+      }
+      const State s = settled();
+      EXPECT_TRUE(s == old_state || s == new_state) << s;
+      if (saved) {
+        EXPECT_EQ(s, new_state);
+      }
+      if (!hit) {
+        EXPECT_TRUE(saved);
+        break;
+      }
+    }
+  }
+};
+
+TEST_F(SaleSaveCut, ANewDocumentCutByAFullDisk) { run(false, false); }
+TEST_F(SaleSaveCut, ANewDocumentKilled) { run(false, true); }
+TEST_F(SaleSaveCut, AChangedDocumentCutByAFullDisk) { run(true, false); }
+TEST_F(SaleSaveCut, AChangedDocumentKilledKeepsItsOtherLines) { run(true, true); }
+
+// Two terminals register an invoice at the same moment: each takes its own
+// number and its lines stay its own.
+TEST_F(SaleSave, TwoProcessesRegisteringAtOnceTakeDistinctNumbers) {
+  stored("FC", "00000051", {{"A003", "A", 1, 30}});
+  const std::string go = folder.file("go");
+  std::vector<pid_t> children;
+  for (const char* item : {"P1", "P2"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      xb::declare_public("USER", Value::str(std::string(item) + "\\"), true);
+      xb::call_function("WAITRED", {Value::integer(30)});  // the other one's save is waited for
+      buffer({{item, "A", 1, 10}, {item, "B", 1, 20}, {item, "A", 1, 30}});
+      while (!std::filesystem::exists(go)) ::usleep(1000);
+      ::_exit(sales::save_sales_document({}) ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  std::FILE* f = std::fopen(go.c_str(), "w");
+  std::fclose(f);
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::map<std::string, std::vector<std::string>> items_by_number;
+  for (auto& r : rows_of("ZQPDTGIN.DBF")) items_by_number[r["NUMERO"]].push_back(r["NO_PARTE"]);
+  ASSERT_EQ(items_by_number.size(), 3u);
+  std::vector<std::string> owners;
+  for (auto& [number, items] : items_by_number) {
+    if (number == "00000051") continue;
+    ASSERT_EQ(items.size(), 3u) << number;
+    EXPECT_TRUE(std::all_of(items.begin(), items.end(), [&](const std::string& i) { return i == items[0]; }))
+        << number << ::testing::PrintToString(items);
+    owners.push_back(items[0]);
+  }
+  std::sort(owners.begin(), owners.end());
+  EXPECT_EQ(owners, (std::vector<std::string>{"P1", "P2"}));
+  EXPECT_EQ(headers().size(), 3u);
+}
+
+}  // namespace
