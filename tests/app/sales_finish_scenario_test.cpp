@@ -52,8 +52,8 @@ TEST(SalesFinishScenario, RegisteringWithoutPrintingStoresTheInvoiceWithCounterO
                                u8("window Dlg_Fin_Vta\n"
                                   "  see \"Resumen Factura Venta\"\n"
                                   "  see \"Subtotal:\"\n"
-                                  "  see \"Registrar e imprimir\"\n"
-                                  "  see \"Aplicar retenciones\"\n"
+                                  "  see \"Valor neto:\"\n"
+                                  "  see \"Total retenciones:\"\n"
                                   "  see \"2,000.00\"\n"
                                   "  check-layout\n") +
                                png("resumen_factura_venta.png") +
