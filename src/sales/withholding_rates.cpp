@@ -7,6 +7,7 @@
 #include "inventory/cost_engine.h"
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
+#include "xbase/paths.h"
 #include "xbase/std_strings.h"
 
 namespace sales {
@@ -78,12 +79,12 @@ WithholdingRates fill_from_cards(WithholdingRates r, const ConceptCards& cards, 
 
 ConceptCards company_concept_cards() {
   ConceptCards cards;
-  data::ReadOnlyTable settings = data::open_read_only(common::company_table("ZQWOR10", "ZQWOR10.DBF"));
+  data::ReadOnlyTable settings = data::open_read_only(xb::resolve_path(common::company_table("ZQWOR10", "ZQWOR10.DBF")));
   data::tell_if_unreadable(settings, "ZQTPRFAC");
   if (!settings.table) return cards;
   const std::string s = first_record(*settings.table);
   if (s.empty()) return cards;
-  data::ReadOnlyTable chart = data::open_read_only(common::company_table("ZQMAE", "ZQMAE.DBF"));
+  data::ReadOnlyTable chart = data::open_read_only(xb::resolve_path(common::company_table("ZQMAE", "ZQMAE.DBF")));
   data::tell_if_unreadable(chart, "ZQTPRFAC");
   if (!chart.table) return cards;
   auto card = [&](const char* field) {

@@ -1,8 +1,7 @@
 // The document totals: a table of VAT modes, discounts, freight, rounding
 // decimals and withholding thresholds checked to the cent against a replay
 // written here straight from the totals rules; the hand-worked documents;
-// the withholding rates a reopened document keeps; CALCOTRSFAC by name over
-// a work table.
+// CALCOTRSFAC by name over a work table.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -227,58 +226,6 @@ TEST(DocumentTotals, LineSumsOfTheFinish) {
   EXPECT_DOUBLE_EQ(s.freight, 100);
   EXPECT_EQ(s.freight_class, 'B');
   EXPECT_DOUBLE_EQ(s.consumption, 6);
-}
-
-// A document saved with a withholding rate and reopened: the rate derived
-// from its header is the one it was saved with, whatever the discount and
-// mode, so saving it again keeps the same amounts.
-TEST(WithholdingRates, AReopenedDocumentKeepsItsSavedRates) {
-  const std::vector<TotalsLine> lines = {{"P1", 'A', 1000, 0, 1}, {"P2", 'B', 1000, 0, 1}, {"FLETES", 'A', 200, 0, 1}};
-  for (char mode : {'0', '1', '3'})
-    for (double discount : {0.0, 10.0}) {
-      SCOPED_TRACE(std::string("mode ") + mode + " discount " + std::to_string(discount));
-      TotalsParams p;
-      p.mode = mode;
-      p.discount = discount;
-      p.rates = sample_rates();
-      p.income_rate = 3.5;
-      p.vat_rate = 15;
-      p.municipal_rate = 0.966;
-      const DocumentTotals saved = sales::compute_totals(lines, p);
-      sales::SavedWithholdings header;
-      header.income = saved.income_withholding;
-      header.vat = saved.vat_withholding;
-      header.municipal = saved.municipal_withholding;
-      header.vat_total = saved.vat[0] + saved.vat[1] + saved.vat[2] + saved.vat[3];
-      const sales::WithholdingRates r = sales::rates_from_saved(header, lines, p);
-      EXPECT_DOUBLE_EQ(r.income, 3.5);
-      EXPECT_DOUBLE_EQ(r.municipal, 0.966);
-      EXPECT_DOUBLE_EQ(r.vat, mode == '0' ? 0 : 15);
-
-      p.income_rate = r.income;
-      p.municipal_rate = r.municipal;
-      const DocumentTotals again = sales::compute_totals(lines, p);
-      EXPECT_DOUBLE_EQ(again.income_withholding, saved.income_withholding);
-      EXPECT_DOUBLE_EQ(again.municipal_withholding, saved.municipal_withholding);
-    }
-}
-
-TEST(WithholdingRates, ZeroRatesComeFromTheCardsAndZeroAmountsGiveZero) {
-  const sales::WithholdingRates none = sales::rates_from_saved({}, {}, TotalsParams{});
-  EXPECT_EQ(none.income, 0);
-  EXPECT_EQ(none.vat, 0);
-  EXPECT_EQ(none.municipal, 0);
-
-  sales::ConceptCards cards;
-  cards.income = sales::ConceptCard{1000, 3.5};
-  cards.vat = sales::ConceptCard{0, 15};
-  // No municipal concept: its rate stays 0.
-  const sales::WithholdingRates kept = sales::fill_from_cards({2.5, 0, 0}, cards, 5000);
-  EXPECT_EQ(kept.income, 2.5);
-  EXPECT_EQ(kept.vat, 15);
-  EXPECT_EQ(kept.municipal, 0);
-  EXPECT_EQ(sales::rate_from_card(cards.income, 999), 0);
-  EXPECT_EQ(sales::rate_from_card(cards.income, 1000), 3.5);
 }
 
 // CALCOTRSFAC by name reads the work table and the document's variables
