@@ -43,11 +43,11 @@ bool REG_BLANCO() {
   Value text = Value::str(std::string(kFreeTextWidth, ' '));
   const Value f4 = xb::set_key(xb::K_F4, Value());  // no lookups inside
   kit::Dialog dlg("TEXTOADIC", "Texto adicional");
-  dlg.default_size(440, 140);
-  dlg.say(101, "Ingrese hasta 40 caracteres de texto [Reemplaza a Código de Producto]").place(12, 14, 410, 22);
-  dlg.get(102, kit::bind_value(text)).place(12, 44, 410, 24);
-  dlg.button(1, "&Aceptar", [&] { dlg.end(1); }).default_button().place(226, 90, 95, 28);
-  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel().place(327, 90, 95, 28);
+  dlg.default_size(520, 140);
+  dlg.say(101, "Ingrese hasta 40 caracteres de texto [Reemplaza a Código de Producto]").place(12, 14, 490, 22);
+  dlg.get(102, kit::bind_value(text)).place(12, 44, 490, 24);
+  dlg.button(1, "&Aceptar", [&] { dlg.end(1); }).default_button().place(306, 90, 95, 28);
+  dlg.button(2, "&Cancelar", [&] { dlg.end(0); }).cancel().place(407, 90, 95, 28);
   const bool accepted = dlg.activate() == 1;
   xb::set_key(xb::K_F4, f4);
   return accepted && append_free_text_line(text.s());

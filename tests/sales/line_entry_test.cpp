@@ -1,0 +1,404 @@
+// The sales document's line routines on the sample company: the item and
+// quantity checks against the stock net of other documents' pending lines,
+// lines saved, changed and deleted in the work table with the running
+// totals, a code outside the item master, the line script's veto, and the
+// free-text line with its dialog.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/test_png.h"
+#include "dbf/workareas.h"
+#include "inventory/item_folder.h"
+#include "inventory/item_tables.h"
+#include "kit/scripted_user.h"
+#include "sales/free_text_line.h"
+#include "sales/line_entry.h"
+#include "sales/line_totals.h"
+#include "xbase/dates.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kCommercialPending = "PRUEBA/ZQPDTGIN.DBF";
+constexpr const char* kBalances = "PRUEBA/ZQDAAINV.01";
+constexpr const char* kWork = "PRUEBA/ZQWO1GES.DBF";
+
+// A line of the work table or of the pending lines.
+struct Line {
+  const char* item;
+  double quantity;
+  double amount;
+  double desc = 0;
+  const char* vat = "A";
+  double bultos = 0;
+  bool marca = false;
+  const char* kind = "FC";
+  const char* number = "00000100";
+};
+
+class SalesLines : public inventorytest::ItemTest {
+ protected:
+  void SetUp() override {
+    ItemTest::SetUp();
+    const std::vector<std::pair<const char*, Value>> publics = {
+        {"G_APL", Value::str("GES")},        {"G_REDONDEO", Value::num(2)},
+        {"IVA_A", Value::num(19)},           {"IVA_B", Value::num(5)},
+        {"IVA_C", Value::num(0)},            {"IVA_D", Value::num(0)},
+        {"CLAVPASS", Value::num(32)},        {"MENUH", Value::num(1)},
+        {"LPARMINFAC", Value::logical(false)}, {"LPARMINPOS", Value::logical(false)},
+        {"LPARMEXCUP", Value::logical(false)}, {"LSLTRNGFAC", Value::logical(true)},
+        {"XTIPO", Value::str("FC")},         {"XNUMERO", Value::str("00000100")},
+        {"XPROV_CLI", Value::str("00012")},  {"XEMISION", Value::date(xb::text_to_day("15-01-2026"))},
+        {"XMODCLI", Value::str("B")},        {"MBODEGA", Value::str("01")},
+        {"XORDEN_PROD", Value::str(std::string(8, ' '))},
+        {"ZQPDTINV", Value::str(folder.file("PRUEBA/ZQPDTINV.DBF"))},
+        {"NSUMDOCI", Value::num(0)},         {"NSUMIVAT", Value::num(0)},
+        {"NSUMGTOT", Value::num(0)},         {"YCANTIDAD", Value::num(0)}};
+    for (const auto& [name, v] : publics) xb::declare_public(name, v, true);
+    // Item A001 (record 1): 6 in and 0 out in the period.
+    put_number(kBalances, 1, "ENTRA_ACT", 6);
+    put_number(kBalances, 1, "SALID_ACT", 0);
+    put_number(kBalances, 1, "COSTO_ACT", 1800);
+    open_items();
+    work_table({});
+    sales::ZQTDFFAC();
+  }
+
+  // The pending lines made anew with `lines` and open as PENDIENTE.
+  void pending(const std::vector<Line>& lines) { fill(kCommercialPending, "PENDIENTE", lines); }
+  // The work table made anew with `lines` and open as BUFFER, at its top.
+  void work_table(const std::vector<Line>& lines) {
+    fill(kWork, sales::kWorkLinesAlias, lines);
+    dbf::WorkArea& b = *sales::work_lines();
+    b.go_top();
+  }
+
+  void fill(const char* file, const char* alias, const std::vector<Line>& lines) {
+    dbf::WorkAreas& W = dbf::workareas();
+    if (const int n = W.find_alias(alias)) W.close(n);
+    if (std::string(file) == kWork) std::filesystem::copy_file(folder.file(kCommercialPending), folder.file(file),
+                                                               std::filesystem::copy_options::overwrite_existing);
+    const int previous = W.selected();
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    opt.shared = false;
+    dbf::WorkArea& w = W.open(folder.file(file), "LLENAR", opt);
+    W.select(w.number());
+    w.zap();
+    for (const Line& l : lines) {
+      ASSERT_TRUE(w.append_blank());
+      auto put = [&](const char* f, const Value& v) { w.put(w.field_index(f), v); };
+      put("NO_PARTE", Value::str(l.item));
+      put("TIPO", Value::str(l.kind));
+      put("NUMERO", Value::str(l.number));
+      put("CANTIDAD", Value::num(l.quantity, -1, 2));
+      put("PRECI_TOT", Value::num(l.amount, -1, 2));
+      put("DESC", Value::num(l.desc, -1, 2));
+      put("IVA", Value::str(l.vat));
+      put("BULTOS", Value::num(l.bultos, -1, 2));
+      put("MARCA", Value::logical(l.marca));
+      put("BODEGA", Value::str("01"));
+      put("FECHA", Value::str("20260110"));
+      put("HORA", Value::str("09:30:00"));
+    }
+    w.commit();
+    W.close(w.number());
+    opt.shared = true;
+    W.open(folder.file(file), alias, opt);
+    W.select(previous);
+  }
+
+  static double num(const char* name) { return xb::var_number(name); }
+  static std::string text(const char* name) { return xb::rtrim_text(xb::var_text(name)); }
+
+  // The work table's live lines as "ITEM QUANTITY AMOUNT VAT".
+  static std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    dbf::WorkArea& b = *sales::work_lines();
+    const uint32_t at = b.recno();
+    for (b.go_top(); !b.eof(); b.skip(1)) {
+      if (b.deleted()) continue;
+      char figures[64];
+      std::snprintf(figures, sizeof figures, "%.2f %.2f", b.get(b.field_index("CANTIDAD")).n(),
+                    b.get(b.field_index("PRECI_TOT")).n());
+      out.push_back(xb::rtrim_text(b.get(b.field_index("NO_PARTE")).s()) + " " + figures + " " +
+                    b.get(b.field_index("IVA")).s());
+    }
+    b.go_to(at);
+    return out;
+  }
+
+  // Types the quantity and leaves the field forwards.
+  static bool quantity(double q) {
+    xb::set_var("XCANTIDAD", Value::num(q, 14, 2));
+    xb::set_last_key(xb::K_ENTER);
+    return sales::TVALCANFAC();
+  }
+
+  bool warned(const std::string& what) const {
+    for (const std::string& m : messages)
+      if (m.find(what) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(SalesLines, TheItemCheckTakesTheStockNetOfOtherDocumentsAndThePriceOfTheLevel) {
+  // Another invoice waiting holds 2; this document's own pending lines (it
+  // is being changed) are not counted.
+  pending({{"A001", 2, 900, 0, "A", 0, false, "FC", "00000090"}, {"A001", 5, 900}});
+  xb::set_var("XNO_PARTE", Value::str("A001"));
+  ASSERT_TRUE(sales::TVALFAC());
+  EXPECT_DOUBLE_EQ(num("XEXACT"), 4);
+  EXPECT_DOUBLE_EQ(num("XPRECIO"), 450);  // level B
+  EXPECT_EQ(text("XIVA_ART"), "a");
+  EXPECT_EQ(text("XUNIDAD"), "UND");
+  EXPECT_DOUBLE_EQ(num("XCOSTO"), 300);  // 1800 over the 6 on hand
+  EXPECT_EQ(xb::var_text("MFECHA").size(), 8u);
+  // The barcode of A002 brings its code.
+  xb::set_var("XNO_PARTE", Value::str("7701234000028"));
+  ASSERT_TRUE(sales::TVALFAC());
+  EXPECT_EQ(text("XNO_PARTE"), "A002");
+  // Changing a line keeps its price.
+  xb::set_var("MENUH", Value::num(2));
+  xb::set_var("XPRECIO", Value::num(123, 17, 2));
+  ASSERT_TRUE(sales::TVALFAC());
+  EXPECT_DOUBLE_EQ(num("XPRECIO"), 123);
+  xb::set_var("XNO_PARTE", Value::str(std::string(40, ' ')));
+  EXPECT_FALSE(sales::TVALFAC());
+}
+
+TEST_F(SalesLines, TheQuantityCheckFollowsTheOptionTheKindAndTheOrder) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    int option;
+    bool may_exceed;
+    double typed;
+    double remaining;
+    bool accepted;
+    double kept;
+    const char* message;  // a text the user was shown, or ""
+  };
+  const Case cases[] = {
+      {"above stock in the invoice option", "FC", 32, false, 10, sales::kNoOrder, false, 10,
+       "Stock en Bodega  [01]:   4.00"},
+      {"above stock, the terminal may sell without stock", "FC", 32, true, 10, sales::kNoOrder, true, 10,
+       "Cantidad mayor que la existencia actual."},
+      {"above stock in an order", "fc", 33, false, 10, sales::kNoOrder, true, 10,
+       "Cantidad mayor que la existencia actual."},
+      {"within the stock", "FC", 32, false, 4, sales::kNoOrder, true, 4, ""},
+      {"a return: no stock check, negative", "FD", 32, false, 10, sales::kNoOrder, true, -10, ""},
+      {"above the remaining order", "FC", 32, false, 3, 2, false, 3, "La cantidad sobrepasa el pedido remanente ("},
+      {"above the remaining order in a return", "FD", 32, false, 3, 2, true, -3, ""},
+      {"zero", "FC", 32, false, 0, sales::kNoOrder, false, 0, ""},
+      {"above the limit", "FD", 32, false, 10'000'000, sales::kNoOrder, false, 10'000'000, "Cantidad excede límite."},
+  };
+  pending({{"A001", 2, 900, 0, "A", 0, false, "FC", "00000090"}});
+  xb::set_var("XNO_PARTE", Value::str("A001"));
+  ASSERT_TRUE(sales::TVALFAC());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    xb::set_var("XTIPO", Value::str(c.kind));
+    xb::set_var("CLAVPASS", Value::num(c.option));
+    xb::set_var("LPARMINFAC", Value::logical(c.may_exceed));
+    xb::set_var("XPEDIDO", Value::num(c.remaining, 12, 2));
+    EXPECT_EQ(quantity(c.typed), c.accepted);
+    EXPECT_DOUBLE_EQ(num("XCANTIDAD"), c.kept);
+    if (*c.message) EXPECT_TRUE(warned(c.message)) << (messages.empty() ? "" : messages[0]);
+    else EXPECT_TRUE(messages.empty()) << messages[0];
+  }
+  // A line that came from a delivery note keeps its quantity.
+  xb::set_var("XTIPO", Value::str("FC"));
+  xb::set_var("XPEDIDO", Value::num(sales::kNoOrder, 12, 2));
+  xb::set_var("MENUH", Value::num(2));
+  xb::set_var("XBULTOS", Value::num(3));
+  xb::set_var("YCANTIDAD", Value::num(3));
+  EXPECT_TRUE(quantity(3));
+  EXPECT_FALSE(quantity(2));
+  EXPECT_TRUE(warned("No se puede modificar la cantidad remisionada"));
+}
+
+TEST_F(SalesLines, SavedLinesKeepTheRunningTotalsAndAChangedLineKeepsItsAmount) {
+  xb::set_var("LPARMINFAC", Value::logical(true));
+  xb::set_var("XNO_PARTE", Value::str("A001"));
+  ASSERT_TRUE(sales::TVALFAC());
+  xb::set_var("XPRECIO", Value::num(100, 17, 2));
+  xb::set_var("XDESC", Value::num(10, 6, 2));
+  ASSERT_TRUE(quantity(10));
+  ASSERT_TRUE(sales::GRABAITEMFAC());
+  xb::set_var("XNO_PARTE", Value::str("A002"));
+  ASSERT_TRUE(sales::TVALFAC());
+  xb::set_var("MIVA", Value::str("b"));
+  xb::set_var("XPRECIO", Value::num(33.35, 17, 2));
+  ASSERT_TRUE(quantity(1));
+  ASSERT_TRUE(sales::GRABAITEMFAC());
+  EXPECT_EQ(lines(), (std::vector<std::string>{"A001 10.00 900.00 A", "A002 1.00 33.35 B"}));
+  // VAT: 171 on 900 at 19 %, 1.67 on 33.35 at 5 % (1.6675 rounded per line).
+  EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 933.35);
+  EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 172.67);
+  EXPECT_DOUBLE_EQ(num("NSUMGTOT"), 1106.02);
+  // After a save the next line starts clean, from no order.
+  EXPECT_EQ(text("XNO_PARTE"), "");
+  EXPECT_DOUBLE_EQ(num("XPEDIDO"), sales::kNoOrder);
+
+  // The first line loads with its unit price and discount; saved unchanged
+  // it keeps 900, and the totals are what they were.
+  dbf::WorkArea& b = *sales::work_lines();
+  b.go_top();
+  xb::set_var("MENUH", Value::num(2));
+  ASSERT_EQ(sales::MODIITEMFAC(), 1u);
+  EXPECT_DOUBLE_EQ(num("XPRECIO"), 100);
+  EXPECT_DOUBLE_EQ(num("XDESC"), 10);
+  EXPECT_DOUBLE_EQ(num("XCANTIDAD"), 10);
+  EXPECT_DOUBLE_EQ(num("YCANTIDAD"), 10);
+  ASSERT_TRUE(sales::GRABAITEMFAC(1));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"A001 10.00 900.00 A", "A002 1.00 33.35 B"}));
+  EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 933.35);
+  EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 172.67);
+  // The entry stamp is the line's first.
+  b.go_top();
+  EXPECT_EQ(b.get(b.field_index("FECHA")).s(), xb::day_to_dtos(xb::today()));
+
+  // The whole-table recompute agrees with the running figures.
+  const sales::RunningTotals running = sales::running_totals();
+  const sales::RunningTotals recomputed = sales::total_work_lines();
+  EXPECT_EQ(running.amount, recomputed.amount);
+  EXPECT_EQ(running.vat, recomputed.vat);
+}
+
+TEST_F(SalesLines, TheRunningAmountIsRoundedPerLineToTheCompanysDecimals) {
+  xb::set_var("G_REDONDEO", Value::num(0));
+  work_table({{"A001", 1, 100.4}, {"A002", 1, 100.4}, {"NOTA", 1, 0, 0, " "}});
+  sales::total_work_lines();
+  EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 200);  // not R(200.8) = 201
+  EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 38.16);
+  EXPECT_DOUBLE_EQ(num("NSUMGTOT"), 238.16);
+}
+
+TEST_F(SalesLines, ZeroQuantityLinesLoadWithoutADivisionByZero) {
+  work_table({{"A001", 0, 0}, {"A002", 2, 500, 100}});
+  for (uint32_t record : {1u, 2u}) {
+    SCOPED_TRACE(record);
+    sales::work_lines()->go_to(record);
+    ASSERT_EQ(sales::MODIITEMFAC(), record);
+    EXPECT_DOUBLE_EQ(num("XPRECIO"), 0);
+    EXPECT_DOUBLE_EQ(num("XCOSTO"), 0);
+  }
+}
+
+TEST_F(SalesLines, DeletingALineAsksAndRefusesLinesOfDeliveryNotes) {
+  work_table({{"A001", 2, 100, 0, "A", 2}, {"A002", 1, 50, 0, "A", 0, true}, {"A001", 1, 200}});
+  sales::total_work_lines();
+  dbf::WorkArea& b = *sales::work_lines();
+  for (uint32_t record : {1u, 2u}) {
+    SCOPED_TRACE(record);
+    messages.clear();
+    b.go_to(record);
+    EXPECT_FALSE(sales::delete_work_line());
+    EXPECT_TRUE(warned("No se puede elimar registros correspondientes a Remisiones"));
+  }
+  b.go_to(3);
+  {
+    kit::ScriptedUser user;
+    user.on("ALERT").see("Desea borrar registro ?").press("No");
+    EXPECT_FALSE(sales::delete_work_line());
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  {
+    kit::ScriptedUser user;
+    user.on("ALERT").press("Si");
+    EXPECT_TRUE(sales::delete_work_line());
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_EQ(lines(), (std::vector<std::string>{"A001 2.00 100.00 A", "A002 1.00 50.00 A"}));
+  EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 150);
+  EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 28.5);
+  EXPECT_DOUBLE_EQ(num("NREGLBX"), 3);
+}
+
+TEST_F(SalesLines, ACodeOutsideTheItemMasterIsSoldOnlyWhenTheUserSaysSi) {
+  xb::set_var("XNO_PARTE", Value::str("SERVICIO-7"));
+  {
+    kit::ScriptedUser user;
+    user.on("ALERT").see("Artículo no registrado.").see("Desea continuar ?").press("No");
+    EXPECT_FALSE(sales::TVALFAC());
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  {
+    kit::ScriptedUser user;
+    user.on("ALERT").press("Si");
+    EXPECT_TRUE(sales::TVALFAC());
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_TRUE(xb::var_flag("NO_IN_INV"));
+  // Outside the inventory there is no stock to pass.
+  xb::set_var("XPRECIO", Value::num(80, 17, 2));
+  ASSERT_TRUE(quantity(3));
+  ASSERT_TRUE(sales::GRABAITEMFAC());
+  EXPECT_EQ(lines(), (std::vector<std::string>{"SERVICIO-7 3.00 240.00 A"}));
+  EXPECT_TRUE(messages.empty()) << messages[0];
+}
+
+TEST_F(SalesLines, TheLineScriptMayRefuseTheLineWhenTheTerminalSaysSo) {
+  {
+    std::ofstream script(folder.file("PRUEBA/zqRenglo"));
+    script << "LSLTRNGFAC := XCANTIDAD < 5\r\n";
+  }
+  work_table({{"A002", 1, 300}});
+  sales::total_work_lines();
+  xb::set_var("XNO_PARTE", Value::str("A001"));
+  ASSERT_TRUE(sales::TVALFAC());
+  xb::set_var("XPRECIO", Value::num(10, 17, 2));
+  ASSERT_TRUE(quantity(6));
+  xb::set_var("LPARMEXCUP", Value::logical(true));
+  EXPECT_FALSE(sales::GRABAITEMFAC());
+  EXPECT_EQ(lines(), (std::vector<std::string>{"A002 1.00 300.00 A"}));
+  EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 300);
+  EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 57);
+  // Without the terminal parameter the script's answer is not asked.
+  xb::set_var("LPARMEXCUP", Value::logical(false));
+  EXPECT_TRUE(sales::GRABAITEMFAC());
+  EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 360);
+}
+
+TEST_F(SalesLines, TheFreeTextLineIsWrittenByNameWithoutClassOrAmount) {
+  {
+    kit::ScriptedUser user;
+    user.on("TEXTOADIC")
+        .see("Ingrese hasta 40 caracteres de texto [Reemplaza a Código de Producto]")
+        .check_layout()
+        .png(commontest::png_path("texto_adicional.png"))
+        .set(102, "Entrega en la bodega norte, puerta 3")
+        .press("&Aceptar");
+    EXPECT_TRUE(sales::REG_BLANCO());
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  {
+    kit::ScriptedUser user;
+    user.on("TEXTOADIC").set(102, "otra nota").press("&Cancelar");
+    EXPECT_FALSE(sales::REG_BLANCO());
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Entrega en la bodega norte, puerta 3 1.00 0.00  "}));
+  dbf::WorkArea& b = *sales::work_lines();
+  b.go_top();
+  EXPECT_EQ(b.get(b.field_index("PROV_CLI")).s(), "00012");
+  EXPECT_EQ(b.get(b.field_index("NUMERO")).s(), "00000100");
+  EXPECT_EQ(b.get(b.field_index("BODEGA")).s(), "01");
+  EXPECT_DOUBLE_EQ(b.get(b.field_index("COSTO_TOT")).n(), 0);
+  EXPECT_EQ(b.get(b.field_index("FECHA")).s(), xb::day_to_dtos(xb::today()));
+  EXPECT_FALSE(sales::append_free_text_line("   "));
+}
+
+}  // namespace
