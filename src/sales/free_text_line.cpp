@@ -3,6 +3,7 @@
 #include "common/company_table.h"
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
+#include "sales/line_entry.h"
 #include "sales/line_totals.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -19,24 +20,24 @@ bool append_free_text_line(const std::string& text) {
   if (xb::alltrim_text(text).empty()) return false;
   dbf::WorkArea* b = work_lines();
   if (!b) return false;
-  dbf::AreaSelect here(dbf::workareas(), b->number());
-  common::append_record(*b);
   // By name: the line has no VAT class, amount or cost, and a list of
   // values filled by type would put its figures in the wrong fields.
-  auto put = [&](const char* field, const Value& v) { (void)common::put_field(*b, field, v); };
-  put("PROV_CLI", xb::get_var("XPROV_CLI"));
-  put("NO_PARTE", Value::str(xb::padr_text(text, kFreeTextWidth)));
-  put("TIPO", xb::get_var("XTIPO"));
-  put("NUMERO", xb::get_var("XNUMERO"));
-  put("FECHA_TRA", xb::get_var("XEMISION"));
-  put("CANTIDAD", Value::num(1));
-  put("FECHA", Value::str(xb::day_to_dtos(xb::today())));
-  put("HORA", xb::call_function("TIME"));
-  put("CONSUMO", Value::num(0));
-  put("BODEGA", xb::get_var("MBODEGA"));
-  b->commit();
-  b->unlock_all();
-  return true;
+  return write_work_line(
+      *b, 0,
+      [&](dbf::WorkArea& w) {
+        auto put = [&](const char* field, const Value& v) { (void)common::put_field(w, field, v); };
+        put("PROV_CLI", xb::get_var("XPROV_CLI"));
+        put("NO_PARTE", Value::str(xb::padr_text(text, kFreeTextWidth)));
+        put("TIPO", xb::get_var("XTIPO"));
+        put("NUMERO", xb::get_var("XNUMERO"));
+        put("FECHA_TRA", xb::get_var("XEMISION"));
+        put("CANTIDAD", Value::num(1));
+        put("FECHA", Value::str(xb::day_to_dtos(xb::today())));
+        put("HORA", xb::call_function("TIME"));
+        put("CONSUMO", Value::num(0));
+        put("BODEGA", xb::get_var("MBODEGA"));
+      },
+      "REG_BLANCO", "el texto adicional");
 }
 
 bool REG_BLANCO() {

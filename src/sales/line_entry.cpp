@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "common/company_table.h"
+#include "common/container_members.h"
+#include "common/failure_report.h"
 #include "common/field_reads.h"
 #include "common/variables.h"
+#include "dbf/index_bag.h"
 #include "dbf/workareas.h"
 #include "inventory/borrowed_area.h"
 #include "inventory/cost_engine.h"
@@ -175,7 +179,69 @@ uint32_t live_position(dbf::WorkArea& b) {
 
 void put(dbf::WorkArea& b, const char* field, const Value& v) { (void)common::put_field(b, field, v); }
 
+// What GRABAITEMFAC computed for the line.
+struct LineValues {
+  double quantity, cost, amount;
+  std::string vat_class, date, time;
+};
+
+void put_line_fields(dbf::WorkArea& b, bool appended, const LineValues& v) {
+  put(b, "PROV_CLI", xb::get_var("XPROV_CLI"));
+  put(b, "NO_PARTE", Value::str(raw_text("XNO_PARTE")));
+  put(b, "TIPO", xb::get_var("XTIPO"));
+  put(b, "NUMERO", xb::get_var("XNUMERO"));
+  put(b, "FECHA_TRA", xb::get_var("XEMISION"));
+  if (appended) put(b, "NPEDIDO", Value::str(""));
+  put(b, "ORDEN_PROD", xb::get_var("XORDEN_PROD"));
+  put(b, "DESC", Value::num(xb::var_number("XDESC")));
+  put(b, "CANTIDAD", Value::num(v.quantity));
+  put(b, "COSTO_TOT", Value::num(v.cost));
+  put(b, "PRECI_TOT", Value::num(v.amount));
+  put(b, "BULTOS", Value::num(xb::var_number("XBULTOS")));
+  put(b, "MARCA", Value::logical(xb::var_flag("XMARCA")));
+  put(b, "IVA", Value::str(v.vat_class));
+  put(b, "CONSUMO", Value::num(xb::var_number("XCONSUMO")));
+  put(b, "CANT_PEDID", Value::num(xb::var_number("XPEDIDO")));
+  put(b, "FECHA", Value::str(v.date.empty() ? today_stamp() : v.date));
+  put(b, "HORA", Value::str(v.time.empty() ? time_stamp() : v.time));
+  put(b, "BODEGA", xb::get_var("MBODEGA"));
+  put(b, "GRUPFAM", xb::get_var("MGRUPFAM"));
+  // The packaging of the special customer's presentation rule.
+  if (common::special_customer_is("VERONDAL.DLL")) put(b, "EMBAL", xb::get_var("CPRSVTA"));
+}
+
 }  // namespace
+
+bool write_work_line(dbf::WorkArea& lines, uint32_t record, const std::function<void(dbf::WorkArea&)>& fill,
+                     const std::string& operation, const std::string& what) {
+  dbf::AreaSelect here(W(), lines.number());
+  bool appended = false;
+  try {
+    if (record) {
+      lines.go_to(record);
+      runner::lock_record_waiting(lines, record);
+    } else {
+      common::append_record(lines);
+      appended = true;
+    }
+    fill(lines);
+    lines.commit();
+    lines.unlock_all();
+    return true;
+  } catch (const dbf::DbfError& e) {
+    try {
+      if (appended) {
+        lines.delete_record();
+        lines.commit();
+      }
+      lines.unlock_all();
+    } catch (const dbf::DbfError&) {
+      // The disk refuses the take-back too: the line stays marked in memory.
+    }
+    common::report_failure(operation, "No se pudo grabar " + what + ": " + e.what());
+    return false;
+  }
+}
 
 void ZQTDFFAC() {
   set_text("XNO_PARTE", std::string(40, ' '));
@@ -314,39 +380,11 @@ bool GRABAITEMFAC(uint32_t editing) {
     set_running_totals(before);
     return false;
   }
-  try {
-    W().select(b->number());
-    if (record) {
-      b->go_to(record);
-      runner::lock_record_waiting(*b, record);
-    } else {
-      common::append_record(*b);
-    }
-    put(*b, "PROV_CLI", xb::get_var("XPROV_CLI"));
-    put(*b, "NO_PARTE", Value::str(raw_text("XNO_PARTE")));
-    put(*b, "TIPO", xb::get_var("XTIPO"));
-    put(*b, "NUMERO", xb::get_var("XNUMERO"));
-    put(*b, "FECHA_TRA", xb::get_var("XEMISION"));
-    if (!record) put(*b, "NPEDIDO", Value::str(""));
-    put(*b, "ORDEN_PROD", xb::get_var("XORDEN_PROD"));
-    put(*b, "DESC", Value::num(xb::var_number("XDESC")));
-    put(*b, "CANTIDAD", Value::num(quantity));
-    put(*b, "COSTO_TOT", Value::num(cost));
-    put(*b, "PRECI_TOT", Value::num(amount));
-    put(*b, "BULTOS", Value::num(xb::var_number("XBULTOS")));
-    put(*b, "MARCA", Value::logical(xb::var_flag("XMARCA")));
-    put(*b, "IVA", Value::str(vat_class));
-    put(*b, "CONSUMO", Value::num(xb::var_number("XCONSUMO")));
-    put(*b, "CANT_PEDID", Value::num(xb::var_number("XPEDIDO")));
-    put(*b, "FECHA", Value::str(date.empty() ? today_stamp() : date));
-    put(*b, "HORA", Value::str(time.empty() ? time_stamp() : time));
-    put(*b, "BODEGA", xb::get_var("MBODEGA"));
-    put(*b, "GRUPFAM", xb::get_var("MGRUPFAM"));
-    b->commit();
-    b->unlock_all();
-  } catch (...) {
+  const LineValues values{quantity, cost, amount, vat_class, date, time};
+  if (!write_work_line(*b, record, [&](dbf::WorkArea& w) { put_line_fields(w, record == 0, values); }, "GRABAITEMFAC",
+                       "el renglón")) {
     set_running_totals(before);
-    throw;
+    return false;
   }
   ENCERAVARFAC();
   return true;
@@ -402,11 +440,17 @@ bool delete_work_line(kit::DataGrid* grid) {
   if (!ui::confirm_delete_record("Atención....")) return false;
   const uint32_t record = b->recno();
   const uint32_t position = live_position(*b);
-  runner::lock_record_waiting(*b, record);
   const LineFigures gone = figures_of_record(*b);
-  b->delete_record();
-  b->commit();
-  b->unlock_all();
+  try {
+    runner::lock_record_waiting(*b, record);
+    b->delete_record();
+    b->commit();
+    b->unlock_all();
+  } catch (const dbf::DbfError& e) {
+    b->unlock_all();
+    common::report_failure("Eliminar", std::string("No se pudo borrar el renglón: ") + e.what());
+    return false;
+  }
   add_line_to_totals(gone, -1);
   set_var("NREGLBX", Value::integer(position));
   if (grid) ui::stand_after_delete(*grid, *b, position);

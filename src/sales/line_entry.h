@@ -16,9 +16,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kit/data_grid.h"
+
+namespace dbf {
+class WorkArea;
+}
 
 namespace sales {
 
@@ -67,6 +72,14 @@ uint32_t MODIITEMFAC();
 // `grid` (when given) where the line was (ESTABILDELFAC). A line that came
 // from a delivery note or an order is refused. True when deleted.
 bool delete_work_line(kit::DataGrid* grid = nullptr);
+
+// Writes a line of the work table by field name: `fill` puts the fields of
+// record `record` (a new one when 0) while it is locked. A write the disk
+// refuses is told to the user as `operation` failing to write `what`, and a
+// line appended half-written is taken back: the work table never keeps a
+// line the running totals do not count. False then.
+bool write_work_line(dbf::WorkArea& lines, uint32_t record, const std::function<void(dbf::WorkArea&)>& fill,
+                     const std::string& operation, const std::string& what);
 
 void register_line_entry_functions();
 // The line routines of this file, the free-text line and the F11/F12 adds.

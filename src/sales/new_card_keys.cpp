@@ -54,6 +54,7 @@ std::string NEW_PROVCLI() {
   xb::PrivateFrame frame("NEW_PROVCLI");
   frame.declare("G_APL", Value::str("COB"));
   frame.declare("MODULO", Value::str(kind == 'P' ? "ZQPAG31" : "ZQCOB31"));
+  frame.declare("MENUH", Value::num(1));  // the card form adds; the document's line mode stays outside
   return cards::add_card_for_document(kind, "", "", "");
 }
 
@@ -64,6 +65,7 @@ bool NEW_PRODUCT() {
   frame.declare("XAPL", Value::str("INV"));
   frame.declare("XTIPO_INV", Value::str("16"));
   frame.declare("TITCUENTA", Value::str("Actualizar cuentas"));
+  frame.declare("MENUH", Value::num(1));  // the item form adds; the document's line mode stays outside
   if (!dbf::workareas().area_with_alias("DFAINV") && !inventory::open_item_master()) return false;
   if (!dbf::workareas().area_with_alias("DAAINV") && !inventory::open_item_balances()) return false;
   const uint32_t before = dbf::workareas().area_with_alias("DFAINV")->record_count();

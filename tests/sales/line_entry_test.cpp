@@ -5,6 +5,7 @@
 // free-text line with its dialog.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "common/test_png.h"
+#include "engine_faults.h"
+#include "every_right.h"
 #include "dbf/workareas.h"
 #include "inventory/item_folder.h"
 #include "inventory/item_tables.h"
@@ -19,6 +22,8 @@
 #include "sales/free_text_line.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
+#include "sales/new_card_keys.h"
+#include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -399,6 +404,90 @@ TEST_F(SalesLines, TheFreeTextLineIsWrittenByNameWithoutClassOrAmount) {
   EXPECT_DOUBLE_EQ(b.get(b.field_index("COSTO_TOT")).n(), 0);
   EXPECT_EQ(b.get(b.field_index("FECHA")).s(), xb::day_to_dtos(xb::today()));
   EXPECT_FALSE(sales::append_free_text_line("   "));
+}
+
+TEST_F(SalesLines, AFullDiskAtTheLineWriteIsToldAndLeavesTheLinesAndTotalsAsTheyWere) {
+  work_table({{"A002", 1, 300}});
+  sales::total_work_lines();
+  xb::set_var("XNO_PARTE", Value::str("A001"));
+  ASSERT_TRUE(sales::TVALFAC());
+  xb::set_var("XPRECIO", Value::num(10, 17, 2));
+  ASSERT_TRUE(quantity(2));
+  struct Case {
+    const char* what;
+    int menuh;
+    bool (*run)();
+  };
+  const Case cases[] = {
+      {"a new line", 1, [] { return sales::GRABAITEMFAC(); }},
+      {"a changed line", 2, [] { return sales::GRABAITEMFAC(1); }},
+      {"a free-text line", 1, [] { return sales::append_free_text_line("nota"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xb::set_var("MENUH", Value::num(c.menuh));
+    bool done = true;
+    {
+      ToldFailures told;
+      engine_faults().write_fault = [](const std::string& path, uint64_t, size_t) {
+        return path.find("ZQWO1GES") != std::string::npos ? ENOSPC : 0;
+      };
+      done = c.run();
+      engine_faults().write_fault = nullptr;
+      ASSERT_EQ(told.texts.size(), 1u);
+      EXPECT_NE(told.texts[0].find("No se pudo grabar"), std::string::npos) << told.texts[0];
+    }
+    EXPECT_FALSE(done);
+    EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 300);
+    EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 57);
+    // What the file holds, read afresh.
+    dbf::WorkAreas& W = dbf::workareas();
+    W.close(W.find_alias(sales::kWorkLinesAlias));
+    dbf::OpenOptions opt;
+    opt.new_area = true;
+    W.open(folder.file(kWork), sales::kWorkLinesAlias, opt);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"A002 1.00 300.00 A"}));
+  }
+}
+
+TEST_F(SalesLines, ANewCardOrItemFromTheDocumentGivesBackItsKeysVariablesAndArea) {
+  testsupport::log_in_with_every_right();
+  xb::declare_public("CTA_APLICA", Value::str("C"), true);
+  xb::declare_public("MTIPO", Value::str("FC Crédito"), true);
+  xb::set_var("XNO_PARTE", Value::str("A002"));
+  xb::set_var("MBODEGA", Value::str("02"));
+  xb::set_var("MENUH", Value::num(2));
+  // Image variables both forms fill with their own tables' empty fields.
+  xb::set_var("MIVA", Value::str("b"));
+  xb::declare_public("MNOMBRE", Value::str("NOMBRE DEL DOCUMENTO"), true);
+  const Value f9 = Value::str("REG_BLANCO");
+  const Value was_f9 = xb::set_key(xb::K_F9, f9);
+  dbf::WorkAreas& W = dbf::workareas();
+  W.select(sales::work_lines()->number());
+  struct Case {
+    const char* form;
+    bool (*run)();
+  };
+  const Case cases[] = {
+      {"ZQGETCOB", [] { return !sales::NEW_PROVCLI().empty(); }},
+      {"ZQGETINV", [] { return sales::NEW_PRODUCT(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    kit::ScriptedUser user;
+    user.on(c.form).press("&Cancelar");
+    EXPECT_FALSE(c.run());
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::var_text("MTIPO"), "FC Crédito");
+    EXPECT_EQ(text("XNO_PARTE"), "A002");
+    EXPECT_EQ(text("MBODEGA"), "02");
+    EXPECT_DOUBLE_EQ(num("MENUH"), 2);
+    EXPECT_EQ(text("MIVA"), "b");
+    EXPECT_EQ(text("MNOMBRE"), "NOMBRE DEL DOCUMENTO");
+    EXPECT_TRUE(xb::get_set_key(xb::K_F9).is_str());
+    EXPECT_EQ(W.selected(), sales::work_lines()->number());
+  }
+  xb::set_key(xb::K_F9, was_f9);
 }
 
 }  // namespace
