@@ -254,6 +254,10 @@ void ZQTDFFAC() {
   set_number("XPEDIDO", kNoOrder, 12, 2);
   set_number("XBULTOS", 0, 10, 2);
   set_var("XMARCA", Value::logical(false));
+  // The first line of a document is stamped when its item is typed, not
+  // with the last document's stamp.
+  set_text("MFECHA", "");
+  set_text("MHORA", "");
 }
 
 void ENCERAVARFAC() {

@@ -69,7 +69,10 @@ class SalesLines : public inventorytest::ItemTest {
         {"ZQPDTINV", Value::str(folder.file("PRUEBA/ZQPDTINV.DBF"))},
         {"NSUMDOCI", Value::num(0)},         {"NSUMIVAT", Value::num(0)},
         {"NSUMGTOT", Value::num(0)},         {"YCANTIDAD", Value::num(0)}};
-    for (const auto& [name, v] : publics) xb::declare_public(name, v, true);
+    for (const auto& [name, v] : publics) {
+      xb::declare_public(name, v, true);
+      declared_.push_back(name);
+    }
     // Item A001 (record 1): 6 in and 0 out in the period.
     put_number(kBalances, 1, "ENTRA_ACT", 6);
     put_number(kBalances, 1, "SALID_ACT", 0);
@@ -77,6 +80,13 @@ class SalesLines : public inventorytest::ItemTest {
     open_items();
     work_table({});
     sales::ZQTDFFAC();
+  }
+
+  // The document's publics go with the test: a path into its scratch folder
+  // must not reach the tests that follow.
+  void TearDown() override {
+    for (const std::string& name : declared_) xb::release_var(name);
+    ItemTest::TearDown();
   }
 
   // The pending lines made anew with `lines` and open as PENDIENTE.
@@ -149,6 +159,8 @@ class SalesLines : public inventorytest::ItemTest {
     xb::set_last_key(xb::K_ENTER);
     return sales::TVALCANFAC();
   }
+
+  std::vector<std::string> declared_;
 
   bool warned(const std::string& what) const {
     for (const std::string& m : messages)
@@ -453,7 +465,8 @@ TEST_F(SalesLines, AFullDiskAtTheLineWriteIsToldAndLeavesTheLinesAndTotalsAsThey
 TEST_F(SalesLines, ANewCardOrItemFromTheDocumentGivesBackItsKeysVariablesAndArea) {
   testsupport::log_in_with_every_right();
   xb::declare_public("CTA_APLICA", Value::str("C"), true);
-  xb::declare_public("MTIPO", Value::str("FC Crédito"), true);
+  xb::declare_public("MTIPO", Value::str(""), true);
+  xb::set_var("MTIPO", Value::str("FC Crédito"));
   xb::set_var("XNO_PARTE", Value::str("A002"));
   xb::set_var("MBODEGA", Value::str("02"));
   xb::set_var("MENUH", Value::num(2));
