@@ -78,6 +78,11 @@ bool put_row(dbf::WorkArea& rows, const std::string& kind, const std::string& is
 
 std::string payment_scratch_path() { return accounting::terminal_file("temporpg.dbf"); }
 
+void discard_payment_scratch() {
+  if (const int n = W().find_alias(kPaymentRowsAlias)) W().close(n);
+  accounting::remove_work_table(payment_scratch_path());
+}
+
 PaymentState payment_state(Cents due, Cents paid) {
   PaymentState s;
   s.paid = paid;

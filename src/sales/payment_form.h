@@ -27,6 +27,10 @@ using accounting::Cents;
 std::string payment_scratch_path();
 inline constexpr const char* kPaymentRowsAlias = "FORMPAG";
 
+// Erases the scratch table when a document is abandoned or saved: its rows
+// must not join the next document that takes the same number.
+void discard_payment_scratch();
+
 struct PaymentEntry {
   std::string kind;    // "EF", "CH", "TC", "DC"
   std::string issuer;  // "EFECTIVO" for cash; a bank or card issuer

@@ -4,6 +4,7 @@
 // taken out of the company table, and the entry routines by name.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "common/company_folder.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "engine_faults.h"
 #include "kit/scripted_user.h"
 #include "migration/migration.h"
 #include "sales/payment_form.h"
+#include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -99,6 +102,10 @@ TEST_F(PaymentForm, CashAboveTheDownPaymentLeavesItsChange) {
   ASSERT_TRUE(t->read_record(1, rec));
   EXPECT_NE(rec.find("FL00000007"), std::string::npos);
   EXPECT_NE(rec.find("00101"), std::string::npos);
+  t.reset();
+  // An abandoned document leaves no payment behind for the next one.
+  sales::discard_payment_scratch();
+  EXPECT_FALSE(std::filesystem::exists(scratch()));
 }
 
 TEST_F(PaymentForm, StaysOpenWhileMoneyIsOwed) {
@@ -114,6 +121,31 @@ TEST_F(PaymentForm, StaysOpenWhileMoneyIsOwed) {
   EXPECT_TRUE(sales::FORMAPAGO());
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(rows_of(scratch()), (Rows{"EF|EFECTIVO||100.00", "EF|EFECTIVO||200.00"}));
+}
+
+TEST_F(PaymentForm, APaymentTheDiskRefusesIsToldAndNotCounted) {
+  ToldFailures told;
+  auto full_disk = [](bool on) {
+    EngineFaults::instance().write_fault = [on](const std::string& path, uint64_t, size_t) {
+      return on && path.find("temporpg") != std::string::npos ? ENOSPC : 0;
+    };
+  };
+  kit::ScriptedUser user;
+  user.on("Dlg_FormPag1")
+      .call([&](kit::WindowView&) { full_disk(true); })
+      .set(116, "300")
+      .focus(115)  // refused: the amount keeps the focus
+      .expect_focus(116)
+      .see("Desactivado")
+      .call([&](kit::WindowView&) { full_disk(false); })
+      .set(116, "300")  // typed again once there is room
+      .press("200");
+  const bool paid = sales::FORMAPAGO();
+  EngineFaults::instance().write_fault = nullptr;
+  EXPECT_TRUE(paid);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_NE(told.all().find("No se registró el pago"), std::string::npos) << told.all();
+  EXPECT_EQ(rows_of(scratch()), (Rows{"EF|EFECTIVO||300.00"}));
 }
 
 TEST_F(PaymentForm, ADoubleClickTakesAPaymentBack) {
