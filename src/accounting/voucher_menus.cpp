@@ -146,6 +146,9 @@ PendingChoice MUESTRAPEND(const std::string& title) {
     dlg.end(1);
   };
   grid.on_enter(choose).on_double_click(choose);
+  // The caller's function keys work in the list as in any wait (F4, the
+  // lookup of a field, has no field here).
+  grid.on_key([](int key) { return key <= xb::K_F2 && key != xb::K_F4 && xb::run_set_key(key); });
   dlg.button(200, "&Modif/Elim", choose).place(12, 368, 136, 30);
   dlg.button(201, "&Nuevo", [&] {
        common::assign_or_publish("LCANCSELE", Value::logical(true));

@@ -5,6 +5,7 @@
 #include "sales/line_entry.h"
 #include "sales/sales_options.h"
 #include "sales/totals_routines.h"
+#include "sales/picker_functions.h"
 
 namespace sales {
 
@@ -17,6 +18,7 @@ void init_sales() {
   register_totals_functions();
   register_instalment_sale_functions();
   register_finish_functions();
+  register_picker_functions();
 }
 
 }  // namespace sales

@@ -1,0 +1,28 @@
+// Whether the number of the document in the dialog is new for its kind:
+// neither the period's posted headers (TRAFAC) nor, for a new document,
+// the pending headers (CABEZA) hold that number with that kind.
+//
+// Several documents may share a number when their kinds differ (an
+// invoice and a return), so every record with the number is looked at,
+// not only the first one found.
+#pragma once
+
+#include <string>
+
+namespace dbf {
+class WorkArea;
+}
+
+namespace sales {
+
+// True when `w` holds a live record with NUMERO `number` and TIPO `kind`
+// (both compared as stored, padded). The area's record is kept.
+bool holds_document(dbf::WorkArea& w, const std::string& kind, const std::string& number);
+
+// Over XTIPO (lower case while PEDIDO) and XNUMERO; tells the user and
+// returns false when the number is taken.
+bool CHENUMCONF();
+
+void register_number_check_functions();
+
+}  // namespace sales

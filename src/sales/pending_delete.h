@@ -1,0 +1,46 @@
+// Deleting a pending sales document from the pending picker: its lines
+// (PENDIENTE) and header (CABEZA), the quantities its order lines had
+// delivered (SUPLIDO in ZQTRAPED), the delivery notes it had taken
+// (DESMARCA_ALB, when the delivery notes are there), its instalment rows
+// (ZQPDTFIN), down payments (ZQPDTABF) and their cash receipts (ZQPDTCRC).
+//
+// All or nothing after a kill: before the first write an intent record in
+// the terminal folder names the document and the SUPLIDO each order line
+// is to hold; every step is written so that doing it again changes
+// nothing, and the record goes when the last step is done. A record left
+// by a kill is finished by the next pending picker of the terminal
+// (settle_pending_delete).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sales {
+
+// An order line's delivered quantity after the delete.
+struct SuppliedBack {
+  uint32_t record = 0;    // in ZQTRAPED
+  int64_t supplied = 0;   // SUPLIDO to hold, in hundredths
+};
+
+struct PendingDelete {
+  std::string kind, number, customer;
+  std::vector<SuppliedBack> orders;
+};
+
+// The intent record's place and text.
+std::string pending_delete_record_path();
+std::string pending_delete_text(const PendingDelete& d);
+bool parse_pending_delete(const std::string& text, PendingDelete& d);
+
+// Deletes the document `kind` + `number` (PENDIENTE and CABEZA open, as the
+// picker holds them). False, told, when it could not be done: nothing was
+// written, or the intent stays for the next picker to finish.
+[[nodiscard]] bool delete_pending_document(const std::string& kind, const std::string& number);
+
+// Finishes a delete a kill cut short; true when there was none or it got
+// finished, false (told) when it is still pending.
+bool settle_pending_delete();
+
+}  // namespace sales

@@ -1,0 +1,146 @@
+// The picker of pending sales documents: a printed invoice is neither
+// changed nor deleted, with the tax authority's texts, unless a supervisor
+// approved F12 in the list, and then for one choice only; a change loads
+// the header, its withheld amounts included.
+#include <gtest/gtest.h>
+
+#include "dbf/workareas.h"
+#include "kit/scripted_user.h"
+#include "sales/pending_picker.h"
+#include "sales/picker_folder.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using salestest::approvals;
+using salestest::PickerTest;
+using xb::Value;
+
+constexpr const char* kModifyTitle = "Atención, no se puede modificar factura.....";
+constexpr const char* kDeleteTitle = "Atención, no se puede eliminar factura.....";
+
+enum class F12 { None, Refused, Approved };
+
+// Chooses the list's first document for `action` ("&Modificar" or
+// "&Eliminar"), after F12 when asked.
+void choose(kit::ScriptedUser& user, const char* action, F12 f12 = F12::None) {
+  auto& list = user.on("MuestraPend").see("Ventas en el Pendiente").see("Fec.Emis.");
+  if (f12 != F12::None) list.focus(150).keys("{F12}");
+  list.press("&Modif/Elim");
+  // An approval's message comes between the key and the choice.
+  if (f12 == F12::Approved)
+    user.on_title("Atención...").see("Ha habilitado temporalmente la edición de Factura ya impresa.").keys("{Enter}");
+  user.on_title("Atención.....").see("Movimiento ya existe").press(action);
+}
+
+TEST_F(PickerTest, APrintedInvoiceIsRefusedOnModifyAndDeleteWithTheTaxAuthorityTexts) {
+  add_header("FC", "00000007", true);
+  add_line("FC", "00000007", "A001", 2);
+  open_pending();
+  const struct {
+    const char* action;
+    const char* title;
+    const char* last_words;
+  } cases[] = {{"&Modificar", kModifyTitle, "no puede ser modificada."},
+               {"&Eliminar", kDeleteTitle, "no puede ser eliminada."}};
+  for (const auto& c : cases) {
+    kit::ScriptedUser user;
+    choose(user, c.action);
+    user.on_title(c.title)
+        .see("La Factura  FC 00000007  ya fue impresa, por lo que, conforme a")
+        .see(std::string("requerimientos de la DIAN, ") + c.last_words)
+        .keys("{Enter}");
+    bool leave = true;
+    EXPECT_TRUE(sales::ZQENCFAC(leave)) << c.action;  // the list again
+    EXPECT_FALSE(leave);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_FALSE(xb::var_flag("MODIFICA"));
+  }
+  EXPECT_EQ(live_rows("ZQPDTFAC.DBF"), 1u);
+  EXPECT_EQ(live_rows("ZQPDTGIN.DBF"), 1u);
+  EXPECT_TRUE(unanswered.empty()) << unanswered.front();
+}
+
+TEST_F(PickerTest, AnApprovedF12AllowsOneChangeAndARefusedOneNone) {
+  add_header("FC", "00000007", true, 35);
+  open_pending();
+  {
+    // Refused: no message, the lock stays.
+    approvals().answer = false;
+    kit::ScriptedUser user;
+    choose(user, "&Modificar", F12::Refused);
+    user.on_title(kModifyTitle).keys("{Enter}");
+    bool leave = false;
+    EXPECT_TRUE(sales::ZQENCFAC(leave));
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  {
+    approvals().answer = true;
+    kit::ScriptedUser user;
+    choose(user, "&Modificar", F12::Approved);
+    bool leave = false;
+    EXPECT_FALSE(sales::ZQENCFAC(leave));  // the document is decided
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_EQ(approvals().codes, (std::vector<std::string>{"10", "10"}));
+  EXPECT_TRUE(xb::var_flag("MODIFICA"));
+  EXPECT_TRUE(xb::var_flag("LMODIFDOCM"));
+  EXPECT_TRUE(xb::var_flag("LCNTRDIAN01"));  // on again for the next choice
+  EXPECT_EQ(xb::var_text("VTIPO") + xb::var_text("VNUMERO"), "FC00000007");
+  EXPECT_EQ(xb::var_text("XPROV_CLI"), "00012");
+  EXPECT_EQ(xb::get_var("XRETEFAVOR").n(), 35);
+  EXPECT_EQ(xb::get_var("NSUMIVAT").n(), 160);
+  EXPECT_EQ(xb::get_var("NSUMGTOT").n(), 2160);
+  EXPECT_EQ(xb::alltrim_text(xb::var_text("MOBSERVAC")), "ENTREGA EN BODEGA");
+  {
+    // The next pass: the lock is on again.
+    kit::ScriptedUser user;
+    choose(user, "&Eliminar");
+    user.on_title(kDeleteTitle).keys("{Enter}");
+    bool leave = false;
+    EXPECT_TRUE(sales::ZQENCFAC(leave));
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_EQ(live_rows("ZQPDTFAC.DBF"), 1u);
+}
+
+TEST_F(PickerTest, NewProposesTheNextNumberAndCancelLeavesTheOption) {
+  add_header("FC", "00000007", false);
+  open_pending();
+  {
+    kit::ScriptedUser user;
+    user.on("MuestraPend").press("&Nuevo");
+    bool leave = true;
+    EXPECT_FALSE(sales::ZQENCFAC(leave));
+    EXPECT_FALSE(leave);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::var_text("XNUMERO"), xb::var_text("MNUMERO"));
+    EXPECT_FALSE(xb::alltrim_text(xb::var_text("XNUMERO")).empty());
+    EXPECT_TRUE(dbf::workareas().area_with_alias("CABEZA")->eof());  // a new header
+  }
+  {
+    kit::ScriptedUser user;
+    user.on("MuestraPend").press("&Cancelar");
+    bool leave = false;
+    EXPECT_FALSE(sales::ZQENCFAC(leave));
+    EXPECT_TRUE(leave);
+    EXPECT_TRUE(xb::var_flag("LCANCTODO"));
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+}
+
+TEST_F(PickerTest, WithoutPendingDocumentsAndSeveralSeriesTheTreeChoosesTheCounter) {
+  xb::set_var("LPARMMLFAC", Value::logical(true));
+  xb::set_var("AMULTIFAC", Value::array({Value::str("PRINCIPAL"), Value::str("SUCURSAL NORTE")}));
+  open_pending();
+  kit::ScriptedUser user;
+  user.on("ARBOL1").set(101, "SUCURSAL NORTE").press("&OK");
+  bool leave = true;
+  EXPECT_FALSE(sales::ZQENCFAC(leave));
+  EXPECT_FALSE(leave);
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("NLAFAC").n(), 2);
+}
+
+}  // namespace
