@@ -5,6 +5,10 @@
 // document ends wholly deleted and no order line is lowered twice.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -87,14 +91,20 @@ TEST_F(PendingDelete, TheDocumentGoesWithWhatItTookFromItsOrderLines) {
   expect_only_the_other_document();
 }
 
-TEST_F(PendingDelete, AFullDiskAtAnyWriteLeavesItWholeOrIsFinishedByTheNextPicker) {
+// A delete cut at each of its writes in turn, by a full disk or by a kill:
+// either nothing changed (the intent never got written) or the next
+// picker finishes it; the last round has no cut.
+class PendingDeleteCut : public PendingDelete, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PendingDeleteCut, AtAnyWriteItStaysWholeOrTheNextPickerFinishesIt) {
+  const bool kill = GetParam();
   const char* const tables[] = {"ZQPDTFAC.DBF", "ZQPDTGIN.DBF", "ZQPDTFIN.DBF",
                                 "ZQPDTABF.DBF", "ZQPDTCRC.DBF", "ZQTRAPED.DBF"};
   const std::string kept = folder.file("kept");
   std::filesystem::create_directory(kept);
   for (const char* t : tables) std::filesystem::copy_file(folder.file(std::string("PRUEBA/") + t), kept + "/" + t);
   EngineFaults& faults = EngineFaults::instance();
-  for (int failing = 1;; ++failing) {
+  for (int failing = 1; failing < 200; ++failing) {
     SCOPED_TRACE(failing);
     dbf::workareas().close_all();
     for (const char* t : tables)
@@ -103,37 +113,55 @@ TEST_F(PendingDelete, AFullDiskAtAnyWriteLeavesItWholeOrIsFinishedByTheNextPicke
     for (const char* bag : {"PRUEBA/ZQPDGIX1.CDX", "PRUEBA/ZQPDFAX1.CDX"}) std::filesystem::remove(folder.file(bag));
     open_pending();
     int writes = 0;
-    faults.write_fault = [&](const std::string& path, uint64_t, size_t) {
-      return path.find("PRUEBA") != std::string::npos && ++writes == failing ? ENOSPC : 0;
+    auto at_the_cut = [&writes, failing](const std::string& path) {
+      return path.find("PRUEBA") != std::string::npos && ++writes == failing;
     };
-    bool deleted = false;
-    {
+    bool cut = false, deleted = false;
+    if (kill) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        faults.write_fault = [&](const std::string& path, uint64_t, size_t) {
+          if (at_the_cut(path)) ::kill(::getpid(), SIGKILL);
+          return 0;
+        };
+        ::_exit(sales::delete_pending_document("FC", "00000009") ? 0 : 1);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      cut = WIFSIGNALED(status);
+      deleted = !cut && WEXITSTATUS(status) == 0;
+    } else {
+      faults.write_fault = [&](const std::string& path, uint64_t, size_t) { return at_the_cut(path) ? ENOSPC : 0; };
       ToldFailures told;
       deleted = sales::delete_pending_document("FC", "00000009");
+      faults.write_fault = nullptr;
+      cut = writes >= failing;
     }
-    faults.write_fault = nullptr;
-    if (writes < failing) {
-      // Every write went through: the last case.
+    if (!cut) {
       EXPECT_TRUE(deleted);
       expect_only_the_other_document();
-      break;
+      return;
     }
     EXPECT_FALSE(deleted);
+    dbf::workareas().close_all();
     if (!accounting::record_file_exists(sales::pending_delete_record_path())) {
-      // Refused before anything changed.
+      // Cut before anything changed.
       EXPECT_EQ(live_rows("ZQPDTGIN.DBF"), 4u);
       EXPECT_EQ(live_rows("ZQPDTFAC.DBF"), 2u);
       EXPECT_EQ(supplied(), (std::vector<double>{5, 1, 5}));
     } else {
-      dbf::workareas().close_all();
       open_pending();
       ToldFailures told;
       EXPECT_TRUE(sales::settle_pending_delete()) << told.all();
       expect_only_the_other_document();
     }
-    if (HasFailure()) break;
+    if (HasFailure()) return;
   }
+  ADD_FAILURE() << "the delete never ran to its end";
 }
+
+INSTANTIATE_TEST_SUITE_P(FullDiskOrKill, PendingDeleteCut, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Kill" : "FullDisk"; });
 
 TEST_F(PendingDelete, AnIntentRecordReadsBackWhole) {
   sales::PendingDelete d{"FC", "00000009", "00012", {{1, 200}, {7, 0}}};
