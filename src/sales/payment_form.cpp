@@ -17,6 +17,7 @@
 #include "kit/work_area_source.h"
 #include "migration/migration.h"
 #include "runner/keyed_store.h"
+#include "runner/net.h"
 #include "sales/payment_issuers.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
@@ -187,22 +188,28 @@ std::string SELECEMIS(const std::string& kind) {
 
 namespace {
 
-// The document's recorded payments into the scratch table, when it holds
-// none of this document yet: rows of another document left there by a cut
-// session go, and a change row is dropped (the form works it out again).
+// Takes the recorded payments of the document being changed out of the
+// company table into the scratch table, when it holds none of this document
+// yet (a second pass through the form keeps what the first left). Rows of
+// another document left there by a cut session go, and a change row is
+// dropped: the form works the change out again. The save appends the
+// scratch rows back; an abandon puts them back as they were.
 bool load_scratch(dbf::WorkArea& rows) {
   const std::string kind = xb::var_text("XTIPO");
   const std::string number = xb::get_var("XNUMERO").s();
-  dbf::AreaSelect here(W(), rows.number());
-  bool mine = false;
-  for (rows.go_top(); !rows.eof(); rows.skip(1)) {
-    const bool of_this = common::field_trimmed(rows, "TIPO") == kind && common::field_text(rows, "NUMERO") == number;
-    if (!of_this || common::field_trimmed(rows, "EMISOR") == "CAMBIO") rows.delete_record();
-    else mine = true;
+  {
+    dbf::AreaSelect here(W(), rows.number());
+    bool mine = false;
+    for (rows.go_top(); !rows.eof(); rows.skip(1)) {
+      const bool of_this =
+          common::field_trimmed(rows, "TIPO") == kind && common::field_text(rows, "NUMERO") == number;
+      if (!of_this || common::field_trimmed(rows, "EMISOR") == "CAMBIO") rows.delete_record();
+      else mine = true;
+    }
+    rows.commit();
+    rows.pack();
+    if (mine || !xb::var_flag("MODIFICA")) return true;
   }
-  rows.commit();
-  rows.pack();
-  if (mine || !xb::var_flag("MODIFICA")) return true;
   const std::string path = common::company_table("ZQPDTABF", "ZQPDTABF.DBF");
   if (!xb::is_file(xb::resolve_path(path))) return true;
   common::OpenedTable recorded(path, "PDTABF");
@@ -210,15 +217,44 @@ bool load_scratch(dbf::WorkArea& rows) {
   dbf::WorkArea& r = recorded.area();
   const std::string vkind = xb::var_text("VTIPO");
   const std::string vnumber = xb::get_var("VNUMERO").s();
+  std::vector<uint32_t> taken;
   for (r.go_top(); !r.eof(); r.skip(1)) {
-    if (r.deleted() || common::field_trimmed(r, "TIPO") != vkind || common::field_text(r, "NUMERO") != vnumber ||
-        common::field_trimmed(r, "EMISOR") == "CAMBIO")
+    if (r.deleted() || common::field_trimmed(r, "TIPO") != vkind || common::field_text(r, "NUMERO") != vnumber)
       continue;
+    taken.push_back(r.recno());
+    if (common::field_trimmed(r, "EMISOR") == "CAMBIO") continue;
     if (!put_row(rows, common::field_text(r, "TIPO_DOC"), common::field_text(r, "EMISOR"),
                  common::field_text(r, "NUM_EMISOR"), cents(common::field_value(r, "VALOR_PAGO"))))
       return false;
   }
-  return true;
+  // Copied first, then taken out: a failure puts back what had gone and
+  // empties the copy, so no payment is ever counted twice or lost.
+  size_t gone = 0;
+  try {
+    for (; gone < taken.size(); ++gone) {
+      runner::lock_record_waiting(r, taken[gone]);
+      r.go_to(taken[gone]);
+      r.delete_record();
+      r.commit();
+      r.unlock_record(taken[gone]);
+    }
+    return true;
+  } catch (const dbf::DbfError& e) {
+    try {
+      for (size_t i = 0; i < gone; ++i) {
+        runner::lock_record_waiting(r, taken[i]);
+        r.go_to(taken[i]);
+        r.recall();
+        r.commit();
+        r.unlock_record(taken[i]);
+      }
+      dbf::AreaSelect here(W(), rows.number());
+      rows.zap();
+    } catch (const dbf::DbfError&) {
+    }
+    common::report_failure("FORMAPAGO", "No se pudieron tomar los abonos del documento de " + path + ": " + e.what());
+    return false;
+  }
 }
 
 // Opens the scratch table (made from the payment row's template) under

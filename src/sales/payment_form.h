@@ -4,11 +4,11 @@
 // table temporpg.dbf; a cash overpayment leaves a change row ("EF",
 // "CAMBIO", the change negative), so the rows always sum to the amount due.
 //
-// The rows stay in temporpg.dbf for the save. The form never takes the
-// document's recorded rows out of the company table ZQPDTABF: it copies
-// them into the scratch table, and the save replaces the document's rows
-// by the scratch rows (an abandon leaves ZQPDTABF as it was). A terminal
-// killed while the form is open so loses no recorded payment.
+// The rows stay in temporpg.dbf for the save. For a changed document the
+// form first takes the document's recorded rows out of the company table
+// ZQPDTABF into the scratch table; the save appends the scratch rows to
+// ZQPDTABF under the document's final number, and an abandon puts them back
+// as they were.
 //
 // The same entry routines serve the point-of-sale finish.
 #pragma once

@@ -1,7 +1,7 @@
 // The payment form of a down payment: what is paid, owed and given back,
 // the change row of a cash overpayment, a form that stays open while money
-// is owed, a changed document's recorded payments brought in without being
-// taken out of the company table, and the entry routines by name.
+// is owed, a changed document's recorded payments taken out of the company
+// table into the form, and the entry routines by name.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -163,16 +163,17 @@ TEST_F(PaymentForm, ADoubleClickTakesAPaymentBack) {
   EXPECT_EQ(rows_of(scratch()), (Rows{"DC|EFECTIVO||300.00"}));
 }
 
-TEST_F(PaymentForm, AChangedDocumentBringsItsPaymentsAndTheCompanyTableKeepsThem) {
-  // Two recorded payments of the document and one of another.
+TEST_F(PaymentForm, AChangedDocumentTakesItsPaymentsOutOfTheCompanyTable) {
+  // Two recorded payments of the document with their change, and one of
+  // another document.
   const std::string recorded = folder.file("PRUEBA/ZQPDTABF.DBF");
   {
     dbf::WorkArea& a = dbf::workareas().open(recorded, "ABF", {true, false, false});
     const struct {
       const char *number, *kind, *issuer;
       double amount;
-    } rows[] = {{"00000005", "EF", "EFECTIVO", 250}, {"00000009", "EF", "EFECTIVO", 80},
-                {"00000005", "CH", "BANCO UNO", 150}};
+    } rows[] = {{"00000005", "EF", "EFECTIVO", 270}, {"00000009", "EF", "EFECTIVO", 80},
+                {"00000005", "CH", "BANCO UNO", 150}, {"00000005", "EF", "CAMBIO", -20}};
     for (const auto& r : rows) {
       ASSERT_TRUE(a.append_blank());
       a.put(a.field_index("TIPO"), Value::str("FL"));
@@ -193,8 +194,10 @@ TEST_F(PaymentForm, AChangedDocumentBringsItsPaymentsAndTheCompanyTableKeepsThem
   user.on("Dlg_FormPag1").see("BANCO UNO").press("200");
   EXPECT_TRUE(sales::FORMAPAGO());
   EXPECT_TRUE(user.done()) << user.report();
-  EXPECT_EQ(rows_of(scratch()), (Rows{"EF|EFECTIVO||250.00", "CH|BANCO UNO||150.00"}));
-  EXPECT_EQ(rows_of(recorded).size(), 3u);
+  // The change is worked out again rather than copied.
+  EXPECT_EQ(rows_of(scratch()), (Rows{"EF|EFECTIVO||270.00", "CH|BANCO UNO||150.00", "EF|CAMBIO||-20.00"}));
+  // Only the other document's payment stays there; the save puts these back.
+  EXPECT_EQ(rows_of(recorded), (Rows{"EF|EFECTIVO||80.00"}));
 }
 
 TEST_F(PaymentForm, NothingToPayOpensNoForm) {
