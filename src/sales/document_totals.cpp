@@ -95,7 +95,7 @@ DocumentTotals compute_totals(const std::vector<TotalsLine>& lines, const Totals
   t.withholding_base = R.settle(t.withholding_base);
   t.income_withholding = R.settle(t.income_withholding);
   t.municipal_withholding = R.settle(t.municipal_withholding);
-  t.consumption = R.settle(t.consumption);
+  t.consumption = p.consumption ? *p.consumption : R.settle(t.consumption);
 
   t.net = included ? R.settle(t.base_sum - t.discount_amount) : R(t.gross - t.discount_amount);
   t.vat_withholding = mode == '0' ? 0 : R(t.vat_sum * vat_withheld / 100);
@@ -189,6 +189,7 @@ TotalsParams totals_params_from_memvars(bool withhold, bool apply_discount) {
   p.apply_discount = apply_discount;
   p.decimals = rounding_decimals();
   p.rates = vat_rates_from_memvars();
+  if (const Value c = xb::get_var("XCONSUMO"); c.is_num()) p.consumption = c.n();
   return p;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct TotalsParams {
   bool apply_discount = true;  // cleared: no document discount
   int decimals = 2;           // G_REDONDEO
   VatRates rates;
+  // The consumption tax the finish summed (XCONSUMO); without it, the
+  // lines' own CONSUMO x CANTIDAD.
+  std::optional<double> consumption;
 };
 
 struct DocumentTotals {
@@ -107,7 +111,8 @@ int rounding_decimals();
 // mode, else XRECARGO, else "1".
 char vat_mode_from_memvars();
 
-// The parameters of the summary as the memory variables hold them.
+// The parameters of the summary as the memory variables hold them
+// (XCONSUMO, when it holds a number, is the consumption tax).
 TotalsParams totals_params_from_memvars(bool withhold, bool apply_discount);
 
 // Writes the totals into XTOTAL_FAC, XRECARGO, XRETEFAVOR, XRETIVA, XRETICA,

@@ -294,6 +294,13 @@ TEST_F(CalcByName, WritesTheDocumentVariablesAndReturnsTheDisplays) {
   EXPECT_DOUBLE_EQ(xb::var_number("XRETEFAVOR"), 0);
   EXPECT_DOUBLE_EQ(xb::var_number("XRETIVA"), 0);
   EXPECT_DOUBLE_EQ(xb::var_number("XTOTAL_FAC"), 2100 + 176 + 5);
+
+  // The consumption tax the finish summed, when there is one, is the one
+  // the total carries.
+  xb::declare_public("XCONSUMO", Value::num(7.5, -1, 2), true);
+  xb::call_function("CALCOTRSFAC", {Value::logical(false), Value::logical(false)});
+  EXPECT_DOUBLE_EQ(xb::var_number("XTOTAL_FAC"), 2100 + 176 + 7.5);
+  xb::release_var("XCONSUMO");
 }
 
 }  // namespace
