@@ -3,6 +3,11 @@
 // approved F12 in the list, and then for one choice only; a change loads
 // the header, its withheld amounts included.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
@@ -141,6 +146,57 @@ TEST_F(PickerTest, WithoutPendingDocumentsAndSeveralSeriesTheTreeChoosesTheCount
   EXPECT_FALSE(leave);
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("NLAFAC").n(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The pending headers' bag is built anew when no other terminal has the
+// table open; while one does, its bag is used as it is (that terminal keeps
+// it current) and the picker does not wait for the table.
+TEST_F(PickerTest, ABagHeldByAnotherTerminalIsReused) {
+  add_header("FC", "00000007", false);
+  const std::string table = folder.file("PRUEBA/ZQPDTFAC.DBF"), bag = folder.file("PRUEBA/ZQPDFAX1.CDX");
+  open_pending();
+  dbf::workareas().close_all();
+  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held);
+    std::filesystem::last_write_time(bag, long_ago);
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t other = -1;
+    if (held) {
+      other = ::fork();
+      if (other == 0) {
+        // The other terminal: the headers open until the test is done.
+        dbf::workareas().select(0);
+        dbf::workareas().open(table, "OTRA", {true, true, false});
+        char c = 'r';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);
+      }
+      char c;
+      ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    }
+    open_pending();
+    EXPECT_EQ(std::filesystem::last_write_time(bag) == long_ago, held);
+    // Either way the list finds the document by its number.
+    dbf::WorkArea& h = *dbf::workareas().area_with_alias("CABEZA");
+    EXPECT_TRUE(h.seek(Value::str("00000007"), false));
+    dbf::workareas().close_all();
+    if (held) {
+      char c = 'd';
+      (void)!::write(done[1], &c, 1);
+      int status = 0;
+      ::waitpid(other, &status, 0);
+    }
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  }
+  EXPECT_TRUE(unanswered.empty()) << unanswered.front();  // no wait for the table
 }
 
 }  // namespace
