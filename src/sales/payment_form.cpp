@@ -14,6 +14,7 @@
 #include "kit/data_grid.h"
 #include "kit/dialog.h"
 #include "kit/later_focus.h"
+#include "kit/msgbox.h"
 #include "kit/work_area_source.h"
 #include "migration/migration.h"
 #include "runner/keyed_store.h"
@@ -359,8 +360,15 @@ class PaymentForm {
     e.number = xb::get_var("MNUM_EMIS").s();
     e.amount = cents(xb::get_var("MVALOR_PAG"));
     if (e.amount != 0) {
+      // A cheque or card without its issuer gets the list again.
       if (xb::alltrim_text(e.issuer).empty()) {
-        kit::beep();
+        e.issuer = xb::padr_text(SELECEMIS(e.kind), 12);
+        xb::set_var("MEMISOR", Value::str(e.issuer));
+        dlg_.refresh();
+      }
+      if (xb::alltrim_text(e.issuer).empty()) {
+        kit::msg_stop("Falta el emisor del pago: escójalo de la lista de emisores (Emisores de Pago).",
+                      "Atención.....");
         return false;
       }
       if (!append_payment(rows_, e)) return false;

@@ -84,6 +84,18 @@ class PaymentForm : public companytest::CompanyTest {
     CompanyTest::TearDown();
   }
   std::string scratch() const { return folder.file("PRUEBA/00000001.001/temporpg.dbf"); }
+  // Two banks and a card issuer.
+  void write_issuers() {
+    const std::string path = folder.file("PRUEBA/ZQemisor.dbf");
+    dbf::Table::create(path, {{"TIPO", 'C', 2, 0, 0}, {"EMISOR", 'C', 12, 0, 0}});
+    auto t = dbf::Table::open(path, false, false);
+    for (auto [kind, name] : {std::pair{"BC", "BANCO UNO"}, {"TC", "TARJETA AZUL"}, {"BC", "BANCO DOS"}}) {
+      std::string rec = t->blank_record();
+      dbf::encode_field(t->fields()[0], rec.data(), Value::str(kind));
+      dbf::encode_field(t->fields()[1], rec.data(), Value::str(name));
+      t->append(rec);
+    }
+  }
 
   std::vector<const char*> names;
   std::vector<std::string> unexpected;
@@ -146,6 +158,21 @@ TEST_F(PaymentForm, APaymentTheDiskRefusesIsToldAndNotCounted) {
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_NE(told.all().find("No se registró el pago"), std::string::npos) << told.all();
   EXPECT_EQ(rows_of(scratch()), (Rows{"EF|EFECTIVO||300.00"}));
+}
+
+TEST_F(PaymentForm, AChequeWithoutItsIssuerAsksForItAgain) {
+  write_issuers();
+  kit::ScriptedUser user;
+  user.on("Dlg_FormPag1")
+      .set(113, "CH")  // the list opens and is left without a choice
+      .set(115, "778899")
+      .set(116, "300")
+      .press("200");  // the amount asks for the issuer again
+  user.on("Dlg_Selec_Emis").press("Cancelar");
+  user.on("Dlg_Selec_Emis").set(102, "BANCO D").press("Aceptar");
+  EXPECT_TRUE(sales::FORMAPAGO());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(rows_of(scratch()), (Rows{"CH|BANCO DOS|778899|300.00"}));
 }
 
 TEST_F(PaymentForm, ADoubleClickTakesAPaymentBack) {
@@ -236,17 +263,7 @@ TEST_F(PaymentForm, TheEntryRoutinesByName) {
 }
 
 TEST_F(PaymentForm, IssuersByKindOfPayment) {
-  const std::string path = folder.file("PRUEBA/ZQemisor.dbf");
-  dbf::Table::create(path, {{"TIPO", 'C', 2, 0, 0}, {"EMISOR", 'C', 12, 0, 0}});
-  {
-    auto t = dbf::Table::open(path, false, false);
-    for (auto [kind, name] : {std::pair{"BC", "BANCO UNO"}, {"TC", "TARJETA AZUL"}, {"BC", "BANCO DOS"}}) {
-      std::string rec = t->blank_record();
-      dbf::encode_field(t->fields()[0], rec.data(), Value::str(kind));
-      dbf::encode_field(t->fields()[1], rec.data(), Value::str(name));
-      t->append(rec);
-    }
-  }
+  write_issuers();
   // Cash and "DC" take the cash issuer without a question.
   EXPECT_EQ(sales::SELECEMIS("EF"), "EFECTIVO");
   EXPECT_EQ(sales::SELECEMIS("DC"), "EFECTIVO");
