@@ -7,6 +7,8 @@
 #include "dbf/workareas.h"
 #include "inventory/item_card.h"
 #include "inventory/item_tables.h"
+#include "kit/dialog_object.h"
+#include "kit/focused_field.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -20,8 +22,9 @@ namespace {
 using xb::Value;
 
 // The document's state around a card or item add: its key bindings, its
-// record-image cache and image and line variables (M and X names), and the
-// area it had selected, all given back on leaving.
+// record-image cache and image and line variables (M and X names), the
+// area it had selected and the control that had the focus, all given back
+// on leaving.
 class DocumentState {
  public:
   DocumentState() : area_(dbf::workareas(), dbf::workareas().selected()) {
@@ -35,6 +38,8 @@ class DocumentState {
   }
   ~DocumentState() {
     for (auto& [name, value] : vars_) xb::set_var(name, std::move(value));
+    // The document dialog, if it is still open, has its control back.
+    if (const auto dlg = kit::dialog_of(dialog_); dlg && focused_ && dlg->is_open()) dlg->item(focused_).set_focus();
   }
   DocumentState(const DocumentState&) = delete;
   DocumentState& operator=(const DocumentState&) = delete;
@@ -43,6 +48,8 @@ class DocumentState {
   static constexpr int kFunctionKeys[] = {xb::K_F3, xb::K_F4, xb::K_F7, xb::K_F8, xb::K_F9, xb::K_F11, xb::K_F12};
   xb::SetKeyGuard keys_;  // declared first: the bindings come back last
   dbf::AreaSelect area_;
+  xb::Value dialog_ = kit::active_dialog_value();
+  int focused_ = kit::focused_control();
   std::vector<std::pair<std::string, Value>> vars_;
 };
 

@@ -18,6 +18,7 @@
 #include "dbf/workareas.h"
 #include "inventory/item_folder.h"
 #include "inventory/item_tables.h"
+#include "kit/dialog.h"
 #include "kit/scripted_user.h"
 #include "sales/free_text_line.h"
 #include "sales/line_entry.h"
@@ -25,6 +26,7 @@
 #include "sales/new_card_keys.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
+#include "xbase/eval.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
@@ -501,6 +503,22 @@ TEST_F(SalesLines, ANewCardOrItemFromTheDocumentGivesBackItsKeysVariablesAndArea
     EXPECT_EQ(W.selected(), sales::work_lines()->number());
   }
   xb::set_key(xb::K_F9, was_f9);
+}
+
+TEST_F(SalesLines, TheDocumentsFieldHasTheFocusBackAfterANewItem) {
+  testsupport::log_in_with_every_right();
+  Value item = Value::str(std::string(15, ' ')), quantity = Value::str(std::string(10, ' '));
+  const Value was_f12 = xb::set_key(xb::K_F12, Value::block(xb::compile_block("NEW_PRODUCT()")));
+  kit::Dialog dlg("DOCUMENTO", "Documento");
+  dlg.get(101, kit::bind_value(item));
+  dlg.get(102, kit::bind_value(quantity));
+  dlg.button(1, "&Salir", [&] { dlg.end(1); });
+  kit::ScriptedUser user;
+  user.on("DOCUMENTO").focus(102).keys("{F12}").expect_focus(102).press("&Salir");
+  user.on("ZQGETINV").press("&Cancelar");
+  dlg.activate();
+  EXPECT_TRUE(user.done()) << user.report();
+  xb::set_key(xb::K_F12, was_f12);
 }
 
 }  // namespace
