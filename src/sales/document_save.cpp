@@ -12,6 +12,8 @@
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "runner/keyed_store.h"
+#include "sales/conversion_rows.h"
+#include "sales/instalments.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -251,6 +253,36 @@ std::vector<Row> payment_rows(const std::string& number) {
   return rows;
 }
 
+// A field of the company settings (ZQWOR10), blank when unreadable.
+std::string setting(const char* field) {
+  common::OpenedTable s(table_path("ZQWOR10", "ZQWOR10.DBF"), "ZQVTAW10");
+  if (!s.ok()) return {};
+  s.area().go_top();
+  return s.area().eof() ? std::string() : text_of(s.area(), field);
+}
+
+std::string receivable_account() { return text_var({"XCTA_CXC", "MCTA_CXC"}); }
+
+// The conversion rows of the instalment series, voucher `voucher`.
+std::vector<Row> series_rows(const Series& series, const std::string& number, const std::string& voucher) {
+  FinancedInvoice invoice;
+  invoice.kind = kind();
+  invoice.number = number;
+  const Value date = var_of({"XEMISION", "MEMISION"});
+  invoice.date = date.is_date() ? date.d() : 0;
+  invoice.customer = xb::var_text("XPROV_CLI");
+  invoice.receivable_account = receivable_account();
+  invoice.interest_account = setting("CTA_COBIN");
+  invoice.voucher = voucher;
+  std::vector<Row> rows;
+  for (const ConversionRow& c : conversion_rows(invoice, series)) {
+    Row r;
+    for (auto& [name, value] : conversion_fields(invoice, series, c)) r.push_back({name, value});
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
 // The cash receipt of a down payment: cash in, receivable out.
 std::vector<Row> receipt_rows(const std::string& receipt, const std::string& number, double amount) {
   const Value date = or_default(var_of({"XEMISION", "MEMISION"}), Value::date(0));
@@ -264,15 +296,7 @@ std::vector<Row> receipt_rows(const std::string& receipt, const std::string& num
                {"VENCE", date},                   {"APLICA", Value::str(aplica)},
                {"TF", Value::str(kind())},        {"DPTO", Value::str("CON")}};
   };
-  std::string cash;
-  if (const std::string settings = table_path("ZQWOR10", "ZQWOR10.DBF"); !settings.empty()) {
-    common::OpenedTable s(settings, "ZQVTAW10");
-    if (s.ok() && s.area().record_count() > 0) {
-      s.area().go_to(1);
-      cash = text_of(s.area(), "CAJA");
-    }
-  }
-  return {row(cash, amount, "B"), row(text_var({"XCTA_CXC", "MCTA_CXC"}), -amount, "C")};
+  return {row(setting("CAJA"), amount, "B"), row(receivable_account(), -amount, "C")};
 }
 
 void tell_not_saved(const std::string& why) {
@@ -335,7 +359,8 @@ bool save_sales_document(const SaveChoices& choices) {
     tell_not_saved(headers.why());
     return false;
   }
-  std::unique_ptr<HeldTable> orders, payments, receipts;
+  const Series series = instalments && flag_var("LHAYSERIE") ? current_series() : Series{};
+  std::unique_ptr<HeldTable> orders, payments, receipts, conversions;
   if (!xb::alltrim_text(xb::var_text("LISTA_PEDIDO")).empty()) {
     orders = std::make_unique<HeldTable>(table_path("ZQTRAPED", "ZQTRAPED.DBF"), std::string());
     if (!orders->ok()) {
@@ -351,6 +376,14 @@ bool save_sales_document(const SaveChoices& choices) {
         tell_not_saved(t->why());
         return false;
       }
+  }
+
+  if (!series.empty()) {
+    conversions = std::make_unique<HeldTable>(table_path("ZQPDTFIN", "ZQPDTFIN.DBF"), bag_path("ZQPDTFIX", "ZQPDTFIX.CDX"));
+    if (!conversions->ok()) {
+      tell_not_saved(conversions->why());
+      return false;
+    }
   }
 
   // The numbers, under their counters' locks until the document is in.
@@ -424,6 +457,27 @@ bool save_sales_document(const SaveChoices& choices) {
       }
       doc.tables.push_back(std::move(pay));
       doc.tables.push_back(std::move(rec));
+    }
+    if (conversions) {
+      // A changed document's conversion keeps its voucher number.
+      dbf::WorkArea& fin = conversions->area();
+      const std::vector<OldRow> old =
+          changing ? rows_of(fin, "TPF", old_kind, "NUMFAC", old_number) : std::vector<OldRow>{};
+      std::string voucher;
+      if (!old.empty()) {
+        dbf::AreaSelect here(W(), fin.number());
+        fin.go_to(old.front().recno);
+        voucher = text_of(fin, "COMPROBA");
+      } else {
+        const common::NumberClaim* c = claim(17);
+        if (!c) {
+          W().select(previous);
+          tell_not_saved("No se pudo tomar el número de la conversión de documentos.");
+          return false;
+        }
+        voucher = c->number();
+      }
+      doc.tables.push_back({&fin, "NUMFAC", number, series_rows(series, number, voucher), old, {}});
     }
   } catch (const std::exception& e) {
     W().select(previous);

@@ -10,6 +10,9 @@
 #include "runner/keyed_store.h"
 #include "sales/document_save.h"
 #include "sales/document_save_record.h"
+#include "sales/document_totals.h"
+#include "sales/vat_mode_dialog.h"
+#include "sales/withholding_rates.h"
 #include "ui/option_rights.h"
 #include "ui/print_formats.h"
 #include "xbase/functions.h"
@@ -32,7 +35,6 @@ constexpr const char* kRatePicture = "@K 99.999";
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
-void set_number(const char* name, double v) { set_var(name, Value::num(v, 18, 2)); }
 // A variable the summary binds, created with `init` when the loop did not.
 void ensure(const char* name, const Value& init) {
   if (!xb::var_exists(name) || xb::get_var(name).is_nil()) set_var(name, init);
@@ -42,7 +44,10 @@ std::string amount_text(double v) {
   return xb::alltrim_text(xb::call_function("TRANSFORM", {Value::num(v, 18, 2), Value::str(kAmountPicture)}).s());
 }
 
-int decimals() { return static_cast<int>(xb::var_number("G_REDONDEO")); }
+bool backwards() {
+  const int key = xb::last_key();
+  return key == xb::K_UP || key == xb::K_SH_TAB || key == xb::K_ESC;
+}
 
 std::string kind() { return xb::upper_text(xb::alltrim_text(xb::var_text("XTIPO"))); }
 
@@ -136,31 +141,30 @@ class FinishDialog {
 
   // Leaving the VAT mode opens the chooser; its choice is recomputed.
   bool leave_mode() {
-    if (xb::function_exists("ELTIPOIVA")) xb::call_function("ELTIPOIVA", {});
-    const std::string mode = xb::alltrim_text(xb::var_text("XXRECARGO"));
-    if (mode.size() != 1 || mode[0] < '0' || mode[0] > '3') set_var("XXRECARGO", Value::str("1"));
+    if (!backwards()) {
+      // The chooser opens beside the field, on the screen.
+      const kit::Rect d = dlg_.geometry(), f = dlg_.item(110).geometry();
+      ELTIPOIVA(kit::Rect{d.x + f.x, d.y + f.y, f.w, f.h});
+    }
     recompute();
     return true;
   }
 
   void instalments() {
-    if (xb::var_flag("LVTAPLAZOS") && xb::function_exists("DLGVTAPLAZO")) xb::call_function("DLGVTAPLAZO", {});
+    if (xb::var_flag("LVTAPLAZOS")) xb::call_function("DLGVTAPLAZO", {});
     dlg_.refresh();
   }
 
   void recompute() {
     dlg_.item(101).set_text(amount_text(xb::var_number("XTOTAL_PAR")));
-    if (xb::function_exists("CALCOTRSFAC")) {
-      const Value r = xb::call_function("CALCOTRSFAC", {Value::logical(withhold_), Value::logical(apply_discount_)});
-      if (r.is_array() && r.a()->items.size() >= 5) {
-        const auto& a = r.a()->items;
-        dlg_.item(108).set_text(amount_text(a[0].n()));
-        dlg_.item(109).set_text(amount_text(a[1].n()));
-        dlg_.item(111).set_text(amount_text(a[2].n()));
-        dlg_.item(112).set_text(amount_text(a[3].n()));
-        dlg_.item(113).set_text(amount_text(a[4].n()));
-      }
-    }
+    const TotalsParams p = totals_params_from_memvars(withhold_, apply_discount_);
+    const DocumentTotals t = compute_totals(work_table_lines(), p);
+    publish_totals(t, p.mode);
+    dlg_.item(108).set_text(amount_text(t.withholdings()));
+    dlg_.item(109).set_text(amount_text(t.net));
+    dlg_.item(111).set_text(amount_text(t.total));
+    dlg_.item(112).set_text(amount_text(t.discount_amount));
+    dlg_.item(113).set_text(amount_text(t.vat_sum));
     dlg_.refresh();
   }
 
@@ -194,30 +198,10 @@ std::string finish_button_caption(FinishChoice c) {
 }
 
 int sum_work_lines() {
-  double total = 0, bases = 0, consumption = 0, freight = 0;
-  int lines = 0;
-  if (dbf::WorkArea* b = W().area_with_alias("BUFFER")) {
-    dbf::AreaSelect here(W(), b->number());
-    const uint32_t was = b->recno();
-    const int d = decimals();
-    for (b->go_top(); !b->eof(); b->skip(1)) {
-      if (b->deleted()) continue;
-      ++lines;
-      const double amount = xb::round_decimal(common::field_value(*b, "PRECI_TOT").n(), d);
-      const std::string code = common::field_value(*b, "NO_PARTE").s();
-      const std::string cls = xb::alltrim_text(common::field_value(*b, "IVA").s());
-      if (code.find("FLETES") != std::string::npos) freight += amount;
-      if (!cls.empty()) bases += xb::round_decimal(amount / (1 + xb::var_number("IVA_" + cls) / 100), d);
-      total += amount;
-      consumption += common::field_value(*b, "CONSUMO").n() * common::field_value(*b, "CANTIDAD").n();
-    }
-    if (was >= 1 && was <= b->record_count()) b->go_to(was);
-  }
-  set_number("XTOTAL_PAR", xb::round_decimal(total, decimals()));
-  set_number("XTOT_PAR3", bases);
-  set_number("XCONSUMO", xb::round_decimal(consumption, 2));
-  set_number("XFLETE", freight);
-  return lines;
+  for (const char* v : {"XTOTAL_PAR", "XTOT_PAR3", "XFLETE", "XIVAFLETE", "XCONSUMO"}) ensure(v, Value::num(0, 18, 2));
+  const std::vector<TotalsLine> lines = work_table_lines();
+  publish_line_sums(sum_lines(lines, vat_rates_from_memvars(), rounding_decimals()));
+  return static_cast<int>(lines.size());
 }
 
 bool ZQTPRFAC() {
@@ -233,6 +217,12 @@ bool ZQTPRFAC() {
   if (!changing && xb::var_number("XDESCUENTO") == 0) set_var("XDESCUENTO", Value::num(customer_discount(), 6, 2));
   for (const char* r : {"NPORRETFTE", "NPORRETIVA", "NPORRETICA"}) ensure(r, Value::num(0, 6, 3));
   ensure("XRECARGO", Value::str("1"));
+  publish_withholding_rates(document_withholding_rates());
+  // The totals the save writes, created here when the loop did not.
+  for (const char* v : {"XTOTAL_FAC", "XRETEFAVOR", "XRETIVA", "XRETICA"}) ensure(v, Value::num(0, 18, 2));
+  for (const char* c : {"A", "B", "C", "D"})
+    for (const std::string& v : {std::string("XTOT_") + c, std::string("XTOT_") + c + "S", std::string("BASE_") + c})
+      ensure(v.c_str(), Value::num(0, 18, 2));
   set_var("XXRECARGO", xb::get_var("XRECARGO"));
   ensure("LVTAPLAZOS", Value::logical(false));
 

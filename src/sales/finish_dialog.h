@@ -14,9 +14,8 @@ enum class FinishChoice { RegisterAndPrint = 1, Register = 2, Retake = 3, Abando
 // The caption of the summary's button for a choice.
 std::string finish_button_caption(FinishChoice c);
 
-// The lines of the work table summed: amounts (rounded to G_REDONDEO per
-// line), bases, consumption tax, freight. Sets XTOTAL_PAR, XTOT_PAR3,
-// XCONSUMO, XFLETE; the number of live lines.
+// The lines of the work table summed (XTOTAL_PAR, XTOT_PAR3, XFLETE,
+// XIVAFLETE, XCONSUMO); the number of lines.
 int sum_work_lines();
 
 // ZQTPRFAC: totals the work table, shows the summary and acts on the

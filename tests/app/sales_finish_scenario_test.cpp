@@ -55,6 +55,7 @@ TEST(SalesFinishScenario, RegisteringWithoutPrintingStoresTheInvoiceWithCounterO
                                   "  see \"Valor neto:\"\n"
                                   "  see \"Total retenciones:\"\n"
                                   "  see \"2,000.00\"\n"
+                                  "  see \"2,160.00\"\n"
                                   "  check-layout\n") +
                                png("resumen_factura_venta.png") +
                                u8("  set 130 2\n"

@@ -29,6 +29,7 @@
 #include "runner/tpublic.h"
 #include "sales/document_save.h"
 #include "sales/document_save_record.h"
+#include "sales/instalments.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -398,6 +399,46 @@ TEST_F(SaleSave, ADownPaymentGoesToTheCompanyTablesWithItsCashReceipt) {
   EXPECT_FALSE(std::filesystem::exists(sales::payment_work_file()));
 }
 
+TEST_F(SaleSave, AnInstalmentSeriesBecomesConversionRowsThatAChangeRewritesUnderItsVoucher) {
+  document("FL", "00000000");
+  xb::declare_public("LVTAPLAZOS", Value::logical(true), true);
+  sales::publish_series(sales::build_series(12, 3.5, 1000, xb::text_to_day("15-01-2026")));
+  buffer({{"A001", "A", 1, 1000}});
+  const std::string voucher = common::INICIDOC(17);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  const std::string number = xb::rtrim_text(xb::get_var("XNUMERO").s());
+  auto conversion = [&] {
+    std::vector<std::string> out;
+    double sum = 0;
+    for (auto& r : rows_of("ZQPDTFIN.DBF")) {
+      EXPECT_EQ(r["TPF"] + r["NUMFAC"], "FL" + number);
+      EXPECT_EQ(r["COMPROBA"], xb::rtrim_text(voucher));
+      sum += std::stod(r["MONTO"]);
+      out.push_back(r["TIPO"] + " " + r["NUMERO"] + " " + r["MONTO"]);
+    }
+    EXPECT_NEAR(sum, 0, 0.001);
+    return out;
+  };
+  std::vector<std::string> rows = conversion();
+  ASSERT_EQ(rows.size(), 14u);  // CA, 12 LT, IN
+  EXPECT_EQ(rows.front(), "CA " + number + " -1000.00");
+  EXPECT_EQ(rows[1], "LT L001/012 103.48");
+  EXPECT_EQ(rows.back(), "IN " + number + " -241.76");
+  EXPECT_EQ(common::INICIDOC(17), "D" + *common::next_number(voucher.substr(1)));
+
+  // Changed to 3 instalments at 0 %: the rows are replaced under the same
+  // voucher, and no conversion number is taken.
+  xb::declare_public("MODIFICA", Value::logical(true), true);
+  xb::declare_public("VTIPO", Value::str("FL"), true);
+  xb::declare_public("VNUMERO", Value::str(number), true);
+  sales::publish_series(sales::build_series(3, 0, 1000, xb::text_to_day("15-01-2026")));
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  rows = conversion();
+  EXPECT_EQ(rows, (std::vector<std::string>{"CA " + number + " -1000.00", "LT L001/003 333.33", "LT L002/003 333.33",
+                                            "LT L003/003 333.34"}));
+  EXPECT_EQ(common::INICIDOC(17), "D" + *common::next_number(voucher.substr(1)));
+}
+
 TEST_F(SaleSave, AbandoningANewInstalmentInvoiceDropsItsPaymentRows) {
   document("FL", "00000000");
   xb::declare_public("LVTAPLAZOS", Value::logical(true), true);
@@ -413,37 +454,76 @@ TEST_F(SaleSave, AbandoningANewInstalmentInvoiceDropsItsPaymentRows) {
 
 // A save cut at any write of the company's tables (a full disk told, or
 // the process killed) leaves, once the next opener settled its record,
-// wholly the old state or wholly the new one: lines, header, counter and
-// the number memory file together.
+// wholly the old state or wholly the new one: lines, headers, down
+// payments, cash receipt, conversion rows, counters and the number memory
+// file together.
 class SaleSaveCut : public SaleSave {
  protected:
+  enum class Doc { New, Changed, Financed };
   struct State {
-    std::vector<std::string> lines, headers;
-    std::string counter, memory;
+    std::vector<std::string> lines, headers, payments, receipts, conversions;
+    std::string counter, receipt_counter, conversion_counter, memory;
     bool operator==(const State&) const = default;
   };
   friend std::ostream& operator<<(std::ostream& o, const State& s) {
-    return o << ::testing::PrintToString(s.lines) << ::testing::PrintToString(s.headers) << " " << s.counter << " "
-              << s.memory;
+    return o << ::testing::PrintToString(s.lines) << ::testing::PrintToString(s.headers) << " "
+             << s.payments.size() << "/" << s.receipts.size() << "/" << s.conversions.size() << " " << s.counter
+             << " " << s.receipt_counter << " " << s.conversion_counter << " " << s.memory;
   }
 
-  void start(bool changing) {
+  void start(Doc doc) {
     dbf::workareas().close_all();
-    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF", "ZQDOCUM.DBF"})
+    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF", "ZQDOCUM.DBF", "ZQPDTABF.DBF", "ZQPDTCRC.DBF", "ZQPDTFIN.DBF"})
       std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/" + f, folder.file("PRUEBA/") + f,
                                  std::filesystem::copy_options::overwrite_existing);
-    for (const char* f : {"ZQPDTGIN.VTA", "NUMFAC.MEM", "ZQPDGIX1.CDX", "ZQPDFAX1.CDX"})
+    for (const char* f : {"ZQPDTGIN.VTA", "NUMFAC.MEM", "ZQPDGIX1.CDX", "ZQPDFAX1.CDX", "ZQPDTFIX.CDX"})
       std::filesystem::remove(folder.file(std::string("PRUEBA/") + f));
     stored("FC", "00000050", {{"A001", "A", 1, 10}, {"A002", "A", 1, 20}});
     stored("FC", "00000051", {{"A003", "A", 1, 30}});
-    document("FC", changing ? "00000050" : "00000000");
+    const bool changing = doc == Doc::Changed;
+    document(doc == Doc::Financed ? "FL" : "FC", changing ? "00000050" : "00000000");
     xb::declare_public("MODIFICA", Value::logical(changing), true);
     xb::declare_public("VTIPO", Value::str("FC"), true);
     xb::declare_public("VNUMERO", Value::str(changing ? "00000050" : ""), true);
+    xb::declare_public("LVTAPLAZOS", Value::logical(doc == Doc::Financed), true);
+    xb::declare_public("NCUOTAINIC", Value::num(doc == Doc::Financed ? 200 : 0), true);
     buffer({{"A001", "A", 1, 10}, {"A009", "A", 1, 90}});
+    if (doc == Doc::Financed) {
+      sales::publish_series(sales::build_series(3, 2, 1960, xb::text_to_day("15-01-2026")));
+      const std::string path = sales::payment_work_file();
+      accounting::remove_work_table(path);
+      dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTABF.DBF"), true, true)->fields());
+      dbf::WorkAreas& w = dbf::workareas();
+      const int previous = w.selected();
+      w.select(0);
+      dbf::WorkArea& t = w.open(path, "TPG", {true, false, false});
+      ASSERT_TRUE(t.append_blank(false));
+      t.put(t.field_index("TIPO_DOC"), Value::str("EF"));
+      t.put(t.field_index("VALOR_PAGO"), Value::num(200, 16, 2));
+      t.commit();
+      w.close(t.number());
+      w.select(previous);
+    }
   }
 
-  State state() { return {lines(), headers(), common::INICIDOC(1), memory_number()}; }
+  std::vector<std::string> keys_of(const char* file, const char* a, const char* b) {
+    std::vector<std::string> out;
+    for (auto& r : rows_of(file)) out.push_back(r[a] + " " + r[b]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  State state() {
+    return {lines(),
+            headers(),
+            keys_of("ZQPDTABF.DBF", "NUMERO", "VALOR_PAGO"),
+            keys_of("ZQPDTCRC.DBF", "COMPROBA", "MONTO"),
+            keys_of("ZQPDTFIN.DBF", "NUMERO", "MONTO"),
+            common::INICIDOC(1),
+            common::INICIDOC(15),
+            common::INICIDOC(17),
+            memory_number()};
+  }
 
   // What the next opener of the pending lines finds.
   State settled() {
@@ -461,28 +541,20 @@ class SaleSaveCut : public SaleSave {
     return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
   }
 
-  void run(bool changing, bool kill) {
-    start(changing);
+  void run(Doc doc, bool kill) {
+    // The states before and after a save nothing cut.
+    start(doc);
     const State old_state = state();
-    const std::string counter = common::INICIDOC(1);
-    const std::string taken = xb::rtrim_text(counter);
-    State new_state = old_state;
-    if (changing) {
-      new_state.lines = {"FC 00000050 A001 10.00", "FC 00000050 A009 90.00", "FC 00000051 A003 30.00"};
-      new_state.headers = {"FC 00000050 2160.00", "FC 00000051 100.00"};
-    } else {
-      new_state.lines.push_back("FC " + taken + " A001 10.00");
-      new_state.lines.push_back("FC " + taken + " A009 90.00");
-      std::sort(new_state.lines.begin(), new_state.lines.end());
-      new_state.headers.push_back("FC " + taken + " 2160.00");
-      std::sort(new_state.headers.begin(), new_state.headers.end());
-      new_state.counter = *common::next_number(counter);
-      new_state.memory = xb::padr_text(taken, 8);
+    {
+      ToldFailures told;
+      ASSERT_TRUE(sales::save_sales_document({})) << told.all();
     }
-    for (int at = 1; at <= 400; ++at) {
-      SCOPED_TRACE(std::string(changing ? "changed, " : "new, ") + (kill ? "killed at " : "disk full at ") +
-                   std::to_string(at));
-      if (at > 1) start(changing);
+    dbf::workareas().close_all();
+    const State new_state = state();
+    ASSERT_NE(old_state, new_state);
+    for (int at = 1; at <= 600; ++at) {
+      SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
+      start(doc);
       bool hit = false, saved = false;
       if (kill) {
         const pid_t pid = ::fork();
@@ -527,10 +599,12 @@ class SaleSaveCut : public SaleSave {
   }
 };
 
-TEST_F(SaleSaveCut, ANewDocumentCutByAFullDisk) { run(false, false); }
-TEST_F(SaleSaveCut, ANewDocumentKilled) { run(false, true); }
-TEST_F(SaleSaveCut, AChangedDocumentCutByAFullDisk) { run(true, false); }
-TEST_F(SaleSaveCut, AChangedDocumentKilledKeepsItsOtherLines) { run(true, true); }
+TEST_F(SaleSaveCut, ANewDocumentCutByAFullDisk) { run(Doc::New, false); }
+TEST_F(SaleSaveCut, ANewDocumentKilled) { run(Doc::New, true); }
+TEST_F(SaleSaveCut, AChangedDocumentCutByAFullDisk) { run(Doc::Changed, false); }
+TEST_F(SaleSaveCut, AChangedDocumentKilledKeepsItsOtherLines) { run(Doc::Changed, true); }
+TEST_F(SaleSaveCut, AFinancedInvoiceWithItsDownPaymentCutByAFullDisk) { run(Doc::Financed, false); }
+TEST_F(SaleSaveCut, AFinancedInvoiceWithItsDownPaymentKilled) { run(Doc::Financed, true); }
 
 // Two terminals register an invoice at the same moment: each takes its own
 // number and its lines stay its own.
