@@ -4,6 +4,7 @@
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "kit/window_view.h"
 #include "runner/keyed_store.h"
 #include "sales/annulment.h"
 #include "sales/number_check.h"
@@ -154,7 +155,10 @@ TEST_F(PickerTest, TheSeriesTreeAnswersTheRootAnItemOrNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     kit::ScriptedUser user;
-    auto& tree = user.on("ARBOL1").see("Seleccione Origen Factura").set(101, c.row).see(c.row);
+    // A click on a node puts its text in the title.
+    auto& tree = user.on("ARBOL1").see("Seleccione Origen Factura").set(101, c.row).call([&](kit::WindowView& w) {
+      EXPECT_EQ(w.title(), c.row);
+    });
     if (c.dbl_click) tree.double_click(101);
     else tree.press(c.button);
     EXPECT_EQ(sales::ARBOL1(series), c.chosen);

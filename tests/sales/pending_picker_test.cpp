@@ -200,3 +200,34 @@ TEST_F(PickerTest, ABagHeldByAnotherTerminalIsReused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each option lists only its own family: invoices (not the point of
+// sale's tickets), orders, quotations.
+TEST_F(PickerTest, EachOptionListsItsOwnFamily) {
+  const struct {
+    const char* kind;
+    const char* number;
+    const char* family;
+  } headers[] = {{"FC", "00000001", "FVT"}, {"FE", "00000002", "FVP"}, {"fc", "00000003", "PED"},
+                 {"fe", "00000004", "COT"}};
+  for (const auto& h : headers)
+    add_row("ZQPDTFAC.DBF", {{"TIPO", Value::str(h.kind)}, {"NUMERO", Value::str(h.number)}, {"GES", Value::str(h.family)}});
+  const struct {
+    bool order, quotation;
+    const char* listed;
+  } options[] = {{false, false, "00000001"}, {true, false, "00000003"}, {true, true, "00000004"}};
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.listed);
+    xb::set_var("PEDIDO", Value::logical(o.order));
+    xb::set_var("COTIZ", Value::logical(o.quotation));
+    open_pending();
+    std::vector<std::string> listed;
+    dbf::WorkArea& h = *dbf::workareas().area_with_alias("CABEZA");
+    for (h.go_top(); !h.eof(); h.skip(1)) listed.push_back(h.get(h.field_index("NUMERO")).s());
+    EXPECT_EQ(listed, std::vector<std::string>{o.listed});
+  }
+}
+
+}  // namespace
