@@ -363,7 +363,7 @@ bool GRABAITEMFAC(uint32_t editing) {
   dbf::WorkArea* b = work_lines();
   if (!b) return false;
   dbf::AreaSelect here(W(), b->number());
-  const bool changing = xb::var_number("MENUH") == 2;
+  const bool changing = editing != 0 || xb::var_number("MENUH") == 2;
   uint32_t record = 0;
   std::string date = trimmed("MFECHA"), time = trimmed("MHORA");
   const RunningTotals before = running_totals();

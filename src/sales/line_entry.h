@@ -54,9 +54,9 @@ bool stock_shortage_accepted(int option, bool invoice_may_exceed, bool pos_may_e
 // order, stock, delivered quantity); a return's quantity becomes negative.
 bool TVALCANFAC();
 
-// GRABAITEMFAC: writes the line into the work table by field name
-// (appended while MENUH is 1; over the record `editing` while it is 2, the
-// current record when 0), keeps the running totals and clears the line.
+// GRABAITEMFAC: writes the line into the work table by field name: over
+// the record `editing` when given, else over the current record while MENUH
+// is 2, else appended; keeps the running totals and clears the line.
 // False when refused (amount limit, the line script, a failed write):
 // nothing is written and the totals are as they were.
 bool GRABAITEMFAC(uint32_t editing = 0);
