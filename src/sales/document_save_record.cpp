@@ -366,8 +366,9 @@ void guard_document_saves() {
   static bool done = false;
   if (done) return;
   done = true;
-  // A pack renumbers the rows a record names: the pending lines' record is
-  // settled first, and a table a record still names waits.
+  // A pack renumbers the rows a record names: a record naming the table is
+  // settled first (the sales option packs the pending lines as it starts),
+  // and the table waits while one is left.
   runner::add_pack_guard([](dbf::WorkArea& t) {
     const std::string lines = common::company_table("ZQPDTGIN", "ZQPDTGIN.DBF");
     const std::string path = document_record_path(lines);
@@ -375,9 +376,12 @@ void guard_document_saves() {
     const auto s = read_record(accounting::read_record_file(path));
     if (!s) return true;
     std::error_code ec;
+    bool named = false;
     for (const TableRecord& tr : s->tables)
-      if (std::filesystem::equivalent(xb::resolve_path(tr.path), t.table().path(), ec)) return false;
-    return true;
+      named = named || std::filesystem::equivalent(xb::resolve_path(tr.path), t.table().path(), ec);
+    if (!named) return true;
+    tell_document_settled(settle_document_save(lines));
+    return !accounting::record_file_exists(path);
   });
 }
 

@@ -19,8 +19,9 @@
 // back, and no counter had moved. A save cut after 3 is finished. So the
 // tables hold wholly the old document or wholly the new one, and a
 // counter moves only with a document stored. The record is settled by the
-// next save (under the pending lines' lock), by the document loop as it
-// opens the pending lines, and before any pack of a table it names.
+// next save (under the pending lines' lock), by an opener of the pending
+// lines (settle_document_save_on_open), and before any pack of a table it
+// names, which the sales option does as it starts.
 #pragma once
 
 #include <cstdint>
@@ -136,8 +137,8 @@ void tell_document_settled(const DocumentSettleResult& r);
 // there, takes the file lock, settles it and says so. False when the record
 // is still there.
 bool settle_document_save_on_open(dbf::WorkArea& pending_lines);
-// Keeps any table a save record names from being packed until it is
-// settled (registered once by init_sales).
+// Before a pack of a table a save record names, settles the record; the
+// pack waits while it cannot be settled (registered once by init_sales).
 void guard_document_saves();
 
 }  // namespace sales

@@ -25,6 +25,7 @@
 #include "dbf/workareas.h"
 #include "engine_faults.h"
 #include "kit/scripted_user.h"
+#include "runner/dbuse.h"
 #include "runner/keyed_store.h"
 #include "runner/tpublic.h"
 #include "sales/document_save.h"
@@ -525,13 +526,14 @@ class SaleSaveCut : public SaleSave {
             memory_number()};
   }
 
-  // What the next opener of the pending lines finds.
-  State settled() {
+  // What the next opener of the pending lines finds: one that opens them
+  // shared, or the sales option packing them as it starts.
+  State settled(bool through_pack) {
     dbf::workareas().close_all();
     dbf::WorkAreas& w = dbf::workareas();
     w.select(0);
-    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, true, false});
-    EXPECT_TRUE(sales::settle_document_save_on_open(p));
+    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, !through_pack, false});
+    EXPECT_TRUE(through_pack ? runner::pack_allowed(p) : sales::settle_document_save_on_open(p));
     dbf::workareas().close_all();
     EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
     return state();
@@ -586,7 +588,7 @@ class SaleSaveCut : public SaleSave {
           EXPECT_FALSE(told.texts.empty());
         }
       }
-      const State s = settled();
+      const State s = settled(at % 2 == 0);
       EXPECT_TRUE(s == old_state || s == new_state) << s;
       if (saved) {
         EXPECT_EQ(s, new_state);
