@@ -10,7 +10,6 @@
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
-#include "xbase/settings.h"
 #include "xbase/value.h"
 
 namespace sales {
@@ -133,6 +132,8 @@ std::vector<TotalsLine> read_totals_lines(dbf::WorkArea& w) {
   const uint32_t here = w.recno();
   const bool was_eof = w.eof();
   for (w.go_top(); !w.eof(); w.skip(1)) {
+    // A deleted line is no part of the document, whatever SET DELETED says.
+    if (w.deleted()) continue;
     TotalsLine l;
     l.code = common::field_text(w, "NO_PARTE");
     const std::string cls = common::field_text(w, "IVA");

@@ -17,6 +17,7 @@
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
+#include "xbase/settings.h"
 
 namespace {
 
@@ -246,7 +247,10 @@ class CalcByName : public dbftest::EngineTest {
     add(b, "P1", 1, 1000, "A", 5);
     add(b, "P2", 2, 1000, "B", 0);
     add(b, "FLETES", 1, 100, "A", 0);
+    add(b, "BORRADA", 1, 5000, "A", 0);  // a deleted line counts nowhere,
+    b.delete_record();
     b.commit();
+    xb::settings().deleted = false;  // even with SET DELETED OFF
     b.go_top();
     for (auto [name, value] : {std::pair{"IVA_A", 16.0}, {"IVA_B", 0.0}, {"IVA_C", 0.0}, {"IVA_D", 0.0},
                                {"IVA_AS", 1.0}, {"IVA_BS", 0.0}, {"IVA_CS", 0.0}, {"IVA_DS", 0.0},
@@ -255,6 +259,10 @@ class CalcByName : public dbftest::EngineTest {
       xb::declare_public(name, Value::num(value, -1, 2), true);
     xb::declare_public("XRECARGO", Value::str("1"), true);
     xb::declare_public("XXRECARGO", Value::str("2"), true);
+  }
+  void TearDown() override {
+    xb::settings() = xb::Settings();
+    EngineTest::TearDown();
   }
   static void add(dbf::WorkArea& b, const char* code, double qty, double amount, const char* cls, double cons) {
     ASSERT_TRUE(b.append_blank());
