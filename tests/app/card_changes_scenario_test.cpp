@@ -273,14 +273,11 @@ TEST(CardChangesScenario, TheCardCommandsAndTheCardsOfADocumentRunInTheProgram) 
   EXPECT_EQ(at("PRUEBA/ZQDAACON.01") + 1, static_cast<long>(column(folder, "PRUEBA/ZQDAACON.01", "ID").size()));
 }
 
-// A third party whose only card is a salesperson's is not deleted, and the
-// message names the salespeople's department alone.
+// A third party whose only card is a salesperson's (the sample's salesperson
+// 00014) is not deleted, and the message names the salespeople's department
+// alone.
 TEST(CardChangesScenario, AThirdPartyOfASalespersonIsNotDeleted) {
   ProgramCopy folder;
-  append_rows(folder, "PRUEBA/ZQDIR.DBF", {"PRUEBA/ZQDIRX1.CDX", "PRUEBA/ZQDIRX2.CDX"},
-              {{{"CLAVE", "00014"}, {"NOMBRE", "VENDEDOR DE PRUEBA"}}});
-  append_rows(folder, "PRUEBA/ZQMAE.DBF", {"PRUEBA/ZQMAEX1.CDX"},
-              {{{"APLICA", "V"}, {"CODIGO", "5.1.35.3500014"}, {"APU_DIR", "00014"}}});
   const std::string steps = u8(
       app_test::kCreateAdmin + app_test::kEnterPrueba +
       "window MAIN\n"

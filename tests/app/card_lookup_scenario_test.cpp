@@ -63,4 +63,54 @@ TEST(CardLookupScenario, TheRefreshFillsThePickerAndTheChoiceIsACardTheDocumentA
   EXPECT_EQ(app_test::memowrit_text(folder, "elegido.txt"), "1.3.05.05|00012|S|CLIENTE DE PRUEBA LTDA");
 }
 
+// The same picker as the VALID of a document's account field: leaving the
+// account empty (the user does not know it) opens the customers by account;
+// the choice fills the account and the customer. An account of the chart
+// passes without the picker.
+constexpr const char* kValidScript =
+    "G_APL := \"GES\"\r\n"
+    "ZQABRE()\r\n"
+    "PRIVATE MCTA_DIR := SPACE(5)\r\n"
+    "PRIVATE MCODIGO := SPACE(15)\r\n"
+    "LEER_DATOS({{\"Cuenta por cobrar:\", \"MCODIGO;F4CODGESK(MCODIGO, 'COB')\"}, {\"Cliente:\", \"MCTA_DIR\"}}, "
+    "\"Cliente\")\r\n"
+    "MEMOWRIT(\"elegido.txt\", TRIM(MCODIGO) + \"|\" + TRIM(MCTA_DIR))\r\n";
+
+TEST(CardLookupScenario, TheAccountFieldsValidOpensThePickerOnlyForAnAccountOutsideTheChart) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  struct Case {
+    const char* account;  // typed before leaving the field
+    bool picker;
+    const char* chosen;
+  } cases[] = {
+      {"", true, "1.3.05.05|00012"},
+      {"1.3.05.05", false, "1.3.05.05|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.account);
+    ProgramCopy folder;
+    folder.write("CierPto1.ZQ", kValidScript);
+    // The picker opened by the field's VALID takes the window lines after
+    // the prompt's; the prompt's own steps go on once it closes.
+    std::string steps = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                        "window LEER_DATOS\n"
+                        "  set 101 \"" + std::string(c.account) + "\"\n"
+                        "  keys \"{Tab}\"\n" +
+                        (c.picker ? "  see \"00012\"\n" : "") +
+                        "  press \"Continuar\"\n";
+    if (c.picker)
+      steps += "window EDITORVSDIR\n"
+               "  press \"Actualizar Base\"\n"
+               "  see \"CLIENTE DE PRUEBA LTDA\"\n"
+               "  press \"Seleccionar\"\n";
+    steps += "window MAIN\n"
+             "  press \"Cerrar la aplicación\"\n" +
+             app_test::kAnswerClosingQuestion;
+    auto r = app_test::run_zq(folder, {u8(steps), {app_test::kTerminalArg}});
+    ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+    EXPECT_EQ(app_test::memowrit_text(folder, "elegido.txt"), c.chosen);
+    EXPECT_EQ(r.transcript.find("EDITORVSDIR") != std::string::npos, c.picker) << r.transcript;
+  }
+}
+
 }  // namespace

@@ -91,10 +91,11 @@ TEST(DepartmentScenario, ASalespersonWithItsCommissionsAndAPurchasingDepartment)
          app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
-  // MAESTRO: the salesperson on its record 1 of the salesperson file, its
+  // MAESTRO: the salesperson on its record 2 of the salesperson file, its
   // payable card on a new payables record, the buyer on record 0.
   EXPECT_EQ(fields_where(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "5.1.05.0600013", "APLICA"), "V");
-  EXPECT_EQ(fields_where(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "5.1.05.0600013", "APU_DAA"), "1.00");
+  EXPECT_EQ(fields_where(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "5.1.05.0600013", "APU_DAA"), "2.00")
+      << "after the sample's salesperson";
   EXPECT_EQ(fields_where(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "2.2.05.0500013", "APLICA"), "P")
       << "the sample's supplier card of 00013 on 2.2.05.05 is reused";
   EXPECT_EQ(fields_where(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "1.4.35.0500012", "APLICA"), "D");

@@ -23,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using app_test::ProgramCopy;
 using app_test::u8;
+// Items of the sample company (A001, A002, K001, D001, M001).
+constexpr size_t kSampleItems = 5;
 
 std::string text_of(dbf::Table& t, const std::string& image, const char* name) {
   const int i = t.header().field_index(name);
@@ -106,7 +108,7 @@ TEST(InventoryItemsScenario, AnItemCreatedThroughItsCardGetsItsBalancesStockRowA
   xb::init_runtime();
   dbf::init_engine();
   const auto master = rows(folder, "PRUEBA/ZQDFAINV.DBF", "NO_PARTE");
-  ASSERT_EQ(master.size(), 4u);
+  ASSERT_EQ(master.size(), kSampleItems + 1);
   EXPECT_EQ(master.back().second, "K002");
   const uint32_t at = master.back().first;
   for (const char* period : {"PRUEBA/ZQDAAINV.00", "PRUEBA/ZQDAAINV.01"}) EXPECT_EQ(records_of(folder, period), at) << period;
@@ -241,7 +243,7 @@ TEST(InventoryItemsScenario, AnItemWithMovementsInThePeriodIsNotDeleted) {
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   xb::init_runtime();
   dbf::init_engine();
-  EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "NO_PARTE").size(), 3u);
+  EXPECT_EQ(rows(folder, "PRUEBA/ZQDFAINV.DBF", "NO_PARTE").size(), kSampleItems);
 }
 
 // Back in the opening period (00) while 01 is the last open one, no item
@@ -270,8 +272,8 @@ TEST(InventoryItemsScenario, NoItemIsCreatedInAClosedPeriod) {
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   xb::init_runtime();
   dbf::init_engine();
-  EXPECT_EQ(records_of(folder, "PRUEBA/ZQDFAINV.DBF"), 3u);
-  EXPECT_EQ(records_of(folder, "PRUEBA/ZQDAAINV.00"), 3u);
+  EXPECT_EQ(records_of(folder, "PRUEBA/ZQDFAINV.DBF"), kSampleItems);
+  EXPECT_EQ(records_of(folder, "PRUEBA/ZQDAAINV.00"), kSampleItems);
 }
 
 // A quality-control record entered from the production menu: the form

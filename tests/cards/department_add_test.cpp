@@ -35,6 +35,9 @@ namespace {
 
 using xb::Value;
 using Rows = std::vector<std::string>;
+// The sample company has one salesperson (00014) among its third parties.
+constexpr size_t kSampleSellers = 1;
+constexpr size_t kSampleParties = 4;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -94,15 +97,15 @@ class DepartmentAddTest : public cardstest::CardsCompanyTest {
   // parallel, and the salesperson with its payable card whole or absent.
   void expect_whole(bool added) {
     const size_t sellers = added ? 1 : 0;
-    EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.00", "CCC"), sellers);
-    EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.01", "CCC"), sellers);
+    EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.00", "CCC"), kSampleSellers + sellers);
+    EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.01", "CCC"), kSampleSellers + sellers);
     EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.00", "CLAVE"), 1 + sellers);
     EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), 1 + sellers);
     const Rows codes = rows_of("PRUEBA/ZQMAE.DBF", "CODIGO");
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "5.1.05.0600012"), added ? 1 : 0);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "2.2.05.0500012"), added ? 1 : 0);
     EXPECT_EQ(count_of("PRUEBA/F4DIREC.DBF", "CLAVE"), 2 * sellers);
-    EXPECT_EQ(count_of("PRUEBA/ZQDIR.DBF", "CLAVE"), 3u) << "the sample's three third parties";
+    EXPECT_EQ(count_of("PRUEBA/ZQDIR.DBF", "CLAVE"), kSampleParties) << "the sample's third parties";
     EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQINCGES.INC")));
   }
 
@@ -132,9 +135,9 @@ TEST_F(DepartmentAddTest, ASalespersonGetsItsRecordItsPayableCardAndItsRowsOnceO
       << (messages.empty() ? "" : messages.back());
   expect_whole(true);
   for (const char* file : {"PRUEBA/ZQDAAGVE.00", "PRUEBA/ZQDAAGVE.01"}) {
-    EXPECT_EQ(rows_of(file, "TABLA"), Rows{"NORTE"});
-    EXPECT_EQ(rows_of(file, "CGLOB"), Rows{"2.50"});
-    EXPECT_EQ(rows_of(file, "CCC"), Rows{"2.2.05.05"});
+    EXPECT_EQ(rows_of(file, "TABLA").back(), "NORTE");
+    EXPECT_EQ(rows_of(file, "CGLOB").back(), "2.50");
+    EXPECT_EQ(rows_of(file, "CCC").back(), "2.2.05.05");
   }
   // The payable balance record of (key, account) and its card pointing at it.
   const std::pair<const char*, const char*> balance[] = {{"CLAVE", "00012"}, {"CODIGO", "2.2.05.05"},
@@ -146,7 +149,7 @@ TEST_F(DepartmentAddTest, ASalespersonGetsItsRecordItsPayableCardAndItsRowsOnceO
   EXPECT_EQ(card_field("2.2.05.0500012", "APLICA"), "P");
   EXPECT_EQ(card_field("2.2.05.0500012", "APU_DAA"), "2.00");
   EXPECT_EQ(card_field("5.1.05.0600012", "APLICA"), "V");
-  EXPECT_EQ(card_field("5.1.05.0600012", "APU_DAA"), "1.00");
+  EXPECT_EQ(card_field("5.1.05.0600012", "APU_DAA"), "2.00") << "after the sample's salesperson";
   EXPECT_EQ(card_field("5.1.05.0600012", "APU_DIR"), "00012");
   EXPECT_EQ(rows_of("PRUEBA/F4DIREC.DBF", "APLICA"), (Rows{"P", "V"}));
   EXPECT_EQ(rows_of("PRUEBA/F4DIREC.DBF", "NIT"), (Rows{"800197268-4", "800197268-4"}));
@@ -161,7 +164,7 @@ TEST_F(DepartmentAddTest, ASalespersonGetsItsRecordItsPayableCardAndItsRowsOnceO
   other.table = "";
   ASSERT_EQ(cards::add_department(other), cards::DepartmentAdd::kWritten);
   EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), 2u);
-  EXPECT_EQ(card_field("5.1.05.0600013", "APU_DAA"), "2.00");
+  EXPECT_EQ(card_field("5.1.05.0600013", "APU_DAA"), "3.00");
   cards::NewDepartment buyer = other;
   buyer.kind = 'D';
   buyer.account = "1.4.35.05";
@@ -169,7 +172,7 @@ TEST_F(DepartmentAddTest, ASalespersonGetsItsRecordItsPayableCardAndItsRowsOnceO
   ASSERT_EQ(cards::add_department(buyer), cards::DepartmentAdd::kWritten);
   EXPECT_EQ(card_field("1.4.35.0500013", "APLICA"), "D");
   EXPECT_EQ(card_field("1.4.35.0500013", "APU_DAA"), "7.00");
-  EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.01", "CCC"), 2u);
+  EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.01", "CCC"), kSampleSellers + 2);
   EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), 2u);
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
@@ -194,8 +197,8 @@ TEST_F(DepartmentAddTest, ANewThirdPartyIsAppendedWithTheCard) {
   };
   EXPECT_EQ(cards::add_department(c), cards::DepartmentAdd::kFailed);
   EngineFaults::instance().write_fault = nullptr;
-  EXPECT_EQ(count_of("PRUEBA/ZQDIR.DBF", "CLAVE"), 3u);
-  EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.01", "CCC"), 0u);
+  EXPECT_EQ(count_of("PRUEBA/ZQDIR.DBF", "CLAVE"), kSampleParties);
+  EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.01", "CCC"), kSampleSellers);
 }
 
 // A write failing at each file of the add (a full disk) leaves none of it

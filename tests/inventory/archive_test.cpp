@@ -261,7 +261,8 @@ class ArchiveTest : public inventorytest::ItemTest {
   }
 
   // The independent checks over what the archive left, for `lines` all
-  // archived (starting from the sample's empty balances and stock).
+  // archived (the three items the sequences move start with empty balances
+  // and stock; the sample's other items are not looked at).
   void expect_archived_whole(const std::vector<Line>& lines) {
     std::map<std::string, Model> model;
     std::map<std::string, int64_t> stock;  // item + warehouse
@@ -288,8 +289,11 @@ class ArchiveTest : public inventorytest::ItemTest {
     EXPECT_EQ(pending, 0u);
     // The stock per warehouse equals the movements and adds up to the
     // balance's stock.
+    const char* items[] = {"A001", "A002", "K001"};
+    const auto moved_item = [&](const std::string& code) { return std::find(std::begin(items), std::end(items), code) != std::end(items); };
     std::map<std::string, int64_t> cells;
     each("ZQDAABOD.01", [&](dbf::WorkArea& w) {
+      if (!moved_item(text(w, "NO_PARTE"))) return;
       for (const char* bod : {"01", "02"}) {
         const int64_t v = milli(number(w, (std::string("BOD") + bod).c_str()));
         if (v != 0) cells[text(w, "NO_PARTE") + "/" + bod] = v;
@@ -299,9 +303,9 @@ class ArchiveTest : public inventorytest::ItemTest {
     for (const auto& [k, v] : stock)
       if (v != 0) nonzero[k] = v;
     EXPECT_EQ(cells, nonzero);
-    const char* items[] = {"A001", "A002", "K001"};
     uint32_t r = 0;
     each("ZQDAAINV.01", [&](dbf::WorkArea& w) {
+      if (r >= std::size(items)) return;
       const std::string item = items[r++];
       const Model& m = model[item];
       SCOPED_TRACE(item);
@@ -753,9 +757,9 @@ TEST_F(ArchiveTest, SquaringAddsWarehouseColumnsAndItemRows) {
       rows.push_back(text(w, "NO_PARTE") + " " + std::to_string(milli(number(w, "BOD02"))));
     });
     if (std::string(period) == "01")
-      EXPECT_EQ(rows, (std::vector<std::string>{"A001 7000", "A002 0", "K001 0"}));
+      EXPECT_EQ(rows, (std::vector<std::string>{"A001 7000", "A002 0", "D001 0", "M001 0", "K001 0"}));
     else
-      EXPECT_EQ(rows.size(), 3u);
+      EXPECT_EQ(rows.size(), 5u) << "a row per sample item";
   }
 }
 

@@ -32,6 +32,8 @@ namespace {
 
 using inventorytest::ItemTest;
 using xb::Value;
+// Items of the sample company (A001, A002, K001, D001, M001).
+constexpr uint32_t kSampleItems = 5;
 
 bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
@@ -67,8 +69,8 @@ TEST_F(ItemTest, CreationIsRefusedInAClosedPeriod) {
   inventory::ZQINCINV();
   ASSERT_FALSE(messages.empty());
   EXPECT_NE(messages.back().find("No puede incluir en períodos ya cerrados."), std::string::npos);
-  EXPECT_EQ(records_of("PRUEBA/ZQDFAINV.DBF"), 3u);
-  EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), 3u);
+  EXPECT_EQ(records_of("PRUEBA/ZQDFAINV.DBF"), kSampleItems);
+  EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), kSampleItems);
 }
 
 TEST_F(ItemTest, AnAddRefusesBalancesThatAreNotParallelToTheMaster) {
@@ -82,9 +84,9 @@ TEST_F(ItemTest, AnAddRefusesBalancesThatAreNotParallelToTheMaster) {
   }
   new_item_image("B001", "ARTICULO NUEVO");
   EXPECT_FALSE(inventory::add_item("B001"));
-  EXPECT_EQ(records_of("PRUEBA/ZQDFAINV.DBF"), 3u);
-  EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), 3u);
-  EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.00"), 4u);
+  EXPECT_EQ(records_of("PRUEBA/ZQDFAINV.DBF"), kSampleItems);
+  EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), kSampleItems);
+  EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.00"), kSampleItems + 1);
 }
 
 // A write that fails anywhere in the add (a full disk) leaves nothing of
@@ -105,9 +107,9 @@ TEST_F(ItemTest, AFailedWriteLeavesNoBalanceRecordOrStockRow) {
     // A failed write is told through the error handler, so it is also logged.
     ASSERT_EQ(told.texts.size(), 1u) << told.all();
     EXPECT_NE(xb::lower_text(told.texts[0]).find("no se incluyó el artículo"), std::string::npos) << told.all();
-    EXPECT_EQ(records_of("PRUEBA/ZQDFAINV.DBF"), 3u);
-    EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.00"), 3u);
-    EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), 3u);
+    EXPECT_EQ(records_of("PRUEBA/ZQDFAINV.DBF"), kSampleItems);
+    EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.00"), kSampleItems);
+    EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), kSampleItems);
     EXPECT_FALSE(has(codes_of("PRUEBA/ZQDAABOD.01"), "B001"));
     EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQDFAINV.INC")));
     dbf::workareas().close_all();
@@ -149,13 +151,13 @@ TEST_F(ItemTest, AnAddKilledAtAnyWriteIsSettledByTheNextOne) {
       ASSERT_TRUE(inventory::add_item("B001"));
     }
     EXPECT_EQ(codes_of("PRUEBA/ZQDFAINV.DBF").back(), "B001");
-    EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), 4u);
-    // Back to the sample's three items for the next kill point.
+    EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), kSampleItems + 1);
+    // Back to the sample's items for the next kill point.
     dbf::workareas().close_all();
     for (const char* f : {"PRUEBA/ZQDFAINV.DBF", "PRUEBA/ZQDAAINV.00", "PRUEBA/ZQDAAINV.01", "PRUEBA/ZQDAABOD.01"}) {
       dbf::WorkArea& w = dbf::workareas().open(folder.file(f), "CUT", {false});
       ASSERT_TRUE(w.lock_file());
-      while (w.record_count() > 3) ASSERT_TRUE(w.drop_last_record(w.record_count()));
+      while (w.record_count() > kSampleItems) ASSERT_TRUE(w.drop_last_record(w.record_count()));
       dbf::workareas().close(w.number());
     }
     for (const char* bag : {"ZQDFINX1.CDX", "ZQDFINX2.CDX", "ZQDFINX3.CDX", "ZQDFIBX1.CDX", "ZQDABOX1.01"})
@@ -192,7 +194,7 @@ TEST_F(ItemTest, DeletionIsRefusedWhileTheCurrentPeriodShowsMovements) {
               c.refused);
   }
   // A deleted item keeps its balance record: record numbers stay.
-  EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), 3u);
+  EXPECT_EQ(records_of("PRUEBA/ZQDAAINV.01"), kSampleItems);
 }
 
 // The special customer's library gives the grid two card variables and
