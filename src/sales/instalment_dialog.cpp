@@ -165,6 +165,7 @@ class PlanDialog {
         instalments_ = Value::num(n, 3, 0);
         rate_ = Value::num(rate, 5, 2);
         if (financed() > 0) series_ = build_series(n, rate, money(financed()), invoice_date());
+        built_ = {n, rate, financed()};
         publish_series(series_);
       }
     }
@@ -310,10 +311,19 @@ class PlanDialog {
     return changed();
   }
 
-  // A parameter changed: the interest of the plan it gives and the debt.
+  // A parameter was left: a series built with other parameters no longer
+  // holds and goes (a new one is generated); the interest shown is the
+  // series' while there is one, else the plan's.
   bool changed() {
-    interest_ = accounting::to_cents(CALCINTERES(static_cast<int>(instalments_.n()), rate_.n(), money(financed())))
-                    .value_or(0);
+    const int n = static_cast<int>(instalments_.n());
+    if (!series_.empty() && (n != built_.n || rate_.n() != built_.rate || financed() != built_.financed)) {
+      series_.clear();
+      publish_series(series_);
+      grid_.reset();
+    }
+    interest_ = series_.empty()
+                    ? accounting::to_cents(CALCINTERES(n, rate_.n(), money(financed()))).value_or(0)
+                    : sum_interest(series_);
     show_totals();
     return true;
   }
@@ -336,6 +346,7 @@ class PlanDialog {
       return;
     }
     series_ = *built;
+    built_ = {n, rate_.n(), financed()};
     if (!series_.empty()) interest_ = sum_interest(series_);
     grid_.reset();
     show_totals();
@@ -384,6 +395,12 @@ class PlanDialog {
   SeriesRows rows_;
   kit::DataGrid grid_;
   kit::LaterFocus focus_;
+  // The parameters the series in the grid was built with.
+  struct Built {
+    int n = 0;
+    double rate = 0;
+    Cents financed = 0;
+  } built_;
   Cents value_ = 0;  // the invoice less its withholdings
   Cents interest_ = 0;
   Value down_ = Value::num(0, 14, 2);

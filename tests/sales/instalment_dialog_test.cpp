@@ -35,6 +35,13 @@ std::string amount(sales::Cents c) {
   return text;
 }
 
+// An amount as the dialog shows it: "1,039.25".
+std::string shown(sales::Cents c) {
+  const Value v = xb::call_function(
+      "TRANSFORM", {Value::num(static_cast<double>(c) / 100, 17, 2), Value::str("99,999,999,999.99")});
+  return xb::alltrim_text(v.s());
+}
+
 class InstalmentDialog : public companytest::CompanyTest {
  protected:
   void SetUp() override {
@@ -140,6 +147,40 @@ TEST_F(InstalmentDialog, AGridEditMustLeaveTheCapitalsSummingToTheAmountFinanced
   EXPECT_EQ(saved[0].capital, s[0].capital + raise);
   for (const sales::Instalment& t : saved) EXPECT_EQ(t.payment, t.interest + t.capital) << t.name;
   EXPECT_EQ(saved[2].remaining, 0);
+}
+
+TEST_F(InstalmentDialog, ALowerInterestLowersTheDebtByTheDifference) {
+  const sales::Series s = sales::build_series(3, 2, 1000, day(2026, 1, 31));
+  const std::string debt = shown(100000 + sales::sum_interest(s) - 100);
+  kit::ScriptedUser user;
+  user.on("Dlg_Plazos")
+      .set(104, "3")
+      .set(105, "2")
+      .press("Generar Serie")
+      .edit_cell(150, 4, amount(s[0].interest - 100))
+      .see(debt)
+      .press("Cancelar");
+  EXPECT_FALSE(sales::DLGVTAPLAZO());
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+TEST_F(InstalmentDialog, AnotherNumberOfInstalmentsAsksForANewSeries) {
+  kit::ScriptedUser user;
+  user.on("Dlg_Plazos")
+      .set(104, "3")
+      .set(108, "4.2.10.05")
+      .press("Generar Serie")
+      .see("L001/003")
+      .set(104, "4")
+      .focus(105)
+      .press("Aceptar")  // refused: no series for four instalments yet
+      .press("Generar Serie")
+      .see("L001/004")
+      .press("Aceptar");
+  user.on_title("Atención.....").see("Genere la serie").press("Aceptar");
+  EXPECT_TRUE(sales::DLGVTAPLAZO());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(sales::current_series().size(), 4u);
 }
 
 TEST_F(InstalmentDialog, CancelDropsThePlan) {
