@@ -98,6 +98,10 @@ TEST_F(PickerTest, AnApprovedF12AllowsOneChangeAndARefusedOneNone) {
   EXPECT_EQ(xb::get_var("NSUMIVAT").n(), 160);
   EXPECT_EQ(xb::get_var("NSUMGTOT").n(), 2160);
   EXPECT_EQ(xb::alltrim_text(xb::var_text("MOBSERVAC")), "ENTREGA EN BODEGA");
+  EXPECT_EQ(xb::var_text("XRECARGO"), "1");
+  // The headers stay on the document: its saved withholdings give the rates.
+  dbf::WorkArea& h = *dbf::workareas().area_with_alias("CABEZA");
+  EXPECT_EQ(h.get(h.field_index("NUMERO")).s(), "00000007");
   {
     // The next pass: the lock is on again.
     kit::ScriptedUser user;
