@@ -179,6 +179,12 @@ uint32_t live_position(dbf::WorkArea& b) {
 
 void put(dbf::WorkArea& b, const char* field, const Value& v) { (void)common::put_field(b, field, v); }
 
+// A line the special customer's production orders invoice: its quantity
+// and its presence belong to the order.
+bool production_order_line(const std::string& origin, const std::string& order) {
+  return origin == "Ord_ProI" && !order.empty() && common::special_customer_is("BELUMAR.DLL");
+}
+
 // What GRABAITEMFAC computed for the line.
 struct LineValues {
   double quantity, cost, amount;
@@ -254,6 +260,7 @@ void ZQTDFFAC() {
   set_number("XPEDIDO", kNoOrder, 12, 2);
   set_number("XBULTOS", 0, 10, 2);
   set_var("XMARCA", Value::logical(false));
+  set_text("XNPEDIDO", "");
   // The first line of a document is stamped when its item is typed, not
   // with the last document's stamp.
   set_text("MFECHA", "");
@@ -276,6 +283,7 @@ void ENCERAVARFAC() {
   set_number("XPEDIDO", kNoOrder, 12, 2);
   set_number("XBULTOS", 0, 10, 2);
   set_var("XMARCA", Value::logical(false));
+  set_text("XNPEDIDO", "");
   set_var("NO_IN_INV", Value::logical(false));
   set_text("MFECHA", "");
   set_text("MHORA", "");
@@ -339,8 +347,13 @@ bool TVALCANFAC() {
     }
   }
   const bool tied = xb::var_number("XBULTOS") != 0 || xb::var_flag("XMARCA");
-  if (tied && xb::var_number("MENUH") == 2 && quantity != xb::var_number("YCANTIDAD")) {
+  const bool changed = xb::var_number("MENUH") == 2 && quantity != xb::var_number("YCANTIDAD");
+  if (tied && changed) {
     kit::msg_stop("No se puede modificar la cantidad remisionada", kTitle);
+    return false;
+  }
+  if (changed && production_order_line(trimmed("XNPEDIDO"), trimmed("XORDEN_PROD"))) {
+    kit::msg_stop("No se puede modificar la cantidad sobre O.P. a facturar", kTitle);
     return false;
   }
   if (is_return()) {
@@ -418,6 +431,7 @@ uint32_t MODIITEMFAC() {
   set_number("XCOSTO", inventory::DIV_ZERO(number(*b, "COSTO_TOT"), quantity), 17, 4);
   set_number("XPEDIDO", number(*b, "CANT_PEDID"), 12, 2);
   set_var("XORDEN_PROD", common::field_value(*b, "ORDEN_PROD"));
+  set_text("XNPEDIDO", common::field_text(*b, "NPEDIDO"));
   set_number("XBULTOS", number(*b, "BULTOS"), 10, 2);
   set_var("XMARCA", Value::logical(common::field_flag(*b, "MARCA")));
   set_number("XCONSUMO", number(*b, "CONSUMO"), 12, 2);
@@ -434,6 +448,10 @@ bool delete_work_line(kit::DataGrid* grid) {
   dbf::AreaSelect here(W(), b->number());
   if (!on_live_line(*b)) {
     kit::beep();
+    return false;
+  }
+  if (production_order_line(common::field_trimmed(*b, "NPEDIDO"), common::field_trimmed(*b, "ORDEN_PROD"))) {
+    kit::msg_stop("No se puede elimar registros correspondientes a O.P.'s a facturar", kTitle);
     return false;
   }
   if (number(*b, "BULTOS") != 0 || common::field_flag(*b, "MARCA")) {

@@ -7,12 +7,12 @@
 // class), XUNIDAD, MBODEGA (warehouse), XCANTIDAD, XPRECIO (unit price
 // before discount), XDESC (discount %), XCOSTO (unit cost), XCONSUMO,
 // XPEDIDO (remaining order quantity, 9999999.99 when the line comes from no
-// order), XBULTOS, XMARCA, XORDEN_PROD, MGRUPFAM, MFECHA/MHORA (entry
-// stamp), and the item's figures XEXACT (stock), XDISPON (quantity to buy),
-// NO_IN_INV (the code is not in the item master). The header is XPROV_CLI,
-// XTIPO, XNUMERO, XEMISION; MENUH is 1 while a line is added, 2 while one is
-// changed (the work table's current record). The running totals are those
-// of line_totals.h.
+// order), XBULTOS, XMARCA, XORDEN_PROD, XNPEDIDO (origin mark), MGRUPFAM,
+// MFECHA/MHORA (entry stamp), and the item's figures XEXACT (stock),
+// XDISPON (quantity to buy), NO_IN_INV (the code is not in the item
+// master). The header is XPROV_CLI, XTIPO, XNUMERO, XEMISION; MENUH is 1
+// while a line is added, 2 while one is changed (the work table's current
+// record). The running totals are those of line_totals.h.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,7 @@
 #include "inventory/item_tables.h"
 #include "kit/dialog.h"
 #include "kit/scripted_user.h"
+#include "runner/tpublic.h"
 #include "sales/free_text_line.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
@@ -51,6 +52,8 @@ struct Line {
   bool marca = false;
   const char* kind = "FC";
   const char* number = "00000100";
+  const char* origin = "";  // NPEDIDO
+  const char* order = "";   // ORDEN_PROD
 };
 
 class SalesLines : public inventorytest::ItemTest {
@@ -125,6 +128,9 @@ class SalesLines : public inventorytest::ItemTest {
       put("BULTOS", Value::num(l.bultos, -1, 2));
       put("MARCA", Value::logical(l.marca));
       put("BODEGA", Value::str("01"));
+      put("CANT_PEDID", Value::num(sales::kNoOrder, -1, 2));
+      put("NPEDIDO", Value::str(l.origin));
+      put("ORDEN_PROD", Value::str(l.order));
       put("FECHA", Value::str("20260110"));
       put("HORA", Value::str("09:30:00"));
     }
@@ -316,17 +322,36 @@ TEST_F(SalesLines, ZeroQuantityLinesLoadWithoutADivisionByZero) {
   }
 }
 
-TEST_F(SalesLines, DeletingALineAsksAndRefusesLinesOfDeliveryNotes) {
-  work_table({{"A001", 2, 100, 0, "A", 2}, {"A002", 1, 50, 0, "A", 0, true}, {"A001", 1, 200}});
+TEST_F(SalesLines, DeletingALineAsksAndRefusesLinesOfDeliveryNotesAndProductionOrders) {
+  // The special customer whose production orders are invoiced.
+  auto extension = runner::create_public_container("OAEXT1");
+  extension->add("lHayCliEsp", Value::logical(true));
+  extension->add("cDllClie", Value::str("Belumar.DLL"));
+  work_table({{"A001", 2, 100, 0, "A", 2},
+              {"A002", 1, 50, 0, "A", 0, true},
+              {"A001", 1, 200},
+              {"A002", 1, 70, 0, "A", 0, false, "FC", "00000100", "Ord_ProI", "OP000001"}});
   sales::total_work_lines();
   dbf::WorkArea& b = *sales::work_lines();
-  for (uint32_t record : {1u, 2u}) {
+  const std::pair<uint32_t, const char*> refused[] = {
+      {1, "No se puede elimar registros correspondientes a Remisiones"},
+      {2, "No se puede elimar registros correspondientes a Remisiones"},
+      {4, "No se puede elimar registros correspondientes a O.P.'s a facturar"}};
+  for (const auto& [record, message] : refused) {
     SCOPED_TRACE(record);
     messages.clear();
     b.go_to(record);
     EXPECT_FALSE(sales::delete_work_line());
-    EXPECT_TRUE(warned("No se puede elimar registros correspondientes a Remisiones"));
+    EXPECT_TRUE(warned(message));
   }
+  // The production order's quantity stays while the line is changed.
+  xb::set_var("LPARMINFAC", Value::logical(true));
+  xb::set_var("MENUH", Value::num(2));
+  ASSERT_EQ(sales::MODIITEMFAC(), 4u);
+  EXPECT_TRUE(quantity(1));
+  EXPECT_FALSE(quantity(2));
+  EXPECT_TRUE(warned("No se puede modificar la cantidad sobre O.P. a facturar"));
+  xb::release_var("OAEXT1");
   b.go_to(3);
   {
     kit::ScriptedUser user;
@@ -340,9 +365,9 @@ TEST_F(SalesLines, DeletingALineAsksAndRefusesLinesOfDeliveryNotes) {
     EXPECT_TRUE(sales::delete_work_line());
     EXPECT_TRUE(user.done()) << user.report();
   }
-  EXPECT_EQ(lines(), (std::vector<std::string>{"A001 2.00 100.00 A", "A002 1.00 50.00 A"}));
-  EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 150);
-  EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 28.5);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"A001 2.00 100.00 A", "A002 1.00 50.00 A", "A002 1.00 70.00 A"}));
+  EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 220);
+  EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 41.8);
   EXPECT_DOUBLE_EQ(num("NREGLBX"), 3);
 }
 
