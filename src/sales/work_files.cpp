@@ -11,6 +11,7 @@
 #include "migration/migration.h"
 #include "runner/dbuse.h"
 #include "runner/net.h"
+#include "sales/document_save_record.h"
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
 
@@ -134,9 +135,25 @@ void erase_document_record() {
   accounting::remove_work_table(document_record_path());
 }
 
+namespace {
+
+// A document save another terminal left cut short is finished or undone
+// before anything reads the pending lines (and before a pack, which its
+// record would forbid).
+bool pending_lines_settled() {
+  const int n = W().find_alias(kPendingLinesAlias);
+  return n && settle_document_save_on_open(*W().area(n));
+}
+
+}  // namespace
+
 bool open_pending_lines_packed() {
   close_alias(kPendingLinesAlias);
   if (!from_template("ZQpdtgin.org", pending_lines_path(), "ZQGESFAC")) return false;
+  if (!dbuse_in_free_area(pending_lines_open())) return false;
+  const bool settled = pending_lines_settled();
+  close_alias(kPendingLinesAlias);
+  if (!settled) return false;
   runner::DbUseArgs a = pending_lines_open();
   a.mode = 0;
   return dbuse_in_free_area(a);
@@ -156,7 +173,7 @@ bool open_pending_lines() {
   }
   close_alias(kPendingLinesAlias);
   if (W().area(previous)) W().select(previous);
-  return dbuse_in_free_area(pending_lines_open());
+  return dbuse_in_free_area(pending_lines_open()) && pending_lines_settled();
 }
 
 bool open_pending_headers(const std::string& filter) {

@@ -9,7 +9,9 @@
 // order TIPO+NUMERO) and the pending sales headers ZQPDTFAC (alias CABEZA,
 // order NUMERO), each created from its template when the company lacks it.
 // Opens go through the table layer, which retries and asks the user; a
-// false result means the user gave up (the layer told why).
+// false result means the user gave up (the layer told why). The pending
+// lines are opened only after a document save cut short was settled (a
+// save that could not be settled was told and also gives false).
 #pragma once
 
 #include <string>

@@ -21,6 +21,8 @@
 #include "engine_faults.h"
 #include "kit/scripted_user.h"
 #include "runner/tpublic.h"
+#include "common/company_table.h"
+#include "sales/document_save_record.h"
 #include "sales/sales_loop.h"
 #include "sales/work_files.h"
 #include "told_failures.h"
@@ -251,6 +253,40 @@ TEST_F(DocumentLoop, GivingUpOnPendingLinesAnotherTerminalHoldsEndsTheOption) {
   ::close(ready[1]);
   EXPECT_EQ(passes, 0);
   EXPECT_TRUE(user.done()) << user.report();
+}
+
+TEST_F(DocumentLoop, ASaveCutShortElsewhereIsSettledBeforeTheDialogOpens) {
+  const std::string lines = common::company_table("ZQPDTGIN", "ZQPDTGIN.DBF");
+  const std::string record = dbf::resolve_file(sales::document_record_path(lines), "");
+  const pid_t other = ::fork();
+  if (other == 0) {
+    // Another terminal's save, killed at its first write into the lines.
+    sales::HeldTable held(lines, common::company_table("ZQPDGIX1", "ZQPDGIX1.CDX"));
+    sales::TableWrite t;
+    t.area = &held.area();
+    t.key_field = "NUMERO";
+    t.key = "00000031";
+    t.rows.push_back({{"TIPO", Value::str("FC")}, {"NUMERO", Value::str("00000031")}, {"NO_PARTE", Value::str("A001")}});
+    sales::DocumentWrite doc;
+    doc.name = "FC 00000031";
+    doc.tables.push_back(t);
+    engine_faults().write_fault = [](const std::string& path, uint64_t, size_t) {
+      if (xb::upper_text(path).find("ZQPDTGIN.DBF") != std::string::npos) ::kill(::getpid(), SIGKILL);
+      return 0;
+    };
+    sales::write_document(lines, doc, [] {});
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(std::filesystem::exists(record));
+  EXPECT_EQ(run_loop([](int) { return true; }), 1);
+  EXPECT_FALSE(std::filesystem::exists(record));
+  auto t = dbf::Table::open(folder.file("PRUEBA/ZQPDTGIN.DBF"), true, true);
+  std::string image;
+  for (uint32_t r = 1; r <= t->refresh_count(); ++r)
+    if (t->read_record(r, image) && image[0] != '*') ADD_FAILURE() << "a line of the cut save is left: " << image;
 }
 
 TEST_F(DocumentLoop, MarkingADocumentMissingFromThePendingHeadersSaysSo) {
