@@ -207,6 +207,12 @@ int sum_work_lines() {
 bool ZQTPRFAC() {
   xb::SetKeyGuard keys;
   for (int k : {xb::K_F7, xb::K_F8, xb::K_F9, xb::K_F11, xb::K_F12}) xb::set_key(k, Value());
+  // The totals the finish shows and the save writes, created here when the
+  // loop did not, before anything writes them.
+  for (const char* v : {"XTOTAL_FAC", "XRETEFAVOR", "XRETIVA", "XRETICA"}) ensure(v, Value::num(0, 18, 2));
+  for (const char* c : {"A", "B", "C", "D"})
+    for (const std::string& v : {std::string("XTOT_") + c, std::string("XTOT_") + c + "S", std::string("BASE_") + c})
+      ensure(v.c_str(), Value::num(0, 18, 2));
   int lines = 0;
   {
     common::StatusText status("Totalizando ...");
@@ -218,11 +224,6 @@ bool ZQTPRFAC() {
   for (const char* r : {"NPORRETFTE", "NPORRETIVA", "NPORRETICA"}) ensure(r, Value::num(0, 6, 3));
   ensure("XRECARGO", Value::str("1"));
   publish_withholding_rates(document_withholding_rates());
-  // The totals the save writes, created here when the loop did not.
-  for (const char* v : {"XTOTAL_FAC", "XRETEFAVOR", "XRETIVA", "XRETICA"}) ensure(v, Value::num(0, 18, 2));
-  for (const char* c : {"A", "B", "C", "D"})
-    for (const std::string& v : {std::string("XTOT_") + c, std::string("XTOT_") + c + "S", std::string("BASE_") + c})
-      ensure(v.c_str(), Value::num(0, 18, 2));
   set_var("XXRECARGO", xb::get_var("XRECARGO"));
   ensure("LVTAPLAZOS", Value::logical(false));
 

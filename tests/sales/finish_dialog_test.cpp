@@ -24,7 +24,7 @@ class FinishDialog : public salestest::SaleDocumentTest {
  protected:
   void SetUp() override {
     SaleDocumentTest::SetUp();
-    for (const char* v : {"CONFORME", "LCANCTODO", "LPREGUNTA"}) xb::declare_public(v, Value(), true);
+    xb::declare_public("CONFORME", Value(), true);
     xb::declare_public("LCANCTODO", Value::logical(false), true);
     xb::declare_public("LPREGUNTA", Value::logical(false), true);
   }
@@ -55,7 +55,13 @@ TEST_F(FinishDialog, EachChoiceLeavesTheLoopItsAnswer) {
     user.on("Dlg_Fin_Vta").see("Resumen Factura Venta").see("2,160.00").set(130, std::to_string(c.choice)).press("200");
     // Register and print first offers the option's print formats.
     if (c.choice == 1) user.on("BROWSEFRM").press("Continuar");
-    EXPECT_EQ(sales::ZQTPRFAC(), c.closes);
+    {
+      // The running option's variables, which the format choice sets and
+      // gives back, as the menu leaves them to the option.
+      xb::PrivateFrame option("ZQGES42");
+      for (const char* v : {"OPCION", "MODULO", "N_MENU"}) option.declare(v, Value());
+      EXPECT_EQ(sales::ZQTPRFAC(), c.closes);
+    }
     EXPECT_TRUE(user.done()) << user.report();
     EXPECT_EQ(var("CONFORME"), c.conforme);
     EXPECT_EQ(xb::var_flag("LPREGUNTA"), c.ask_another);
