@@ -2,6 +2,7 @@
 
 #include "sales/instalment_dialog.h"
 #include "sales/finish_dialog.h"
+#include "sales/invoice_dialog.h"
 #include "sales/line_entry.h"
 #include "sales/sales_options.h"
 #include "sales/totals_routines.h"
@@ -19,6 +20,7 @@ void init_sales() {
   register_instalment_sale_functions();
   register_finish_functions();
   register_picker_functions();
+  register_invoice_dialog_functions();
 }
 
 }  // namespace sales

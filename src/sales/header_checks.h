@@ -1,0 +1,81 @@
+// The header of the sales document dialog: the entry variables a document
+// starts with (ZQ1ENCFAC) and the check of each header field, in the order
+// the user fills them. Each check reads and sets memory variables only, so
+// the dialog and the tests drive the same chain; what the dialog must do
+// next (a field to focus, a name to show) is the check's result or a
+// variable it set:
+//   XNOM_PROV_CLI, XDIREC4, XSALDO_CLI   the customer's name, tax identity
+//                                        and receivable balance
+//   XNOM_DPTO                            the salesperson's name
+// The customer's commercial defaults live in the directory image variables
+// (MCOBR_PAGA, MAUTORIZA, MAUTORETE, MZONA) and XDESCUENTO until ACTOTRSFAC1
+// writes them back.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sales {
+
+// The kind's two letters of a combo text ("FC Crédito" -> "FC").
+std::string kind_of(const std::string& combo_text);
+// The kinds the kind field offers, lower case for orders and quotations,
+// and the item of a kind.
+std::vector<std::string> kind_items(bool orders);
+std::string kind_text(const std::string& kind);
+// True for a sales return ("FD", "fd"): it keeps the number the user typed.
+bool is_return_kind(const std::string& kind);
+// True for a cash sale ("FE"): no term, a payment document instead.
+bool is_cash_sale(const std::string& kind);
+
+enum class KindCheck { Ok, Empty, NumberTaken };
+// Kind (MTIPO): XTIPO takes its two letters; the number typed must be new
+// for the kind (`number_is_new`: CHENUMCONF by name); then every kind but a
+// return takes the proposed number MNUMERO, a return keeps the one typed.
+bool number_is_new_by_name();
+KindCheck check_kind(const std::function<bool()>& number_is_new = number_is_new_by_name);
+
+// Date (MEMISION): in the open period; XEMISION takes it, XVENCE the
+// start-up script's due date when empty, MVENCE the due date (the date
+// itself for a cash sale).
+bool check_date();
+
+// Receivable account (MCTA_CXC): a detail account; when it is no customer
+// card group the customer picker runs; then a customer chosen goes through
+// take_customer.
+bool check_receivable_account();
+// Customer key (XPROV_CLI): the third-party lookup when empty; a key
+// missing from the directory is refused; then take_customer.
+bool check_customer();
+// The customer card of the account and key (CHECK_CXC), his name and
+// address, his commercial defaults, price level, term and due date.
+bool take_customer();
+
+// Term (MTIPO_DOC): for a cash sale "EC" or "DP" chosen from a list;
+// otherwise days, from which the due date is recomputed.
+bool check_term();
+// Payment document (MNUM_DOC): required for a cash sale.
+bool check_payment_document();
+// Price level (MMOD_PRECIO): A, B, C or D; XMODCLI takes it.
+bool check_price_level();
+// Sales account (MCTA_VENTA): a detail account; the salesperson picker when
+// empty; then the customer's defaults are written back.
+bool check_sales_account();
+// Salesperson (MDP_VENTA): the picker when empty, the salesperson card of
+// the account (CHECK_DPTO), TFACVEN, then the defaults written back.
+bool check_salesperson();
+
+// Loads the header entry variables of the document about to be typed.
+void ZQ1ENCFAC();
+// Writes the customer's commercial defaults into his directory record,
+// under its lock; false (told) when the record was not written.
+bool ACTOTRSFAC1();
+// The salesperson chosen: XNOM_DPTO, and the commission rates COMI_0 ..
+// COMI_6 from the commission table his balance record names. False when
+// the salesperson has no card under the sales account.
+bool TFACVEN();
+
+void register_header_functions();
+
+}  // namespace sales

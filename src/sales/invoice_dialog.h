@@ -1,0 +1,32 @@
+// The sales document dialog ("DLG_VENTAS"): a sales invoice, return, sales
+// order or quotation typed as a header, the line being typed and the grid
+// of the document's lines over the terminal's work table (BUFFER). The
+// document loop runs it once per document; "Terminar" hands over to the
+// finish-and-save, which decides whether it closes.
+#pragma once
+
+#include <string>
+
+namespace sales {
+
+// DLGASTFAC: runs one document; `leave` comes back true when the user left
+// the whole option (pending picker cancelled, Esc on an empty document,
+// the accounting pending vouchers not posted).
+void DLGASTFAC(bool& leave);
+
+// ACCBTN3FAC: gives up the line being typed; the grid and its buttons take
+// the focus back.
+void ACCBTN3FAC();
+
+// The dialog's title by the running option.
+std::string document_title();
+
+// For the pickers the function keys open inside the dialog: the header's
+// names shown again, and the focus to the item field.
+void show_header_in_dialog();
+void focus_item_field();
+
+// The dialog, its header checks and its function keys, by name.
+void register_invoice_dialog_functions();
+
+}  // namespace sales
