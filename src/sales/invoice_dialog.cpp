@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "accounting/account_validators.h"
+#include "accounting/work_files.h"
 #include "common/account_lookups.h"
 #include "common/company_table.h"
 #include "common/failure_report.h"
@@ -89,14 +90,11 @@ void load_pending_lines() {
   const std::string now = xb::time_text();
   dbf::AreaSelect here(W(), pending->number());
   if (!pending->seek(Value::str(key), false)) return;
+  accounting::RowCopier copy(*pending, *buffer);
   for (; !pending->eof(); pending->skip(1)) {
     if (common::field_text(*pending, "TIPO") + common::field_text(*pending, "NUMERO") != key) break;
     if (pending->deleted()) continue;
-    common::append_record(*buffer);
-    for (int f = 0; f < pending->field_count(); ++f) {
-      const int to = buffer->field_index(pending->field_name(f));
-      if (to >= 0) buffer->put(to, pending->get(f));
-    }
+    copy.append_current();
     common::put_field(*buffer, "TIPO", xb::get_var("XTIPO"));
     common::put_field(*buffer, "NUMERO", xb::get_var("XNUMERO"));
     common::put_field(*buffer, "FECHA_TRA", xb::get_var("XEMISION"));
@@ -109,6 +107,7 @@ void load_pending_lines() {
     common::put_field(*buffer, "CANT_PEDID", Value::num(kNoOrderQuantity, 12, 2));
     if (common::field_trimmed(*buffer, "FECHA").empty()) common::put_field(*buffer, "FECHA", Value::str(today));
     if (common::field_trimmed(*buffer, "HORA").empty()) common::put_field(*buffer, "HORA", Value::str(now));
+    buffer->flush_record();
   }
   buffer->commit();
   buffer->unlock_all();
@@ -244,7 +243,9 @@ class InvoiceDialog {
 
     build_grid();
 
-    for (int id : {151, 152, 153, 154, 156, 157, 158, 160, 161}) dlg_.say(id, "");
+    for (int id : {152, 153, 154, 156, 157}) dlg_.say(id, "");
+    // Amounts read in a column of figures.
+    for (int id : {151, 158, 160, 161}) dlg_.say(id, "").right();
     dlg_.say(155, "Pulse F4 para consultar Cuenta, Cliente, Vendedor o Artículo");
 
     dlg_.button(222, "&Incluír", [this] { include(); }).set_tooltip("Incluír nuevo Item en Documento");
