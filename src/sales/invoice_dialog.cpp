@@ -152,9 +152,13 @@ class InvoiceDialog {
       show_names();
       show_totals();
       sync();
-      focus_.later(date_left_ ? 140 : 102);
+      focus_.later(date_left_ ? 140 : 101);
     });
     dlg_.activate();
+    // Only the finish closes the dialog on a document; any other end (Esc
+    // on an empty document, the window closed from outside) leaves the
+    // option, so the loop never reopens a dialog nobody answers.
+    if (!closing_) leave_ = true;
   }
 
   // Esc inside the line fields: the line is given up, the grid and the
@@ -184,7 +188,7 @@ class InvoiceDialog {
     dlg_.default_size(1000, 700);
     auto header = [this] { return date_left_; };
     auto line = [this] { return line_active_; };
-    ui::TRSay(dlg_, 150, document_title(), false, true);
+    ui::TRSay(dlg_, 150, document_title(), false, true).set_font("Ms Sans Serif", 16, true);
 
     dlg_.get(101, kit::bind_var("XNUMERO")).picture("@!");
     dlg_.combo(102, kind_items(orders_option()), kit::bind_var("MTIPO")).on_change([this] { leave_kind(); });
@@ -252,15 +256,13 @@ class InvoiceDialog {
     dlg_.button(223, "&Modificar", [this] { modify(); }).set_tooltip("Modificar Item");
     dlg_.button(224, "&Eliminar", [this] { remove(); }).set_tooltip("Eliminar Item del Documento");
     dlg_.button(225, "&Terminar", [this] { finish(); }).cancel().set_tooltip("Terminar Documento");
+    // The tools settle the field being left like any other move of the
+    // focus: leaving the date for them still opens the header.
     dlg_.bitmap_button(230, "Calculadora", "Calculadora", [] { xb::call_function("CALCUL"); })
-        .cancel()
         .set_tooltip("Calculadora");
     dlg_.bitmap_button(231, "Calendario", "Calendario", [] { xb::call_function("MICALENDAR"); })
-        .cancel()
         .set_tooltip("Calendario");
-    dlg_.bitmap_button(232, "Teclas", "Teclas Auxiliares", [] { LISTTECLFAC(); })
-        .cancel()
-        .set_tooltip("Teclas Auxiliares");
+    dlg_.bitmap_button(232, "Teclas", "Teclas Auxiliares", [] { LISTTECLFAC(); }).set_tooltip("Teclas Auxiliares");
     dlg_.valid([this] { return on_end(); });
   }
 
@@ -375,6 +377,7 @@ class InvoiceDialog {
     if (!date_left_) {
       date_left_ = true;
       sync();
+      focus_.later(104);
     }
     return true;
   }

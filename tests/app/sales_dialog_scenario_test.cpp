@@ -1,0 +1,92 @@
+// The sales invoice dialog in the real program: in PRUEBA a user opens the
+// sales invoices, types a credit invoice's header for the sample customer
+// (his name, tax identity and term appear), adds a line of item A001, reads
+// the key help, then takes the line out again and leaves with Esc; the
+// terminal's work table and the document record are gone afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/zq_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::ProgramCopy;
+using app_test::u8;
+
+constexpr const char* kShots = "sales_png";
+
+TEST(SalesInvoiceScenario, ANewCreditInvoicesHeaderAndLineAreTypedAndTheDialogLeftClean) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  // Selling without stock is allowed on this terminal: the line is the
+  // dialog's concern here, not the stock check's.
+  folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_VENTAS\n"
+      "  see \"Factura de Venta\"\n"
+      "  see \"FC Crédito\"\n" +
+      app_test::png_step(kShots, "dlg_ventas_nueva.png") +
+      "  check-layout\n"
+      "  set 103 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 104 \"1.3.05.05\"\n"
+      "  set 105 \"00012\"\n"
+      "  keys \"{Tab}\"\n"
+      "  see \"CLIENTE DE PRUEBA LTDA\"\n"
+      "  see \"800123456-7\"\n"
+      "  press \"Incluír\"\n"
+      "  set 113 \"a001\"\n"
+      "  keys \"{Tab}\"\n"
+      "  see \"TORNILLO HEXAGONAL\"\n"
+      "  set 116 \"01\"\n"
+      "  set 117 \"2\"\n"
+      "  set 118 \"100\"\n"
+      "  set 119 \"0\"\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"# Items: 1\"\n"
+      "  see \"200.00\"\n"
+      "  see \"Total: \"\n"
+      "  expect-focus 113\n"
+      // Esc gives up the next line: the grid and its buttons take over.
+      "  keys \"{Esc}\"\n" +
+      app_test::png_step(kShots, "dlg_ventas_linea.png") +
+      "  check-layout\n"
+      "  press 232\n"
+      "  press \"Eliminar\"\n"
+      "  see \"# Items: 0\"\n"
+      "  keys \"{Esc}\"\n"
+      // The stock warning of the quantity; this terminal may sell without.
+      "window MSGALERT\n"
+      "  see \"Cantidad mayor que la existencia actual\"\n"
+      "  press \"Aceptar\"\n"
+      "window LISTTECLFAC\n"
+      "  see \"Teclas Auxiliares en Facturación\"\n"
+      "  see \"F7   - Consultar Pedidos Pendientes\"\n"
+      "  see \"F12 - Crear nuevo Producto\"\n" +
+      app_test::png_step(kShots, "listteclfac.png") +
+      "  check-layout\n"
+      "  press \"Salir\"\n"
+      "window ALERT\n"
+      "  see \"Desea borrar registro ?\"\n"
+      "  press \"Si\"\n" +
+      app_test::kAnswerClosingQuestion;
+  const app_test::RunResult r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+  EXPECT_EQ(r.status, 0) << r.err << "\n" << r.transcript;
+  // The dialog's own files of the terminal went with it.
+  bool left_behind = false;
+  for (const auto& e : fs::recursive_directory_iterator(folder.file("PRUEBA"))) {
+    const std::string name = e.path().filename().string();
+    if (name == "ZQwo1ges.dbf" || name == "ZQWO1GES.DBF" || name == "ZQRecEnc.dbf" || name == "ZQRECENC.DBF")
+      left_behind = true;
+  }
+  EXPECT_FALSE(left_behind);
+}
+
+}  // namespace
