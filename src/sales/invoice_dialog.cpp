@@ -24,6 +24,7 @@
 #include "sales/header_checks.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
+#include "sales/pending_reload.h"
 #include "sales/work_files.h"
 #include "ui/raised_say.h"
 #include "xbase/dates.h"
@@ -45,7 +46,6 @@ using xb::var_text;
 constexpr const char* kQuantityPicture = "9,999,999.99";
 constexpr const char* kPricePicture = "99,999,999,999.99";
 constexpr const char* kAmountPicture = "99,999,999,999.99";
-constexpr double kNoOrderQuantity = 9999999.99;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
@@ -69,62 +69,6 @@ bool open_history() {
                                  : common::company_table("ZQTRFAX1", ("ZQTRFAX1." + period).c_str());
   common::CREA_FIC(Value::str(orders ? "ZQtraped.org" : "ZQtrafac.org"), path);
   return inventory::open_table(path, "TRAFAC", {bag}, {"NUMERO+TIPO"});
-}
-
-// The rate of a VAT class ("A" to "D"), 0 for a line without class.
-double class_rate(const std::string& vat_class) { return vat_rate(vat_class); }
-
-// The lines of the pending document being changed, copied into the work
-// table as the dialog edits them: with the document's kind, number and
-// date, amounts of VAT mode "3" raised back by their VAT (the save stored
-// bases), no order tie on the remaining quantity, and an entry stamp.
-void load_pending_lines() {
-  dbf::WorkArea* pending = W().area_with_alias(kPendingLinesAlias);
-  dbf::WorkArea* buffer = work_lines();
-  if (!pending || !buffer) return;
-  common::StatusText status("Iniciando área de trabajo");
-  const std::string key = var_text("VTIPO") + var_text("VNUMERO");
-  const bool vat_included = trimmed("XRECARGO") == "3";
-  const int decimals = static_cast<int>(xb::var_number("G_REDONDEO"));
-  const std::string today = xb::day_to_dtos(xb::today());
-  const std::string now = xb::time_text();
-  dbf::AreaSelect here(W(), pending->number());
-  if (!pending->seek(Value::str(key), false)) return;
-  accounting::RowCopier copy(*pending, *buffer);
-  for (; !pending->eof(); pending->skip(1)) {
-    if (common::field_text(*pending, "TIPO") + common::field_text(*pending, "NUMERO") != key) break;
-    if (pending->deleted()) continue;
-    copy.append_current();
-    common::put_field(*buffer, "TIPO", xb::get_var("XTIPO"));
-    common::put_field(*buffer, "NUMERO", xb::get_var("XNUMERO"));
-    common::put_field(*buffer, "FECHA_TRA", xb::get_var("XEMISION"));
-    const std::string vat_class = common::field_trimmed(*buffer, "IVA");
-    if (vat_included && !vat_class.empty()) {
-      const double base = line_number(*buffer, "PRECI_TOT");
-      common::put_field(*buffer, "PRECI_TOT",
-                        Value::num(base + xb::round_decimal(base * class_rate(vat_class) / 100, decimals)));
-    }
-    common::put_field(*buffer, "CANT_PEDID", Value::num(kNoOrderQuantity, 12, 2));
-    if (common::field_trimmed(*buffer, "FECHA").empty()) common::put_field(*buffer, "FECHA", Value::str(today));
-    if (common::field_trimmed(*buffer, "HORA").empty()) common::put_field(*buffer, "HORA", Value::str(now));
-    buffer->flush_record();
-  }
-  buffer->commit();
-  buffer->unlock_all();
-  buffer->go_top();
-}
-
-// The down payments already recorded for the document being changed.
-double recorded_down_payment() {
-  common::OpenedTable payments(common::company_table("ZQPDTABF", "ZQPDTABF.DBF"), "AbonoFac");
-  if (!payments.ok()) return 0;
-  dbf::WorkArea& p = payments.area();
-  const std::string kind = trimmed("VTIPO"), number = trimmed("VNUMERO");
-  double sum = 0;
-  for (p.go_top(); !p.eof(); p.skip(1))
-    if (!p.deleted() && common::field_trimmed(p, "TIPO") == kind && common::field_trimmed(p, "NUMERO") == number)
-      sum += line_number(p, "VALOR_PAGO");
-  return xb::round_decimal(sum, 2);
 }
 
 void leave_tables() {
@@ -530,8 +474,8 @@ void DLGASTFAC(bool& leave) {
   }
   set_var("NCUOTAINIC", Value::num(0, 16, 2));
   if (xb::var_flag("MODIFICA")) {
-    load_pending_lines();
-    set_var("NCUOTAINIC", Value::num(recorded_down_payment(), 16, 2));
+    copy_pending_lines();
+    set_var("NCUOTAINIC", Value::num(recorded_down_payment(var_text("VTIPO"), var_text("VNUMERO")), 16, 2));
   }
   PUTLASFTECL();
   inventory::EXISTEN();
