@@ -298,7 +298,9 @@ bool check_salesperson() {
 
 void ZQ1ENCFAC() {
   // The images of a directory record and of a pending header give the
-  // entry variables their names and widths.
+  // entry variables their names and widths; the number the picker proposed
+  // is not the header image's.
+  const Value proposed = xb::get_var("MNUMERO");
   if (dbf::WorkArea* d = W().area_with_alias("DIREC")) {
     dbf::AreaSelect here(W(), d->number());
     set_var("_ME", Value());
@@ -310,6 +312,7 @@ void ZQ1ENCFAC() {
     common::INIC_VAR();
   }
   set_var("_ME", Value());
+  if (proposed.is_str()) set_var("MNUMERO", proposed);
   const bool orders = xb::var_flag("PEDIDO");
   if (modifying()) {
     const std::string k = trimmed("XTIPO");

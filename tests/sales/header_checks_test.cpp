@@ -162,7 +162,9 @@ TEST_F(HeaderChecksTest, TheDateTakesTheScriptsDueDateAndACashSaleIsDueAtOnce) {
 
 TEST_F(HeaderChecksTest, TheCustomersDefaultsFillTheHeaderAndAreWrittenBack) {
   give_customer_defaults();
+  set("MNUMERO", "00000042");  // the picker's proposal
   new_header("FC Crédito");
+  EXPECT_EQ(text("MNUMERO"), "00000042");
   ASSERT_TRUE(sales::check_date());
   EXPECT_EQ(text("MCTA_CXC"), "1.3.05.05");  // the first customer card group
   ASSERT_TRUE(sales::check_customer());
