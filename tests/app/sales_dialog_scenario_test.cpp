@@ -18,7 +18,7 @@ using app_test::u8;
 
 constexpr const char* kShots = "sales_png";
 
-TEST(SalesInvoiceScenario, ANewCreditInvoicesHeaderAndLineAreTypedAndTheDialogLeftClean) {
+TEST(SalesDialogScenario, ANewCreditInvoicesHeaderAndLineAreTypedAndTheDialogLeftClean) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
   // Selling without stock is allowed on this terminal: the line is the
