@@ -1,10 +1,19 @@
 // The finish of a sales invoice in the real program: ZQTPRFAC over a work
 // table of two lines shows "Resumen Factura Venta", and registering without
 // printing stores the header and lines with counter 1's number and keeps
-// that number in NUMFAC.MEM.
+// that number in NUMFAC.MEM; two terminals registering at once take
+// distinct numbers and keep their own lines.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/zq_run.h"
 
@@ -17,19 +26,21 @@ std::string png(const char* name) { return app_test::png_step("sales_png", name)
 
 // On entering PRUEBA: a work table BUFFER with a line of class A and one of
 // class B, the document loop's variables of a new "FC", and the finish.
+// The work table is the terminal's own; its first item names the terminal.
 const char* const kFinishOverBuffer =
     "DBUSEAREA(.T., NIL, G_CAMINO + \"ZQPDTGIN\", \"PG\", .T.)\r\n"
     "aEst := PG->(DBSTRUCT())\r\n"
     "PG->(DBCLOSEAREA())\r\n"
-    "DBCREATE(G_CAMINO + \"ZQWO1GES\", aEst)\r\n"
-    "DBUSEAREA(.T., NIL, G_CAMINO + \"ZQWO1GES\", \"BUFFER\", .F.)\r\n"
+    "cTerm := RIGHT(ALLTRIM(STRTRAN(USER, \"\\\", \"\")), 3)\r\n"
+    "DBCREATE(G_CAMINO + \"ZQW\" + cTerm, aEst)\r\n"
+    "DBUSEAREA(.T., NIL, G_CAMINO + \"ZQW\" + cTerm, \"BUFFER\", .F.)\r\n"
     "BUFFER->(DBAPPEND())\r\n"
-    "BUFFER->NO_PARTE := \"A001\"\r\n"
+    "BUFFER->NO_PARTE := \"A\" + cTerm\r\n"
     "BUFFER->IVA := \"A\"\r\n"
     "BUFFER->CANTIDAD := 1\r\n"
     "BUFFER->PRECI_TOT := 1000\r\n"
     "BUFFER->(DBAPPEND())\r\n"
-    "BUFFER->NO_PARTE := \"A002\"\r\n"
+    "BUFFER->NO_PARTE := \"Z900\"\r\n"
     "BUFFER->IVA := \"B\"\r\n"
     "BUFFER->CANTIDAD := 2\r\n"
     "BUFFER->PRECI_TOT := 1000\r\n"
@@ -72,6 +83,82 @@ TEST(SalesFinishScenario, RegisteringWithoutPrintingStoresTheInvoiceWithCounterO
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "TOTAL_FAC"), std::vector<std::string>{"2160"});
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NUMERO"), (std::vector<std::string>{number, number}));
   EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMFAC.MEM")).find(number), std::string::npos);
+}
+
+void wait_for_file(const std::string& file, pid_t running) {
+  // The deadline only keeps a broken build from hanging the suite.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < give_up) {
+    int status = 0;
+    if (waitpid(running, &status, WNOHANG) == running) {
+      ADD_FAILURE() << "the first terminal ended before it signed";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Terminal A has its summary open while terminal B registers its invoice;
+// then A registers. Each takes its own number from counter 1 and the
+// pending lines of each number are its terminal's alone.
+TEST(SalesFinishScenario, TwoTerminalsRegisteringAtOnceTakeDistinctNumbers) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  namespace fs = std::filesystem;
+  ProgramCopy folder;
+  {
+    auto first = app_test::run_zq(folder, {app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                               u8("window MAIN\n  press \"Cerrar la aplicación\"\n" +
+                                                  app_test::kAnswerClosingQuestion),
+                                           {app_test::kTerminalArg}});
+    ASSERT_EQ(first.status, 0) << first.err << first.transcript;
+  }
+  folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) + kFinishOverBuffer);
+  const std::string login =
+      "window DLG_PASSWORD\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  press \"Ingresar\"\n";
+  const std::string a_open = folder.path().string() + ".a_open", b_saved = folder.path().string() + ".b_saved";
+  const std::string other_machine = folder.path().string() + ".tmp";
+  fs::create_directories(other_machine);
+  auto terminal = [&](const std::string& before_register) {
+    return login + app_test::kEnterPrueba +
+           u8("window Dlg_Fin_Vta\n"
+              "  see \"2,160.00\"\n" +
+              before_register +
+              "  set 130 2\n"
+              "  press 200\n"
+              "window MAIN\n"
+              "  press \"Cerrar la aplicación\"\n") +
+           app_test::kAnswerClosingQuestion;
+  };
+  const pid_t pa = app_test::start_zq(
+      folder, {terminal("  touch \"" + a_open + "\"\n  wait-file \"" + b_saved + "\"\n"), {app_test::kTerminalArg}},
+      "terminal_a");
+  wait_for_file(a_open, pa);
+  app_test::RunOptions ob{terminal(""), {"0ABCDEFGH002"}};
+  ob.env = {"TMPDIR=" + other_machine};
+  const pid_t pb = app_test::start_zq(folder, ob, "terminal_b");
+  int sa = 0, sb = 0;
+  waitpid(pb, &sb, 0);
+  { std::ofstream(b_saved).put('\n'); }
+  waitpid(pa, &sa, 0);
+  auto rb = app_test::collect_zq(folder, "terminal_b", sb);
+  auto ra = app_test::collect_zq(folder, "terminal_a", sa);
+  for (const auto& f : {a_open, b_saved}) fs::remove(f);
+  fs::remove_all(other_machine);
+  EXPECT_EQ(rb.status, 0) << rb.err << rb.transcript;
+  EXPECT_EQ(ra.status, 0) << ra.err << ra.transcript;
+  // Two headers of distinct numbers; each number's lines from one terminal.
+  const auto numbers = app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "NUMERO");
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_NE(numbers[0], numbers[1]);
+  const auto line_numbers = app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NUMERO");
+  const auto items = app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NO_PARTE");
+  ASSERT_EQ(line_numbers.size(), 4u);
+  std::map<std::string, std::vector<std::string>> by_number;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] != "Z900") by_number[line_numbers[i]].push_back(items[i]);
+  ASSERT_EQ(by_number.size(), 2u);
+  EXPECT_NE(by_number[numbers[0]], by_number[numbers[1]]);
+  for (auto& [n, first_items] : by_number) EXPECT_EQ(first_items.size(), 1u) << n;
 }
 
 }  // namespace
