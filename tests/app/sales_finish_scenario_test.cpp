@@ -85,6 +85,58 @@ TEST(SalesFinishScenario, RegisteringWithoutPrintingStoresTheInvoiceWithCounterO
   EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMFAC.MEM")).find(number), std::string::npos);
 }
 
+// Through the dialogs a user sees: the sales invoices option, a credit
+// invoice's header and one line, "Terminar", the summary registered
+// without printing, and no other document.
+TEST(SalesFinishScenario, AnInvoiceTypedInItsDialogIsRegisteredFromItsSummary) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_VENTAS\n"
+      "  set 103 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 104 \"1.3.05.05\"\n"
+      "  set 105 \"00012\"\n"
+      "  keys \"{Tab}\"\n"
+      "  press \"Incluír\"\n"
+      "  set 113 \"a001\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 116 \"01\"\n"
+      "  set 117 \"2\"\n"
+      "  set 118 \"100\"\n"
+      "  set 119 \"0\"\n"
+      "  keys \"{Enter}\"\n"
+      "  keys \"{Esc}\"\n"
+      "  press \"Terminar\"\n"
+      "window MSGALERT\n"
+      "  see \"Cantidad mayor que la existencia actual\"\n"
+      "  press \"Aceptar\"\n"
+      "window Dlg_Fin_Vta\n"
+      "  see \"Resumen Factura Venta\"\n"
+      "  see \"200.00\"\n" +
+      png("resumen_factura_dialogo.png") +
+      "  check-layout\n"
+      "  set 130 2\n"
+      "  press 200\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n" +
+      app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const auto numbers = app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "NUMERO");
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "TIPO"), std::vector<std::string>{"FC"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NUMERO"), std::vector<std::string>{numbers[0]});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NO_PARTE"), std::vector<std::string>{"A001"});
+  EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMFAC.MEM")).find(numbers[0]), std::string::npos);
+}
+
 void wait_for_file(const std::string& file, pid_t running) {
   // The deadline only keeps a broken build from hanging the suite.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
