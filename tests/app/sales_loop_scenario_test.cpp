@@ -1,15 +1,18 @@
-// The sales invoice option in the real program: in PRUEBA made a company of
-// perpetual inventory ("p"), an inventory entry still waiting to be archived
-// stops the option with its warning, and the user is back at the main
-// window.
+// The sales invoice option in the real program: an inventory entry still
+// waiting to be archived stops the option with its warning in a company of
+// perpetual inventory ("p"); in PRUEBA as installed ("P") the same warning
+// is shown, the invoice dialog opens, and Esc on the empty document leaves
+// the option with nothing of the terminal's work files left behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/workareas.h"
 #include "xbase/runtime.h"
+#include "xbase/std_strings.h"
 
 namespace {
 
@@ -56,6 +59,30 @@ TEST(SalesLoopScenario, AnEntryWaitingToBeArchivedStopsSalesInAPerpetualCompany)
                                app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+}
+TEST(SalesLoopScenario, InAPeriodicCompanyTheWarningIsShownAndTheDialogOpensAndLeavesClean) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  prepare(folder, "P");
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window ALERT\n"
+                                  "  see \"PRECAUCION: Existen Entradas sin archivar. Debe contabilizarlas primero\"\n"
+                                  "  press \"Aceptar\"\n"
+                                  "window DLG_VENTAS\n"
+                                  "  see \"Factura de Venta\"\n"
+                                  "  keys \"{Esc}\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_NE(r.transcript.find("DLG_VENTAS"), std::string::npos) << r.transcript;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(folder.file("PRUEBA"))) {
+    const std::string name = xb::upper_text(f.path().filename().string());
+    EXPECT_NE(name, "ZQWO1GES.DBF") << f.path();
+    EXPECT_NE(name, "ZQRECENC.DBF") << f.path();
+  }
 }
 
 }  // namespace
