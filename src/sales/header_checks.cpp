@@ -1,6 +1,7 @@
 #include "sales/header_checks.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "accounting/account_validators.h"
 #include "cards/card_add.h"
@@ -294,6 +295,18 @@ bool check_salesperson() {
   if (!cards::CHECK_DPTO(var_text("MCTA_VENTA"), var_text("MDP_VENTA"))) return false;
   TFACVEN();
   return ACTOTRSFAC1();
+}
+
+void header_to_document() {
+  static const std::pair<const char*, const char*> kFields[] = {
+      {"MCTA_CXC", "XCTA_CXC"},   {"MMOD_PRECIO", "XMOD_PRECIO"}, {"MPAGO", "XPAGO"},
+      {"MBODEGA", "XBODEGA"},     {"MTIPO_DOC", "XTIPO_DOC"},     {"MNUM_DOC", "XNUM_DOC"},
+      {"MORDEN_PROD", "XORDEN_PROD"}, {"MCTA_VENTA", "XCTA_VENTA"}, {"MDP_VENTA", "XDP_VENTA"},
+      {"MOBSERVAC", "XOBSERV1"}};
+  for (const auto& [entry, document] : kFields) {
+    const Value v = xb::get_var(entry);
+    if (!v.is_nil()) set_var(document, v);
+  }
 }
 
 void ZQ1ENCFAC() {

@@ -66,6 +66,11 @@ bool check_sales_account();
 // the account (CHECK_DPTO), TFACVEN, then the defaults written back.
 bool check_salesperson();
 
+// The header as typed, into the document's X variables the finish and the
+// save read (XCTA_CXC, XMOD_PRECIO, XPAGO, XBODEGA, XTIPO_DOC, XNUM_DOC,
+// XORDEN_PROD, XCTA_VENTA, XDP_VENTA, XOBSERV1).
+void header_to_document();
+
 // Loads the header entry variables of the document about to be typed.
 void ZQ1ENCFAC();
 // Writes the customer's commercial defaults into his directory record,

@@ -389,6 +389,7 @@ class InvoiceDialog {
   // "Terminar": the finish-and-save decides. Retake comes back with the
   // document as it was: header, lines and grid open, keys bound again.
   void finish() {
+    header_to_document();
     const Value close = xb::call_function("ZQTPRFAC");
     if (xb::var_flag("LCANCTODO")) leave_ = true;
     if (close.is_logical() && close.l()) {

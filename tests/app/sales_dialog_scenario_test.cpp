@@ -2,13 +2,17 @@
 // sales invoices, types a credit invoice's header for the sample customer
 // (his name, tax identity and term appear), adds a line of item A001, reads
 // the key help, then takes the line out again and leaves with Esc; the
-// terminal's work table and the document record are gone afterwards.
+// terminal's work table and the document record are gone afterwards. A
+// second user shortens the term, retakes the document from its summary and
+// registers it: the pending header holds what the header showed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/zq_run.h"
+#include "xbase/mem_file.h"
 
 namespace {
 
@@ -87,6 +91,75 @@ TEST(SalesDialogScenario, ANewCreditInvoicesHeaderAndLineAreTypedAndTheDialogLef
       left_behind = true;
   }
   EXPECT_FALSE(left_behind);
+}
+
+TEST(SalesDialogScenario, ARetakenDocumentGoesBackToItsLinesAndIsRegisteredAsTheHeaderShowed) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
+  // Class A (the item's) at 16 %.
+  std::vector<xb::MemVar> rates;
+  for (const char* c : {"A", "B", "C", "D"}) {
+    rates.push_back({std::string("IVA_") + c, xb::Value::num(std::string(c) == "A" ? 16 : 0, 5, 2)});
+    rates.push_back({std::string("IVA_") + c + "S", xb::Value::num(0, 5, 2)});
+  }
+  folder.write("IVA.MEM", xb::encode_mem(rates));
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_VENTAS\n"
+      "  set 103 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 104 \"1.3.05.05\"\n"
+      "  set 105 \"00012\"\n"
+      "  keys \"{Tab}\"\n"
+      "  see \"14-02-2026\"\n"
+      // Ten days instead of the customer's thirty.
+      "  set 106 \"10\"\n"
+      "  keys \"{Tab}\"\n"
+      "  see \"25-01-2026\"\n"
+      "  press \"Incluír\"\n"
+      "  set 113 \"a001\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 116 \"01\"\n"
+      "  set 117 \"2\"\n"
+      "  set 118 \"100\"\n"
+      "  set 119 \"0\"\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"IVA: 32.00\"\n"
+      "  see \"Total: 232.00\"\n"
+      "  keys \"{Esc}\"\n"
+      "  press \"Terminar\"\n"
+      // Retaken: the line fields are open again on the item.
+      "  expect-focus 113\n"
+      "  see \"# Items: 1\"\n"
+      "  keys \"{Esc}\"\n"
+      "  press \"Terminar\"\n"
+      "window MSGALERT\n"
+      "  see \"Cantidad mayor que la existencia actual\"\n"
+      "  press \"Aceptar\"\n"
+      "window Dlg_Fin_Vta\n"
+      "  set 130 3\n"
+      "  press 200\n"
+      "window Dlg_Fin_Vta\n"
+      "  set 130 2\n"
+      "  press 200\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n" +
+      app_test::kAnswerClosingQuestion;
+  const app_test::RunResult r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << "\n" << r.transcript;
+  const char* headers = "PRUEBA/ZQPDTFAC.DBF";
+  EXPECT_EQ(app_test::column(folder, headers, "TIPO"), std::vector<std::string>{"FC"});
+  EXPECT_EQ(app_test::column(folder, headers, "CLIENTE"), std::vector<std::string>{"00012"});
+  EXPECT_EQ(app_test::column(folder, headers, "CTA_CXC"), std::vector<std::string>{"1.3.05.05"});
+  EXPECT_EQ(app_test::column(folder, headers, "TIPO_DOC"), std::vector<std::string>{"10"});
+  EXPECT_EQ(app_test::column(folder, headers, "NUM_DOC"), std::vector<std::string>{"25-01-2026"});
+  EXPECT_EQ(app_test::column(folder, headers, "TOTAL_FAC"), std::vector<std::string>{"232"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NO_PARTE"), std::vector<std::string>{"A001"});
 }
 
 }  // namespace
