@@ -197,7 +197,7 @@ void load_pending_header() {
   set_var("NSUMGTOT", Value::num(header(h, "TOTAL_FAC").n(), 18, 2));
   set_var("HUBO_ALB", Value::logical(common::field_flag(h, "ALBARAN")));
   set_var("MOBSERVAC", Value::str(common::field_text(h, "OBSERV1")));
-  if (xb::function_exists("TFACVEN")) xb::call_function("TFACVEN");
+  xb::call_function("TFACVEN");
 }
 
 bool printed_lock_lifted() { return g_lock_lifted; }

@@ -190,3 +190,70 @@ TEST(SalesPickerScenario, APrintedInvoiceNeedsAnApprovedF12AndANewDocumentChoose
 }
 
 }  // namespace
+
+namespace {
+
+// The sales invoice option itself: its document dialog starts with the
+// picker, which refuses to delete the printed invoice; after a supervisor
+// approved F12 the invoice opens for change in the invoice dialog, whose
+// Esc leaves the option for the main window.
+TEST(SalesPickerScenario, TheInvoiceOptionOpensAPrintedInvoiceOnlyAfterAnApprovedF12) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  xb::init_runtime();
+  dbf::init_engine();
+  append(folder, "PRUEBA/ZQPDTFAC.DBF",
+         {{"TIPO", Value::str("FC")}, {"NUMERO", Value::str("00000007")},
+          {"EMISION", Value::date(xb::text_to_day("15-01-2026"))}, {"CLIENTE", Value::str("00012")},
+          {"TOTAL_FAC", Value::num(1160)}, {"GES", Value::str("FVT")}, {"LIMPRE", Value::logical(true)}});
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      u8("window MAIN\n"
+         "  menu \"Seguridad/Supervisores P.O.S.\"\n"
+         "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window Dlg_SupPOS\n"
+         "  press \"Nuevo\"\n"
+         "  press \"Salir\"\n"
+         "window DLG_DATOSSUP\n"
+         "  set 11 \"MARTA\"\n"
+         "  set 13 \"M1\"\n"
+         "  press \"Grabar\"\n"
+         "window MuestraPend\n"
+         "  see \"Ventas en el Pendiente\"\n"
+         "  see \"00000007\"\n"
+         "  press \"Modif/Elim\"\n"
+         "window ALERT\n"
+         "  press \"Eliminar\"\n"
+         "window title \"Atención, no se puede eliminar factura.....\"\n"
+         "  see \"La Factura  FC 00000007  ya fue impresa, por lo que, conforme a\"\n"
+         "  see \"requerimientos de la DIAN, no puede ser eliminada.\"\n"
+         "  press \"Aceptar\"\n"
+         + kListF12 +
+         "window DLG_CLAVESUP\n"
+         "  set 11 \"m1\"\n"
+         "  press \"Ingresar\"\n"
+         "window title \"Intervención de SUPERVISOR.....\"\n"
+         "  press \"Aceptar\"\n"
+         "window title \"Atención...\"\n"
+         "  press \"Aceptar\"\n"
+         "window ALERT\n"
+         "  press \"Modificar\"\n"
+         "window DLG_VENTAS\n"
+         "  see \"Factura de Venta\"\n"
+         "  see \"00000007\"\n"
+         // Esc on the document without lines leaves the option.
+         "  keys \"{Esc}\"\n") +
+      app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  xb::init_runtime();
+  dbf::init_engine();
+  auto t = dbf::Table::open(folder.file("PRUEBA/ZQPDTFAC.DBF").string(), true, true);
+  std::string image;
+  ASSERT_EQ(t->refresh_count(), 1u);
+  ASSERT_TRUE(t->read_record(1, image));
+  EXPECT_NE(image[0], '*');  // still there
+}
+
+}  // namespace
