@@ -1,6 +1,8 @@
 // The DataGrid handle: configuration and moves forwarded to its widget.
 #include "kit/data_grid.h"
 
+#include <QStyle>
+
 #include "kit/internal/data_grid_widget.h"
 #include "kit/internal/dialog_impl.h"
 #include "kit/internal/kit_window.h"
@@ -158,6 +160,14 @@ void DataGrid::skip_rows(int n) {
 int DataGrid::column_count() const {
   auto* w = widget_of(c_);
   return w ? static_cast<int>(w->columns.size()) : 0;
+}
+
+int DataGrid::width_for_columns() const {
+  auto* w = widget_of(c_);
+  if (!w) return 0;
+  int width = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;  // the bar and the frame's lines
+  for (int col = 0; col < static_cast<int>(w->columns.size()); ++col) width += w->column_width(col);
+  return width;
 }
 
 int DataGrid::focused_column() const {

@@ -105,6 +105,9 @@ class DataGrid : public Control {
   bool to_current();
   void skip_rows(int rows);  // down (up when negative) as the arrow keys do
   int column_count() const;
+  // The width the grid needs to show all its columns side by side without
+  // panning: the columns as they are measured now and the vertical bar.
+  int width_for_columns() const;
   int focused_column() const;  // 0-based
   void set_focused_column(int column);
   // Opens the cell editor on `column` of the current row, as F4 does;

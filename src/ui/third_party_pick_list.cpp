@@ -1,6 +1,9 @@
 #include "ui/third_party_pick_list.h"
 
+#include <algorithm>
+
 #include "dbf/workareas.h"
+#include "kit/desktop.h"
 #include "kit/dialog.h"
 #include "kit/work_area_source.h"
 #include "ui/contained_search.h"
@@ -49,6 +52,22 @@ std::string current_key_expression(dbf::WorkArea& area) {
   dbf::AreaSelect here(dbf::workareas(), area.number());
   const Value key = xb::call_function("ORDKEY");
   return key.is_str() ? xb::upper_text(key.s()) : std::string();
+}
+
+// The list is laid out for narrow columns; the customers' and suppliers'
+// columns (account, key, name, tax number, balance) would need a sideways
+// scroll to reach the last two. The grid widens to show them all (up to
+// the screen's width), the search text with it; the buttons keep to the
+// right edge.
+void widen_to_columns(kit::Dialog& dlg, kit::DataGrid grid) {
+  const kit::DesktopArea screen = kit::desktop_area();
+  const int room = (screen.right - screen.left) - dlg.geometry().w - 40;
+  const int extra = std::min(grid.width_for_columns() - grid.geometry().w, room);
+  if (extra <= 0) return;
+  grid.follow_resize(true, false);
+  dlg.item(104).follow_resize(true, false);  // the text to search, its button beside it
+  for (int id : {1, 2, 105}) dlg.item(id).follow_resize(false, false, true, false);
+  dlg.grow(extra, 0);
 }
 
 }  // namespace
@@ -176,6 +195,7 @@ int EDITORVSDIR(const ThirdPartyPick& pick) {
   grid.on_enter(choose).on_double_click(choose);
   dlg.bitmap_button(1, "Ok1", "&Seleccionar", choose).place(256, 394, 120, 34);
   dlg.bitmap_button(2, "Exit1", "&Cancelar", [&] { dlg.end(0); }).cancel().place(382, 394, 94, 34);
+  widen_to_columns(dlg, grid);
   dlg.on_init([grid]() mutable { grid.set_focus(); });
   if (dlg.activate() != 1 || chosen == 0) {
     xb::set_var("LCANCSELE", Value::logical(true));
