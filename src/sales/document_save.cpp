@@ -14,6 +14,7 @@
 #include "runner/keyed_store.h"
 #include "sales/conversion_rows.h"
 #include "sales/instalments.h"
+#include "sales/payment_form.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -233,10 +234,13 @@ std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows,
   return adds;
 }
 
-// The down payment's rows of temporpg.dbf, as they go to ZQPDTABF.
-std::vector<Row> payment_rows(const std::string& number) {
+// The rows of the payment form's scratch table as they go to ZQPDTABF
+// under `number`: all of them, or (`only_kind` not empty) those of the
+// recorded document `only_kind` + `only_number` the form took out.
+std::vector<Row> payment_rows(const std::string& number, const std::string& only_kind = {},
+                              const std::string& only_number = {}) {
   std::vector<Row> rows;
-  const std::string path = payment_work_file();
+  const std::string path = payment_scratch_path();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return rows;
   common::OpenedTable t(path, "TEMPORPG");
@@ -244,6 +248,9 @@ std::vector<Row> payment_rows(const std::string& number) {
   dbf::WorkArea& a = t.area();
   for (a.go_top(); !a.eof(); a.skip(1)) {
     if (a.deleted()) continue;
+    if (!only_kind.empty() && (trimmed(a, "TIPO") != xb::alltrim_text(only_kind) ||
+                               trimmed(a, "NUMERO") != xb::alltrim_text(only_number)))
+      continue;
     Row r;
     for (const auto& f : a.fields()) r.push_back({f.name, a.get(a.field_index(f.name))});
     set_field(r, "TIPO", Value::str(kind()));
@@ -281,6 +288,14 @@ std::vector<Row> series_rows(const Series& series, const std::string& number, co
     rows.push_back(std::move(r));
   }
   return rows;
+}
+
+// Whether the company's down payments hold rows of the document.
+bool has_payment_rows(const std::string& k, const std::string& number) {
+  const std::string path = table_path("ZQPDTABF", "ZQPDTABF.DBF");
+  if (!xb::is_file(xb::resolve_path(path))) return false;
+  common::OpenedTable t(path, "ZQVTAABF");
+  return t.ok() && !rows_of(t.area(), "TIPO", k, "NUMERO", number).empty();
 }
 
 // The cash receipt of a down payment: cash in, receivable out.
@@ -322,8 +337,6 @@ StoredLine stored_line(double amount, double line_discount, double rate, bool ha
   }
   return s;
 }
-
-std::string payment_work_file() { return accounting::terminal_file("temporpg.dbf"); }
 
 bool save_sales_document(const SaveChoices& choices) {
   const double total = number_of({"XTOTAL_FAC"});
@@ -368,15 +381,24 @@ bool save_sales_document(const SaveChoices& choices) {
       return false;
     }
   }
-  if (down > 0) {
-    payments = std::make_unique<HeldTable>(table_path("ZQPDTABF", "ZQPDTABF.DBF"), std::string());
-    receipts = std::make_unique<HeldTable>(table_path("ZQPDTCRC", "ZQPDTCRC.DBF"), std::string());
-    for (HeldTable* t : {payments.get(), receipts.get()})
-      if (!t->ok()) {
-        tell_not_saved(t->why());
-        return false;
-      }
+  // The payment rows: the down payment's, or the recorded ones of a changed
+  // document the payment form took out before its plan was dropped.
+  std::vector<Row> paid;
+  try {
+    paid = down > 0 ? payment_rows(xb::padr_text(xb::var_text("XNUMERO"), 8))
+                    : changing ? payment_rows(xb::padr_text(old_number, 8), old_kind, old_number)
+                               : std::vector<Row>{};
+  } catch (const std::exception& e) {
+    tell_not_saved(e.what());
+    return false;
   }
+  if (!paid.empty()) payments = std::make_unique<HeldTable>(table_path("ZQPDTABF", "ZQPDTABF.DBF"), std::string());
+  if (down > 0) receipts = std::make_unique<HeldTable>(table_path("ZQPDTCRC", "ZQPDTCRC.DBF"), std::string());
+  for (HeldTable* t : {payments.get(), receipts.get()})
+    if (t && !t->ok()) {
+      tell_not_saved(t->why());
+      return false;
+    }
 
   if (!series.empty()) {
     conversions = std::make_unique<HeldTable>(table_path("ZQPDTFIN", "ZQPDTFIN.DBF"), bag_path("ZQPDTFIX", "ZQPDTFIX.CDX"));
@@ -422,7 +444,11 @@ bool save_sales_document(const SaveChoices& choices) {
   TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}};
   line_write.rows = line_rows(buffer, lines.area(), number, choices, recnos);
   if (changing) line_write.old = rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
-  TableWrite header_write{&headers.area(), "NUMERO", number, {header_row(number, ges, down > 0)}, {}, {}};
+  // A changed document whose recorded down payment the user left alone
+  // keeps its mark: the payment rows are still there.
+  const bool paid_before = changing && down <= 0 && has_payment_rows(old_kind, old_number);
+  TableWrite header_write{
+      &headers.area(), "NUMERO", number, {header_row(number, ges, down > 0 || !paid.empty() || paid_before)}, {}, {}};
   if (changing) header_write.old = rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
   if (orders) {
     TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}};
@@ -431,9 +457,13 @@ bool save_sales_document(const SaveChoices& choices) {
   }
   doc.tables.insert(doc.tables.begin(), std::move(header_write));
   doc.tables.insert(doc.tables.begin(), std::move(line_write));
+  for (Row& r : paid) {
+    set_field(r, "TIPO", Value::str(kind()));
+    set_field(r, "NUMERO", Value::str(number));
+  }
+  if (payments) doc.tables.push_back({&payments->area(), "NUMERO", number, paid, {}, {}});
   try {
     if (down > 0) {
-      TableWrite pay{&payments->area(), "NUMERO", number, payment_rows(number), {}, {}};
       // The receipt a changed document already has keeps its number.
       std::string receipt;
       for (const OldRow& r : rows_of(receipts->area(), "TIPO", "EC", "NUMERO", old_number.empty() ? number : old_number)) {
@@ -455,7 +485,6 @@ bool save_sales_document(const SaveChoices& choices) {
         receipts->area().go_to(r.recno);
         rec.old.push_back({r.recno, trimmed(receipts->area(), "NUMERO")});
       }
-      doc.tables.push_back(std::move(pay));
       doc.tables.push_back(std::move(rec));
     }
     if (conversions) {
@@ -515,15 +544,23 @@ bool save_sales_document(const SaveChoices& choices) {
   if (!saved) return false;
   common::assign_or_publish("XNUMERO", Value::str(number));
   if (!changing) common::assign_or_publish("VNUMERO", Value::str(number));
-  if (down > 0) accounting::remove_work_table(payment_work_file());
+  discard_payment_scratch();
   return true;
 }
 
 bool abandon_sales_document() {
-  if (!flag_var("LVTAPLAZOS")) return true;
-  if (flag_var("MODIFICA") && number_of({"NCUOTAINIC"}) > 0) {
-    // The payment form took the recorded rows out to edit them: they go
-    // back as they were recorded.
+  // The payment form took a changed document's recorded rows out to edit
+  // them: they go back as they were recorded.
+  std::vector<Row> rows;
+  const std::string k = xb::var_text("VTIPO"), number = xb::padr_text(xb::var_text("VNUMERO"), 8);
+  try {
+    if (flag_var("MODIFICA")) rows = payment_rows(number, k, number);
+  } catch (const std::exception& e) {
+    common::report_failure(kRoutine, std::string("No se pudieron devolver los abonos del documento:\n") + e.what());
+    return false;
+  }
+  if (!rows.empty()) {
+    for (Row& r : rows) set_field(r, "TIPO", Value::str(xb::alltrim_text(k)));
     HeldTable lines(pending_lines_path(), bag_path("ZQPDGIX1", "ZQPDGIX1.CDX"));
     HeldTable payments(table_path("ZQPDTABF", "ZQPDTABF.DBF"), std::string());
     for (const HeldTable* t : {&lines, &payments})
@@ -531,11 +568,10 @@ bool abandon_sales_document() {
         common::report_failure(kRoutine, "No se pudieron devolver los abonos del documento:\n" + t->why());
         return false;
       }
-    const std::string number = xb::padr_text(xb::var_text("VNUMERO"), 8);
     DocumentWrite doc;
-    doc.name = kind() + " " + xb::alltrim_text(number);
+    doc.name = xb::alltrim_text(k) + " " + xb::alltrim_text(number);
+    doc.tables.push_back({&payments.area(), "NUMERO", number, rows, {}, {}});
     try {
-      doc.tables.push_back({&payments.area(), "NUMERO", number, payment_rows(number), {}, {}});
       write_document(pending_lines_path(), doc, {});
     } catch (const std::exception& e) {
       const DocumentSettleResult r = settle_document_save(pending_lines_path());
@@ -546,12 +582,11 @@ bool abandon_sales_document() {
       }
     }
   }
-  accounting::remove_work_table(payment_work_file());
-  common::assign_or_publish("LHAYSERIE", Value::logical(false));
+  // A new document's payments and series go with it: left, they would join
+  // whichever document takes that number next.
+  discard_payment_scratch();
+  if (flag_var("LVTAPLAZOS") || flag_var("LHAYSERIE")) publish_series({});
   common::assign_or_publish("NCUOTAINIC", Value::num(0));
-  if (xb::var_exists("ASERIE"))
-    common::assign_or_publish("ASERIE", Value::array({Value::array({Value::str(""), Value::str(""), Value::num(0),
-                                                                    Value::num(0), Value::num(0), Value::num(0)})}));
   return true;
 }
 

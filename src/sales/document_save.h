@@ -47,13 +47,10 @@ StoredLine stored_line(double amount, double line_discount, double rate, bool ha
 // A save finished after a failed write is stored, the failure told.
 bool save_sales_document(const SaveChoices& choices);
 
-// Abandoning the document: a new instalment invoice drops its payment rows
-// (temporpg.dbf) and its series; a changed one puts back the down payment
-// rows the payment form had taken out. False when that could not be done
-// (told).
+// Abandoning the document: the down payment rows the payment form had
+// taken out of a changed document go back; the payment form's scratch
+// rows and the series are dropped. False when the rows could not be put
+// back (told).
 bool abandon_sales_document();
-
-// The rows of temporpg.dbf (the down payment being paid) for the save.
-std::string payment_work_file();
 
 }  // namespace sales

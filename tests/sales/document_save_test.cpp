@@ -31,6 +31,7 @@
 #include "sales/document_save.h"
 #include "sales/document_save_record.h"
 #include "sales/instalments.h"
+#include "sales/payment_form.h"
 #include "sales/sale_document.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
@@ -205,7 +206,7 @@ TEST_F(SaleSave, ADownPaymentGoesToTheCompanyTablesWithItsCashReceipt) {
   xb::declare_public("NCUOTAINIC", Value::num(300), true);
   buffer({{"A001", "A", 1, 1000}, {"A002", "B", 2, 1000}});
   {
-    const std::string path = sales::payment_work_file();
+    const std::string path = sales::payment_scratch_path();
     dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTABF.DBF"), true, true)->fields());
     dbf::WorkAreas& w = dbf::workareas();
     const int previous = w.selected();
@@ -244,7 +245,7 @@ TEST_F(SaleSave, ADownPaymentGoesToTheCompanyTablesWithItsCashReceipt) {
     EXPECT_EQ(r.at("DETALLE"), "Abono inicial F:FL" + xb::padr_text(number, 8));
   }
   EXPECT_EQ(common::INICIDOC(15), *common::next_number(receipt));
-  EXPECT_FALSE(std::filesystem::exists(sales::payment_work_file()));
+  EXPECT_FALSE(std::filesystem::exists(sales::payment_scratch_path()));
 }
 
 TEST_F(SaleSave, AnInstalmentSeriesBecomesConversionRowsThatAChangeRewritesUnderItsVoucher) {
@@ -287,12 +288,68 @@ TEST_F(SaleSave, AnInstalmentSeriesBecomesConversionRowsThatAChangeRewritesUnder
   EXPECT_EQ(common::INICIDOC(17), "D" + *common::next_number(voucher.substr(1)));
 }
 
+// A changed financed invoice whose recorded payment of 300 is either still
+// in the company table (the payment form never opened) or in the form's
+// scratch table (taken out, then the plan dropped): registered or
+// abandoned, the payment is recorded once and the header keeps its mark.
+TEST_F(SaleSave, AChangedDocumentsRecordedPaymentStaysRecordedOnce) {
+  struct Case {
+    const char* what;
+    bool taken_out;
+    bool register_it;
+  };
+  const Case cases[] = {{"left alone, registered", false, true},
+                        {"taken out, registered", true, true},
+                        {"taken out, abandoned", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dbf::workareas().close_all();
+    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF", "ZQPDTABF.DBF"})
+      std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/" + f, folder.file("PRUEBA/") + f,
+                                 std::filesystem::copy_options::overwrite_existing);
+    stored("FL", "00000050", {{"A001", "A", 1, 10}});
+    const std::string table = c.taken_out ? sales::payment_scratch_path() : folder.file("PRUEBA/ZQPDTABF.DBF");
+    if (c.taken_out)
+      dbf::Table::create(table, dbf::Table::open(folder.file("PRUEBA/ZQPDTABF.DBF"), true, true)->fields());
+    {
+      dbf::WorkAreas& w = dbf::workareas();
+      const int previous = w.selected();
+      w.select(0);
+      dbf::WorkArea& p = w.open(table, "FILL", {true, false, false});
+      ASSERT_TRUE(p.append_blank(false));
+      p.put(p.field_index("TIPO"), Value::str("FL"));
+      p.put(p.field_index("NUMERO"), Value::str("00000050"));
+      p.put(p.field_index("VALOR_PAGO"), Value::num(300, 16, 2));
+      p.commit();
+      w.close(p.number());
+      w.select(previous);
+    }
+    document("FL", "00000050");
+    xb::declare_public("MODIFICA", Value::logical(true), true);
+    xb::declare_public("VTIPO", Value::str("FL"), true);
+    xb::declare_public("VNUMERO", Value::str("00000050"), true);
+    buffer({{"A001", "A", 1, 20}});
+    if (c.register_it) {
+      ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+      const Rows h = rows_of("ZQPDTFAC.DBF");
+      ASSERT_EQ(h.size(), 1u);
+      EXPECT_EQ(h[0].at("F_PAGO"), "R");
+    } else {
+      EXPECT_TRUE(sales::abandon_sales_document());
+    }
+    const Rows pay = rows_of("ZQPDTABF.DBF");
+    ASSERT_EQ(pay.size(), 1u);
+    EXPECT_EQ(pay[0].at("TIPO") + pay[0].at("NUMERO") + " " + pay[0].at("VALOR_PAGO"), "FL00000050 300.00");
+    EXPECT_FALSE(std::filesystem::exists(sales::payment_scratch_path()));
+  }
+}
+
 TEST_F(SaleSave, AbandoningANewInstalmentInvoiceDropsItsPaymentRows) {
   document("FL", "00000000");
   xb::declare_public("LVTAPLAZOS", Value::logical(true), true);
   xb::declare_public("LHAYSERIE", Value::logical(true), true);
   xb::declare_public("NCUOTAINIC", Value::num(300), true);
-  const std::string path = sales::payment_work_file();
+  const std::string path = sales::payment_scratch_path();
   dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTABF.DBF"), true, true)->fields());
   EXPECT_TRUE(sales::abandon_sales_document());
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -338,7 +395,7 @@ class SaleSaveCut : public SaleSave {
     buffer({{"A001", "A", 1, 10}, {"A009", "A", 1, 90}});
     if (doc == Doc::Financed) {
       sales::publish_series(sales::build_series(3, 2, 1960, xb::text_to_day("15-01-2026")));
-      const std::string path = sales::payment_work_file();
+      const std::string path = sales::payment_scratch_path();
       accounting::remove_work_table(path);
       dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTABF.DBF"), true, true)->fields());
       dbf::WorkAreas& w = dbf::workareas();
