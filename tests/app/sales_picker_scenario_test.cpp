@@ -257,3 +257,44 @@ TEST(SalesPickerScenario, TheInvoiceOptionOpensAPrintedInvoiceOnlyAfterAnApprove
 }
 
 }  // namespace
+
+namespace {
+
+// A terminal that invoices in several series: the sales invoice option
+// without pending documents offers the company's series in the tree, whose
+// right click on the root tells the first series' next number; the series
+// chosen opens the invoice dialog.
+TEST(SalesPickerScenario, TheInvoiceOptionOffersTheSeriesOfATerminalWithSeveral) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write_table("PRUEBA/MultiFac.dbf",
+                     "field TEXTO C 40\nfield USO_POS L 1\nrow PRINCIPAL | F\nrow SUCURSAL NORTE | F\n"
+                     "row CAJA RAPIDA | T\n");
+  folder.append_to_startup("PUBLIC LPARMMLFAC := .T.\r\nPUBLIC MULTIFAC := \"PRUEBA\\MultiFac.dbf\"\r\n");
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      u8("window MAIN\n"
+         "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window ARBOL1\n"
+         "  see \"Seleccione Origen Factura\"\n"
+         "  see \"SUCURSAL NORTE\"\n" +
+         png("serie_facturas_opcion.png") +
+         "  set 101 \"Origen Facturas\"\n"
+         "  right-click 101\n"
+         "  set 101 \"SUCURSAL NORTE\"\n"
+         "  press \"OK\"\n"
+         "window title \"Información.....\"\n"
+         "  see \"Siguiente Factura es la No.:    \"\n"
+         "  press \"Aceptar\"\n"
+         "window DLG_VENTAS\n"
+         "  see \"Factura de Venta\"\n"
+         "  keys \"{Esc}\"\n") +
+      app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // The point of sale's series is not offered here.
+  EXPECT_EQ(r.transcript.find("CAJA RAPIDA"), std::string::npos);
+}
+
+}  // namespace
