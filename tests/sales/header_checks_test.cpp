@@ -10,6 +10,7 @@
 #include "common/core_tables.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
@@ -278,6 +279,38 @@ TEST_F(HeaderChecksTest, TheSalespersonsCommissionTableIsReadOnlyUnderAPlainName
     EXPECT_EQ(text("G_CAMINO"), "PRUEBA\\");
     EXPECT_EQ(!messages.empty(), c.told);
   }
+}
+
+TEST_F(HeaderChecksTest, TheSalespersonPickerFillsTheSalesAccountAndKey) {
+  // Two salesperson cards: 00013 on 4.1.35.05, 00012 on 4.1.35.10.
+  write_record("PRUEBA/ZQMAE.DBF", 0,
+               {{"APLICA", Value::str("V")}, {"CODIGO", Value::str("4.1.35.0500013")},
+                {"APU_DAA", Value::integer(1)}, {"APU_DIR", Value::str("00013")}},
+               "PRUEBA/ZQMAEX1.CDX");
+  write_record("PRUEBA/ZQMAE.DBF", 0,
+               {{"APLICA", Value::str("V")}, {"CODIGO", Value::str("4.1.35.1000012")},
+                {"APU_DAA", Value::integer(2)}, {"APU_DIR", Value::str("00012")}},
+               "PRUEBA/ZQMAEX1.CDX");
+  ASSERT_TRUE(common::ZQABRE());
+  set("MCTA_VENTA", std::string(15, ' '));
+  set("MDP_VENTA", std::string(5, ' '));
+  {
+    kit::ScriptedUser user;
+    user.on("BROWSAUX1").see("Seleccione Vendedores").see("890987654-3").press("Cancelar");
+    EXPECT_FALSE(sales::F4CODVENV());
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(text("MDP_VENTA"), "");
+  }
+  {
+    kit::ScriptedUser user;
+    user.on("BROWSAUX1").keys("{Down}{Enter}");
+    EXPECT_TRUE(sales::F4CODVENV());
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_EQ(text("MCTA_VENTA"), "4.1.35.10");
+  EXPECT_EQ(text("MDP_VENTA"), "00012");
+  EXPECT_EQ(text("XNOM_DPTO"), "CLIENTE DE PRUEBA LTDA");
+  EXPECT_EQ(xb::alltrim_text(xb::call_function("ESTATICA", {Value::str("mCodVend")}).s()), "00012");
 }
 
 }  // namespace
