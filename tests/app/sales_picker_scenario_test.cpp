@@ -140,7 +140,8 @@ TEST(SalesPickerScenario, APrintedInvoiceNeedsAnApprovedF12AndANewDocumentChoose
          "  press \"Modificar\"\n"
          // Third pass: the cash sale is deleted.
          "window MuestraPend\n"
-         "  set 150 \"FE\"\n"
+         "  set 150 \"FE\"\n" +
+         png("ventas_pendientes.png") +
          "  press \"Modif/Elim\"\n"
          "window ALERT\n"
          "  press \"Eliminar\"\n"
