@@ -30,7 +30,9 @@
 #include "runner/tpublic.h"
 #include "sales/document_save.h"
 #include "sales/document_save_record.h"
+#include "sales/document_totals.h"
 #include "sales/instalments.h"
+#include "sales/pending_reload.h"
 #include "sales/payment_form.h"
 #include "sales/sale_document.h"
 #include "told_failures.h"
@@ -165,22 +167,43 @@ TEST_F(SaleSave, StoredAmountsFollowTheVatModeAndTheDiscountBox) {
   }
 }
 
-TEST_F(SaleSave, AModeThreeDocumentStoresBasesAndReloadsToItsTypedAmounts) {
+TEST_F(SaleSave, AModeThreeDocumentStoresBasesAndReloadsToItsTypedAmountsAndTotals) {
   xb::declare_public("G_REDONDEO", Value::num(0), true);
   totals(2000, '3');
   buffer({{"A001", "A", 1, 1000}, {"A002", "B", 1, 1000}});
+  sales::TotalsParams p;
+  p.mode = '3';
+  p.decimals = 0;
+  p.rates = sales::vat_rates_from_memvars();
+  const sales::DocumentTotals typed = sales::compute_totals(sales::work_table_lines(), p);
+  EXPECT_DOUBLE_EQ(typed.total, 2000);
+  EXPECT_DOUBLE_EQ(typed.vat_sum, 138);
   ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  const std::string number = xb::get_var("XNUMERO").s();
   const Rows r = rows_of("ZQPDTGIN.DBF");
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].at("PRECI_TOT"), "862.00");
   EXPECT_EQ(r[1].at("PRECI_TOT"), "1000.00");
-  // The dialog raises a stored base back by its VAT when it loads it.
-  EXPECT_DOUBLE_EQ(xb::round_decimal(862 + 862 * 16 / 100.0, 0), 1000);
   EXPECT_EQ(rows_of("ZQPDTFAC.DBF")[0].at("TOTAL_FAC"), "2000.00");
   // The work table keeps what was typed, for a save that must be retaken.
-  dbf::WorkArea& b = *dbf::workareas().area_with_alias("BUFFER");
+  dbf::WorkAreas& w = dbf::workareas();
+  dbf::WorkArea& b = *w.area_with_alias("BUFFER");
   b.go_top();
   EXPECT_DOUBLE_EQ(b.get(b.field_index("PRECI_TOT")).n(), 1000);
+
+  // Opened again for change, the lines come back as typed and give the
+  // same totals.
+  buffer({});
+  w.select(0);
+  w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, true, false});
+  xb::declare_public("MODIFICA", Value::logical(true), true);
+  xb::declare_public("VTIPO", Value::str("FC"), true);
+  xb::declare_public("VNUMERO", Value::str(number), true);
+  ASSERT_EQ(sales::copy_pending_lines(), 2);
+  const sales::DocumentTotals reloaded = sales::compute_totals(sales::work_table_lines(), p);
+  EXPECT_DOUBLE_EQ(reloaded.total, typed.total);
+  EXPECT_DOUBLE_EQ(reloaded.vat_sum, typed.vat_sum);
+  EXPECT_EQ(reloaded.base, typed.base);
 }
 
 TEST_F(SaleSave, AChangedDocumentReplacesItsLinesAndHeaderAndKeepsTheOthers) {
