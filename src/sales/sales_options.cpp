@@ -32,6 +32,13 @@ void ZQGES42() {
     put_var("XQXPRS", Value::integer(0));
     put_var("CPRSVTA", Value::str(""));
   }
+  // The running option as the area's routines read it: the stock shown
+  // nets the inventory's pending movements (G_APL "GES"), and the print
+  // formats are those of option code "GES42".
+  frame.declare("G_APL", Value::str("GES"));
+  frame.declare("N_MENU", Value::integer(4));
+  frame.declare("OPCION", Value::integer(2));
+  frame.declare("MODULO", Value::str("ZQGES42"));
   runner::ESTATICA("_nTot_fac", Value::logical(true));
   put_var("PEDIDO", Value::logical(false));
   put_var("XFNUMFAC", Value::str(xb::var_text("G_CAMINO") + "NUMFAC.MEM"));

@@ -85,4 +85,60 @@ TEST(SalesLoopScenario, InAPeriodicCompanyTheWarningIsShownAndTheDialogOpensAndL
   }
 }
 
+// Registered and printed: the installed print script shows the invoice on
+// screen as the user chose, the loop waits for the viewer to close and then
+// marks the pending header printed.
+TEST(SalesLoopScenario, AnInvoiceRegisteredAndPrintedIsShownAndMarkedPrinted) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      u8("window MAIN\n"
+         "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window DLG_VENTAS\n"
+         "  set 103 \"15-01-2026\"\n"
+         "  keys \"{Tab}\"\n"
+         "  set 104 \"1.3.05.05\"\n"
+         "  set 105 \"00012\"\n"
+         "  keys \"{Tab}\"\n"
+         "  press \"Incluír\"\n"
+         "  set 113 \"a001\"\n"
+         "  keys \"{Tab}\"\n"
+         "  set 116 \"01\"\n"
+         "  set 117 \"2\"\n"
+         "  set 118 \"100\"\n"
+         "  set 119 \"0\"\n"
+         "  keys \"{Enter}\"\n"
+         "  keys \"{Esc}\"\n"
+         "  press \"Terminar\"\n"
+         "window MSGALERT\n"
+         "  see \"Cantidad mayor que la existencia actual\"\n"
+         "  press \"Aceptar\"\n"
+         "window Dlg_Fin_Vta\n"
+         "  see \"Resumen Factura Venta\"\n"
+         "  set 130 1\n"
+         "  press 200\n"
+         "window ALERT\n"
+         "  see \"Desea seleccionar Formato\"\n"
+         "  press \"No\"\n"
+         "window ALERT\n"
+         "  see \"A dónde desea enviar el informe\"\n"
+         "  press \"Pantalla\"\n"
+         "window LEAME\n"
+         "  see \"FACTURA DE VENTA  FC\"\n"
+         "  see \"A001\"\n"
+         "  close\n"
+         "window ALERT\n"
+         "  see \"Desea trabajar con otro comprobante\"\n"
+         "  press \"No\"\n") +
+      app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const auto printed = app_test::field_values(folder, "PRUEBA/ZQPDTFAC.DBF", "LIMPRE");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_TRUE(printed[0].is_logical() && printed[0].l());
+}
+
 }  // namespace

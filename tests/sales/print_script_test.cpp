@@ -46,6 +46,10 @@ class InvoicePrint : public companytest::CompanyTest {
     xb::declare_public("XNUMERO", Value::str("00000123"), true);
     xb::declare_public("LESFACNOR", Value::logical(true), true);
     xb::declare_public("LIMPRIMIO", Value::logical(false), true);
+    // As while the option runs: memory variables named like the fields the
+    // scripts read must not stand in for them.
+    xb::declare_public("MODULO", Value::str("ZQGES42"), true);
+    xb::declare_public("NUMERO", Value::str("99999999"), true);
     auto oap99 = runner::create_public_container("OAP99");
     oap99->add("cModulo", Value::str("GES42"));
     oap99->add("cFormato", Value::str(""));
