@@ -180,13 +180,7 @@ class InvoiceDialog {
     dlg_.get(118, kit::bind_var("XPRECIO")).picture("@K " + std::string(kPricePicture)).when(line);
     dlg_.get(119, kit::bind_var("XDESC")).picture("@K 99.99").when(line).valid([this] { return leave_discount(); });
 
-    dlg_.check(124, "Anular documento", kit::bind_var("LANULAFAC")).on_change([this] {
-      if (!date_left_) return;
-      xb::call_function("ANULAFAC");
-      grid_.refresh();
-      recompute_totals();
-      dlg_.refresh();
-    });
+    dlg_.check(124, "Anular documento", kit::bind_var("LANULAFAC")).on_change([this] { annul(); });
     dlg_.memo(125, kit::bind_var("MOBSERVAC")).when(header);
 
     build_grid();
@@ -306,6 +300,19 @@ class InvoiceDialog {
       if (!b->deleted()) ++n;
     b->go_to(was);
     return n;
+  }
+
+  // The annul box: the annulment decides what the box shows (a No keeps
+  // the document as it was).
+  void annul() {
+    if (annulling_) return;
+    annulling_ = true;
+    const Value shown = xb::call_function("ANULAFAC", {Value::logical(xb::var_flag("LANULAFAC"))});
+    set_var("LANULAFAC", Value::logical(shown.is_logical() && shown.l()));
+    grid_.refresh();
+    recompute_totals();
+    sync();
+    annulling_ = false;
   }
 
   // A number already used for the kind sends the user back to it.
@@ -431,6 +438,7 @@ class InvoiceDialog {
   bool date_left_ = false;
   bool line_active_ = false;
   bool closing_ = false;
+  bool annulling_ = false;
   uint32_t editing_ = 0;
 };
 

@@ -162,4 +162,59 @@ TEST(SalesDialogScenario, ARetakenDocumentGoesBackToItsLinesAndIsRegisteredAsThe
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NO_PARTE"), std::vector<std::string>{"A001"});
 }
 
+// The annul box of a new invoice: answered No it stays clear and the lines
+// stay; answered Si the document keeps only its "ANULADA" line and is
+// registered with its number although its total is 0.
+TEST(SalesDialogScenario, AnAnnulledInvoiceKeepsOnlyItsAnnulledLineAndIsRegistered) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_VENTAS\n"
+      "  set 103 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 104 \"1.3.05.05\"\n"
+      "  set 105 \"00012\"\n"
+      "  keys \"{Tab}\"\n"
+      "  press \"Incluír\"\n"
+      "  set 113 \"a001\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 116 \"01\"\n"
+      "  set 117 \"2\"\n"
+      "  set 118 \"100\"\n"
+      "  set 119 \"0\"\n"
+      "  keys \"{Enter}\"\n"
+      "  keys \"{Esc}\"\n"
+      "  set 124 \"S\"\n"
+      "  see \"TORNILLO HEXAGONAL\"\n"
+      "  set 124 \"S\"\n"
+      "  see \"ANULADA\"\n"
+      "  see \"# Items: 1\"\n"
+      "  press \"Terminar\"\n"
+      "window MSGALERT\n"
+      "  see \"Cantidad mayor que la existencia actual\"\n"
+      "  press \"Aceptar\"\n"
+      "window ALERT\n"
+      "  see \"Seguro desea anular Factura ?\"\n"
+      "  press \"No\"\n"
+      "window ALERT\n"
+      "  see \"Seguro desea anular Factura ?\"\n"
+      "  press \"Si\"\n"
+      "window Dlg_Fin_Vta\n"
+      "  set 130 2\n"
+      "  press 200\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n" +
+      app_test::kAnswerClosingQuestion;
+  const app_test::RunResult r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << "\n" << r.transcript;
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "NUMERO"), std::vector<std::string>{"00000001"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NO_PARTE"), std::vector<std::string>{"ANULADA"});
+}
+
 }  // namespace
