@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/done.h"
+#include "sales/document_rows.h"
 #include "sales/document_save_record.h"
 
 namespace sales {
@@ -30,16 +31,6 @@ struct SaveChoices {
 // chosen, NLAFAC, for a further series) for invoices, 3 for orders, 4 for
 // quotations; 0 for returns, which keep their typed number.
 int document_counter(const std::string& kind, bool order, bool quotation, int series);
-
-// A line's stored amount and discount: in VAT mode "3" the amount of a
-// line with a VAT class becomes its base (amount / (1 + rate/100) rounded
-// to `decimals`); with the apply-discount box cleared the line takes the
-// document discount `doc_discount` (amount x (1 - it/100)).
-struct StoredLine {
-  double amount = 0, discount = 0;
-};
-StoredLine stored_line(double amount, double line_discount, double rate, bool has_class, char mode,
-                       bool apply_discount, double doc_discount, int decimals);
 
 // Registers the document. False (told: the message says why and that
 // nothing was written) when it was not stored: a total of 0 on a document
