@@ -23,7 +23,9 @@
 #include "runner/tpublic.h"
 #include "common/company_table.h"
 #include "sales/document_save_record.h"
+#include "runner/keyed_store.h"
 #include "sales/sales_loop.h"
+#include "sales/sales_options.h"
 #include "sales/work_files.h"
 #include "told_failures.h"
 #include "xbase/functions.h"
@@ -287,6 +289,31 @@ TEST_F(DocumentLoop, ASaveCutShortElsewhereIsSettledBeforeTheDialogOpens) {
   std::string image;
   for (uint32_t r = 1; r <= t->refresh_count(); ++r)
     if (t->read_record(r, image) && image[0] != '*') ADD_FAILURE() << "a line of the cut save is left: " << image;
+}
+
+TEST_F(DocumentLoop, TheInvoiceOptionSetsItsFlagsForTheLoopAndClearsThemAfter) {
+  // The option stops at the first warning: what the loop and the dialog
+  // would read is seen while the warning is up.
+  xb::set_var("G_TIPINV", Value::str("p"));
+  xb::declare_public("FACTURA", Value::logical(false), true);
+  xb::declare_public("G_APL", Value::str("CON"), true);
+  add_rows("ZQPDTINV.DBF", {{"EN", "00000007"}});
+  std::string during;
+  kit::ScriptedUser user;
+  user.on("ALERT")
+      .see(sales::kEntriesPending)
+      .call([&](kit::WindowView&) {
+        during = xb::var_text("G_APL") + xb::var_text("FILTRO") + "|" + xb::var_text("WFORMA") + "|" +
+                 (xb::var_flag("FACTURA") ? "F" : "-") + (xb::var_flag("PEDIDO") ? "P" : "-") +
+                 (runner::ESTATICA("_nTot_fac").l() ? "T" : "-") + "|" + xb::var_text("XFNUMFAC");
+      })
+      .press("Aceptar");
+  sales::ZQGES42();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(during, "GESTIPO=UPPER(TIPO)|FAC|F-T|PRUEBA\\NUMFAC.MEM");
+  EXPECT_FALSE(xb::var_flag("FACTURA"));
+  EXPECT_FALSE(runner::ESTATICA("_nTot_fac").l());
+  EXPECT_EQ(xb::var_text("G_APL"), "CON");
 }
 
 TEST_F(DocumentLoop, MarkingADocumentMissingFromThePendingHeadersSaysSo) {
