@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/company_table.h"
+#include "common/variables.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "runner/keyed_store.h"
@@ -94,7 +95,15 @@ bool ANULAFAC(bool ticked) {
 
 void register_annulment_functions() {
   xb::register_functions({
-      {"ANULAFAC", [](xb::Args& a) { return Value::logical(ANULAFAC(xb::arg(a, 0).l())); }},
+      // The box's state comes as the argument or, from the dialog, in
+      // LANULAFAC, which then shows what the box holds afterwards.
+      {"ANULAFAC",
+       [](xb::Args& a) {
+         const Value given = xb::arg(a, 0);
+         const bool shown = ANULAFAC(given.is_logical() ? given.l() : xb::var_flag("LANULAFAC"));
+         common::assign_or_publish("LANULAFAC", Value::logical(shown));
+         return Value::logical(shown);
+       }},
   });
 }
 

@@ -18,6 +18,8 @@ void clear_work_lines(dbf::WorkArea& buffer);
 // also needs a supervisor's approval "04". A confirmed annulment leaves
 // the one "ANULADA" line; clearing the box empties the work table.
 bool ANULAFAC(bool ticked);
+// By name: ANULAFAC([ticked]); without the argument the box's variable
+// LANULAFAC gives the state, and gets the box's state afterwards.
 
 void register_annulment_functions();
 

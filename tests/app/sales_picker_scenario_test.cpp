@@ -299,3 +299,35 @@ TEST(SalesPickerScenario, TheInvoiceOptionOffersTheSeriesOfATerminalWithSeveral)
 }
 
 }  // namespace
+
+namespace {
+
+// The annul box of the invoice dialog: a Si leaves the one "ANULADA" line
+// in the grid; clearing the box empties it again, and Esc then leaves.
+TEST(SalesPickerScenario, TheAnnulBoxLeavesOneAnnulledLineAndClearingItEmptiesTheDocument) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      u8("window MAIN\n"
+         "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window DLG_VENTAS\n"
+         "  set 103 \"15-01-2026\"\n"
+         "  keys \"{Tab}\"\n"
+         "  set 124 \"S\"\n"
+         "  see \"ANULADA\"\n"
+         "  set 124 \"N\"\n"
+         "  keys \"{Esc}\"\n"
+         "window ALERT\n"
+         "  see \"Seguro desea anular Factura ?\"\n"
+         "  press \"Si\"\n") +
+      app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // The grid as the dialog closed: no line left.
+  EXPECT_NE(r.transcript.find("CODIGO|DESCRIPCION"), std::string::npos);
+  EXPECT_EQ(r.transcript.find("ANULADA"), std::string::npos) << r.transcript;
+}
+
+}  // namespace

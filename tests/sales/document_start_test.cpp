@@ -10,6 +10,7 @@
 #include "sales/number_check.h"
 #include "sales/picker_folder.h"
 #include "sales/series_tree.h"
+#include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -128,6 +129,26 @@ TEST_F(Annul, SiLeavesOneAnnulledLineAndNoKeepsTheLines) {
   EXPECT_FALSE(sales::ANULAFAC(false));
   EXPECT_TRUE(items().empty());
   EXPECT_FALSE(runner::ESTATICA("Anulada").l());
+}
+
+// The dialog calls it by name with the box's variable: a No clears the box.
+TEST_F(Annul, ByNameTheBoxVariableGivesAndTakesTheState) {
+  xb::declare_public("LANULAFAC", Value::logical(true), true);
+  {
+    kit::ScriptedUser user;
+    user.on_title("Atención.....").press("&No");
+    EXPECT_FALSE(xb::call_function("ANULAFAC").l());
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  EXPECT_FALSE(xb::var_flag("LANULAFAC"));
+  EXPECT_EQ(items(), (std::vector<std::string>{"A001", "B002"}));
+  xb::set_var("LANULAFAC", Value::logical(true));
+  kit::ScriptedUser user;
+  user.on_title("Atención.....").press("&Si");
+  EXPECT_TRUE(xb::call_function("ANULAFAC").l());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(xb::var_flag("LANULAFAC"));
+  EXPECT_EQ(items(), (std::vector<std::string>{"ANULADA"}));
 }
 
 TEST_F(Annul, AtThePointOfSaleSiNeedsTheSupervisor) {
