@@ -334,7 +334,8 @@ void ZQ1ENCFAC() {
     set_text("MCTA_CXC", var_text("XCTA_CXC"), 15);
     set_text("MTIPO_DOC", var_text("XTIPO_DOC"), 2);
     set_text("MNUM_DOC", var_text("XNUM_DOC"), 10);
-    set_text("MMOD_PRECIO", trimmed("XMODCLI").empty() ? "A" : trimmed("XMODCLI"), 1);
+    const std::string level = xb::upper_text(trimmed("XMODCLI"));
+    set_text("MMOD_PRECIO", level.empty() ? "A" : level, 1);
     set_text("MORDEN_PROD", var_text("XORDEN_PROD"), 8);
     set_text("MPAGO", var_text("XPAGO"), 8);
     set_text("MCTA_VENTA", var_text("XCTA_VENTA"), 15);
@@ -362,7 +363,9 @@ void ZQ1ENCFAC() {
   set_var("XNOM_DPTO", Value::str(""));
   set_var("XSALDO_CLI", Value::num(0, 17, 2));
   set_var("XDIREC4", Value::str(std::string(15, ' ')));
-  if (!xb::get_var("MOBSERVAC").is_str()) set_var("MOBSERVAC", Value::str(std::string(57, ' ')));
+  // A changed document shows the observations the picker loaded; a new one
+  // starts without the last document's.
+  if (!modifying() || !xb::get_var("MOBSERVAC").is_str()) set_var("MOBSERVAC", Value::str(std::string(57, ' ')));
   // A company whose folder begins "JR" fills a new customer by its script.
   std::string folder = xb::upper_text(trimmed("G_CAMINO"));
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();

@@ -44,6 +44,7 @@ class HeaderChecksTest : public companytest::CompanyTest {
   }
   void TearDown() override {
     kit::set_unattended_handler(nullptr);
+    xb::declare_public("MODIFICA", Value::logical(false), true);
     CompanyTest::TearDown();
   }
 
@@ -164,8 +165,10 @@ TEST_F(HeaderChecksTest, TheDateTakesTheScriptsDueDateAndACashSaleIsDueAtOnce) {
 TEST_F(HeaderChecksTest, TheCustomersDefaultsFillTheHeaderAndAreWrittenBack) {
   give_customer_defaults();
   set("MNUMERO", "00000042");  // the picker's proposal
+  set("MOBSERVAC", "del documento anterior");
   new_header("FC Crédito");
   EXPECT_EQ(text("MNUMERO"), "00000042");
+  EXPECT_EQ(text("MOBSERVAC"), "");
   ASSERT_TRUE(sales::check_date());
   EXPECT_EQ(text("MCTA_CXC"), "1.3.05.05");  // the first customer card group
   ASSERT_TRUE(sales::check_customer());
@@ -311,6 +314,36 @@ TEST_F(HeaderChecksTest, TheSalespersonPickerFillsTheSalesAccountAndKey) {
   EXPECT_EQ(text("MDP_VENTA"), "00012");
   EXPECT_EQ(text("XNOM_DPTO"), "CLIENTE DE PRUEBA LTDA");
   EXPECT_EQ(xb::alltrim_text(xb::call_function("ESTATICA", {Value::str("mCodVend")}).s()), "00012");
+}
+
+// A pending document chosen for change: the header shows what the picker
+// loaded from it, its observations included.
+TEST_F(HeaderChecksTest, AChangedDocumentShowsItsSavedHeader) {
+  ASSERT_TRUE(common::ZQABRE());
+  set("MODIFICA", Value::logical(true));
+  set("XTIPO", "fd");
+  set("XEMISION", Value::date(day(2026, 1, 9)));
+  set("XVENCE", Value::date(day(2026, 1, 19)));
+  set("XCTA_CXC", "1.3.05.10");
+  set("XTIPO_DOC", "10");
+  set("XNUM_DOC", "19-01-2026");
+  set("XMODCLI", "b");
+  set("XCTA_VENTA", "4.1.35.05");
+  set("XDP_VENTA", "00013");
+  set("XBODEGA", "02");
+  set("MOBSERVAC", "entregar en bodega");
+  sales::ZQ1ENCFAC();
+  EXPECT_EQ(text("MTIPO"), "fd Devolución");
+  EXPECT_EQ(xb::get_var("MEMISION").d(), day(2026, 1, 9));
+  EXPECT_EQ(xb::get_var("MVENCE").d(), day(2026, 1, 19));
+  EXPECT_EQ(text("MCTA_CXC"), "1.3.05.10");
+  EXPECT_EQ(text("MTIPO_DOC"), "10");
+  EXPECT_EQ(text("MNUM_DOC"), "19-01-2026");
+  EXPECT_EQ(text("MMOD_PRECIO"), "B");
+  EXPECT_EQ(text("MCTA_VENTA"), "4.1.35.05");
+  EXPECT_EQ(text("MDP_VENTA"), "00013");
+  EXPECT_EQ(text("MBODEGA"), "02");
+  EXPECT_EQ(text("MOBSERVAC"), "entregar en bodega");
 }
 
 }  // namespace
