@@ -1,5 +1,9 @@
 // Sales invoices of the sample company in the real program, end to end
-// through the dialogs a user sees. A financed invoice ("FL") of the
+// through the dialogs a user sees. A credit invoice ("FC") typed in the
+// invoice dialog with a line of each VAT class, one line refused above its
+// stock first, registered and printed through the print script: what the
+// dialog showed is what the pending tables and the counter keep, and the
+// header is marked printed. A financed invoice ("FL") of the
 // sample's items of VAT classes A and B, sold in instalments with a down
 // payment paid in cash, is registered from its summary: the pending header
 // carries the plan and the mark of the down payment, and the company's
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "app/zq_run.h"
+#include "xbase/mem_file.h"
 
 namespace {
 
@@ -44,6 +49,17 @@ const char* const kFinancedInvoice =
     "MEMOWRIT(\"fin.txt\", IIF(R, \"T\", \"F\") + \"|\" + CONFORME + \"|\" + XNUMERO)\r\n"
     "BUFFER->(DBCLOSEAREA())\r\n";
 
+// The VAT rates of the classes as the program folder keeps them: A 16 %,
+// the others exempt.
+void vat_a_16(const ProgramCopy& folder) {
+  std::vector<xb::MemVar> rates;
+  for (const char* c : {"A", "B", "C", "D"}) {
+    rates.push_back({std::string("IVA_") + c, xb::Value::num(std::string(c) == "A" ? 16 : 0, 5, 2)});
+    rates.push_back({std::string("IVA_") + c + "S", xb::Value::num(0, 5, 2)});
+  }
+  folder.write("IVA.MEM", xb::encode_mem(rates));
+}
+
 std::vector<std::string> col(const ProgramCopy& folder, const char* file, const char* field) {
   return app_test::column(folder, file, field);
 }
@@ -52,6 +68,104 @@ long sum_of(const ProgramCopy& folder, const char* file, const char* field) {
   long cents = 0;
   for (const xb::Value& v : app_test::field_values(folder, file, field)) cents += std::lround(v.n() * 100);
   return cents;
+}
+
+// The print script of this test: it says what it was asked to print and
+// that it printed.
+constexpr const char* kTestPrint =
+    "MEMOWRIT(\"impreso.txt\", OAP99:cModulo + \"|\" + XTIPO + \"|\" + XNUMERO)\r\n"
+    "LIMPRIMIO := .T.\r\n";
+
+TEST(SalesInvoiceScenario, ACreditInvoiceTypedInItsDialogIsRegisteredPrintedAndMarked) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  vat_a_16(folder);
+  folder.write("PRUEBA/zqLlamag", kTestPrint);
+  // D001 holds 4 units: 5 are refused in the invoice option of a terminal
+  // that may not sell without stock; 2 are taken. With M001 (class B, 1 at
+  // 1,000) the invoice is 2,000.00 with 160.00 of VAT.
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_VENTAS\n"
+      "  set 103 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 104 \"1.3.05.05\"\n"
+      "  set 105 \"00012\"\n"
+      "  keys \"{Tab}\"\n"
+      "  press \"Incluír\"\n"
+      "  set 113 \"d001\"\n"
+      "  keys \"{Tab}\"\n"
+      "  see \"DESTORNILLADOR DE PALA\"\n"
+      "  set 116 \"01\"\n"
+      "  set 117 \"5\"\n"
+      "  keys \"{Tab}\"\n"
+      "  expect-focus 117\n"
+      "  set 117 \"2\"\n"
+      "  set 118 \"500\"\n"
+      "  set 119 \"0\"\n"
+      "  keys \"{Enter}\"\n"
+      "  set 113 \"m001\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 116 \"01\"\n"
+      "  set 117 \"1\"\n"
+      "  set 118 \"1000\"\n"
+      "  set 119 \"0\"\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"# Items: 2\"\n"
+      "  see \"IVA: 160.00\"\n"
+      "  see \"Total: 2,160.00\"\n"
+      "  keys \"{Esc}\"\n" +
+      png("dlg_ventas_clases_a_b.png") +
+      "  check-layout\n"
+      "  press \"Terminar\"\n"
+      "window MSGALERT\n"
+      "  see \"Cantidad mayor que la existencia actual\"\n"
+      "  see \"Stock en Bodega  [01]:\"\n"
+      "  press \"Aceptar\"\n"
+      "window Dlg_Fin_Vta\n"
+      "  see \"2,000.00\"\n"
+      "  see \"160.00\"\n"
+      "  see \"2,160.00\"\n"
+      "  set 130 1\n"
+      "  press 200\n"
+      // Registering to print offers the choice of the option's format; the
+      // terminal keeps the first, the invoice format of the installation.
+      "window ALERT\n"
+      "  see \"Desea seleccionar Formato ?\"\n"
+      "  press \"No\"\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n" +
+      app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // Counter 1 gave its number and moved on; the number is remembered.
+  const std::string number = "00000001";
+  EXPECT_EQ(app_test::memowrit_text(folder, "impreso.txt"), "GES42|FC|" + number);
+  EXPECT_EQ(col(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI")[0], "00000002");
+  EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMFAC.MEM")).find(number), std::string::npos);
+  // The header as the dialog showed it, with VAT and bases by class, and
+  // marked printed.
+  const char* fac = "PRUEBA/ZQPDTFAC.DBF";
+  const std::pair<const char*, const char*> header[] = {
+      {"TIPO", "FC"},         {"NUMERO", "00000001"}, {"CLIENTE", "00012"}, {"CTA_CXC", "1.3.05.05"},
+      {"TOTAL_FAC", "2160"}, {"TOT_A", "160"},       {"TOT_B", "0"},       {"IBASE_A", "1000"},
+      {"IBASE_B", "1000"},   {"RECARGO", "1"},       {"GES", "FVT"}};
+  for (const auto& [field, value] : header) EXPECT_EQ(col(folder, fac, field), std::vector<std::string>{value}) << field;
+  const auto printed = app_test::field_values(folder, fac, "LIMPRE");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_TRUE(printed[0].is_logical() && printed[0].l());
+  // The lines in the order typed, each with its class, warehouse and amount.
+  const char* gin = "PRUEBA/ZQPDTGIN.DBF";
+  EXPECT_EQ(col(folder, gin, "NO_PARTE"), (std::vector<std::string>{"D001", "M001"}));
+  EXPECT_EQ(col(folder, gin, "IVA"), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(col(folder, gin, "CANTIDAD"), (std::vector<std::string>{"2", "1"}));
+  EXPECT_EQ(col(folder, gin, "PRECI_TOT"), (std::vector<std::string>{"1000", "1000"}));
+  EXPECT_EQ(col(folder, gin, "BODEGA"), (std::vector<std::string>{"01", "01"}));
+  EXPECT_EQ(col(folder, gin, "NUMERO"), std::vector<std::string>(2, number));
 }
 
 TEST(SalesInvoiceScenario, AFinancedInvoiceWithADownPaymentWritesItsPlanPaymentAndReceipt) {

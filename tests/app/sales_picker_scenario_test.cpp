@@ -58,7 +58,7 @@ void pending_documents(const ProgramCopy& folder) {
   dbf::WorkArea& m = w.open(folder.file("zqMenu.ini").string(), "MENU", {true, false, false});
   bool found = false;
   for (m.go_top(); !m.eof(); m.skip(1))
-    if (m.get(m.field_index("ACTION")).s().rfind("ZQGES42()", 0) == 0) {
+    if (m.get(m.field_index("ACTION")).s().find("ZQGES42()") != std::string::npos) {
       m.put(m.field_index("ACTION"), Value::str("EJECUTAR(\"PICK39\")"));
       found = true;
     }
