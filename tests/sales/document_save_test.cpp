@@ -126,6 +126,34 @@ TEST_F(SaleSave, AReturnKeepsItsTypedNumberAndTakesNoCounter) {
   EXPECT_EQ(common::INICIDOC(1), counter);
 }
 
+TEST_F(SaleSave, OrdersAndQuotationsTakeTheirCountersAndFamily) {
+  struct Case {
+    bool quotation;
+    int counter;
+    const char* family;
+  };
+  for (const Case& c : {Case{false, 3, "PED"}, Case{true, 4, "COT"}}) {
+    SCOPED_TRACE(c.family);
+    dbf::workareas().close_all();
+    std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/ZQPDTFAC.DBF",
+                               folder.file("PRUEBA/ZQPDTFAC.DBF"), std::filesystem::copy_options::overwrite_existing);
+    document("fc", "00000000");
+    xb::declare_public("PEDIDO", Value::logical(true), true);
+    xb::declare_public("COTIZ", Value::logical(c.quotation), true);
+    xb::declare_public("XFNUMFAC", Value::str("PRUEBA\\NUMPFAC.MEM"), true);
+    buffer({{"A001", "A", 1, 1000}});
+    const std::string counter = common::INICIDOC(c.counter), invoices = common::INICIDOC(1);
+    ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+    const Rows h = rows_of("ZQPDTFAC.DBF");
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].at("GES"), c.family);
+    EXPECT_EQ(h[0].at("NUMERO"), xb::rtrim_text(counter));
+    EXPECT_EQ(common::INICIDOC(c.counter), *common::next_number(counter));
+    EXPECT_EQ(common::INICIDOC(1), invoices);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("PRUEBA/NUMPFAC.MEM")));
+  }
+}
+
 TEST_F(SaleSave, TheCounterOfEachKindOfDocument) {
   struct Case {
     const char* kind;
