@@ -22,6 +22,7 @@
 #include "kit/scripted_user.h"
 #include "runner/tpublic.h"
 #include "common/company_table.h"
+#include "counters/doc_counters.h"
 #include "sales/document_save_record.h"
 #include "runner/keyed_store.h"
 #include "sales/sales_loop.h"
@@ -153,6 +154,18 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardCase{"P", "", "CC", sales::kPurchasesPending, true},
                       // Exits and sales wait too, but block nothing.
                       GuardCase{"p", "SA", "FC", nullptr, true}));
+
+TEST_F(DocumentLoop, CountersNotSetStopTheOptionBeforeAnyDocument) {
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& d = w.open(folder.file("PRUEBA/ZQDOCUM.DBF"), "DOCS", {true, false, false});
+  d.go_to(1);
+  d.put(d.field_index("NUM_INI"), Value::str(""));
+  d.commit();
+  w.close(d.number());
+  EXPECT_EQ(run_loop([](int) { return true; }), 0);
+  EXPECT_TRUE(told(common::kInitCounters)) << ::testing::PrintToString(messages);
+}
 
 TEST_F(DocumentLoop, AStaleRefusalLeftInConformeDoesNotStopTheOption) {
   xb::set_var("G_TIPINV", Value::str("p"));
