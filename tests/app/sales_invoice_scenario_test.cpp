@@ -2,8 +2,9 @@
 // through the dialogs a user sees. A credit invoice ("FC") typed in the
 // invoice dialog with a line of each VAT class, one line refused above its
 // stock first, registered and printed through the print script: what the
-// dialog showed is what the pending tables and the counter keep, and the
-// header is marked printed. A financed invoice ("FL") of the
+// dialog showed is what the pending tables and the counter keep, the header
+// is marked printed, and the pending picker refuses to change or delete it
+// until a supervisor approves one change. A financed invoice ("FL") of the
 // sample's items of VAT classes A and B, sold in instalments with a down
 // payment paid in cash, is registered from its summary: the pending header
 // carries the plan and the mark of the down payment, and the company's
@@ -76,7 +77,7 @@ constexpr const char* kTestPrint =
     "MEMOWRIT(\"impreso.txt\", OAP99:cModulo + \"|\" + XTIPO + \"|\" + XNUMERO)\r\n"
     "LIMPRIMIO := .T.\r\n";
 
-TEST(SalesInvoiceScenario, ACreditInvoiceTypedInItsDialogIsRegisteredPrintedAndMarked) {
+TEST(SalesInvoiceScenario, ACreditInvoiceTypedInItsDialogIsPrintedLockedAndChangedOnceApproved) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
   vat_a_16(folder);
@@ -87,8 +88,17 @@ TEST(SalesInvoiceScenario, ACreditInvoiceTypedInItsDialogIsRegisteredPrintedAndM
   const std::string scenario =
       app_test::kCreateAdmin + app_test::kEnterPrueba +
       "window MAIN\n"
+      "  menu \"Seguridad/Supervisores P.O.S.\"\n"
       "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
       "  press \"Cerrar la aplicación\"\n"
+      // A supervisor who may approve the change of a printed invoice.
+      "window Dlg_SupPOS\n"
+      "  press \"Nuevo\"\n"
+      "  press \"Salir\"\n"
+      "window DLG_DATOSSUP\n"
+      "  set 11 \"MARTA\"\n"
+      "  set 13 \"M1\"\n"
+      "  press \"Grabar\"\n"
       "window DLG_VENTAS\n"
       "  set 103 \"15-01-2026\"\n"
       "  keys \"{Tab}\"\n"
@@ -138,17 +148,64 @@ TEST(SalesInvoiceScenario, ACreditInvoiceTypedInItsDialogIsRegisteredPrintedAndM
       "  press \"No\"\n"
       "window ALERT\n"
       "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"Si\"\n"
+      // The printed invoice can be neither changed nor deleted.
+      "window MuestraPend\n"
+      "  see \"Ventas en el Pendiente\"\n"
+      "  see \"00000001\"\n"
+      "  press \"Modif/Elim\"\n"
+      "window ALERT\n"
+      "  press \"Modificar\"\n"
+      "window title \"Atención, no se puede modificar factura.....\"\n"
+      "  see \"La Factura  FC 00000001  ya fue impresa, por lo que, conforme a\"\n"
+      "  see \"requerimientos de la DIAN, no puede ser modificada.\"\n"
+      "  press \"Aceptar\"\n"
+      "window MuestraPend\n"
+      "  press \"Modif/Elim\"\n"
+      "window ALERT\n"
+      "  press \"Eliminar\"\n"
+      "window title \"Atención, no se puede eliminar factura.....\"\n"
+      "  see \"requerimientos de la DIAN, no puede ser eliminada.\"\n"
+      "  press \"Aceptar\"\n"
+      // With the supervisor's approval F12 opens it for one change: it is
+      // registered again, now without printing.
+      "window MuestraPend\n"
+      "  focus 150\n"
+      "  keys \"{F12}\"\n"
+      "  press \"Modif/Elim\"\n"
+      "window DLG_CLAVESUP\n"
+      "  set 11 \"m1\"\n"
+      "  press \"Ingresar\"\n"
+      "window title \"Intervención de SUPERVISOR.....\"\n"
+      "  press \"Aceptar\"\n"
+      "window title \"Atención...\"\n"
+      "  see \"Ha habilitado temporalmente la edición de Factura ya impresa.\"\n"
+      "  press \"Aceptar\"\n"
+      "window ALERT\n"
+      "  press \"Modificar\"\n"
+      "window DLG_VENTAS\n"
+      "  see \"00000001\"\n"
+      "  see \"# Items: 2\"\n"
+      "  see \"Total: 2,160.00\"\n"
+      "  press \"Terminar\"\n"
+      "window Dlg_Fin_Vta\n"
+      "  see \"2,160.00\"\n"
+      "  set 130 2\n"
+      "  press 200\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
       "  press \"No\"\n" +
       app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
-  // Counter 1 gave its number and moved on; the number is remembered.
+  // Counter 1 gave its number and moved on (the change took none); the
+  // number is remembered.
   const std::string number = "00000001";
   EXPECT_EQ(app_test::memowrit_text(folder, "impreso.txt"), "GES42|FC|" + number);
   EXPECT_EQ(col(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI")[0], "00000002");
   EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMFAC.MEM")).find(number), std::string::npos);
-  // The header as the dialog showed it, with VAT and bases by class, and
-  // marked printed.
+  // The header as the dialog showed it, with VAT and bases by class; the
+  // change registered without printing leaves it to be printed again.
   const char* fac = "PRUEBA/ZQPDTFAC.DBF";
   const std::pair<const char*, const char*> header[] = {
       {"TIPO", "FC"},         {"NUMERO", "00000001"}, {"CLIENTE", "00012"}, {"CTA_CXC", "1.3.05.05"},
@@ -157,7 +214,7 @@ TEST(SalesInvoiceScenario, ACreditInvoiceTypedInItsDialogIsRegisteredPrintedAndM
   for (const auto& [field, value] : header) EXPECT_EQ(col(folder, fac, field), std::vector<std::string>{value}) << field;
   const auto printed = app_test::field_values(folder, fac, "LIMPRE");
   ASSERT_EQ(printed.size(), 1u);
-  EXPECT_TRUE(printed[0].is_logical() && printed[0].l());
+  EXPECT_TRUE(printed[0].is_logical() && !printed[0].l());
   // The lines in the order typed, each with its class, warehouse and amount.
   const char* gin = "PRUEBA/ZQPDTGIN.DBF";
   EXPECT_EQ(col(folder, gin, "NO_PARTE"), (std::vector<std::string>{"D001", "M001"}));
