@@ -273,6 +273,7 @@ void ENCERAVARFAC() {
   set_text("MIVA", " ");
   set_text("XUNIDAD", std::string(15, ' '));
   set_text("XDESCRIP", "");
+  set_text("MGRUPFAM", "");
   set_number("XCANTIDAD", 1, 14, 2);
   set_number("XCOSTO", 0, 17, 4);
   set_number("XPRECIO", 0, 17, 2);
@@ -303,6 +304,9 @@ bool TVALFAC() {
   }
   if (!record) {
     set_var("NO_IN_INV", Value::logical(true));
+    // An item outside the inventory has no family: the last item's must not
+    // be written on its line.
+    set_text("MGRUPFAM", "");
     set_number("XEXACT", 0, 14, 2);
     set_text("XDESCRIP", kNotInMaster);
     if (!ask_to_sell_unknown(kNotInMaster)) return false;
