@@ -225,6 +225,53 @@ TEST(SalesInvoiceScenario, ACreditInvoiceTypedInItsDialogIsPrintedLockedAndChang
   EXPECT_EQ(col(folder, gin, "NUMERO"), std::vector<std::string>(2, number));
 }
 
+// On a terminal that may sell without stock the same line above stock is
+// warned about and taken.
+TEST(SalesInvoiceScenario, ALineAboveStockIsTakenWhereTheTerminalMaySellWithoutStock) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  vat_a_16(folder);
+  folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_VENTAS\n"
+      "  set 103 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 104 \"1.3.05.05\"\n"
+      "  set 105 \"00012\"\n"
+      "  keys \"{Tab}\"\n"
+      "  press \"Incluír\"\n"
+      "  set 113 \"d001\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 116 \"01\"\n"
+      "  set 117 \"5\"\n"
+      "  keys \"{Tab}\"\n"
+      "  expect-focus 118\n"
+      "  set 118 \"500\"\n"
+      "  set 119 \"0\"\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"Total: 2,900.00\"\n"
+      "  keys \"{Esc}\"\n"
+      "  press \"Terminar\"\n"
+      "window MSGALERT\n"
+      "  see \"Stock en Bodega  [01]:   4.00\"\n"
+      "  press \"Aceptar\"\n"
+      "window Dlg_Fin_Vta\n"
+      "  set 130 2\n"
+      "  press 200\n"
+      "window ALERT\n"
+      "  see \"Desea trabajar con otro comprobante\"\n"
+      "  press \"No\"\n" +
+      app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(col(folder, "PRUEBA/ZQPDTGIN.DBF", "CANTIDAD"), std::vector<std::string>{"5"});
+  EXPECT_EQ(col(folder, "PRUEBA/ZQPDTFAC.DBF", "TOTAL_FAC"), std::vector<std::string>{"2900"});
+}
+
 // A return keeps the number the user typed and takes none from counter 1;
 // its line's quantity goes back into stock as a negative one.
 TEST(SalesInvoiceScenario, AReturnKeepsItsTypedNumber) {
