@@ -3,6 +3,7 @@
 #include "sales/instalment_dialog.h"
 #include "sales/finish_dialog.h"
 #include "sales/invoice_dialog.h"
+#include "sales/form_printer.h"
 #include "sales/line_entry.h"
 #include "sales/sales_options.h"
 #include "sales/totals_routines.h"
@@ -21,6 +22,7 @@ void init_sales() {
   register_finish_functions();
   register_picker_functions();
   register_invoice_dialog_functions();
+  register_form_printer_functions();
 }
 
 }  // namespace sales
