@@ -4,6 +4,7 @@
 #include "sales/finish_dialog.h"
 #include "sales/invoice_dialog.h"
 #include "sales/form_printer.h"
+#include "sales/legacy_helpers.h"
 #include "sales/line_entry.h"
 #include "sales/sales_options.h"
 #include "sales/totals_routines.h"
@@ -23,6 +24,7 @@ void init_sales() {
   register_picker_functions();
   register_invoice_dialog_functions();
   register_form_printer_functions();
+  register_legacy_helper_functions();
 }
 
 }  // namespace sales

@@ -38,6 +38,9 @@ class FormPrinter : public salestest::SaleDocumentTest {
     xb::declare_public("COMPRIME", Value::str(kCompress), true);
     xb::declare_public("CONTROL2", Value::str(kCancel), true);
     xb::declare_public("WFORMA", Value::str("FAC"), true);
+    // No surcharge, and the mode of the document itself rather than a chooser's.
+    for (const char* rate : {"IVA_AS", "IVA_BS", "IVA_CS", "IVA_DS"}) xb::declare_public(rate, Value::num(0), true);
+    xb::declare_public("XXRECARGO", Value::str(""), true);
     document("FC", "00000123");
   }
 
