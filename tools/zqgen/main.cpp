@@ -3,7 +3,8 @@
 //   zqgen SOURCE_DIR OUTPUT_DIR
 //
 // Every "<name>.tbl" file becomes the table <name> (see table_source.h);
-// every "<template>.schema" file describes a table template (see
+// every "<name>.vars" file becomes the memory-variable file <name> (see
+// mem_source.h); every "<template>.schema" file describes a table template (see
 // schema_source.h: templates, the dictionary ZQorg.ini, the sample
 // company's tables); every other file is copied unchanged; folders are
 // kept. The output folder is made anew each time, so it never holds a file
@@ -18,6 +19,7 @@
 #include <sstream>
 
 #include "dbf/engine.h"
+#include "mem_source.h"
 #include "schema_source.h"
 #include "script_library.h"
 #include "table_source.h"
@@ -84,6 +86,13 @@ int main(int argc, char** argv) {
         fs::path target = out / rel;
         target.replace_extension();  // drop ".tbl"
         zqgen::write_table(table, target.string());
+      } else if (it->path().extension() == ".vars") {
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        fs::path target = out / rel;
+        target.replace_extension();  // drop ".vars"
+        xb::write_mem_file(target.string(), zqgen::parse_mem_source(text.str(), it->path().string()));
       } else if (is_script_file(it->path())) {
         // The program splits its scripts on CR LF: whatever the checkout did
         // to their line ends, they leave here with CR LF.

@@ -1,0 +1,77 @@
+// The invoice form of a text printer in the real program: the installed
+// format script "ZQFACN.XF", run as the print script runs it, prints a
+// pending invoice on the pre-printed form FACT_NOR to the terminal's normal
+// printer port, which the port map sends to a file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/workareas.h"
+#include "xbase/runtime.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+using xb::Value;
+
+// A pending invoice FC 00000123 of two items of class A and a comment line.
+void pending_invoice(const ProgramCopy& folder) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::WorkAreas& W = dbf::workareas();
+  W.select(0);
+  dbf::WorkArea& p = W.open(folder.file("PRUEBA/ZQPDTGIN.DBF").string(), "PONER", {true});
+  const struct {
+    const char* item;
+    const char* vat;
+    double quantity, amount;
+  } lines[] = {{"A001", "A", 2, 1000}, {"A002", "A", 1, 500}, {"ENTREGA INMEDIATA", "", 0, 0}};
+  for (const auto& l : lines) {
+    ASSERT_TRUE(p.append_blank());
+    p.put(p.field_index("TIPO"), Value::str("FC"));
+    p.put(p.field_index("NUMERO"), Value::str("00000123"));
+    p.put(p.field_index("NO_PARTE"), Value::str(l.item));
+    p.put(p.field_index("IVA"), Value::str(l.vat));
+    p.put(p.field_index("CANTIDAD"), Value::num(l.quantity, -1, 2));
+    p.put(p.field_index("PRECI_TOT"), Value::num(l.amount, -1, 2));
+  }
+  p.commit();
+  W.close_all();
+}
+
+TEST(FormPrintScenario, TheInvoiceFormScriptPrintsAPendingInvoiceToTheMappedPort) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  pending_invoice(folder);
+  const std::string out = folder.file("factura.prn").string();
+  // The terminal's normal printer, wherever its set-up puts it.
+  std::ofstream(folder.file("Puertos.map"), std::ios::binary) << "LPT1 = device " << out << "\nLPT2 = device " << out
+                                                              << "\n";
+  // What the sales loop leaves for its print script, then the script itself,
+  // at company entry.
+  std::ofstream(folder.file("ZQESCOGE.ZQ"), std::ios::binary | std::ios::app)
+      << "PUBLIC XTIPO := \"FC\", XNUMERO := \"00000123\", XPROV_CLI := \"00012\", WFORMA := \"FAC\"\r\n"
+      << "PUBLIC XEMISION := CTOD(\"15-01-2026\"), XVENCE := CTOD(\"14-02-2026\"), XTOTAL_FAC := 1740\r\n"
+      << "PUBLIC IVA_A := 16, XRECARGO := \"1\", LESFACNOR := .T., LIMPRIMIO := .F.\r\n"
+      << "EJECUTAR(\"ZQFACN.XF\")\r\n"
+      << "MEMOWRIT(\"impreso.txt\", IIF(LIMPRIMIO, \"S\", \"N\"))\r\n";
+  auto r = app_test::run_zq(folder, {app_test::kLoginAndLeave, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::read_file(folder.file("impreso.txt")).substr(0, 1), "S");
+  const std::string printed = app_test::read_file(out);
+  for (const std::string& text :
+       {std::string("EMPRESA DE PRUEBA   NIT 900000001-1"), std::string("FACTURA DE VENTA  FC 00000123"),
+        std::string("Cliente: 00012 CLIENTE DE PRUEBA LTDA"), std::string("A001            TORNILLO HEXAGONAL 1/2"),
+        std::string("                ENTREGA INMEDIATA"), std::string("SUBTOTAL                      1,500.00"),
+        std::string("BASE IMP.    16.00 %          1,500.00"), std::string("CUOTA I.V.A. 16.00 %"),
+        std::string("CUOTA I.V.A. 16.00 %            240.00"), std::string("TOTAL FACTURA                 1,740.00"),
+        std::string("                ******************************")})
+    EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+  EXPECT_NE(printed.find('\x0C'), std::string::npos) << "the form ends with its page";
+}
+
+}  // namespace
