@@ -75,3 +75,31 @@ TEST(FormPrintScenario, TheInvoiceFormScriptPrintsAPendingInvoiceToTheMappedPort
 }
 
 }  // namespace
+
+namespace {
+
+// The text-mode helpers by name in the program: a line total typed as a
+// unit price, the price level, the delivery-note units against the stock,
+// and a refused total told to the user.
+TEST(FormPrintScenario, TheTextModeHelpersAnswerByNameInTheProgram) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  std::ofstream(folder.file("ZQESCOGE.ZQ"), std::ios::binary | std::ios::app)
+      << "PUBLIC XCANTIDAD := 4, XPRECI_TOT := 0, XPRECIO := 0, XMODCLI := \" \"\r\n"
+      << "PUBLIC XCAN_BUL := 12, XBULTOS := 5, XEXACT := 59, NO_IN_INV := .F.\r\n"
+      << "MEMOWRIT(\"ayudas.txt\", IIF(CONVPRE(\"X12.5\"), \"S\", \"N\") + STR(XPRECI_TOT, 8, 2) + STR(XPRECIO, 8, 2)"
+         " + IIF(TFACMOD(), XMODCLI, \"?\") + IIF(TVALBUL(), \"S\", \"N\") + STR(XCANTIDAD, 4)"
+         " + IIF(CONVPRE(\"-5\"), \"S\", \"N\") + STR(XPRECI_TOT, 8, 2))\r\n";
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MSGSTOP\n"
+                                  "  see \"el total de la línea debe estar entre 0 y 9,999,999,999.99\"\n"
+                                  "  press \"Aceptar\"\n"
+                                  "window MAIN\n"
+                                  "  press \"Cerrar la aplicación\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::read_file(folder.file("ayudas.txt")).substr(0, 32), "S   50.00   12.50AN  60N   50.00");
+}
+
+}  // namespace
