@@ -309,8 +309,6 @@ bool TVALFAC() {
     set_text("MGRUPFAM", "");
     set_number("XEXACT", 0, 14, 2);
     set_text("XDESCRIP", kNotInMaster);
-    // No family: the line must not take the previous item's, nor find none.
-    set_text("MGRUPFAM", "");
     if (!ask_to_sell_unknown(kNotInMaster)) return false;
     stamp_when_empty();
     return true;
