@@ -67,8 +67,8 @@ bool open_history() {
                                   : common::company_table("ZQTRAFAC", ("ZQTRAFAC." + period).c_str());
   const std::string bag = orders ? common::company_table("ZQPEVX1", "ZQPEVX1.CDX")
                                  : common::company_table("ZQTRFAX1", ("ZQTRFAX1." + period).c_str());
-  common::CREA_FIC(Value::str(orders ? "ZQtraped.org" : "ZQtrafac.org"), path);
-  return inventory::open_table(path, "TRAFAC", {bag}, {"NUMERO+TIPO"});
+  common::CREA_FIC(Value::str(orders ? "ZQpedvta.org" : "ZQtrafac.org"), path);
+  return inventory::open_table(path, "TRAFAC", {bag}, {orders ? "NUMERO" : "NUMERO+TIPO"});
 }
 
 void leave_tables() {

@@ -6,6 +6,7 @@
 #include "sales/form_printer.h"
 #include "sales/legacy_helpers.h"
 #include "sales/line_entry.h"
+#include "sales/order_release.h"
 #include "sales/sales_options.h"
 #include "sales/totals_routines.h"
 #include "sales/picker_functions.h"
@@ -25,6 +26,7 @@ void init_sales() {
   register_invoice_dialog_functions();
   register_form_printer_functions();
   register_legacy_helper_functions();
+  register_order_release_functions();
 }
 
 }  // namespace sales

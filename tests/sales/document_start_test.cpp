@@ -72,6 +72,52 @@ TEST_F(NumberCheck, EveryRecordWithTheNumberIsComparedByKind) {
   }
 }
 
+// Orders and quotations: their posted headers in the company's ZQPEDVTA
+// (order ZQPEVX1 on NUMERO) stand where an invoice's period history does.
+class OrderNumberCheck : public PickerTest {
+ protected:
+  void SetUp() override {
+    PickerTest::SetUp();
+    xb::set_var("PEDIDO", Value::logical(true));
+    const std::string history = folder.file("PRUEBA/ZQPEDVTA.DBF");
+    dbf::Table::create(history, {{"TIPO", 'C', 2, 0, 0}, {"NUMERO", 'C', 8, 0, 0}, {"GES", 'C', 3, 0, 0}});
+    dbf::WorkAreas& W = dbf::workareas();
+    W.select(0);
+    dbf::WorkArea& h = W.open(history, "TRAFAC", {true, false, false});
+    ASSERT_TRUE(h.append_blank(false));
+    h.put(h.field_index("TIPO"), Value::str("fc"));
+    h.put(h.field_index("NUMERO"), Value::str("00000004"));
+    h.put(h.field_index("GES"), Value::str("PED"));
+    h.commit();
+    h.order_create(folder.file("PRUEBA/ZQPEVX1.CDX"), "NUMERO", "NUMERO", "", false);
+    add_row("ZQPDTFAC.DBF", {{"TIPO", Value::str("fe")}, {"NUMERO", Value::str("00000007")}, {"GES", Value::str("PED")}});
+    open_pending();
+  }
+};
+
+TEST_F(OrderNumberCheck, AnOrderNumberInTheOrderHistoryOrPendingIsRefused) {
+  const struct {
+    const char* kind;  // as the kind list shows it, upper or lower case
+    const char* number;
+    const char* told;
+  } cases[] = {
+      {"fc", "00000004", "Pedido ya existe"},
+      {"FC", "00000004", "Pedido ya existe"},
+      {"fe", "00000004", ""},
+      {"fe", "00000007", "Pedido se encuentra en el Pendiente."},
+      {"fc", "00000008", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + c.number);
+    xb::set_var("XTIPO", Value::str(c.kind));
+    xb::set_var("XNUMERO", Value::str(c.number));
+    kit::ScriptedUser user;
+    if (*c.told) user.on_title("Atención.....").see(c.told).keys("{Enter}");
+    EXPECT_EQ(sales::CHENUMCONF(), *c.told == '\0');
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+}
+
 // The work table of the dialog with two lines.
 class Annul : public PickerTest {
  protected:

@@ -202,6 +202,14 @@ TEST_F(SalesLines, TheItemCheckTakesTheStockNetOfOtherDocumentsAndThePriceOfTheL
   EXPECT_FALSE(sales::TVALFAC());
 }
 
+TEST_F(SalesLines, PendingOrdersAndQuotationsReserveTheirItems) {
+  // Of the 6 on hand an order waiting holds 2 and a quotation 1.
+  pending({{"A001", 2, 900, 0, "A", 0, false, "fc", "00000090"}, {"A001", 1, 900, 0, "A", 0, false, "ft", "00000091"}});
+  xb::set_var("XNO_PARTE", Value::str("A001"));
+  ASSERT_TRUE(sales::TVALFAC());
+  EXPECT_DOUBLE_EQ(num("XEXACT"), 3);
+}
+
 TEST_F(SalesLines, TheQuantityCheckFollowsTheOptionTheKindAndTheOrder) {
   struct Case {
     const char* what;
