@@ -77,10 +77,10 @@ void Control::set_colors(Color text, Color background) {
   if (!c_) return;
   QPalette pal = c_->widget->palette();
   pal.setColor(QPalette::WindowText, detail::qcolor(text));
-  pal.setColor(QPalette::Text, detail::qcolor(text));
+  detail::set_enabled_color(pal, QPalette::Text, detail::qcolor(text));
   pal.setColor(QPalette::ButtonText, detail::qcolor(text));
   pal.setColor(QPalette::Window, detail::qcolor(background));
-  pal.setColor(QPalette::Base, detail::qcolor(background));
+  detail::set_enabled_color(pal, QPalette::Base, detail::qcolor(background));
   c_->widget->setPalette(pal);
   c_->widget->setAutoFillBackground(c_->kind != Kind::Say);
 }

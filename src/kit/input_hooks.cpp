@@ -9,6 +9,7 @@
 
 #include "kit/app.h"
 #include "kit/internal/kit_window.h"
+#include "kit/internal/widgets.h"
 
 namespace kit {
 
@@ -38,8 +39,8 @@ void focus_in(QWidget* w) {
   QPalette pal = w->palette();
   // A second focus-in without a focus-out between (the window activated
   // again) must not take the focus colour for the field's own.
-  if (!w->property(kOwnBase).isValid()) w->setProperty(kOwnBase, pal.color(QPalette::Base));
-  pal.setColor(QPalette::Base, QColor(s.focus_color->r, s.focus_color->g, s.focus_color->b));
+  if (!w->property(kOwnBase).isValid()) w->setProperty(kOwnBase, pal.color(QPalette::Active, QPalette::Base));
+  detail::set_enabled_color(pal, QPalette::Base, detail::qcolor(*s.focus_color));
   w->setPalette(pal);
 }
 
@@ -47,7 +48,7 @@ void focus_out(QWidget* w) {
   const QVariant own = w->property(kOwnBase);
   if (!own.isValid()) return;
   QPalette pal = w->palette();
-  pal.setColor(QPalette::Base, own.value<QColor>());
+  detail::set_enabled_color(pal, QPalette::Base, own.value<QColor>());
   w->setPalette(pal);
   w->setProperty(kOwnBase, QVariant());
 }

@@ -15,6 +15,11 @@ namespace kit::detail {
 
 QColor qcolor(Color c) { return QColor(c.r, c.g, c.b); }
 
+void set_enabled_color(QPalette& pal, QPalette::ColorRole role, const QColor& color) {
+  pal.setColor(QPalette::Active, role, color);
+  pal.setColor(QPalette::Inactive, role, color);
+}
+
 QPixmap load_image(const std::string& file) {
   if (file.empty()) return {};
   namespace fs = std::filesystem;

@@ -18,6 +18,11 @@ namespace kit::detail {
 
 QColor qcolor(Color c);
 
+// Gives `role` a colour for the control while it can be used (the active
+// and inactive groups) and leaves the disabled group alone, so a disabled
+// control keeps the greyed look that tells the user he cannot type in it.
+void set_enabled_color(QPalette& pal, QPalette::ColorRole role, const QColor& color);
+
 // Loads an image by file name from the program folder (extension optional:
 // .bmp, .png, .ico, .jpg are tried). A null pixmap when there is none.
 QPixmap load_image(const std::string& file);
