@@ -225,25 +225,23 @@ std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows,
   return adds;
 }
 
-// The rows of the payment form's scratch table as they go to ZQPDTABF
-// under `number`: all of them, or (`only_kind` not empty) those of the
-// recorded document `only_kind` + `only_number` the form took out.
-std::vector<Row> payment_rows(const std::string& number, const std::string& only_kind,
-                              const std::string& only_number) {
-  std::vector<Row> rows;
+Row row_at(dbf::WorkArea& a) {
+  Row r;
+  for (const auto& f : a.fields()) r.push_back({f.name, a.get(a.field_index(f.name))});
+  return r;
+}
+
+std::optional<std::vector<Row>> payment_rows(const std::string& number) {
   const std::string path = payment_scratch_path();
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return rows;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  std::vector<Row> rows;
   common::OpenedTable t(path, "TEMPORPG");
   if (!t.ok()) throw dbf::DbfError("No se pudo abrir " + path + ".");
   dbf::WorkArea& a = t.area();
   for (a.go_top(); !a.eof(); a.skip(1)) {
     if (a.deleted()) continue;
-    if (!only_kind.empty() && (trimmed(a, "TIPO") != xb::alltrim_text(only_kind) ||
-                               trimmed(a, "NUMERO") != xb::alltrim_text(only_number)))
-      continue;
-    Row r;
-    for (const auto& f : a.fields()) r.push_back({f.name, a.get(a.field_index(f.name))});
+    Row r = row_at(a);
     set_field(r, "TIPO", Value::str(kind()));
     set_field(r, "NUMERO", Value::str(number));
     rows.push_back(std::move(r));

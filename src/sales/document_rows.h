@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,12 @@ std::vector<Row> line_rows(dbf::WorkArea& work, dbf::WorkArea& pending, const st
 std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows, const std::vector<uint32_t>& recnos);
 
 // The rows of the payment form's scratch table as they go to ZQPDTABF
-// under `number`: all of them, or (`only_kind` not empty) those of the
-// recorded document `only_kind` + `only_number` the form took out. Throws
-// when the table cannot be read.
-std::vector<Row> payment_rows(const std::string& number, const std::string& only_kind = {},
-                              const std::string& only_number = {});
+// under `number`; none when the form did not run (no scratch table).
+// Throws when the table cannot be read.
+std::optional<std::vector<Row>> payment_rows(const std::string& number);
+
+// Every field of the current record of `a`.
+Row row_at(dbf::WorkArea& a);
 
 // The cash receipt `receipt` of a down payment of `amount`: cash (the
 // settings' CAJA) in, the receivable out.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "accounting/work_files.h"
 #include "common/company_table.h"
@@ -50,14 +51,6 @@ std::string bag_path(const char* var, const char* file) {
 std::string pending_lines_path() { return table_path("ZQPDTGIN", "ZQPDTGIN.DBF"); }
 
 std::string text_of(dbf::WorkArea& a, const char* field) { return common::field_value(a, field).s(); }
-
-// Whether the company's down payments hold rows of the document.
-bool has_payment_rows(const std::string& k, const std::string& number) {
-  const std::string path = table_path("ZQPDTABF", "ZQPDTABF.DBF");
-  if (!xb::is_file(xb::resolve_path(path))) return false;
-  common::OpenedTable t(path, "ZQVTAABF");
-  return t.ok() && !rows_of(t.area(), "TIPO", k, "NUMERO", number).empty();
-}
 
 void tell_not_saved(const std::string& why) {
   common::report_failure(kRoutine, "El documento no se registró; nada se grabó." + (why.empty() ? "" : "\n" + why));
@@ -116,18 +109,18 @@ bool save_sales_document(const SaveChoices& choices) {
       return false;
     }
   }
-  // The payment rows: the down payment's, or the recorded ones of a changed
-  // document the payment form took out before its plan was dropped.
-  std::vector<Row> paid;
+  // The payment form's rows, when it ran for this down payment: they
+  // replace whatever the document had recorded.
+  std::optional<std::vector<Row>> form;
   try {
-    paid = down > 0 ? payment_rows(xb::padr_text(xb::var_text("XNUMERO"), 8))
-                    : changing ? payment_rows(xb::padr_text(old_number, 8), old_kind, old_number)
-                               : std::vector<Row>{};
+    if (down > 0) form = payment_rows(xb::padr_text(xb::var_text("XNUMERO"), 8));
   } catch (const std::exception& e) {
     tell_not_saved(e.what());
     return false;
   }
-  if (!paid.empty()) payments = std::make_unique<HeldTable>(table_path("ZQPDTABF", "ZQPDTABF.DBF"), std::string());
+  const std::string payments_path = table_path("ZQPDTABF", "ZQPDTABF.DBF");
+  if ((form && !form->empty()) || (changing && xb::is_file(xb::resolve_path(payments_path))))
+    payments = std::make_unique<HeldTable>(payments_path, std::string());
   if (down > 0) receipts = std::make_unique<HeldTable>(table_path("ZQPDTCRC", "ZQPDTCRC.DBF"), std::string());
   for (HeldTable* t : {payments.get(), receipts.get()})
     if (t && !t->ok()) {
@@ -179,11 +172,30 @@ bool save_sales_document(const SaveChoices& choices) {
   TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}};
   line_write.rows = line_rows(buffer, lines.area(), number, choices.apply_discount, recnos);
   if (changing) line_write.old = rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
-  // A changed document whose recorded down payment the user left alone
-  // keeps its mark: the payment rows are still there.
-  const bool paid_before = changing && down <= 0 && has_payment_rows(old_kind, old_number);
+  // The payments the document keeps: the form's rows in place of the
+  // recorded ones, else the recorded ones (moved when the document's kind
+  // or number changed). Deleting the old and appending the new belong to
+  // the same save record, so a cut leaves wholly the one or the other.
+  std::vector<Row> paid;
+  std::vector<OldRow> replaced;
+  const std::vector<OldRow> recorded = changing && payments
+                                           ? rows_of(payments->area(), "TIPO", old_kind, "NUMERO", old_number)
+                                           : std::vector<OldRow>{};
+  if (form) {
+    paid = std::move(*form);
+    replaced = recorded;
+  } else if (!recorded.empty() && (xb::alltrim_text(old_kind) != xb::alltrim_text(kind()) ||
+                                   xb::alltrim_text(old_number) != xb::alltrim_text(number))) {
+    dbf::AreaSelect here(W(), payments->area().number());
+    for (const OldRow& r : recorded) {
+      payments->area().go_to(r.recno);
+      paid.push_back(row_at(payments->area()));
+    }
+    replaced = recorded;
+  }
+  const bool keeps_payments = form ? !paid.empty() : !recorded.empty();
   TableWrite header_write{
-      &headers.area(), "NUMERO", number, {header_row(number, ges, down > 0 || !paid.empty() || paid_before)}, {}, {}};
+      &headers.area(), "NUMERO", number, {header_row(number, ges, down > 0 || keeps_payments)}, {}, {}};
   if (changing) header_write.old = rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
   if (orders) {
     TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}};
@@ -196,7 +208,8 @@ bool save_sales_document(const SaveChoices& choices) {
     set_field(r, "TIPO", Value::str(kind()));
     set_field(r, "NUMERO", Value::str(number));
   }
-  if (payments) doc.tables.push_back({&payments->area(), "NUMERO", number, paid, {}, {}});
+  if (!paid.empty() || !replaced.empty())
+    doc.tables.push_back({&payments->area(), "NUMERO", number, paid, replaced, {}});
   try {
     if (down > 0) {
       // The receipt a changed document already has keeps its number.
@@ -283,46 +296,13 @@ bool save_sales_document(const SaveChoices& choices) {
   return true;
 }
 
-bool abandon_sales_document() {
-  // The payment form took a changed document's recorded rows out to edit
-  // them: they go back as they were recorded.
-  std::vector<Row> rows;
-  const std::string k = xb::var_text("VTIPO"), number = xb::padr_text(xb::var_text("VNUMERO"), 8);
-  try {
-    if (xb::var_flag("MODIFICA")) rows = payment_rows(number, k, number);
-  } catch (const std::exception& e) {
-    common::report_failure(kRoutine, std::string("No se pudieron devolver los abonos del documento:\n") + e.what());
-    return false;
-  }
-  if (!rows.empty()) {
-    for (Row& r : rows) set_field(r, "TIPO", Value::str(xb::alltrim_text(k)));
-    HeldTable lines(pending_lines_path(), bag_path("ZQPDGIX1", "ZQPDGIX1.CDX"));
-    HeldTable payments(table_path("ZQPDTABF", "ZQPDTABF.DBF"), std::string());
-    for (const HeldTable* t : {&lines, &payments})
-      if (!t->ok()) {
-        common::report_failure(kRoutine, "No se pudieron devolver los abonos del documento:\n" + t->why());
-        return false;
-      }
-    DocumentWrite doc;
-    doc.name = xb::alltrim_text(k) + " " + xb::alltrim_text(number);
-    doc.tables.push_back({&payments.area(), "NUMERO", number, rows, {}, {}});
-    try {
-      write_document(pending_lines_path(), doc, {});
-    } catch (const std::exception& e) {
-      const DocumentSettleResult r = settle_document_save(pending_lines_path());
-      if (r.what != DocumentSettled::Finished) {
-        if (r.what == DocumentSettled::Failed) tell_document_settled(r);
-        common::report_failure(kRoutine, std::string("No se pudieron devolver los abonos del documento:\n") + e.what());
-        return false;
-      }
-    }
-  }
-  // A new document's payments and series go with it: left, they would join
-  // whichever document takes that number next.
+void abandon_sales_document() {
+  // The payments and series of the document go with it: left, a new
+  // document's would join whichever one takes that number next. A changed
+  // document's recorded payments were never touched before the save.
   discard_payment_scratch();
   if (xb::var_flag("LVTAPLAZOS") || xb::var_flag("LHAYSERIE")) publish_series({});
   common::assign_or_publish("NCUOTAINIC", Value::num(0));
-  return true;
 }
 
 }  // namespace sales

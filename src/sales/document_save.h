@@ -38,10 +38,8 @@ int document_counter(const std::string& kind, bool order, bool quotation, int se
 // A save finished after a failed write is stored, the failure told.
 bool save_sales_document(const SaveChoices& choices);
 
-// Abandoning the document: the down payment rows the payment form had
-// taken out of a changed document go back; the payment form's scratch
-// rows and the series are dropped. False when the rows could not be put
-// back (told).
-bool abandon_sales_document();
+// Abandoning the document: the payment form's scratch rows and the series
+// are dropped; the company tables stay as they were.
+void abandon_sales_document();
 
 }  // namespace sales

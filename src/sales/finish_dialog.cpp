@@ -245,7 +245,7 @@ bool ZQTPRFAC() {
       set_var("XRECARGO", Value::str("1"));
       if (!changing && xb::var_flag("HUBO_ALB") && xb::function_exists("DESMARCA_ALB"))
         xb::call_function("DESMARCA_ALB", {});
-      (void)abandon_sales_document();
+      abandon_sales_document();
       return true;
     default:
       break;

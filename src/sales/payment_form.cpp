@@ -18,7 +18,6 @@
 #include "kit/work_area_source.h"
 #include "migration/migration.h"
 #include "runner/keyed_store.h"
-#include "runner/net.h"
 #include "sales/payment_issuers.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
@@ -189,12 +188,13 @@ std::string SELECEMIS(const std::string& kind) {
 
 namespace {
 
-// Takes the recorded payments of the document being changed out of the
-// company table into the scratch table, when it holds none of this document
-// yet (a second pass through the form keeps what the first left). Rows of
-// another document left there by a cut session go, and a change row is
-// dropped: the form works the change out again. The save appends the
-// scratch rows back; an abandon puts them back as they were.
+// Copies the recorded payments of the document being changed into the
+// scratch table, when it holds none of this document yet (a second pass
+// through the form keeps what the first left). The company table is only
+// read: until the save replaces the document's rows there in one committed
+// step, a kill or an abandon leaves the payments recorded as they were.
+// Rows of another document left by a cut session go, and a change row is
+// not copied: the form works the change out again.
 bool load_scratch(dbf::WorkArea& rows) {
   const std::string kind = xb::var_text("XTIPO");
   const std::string number = xb::get_var("XNUMERO").s();
@@ -218,44 +218,23 @@ bool load_scratch(dbf::WorkArea& rows) {
   dbf::WorkArea& r = recorded.area();
   const std::string vkind = xb::var_text("VTIPO");
   const std::string vnumber = xb::get_var("VNUMERO").s();
-  std::vector<uint32_t> taken;
   for (r.go_top(); !r.eof(); r.skip(1)) {
-    if (r.deleted() || common::field_trimmed(r, "TIPO") != vkind || common::field_text(r, "NUMERO") != vnumber)
+    if (r.deleted() || common::field_trimmed(r, "TIPO") != vkind || common::field_text(r, "NUMERO") != vnumber ||
+        common::field_trimmed(r, "EMISOR") == "CAMBIO")
       continue;
-    taken.push_back(r.recno());
-    if (common::field_trimmed(r, "EMISOR") == "CAMBIO") continue;
     if (!put_row(rows, common::field_text(r, "TIPO_DOC"), common::field_text(r, "EMISOR"),
-                 common::field_text(r, "NUM_EMISOR"), cents(common::field_value(r, "VALOR_PAGO"))))
-      return false;
-  }
-  // Copied first, then taken out: a failure puts back what had gone and
-  // empties the copy, so no payment is ever counted twice or lost.
-  size_t gone = 0;
-  try {
-    for (; gone < taken.size(); ++gone) {
-      runner::lock_record_waiting(r, taken[gone]);
-      r.go_to(taken[gone]);
-      r.delete_record();
-      r.commit();
-      r.unlock_record(taken[gone]);
-    }
-    return true;
-  } catch (const dbf::DbfError& e) {
-    try {
-      for (size_t i = 0; i < gone; ++i) {
-        runner::lock_record_waiting(r, taken[i]);
-        r.go_to(taken[i]);
-        r.recall();
-        r.commit();
-        r.unlock_record(taken[i]);
+                 common::field_text(r, "NUM_EMISOR"), cents(common::field_value(r, "VALOR_PAGO")))) {
+      // A partial copy must not pass for the document's payments at the
+      // next pass or at the save.
+      try {
+        dbf::AreaSelect here(W(), rows.number());
+        rows.zap();
+      } catch (const dbf::DbfError&) {
       }
-      dbf::AreaSelect here(W(), rows.number());
-      rows.zap();
-    } catch (const dbf::DbfError&) {
+      return false;
     }
-    common::report_failure("FORMAPAGO", "No se pudieron tomar los abonos del documento de " + path + ": " + e.what());
-    return false;
   }
+  return true;
 }
 
 // Opens the scratch table (made from the payment row's template) under

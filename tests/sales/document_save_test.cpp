@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "accounting/work_files.h"
@@ -339,46 +340,69 @@ TEST_F(SaleSave, AnInstalmentSeriesBecomesConversionRowsThatAChangeRewritesUnder
   EXPECT_EQ(common::INICIDOC(17), "D" + *common::next_number(voucher.substr(1)));
 }
 
-// A changed financed invoice whose recorded payment of 300 is either still
-// in the company table (the payment form never opened) or in the form's
-// scratch table (taken out, then the plan dropped): registered or
-// abandoned, the payment is recorded once and the header keeps its mark.
+// Appends payment rows {kind, number, amount} of cash to the payment table
+// at `path`, made like the company's when missing.
+void add_payments(const std::string& path, const std::string& like,
+                  const std::vector<std::tuple<std::string, std::string, double>>& rows) {
+  if (!std::filesystem::exists(path)) dbf::Table::create(path, dbf::Table::open(like, true, true)->fields());
+  dbf::WorkAreas& w = dbf::workareas();
+  const int previous = w.selected();
+  w.select(0);
+  dbf::WorkArea& p = w.open(path, "FILL", {true, false, false});
+  for (const auto& [kind, number, amount] : rows) {
+    ASSERT_TRUE(p.append_blank(false));
+    p.put(p.field_index("TIPO"), Value::str(kind));
+    p.put(p.field_index("NUMERO"), Value::str(number));
+    p.put(p.field_index("TIPO_DOC"), Value::str("EF"));
+    p.put(p.field_index("VALOR_PAGO"), Value::num(amount, 16, 2));
+  }
+  p.commit();
+  w.close(p.number());
+  w.select(previous);
+}
+
+// A changed financed invoice with a recorded payment of 300 (and another
+// invoice's of 80). The payment form only copies it into its scratch table;
+// registering with the down payment kept replaces it by the form's rows,
+// anything else (the form never opened, the plan dropped, an abandon)
+// leaves it recorded once, the header keeping its mark.
 TEST_F(SaleSave, AChangedDocumentsRecordedPaymentStaysRecordedOnce) {
   struct Case {
     const char* what;
-    bool taken_out;
+    std::vector<double> form;  // the scratch rows; none: the form never opened
+    double down;               // 0: the plan was dropped
     bool register_it;
+    std::vector<std::string> recorded;
   };
-  const Case cases[] = {{"left alone, registered", false, true},
-                        {"taken out, registered", true, true},
-                        {"taken out, abandoned", true, false}};
+  const std::vector<std::string> kept = {"00000050 300.00", "00000051 80.00"};
+  const Case cases[] = {
+      {"left alone, registered", {}, 0, true, kept},
+      {"copied, plan dropped, registered", {300}, 0, true, kept},
+      {"copied, abandoned", {300}, 0, false, kept},
+      {"copied and changed, abandoned", {400}, 400, false, kept},
+      {"copied and changed, registered", {250, 150}, 400, true, {"00000050 150.00", "00000050 250.00", "00000051 80.00"}},
+  };
+  const std::string company = folder.file("PRUEBA/ZQPDTABF.DBF");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dbf::workareas().close_all();
-    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF", "ZQPDTABF.DBF"})
+    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF", "ZQPDTABF.DBF", "ZQPDTCRC.DBF"})
       std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/" + f, folder.file("PRUEBA/") + f,
                                  std::filesystem::copy_options::overwrite_existing);
+    accounting::remove_work_table(sales::payment_scratch_path());
     stored("FL", "00000050", {{"A001", "A", 1, 10}});
-    const std::string table = c.taken_out ? sales::payment_scratch_path() : folder.file("PRUEBA/ZQPDTABF.DBF");
-    if (c.taken_out)
-      dbf::Table::create(table, dbf::Table::open(folder.file("PRUEBA/ZQPDTABF.DBF"), true, true)->fields());
-    {
-      dbf::WorkAreas& w = dbf::workareas();
-      const int previous = w.selected();
-      w.select(0);
-      dbf::WorkArea& p = w.open(table, "FILL", {true, false, false});
-      ASSERT_TRUE(p.append_blank(false));
-      p.put(p.field_index("TIPO"), Value::str("FL"));
-      p.put(p.field_index("NUMERO"), Value::str("00000050"));
-      p.put(p.field_index("VALOR_PAGO"), Value::num(300, 16, 2));
-      p.commit();
-      w.close(p.number());
-      w.select(previous);
+    add_payments(company, company, {{"FL", "00000050", 300}, {"FL", "00000051", 80}});
+    if (!c.form.empty()) {
+      std::vector<std::tuple<std::string, std::string, double>> rows;
+      for (double amount : c.form) rows.emplace_back("FL", "00000050", amount);
+      add_payments(sales::payment_scratch_path(), company, rows);
     }
     document("FL", "00000050");
     xb::declare_public("MODIFICA", Value::logical(true), true);
     xb::declare_public("VTIPO", Value::str("FL"), true);
     xb::declare_public("VNUMERO", Value::str("00000050"), true);
+    xb::declare_public("LVTAPLAZOS", Value::logical(c.down > 0), true);
+    xb::declare_public("NCUOTAINIC", Value::num(c.down), true);
     buffer({{"A001", "A", 1, 20}});
     if (c.register_it) {
       ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
@@ -386,11 +410,15 @@ TEST_F(SaleSave, AChangedDocumentsRecordedPaymentStaysRecordedOnce) {
       ASSERT_EQ(h.size(), 1u);
       EXPECT_EQ(h[0].at("F_PAGO"), "R");
     } else {
-      EXPECT_TRUE(sales::abandon_sales_document());
+      sales::abandon_sales_document();
     }
-    const Rows pay = rows_of("ZQPDTABF.DBF");
-    ASSERT_EQ(pay.size(), 1u);
-    EXPECT_EQ(pay[0].at("TIPO") + pay[0].at("NUMERO") + " " + pay[0].at("VALOR_PAGO"), "FL00000050 300.00");
+    std::vector<std::string> recorded;
+    for (const auto& r : rows_of("ZQPDTABF.DBF")) {
+      EXPECT_EQ(r.at("TIPO"), "FL");
+      recorded.push_back(r.at("NUMERO") + " " + r.at("VALOR_PAGO"));
+    }
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, c.recorded);
     EXPECT_FALSE(std::filesystem::exists(sales::payment_scratch_path()));
   }
 }
@@ -402,7 +430,7 @@ TEST_F(SaleSave, AbandoningANewInstalmentInvoiceDropsItsPaymentRows) {
   xb::declare_public("NCUOTAINIC", Value::num(300), true);
   const std::string path = sales::payment_scratch_path();
   dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTABF.DBF"), true, true)->fields());
-  EXPECT_TRUE(sales::abandon_sales_document());
+  sales::abandon_sales_document();
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(xb::var_flag("LHAYSERIE"));
   EXPECT_TRUE(rows_of("ZQPDTABF.DBF").empty());
@@ -415,7 +443,9 @@ TEST_F(SaleSave, AbandoningANewInstalmentInvoiceDropsItsPaymentRows) {
 // file together.
 class SaleSaveCut : public SaleSave {
  protected:
-  enum class Doc { New, Changed, Financed };
+  // Repaid: a changed invoice whose payment form replaced its recorded
+  // payment of 300 by one of 200.
+  enum class Doc { New, Changed, Financed, Repaid };
   struct State {
     std::vector<std::string> lines, headers, payments, receipts, conversions;
     std::string counter, receipt_counter, conversion_counter, memory;
@@ -436,15 +466,20 @@ class SaleSaveCut : public SaleSave {
       std::filesystem::remove(folder.file(std::string("PRUEBA/") + f));
     stored("FC", "00000050", {{"A001", "A", 1, 10}, {"A002", "A", 1, 20}});
     stored("FC", "00000051", {{"A003", "A", 1, 30}});
-    const bool changing = doc == Doc::Changed;
-    document(doc == Doc::Financed ? "FL" : "FC", changing ? "00000050" : "00000000");
+    const bool changing = doc == Doc::Changed || doc == Doc::Repaid;
+    const bool financed = doc == Doc::Financed || doc == Doc::Repaid;
+    document(financed ? "FL" : "FC", changing ? "00000050" : "00000000");
     xb::declare_public("MODIFICA", Value::logical(changing), true);
     xb::declare_public("VTIPO", Value::str("FC"), true);
     xb::declare_public("VNUMERO", Value::str(changing ? "00000050" : ""), true);
-    xb::declare_public("LVTAPLAZOS", Value::logical(doc == Doc::Financed), true);
-    xb::declare_public("NCUOTAINIC", Value::num(doc == Doc::Financed ? 200 : 0), true);
+    xb::declare_public("LVTAPLAZOS", Value::logical(financed), true);
+    xb::declare_public("NCUOTAINIC", Value::num(financed ? 200 : 0), true);
     buffer({{"A001", "A", 1, 10}, {"A009", "A", 1, 90}});
-    if (doc == Doc::Financed) {
+    if (doc == Doc::Repaid) {
+      const std::string company = folder.file("PRUEBA/ZQPDTABF.DBF");
+      add_payments(company, company, {{"FC", "00000050", 300}, {"FC", "00000051", 80}});
+    }
+    if (financed) {
       sales::publish_series(sales::build_series(3, 2, 1960, xb::text_to_day("15-01-2026")));
       const std::string path = sales::payment_scratch_path();
       accounting::remove_work_table(path);
@@ -562,6 +597,8 @@ TEST_F(SaleSaveCut, AChangedDocumentCutByAFullDisk) { run(Doc::Changed, false); 
 TEST_F(SaleSaveCut, AChangedDocumentKilledKeepsItsOtherLines) { run(Doc::Changed, true); }
 TEST_F(SaleSaveCut, AFinancedInvoiceWithItsDownPaymentCutByAFullDisk) { run(Doc::Financed, false); }
 TEST_F(SaleSaveCut, AFinancedInvoiceWithItsDownPaymentKilled) { run(Doc::Financed, true); }
+TEST_F(SaleSaveCut, AChangedInvoiceReplacingItsRecordedPaymentCutByAFullDisk) { run(Doc::Repaid, false); }
+TEST_F(SaleSaveCut, AChangedInvoiceReplacingItsRecordedPaymentKilled) { run(Doc::Repaid, true); }
 
 // Two terminals register an invoice at the same moment: each takes its own
 // number and its lines stay its own.

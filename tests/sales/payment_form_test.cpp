@@ -1,11 +1,13 @@
 // The payment form of a down payment: what is paid, owed and given back,
 // the change row of a cash overpayment, a form that stays open while money
-// is owed, a changed document's recorded payments taken out of the company
-// table into the form, and the entry routines by name.
+// is owed, a changed document's recorded payments copied into the form with
+// the company table left untouched, and the entry routines by name.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -190,7 +192,10 @@ TEST_F(PaymentForm, ADoubleClickTakesAPaymentBack) {
   EXPECT_EQ(rows_of(scratch()), (Rows{"DC|EFECTIVO||300.00"}));
 }
 
-TEST_F(PaymentForm, AChangedDocumentTakesItsPaymentsOutOfTheCompanyTable) {
+// The form of a changed document starts from its recorded payments and
+// leaves the company table as it was: a kill while the form is open, or an
+// abandon, loses no recorded payment; the save alone replaces them.
+TEST_F(PaymentForm, AChangedDocumentStartsFromItsRecordedPaymentsAndLeavesThemRecorded) {
   // Two recorded payments of the document with their change, and one of
   // another document.
   const std::string recorded = folder.file("PRUEBA/ZQPDTABF.DBF");
@@ -217,14 +222,25 @@ TEST_F(PaymentForm, AChangedDocumentTakesItsPaymentsOutOfTheCompanyTable) {
   xb::set_var("VNUMERO", Value::str("00000005"));
   xb::set_var("XNUMERO", Value::str("00000005"));
   xb::set_var("NCUOTAINIC", Value::num(400, 14, 2));
+  const Rows before = rows_of(recorded);
+  auto bytes = [&recorded] {
+    std::ifstream in(recorded, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string file_before = bytes();
   kit::ScriptedUser user;
-  user.on("Dlg_FormPag1").see("BANCO UNO").press("200");
+  user.on("Dlg_FormPag1")
+      .see("BANCO UNO")
+      .call([&](kit::WindowView&) { EXPECT_EQ(bytes(), file_before) << "the form wrote the company table"; })
+      .double_click(120)  // the cash row taken back into the entry ...
+      .set(116, "250")    // ... and paid again short of the change
+      .press("200");
   EXPECT_TRUE(sales::FORMAPAGO());
   EXPECT_TRUE(user.done()) << user.report();
   // The change is worked out again rather than copied.
-  EXPECT_EQ(rows_of(scratch()), (Rows{"EF|EFECTIVO||270.00", "CH|BANCO UNO||150.00", "EF|CAMBIO||-20.00"}));
-  // Only the other document's payment stays there; the save puts these back.
-  EXPECT_EQ(rows_of(recorded), (Rows{"EF|EFECTIVO||80.00"}));
+  EXPECT_EQ(rows_of(scratch()), (Rows{"CH|BANCO UNO||150.00", "EF|EFECTIVO||250.00"}));
+  EXPECT_EQ(bytes(), file_before);
+  EXPECT_EQ(rows_of(recorded), before);
 }
 
 TEST_F(PaymentForm, NothingToPayOpensNoForm) {
