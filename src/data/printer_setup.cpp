@@ -44,14 +44,6 @@ std::string four(const std::string& s, size_t from) {
   return r;
 }
 
-void port_defaults() {
-  set("P_CHR", Value::str("|"));
-  set("P_LIS", Value::integer(0));
-  set("P_LISPV", Value::integer(1));
-  set("P_LISCM", Value::integer(5));
-  set("P_LISDS", Value::integer(6));
-}
-
 // The folder ZQINI51 works in: the terminal's folder in the company when it
 // holds the printer table, else the program folder.
 std::string printer_folder() {
@@ -68,7 +60,7 @@ void load_terminal_printer(const std::string& folder) {
   if (exists(ports)) {
     for (const auto& v : common::read_expected_mem(ports, common::printer_port_vars())) set(v.name, v.value);
   } else {
-    port_defaults();
+    common::set_printer_port_defaults();
   }
   std::unique_ptr<dbf::Table> t;
   try {
@@ -100,7 +92,7 @@ void ZQINI51() {
   } else {
     set("P_FAC", Value::integer(1));
     set("P_LET", Value::integer(1));
-    port_defaults();
+    common::set_printer_port_defaults();
   }
   std::unique_ptr<dbf::Table> t;
   if (exists(table)) {

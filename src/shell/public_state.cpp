@@ -283,8 +283,8 @@ void printer_setup() {
     // Over the defaults just declared; only the port settings it may hold.
     common::restore_expected_mem(*file, common::printer_port_vars());
   } else {
-    for (const char* name : {"P_FAC", "P_LIS", "P_LET"}) xb::declare_public(name, N(1), true);
-    xb::declare_public("P_CHR", S("|"), true);
+    for (const char* name : {"P_FAC", "P_LET"}) xb::declare_public(name, N(1), true);
+    common::set_printer_port_defaults();
   }
   printer_codes(folder);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/variables.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -77,6 +78,12 @@ std::string PUERTO(int index) {
   static const char kNames[] = "LPT1,LPT2,LPT3,COM1,COM2,COM3,COM4";
   if (index < 0 || index > 6) return {};
   return std::string(kNames + index * 5, 4);
+}
+
+void set_printer_port_defaults() {
+  assign_or_publish("P_CHR", Value::str("|"));
+  for (const auto& [name, port] : {std::pair{"P_LIS", 0}, {"P_LISPV", 1}, {"P_LISCM", 5}, {"P_LISDS", 6}})
+    assign_or_publish(name, Value::integer(port));
 }
 
 std::vector<ExpectedVar> vat_rate_vars() {

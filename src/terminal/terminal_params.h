@@ -39,6 +39,12 @@ void save_terminal_params(const std::string& path);
 // text for any other index.
 std::string PUERTO(int index);
 
+// The printer ports of a terminal without its "PUERTO.MEM": P_CHR "|", the
+// normal printer P_LIS on LPT1 (0), P_LISPV 1, P_LISCM 5, P_LISDS 6. Start-up,
+// company entry and the printer set-up all take these, so a report goes to
+// the same port whichever of them ran last.
+void set_printer_port_defaults();
+
 // The VAT rates IVA_A .. IVA_D and IVA_AS .. IVA_DS as publics: restored
 // from "IVA.MEM" of the program folder, or the defaults (IVA_B 16, the others
 // 0) saved there when the file is missing.

@@ -192,7 +192,7 @@ TEST(StartupState, PrinterPortsDefaultWithoutPortFileElseComeFromIt) {
   {
     ProgramCopy folder;
     auto r = app_test::run_zq(folder, {"", {}, true});
-    for (const char* want : {"P_FAC N 1", "P_LIS N 1", "P_LET N 1", "P_CHR C \"|\"", "P_LISPV N 1", "P_LISCM N 5",
+    for (const char* want : {"P_FAC N 1", "P_LIS N 0", "P_LET N 1", "P_CHR C \"|\"", "P_LISPV N 1", "P_LISCM N 5",
                              "P_LISDS N 6"})
       EXPECT_EQ(app_test::dump_line(r.dump, std::string(want).substr(0, std::string(want).find(' '))), want);
   }

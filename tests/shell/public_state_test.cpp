@@ -132,7 +132,7 @@ TEST_F(PublicState, PublicsStartWithTheirValues) {
       {"FACTURA", F()}, {"LPTOVTA", F()}, {"ACTUCONT", T()}, {"G_CAJA", S("W/N,N/W,N")},
       {"G_CARPAN", S("N ")}, {"FRAME", S("\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA")}, {"CLIPBOARD", S("")},
       // printer set-up without PUERTO.MEM
-      {"P_FAC", N(1)}, {"P_LIS", N(1)}, {"P_LET", N(1)}, {"P_CHR", S("|")}, {"P_LISPV", N(1)},
+      {"P_FAC", N(1)}, {"P_LIS", N(0)}, {"P_LET", N(1)}, {"P_CHR", S("|")}, {"P_LISPV", N(1)},
       {"P_LISCM", N(5)}, {"P_LISDS", N(6)}, {"COMPRIME", blanks(4)}, {"CONTROL4", blanks(4)},
   });
   EXPECT_EQ(xb::get_var("OITEM").a()->items.size(), 500u);
