@@ -5,6 +5,7 @@
 #include "sales/invoice_dialog.h"
 #include "sales/form_printer.h"
 #include "sales/legacy_helpers.h"
+#include "sales/legacy_prompts.h"
 #include "sales/line_entry.h"
 #include "sales/order_release.h"
 #include "sales/sales_options.h"
@@ -27,6 +28,7 @@ void init_sales() {
   register_form_printer_functions();
   register_legacy_helper_functions();
   register_order_release_functions();
+  register_legacy_prompt_functions();
 }
 
 }  // namespace sales

@@ -103,3 +103,37 @@ TEST(FormPrintScenario, TheTextModeHelpersAnswerByNameInTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The print question of the text-mode screens by name in the program: the
+// point-of-sale one leaves the print block in CLIPBOARD on yes; the other
+// asks for the format first. The
+// arrow keys of a comment line answer the field to move to.
+TEST(FormPrintScenario, ThePrintQuestionLeavesThePrintBlockInTheProgram) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  std::ofstream(folder.file("ZQESCOGE.ZQ"), std::ios::binary | std::ios::app)
+      << "PRIVATE cImpresion := IIF(IMP_FACPV(\"A\"), \"S\", \"N\") + STR(ASC(CLIPBOARD), 4)\r\n"
+      << "cImpresion += IIF(IMP_FAC(\"F\"), \"S\", \"N\") + STR(LEN(CLIPBOARD), 2)\r\n"
+      << "MEMOWRIT(\"imprimir.txt\", cImpresion + STR(UP_COMMENT(20), 3) + STR(DO_COMMENT(20), 3))\r\n";
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window ALERT\n"
+                                  "  see \"¿ Desea imprimir la rem. de mercan. ?\"\n"
+                                  "  check-layout\n"
+                                  "  png \"" + folder.file("imprimir_pregunta.png").string() + "\"\n"
+                                  "  press \"Si\"\n"
+                                  "window ALERT\n"
+                                  "  see \"¿ Desea imprimir la factura ?\"\n"
+                                  "  press \"Si\"\n"
+                                  "window BROWSEFRM\n"
+                                  "  press \"Continuar\"\n"
+                                  "window MAIN\n"
+                                  "  press \"Cerrar la aplicación\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::read_file(folder.file("imprimir.txt")).substr(0, 14), "S 219S 1 14 21");
+}
+
+}  // namespace
