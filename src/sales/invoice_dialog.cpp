@@ -1,5 +1,6 @@
 #include "sales/invoice_dialog.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "accounting/account_validators.h"
@@ -316,11 +317,29 @@ class InvoiceDialog {
     annulling_ = false;
   }
 
-  // A number already used for the kind sends the user back to it.
+  // A number already used for the kind sends the user back to it. A return
+  // keeps the number typed for it, also after an invoice kind was chosen in
+  // between (which shows the proposal instead).
   void leave_kind() {
+    take_typed_number();
+    const std::string proposed = var_text("MNUMERO");
+    if (is_return_kind(kind_of(var_text("MTIPO"))) && !return_number_.empty() && var_text("XNUMERO") == proposed)
+      set_var("XNUMERO", Value::str(return_number_));
+    const std::string shown = var_text("XNUMERO");
     const KindCheck k = check_kind();
+    if (var_text("XNUMERO") != shown) return_number_ = shown;
     dlg_.refresh();
     if (k == KindCheck::NumberTaken) focus_.later(101);
+  }
+
+  // Choosing a kind does not move the focus, so a number still being typed
+  // has not reached XNUMERO: take it as leaving the field would, or the
+  // check works on the old number and the refresh wipes the typed one.
+  void take_typed_number() {
+    const std::string before = var_text("XNUMERO");
+    const std::string typed = xb::upper_text(xb::rtrim_text(dlg_.item(101).text()));
+    if (typed == xb::rtrim_text(before)) return;
+    set_var("XNUMERO", Value::str(xb::padr_text(typed, static_cast<long long>(std::max(before.size(), typed.size())))));
   }
 
   bool leave_date() {
@@ -441,6 +460,7 @@ class InvoiceDialog {
   bool closing_ = false;
   bool annulling_ = false;
   uint32_t editing_ = 0;
+  std::string return_number_;  // typed for a return, replaced by an invoice's proposal
 };
 
 // The pending picker, as often as it asks; false when the option is left.

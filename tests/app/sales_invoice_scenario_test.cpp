@@ -320,6 +320,66 @@ TEST(SalesInvoiceScenario, AReturnKeepsItsTypedNumber) {
   EXPECT_EQ(col(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI")[0], "00000001") << "counter 1 untouched";
 }
 
+// The number typed before the kind is chosen, and the kind changed back and
+// forth: a return registers the number typed for it, an invoice the number
+// its counter proposes, whatever the order of the choices.
+TEST(SalesInvoiceScenario, TheKindChosenAfterTheNumberKeepsAReturnsTypedNumber) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  struct Case {
+    const char* name;
+    std::string header;  // steps on the number and the kind
+    const char* kind;
+    const char* number;
+  };
+  const std::string type_777 = "  set 101 \"00000777\"\n";
+  const std::string to_fd = "  set 102 \"FD Devolución\"\n";
+  const std::string to_fc = "  set 102 \"FC Crédito\"\n";
+  const std::vector<Case> cases = {
+      {"number, then return", type_777 + to_fd + "  see \"00000777\"\n" + png("dlg_ventas_devolucion.png"), "FD",
+       "00000777"},
+      {"number, return, invoice, return",
+       type_777 + to_fd + to_fc + "  see \"00000001\"\n" + to_fd + "  see \"00000777\"\n", "FD", "00000777"},
+      {"number, return, invoice", type_777 + to_fd + to_fc + "  see \"00000001\"\n", "FC", "00000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramCopy folder;
+    vat_a_16(folder);
+    const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                 "window MAIN\n"
+                                 "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+                                 "  press \"Cerrar la aplicación\"\n"
+                                 "window DLG_VENTAS\n" +
+                                 c.header +
+                                 "  set 103 \"15-01-2026\"\n"
+                                 "  keys \"{Tab}\"\n"
+                                 "  set 104 \"1.3.05.05\"\n"
+                                 "  set 105 \"00012\"\n"
+                                 "  keys \"{Tab}\"\n"
+                                 "  press \"Incluír\"\n"
+                                 "  set 113 \"d001\"\n"
+                                 "  keys \"{Tab}\"\n"
+                                 "  set 116 \"01\"\n"
+                                 "  set 117 \"1\"\n"
+                                 "  set 118 \"500\"\n"
+                                 "  set 119 \"0\"\n"
+                                 "  keys \"{Enter}\"\n"
+                                 "  keys \"{Esc}\"\n"
+                                 "  press \"Terminar\"\n"
+                                 "window Dlg_Fin_Vta\n"
+                                 "  set 130 2\n"
+                                 "  press 200\n"
+                                 "window ALERT\n"
+                                 "  see \"Desea trabajar con otro comprobante\"\n"
+                                 "  press \"No\"\n" +
+                                 app_test::kAnswerClosingQuestion;
+    auto r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+    ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+    EXPECT_EQ(col(folder, "PRUEBA/ZQPDTFAC.DBF", "TIPO"), std::vector<std::string>{c.kind});
+    EXPECT_EQ(col(folder, "PRUEBA/ZQPDTFAC.DBF", "NUMERO"), std::vector<std::string>{c.number});
+  }
+}
+
 TEST(SalesInvoiceScenario, AFinancedInvoiceWithADownPaymentWritesItsPlanPaymentAndReceipt) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
