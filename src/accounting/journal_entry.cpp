@@ -325,27 +325,18 @@ class EntryDialog {
 
     grid_ = dlg_.data_grid(150);
     grid_.bind(src_);
-    auto col = [](const char* field, const char* heading, int width) {
-      kit::GridColumn c = kit::field_column(field, heading);
-      c.editable = false;
-      c.width = width;
-      return c;
-    };
     // Every column in view on the smallest screen: the detail gives up its
     // width (the rest of a longer one after "…"); the amount keeps room for
     // the limit of amounts.
-    kit::GridColumn detail = col("DETALLE", "Detalle ó Concepto", 14);
+    kit::GridColumn detail = kit::shown_field_column("DETALLE", "Detalle ó Concepto", 14);
     detail.keep_width = true;
-    kit::GridColumn amount = col("MONTO", "Importe ó Valor", 21);
-    amount.picture = kAmountPicture;
-    amount.align = kit::Align::Right;
-    grid_.column(col("CODIGO", "Código Contable", 16))
-        .column(col("CTA_DIR", "Cd.Tercero", 10))
-        .column(col("TIPO", "Td", 3))
-        .column(col("NUMERO", "No.Dcto", 9))
+    grid_.column(kit::shown_field_column("CODIGO", "Código Contable", 16))
+        .column(kit::shown_field_column("CTA_DIR", "Cd.Tercero", 10))
+        .column(kit::shown_field_column("TIPO", "Td", 3))
+        .column(kit::shown_field_column("NUMERO", "No.Dcto", 9))
         .column(detail)
-        .column(amount)
-        .column(col("VENCE", "Fc.Vencim.", 10))
+        .column(kit::shown_field_column("MONTO", "Importe ó Valor", 21, kAmountPicture))
+        .column(kit::shown_field_column("VENCE", "Fc.Vencim.", 10))
         .freeze(2);
     grid_.on_change([this] { show_row_names(); });
 

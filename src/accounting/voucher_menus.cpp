@@ -131,10 +131,8 @@ PendingChoice MUESTRAPEND(const std::string& title) {
     for (const Value& row : bm.a()->items) {
       if (!row.is_array() || row.a()->items.size() < 2) continue;
       const auto& r = row.a()->items;
-      kit::GridColumn c = kit::field_column(text_of(r[1]), text_of(r[0]));
-      c.editable = false;
-      if (r.size() > 4 && r[4].is_num()) c.width = static_cast<int>(r[4].n());
-      grid.column(c);
+      const int width = r.size() > 4 && r[4].is_num() ? static_cast<int>(r[4].n()) : 0;
+      grid.column(kit::shown_field_column(text_of(r[1]), text_of(r[0]), width));
     }
   }
   common::assign_or_publish("RESPU", Value::integer(0));

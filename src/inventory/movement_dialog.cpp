@@ -141,32 +141,15 @@ class MovementDialog {
 
     grid_ = dlg_.data_grid(150);
     grid_.bind(src_);
-    auto field = [](const char* name, const char* heading, int width, const char* picture = nullptr) {
-      kit::GridColumn c = kit::field_column(name, heading);
-      c.editable = false;
-      c.width = width;
-      if (picture) {
-        c.picture = picture;
-        c.align = kit::Align::Right;
-      }
-      return c;
-    };
-    auto computed = [](const char* heading, int width, std::function<Value()> data) {
-      kit::GridColumn c;
-      c.heading = heading;
-      c.width = width;
-      c.data = std::move(data);
-      return c;
-    };
     auto current_text = [](const char* name) {
       dbf::WorkArea* a = W().current();
       return a ? common::field_value(*a, name).s() : std::string();
     };
-    kit::GridColumn name = computed("DESCRIPCION", 22, [current_text] {
+    kit::GridColumn name = kit::computed_column("DESCRIPCION", 22, [current_text] {
       return Value::str(common::BUSNOMIN(current_text("NO_PARTE")));
     });
     name.keep_width = true;
-    kit::GridColumn unit_cost = computed("CS.UNIT", 13, [] {
+    kit::GridColumn unit_cost = kit::computed_column("CS.UNIT", 13, [] {
       dbf::WorkArea* a = W().current();
       const double q = a ? common::field_value(*a, "CANTIDAD").n() : 0;
       const double t = a ? common::field_value(*a, "COSTO_TOT").n() : 0;
@@ -174,13 +157,14 @@ class MovementDialog {
     });
     unit_cost.picture = kCostPicture;
     unit_cost.align = kit::Align::Right;
-    grid_.column(field("NO_PARTE", "CODIGO", 12))
+    grid_.column(kit::shown_field_column("NO_PARTE", "CODIGO", 12))
         .column(name)
-        .column(field("BODEGA", "BD", 3))
-        .column(field("CANTIDAD", "CANTIDAD", 11, kQuantityPicture))
-        .column(computed("UNIDAD", 6, [current_text] { return Value::str(item_unit(current_text("NO_PARTE"))); }))
+        .column(kit::shown_field_column("BODEGA", "BD", 3))
+        .column(kit::shown_field_column("CANTIDAD", "CANTIDAD", 11, kQuantityPicture))
+        .column(kit::computed_column("UNIDAD", 6,
+                                     [current_text] { return Value::str(item_unit(current_text("NO_PARTE"))); }))
         .column(unit_cost)
-        .column(field("COSTO_TOT", "TOTAL", 14, kCostPicture));
+        .column(kit::shown_field_column("COSTO_TOT", "TOTAL", 14, kCostPicture));
 
     dlg_.say(121, "");
     dlg_.say(130, "Pulse F4 para consultar Cód.Tercero o Artículo");

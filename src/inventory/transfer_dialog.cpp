@@ -194,51 +194,30 @@ class TransferDialog {
 
     grid_ = dlg_.data_grid(kGrid);
     grid_.bind(src_);
-    auto col = [](const char* field, const char* heading, int width) {
-      kit::GridColumn c = kit::field_column(field, heading);
-      c.editable = false;
-      c.width = width;
-      return c;
-    };
-    kit::GridColumn name;
-    name.heading = "DESCRIPCION";
-    name.width = 20;
-    name.keep_width = true;
-    name.data = [] {
+    kit::GridColumn name = kit::computed_column("DESCRIPCION", 20, [] {
       dbf::WorkArea& b = *W().current();
       return Value::str(item_name(common::field_value(b, "NO_PARTE").s()));
-    };
-    kit::GridColumn quantity = col("CANTIDAD", "CANTIDAD", 12);
-    quantity.picture = "9,999,999.99";
-    kit::GridColumn unit;
-    unit.heading = "UNIDAD";
-    unit.width = 6;
-    unit.data = [] {
-      dbf::WorkArea& b = *W().current();
-      return Value::str(item_unit(common::field_value(b, "NO_PARTE").s()));
-    };
-    kit::GridColumn unit_cost;
-    unit_cost.heading = "CS.UNIT";
-    unit_cost.width = 13;
-    unit_cost.picture = kAmountPicture;
-    unit_cost.align = kit::Align::Right;
-    unit_cost.data = [] {
+    });
+    name.keep_width = true;
+    kit::GridColumn unit_cost = kit::computed_column("CS.UNIT", 13, [] {
       dbf::WorkArea& b = *W().current();
       const double q = common::field_value(b, "CANTIDAD").n(), t = common::field_value(b, "COSTO_TOT").n();
       return Value::num(q != 0 ? xb::round_decimal(t / q, 2) : 0, 17, 2);
-    };
-    kit::GridColumn total = col("COSTO_TOT", "TOTAL", 15);
-    total.picture = kAmountPicture;
-    total.align = kit::Align::Right;
-    kit::GridColumn code = col("NO_PARTE", "CODIGO", 12);
+    });
+    unit_cost.picture = kAmountPicture;
+    unit_cost.align = kit::Align::Right;
+    kit::GridColumn code = kit::shown_field_column("NO_PARTE", "CODIGO", 12);
     code.keep_width = true;
     grid_.column(code)
         .column(name)
-        .column(col("BODEGA", "BD", 3))
-        .column(quantity)
-        .column(unit)
+        .column(kit::shown_field_column("BODEGA", "BD", 3))
+        .column(kit::shown_field_column("CANTIDAD", "CANTIDAD", 12, "9,999,999.99"))
+        .column(kit::computed_column("UNIDAD", 6, [] {
+          dbf::WorkArea& b = *W().current();
+          return Value::str(item_unit(common::field_value(b, "NO_PARTE").s()));
+        }))
         .column(unit_cost)
-        .column(total);
+        .column(kit::shown_field_column("COSTO_TOT", "TOTAL", 15, kAmountPicture));
 
     dlg_.say(kTotal, "").right();
     dlg_.button(kAdd, "&Incluír", [this] { include(); });

@@ -2,6 +2,8 @@
 #include "kit/grid_column.h"
 #include "xbase/error.h"
 
+#include <utility>
+
 namespace kit {
 
 namespace {
@@ -37,6 +39,26 @@ GridColumn field_column(const std::string& field, const std::string& heading) {
     if (!held) a.unlock_record(rec);
     return {};
   };
+  return c;
+}
+
+GridColumn shown_field_column(const std::string& field, const std::string& heading, int width,
+                              const std::string& picture) {
+  GridColumn c = field_column(field, heading);
+  c.editable = false;
+  c.width = width;
+  if (!picture.empty()) {
+    c.picture = picture;
+    c.align = Align::Right;
+  }
+  return c;
+}
+
+GridColumn computed_column(const std::string& heading, int width, std::function<xb::Value()> data) {
+  GridColumn c;
+  c.heading = heading;
+  c.width = width;
+  c.data = std::move(data);
   return c;
 }
 

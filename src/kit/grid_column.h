@@ -62,4 +62,12 @@ struct GridColumn {
 // record another process holds is "Fichero no disponible", nothing written).
 GridColumn field_column(const std::string& field, const std::string& heading = {});
 
+// A field shown and never edited, `width` characters wide; with a picture it
+// is a number column, aligned right.
+GridColumn shown_field_column(const std::string& field, const std::string& heading, int width,
+                              const std::string& picture = {});
+
+// A column whose cell is worked out on each row (no field behind it to edit).
+GridColumn computed_column(const std::string& heading, int width, std::function<xb::Value()> data);
+
 }  // namespace kit

@@ -277,10 +277,6 @@ class PlanDialog {
       }
       return c;
     };
-    kit::GridColumn name;
-    name.heading = "Serie";
-    name.width = 9;
-    name.data = [at] { return Value::str(at().name); };
     kit::GridColumn due;
     due.heading = "F.Vencim.";
     due.width = 10;
@@ -292,7 +288,7 @@ class PlanDialog {
       edited(SeriesCell::Due);
       return {};
     };
-    grid_.column(name)
+    grid_.column(kit::computed_column("Serie", 9, [at] { return Value::str(at().name); }))
         .column(due)
         .column(money_column("Valor Cuota", &Instalment::payment, true, SeriesCell::Payment))
         .column(money_column("Interés", &Instalment::interest, true, SeriesCell::Interest))

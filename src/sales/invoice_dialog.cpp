@@ -218,45 +218,30 @@ class InvoiceDialog {
       dbf::WorkArea* b = current();
       return b ? line_number(*b, field) : 0.0;
     };
-    auto field = [](const char* name, const char* heading, int width, const char* picture = nullptr) {
-      kit::GridColumn c = kit::field_column(name, heading);
-      c.editable = false;
-      c.width = width;
-      if (picture) {
-        c.picture = picture;
-        c.align = kit::Align::Right;
-      }
-      return c;
-    };
-    auto computed = [](const char* heading, int width, std::function<Value()> data) {
-      kit::GridColumn c;
-      c.heading = heading;
-      c.width = width;
-      c.data = std::move(data);
-      return c;
-    };
     // A free-text line (no VAT class, no amount, no cost) has no item name.
-    kit::GridColumn name = computed("DESCRIPCION", 24, [text_of, number_of] {
+    kit::GridColumn name = kit::computed_column("DESCRIPCION", 24, [text_of, number_of] {
       const bool free_text = xb::alltrim_text(text_of("IVA")).empty() && number_of("PRECI_TOT") == 0 &&
                              number_of("COSTO_TOT") == 0;
       return Value::str(free_text ? "" : common::BUSNOMIN(text_of("NO_PARTE")));
     });
     name.keep_width = true;
-    kit::GridColumn unit_price = computed("PREC.UNIT", 14, [number_of] {
+    kit::GridColumn unit_price = kit::computed_column("PREC.UNIT", 14, [number_of] {
       const double divisor = number_of("CANTIDAD") * (1 - number_of("DESC") / 100);
       return Value::num(divisor == 0 ? 0 : xb::round_decimal(number_of("PRECI_TOT") / divisor, 2), 17, 2);
     });
     unit_price.picture = kPricePicture;
     unit_price.align = kit::Align::Right;
-    grid_.column(field("NO_PARTE", "CODIGO", 14))
+    grid_.column(kit::shown_field_column("NO_PARTE", "CODIGO", 14))
         .column(name)
-        .column(computed("IVA", 3, [text_of] { return Value::str(item_field(text_of("NO_PARTE"), "IVA")); }))
-        .column(computed("UNIDAD", 6, [text_of] { return Value::str(item_field(text_of("NO_PARTE"), "UNIDAD")); }))
-        .column(field("BODEGA", "BD", 3))
-        .column(field("CANTIDAD", "CANTIDAD", 11, kQuantityPicture))
+        .column(kit::computed_column("IVA", 3,
+                                     [text_of] { return Value::str(item_field(text_of("NO_PARTE"), "IVA")); }))
+        .column(kit::computed_column("UNIDAD", 6,
+                                     [text_of] { return Value::str(item_field(text_of("NO_PARTE"), "UNIDAD")); }))
+        .column(kit::shown_field_column("BODEGA", "BD", 3))
+        .column(kit::shown_field_column("CANTIDAD", "CANTIDAD", 11, kQuantityPicture))
         .column(unit_price)
-        .column(field("DESC", "DESC.", 6, "99.99"))
-        .column(field("PRECI_TOT", "PREC.TOTAL", 14, kAmountPicture));
+        .column(kit::shown_field_column("DESC", "DESC.", 6, "99.99"))
+        .column(kit::shown_field_column("PRECI_TOT", "PREC.TOTAL", 14, kAmountPicture));
   }
 
   // A field of the item master for the line's item; empty when the item is

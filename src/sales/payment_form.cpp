@@ -293,17 +293,10 @@ class PaymentForm {
     dlg_.get(116, kit::bind_var("MVALOR_PAG")).picture("@K 99,999,999,999.99").valid([this] { return add_entry(); });
     grid_ = dlg_.data_grid(120);
     grid_.bind(src_);
-    auto column = [](const char* field, const char* heading, int width, const char* picture = nullptr) {
-      kit::GridColumn c = kit::field_column(field, heading);
-      c.editable = false;
-      c.width = width;
-      if (picture) c.picture = picture;
-      return c;
-    };
-    grid_.column(column("TIPO_DOC", "TIPO", 5))
-        .column(column("EMISOR", "EMISOR", 13))
-        .column(column("NUM_EMISOR", "NUMERO", 16))
-        .column(column("VALOR_PAGO", "VALOR", 15, "99,999,999,999.99"));
+    grid_.column(kit::shown_field_column("TIPO_DOC", "TIPO", 5))
+        .column(kit::shown_field_column("EMISOR", "EMISOR", 13))
+        .column(kit::shown_field_column("NUM_EMISOR", "NUMERO", 16))
+        .column(kit::shown_field_column("VALOR_PAGO", "VALOR", 15, "99,999,999,999.99"));
     grid_.on_double_click([this] { edit_row(); });
     dlg_.say(131, "Total pagado:     $");
     dlg_.say(132, "").right();
