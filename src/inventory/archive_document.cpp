@@ -17,6 +17,7 @@
 #include "dbf/workareas.h"
 #include "inventory/archive_intent.h"
 #include "inventory/archive_voucher.h"
+#include "inventory/balance_record.h"
 #include "inventory/item_tables.h"
 #include "runner/dbuse.h"
 #include "runner/net.h"
@@ -80,38 +81,6 @@ bool same(const ItemBalance& a, const ItemBalance& b) {
   return same(a.entra_act, b.entra_act) && same(a.salid_act, b.salid_act) && same(a.costo_act, b.costo_act) &&
          same(a.ult_copac, b.ult_copac) && same(a.ult_costo, b.ult_costo) && same(a.venta_act, b.venta_act) &&
          same(a.alba_act, b.alba_act) && same(a.pedact_cmp, b.pedact_cmp) && same(a.pedact_vta, b.pedact_vta);
-}
-
-struct Figure {
-  const char* field;
-  double ItemBalance::*member;
-  int decimals;
-};
-constexpr Figure kFigures[] = {
-    {"ENTRA_ACT", &ItemBalance::entra_act, kQuantityDecimals}, {"SALID_ACT", &ItemBalance::salid_act, kQuantityDecimals},
-    {"COSTO_ACT", &ItemBalance::costo_act, kValueDecimals},    {"ULT_COPAC", &ItemBalance::ult_copac, kUnitCostDecimals},
-    {"ULT_COSTO", &ItemBalance::ult_costo, kUnitCostDecimals}, {"VENTA_ACT", &ItemBalance::venta_act, kValueDecimals},
-    {"ALBA_ACT", &ItemBalance::alba_act, kQuantityDecimals},   {"PEDACT_CMP", &ItemBalance::pedact_cmp, kQuantityDecimals},
-    {"PEDACT_VTA", &ItemBalance::pedact_vta, kQuantityDecimals},
-};
-
-ItemBalance read_balance(dbf::WorkArea& b) {
-  ItemBalance x;
-  for (const Figure& f : kFigures)
-    if (b.field_index(f.field) >= 0) x.*f.member = number(b, f.field);
-  return x;
-}
-
-// The record's figures, written under the lock the caller holds; a field
-// that refuses its value (wider than it holds) is a failed write.
-void write_balance(dbf::WorkArea& b, const ItemBalance& x) {
-  dbf::AreaSelect here(W(), b.number());
-  for (const Figure& f : kFigures) {
-    if (b.field_index(f.field) < 0) continue;
-    if (!common::put_field(b, f.field, Value::num(xb::round_decimal(x.*f.member, f.decimals), -1, f.decimals)))
-      throw dbf::DbfError("No cabe el valor de " + std::string(f.field) + " en el saldo del artículo");
-  }
-  b.flush_record();
 }
 
 std::string padded(std::string s, size_t n) {

@@ -8,6 +8,7 @@
 #include "common/routine_args.h"
 #include "common/variables.h"
 #include "dbf/workareas.h"
+#include "inventory/balance_record.h"
 #include "inventory/cost_engine.h"
 #include "inventory/borrowed_area.h"
 #include "inventory/item_tables.h"
@@ -142,13 +143,8 @@ StockAdvice stock_advice(const std::string& item, double total, bool purchase_sc
       master.area().go_to(record);
       minimum = number(master.area(), "EXMIN");
       if (balances && record <= balances.area().record_count()) {
-        dbf::WorkArea& d = balances.area();
-        d.go_to(record);
-        b.entra_act = number(d, "ENTRA_ACT");
-        b.salid_act = number(d, "SALID_ACT");
-        b.costo_act = number(d, "COSTO_ACT");
-        b.ult_costo = number(d, "ULT_COSTO");
-        b.pedact_vta = number(d, "PEDACT_VTA");
+        balances.area().go_to(record);
+        b = read_balance(balances.area());
       }
     }
   }

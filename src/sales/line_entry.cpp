@@ -11,6 +11,7 @@
 #include "common/variables.h"
 #include "dbf/index_bag.h"
 #include "dbf/workareas.h"
+#include "inventory/balance_record.h"
 #include "inventory/borrowed_area.h"
 #include "inventory/cost_engine.h"
 #include "inventory/item_tables.h"
@@ -81,7 +82,7 @@ struct ItemFigures {
   std::string code, name, vat, unit, family;
   double consumption = 0, minimum = 0, price = 0;
   bool composite = false;
-  double entra = 0, salid = 0, cost = 0, last_cost = 0, ordered = 0;
+  inventory::ItemBalance balance;
 };
 
 // The master record `record` (DFAINV) and its balance record (DAAINV, the
@@ -104,13 +105,8 @@ ItemFigures read_item(inventory::BorrowedArea& master, uint32_t record, const st
   m.go_to(was);
   inventory::BorrowedArea balances("DAAINV", inventory::balances_path(), inventory::open_item_balances);
   if (balances && record <= balances.area().record_count()) {
-    dbf::WorkArea& d = balances.area();
-    d.go_to(record);
-    f.entra = number(d, "ENTRA_ACT");
-    f.salid = number(d, "SALID_ACT");
-    f.cost = number(d, "COSTO_ACT");
-    f.last_cost = number(d, "ULT_COSTO");
-    f.ordered = number(d, "PEDACT_VTA");
+    balances.area().go_to(record);
+    f.balance = inventory::read_balance(balances.area());
   }
   return f;
 }
@@ -153,12 +149,12 @@ void load_item(const ItemFigures& f) {
   if (xb::var_number("MENUH") == 1) set_number("XPRECIO", f.price, 17, 2);
   set_text("XIVA_ART", xb::lower_text(f.vat));
   set_text("MIVA", xb::lower_text(f.vat));
-  const double on_hand = f.entra - f.salid;
+  const double on_hand = f.balance.entra_act - f.balance.salid_act;
   const double stock = xb::round_decimal(pending_quantity(f.code) + on_hand, 2);
   set_number("XEXACT", stock, 14, 2);
-  set_number("XDISPON", f.minimum == 0 ? 0 : std::max(0.0, f.minimum - stock + f.ordered), 14, 2);
+  set_number("XDISPON", f.minimum == 0 ? 0 : std::max(0.0, f.minimum - stock + f.balance.pedact_vta), 14, 2);
   runner::EJECUTAR("ZQexibod");
-  const double unit_cost = stock > 0 ? inventory::DIV_ZERO(f.cost, on_hand) : f.last_cost;
+  const double unit_cost = stock > 0 ? inventory::DIV_ZERO(f.balance.costo_act, on_hand) : f.balance.ult_costo;
   set_number("XCOSTO", xb::round_decimal(unit_cost, 4), 17, 4);
 }
 

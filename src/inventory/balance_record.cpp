@@ -1,0 +1,49 @@
+#include "inventory/balance_record.h"
+
+#include <string>
+
+#include "common/company_table.h"
+#include "dbf/index_bag.h"
+#include "dbf/workareas.h"
+#include "xbase/number_format.h"
+
+namespace inventory {
+
+namespace {
+
+struct Figure {
+  const char* field;
+  double ItemBalance::*member;
+  int decimals;
+};
+constexpr Figure kFigures[] = {
+    {"ENTRA_ACT", &ItemBalance::entra_act, kQuantityDecimals}, {"SALID_ACT", &ItemBalance::salid_act, kQuantityDecimals},
+    {"COSTO_ACT", &ItemBalance::costo_act, kValueDecimals},    {"ULT_COPAC", &ItemBalance::ult_copac, kUnitCostDecimals},
+    {"ULT_COSTO", &ItemBalance::ult_costo, kUnitCostDecimals}, {"VENTA_ACT", &ItemBalance::venta_act, kValueDecimals},
+    {"ALBA_ACT", &ItemBalance::alba_act, kQuantityDecimals},   {"PEDACT_CMP", &ItemBalance::pedact_cmp, kQuantityDecimals},
+    {"PEDACT_VTA", &ItemBalance::pedact_vta, kQuantityDecimals},
+};
+
+}  // namespace
+
+ItemBalance read_balance(dbf::WorkArea& balances) {
+  ItemBalance x;
+  for (const Figure& f : kFigures) {
+    const xb::Value v = common::field_value(balances, f.field);
+    x.*f.member = v.is_num() ? v.n() : 0;
+  }
+  return x;
+}
+
+void write_balance(dbf::WorkArea& balances, const ItemBalance& x) {
+  dbf::AreaSelect here(dbf::workareas(), balances.number());
+  for (const Figure& f : kFigures) {
+    if (balances.field_index(f.field) < 0) continue;
+    const xb::Value v = xb::Value::num(xb::round_decimal(x.*f.member, f.decimals), -1, f.decimals);
+    if (!common::put_field(balances, f.field, v))
+      throw dbf::DbfError("No cabe el valor de " + std::string(f.field) + " en el saldo del artículo");
+  }
+  balances.flush_record();
+}
+
+}  // namespace inventory
