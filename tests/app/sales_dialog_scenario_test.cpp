@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sales_steps.h"
 #include "app/zq_run.h"
 #include "xbase/mem_file.h"
 
@@ -29,31 +30,16 @@ TEST(SalesDialogScenario, ANewCreditInvoicesHeaderAndLineAreTypedAndTheDialogLef
   // dialog's concern here, not the stock check's.
   folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
   const std::string scenario =
-      app_test::kCreateAdmin + app_test::kEnterPrueba +
-      "window MAIN\n"
-      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-      "  press \"Cerrar la aplicación\"\n"
+      app_test::kCreateAdmin + app_test::kEnterPrueba + app_test::kSalesInvoicesOption +
       "window DLG_VENTAS\n"
       "  see \"Factura de Venta\"\n"
       "  see \"FC Crédito\"\n" +
-      app_test::png_step(kShots, "dlg_ventas_nueva.png") +
-      "  check-layout\n"
-      "  set 103 \"15-01-2026\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 104 \"1.3.05.05\"\n"
-      "  set 105 \"00012\"\n"
-      "  keys \"{Tab}\"\n"
+      app_test::png_step(kShots, "dlg_ventas_nueva.png") + "  check-layout\n" + app_test::kSampleCustomerHeader +
       "  see \"CLIENTE DE PRUEBA LTDA\"\n"
-      "  see \"800123456-7\"\n"
-      "  press \"Incluír\"\n"
-      "  set 113 \"a001\"\n"
-      "  keys \"{Tab}\"\n"
-      "  see \"TORNILLO HEXAGONAL\"\n"
-      "  set 116 \"01\"\n"
-      "  set 117 \"2\"\n"
-      "  set 118 \"100\"\n"
-      "  set 119 \"0\"\n"
-      "  keys \"{Enter}\"\n"
+      "  see \"800123456-7\"\n" +
+      app_test::kItemA001Typed +
+      "  see \"TORNILLO HEXAGONAL\"\n" +
+      app_test::kTwoAt100Entered +
       "  see \"# Items: 1\"\n"
       "  see \"200.00\"\n"
       "  see \"Total: \"\n"
@@ -65,11 +51,9 @@ TEST(SalesDialogScenario, ANewCreditInvoicesHeaderAndLineAreTypedAndTheDialogLef
       "  press 232\n"
       "  press \"Eliminar\"\n"
       "  see \"# Items: 0\"\n"
-      "  keys \"{Esc}\"\n"
+      "  keys \"{Esc}\"\n" +
       // The stock warning of the quantity; this terminal may sell without.
-      "window MSGALERT\n"
-      "  see \"Cantidad mayor que la existencia actual\"\n"
-      "  press \"Aceptar\"\n"
+      app_test::kAboveStockWarning +
       "window LISTTECLFAC\n"
       "  see \"Teclas Auxiliares en Facturación\"\n"
       "  see \"F7   - Consultar Pedidos Pendientes\"\n"
@@ -105,29 +89,14 @@ TEST(SalesDialogScenario, ARetakenDocumentGoesBackToItsLinesAndIsRegisteredAsThe
   }
   folder.write("IVA.MEM", xb::encode_mem(rates));
   const std::string scenario =
-      app_test::kCreateAdmin + app_test::kEnterPrueba +
-      "window MAIN\n"
-      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-      "  press \"Cerrar la aplicación\"\n"
-      "window DLG_VENTAS\n"
-      "  set 103 \"15-01-2026\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 104 \"1.3.05.05\"\n"
-      "  set 105 \"00012\"\n"
-      "  keys \"{Tab}\"\n"
+      app_test::kCreateAdmin + app_test::kEnterPrueba + app_test::kSalesInvoicesOption + "window DLG_VENTAS\n" +
+      app_test::kSampleCustomerHeader +
       "  see \"14-02-2026\"\n"
       // Ten days instead of the customer's thirty.
       "  set 106 \"10\"\n"
       "  keys \"{Tab}\"\n"
-      "  see \"25-01-2026\"\n"
-      "  press \"Incluír\"\n"
-      "  set 113 \"a001\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 116 \"01\"\n"
-      "  set 117 \"2\"\n"
-      "  set 118 \"100\"\n"
-      "  set 119 \"0\"\n"
-      "  keys \"{Enter}\"\n"
+      "  see \"25-01-2026\"\n" +
+      app_test::kTwoOfA001Line +
       "  see \"IVA: 32.00\"\n"
       "  see \"Total: 232.00\"\n"
       "  keys \"{Esc}\"\n"
@@ -136,20 +105,13 @@ TEST(SalesDialogScenario, ARetakenDocumentGoesBackToItsLinesAndIsRegisteredAsThe
       "  expect-focus 113\n"
       "  see \"# Items: 1\"\n"
       "  keys \"{Esc}\"\n"
-      "  press \"Terminar\"\n"
-      "window MSGALERT\n"
-      "  see \"Cantidad mayor que la existencia actual\"\n"
-      "  press \"Aceptar\"\n"
+      "  press \"Terminar\"\n" +
+      app_test::kAboveStockWarning +
       "window Dlg_Fin_Vta\n"
       "  set 130 3\n"
       "  press 200\n"
-      "window Dlg_Fin_Vta\n"
-      "  set 130 2\n"
-      "  press 200\n"
-      "window ALERT\n"
-      "  see \"Desea trabajar con otro comprobante\"\n"
-      "  press \"No\"\n" +
-      app_test::kAnswerClosingQuestion;
+      "window Dlg_Fin_Vta\n" +
+      app_test::kRegisterWithoutPrinting + app_test::kNoOtherDocument + app_test::kAnswerClosingQuestion;
   const app_test::RunResult r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << "\n" << r.transcript;
   const char* headers = "PRUEBA/ZQPDTFAC.DBF";
@@ -170,47 +132,24 @@ TEST(SalesDialogScenario, AnAnnulledInvoiceKeepsOnlyItsAnnulledLineAndIsRegister
   ProgramCopy folder;
   folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
   const std::string scenario =
-      app_test::kCreateAdmin + app_test::kEnterPrueba +
-      "window MAIN\n"
-      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-      "  press \"Cerrar la aplicación\"\n"
-      "window DLG_VENTAS\n"
-      "  set 103 \"15-01-2026\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 104 \"1.3.05.05\"\n"
-      "  set 105 \"00012\"\n"
-      "  keys \"{Tab}\"\n"
-      "  press \"Incluír\"\n"
-      "  set 113 \"a001\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 116 \"01\"\n"
-      "  set 117 \"2\"\n"
-      "  set 118 \"100\"\n"
-      "  set 119 \"0\"\n"
-      "  keys \"{Enter}\"\n"
+      app_test::kCreateAdmin + app_test::kEnterPrueba + app_test::kSalesInvoicesOption + "window DLG_VENTAS\n" +
+      app_test::kSampleCustomerHeader + app_test::kTwoOfA001Line +
       "  keys \"{Esc}\"\n"
       "  set 124 \"S\"\n"
       "  see \"TORNILLO HEXAGONAL\"\n"
       "  set 124 \"S\"\n"
       "  see \"ANULADA\"\n"
       "  see \"# Items: 1\"\n"
-      "  press \"Terminar\"\n"
-      "window MSGALERT\n"
-      "  see \"Cantidad mayor que la existencia actual\"\n"
-      "  press \"Aceptar\"\n"
+      "  press \"Terminar\"\n" +
+      app_test::kAboveStockWarning +
       "window ALERT\n"
       "  see \"Seguro desea anular Factura ?\"\n"
       "  press \"No\"\n"
       "window ALERT\n"
       "  see \"Seguro desea anular Factura ?\"\n"
       "  press \"Si\"\n"
-      "window Dlg_Fin_Vta\n"
-      "  set 130 2\n"
-      "  press 200\n"
-      "window ALERT\n"
-      "  see \"Desea trabajar con otro comprobante\"\n"
-      "  press \"No\"\n" +
-      app_test::kAnswerClosingQuestion;
+      "window Dlg_Fin_Vta\n" +
+      app_test::kRegisterWithoutPrinting + app_test::kNoOtherDocument + app_test::kAnswerClosingQuestion;
   const app_test::RunResult r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << "\n" << r.transcript;
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "NUMERO"), std::vector<std::string>{"00000001"});

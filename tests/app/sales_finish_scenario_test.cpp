@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/sales_steps.h"
 #include "app/zq_run.h"
 
 namespace {
@@ -69,8 +70,7 @@ TEST(SalesFinishScenario, RegisteringWithoutPrintingStoresTheInvoiceWithCounterO
                                   "  see \"2,160.00\"\n"
                                   "  check-layout\n") +
                                png("resumen_factura_venta.png") +
-                               u8("  set 130 2\n"
-                                  "  press 200\n"
+                               u8(app_test::kRegisterWithoutPrinting +
                                   "window MAIN\n"
                                   "  press \"Cerrar la aplicación\"\n") +
                                app_test::kAnswerClosingQuestion;
@@ -93,40 +93,17 @@ TEST(SalesFinishScenario, AnInvoiceTypedInItsDialogIsRegisteredFromItsSummary) {
   ProgramCopy folder;
   folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
   const std::string scenario =
-      app_test::kCreateAdmin + app_test::kEnterPrueba +
-      "window MAIN\n"
-      "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-      "  press \"Cerrar la aplicación\"\n"
-      "window DLG_VENTAS\n"
-      "  set 103 \"15-01-2026\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 104 \"1.3.05.05\"\n"
-      "  set 105 \"00012\"\n"
-      "  keys \"{Tab}\"\n"
-      "  press \"Incluír\"\n"
-      "  set 113 \"a001\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 116 \"01\"\n"
-      "  set 117 \"2\"\n"
-      "  set 118 \"100\"\n"
-      "  set 119 \"0\"\n"
-      "  keys \"{Enter}\"\n"
+      app_test::kCreateAdmin + app_test::kEnterPrueba + app_test::kSalesInvoicesOption + "window DLG_VENTAS\n" +
+      app_test::kSampleCustomerHeader + app_test::kTwoOfA001Line +
       "  keys \"{Esc}\"\n"
-      "  press \"Terminar\"\n"
-      "window MSGALERT\n"
-      "  see \"Cantidad mayor que la existencia actual\"\n"
-      "  press \"Aceptar\"\n"
+      "  press \"Terminar\"\n" +
+      app_test::kAboveStockWarning +
       "window Dlg_Fin_Vta\n"
       "  see \"Resumen Factura Venta\"\n"
       "  see \"200.00\"\n" +
       png("resumen_factura_dialogo.png") +
-      "  check-layout\n"
-      "  set 130 2\n"
-      "  press 200\n"
-      "window ALERT\n"
-      "  see \"Desea trabajar con otro comprobante\"\n"
-      "  press \"No\"\n" +
-      app_test::kAnswerClosingQuestion;
+      "  check-layout\n" +
+      app_test::kRegisterWithoutPrinting + app_test::kNoOtherDocument + app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   const auto numbers = app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "NUMERO");
@@ -174,9 +151,7 @@ TEST(SalesFinishScenario, TwoTerminalsRegisteringAtOnceTakeDistinctNumbers) {
     return login + app_test::kEnterPrueba +
            u8("window Dlg_Fin_Vta\n"
               "  see \"2,160.00\"\n" +
-              before_register +
-              "  set 130 2\n"
-              "  press 200\n"
+              before_register + app_test::kRegisterWithoutPrinting +
               "window MAIN\n"
               "  press \"Cerrar la aplicación\"\n") +
            app_test::kAnswerClosingQuestion;

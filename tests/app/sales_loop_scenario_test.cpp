@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/sales_steps.h"
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/workareas.h"
@@ -49,9 +50,7 @@ TEST(SalesLoopScenario, AnEntryWaitingToBeArchivedStopsSalesInAPerpetualCompany)
   ProgramCopy folder;
   prepare(folder, "p");
   const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
-                               u8("window MAIN\n"
-                                  "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-                                  "  press \"Cerrar la aplicación\"\n"
+                               u8(app_test::kSalesInvoicesOption +
                                   "window ALERT\n"
                                   "  see \"PRECAUCION: Existen Entradas sin archivar. Debe contabilizarlas primero\"\n"
                                   "  see \"Atención.....\"\n"
@@ -65,9 +64,7 @@ TEST(SalesLoopScenario, InAPeriodicCompanyTheWarningIsShownAndTheDialogOpensAndL
   ProgramCopy folder;
   prepare(folder, "P");
   const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
-                               u8("window MAIN\n"
-                                  "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-                                  "  press \"Cerrar la aplicación\"\n"
+                               u8(app_test::kSalesInvoicesOption +
                                   "window ALERT\n"
                                   "  see \"PRECAUCION: Existen Entradas sin archivar. Debe contabilizarlas primero\"\n"
                                   "  press \"Aceptar\"\n"
@@ -94,28 +91,11 @@ TEST(SalesLoopScenario, AnInvoiceRegisteredAndPrintedIsShownAndMarkedPrinted) {
   folder.append_to_startup("PUBLIC LPARMINFAC := .T.\r\n");
   const std::string scenario =
       app_test::kCreateAdmin + app_test::kEnterPrueba +
-      u8("window MAIN\n"
-         "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-         "  press \"Cerrar la aplicación\"\n"
-         "window DLG_VENTAS\n"
-         "  set 103 \"15-01-2026\"\n"
-         "  keys \"{Tab}\"\n"
-         "  set 104 \"1.3.05.05\"\n"
-         "  set 105 \"00012\"\n"
-         "  keys \"{Tab}\"\n"
-         "  press \"Incluír\"\n"
-         "  set 113 \"a001\"\n"
-         "  keys \"{Tab}\"\n"
-         "  set 116 \"01\"\n"
-         "  set 117 \"2\"\n"
-         "  set 118 \"100\"\n"
-         "  set 119 \"0\"\n"
-         "  keys \"{Enter}\"\n"
+      u8(app_test::kSalesInvoicesOption + "window DLG_VENTAS\n" + app_test::kSampleCustomerHeader +
+         app_test::kTwoOfA001Line +
          "  keys \"{Esc}\"\n"
-         "  press \"Terminar\"\n"
-         "window MSGALERT\n"
-         "  see \"Cantidad mayor que la existencia actual\"\n"
-         "  press \"Aceptar\"\n"
+         "  press \"Terminar\"\n" +
+         app_test::kAboveStockWarning +
          "window Dlg_Fin_Vta\n"
          "  see \"Resumen Factura Venta\"\n"
          "  set 130 1\n"
@@ -129,10 +109,8 @@ TEST(SalesLoopScenario, AnInvoiceRegisteredAndPrintedIsShownAndMarkedPrinted) {
          "window LEAME\n"
          "  see \"FACTURA DE VENTA  FC\"\n"
          "  see \"A001\"\n"
-         "  close\n"
-         "window ALERT\n"
-         "  see \"Desea trabajar con otro comprobante\"\n"
-         "  press \"No\"\n") +
+         "  close\n" +
+         app_test::kNoOtherDocument) +
       app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "app/sales_steps.h"
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/table.h"
@@ -104,9 +105,7 @@ TEST(SalesPickerScenario, APrintedInvoiceNeedsAnApprovedF12AndANewDocumentChoose
   folder.write("PRUEBA/PICK39", kPasses);
   const std::string scenario =
       app_test::kCreateAdmin + app_test::kEnterPrueba +
-      u8("window MAIN\n"
-         "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-         "  press \"Cerrar la aplicación\"\n"
+      u8(app_test::kSalesInvoicesOption +
          // A supervisor with the code M1.
          "window Dlg_SupPOS\n"
          "  press \"Nuevo\"\n"
@@ -274,9 +273,7 @@ TEST(SalesPickerScenario, TheInvoiceOptionOffersTheSeriesOfATerminalWithSeveral)
   folder.append_to_startup("PUBLIC LPARMMLFAC := .T.\r\nPUBLIC MULTIFAC := \"PRUEBA\\MultiFac.dbf\"\r\n");
   const std::string scenario =
       app_test::kCreateAdmin + app_test::kEnterPrueba +
-      u8("window MAIN\n"
-         "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-         "  press \"Cerrar la aplicación\"\n"
+      u8(app_test::kSalesInvoicesOption +
          "window ARBOL1\n"
          "  see \"Seleccione Origen Factura\"\n"
          "  see \"SUCURSAL NORTE\"\n" +
@@ -309,9 +306,7 @@ TEST(SalesPickerScenario, TheAnnulBoxLeavesOneAnnulledLineAndClearingItEmptiesTh
   ProgramCopy folder;
   const std::string scenario =
       app_test::kCreateAdmin + app_test::kEnterPrueba +
-      u8("window MAIN\n"
-         "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
-         "  press \"Cerrar la aplicación\"\n"
+      u8(app_test::kSalesInvoicesOption +
          "window DLG_VENTAS\n"
          "  set 103 \"15-01-2026\"\n"
          "  keys \"{Tab}\"\n"

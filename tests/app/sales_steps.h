@@ -1,0 +1,60 @@
+// Scenario steps the sales invoice scenarios share: the option, a credit
+// invoice's header for the sample customer, a line of A001, the stock
+// warning, the summary registered without printing and the question that
+// follows it. CP1252, so they go inside u8() with the steps around them.
+#pragma once
+
+#include <string>
+
+namespace app_test {
+
+// The sales invoices option, then the close box queued for when it is left.
+inline const std::string kSalesInvoicesOption =
+    "window MAIN\n"
+    "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+    "  press \"Cerrar la aplicación\"\n";
+
+// In DLG_VENTAS: the emission date 15-01-2026, the receivable account
+// 1.3.05.05 and the sample customer 00012, each confirmed.
+inline const std::string kSampleCustomerHeader =
+    "  set 103 \"15-01-2026\"\n"
+    "  keys \"{Tab}\"\n"
+    "  set 104 \"1.3.05.05\"\n"
+    "  set 105 \"00012\"\n"
+    "  keys \"{Tab}\"\n";
+
+// A new line: item A001 (typed in lower case), confirmed.
+inline const std::string kItemA001Typed =
+    "  press \"Incluír\"\n"
+    "  set 113 \"a001\"\n"
+    "  keys \"{Tab}\"\n";
+
+// The rest of that line: 2 from warehouse 01 at 100, no discount, entered.
+inline const std::string kTwoAt100Entered =
+    "  set 116 \"01\"\n"
+    "  set 117 \"2\"\n"
+    "  set 118 \"100\"\n"
+    "  set 119 \"0\"\n"
+    "  keys \"{Enter}\"\n";
+
+// A line of 2 of A001 at 100 from warehouse 01.
+inline const std::string kTwoOfA001Line = kItemA001Typed + kTwoAt100Entered;
+
+// The warning of a quantity above the stock, on a terminal that may sell
+// without stock.
+inline const std::string kAboveStockWarning =
+    "window MSGALERT\n"
+    "  see \"Cantidad mayor que la existencia actual\"\n"
+    "  press \"Aceptar\"\n";
+
+// In the summary Dlg_Fin_Vta: registered without printing.
+inline const std::string kRegisterWithoutPrinting =
+    "  set 130 2\n"
+    "  press 200\n";
+
+inline const std::string kNoOtherDocument =
+    "window ALERT\n"
+    "  see \"Desea trabajar con otro comprobante\"\n"
+    "  press \"No\"\n";
+
+}  // namespace app_test
