@@ -58,6 +58,8 @@ std::string receivable_account() { return text_var({"XCTA_CXC", "MCTA_CXC"}); }
 
 std::string document_kind() { return xb::alltrim_text(xb::var_text("XTIPO")); }
 
+bool is_return_kind(const std::string& k) { return xb::upper_text(xb::alltrim_text(k)) == "FD"; }
+
 StoredLine stored_line(double amount, double line_discount, double rate, bool has_class, char mode,
                        bool apply_discount, double doc_discount, int decimals) {
   StoredLine s{amount, line_discount};

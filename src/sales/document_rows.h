@@ -22,6 +22,9 @@ namespace sales {
 
 // XTIPO, trimmed.
 std::string document_kind();
+// True for a sales return ("FD", "fd"): it keeps the number the user typed
+// and takes no counter.
+bool is_return_kind(const std::string& kind);
 
 // A line's stored amount and discount: in VAT mode "3" the amount of a
 // line with a VAT class becomes its base (amount / (1 + rate/100) rounded

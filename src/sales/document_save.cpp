@@ -59,8 +59,8 @@ void tell_not_saved(const std::string& why) {
 }  // namespace
 
 int document_counter(const std::string& k, bool order, bool quotation, int series) {
+  if (is_return_kind(k)) return 0;
   const std::string upper = xb::upper_text(xb::alltrim_text(k));
-  if (upper == "FD") return 0;
   if (order || (!k.empty() && k != upper)) return quotation ? 4 : 3;
   return series <= 1 ? 1 : 21 + series;
 }

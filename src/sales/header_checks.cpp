@@ -160,7 +160,6 @@ std::string kind_text(const std::string& k) {
   return code;
 }
 
-bool is_return_kind(const std::string& k) { return xb::upper_text(xb::alltrim_text(k)) == "FD"; }
 
 bool is_cash_sale(const std::string& k) { return xb::upper_text(xb::alltrim_text(k)) == "FE"; }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "sales/document_rows.h"
+
 namespace sales {
 
 // The kind's two letters of a combo text ("FC Crédito" -> "FC").
@@ -24,8 +26,6 @@ std::string kind_of(const std::string& combo_text);
 // and the item of a kind.
 std::vector<std::string> kind_items(bool orders);
 std::string kind_text(const std::string& kind);
-// True for a sales return ("FD", "fd"): it keeps the number the user typed.
-bool is_return_kind(const std::string& kind);
 // True for a cash sale ("FE"): no term, a payment document instead.
 bool is_cash_sale(const std::string& kind);
 

@@ -22,6 +22,7 @@
 #include "kit/msgbox.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
+#include "sales/document_rows.h"
 #include "sales/free_text_line.h"
 #include "sales/line_totals.h"
 #include "sales/new_card_keys.h"
@@ -56,7 +57,7 @@ std::string raw_text(const char* name) {
 }
 std::string trimmed(const char* name) { return xb::alltrim_text(raw_text(name)); }
 std::string kind() { return xb::upper_text(trimmed("XTIPO")); }
-bool is_return() { return kind() == "FD"; }
+bool is_return() { return is_return_kind(kind()); }
 
 double number(dbf::WorkArea& w, const char* field) { return line_number(w, field); }
 
@@ -245,22 +246,33 @@ bool write_work_line(dbf::WorkArea& lines, uint32_t record, const std::function<
   }
 }
 
-void ZQTDFFAC() {
-  set_text("XNO_PARTE", std::string(40, ' '));
-  set_text("XIVA_ART", "A");
-  set_text("MIVA", "A");
+namespace {
+
+// The figures and origin of the line being typed, as a new line starts.
+void reset_line_figures() {
   set_number("XCANTIDAD", 1, 14, 2);
   set_number("XPRECIO", 0, 17, 2);
   set_number("XCOSTO", 0, 17, 4);
   set_number("XDESC", 0, 6, 2);
+  // A line typed next comes from no order: with 0 here every quantity
+  // would pass the remaining order.
   set_number("XPEDIDO", kNoOrder, 12, 2);
   set_number("XBULTOS", 0, 10, 2);
   set_var("XMARCA", Value::logical(false));
   set_text("XNPEDIDO", "");
-  // The first line of a document is stamped when its item is typed, not
-  // with the last document's stamp.
+  // A new line is stamped when its item is typed, not with the last
+  // line's or document's stamp.
   set_text("MFECHA", "");
   set_text("MHORA", "");
+}
+
+}  // namespace
+
+void ZQTDFFAC() {
+  set_text("XNO_PARTE", std::string(40, ' '));
+  set_text("XIVA_ART", "A");
+  set_text("MIVA", "A");
+  reset_line_figures();
 }
 
 void ENCERAVARFAC() {
@@ -270,20 +282,9 @@ void ENCERAVARFAC() {
   set_text("XUNIDAD", std::string(15, ' '));
   set_text("XDESCRIP", "");
   set_text("MGRUPFAM", "");
-  set_number("XCANTIDAD", 1, 14, 2);
-  set_number("XCOSTO", 0, 17, 4);
-  set_number("XPRECIO", 0, 17, 2);
   set_number("XPRECI_TOT", 0, 16, 2);
-  set_number("XDESC", 0, 6, 2);
-  // A line typed next comes from no order: with 0 here every quantity
-  // would pass the remaining order.
-  set_number("XPEDIDO", kNoOrder, 12, 2);
-  set_number("XBULTOS", 0, 10, 2);
-  set_var("XMARCA", Value::logical(false));
-  set_text("XNPEDIDO", "");
   set_var("NO_IN_INV", Value::logical(false));
-  set_text("MFECHA", "");
-  set_text("MHORA", "");
+  reset_line_figures();
 }
 
 bool TVALFAC() {
