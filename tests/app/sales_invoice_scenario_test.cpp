@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sales_steps.h"
 #include "app/zq_run.h"
 #include "xbase/mem_file.h"
 
@@ -99,12 +100,8 @@ TEST(SalesInvoiceScenario, ACreditInvoiceTypedInItsDialogIsPrintedLockedAndChang
       "  set 11 \"MARTA\"\n"
       "  set 13 \"M1\"\n"
       "  press \"Grabar\"\n"
-      "window DLG_VENTAS\n"
-      "  set 103 \"15-01-2026\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 104 \"1.3.05.05\"\n"
-      "  set 105 \"00012\"\n"
-      "  keys \"{Tab}\"\n"
+      "window DLG_VENTAS\n" +
+      app_test::kSampleCustomerHeader +
       "  press \"Incluír\"\n"
       "  set 113 \"d001\"\n"
       "  keys \"{Tab}\"\n"
@@ -237,12 +234,8 @@ TEST(SalesInvoiceScenario, ALineAboveStockIsTakenWhereTheTerminalMaySellWithoutS
       "window MAIN\n"
       "  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
       "  press \"Cerrar la aplicación\"\n"
-      "window DLG_VENTAS\n"
-      "  set 103 \"15-01-2026\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 104 \"1.3.05.05\"\n"
-      "  set 105 \"00012\"\n"
-      "  keys \"{Tab}\"\n"
+      "window DLG_VENTAS\n" +
+      app_test::kSampleCustomerHeader +
       "  press \"Incluír\"\n"
       "  set 113 \"d001\"\n"
       "  keys \"{Tab}\"\n"
@@ -288,12 +281,8 @@ TEST(SalesInvoiceScenario, AReturnKeepsItsTypedNumber) {
       "  set 102 \"FD Devolución\"\n"
       "  set 101 \"00000777\"\n"
       "  keys \"{Tab}\"\n"
-      "  see \"00000777\"\n"
-      "  set 103 \"15-01-2026\"\n"
-      "  keys \"{Tab}\"\n"
-      "  set 104 \"1.3.05.05\"\n"
-      "  set 105 \"00012\"\n"
-      "  keys \"{Tab}\"\n"
+      "  see \"00000777\"\n" +
+      app_test::kSampleCustomerHeader +
       "  press \"Incluír\"\n"
       "  set 113 \"d001\"\n"
       "  keys \"{Tab}\"\n"
