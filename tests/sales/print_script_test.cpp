@@ -1,6 +1,7 @@
-// The installed print script of sales invoices on the sample company: it
-// prints the saved document in the option's format through the output the
-// user chose, says it printed, and prints nothing (telling why) for a
+// The installed print script of sales documents on the sample company: it
+// prints the saved invoice, order, quotation or delivery note in the
+// option's format through the output the user chose (or on the text
+// printer's form), says it printed, and prints nothing (telling why) for a
 // document the pending tables lack or an option without formats.
 #include <gtest/gtest.h>
 
@@ -12,10 +13,12 @@
 
 #include "common/company_folder.h"
 #include "common/container_members.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "runner/script_runner.h"
 #include "runner/tpublic.h"
+#include "terminal/port_map.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -64,14 +67,18 @@ class InvoicePrint : public companytest::CompanyTest {
     CompanyTest::TearDown();
   }
 
-  void pending_invoice() {
+  // An invoice FC 00000123 of two lines, or an order or quotation of kind
+  // "fc", family `family` and its own number; a line of another kind
+  // shares the number.
+  void pending_invoice(const char* doc_kind = "FC", const char* family = "FVT", const char* number = "00000123") {
     dbf::WorkAreas& w = dbf::workareas();
     w.select(0);
     dbf::WorkArea& h = w.open(folder.file("PRUEBA/ZQPDTFAC.DBF"), "FILL", {true, false, false});
     auto put = [](dbf::WorkArea& a, const char* f, const Value& v) { a.put(a.field_index(f), v); };
     ASSERT_TRUE(h.append_blank(false));
-    put(h, "TIPO", Value::str("FC"));
-    put(h, "NUMERO", Value::str("00000123"));
+    put(h, "TIPO", Value::str(doc_kind));
+    put(h, "GES", Value::str(family));
+    put(h, "NUMERO", Value::str(number));
     put(h, "EMISION", Value::date(xb::text_to_day("15-01-2026")));
     put(h, "TOTAL_FAC", Value::num(2160, 16, 2));
     put(h, "TOT_A", Value::num(160, 16, 2));
@@ -83,11 +90,11 @@ class InvoicePrint : public companytest::CompanyTest {
       const char* item;
       const char* kind;
       double amount;
-    } lines[] = {{"ART-A", "FC", 1000}, {"ART-B", "FC", 1000}, {"ART-C", "FE", 555}};
+    } lines[] = {{"ART-A", doc_kind, 1000}, {"ART-B", doc_kind, 1000}, {"ART-C", "FE", 555}};
     for (const auto& line : lines) {
       ASSERT_TRUE(l.append_blank(false));
       put(l, "TIPO", Value::str(line.kind));
-      put(l, "NUMERO", Value::str("00000123"));
+      put(l, "NUMERO", Value::str(number));
       put(l, "NO_PARTE", Value::str(line.item));
       put(l, "IVA", Value::str("A"));
       put(l, "CANTIDAD", Value::num(1, 14, 2));
@@ -158,6 +165,148 @@ TEST_F(InvoicePrint, TheFormatDoesNothingWhenChosenBeforeTheSave) {
   EXPECT_FALSE(xb::var_flag("LIMPRIMIO"));
   EXPECT_FALSE(std::filesystem::exists(folder.file("factura.txt")));
   EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
+TEST_F(InvoicePrint, OrdersAndQuotationsPrintInTheirOwnFormat) {
+  const struct {
+    const char* module;
+    const char* family;
+    const char* number;
+    const char* title;
+  } cases[] = {{"GES45", "PED", "00000301", "PEDIDO DE VENTA  fc 00000301"},
+               {"GES4H", "COT", "00000401", "COTIZACION  fc 00000401"}};
+  xb::set_var("XTIPO", Value::str("fc"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    pending_invoice("fc", c.family, c.number);
+    xb::set_var("XNUMERO", Value::str(c.number));
+    shown().clear();
+    common::set_container_member("OAP99", "cModulo", Value::str(c.module));
+    ToldFailures failures;
+    runner::EJECUTAR("zqLlamag");
+    EXPECT_TRUE(failures.texts.empty()) << failures.all();
+    EXPECT_TRUE(xb::var_flag("LIMPRIMIO"));
+    EXPECT_EQ(shown(), std::vector<std::string>{"factura.txt"});
+    const std::string text = printed();
+    EXPECT_NE(text.find(c.title), std::string::npos) << text;
+    EXPECT_NE(text.find("ART-B"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ART-C"), std::string::npos) << text;
+    EXPECT_NE(text.find("2,160.00"), std::string::npos) << text;
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    std::filesystem::remove(folder.file("factura.txt"));
+  }
+}
+
+// Delivery notes: the pending header in ZQPDTALB, the lines of kind "FA" in
+// ZQPDTGIN. Note 00000045 has 5 boxes of 12 and 7 units entered without
+// boxes (BULTOS -1); a line of another note shares the lines' table.
+class DeliveryNotePrint : public InvoicePrint {
+ protected:
+  void SetUp() override {
+    InvoicePrint::SetUp();
+    xb::set_var("XTIPO", Value::str("FA"));
+    xb::set_var("XNUMERO", Value::str("00000045"));
+    common::set_container_member("OAP99", "cModulo", Value::str("GES43"));
+    pending_note();
+  }
+
+  void pending_note() {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    const std::string headers = folder.file("PRUEBA/ZQPDTALB.DBF");
+    if (!std::filesystem::exists(headers))
+      dbf::Table::create(headers, {{"CLIENTE", 'C', 5, 0, 0},   {"TIPO", 'C', 2, 0, 0},      {"NUMERO", 'C', 8, 0, 0},
+                                   {"MOD_PRECIO", 'C', 1, 0, 0}, {"EMISION", 'D', 8, 0, 0},   {"ALBPER", 'C', 2, 0, 0},
+                                   {"FACTURA", 'C', 8, 0, 0},   {"CTA_VENTA", 'C', 15, 0, 0}, {"DP_VENTA", 'C', 5, 0, 0},
+                                   {"CTA_CXC", 'C', 15, 0, 0},  {"PAGO", 'C', 8, 0, 0},      {"ORDEN_PROD", 'C', 8, 0, 0},
+                                   {"VENCE", 'D', 8, 0, 0},     {"RETEFAVOR", 'N', 16, 2, 0}, {"BODEGA", 'C', 2, 0, 0},
+                                   {"ANUL", 'L', 1, 0, 0},      {"OBSERV1", 'C', 57, 0, 0}});
+    auto put = [](dbf::WorkArea& a, const char* f, const Value& v) { a.put(a.field_index(f), v); };
+    dbf::WorkArea& h = w.open(headers, "FILL", {true, false, false});
+    ASSERT_TRUE(h.append_blank(false));
+    put(h, "CLIENTE", Value::str("00012"));
+    put(h, "TIPO", Value::str("FA"));
+    put(h, "NUMERO", Value::str("00000045"));
+    put(h, "EMISION", Value::date(xb::text_to_day("15-01-2026")));
+    put(h, "VENCE", Value::date(xb::text_to_day("14-02-2026")));
+    put(h, "ALBPER", Value::str("01"));
+    h.commit();
+    w.close(h.number());
+    dbf::WorkArea& l = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "FILL", {true, false, false});
+    const struct {
+      const char* item;
+      const char* number;
+      double units, boxes, amount;
+    } lines[] = {{"ART-A", "00000045", 60, 5, 600}, {"ART-B", "00000045", 7, -1, 70}, {"ART-C", "00000046", 3, 1, 30}};
+    for (const auto& line : lines) {
+      ASSERT_TRUE(l.append_blank(false));
+      put(l, "TIPO", Value::str("FA"));
+      put(l, "NUMERO", Value::str(line.number));
+      put(l, "PROV_CLI", Value::str("00012"));
+      put(l, "NO_PARTE", Value::str(line.item));
+      put(l, "IVA", Value::str("A"));
+      put(l, "CANTIDAD", Value::num(line.units, 14, 2));
+      put(l, "BULTOS", Value::num(line.boxes, 8, 0));
+      put(l, "PRECI_TOT", Value::num(line.amount, 16, 2));
+    }
+    l.commit();
+    w.close(l.number());
+  }
+};
+
+TEST_F(DeliveryNotePrint, TheNoteShowsUnitsPerBoxAndBoxesWithItsTotals) {
+  ToldFailures failures;
+  runner::EJECUTAR("zqLlamag");
+  EXPECT_TRUE(failures.texts.empty()) << failures.all();
+  EXPECT_TRUE(xb::var_flag("LIMPRIMIO"));
+  EXPECT_EQ(shown(), std::vector<std::string>{"factura.txt"});
+  const std::string text = printed();
+  for (const std::string& seen :
+       {std::string("REMISION DE MERCANCIA  FA 00000045    Fecha: 15-01-2026"), std::string("Cliente: 00012"),
+        // 60 units in 5 boxes of 12; 7 units entered alone show no boxes.
+        std::string("60.00        12         5               600.00"),
+        std::string("7.00                                    70.00"),
+        std::string("67.00                   5               670.00")})
+    EXPECT_NE(text.find(seen), std::string::npos) << seen << "\n" << text;
+  EXPECT_EQ(text.find("ART-C"), std::string::npos) << text;
+  EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
+TEST_F(DeliveryNotePrint, TheTextPrinterFormCarriesBoxesAndUnitsToTheMappedPort) {
+  common::install_port_printing();
+  std::ofstream(folder.file("Puertos.map"), std::ios::binary) << "LPT1 = device " << folder.file("lpt1.out") << "\n";
+  common::set_container_member("OAP99", "cFormato", Value::str("REMN"));
+  // The option's own customer is not the note's: the form reads the note's.
+  xb::declare_public("XPROV_CLI", Value::str("99999"), true);
+  ToldFailures failures;
+  runner::EJECUTAR("zqLlamag");
+  EXPECT_TRUE(failures.texts.empty()) << failures.all();
+  EXPECT_TRUE(xb::var_flag("LIMPRIMIO"));
+  EXPECT_EQ(xb::var_text("XPROV_CLI"), "99999");
+  std::ifstream in(folder.file("lpt1.out"), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  for (const std::string& seen :
+       {std::string("REMISION DE MERCANCIA  FA 00000045     Fecha: 15-01-2026"), std::string("Cliente: 00012"),
+        std::string("ART-A"), std::string("     60.00    12.00      5"), std::string("      7.00     0.00      0"),
+        std::string("TOTAL                              67.00               5")})
+    EXPECT_NE(text.find(seen), std::string::npos) << seen << "\n" << text;
+  EXPECT_EQ(text.find("ART-C"), std::string::npos) << text;
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(DeliveryNotePrint, ANoteMissingFromThePendingTablesPrintsNothing) {
+  for (const char* format : {"REM1", "REMN"}) {
+    SCOPED_TRACE(format);
+    messages.clear();
+    common::set_container_member("OAP99", "cFormato", Value::str(format));
+    xb::set_var("XNUMERO", Value::str("00000999"));
+    runner::EJECUTAR("zqLlamag");
+    EXPECT_FALSE(xb::var_flag("LIMPRIMIO"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("factura.txt")));
+    EXPECT_TRUE(told("La remisión 00000999 no está en el pendiente")) << ::testing::PrintToString(messages);
+  }
 }
 
 }  // namespace
