@@ -159,9 +159,6 @@ void load_item(const ItemFigures& f) {
   set_number("XCOSTO", xb::round_decimal(unit_cost, 4), 17, 4);
 }
 
-// The record of the current line and whether it holds a live line.
-bool on_live_line(dbf::WorkArea& b) { return !b.eof() && b.recno() > 0 && !b.deleted(); }
-
 // The line's position among the live lines, as the grid counts them.
 uint32_t live_position(dbf::WorkArea& b) {
   const uint32_t at = b.recno();
@@ -185,10 +182,10 @@ bool production_order_line(const std::string& origin, const std::string& order) 
 // What GRABAITEMFAC computed for the line.
 struct LineValues {
   double quantity, cost, amount;
-  std::string vat_class, date, time;
+  std::string vat_class;
 };
 
-void put_line_fields(dbf::WorkArea& b, bool appended, const LineValues& v) {
+void put_line_fields(dbf::WorkArea& b, bool appended, const LineValues& v, const EntryStamp& stamp) {
   put(b, "PROV_CLI", xb::get_var("XPROV_CLI"));
   put(b, "NO_PARTE", Value::str(raw_text("XNO_PARTE")));
   put(b, "TIPO", xb::get_var("XTIPO"));
@@ -205,8 +202,8 @@ void put_line_fields(dbf::WorkArea& b, bool appended, const LineValues& v) {
   put(b, "IVA", Value::str(v.vat_class));
   put(b, "CONSUMO", Value::num(xb::var_number("XCONSUMO")));
   put(b, "CANT_PEDID", Value::num(xb::var_number("XPEDIDO")));
-  put(b, "FECHA", Value::str(v.date.empty() ? today_stamp() : v.date));
-  put(b, "HORA", Value::str(v.time.empty() ? time_stamp() : v.time));
+  put(b, "FECHA", Value::str(stamp.date));
+  put(b, "HORA", Value::str(stamp.time));
   put(b, "BODEGA", xb::get_var("MBODEGA"));
   put(b, "GRUPFAM", xb::get_var("MGRUPFAM"));
   // The packaging of the special customer's presentation rule.
@@ -214,6 +211,8 @@ void put_line_fields(dbf::WorkArea& b, bool appended, const LineValues& v) {
 }
 
 }  // namespace
+
+bool on_live_line(dbf::WorkArea& b) { return !b.eof() && b.recno() > 0 && !b.deleted(); }
 
 bool write_work_line(dbf::WorkArea& lines, uint32_t record, const std::function<void(dbf::WorkArea&)>& fill,
                      const std::string& operation, const std::string& what) {
@@ -364,6 +363,40 @@ bool TVALCANFAC() {
   return true;
 }
 
+bool save_work_line(uint32_t editing, const LineFigures& figures, const std::function<bool()>& accepted,
+                    const std::function<void(dbf::WorkArea&, bool appended, const EntryStamp&)>& fill,
+                    const std::string& operation) {
+  dbf::WorkArea* b = work_lines();
+  if (!b) return false;
+  dbf::AreaSelect here(W(), b->number());
+  const bool changing = editing != 0 || xb::var_number("MENUH") == 2;
+  uint32_t record = 0;
+  EntryStamp stamp{trimmed("MFECHA"), trimmed("MHORA")};
+  const RunningTotals before = running_totals();
+  if (changing) {
+    if (editing) b->go_to(editing);
+    if (!on_live_line(*b)) return false;
+    record = b->recno();
+    add_line_to_totals(figures_of_record(*b), -1);
+    // The entry stamp is the line's first save.
+    if (!common::field_trimmed(*b, "FECHA").empty()) stamp.date = common::field_trimmed(*b, "FECHA");
+    if (!common::field_trimmed(*b, "HORA").empty()) stamp.time = common::field_trimmed(*b, "HORA");
+  }
+  if (stamp.date.empty()) stamp.date = today_stamp();
+  if (stamp.time.empty()) stamp.time = time_stamp();
+  add_line_to_totals(figures, 1);
+  if (accepted && !accepted()) {
+    set_running_totals(before);
+    return false;
+  }
+  if (!write_work_line(*b, record, [&](dbf::WorkArea& w) { fill(w, record == 0, stamp); }, operation,
+                       "el renglón")) {
+    set_running_totals(before);
+    return false;
+  }
+  return true;
+}
+
 bool GRABAITEMFAC(uint32_t editing) {
   const double quantity = xb::var_number("XCANTIDAD");
   const double cost = xb::round_decimal(xb::var_number("XCOSTO") * quantity, 2);
@@ -374,36 +407,19 @@ bool GRABAITEMFAC(uint32_t editing) {
     kit::msg_stop("Total del renglón excede límite.", kTitle);
     return false;
   }
-  dbf::WorkArea* b = work_lines();
-  if (!b) return false;
-  dbf::AreaSelect here(W(), b->number());
-  const bool changing = editing != 0 || xb::var_number("MENUH") == 2;
-  uint32_t record = 0;
-  std::string date = trimmed("MFECHA"), time = trimmed("MHORA");
-  const RunningTotals before = running_totals();
-  if (changing) {
-    if (editing) b->go_to(editing);
-    if (!on_live_line(*b)) return false;
-    record = b->recno();
-    add_line_to_totals(figures_of_record(*b), -1);
-    // The entry stamp is the line's first save.
-    if (!common::field_trimmed(*b, "FECHA").empty()) date = common::field_trimmed(*b, "FECHA");
-    if (!common::field_trimmed(*b, "HORA").empty()) time = common::field_trimmed(*b, "HORA");
-  }
   const std::string vat_class = xb::upper_text(trimmed("MIVA"));
-  add_line_to_totals(line_figures(amount, vat_class), 1);
+  // The line script sees the amount it is asked about.
   set_number("XPRECI_TOT", amount, 16, 2);
-  runner::EJECUTAR("zqRenglo");
-  if (xb::var_flag("LPARMEXCUP") && !xb::var_flag("LSLTRNGFAC")) {
-    set_running_totals(before);
+  const auto script_accepts = [] {
+    runner::EJECUTAR("zqRenglo");
+    return !xb::var_flag("LPARMEXCUP") || xb::var_flag("LSLTRNGFAC");
+  };
+  const LineValues values{quantity, cost, amount, vat_class};
+  if (!save_work_line(
+          editing, line_figures(amount, vat_class), script_accepts,
+          [&](dbf::WorkArea& w, bool appended, const EntryStamp& stamp) { put_line_fields(w, appended, values, stamp); },
+          "GRABAITEMFAC"))
     return false;
-  }
-  const LineValues values{quantity, cost, amount, vat_class, date, time};
-  if (!write_work_line(*b, record, [&](dbf::WorkArea& w) { put_line_fields(w, record == 0, values); }, "GRABAITEMFAC",
-                       "el renglón")) {
-    set_running_totals(before);
-    return false;
-  }
   ENCERAVARFAC();
   return true;
 }

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "kit/data_grid.h"
+#include "sales/line_totals.h"
 
 namespace dbf {
 class WorkArea;
@@ -80,6 +81,28 @@ bool delete_work_line(kit::DataGrid* grid = nullptr);
 // line the running totals do not count. False then.
 bool write_work_line(dbf::WorkArea& lines, uint32_t record, const std::function<void(dbf::WorkArea&)>& fill,
                      const std::string& operation, const std::string& what);
+
+// When the line being saved was first typed: the stamp it already carries
+// when it is changed, else MFECHA/MHORA as the item check set them, else
+// now (FECHA as YYYYMMDD, HORA as HH:MM:SS).
+struct EntryStamp {
+  std::string date, time;
+};
+
+// Saves the line being typed into the work table: over record `editing`
+// when given, else over the current record while MENUH is 2, else as a new
+// record. The old line leaves the running totals and `figures` join them;
+// `accepted` (when given) may still refuse the line then; `fill` puts the
+// fields (`appended` for a new record) through write_work_line under
+// `operation`. False when refused, when there is no line to change or when
+// the write failed: the totals are then as they were.
+bool save_work_line(uint32_t editing, const LineFigures& figures, const std::function<bool()>& accepted,
+                    const std::function<void(dbf::WorkArea&, bool appended, const EntryStamp&)>& fill,
+                    const std::string& operation);
+
+// True when the work table stands on a line that is there (not at its end,
+// not deleted).
+bool on_live_line(dbf::WorkArea& lines);
 
 void register_line_entry_functions();
 // The line routines of this file, the free-text line and the F11/F12 adds.

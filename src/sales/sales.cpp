@@ -1,5 +1,6 @@
 #include "sales/sales.h"
 
+#include "sales/delivery_lines.h"
 #include "sales/instalment_dialog.h"
 #include "sales/finish_dialog.h"
 #include "sales/invoice_dialog.h"
@@ -19,6 +20,7 @@ void init_sales() {
   if (done) return;
   done = true;
   register_lines_functions();
+  register_delivery_line_functions();
   register_sales_option_functions();
   register_totals_functions();
   register_instalment_sale_functions();
