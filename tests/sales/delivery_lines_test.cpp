@@ -22,7 +22,7 @@
 
 namespace {
 
-using salestest::Line;
+using Line = salestest::WorkLine;
 using xb::Value;
 
 // A stored line's figures as the tests compare them.

@@ -39,7 +39,7 @@ namespace {
 using xb::Value;
 
 using salestest::kWork;
-using salestest::Line;
+using Line = salestest::WorkLine;
 
 class SalesLines : public salestest::WorkLinesTest {
  protected:

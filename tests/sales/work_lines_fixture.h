@@ -28,7 +28,7 @@ inline constexpr const char* kBalances = "PRUEBA/ZQDAAINV.01";
 inline constexpr const char* kWork = "PRUEBA/ZQWO1GES.DBF";
 
 // A line of the work table or of the pending lines.
-struct Line {
+struct WorkLine {
   const char* item;
   double quantity;
   double amount;
@@ -83,15 +83,15 @@ class WorkLinesTest : public inventorytest::ItemTest {
   }
 
   // The pending lines made anew with `lines` and open as PENDIENTE.
-  void pending(const std::vector<Line>& lines) { fill(kCommercialPending, "PENDIENTE", lines); }
+  void pending(const std::vector<WorkLine>& lines) { fill(kCommercialPending, "PENDIENTE", lines); }
   // The work table made anew with `lines` and open as BUFFER, at its top.
-  void work_table(const std::vector<Line>& lines) {
+  void work_table(const std::vector<WorkLine>& lines) {
     fill(kWork, sales::kWorkLinesAlias, lines);
     dbf::WorkArea& b = *sales::work_lines();
     b.go_top();
   }
 
-  void fill(const char* file, const char* alias, const std::vector<Line>& lines) {
+  void fill(const char* file, const char* alias, const std::vector<WorkLine>& lines) {
     dbf::WorkAreas& W = dbf::workareas();
     if (const int n = W.find_alias(alias)) W.close(n);
     if (std::string(file) == kWork) std::filesystem::copy_file(folder.file(kCommercialPending), folder.file(file),
@@ -103,7 +103,7 @@ class WorkLinesTest : public inventorytest::ItemTest {
     dbf::WorkArea& w = W.open(folder.file(file), "LLENAR", opt);
     W.select(w.number());
     w.zap();
-    for (const Line& l : lines) {
+    for (const WorkLine& l : lines) {
       ASSERT_TRUE(w.append_blank());
       auto put = [&](const char* f, const Value& v) { w.put(w.field_index(f), v); };
       put("NO_PARTE", Value::str(l.item));
