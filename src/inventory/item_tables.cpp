@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/company_table.h"
+#include "common/field_reads.h"
 #include "dbf/workareas.h"
 #include "migration/migration.h"
 #include "runner/dbuse.h"
@@ -60,6 +61,7 @@ struct Found {
   uint32_t record = 0;
   std::string name;
   std::string unit;
+  std::string vat;
 };
 
 Found item_lookup(const std::string& code) {
@@ -75,7 +77,7 @@ Found item_lookup(const std::string& code) {
     seek_item(code, found);
     if (found)
       f = {w->recno(), xb::rtrim_text(common::field_value(*w, "NOMBRE").s()),
-           xb::rtrim_text(common::field_value(*w, "UNIDAD").s())};
+           xb::rtrim_text(common::field_value(*w, "UNIDAD").s()), common::field_text(*w, "IVA")};
     w->go_to(was);
   }
   W().select(previous);
@@ -89,6 +91,8 @@ uint32_t find_item(const std::string& code) { return item_lookup(code).record; }
 std::string item_name(const std::string& code) { return item_lookup(code).name; }
 
 std::string item_unit(const std::string& code) { return item_lookup(code).unit; }
+
+std::string item_vat_class(const std::string& code) { return item_lookup(code).vat; }
 
 void write_item_image(dbf::WorkArea& w) {
   for (const auto& f : w.fields()) {

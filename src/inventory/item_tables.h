@@ -63,6 +63,8 @@ uint32_t find_item(const std::string& code);
 std::string item_name(const std::string& code);
 // Its unit (UNIDAD); empty when there is no such item.
 std::string item_unit(const std::string& code);
+// Its VAT class (IVA); empty when there is no such item.
+std::string item_vat_class(const std::string& code);
 
 // Writes the record image into the current record of `w`: every field whose
 // image variable (M + field) exists; a logical edited as "S"/"N" is stored

@@ -45,12 +45,7 @@ bool holds_document(dbf::WorkArea& w, const std::string& kind, const std::string
   return found;
 }
 
-bool CHENUMCONF() {
-  const bool order = xb::var_flag("PEDIDO");
-  std::string kind = xb::var_text("XTIPO");
-  if (order) kind = xb::lower_text(kind);
-  const std::string number = xb::var_text("XNUMERO");
-  const std::string what = order ? "Pedido" : "Factura";
+bool number_is_free(const std::string& kind, const std::string& number, const std::string& what) {
   dbf::WorkAreas& W = dbf::workareas();
   if (dbf::WorkArea* history = W.area_with_alias("TRAFAC"); history && holds_document(*history, kind, number)) {
     kit::msg_stop(what + " ya existe", "Atención.....");
@@ -62,6 +57,13 @@ bool CHENUMCONF() {
       return false;
     }
   return true;
+}
+
+bool CHENUMCONF() {
+  const bool order = xb::var_flag("PEDIDO");
+  std::string kind = xb::var_text("XTIPO");
+  if (order) kind = xb::lower_text(kind);
+  return number_is_free(kind, xb::var_text("XNUMERO"), order ? "Pedido" : "Factura");
 }
 
 void register_number_check_functions() {

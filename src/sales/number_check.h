@@ -19,6 +19,12 @@ namespace sales {
 // (both compared as stored, padded). The area's record is kept.
 bool holds_document(dbf::WorkArea& w, const std::string& kind, const std::string& number);
 
+// Whether `number` is free for `kind`: not in the posted headers (TRAFAC)
+// nor, unless MODIFICA, in the pending ones (CABEZA). A taken number is
+// told as `what` + " ya existe" or `what` + " se encuentra en el
+// Pendiente." and false comes back.
+bool number_is_free(const std::string& kind, const std::string& number, const std::string& what);
+
 // Over XTIPO (lower case while PEDIDO) and XNUMERO; tells the user and
 // returns false when the number is taken.
 bool CHENUMCONF();

@@ -27,7 +27,6 @@ namespace {
 
 using xb::Value;
 
-constexpr const char* kRoutine = "ZQENCFAC";
 constexpr const char* kTag = "BORRAFAC";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
@@ -133,7 +132,7 @@ void put_suppliers(const PendingDelete& d) {
 }
 
 // Every step of the delete; each may run again after a kill.
-std::string carry_out(const PendingDelete& d) {
+std::string carry_out(const DeleteScope& scope, const PendingDelete& d) {
   const std::string kind = xb::padr_text(d.kind, 2), number = xb::padr_text(d.number, 8);
   auto of_document = [&](dbf::WorkArea& w) {
     return common::field_text(w, "TIPO") == kind && common::field_text(w, "NUMERO") == number;
@@ -155,6 +154,7 @@ std::string carry_out(const PendingDelete& d) {
       h->set_order(order);
     }
     put_suppliers(d);
+    if (!scope.sales_extras) return {};
     if (xb::function_exists("DESMARCA_ALB")) {
       // It frees the notes of the invoice XNUMERO of customer XPROV_CLI.
       common::assign_or_publish("XNUMERO", Value::str(number));
@@ -174,20 +174,25 @@ std::string carry_out(const PendingDelete& d) {
 std::string shown(const PendingDelete& d) { return xb::alltrim_text(d.kind) + " " + xb::alltrim_text(d.number); }
 
 // The intent's record kept, the failure told; the next picker finishes it.
-bool finish(const PendingDelete& d, const std::string& path) {
-  const std::string error = carry_out(d);
+bool finish(const DeleteScope& scope, const PendingDelete& d, const std::string& path) {
+  const std::string error = carry_out(scope, d);
   if (error.empty()) {
     accounting::remove_record_file(path);
     return true;
   }
-  common::report_failure(kRoutine, "El documento " + shown(d) + " quedó a medio eliminar:\n" + error +
+  common::report_failure(scope.routine, "El documento " + shown(d) + " quedó a medio eliminar:\n" + error +
                                        "\nSe terminará de eliminar al volver a la lista de pendientes.");
   return false;
 }
 
 }  // namespace
 
-std::string pending_delete_record_path() { return accounting::terminal_file("ZQBORFAC.INT"); }
+const DeleteScope& sales_delete_scope() {
+  static const DeleteScope scope{"ZQBORFAC.INT", "ZQENCFAC", true};
+  return scope;
+}
+
+std::string pending_delete_record_path() { return accounting::terminal_file(sales_delete_scope().record_file); }
 
 std::string pending_delete_text(const PendingDelete& d) {
   std::string t = std::string(kTag) + " ";
@@ -225,6 +230,12 @@ bool parse_pending_delete(const std::string& text, PendingDelete& d) {
 }
 
 bool delete_pending_document(const std::string& kind, const std::string& number) {
+  return delete_pending_in(sales_delete_scope(), kind, number);
+}
+
+bool settle_pending_delete() { return settle_pending_in(sales_delete_scope()); }
+
+bool delete_pending_in(const DeleteScope& scope, const std::string& kind, const std::string& number) {
   PendingDelete d;
   d.kind = xb::padr_text(kind, 2);
   d.number = xb::padr_text(number, 8);
@@ -253,16 +264,16 @@ bool delete_pending_document(const std::string& kind, const std::string& number)
                                                         common::field_text(*h, "NUMERO") == d.number)
     d.customer = common::field_text(*h, "CLIENTE");
   d.orders = supplied_back(d.customer, std::move(taken));
-  const std::string path = pending_delete_record_path();
+  const std::string path = accounting::terminal_file(scope.record_file);
   if (!accounting::write_record_file(path, pending_delete_text(d))) {
-    common::report_failure(kRoutine, "No se pudo eliminar el documento " + shown(d) + "; queda como estaba.");
+    common::report_failure(scope.routine, "No se pudo eliminar el documento " + shown(d) + "; queda como estaba.");
     return false;
   }
-  return finish(d, path);
+  return finish(scope, d, path);
 }
 
-bool settle_pending_delete() {
-  const std::string path = pending_delete_record_path();
+bool settle_pending_in(const DeleteScope& scope) {
+  const std::string path = accounting::terminal_file(scope.record_file);
   if (!accounting::record_file_exists(path)) return true;
   PendingDelete d;
   if (!parse_pending_delete(accounting::read_record_file(path), d)) {
@@ -270,7 +281,7 @@ bool settle_pending_delete() {
     accounting::remove_record_file(path);
     return true;
   }
-  return finish(d, path);
+  return finish(scope, d, path);
 }
 
 }  // namespace sales

@@ -1,8 +1,9 @@
-// Deleting a pending sales document from the pending picker: its lines
-// (PENDIENTE) and header (CABEZA), the quantities its order lines had
-// delivered (SUPLIDO in ZQTRAPED), the delivery notes it had taken
-// (DESMARCA_ALB, when the delivery notes are there), its instalment rows
-// (ZQPDTFIN), down payments (ZQPDTABF) and their cash receipts (ZQPDTCRC).
+// Deleting a pending commercial document from its pending picker: its
+// lines (PENDIENTE) and header (CABEZA), the quantities its order lines had
+// delivered (SUPLIDO in ZQTRAPED) and, for a sales document, the delivery
+// notes it had taken (DESMARCA_ALB, when the delivery notes are there), its
+// instalment rows (ZQPDTFIN), down payments (ZQPDTABF) and their cash
+// receipts (ZQPDTCRC).
 //
 // All or nothing after a kill: before the first write an intent record in
 // the terminal folder names the document and the SUPLIDO each order line
@@ -28,6 +29,25 @@ struct PendingDelete {
   std::string kind, number, customer;
   std::vector<SuppliedBack> orders;
 };
+
+// Which family's document is deleted: where its intent record lies (one a
+// family, so each picker finishes only its own), the routine a failure
+// names, and whether the sales document's extras (taken delivery notes,
+// instalments, down payments, cash receipts) go with it.
+struct DeleteScope {
+  std::string record_file;  // in the terminal folder
+  std::string routine;
+  bool sales_extras = true;
+};
+const DeleteScope& sales_delete_scope();
+
+// The document `kind` + `number` of the scope's family deleted, PENDIENTE
+// and CABEZA open as its picker holds them; false, told, when it could not
+// be done: nothing was written, or the intent stays for the next picker.
+[[nodiscard]] bool delete_pending_in(const DeleteScope& scope, const std::string& kind, const std::string& number);
+// Finishes the scope's delete a kill cut short; true when there was none
+// or it got finished, false (told) when it is still pending.
+bool settle_pending_in(const DeleteScope& scope);
 
 // The intent record's place and text.
 std::string pending_delete_record_path();

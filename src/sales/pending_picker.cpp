@@ -70,42 +70,13 @@ bool held_by_nobody(const std::string& file) {
 }
 
 bool reopen(const PendingTable& t) {
-  if (const int n = W().find_alias(t.alias)) W().close(n);
-  const std::string file = common::company_table(t.file_var, t.file);
-  const std::string bag = common::company_table(t.bag_var, t.bag);
-  // A bag another terminal has open stays as it is: it is current, since
-  // that terminal keeps it so.
-  W().select(0);  // the build opens the table in the selected area
-  if (held_by_nobody(file)) (void)runner::INDEXAU(file, bag, t.key);
-  W().select(0);
-  runner::DbUseArgs a;
-  a.file = file;
-  a.alias = t.alias;
-  a.bags = Value::str(bag);
-  a.keys = Value::str(t.key);
-  a.shared = true;
-  if (!runner::DBUSE(a)) return false;
-  W().current()->set_order(1);
-  return true;
-}
-
-void list_columns() {
-  auto col = [](const char* title, const char* field, int width) {
-    return Value::array({Value::str(title), Value::str(field), Value(), Value(), Value::integer(width)});
-  };
-  set_var("B_M", Value::array({col("Número", "NUMERO", 13), col("Tipo", "TIPO", 6), col("Fec.Emis.", "EMISION", 13)}));
+  return reopen_pending_table(t.alias, common::company_table(t.file_var, t.file),
+                              common::company_table(t.bag_var, t.bag), t.key);
 }
 
 std::string printed_text(const std::string& kind, const std::string& number, const char* done) {
   return "\r\nLa Factura  " + kind + " " + number + "  ya fue impresa, por lo que, conforme a\r\n" +
          "requerimientos de la DIAN, no puede ser " + done + "\r\n\r\n";
-}
-
-void propose(int counter) {
-  std::string number = common::INICIDOC(counter);
-  if (xb::alltrim_text(number).empty()) number = "00000001";
-  set_var("MNUMERO", Value::str(xb::padr_text(number, 8)));
-  set_var("XNUMERO", Value::str(xb::padr_text(number, 8)));
 }
 
 bool leave_option(bool& leave) {
@@ -122,9 +93,9 @@ bool start_new(const PendingFamily& family, bool& leave) {
     const int item = ARBOL1(series);
     if (item == 0) return leave_option(leave);
     set_var("NLAFAC", Value::integer(item));
-    propose(series_counter(item));
+    propose_number(series_counter(item));
   } else {
-    propose(family.counter);
+    propose_number(family.counter);
   }
   if (dbf::WorkArea* h = W().area_with_alias(kHeaders.alias)) {
     h->go_bottom();
@@ -136,6 +107,39 @@ bool start_new(const PendingFamily& family, bool& leave) {
 Value header(dbf::WorkArea& h, const char* field) { return common::field_value(h, field); }
 
 }  // namespace
+
+bool reopen_pending_table(const std::string& alias, const std::string& file, const std::string& bag,
+                          const std::string& key) {
+  if (const int n = W().find_alias(alias)) W().close(n);
+  // A bag another terminal has open stays as it is: it is current, since
+  // that terminal keeps it so.
+  W().select(0);  // the build opens the table in the selected area
+  if (held_by_nobody(file)) (void)runner::INDEXAU(file, bag, key);
+  W().select(0);
+  runner::DbUseArgs a;
+  a.file = file;
+  a.alias = alias;
+  a.bags = Value::str(bag);
+  a.keys = Value::str(key);
+  a.shared = true;
+  if (!runner::DBUSE(a)) return false;
+  W().current()->set_order(1);
+  return true;
+}
+
+void set_pending_list_columns() {
+  auto col = [](const char* title, const char* field, int width) {
+    return Value::array({Value::str(title), Value::str(field), Value(), Value(), Value::integer(width)});
+  };
+  set_var("B_M", Value::array({col("Número", "NUMERO", 13), col("Tipo", "TIPO", 6), col("Fec.Emis.", "EMISION", 13)}));
+}
+
+void propose_number(int counter) {
+  std::string number = common::INICIDOC(counter);
+  if (xb::alltrim_text(number).empty()) number = "00000001";
+  set_var("MNUMERO", Value::str(xb::padr_text(number, 8)));
+  set_var("XNUMERO", Value::str(xb::padr_text(number, 8)));
+}
 
 PendingFamily pending_family() {
   PendingFamily f;
@@ -211,14 +215,14 @@ void lift_printed_lock() {
 bool ZQENCFAC(bool& leave) {
   leave = false;
   const PendingFamily family = pending_family();
-  propose(family.counter);
+  propose_number(family.counter);
   set_var("MODIFICA", Value::logical(false));
   if (!reopen_pending_tables(family)) return leave_option(leave);
   (void)settle_pending_delete();
   dbf::WorkArea& h = *W().area_with_alias(kHeaders.alias);
   h.go_top();
   if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return start_new(family, leave);
-  list_columns();
+  set_pending_list_columns();
   set_lock(true);
   accounting::PendingChoice choice;
   {

@@ -31,6 +31,19 @@ PendingFamily pending_family();
 // filtered to the family. False when one could not be opened (told).
 bool reopen_pending_tables(const PendingFamily& family);
 
+// Closes the table under `alias`, rebuilds its bag `bag` on `key` when no
+// other terminal holds the table (else the bag is used as it is) and opens
+// it again shared, in that order. False when it could not be opened (told).
+bool reopen_pending_table(const std::string& alias, const std::string& file, const std::string& bag,
+                          const std::string& key);
+
+// The pickers' columns ("Número", "Tipo", "Fec.Emis.") into B_M.
+void set_pending_list_columns();
+
+// MNUMERO and XNUMERO = the next number of `counter` ("00000001" when the
+// counter gives none).
+void propose_number(int counter);
+
 // The header CABEZA stands on loaded for a change: the X variables, VTIPO,
 // VNUMERO, MODIFICA, LMODIFDOCM, the running VAT and total, HUBO_ALB,
 // MOBSERVAC; the salesperson's data through TFACVEN.

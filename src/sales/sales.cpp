@@ -2,6 +2,9 @@
 
 #include "sales/delivery_lines.h"
 #include "sales/instalment_dialog.h"
+#include "sales/delivery_dialog.h"
+#include "sales/delivery_number_check.h"
+#include "sales/delivery_picker.h"
 #include "sales/finish_dialog.h"
 #include "sales/invoice_dialog.h"
 #include "sales/form_printer.h"
@@ -31,6 +34,9 @@ void init_sales() {
   register_legacy_helper_functions();
   register_order_release_functions();
   register_legacy_prompt_functions();
+  register_delivery_number_check_functions();
+  register_delivery_picker_functions();
+  register_delivery_dialog_functions();
 }
 
 }  // namespace sales

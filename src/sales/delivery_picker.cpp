@@ -1,0 +1,145 @@
+#include "sales/delivery_picker.h"
+
+#include "accounting/account_validators.h"
+#include "accounting/voucher_menus.h"
+#include "common/company_table.h"
+#include "common/field_reads.h"
+#include "common/variables.h"
+#include "dbf/workareas.h"
+#include "sales/delivery_delete.h"
+#include "sales/pending_picker.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/number_format.h"
+#include "xbase/references.h"
+#include "xbase/std_strings.h"
+
+namespace sales {
+
+namespace {
+
+using xb::Value;
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
+
+constexpr const char* kHeaders = "CABEZA";
+
+bool leave_option(bool& leave) {
+  leave = true;
+  set_var("LCANCTODO", Value::logical(true));
+  return false;
+}
+
+// A new note: the headers past their end, so nothing is taken for a change.
+bool start_new() {
+  if (dbf::WorkArea* h = W().area_with_alias(kHeaders)) {
+    h->go_bottom();
+    if (!h->eof()) h->skip(1);
+  }
+  return false;
+}
+
+// The option's filter on the headers; the notes' own when none is set.
+std::string header_filter() {
+  const Value f = xb::get_var("FILTRO");
+  const std::string text = f.is_str() ? xb::alltrim_text(f.s()) : std::string();
+  return text.empty() ? "Tipo=Upper(Tipo)" : text;
+}
+
+}  // namespace
+
+bool reopen_pending_delivery_tables() {
+  const int previous = W().selected();
+  const bool ok =
+      reopen_pending_table("PENDIENTE", common::company_table("ZQPDTGIN", "ZQPDTGIN.DBF"),
+                           common::company_table("ZQPDGIX1", "ZQPDGIX1.CDX"), "TIPO+NUMERO") &&
+      reopen_pending_table(kHeaders, common::company_table("ZQPDTALB", "ZQPDTALB.DBF"),
+                           common::company_table("ZQPDALX1", "ZQPDALX1.CDX"), "NUMERO");
+  if (ok) {
+    dbf::WorkArea& h = *W().area_with_alias(kHeaders);
+    const std::string filter = header_filter();
+    h.set_filter(xb::compile_block(filter), filter);
+    h.go_top();
+  }
+  W().select(previous);
+  return ok;
+}
+
+void load_pending_delivery_header() {
+  dbf::WorkArea& h = *W().area_with_alias(kHeaders);
+  struct Pair {
+    const char* var;
+    const char* field;
+  };
+  // By field name: the header is written by a value list filling by type,
+  // but a reader must not depend on that order.
+  static const Pair kPairs[] = {
+      {"XTIPO", "TIPO"},           {"XNUMERO", "NUMERO"},       {"XPROV_CLI", "CLIENTE"},
+      {"XEMISION", "EMISION"},     {"XFECHA_TRA", "EMISION"},   {"XCTA_VENTA", "CTA_VENTA"},
+      {"XBODEGA", "BODEGA"},       {"XDP_VENTA", "DP_VENTA"},   {"XCTA_CXC", "CTA_CXC"},
+      {"XPAGO", "PAGO"},           {"XORDEN_PROD", "ORDEN_PROD"}, {"XRETEFAVOR", "RETEFAVOR"},
+      {"XVENCE", "VENCE"},         {"XMOD_PRECIO", "MOD_PRECIO"}, {"XMODCLI", "MOD_PRECIO"},
+  };
+  for (const Pair& p : kPairs) {
+    const Value v = common::field_value(h, p.field);
+    if (!v.is_nil()) set_var(p.var, v);
+  }
+  // The term is what lies between the date and the due date.
+  const Value date = common::field_value(h, "EMISION"), due = common::field_value(h, "VENCE");
+  const long days = date.is_date() && due.is_date() && date.d() && due.d() ? due.d() - date.d() : 0;
+  set_var("XTIPO_DOC", Value::str(xb::padl_text(std::to_string(days), 4)));
+  set_var("VTIPO", common::field_value(h, "TIPO"));
+  set_var("VNUMERO", common::field_value(h, "NUMERO"));
+  set_var("MODIFICA", Value::logical(true));
+  set_var("LMODIFDOCM", Value::logical(true));
+  set_var("LANULAFAC", Value::logical(common::field_flag(h, "ANUL")));
+  set_var("MOBSERVAC", Value::str(common::field_text(h, "OBSERV1")));
+  set_var("XNOM_PROV_CLI", Value::str(accounting::NOMDIGES(common::field_text(h, "CLIENTE"))));
+  xb::call_function("TFACVEN");
+}
+
+bool ZQENCALB(bool& leave) {
+  leave = false;
+  propose_number(kDeliveryCounter);
+  set_var("MODIFICA", Value::logical(false));
+  if (!reopen_pending_delivery_tables()) return leave_option(leave);
+  (void)settle_pending_delivery_delete();
+  dbf::WorkArea& h = *W().area_with_alias(kHeaders);
+  h.go_top();
+  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return start_new();
+  set_pending_list_columns();
+  accounting::PendingChoice choice;
+  {
+    dbf::AreaSelect here(W(), h.number());
+    choice = accounting::MUESTRAPEND("Remisiones en el Pendiente");
+  }
+  switch (choice) {
+    case accounting::PendingChoice::Leave: return leave_option(leave);
+    case accounting::PendingChoice::New: return start_new();
+    case accounting::PendingChoice::Chosen: break;
+  }
+  const int respu = static_cast<int>(xb::get_var("RESPU").n());
+  if (respu != 1 && respu != 2) return true;
+  if (respu == 2) {
+    (void)delete_pending_delivery_note(common::field_text(h, "NUMERO"));
+    return true;
+  }
+  load_pending_delivery_header();
+  return false;
+}
+
+void register_delivery_picker_functions() {
+  xb::register_functions({
+      {"ZQENCALB",
+       [](xb::Args& a) {
+         bool leave = false;
+         const bool again = ZQENCALB(leave);
+         xb::set_ref_arg(a, 0, Value::logical(leave));
+         return Value::logical(again);
+       }},
+  });
+}
+
+}  // namespace sales
