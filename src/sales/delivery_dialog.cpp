@@ -1,7 +1,5 @@
 #include "sales/delivery_dialog.h"
 
-#include <cmath>
-
 #include "accounting/account_validators.h"
 #include "common/account_lookups.h"
 #include "common/company_table.h"
@@ -18,6 +16,7 @@
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
 #include "migration/migration.h"
+#include "sales/delivery_lines.h"
 #include "sales/delivery_number_check.h"
 #include "sales/delivery_picker.h"
 #include "sales/function_keys.h"
@@ -257,8 +256,9 @@ class DeliveryDialog {
                           return units == 0 ? 0 : xb::round_decimal(number_of("PRECI_TOT") / units, 2);
                         }))
         .column(figures("CANT/CAJA", 9, kPerBoxPicture,
-                        [number_of] { return units_per_box(number_of("CANTIDAD"), number_of("BULTOS")); }))
-        .column(figures("No.CAJAS", 8, kBoxesPicture, [number_of] { return boxes_shown(number_of("BULTOS")); }))
+                        [number_of] { return shown_boxes(number_of("CANTIDAD"), number_of("BULTOS")).per_box; }))
+        .column(figures("No.CAJAS", 8, kBoxesPicture,
+                        [number_of] { return shown_boxes(number_of("CANTIDAD"), number_of("BULTOS")).boxes; }))
         .column(figures("TOTAL UNID.", 14, kUnitsPicture, [number_of] { return number_of("CANTIDAD"); }));
   }
 
@@ -324,7 +324,7 @@ class DeliveryDialog {
   // Units per box and boxes both given make the total units.
   bool take_boxes() {
     const double total =
-        total_units(xb::var_number("XCAN_BUL"), xb::var_number("XBULTOS"), xb::var_number("XCANTIDAD"));
+        delivered_units(xb::var_number("XCAN_BUL"), xb::var_number("XBULTOS"), xb::var_number("XCANTIDAD"));
     if (total != xb::var_number("XCANTIDAD")) {
       set_var("XCANTIDAD", Value::num(total, 17, 2));
       dlg_.item(120).refresh();
@@ -371,7 +371,8 @@ class DeliveryDialog {
       return;
     }
     const uint32_t record = b->recno();
-    if (!said_yes(call_part("MODIITEMREM"))) return;
+    const Value loaded = call_part("MODIITEMREM");
+    if (!loaded.is_num() || loaded.n() <= 0) return;
     editing_ = record;
     line_active_ = true;
     set_var("MENUH", Value::integer(2));
@@ -434,18 +435,6 @@ class DeliveryDialog {
 };
 
 }  // namespace
-
-double units_per_box(double total_units, double boxes) {
-  if (boxes <= 0) return 0;
-  return std::round(total_units / boxes);
-}
-
-double boxes_shown(double boxes) { return boxes < 0 ? 0 : boxes; }
-
-double total_units(double per_box, double boxes, double typed_total) {
-  if (per_box != 0 && boxes != 0) return xb::round_decimal(per_box * boxes, 2);
-  return typed_total;
-}
 
 void DLGASTALB(bool& leave) {
   leave = false;

@@ -14,15 +14,6 @@
 
 namespace sales {
 
-// The grid's figures of a line: units per box (total units over boxes,
-// rounded to whole units; 0 without boxes) and boxes (0 for a line entered
-// without units per box, which stores -1).
-double units_per_box(double total_units, double boxes);
-double boxes_shown(double boxes);
-// Units per box and boxes both given make the total units; otherwise the
-// typed total stays.
-double total_units(double per_box, double boxes, double typed_total);
-
 // DLGASTALB: runs one delivery note; `leave` comes back true when the user
 // left the option (picker cancelled, Esc on an empty note, accounting
 // vouchers pending, a table that could not be opened).
