@@ -162,6 +162,42 @@ TEST_F(DeliveryDialog, EliminarAsksAndDeletesALineWithBoxesAndAnEmptyNoteLeavesO
   EXPECT_TRUE(unanswered.empty()) << unanswered.front();
 }
 
+TEST_F(DeliveryDialog, AChangedLineShowsItsBoxesAndIsRewrittenInPlace) {
+  std::string per_box, boxes, grid;
+  kit::ScriptedUser user;
+  open_note(user)
+      .press("&Modificar")
+      .see("TORNILLO HEXAGONAL")
+      .call(read_control(118, per_box))
+      .call(read_control(119, boxes))
+      .set(119, "6")
+      .keys("{Tab}")
+      .keys("{Enter}")
+      .see("# Items: 2")
+      .keys("{Esc}")
+      .call(read_control(140, grid))
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::alltrim_text(per_box), "12.00");
+  EXPECT_EQ(xb::alltrim_text(boxes), "5");
+  EXPECT_NE(grid.find("A001"), std::string::npos) << grid;
+  EXPECT_NE(grid.find("| 12.00 | 6 | 72.00"), std::string::npos) << grid;
+  EXPECT_EQ(grid.find("60.00"), std::string::npos) << grid;
+  EXPECT_TRUE(unanswered.empty()) << unanswered.front();
+}
+
+TEST_F(DeliveryDialog, AnnullingAsksForTheNoteAndLeavesOnlyTheAnnulledLine) {
+  std::string grid;
+  kit::ScriptedUser user;
+  open_note(user).set(124, "S").see("# Items: 1").call(read_control(140, grid)).press("&Terminar");
+  user.on("ALERT").see("Seguro desea anular Remisión ?").press("Si");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_NE(grid.find("ANULADA"), std::string::npos) << grid;
+  EXPECT_TRUE(unanswered.empty()) << unanswered.front();
+}
+
 TEST_F(DeliveryDialog, TerminarClosesOnlyWhenTheFinishSaysSo) {
   finish_answer = false;
   kit::ScriptedUser user;
