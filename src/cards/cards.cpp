@@ -6,7 +6,9 @@
 #include "cards/commission_table.h"
 #include "cards/commercial_validators.h"
 #include "cards/customer_cards.h"
+#include "cards/department_actions.h"
 #include "cards/department_cards.h"
+#include "cards/department_options.h"
 #include "cards/directory.h"
 #include "cards/directory_routines.h"
 #include "cards/directory_screens.h"
@@ -25,6 +27,8 @@ void init_cards() {
   register_directory_screen_routines();
   register_directory_routines_by_name();
   register_department_card_routines();
+  register_department_option_routines();
+  register_department_action_routines();
   register_card_listing_routines();
   register_on_the_fly_routines();
   register_commercial_validators();

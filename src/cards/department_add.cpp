@@ -104,50 +104,10 @@ std::optional<DepartmentAddRecord> parse(const std::string& text) {
 
 std::string record_path() { return xb::resolve_path(xb::var_text("G_CAMINO") + "ZQINCGES.INC"); }
 
-// The locks an add or its settling holds, taken in one order by both: the
-// balance files, MAESTRO, the directory, F4Direc.
-struct AddLocks {
-  accounting::FileLockHold master, directory, lookup;
-  OpenLookupTable lookup_table;
-  std::string error;
-
-  bool take(dbf::WorkArea& m, dbf::WorkArea& d) {
-    master.w = &m;
-    directory.w = &d;
-    if (!master.lock()) error = "No se pudo bloquear " + m.table().path() + ".";
-    else if (!directory.lock()) error = "No se pudo bloquear " + d.table().path() + ".";
-    else {
-      try {
-        lookup_table.area = common::open_card_lookup_table();
-        lookup.w = W().area(lookup_table.area);
-        if (!lookup.lock()) error = "No se pudo bloquear F4Direc.";
-      } catch (const std::exception& e) {
-        error = e.what();  // F4Direc missing and not created
-      }
-    }
-    return error.empty();
-  }
-};
-
-// The directory record of the image: rewritten when the key is there,
-// appended otherwise. Empty, or what failed.
-std::string write_party(dbf::WorkArea& d, const std::string& key) {
-  dbf::AreaSelect here(W(), d.number());
-  const int order = d.order();
-  d.set_order(1);
-  const bool held = d.seek(Value::str(xb::padr_text(key, 5)), false) && !d.deleted();
-  d.set_order(order);
-  if (!held && !d.append_blank(false)) return "No se agregó el tercero " + key + " a Fichas de Terceros.";
-  if (!held) common::put_field(d, "CLAVE", Value::str(key));
-  if (!common::REPL_VAR()) return "No se grabó el tercero " + key + " en Fichas de Terceros.";
-  d.commit();
-  return {};
-}
-
 // Takes back, last first, what an add of `a` appended: F4Direc rows and
 // cards of its key, its directory record, its balance and salesperson
 // records. The files that kept something, one per line.
-std::string take_back(const DepartmentAddRecord& a, AddLocks& locks, BalanceAppender& payables,
+std::string take_back(const DepartmentAddRecord& a, DepartmentLocks& locks, BalanceAppender& payables,
                       BalanceAppender& salespeople) {
   std::string kept;
   if (!accounting::take_back_added(*locks.lookup.w, a.lookup_before, "CLAVE", a.key)) kept += "\nF4Direc";
@@ -162,7 +122,7 @@ std::string take_back(const DepartmentAddRecord& a, AddLocks& locks, BalanceAppe
 
 // Finishes a settled add whose department card got written: the rows of
 // its cards that F4Direc lacks. Empty, or what failed.
-std::string finish(const DepartmentAddRecord& a, AddLocks& locks) {
+std::string finish(const DepartmentAddRecord& a, DepartmentLocks& locks) {
   const auto [name, nit] = directory_party(*locks.directory.w, a.key);
   dbf::WorkArea& f = *locks.lookup.w;
   std::string error;
@@ -175,6 +135,36 @@ std::string finish(const DepartmentAddRecord& a, AddLocks& locks) {
 }
 
 }  // namespace
+
+bool DepartmentLocks::take(dbf::WorkArea& m, dbf::WorkArea& d) {
+  master.w = &m;
+  directory.w = &d;
+  if (!master.lock()) error = "No se pudo bloquear " + m.table().path() + ".";
+  else if (!directory.lock()) error = "No se pudo bloquear " + d.table().path() + ".";
+  else {
+    try {
+      lookup_table.area = common::open_card_lookup_table();
+      lookup.w = W().area(lookup_table.area);
+      if (!lookup.lock()) error = "No se pudo bloquear F4Direc.";
+    } catch (const std::exception& e) {
+      error = e.what();  // F4Direc missing and not created
+    }
+  }
+  return error.empty();
+}
+
+std::string write_directory_record(dbf::WorkArea& d, const std::string& key) {
+  dbf::AreaSelect here(W(), d.number());
+  const int order = d.order();
+  d.set_order(1);
+  const bool held = d.seek(Value::str(xb::padr_text(key, 5)), false) && !d.deleted();
+  d.set_order(order);
+  if (!held && !d.append_blank(false)) return "No se agregó el tercero " + key + " a Fichas de Terceros.";
+  if (!held) common::put_field(d, "CLAVE", Value::str(key));
+  if (!common::REPL_VAR()) return "No se grabó el tercero " + key + " en Fichas de Terceros.";
+  d.commit();
+  return {};
+}
 
 std::string salesperson_file() {
   const std::string named = xb::alltrim_text(xb::var_text("ZQDAAGVE"));
@@ -196,7 +186,7 @@ bool settle_department_add() {
   if (!m || !d) return true;
   BalanceAppender payables(kPayablesAlias, card_balances('P'));
   BalanceAppender salespeople(kSalespeopleAlias, salespeople_table());
-  AddLocks locks;
+  DepartmentLocks locks;
   std::string error;
   if (!payables.reopen(add->payables)) error = payables.error();
   else if (!salespeople.reopen(add->salespeople)) error = salespeople.error();
@@ -257,7 +247,7 @@ DepartmentAdd add_department(const NewDepartment& card) {
     common::report_failure(kOperation, payables.error().empty() ? salespeople.error() : payables.error());
     return DepartmentAdd::kFailed;
   }
-  AddLocks locks;
+  DepartmentLocks locks;
   if (!locks.take(*m, *d)) {
     common::report_failure(kOperation, locks.error + not_added);
     return DepartmentAdd::kFailed;
@@ -285,7 +275,7 @@ DepartmentAdd add_department(const NewDepartment& card) {
   }
   std::string failure;
   try {
-    failure = write_party(*d, add.key);
+    failure = write_directory_record(*d, add.key);
     if (failure.empty() && existed) {
       accounting::remove_record_file(record);
       return DepartmentAdd::kExisted;

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <string>
 
+#include "accounting/added_records.h"
+#include "cards/lookup_rows.h"
+
 namespace cards {
 
 struct NewDepartment {
@@ -40,5 +43,21 @@ bool settle_department_add();
 
 // The salesperson file of the current period, as the period script names it.
 std::string salesperson_file();
+
+// The locks every writer of department cards holds, taken in one order:
+// (the balance files first, by the caller) MAESTRO, the directory, then
+// F4Direc, opened here and closed when this goes.
+struct DepartmentLocks {
+  accounting::FileLockHold master, directory, lookup;
+  OpenLookupTable lookup_table;
+  std::string error;
+  // False with `error` when a lock was not had or F4Direc did not open.
+  bool take(dbf::WorkArea& m, dbf::WorkArea& d);
+};
+
+// The directory record of the image (the M fields) under the caller's
+// lock: rewritten when `key` is there, appended otherwise. Empty, or what
+// failed.
+std::string write_directory_record(dbf::WorkArea& d, const std::string& key);
 
 }  // namespace cards

@@ -80,16 +80,19 @@ bool called_from_a_document() {
   return false;
 }
 
-// Older salesperson files lack the commission settings: each period's file
-// takes the template's structure, its records in place.
+}  // namespace
+
 void bring_salesperson_files_up_to_date() {
   const std::string current = salesperson_file();
   const std::string base = current.substr(0, current.size() - std::min<size_t>(current.size(), 2));
   for (int p = 0; p <= 13; ++p) {
     const std::string file = base + (p < 10 ? "0" : "") + std::to_string(p);
-    if (std::filesystem::exists(dbf::resolve_file(file, ".dbf"))) common::CREA_FIC(Value::str("ZQdaagve.org"), file);
+    if (std::filesystem::exists(dbf::resolve_file(file, ".dbf")))
+      common::CREA_FIC(xb::Value::str("ZQdaagve.org"), file);
   }
 }
+
+namespace {
 
 // Where the search buttons go: right of the entry field of `var` in the
 // card's layout. Null when the layout lacks it.

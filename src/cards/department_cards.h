@@ -34,6 +34,11 @@ bool EVALGES2(const std::string& var);
 // bound to MCLAVE, 0 when there is none.
 int TOMAELGET1();
 
+// Older salesperson files lack the commission settings or the period's
+// figures: each period's file takes the template's structure, its records
+// in place.
+void bring_salesperson_files_up_to_date();
+
 void register_department_card_routines();
 
 }  // namespace cards

@@ -80,6 +80,16 @@ std::string append_lookup_row(dbf::WorkArea& f, char kind, const std::string& ac
   return {};
 }
 
+std::string rewrite_lookup_row(dbf::WorkArea& f, uint32_t row, char kind, const std::string& account,
+                               const std::string& key, const std::string& name, const std::string& nit) {
+  dbf::AreaSelect here(W(), f.number());
+  f.go_to(row);
+  if (f.eof()) return "No está la fila de la ficha en F4Direc.";
+  put_row(f, kind, account, key, name, nit);
+  f.commit();
+  return {};
+}
+
 bool ACTUDIRF4INC(char kind, const std::string& account, const std::string& key, const std::string& name,
                   const std::string& nit) {
   return ACTUDIRF4MOD(kind, account, key, account, key, name, nit);

@@ -22,6 +22,11 @@ uint32_t find_lookup_row(dbf::WorkArea& f, char kind, const std::string& account
 std::string append_lookup_row(dbf::WorkArea& f, char kind, const std::string& account, const std::string& key,
                               const std::string& name, const std::string& nit);
 
+// Rewrites row `row` of `f` (the caller holds its lock) with the card's
+// kind, account part, key, name and tax number; empty, or what failed.
+std::string rewrite_lookup_row(dbf::WorkArea& f, uint32_t row, char kind, const std::string& account,
+                               const std::string& key, const std::string& name, const std::string& nit);
+
 // F4Direc opened for an add (common::open_card_lookup_table), closed when
 // this goes.
 struct OpenLookupTable {

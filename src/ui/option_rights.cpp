@@ -46,6 +46,8 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQINI43", {"V40", 8}, "Impresión de estados consolidados"},
       {"ZQINI45", {"V40", 9}, "Abreviaturas"},
       {"EMISORES", {"V01", 1}, "Emisores de Pago"},
+      {"ZQGES31", {"V01", 2}, "Fichas de Vendedores"},
+      {"ZQGES32", {"V01", 3}, "Fichas Departamento de Compras"},
       {"ZQINV31", {"V10", 1}, "Fichas de Inventario"},
       {"ZQINV32", {"V10", 2}, "Fichas de otras cuentas"},
       {"BROWSELINEAS", {"V10", 3}, "Líneas de Productos"},

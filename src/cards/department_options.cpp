@@ -1,0 +1,230 @@
+#include "cards/department_options.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "accounting/account_validators.h"
+#include "accounting/record_card.h"
+#include "accounting/report_text.h"
+#include "cards/card_add.h"
+#include "cards/code_range_listing.h"
+#include "cards/customer_cards.h"
+#include "cards/department_actions.h"
+#include "cards/department_add.h"
+#include "cards/department_cards.h"
+#include "cards/directory.h"
+#include "common/company_table.h"
+#include "common/core_tables.h"
+#include "common/field_reads.h"
+#include "common/messages.h"
+#include "common/record_image.h"
+#include "dbf/workareas.h"
+#include "forms/layout_card.h"
+#include "forms/prompt_dialog.h"
+#include "kit/dialog.h"
+#include "kit/dialog_object.h"
+#include "kit/msgbox.h"
+#include "migration/migration.h"
+#include "ui/option_rights.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/number_format.h"
+#include "xbase/std_strings.h"
+
+namespace cards {
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kLayout = "ZQGES.PAN";
+constexpr const char* kErrorTitle = "Error.....";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+// Opens `file` under `alias` in a new area (closing an area of that alias
+// first); the caller's area stays selected. False (told) when it fails.
+bool open_under(const std::string& file, const char* alias) {
+  if (const int n = W().find_alias(alias)) W().close(n);
+  const int previous = W().selected();
+  try {
+    dbf::OpenOptions o;
+    o.new_area = true;
+    W().open(file, alias, o);
+  } catch (const std::exception& e) {
+    W().select(previous);
+    kit::msg_stop("No se pudo abrir " + file + ":\n" + e.what(), kErrorTitle);
+    return false;
+  }
+  W().select(previous);
+  return true;
+}
+
+// The salespeople's tables: their file of this period and the list of
+// commission tables (created from its template when the company lacks it).
+bool open_salesperson_tables() {
+  bring_salesperson_files_up_to_date();
+  const std::string file = dbf::resolve_file(salesperson_file(), ".dbf");
+  if (!std::filesystem::exists(file)) {
+    common::ZQMENSAJ("Archivo de datos actualizables no encontrado");
+    kit::msg_stop("No existe el archivo de vendedores del período:\n" + file, kErrorTitle);
+    return false;
+  }
+  const std::string tables = common::company_table("ZQTABDPT", "ZQTABDPT.DBF");
+  if (!std::filesystem::exists(dbf::resolve_file(tables, ".dbf"))) common::CREA_FIC(Value::str("ZQLISBAL.ORG"), tables);
+  return open_under(file, "DAAGVE") && open_under(tables, "LISBAL");
+}
+
+void department_grid(char kind) {
+  if (!W().area_with_alias("MAESTRO") || !W().area_with_alias("DIREC")) common::ZQABRE();
+  dbf::WorkArea* m = W().area_with_alias("MAESTRO");
+  dbf::WorkArea* d = W().area_with_alias("DIREC");
+  if (!m || !d) return;
+  directory_image(*d, false);
+  if ((kind == 'V' && !open_salesperson_tables()) || !settle_department_actions()) {
+    W().close_all();
+    return;
+  }
+  xb::PrivateFrame frame(kind == 'V' ? "ZQGES31" : "ZQGES32");
+  frame.declare("XAPL", Value::str("GES"));
+  frame.declare("M_APLICA", Value::str(std::string(1, kind)));
+  frame.declare("BORDE1", Value::str(std::string(" APLICA<>\"") + kind + "\" "));
+  frame.declare("BORDE2", Value::str(std::string(" APLICA<>\"") + kind + "\" "));
+  frame.declare("_MODELI", Value::logical(true));
+  m->clear_relations();
+  const std::string filter = std::string("APLICA == \"") + kind + "\"";
+  m->set_filter(xb::compile_block(filter), filter);
+  m->set_order(1);
+  W().select(m->number());
+  m->go_top();
+  accounting::show_record_card(
+      {"BROWFICHA",
+       {"Left(MAESTRO->CODIGO, Len(Trim(MAESTRO->CODIGO)) - Len(Trim(MAESTRO->APU_DIR)))", "MAESTRO->APU_DIR",
+        "Left(BUSNOMDI(MAESTRO->APU_DIR), 30)"},
+       {"Cuenta         ", "Código", "Nombre                        "},
+       kind == 'V' ? "Fichas de Vendedores" : "Fichas Departamento de Compras",
+       {}});
+  if (dbf::WorkArea* still = W().area_with_alias("MAESTRO")) still->clear_filter();
+  W().close_all();
+}
+
+// The directory's `field` of the third party `key`; the directory keeps its
+// position.
+std::string party_field(const std::string& key, const char* field) {
+  dbf::WorkArea* d = W().area_with_alias("DIREC");
+  if (!d) return "";
+  dbf::AreaSelect here(W(), d->number());
+  const uint32_t at = d->recno();
+  const int order = d->order();
+  d->set_order(1);
+  std::string out;
+  if (d->seek(Value::str(xb::padr_text(key, 5)), false)) out = common::field_value(*d, field).s();
+  d->set_order(order);
+  d->go_to(at);
+  return out;
+}
+
+// The list's page header and its line per card (parts of the report
+// runner, named after XTEMP "LSTGES").
+void ZQHLSTGES() {
+  accounting::print_report_heading();
+  accounting::print_line(department_card_kind() == 'D'
+                             ? "Codigo contable Cta.  Departamento de Compras         Zona Teléfono"
+                             : "Codigo contable Cta.  Departamento de Ventas         Com.Glob. C.cont.comis.");
+  accounting::print_heading_rule();
+}
+
+void ZQDLSTGES() {
+  dbf::WorkArea* m = W().current();
+  if (!m || m->eof()) return;
+  using accounting::fit;
+  const std::string key = common::field_trimmed(*m, "APU_DIR");
+  std::string line = fit(card_account(*m), 15) + " " + fit(key, 5) + " " +
+                     fit(xb::alltrim_text(party_field(key, "NOMBRE")), 30) + " ";
+  if (department_card_kind() == 'D') {
+    line += fit(xb::alltrim_text(party_field(key, "ZONA")), 4) + " " + xb::alltrim_text(party_field(key, "TLF1"));
+  } else {
+    const SalespersonSettings s = salesperson_settings(static_cast<uint32_t>(common::field_value(*m, "APU_DAA").n()));
+    line += "   " + xb::format_number_plain(s.global, 2) + " " + s.payable;
+  }
+  accounting::print_line(line);
+}
+
+}  // namespace
+
+char department_card_kind() {
+  return xb::upper_text(xb::alltrim_text(xb::var_text("M_APLICA"))) == "D" ? 'D' : 'V';
+}
+
+void ZQGES31() {
+  if (ui::may_run("ZQGES31")) department_grid('V');
+}
+
+void ZQGES32() {
+  if (ui::may_run("ZQGES32")) department_grid('D');
+}
+
+void ZQDISGES() {
+  dbf::WorkArea* m = W().area_with_alias("MAESTRO");
+  if (!m || m->eof()) return;
+  load_department_image(*m);
+  const char kind = department_card_kind();
+  auto dlg = std::make_shared<kit::Dialog>(
+      "ZQDISGES", std::string(kind == 'D' ? "COMPRADOR:   " : "VENDEDOR:    ") + xb::rtrim_text(xb::var_text("MNOMBRE")));
+  xb::PrivateFrame frame("ZQDISGES");
+  frame.declare("ODLGEDC", kit::dialog_value(dlg));
+  // A card only shown has nothing to complete: no area's check applies.
+  frame.declare("G_APL", Value::str(""));
+  common::LEEPANT(kLayout, common::kCardShow);
+}
+
+bool ZQBUSGES() {
+  dbf::WorkArea* m = W().area_with_alias("MAESTRO");
+  if (!m) return false;
+  const char k = department_card_kind();
+  xb::PrivateFrame frame("ZQBUSGES");
+  frame.declare("XCUENTA", Value::str(std::string(15, ' ')));
+  frame.declare("XCLAVE", Value::str(std::string(5, ' ')));
+  for (;;) {
+    const Value mask =
+        Value::array({Value::array({Value::str("Código contable"), Value::str("XCUENTA,@K"), Value::str("G1")}),
+                      Value::array({Value::str("Código de tercero"), Value::str("XCLAVE,@K!"), Value::str("G3")})});
+    if (!common::LEER_DATOS(mask, "Buscar")) return false;
+    const std::string account = xb::upper_text(xb::alltrim_text(xb::var_text("XCUENTA")));
+    const std::string key = xb::alltrim_text(xb::var_text("XCLAVE"));
+    if (key.empty() && (account.empty() || !accounting::VALIDCODCONT(account))) return false;
+    const std::string code = xb::alltrim_text(card_code(account, key));
+    dbf::AreaSelect here(W(), m->number());
+    const uint32_t was = m->recno();
+    m->set_order(1);
+    if (m->seek(Value::str(std::string(1, k) + code), false) && !m->deleted()) return true;
+    m->go_to(was);
+    common::ZQMENSAJ("Cuenta (" + code + ") inexistente");
+  }
+}
+
+void ZQLSTGES() {
+  dbf::WorkArea* m = W().area_with_alias("MAESTRO");
+  if (!m) return;
+  const std::string k(1, department_card_kind());
+  print_code_range(*m, {.report = "LSTGES",
+                        .title = k == "D" ? "DEPARTAMENTOS DE COMPRAS" : "VENDEDORES",
+                        .condition = " APLICA == \"" + k + "\" .AND. CODIGO<=FINAL ",
+                        .blanks = 20,
+                        .kind = k});
+}
+
+void register_department_option_routines() {
+  xb::register_functions({
+      {"ZQGES31", [](xb::Args&) { ZQGES31(); return Value(); }},
+      {"ZQGES32", [](xb::Args&) { ZQGES32(); return Value(); }},
+      {"ZQDISGES", [](xb::Args&) { ZQDISGES(); return Value(); }},
+      {"ZQBUSGES", [](xb::Args&) { return Value::logical(ZQBUSGES()); }},
+      {"ZQLSTGES", [](xb::Args&) { ZQLSTGES(); return Value(); }},
+      {"ZQHLSTGES", [](xb::Args&) { ZQHLSTGES(); return Value(); }},
+      {"ZQDLSTGES", [](xb::Args&) { ZQDLSTGES(); return Value(); }},
+  });
+}
+
+}  // namespace cards
