@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sales_steps.h"
 #include "app/zq_run.h"
 
 namespace {
@@ -21,9 +22,22 @@ std::vector<std::string> col(const ProgramCopy& folder, const char* file, const 
   return app_test::column(folder, file, field);
 }
 
+// In the summary: registered and printed, the format the terminal has (no
+// choice), shown on screen.
+const std::string kRegisterAndShow =
+    "  set 130 1\n"
+    "  press 200\n"
+    "window ALERT\n"
+    "  see \"Desea seleccionar Formato\"\n"
+    "  press \"No\"\n"
+    "window ALERT\n"
+    "  see \"A dónde desea enviar el informe\"\n"
+    "  press \"Pantalla\"\n";
+
 // The dialog's steps for one document of the sample customer with 10 of
-// D001 (4 in stock) at 500: the stock warning, then the line is taken.
-std::string one_line_document(const std::string& window_steps) {
+// D001 (4 in stock) at 500: the stock warning, then the line is taken and
+// the summary answered with `finish`.
+std::string one_line_document(const std::string& window_steps, const std::string& finish = app_test::kRegisterWithoutPrinting) {
   return "window DLG_VENTAS\n" + window_steps +
          "  set 103 \"15-01-2026\"\n"
          "  keys \"{Tab}\"\n"
@@ -47,13 +61,8 @@ std::string one_line_document(const std::string& window_steps) {
          "  see \"Stock en Bodega  [01]:\"\n"
          "  press \"Aceptar\"\n"
          "window Dlg_Fin_Vta\n"
-         "  see \"Resumen Pedido Venta\"\n"
-         "  set 130 2\n"
-         "  press 200\n"
-         "window ALERT\n"
-         "  see \"Desea trabajar con otro comprobante\"\n"
-         "  press \"No\"\n" +
-         app_test::kAnswerClosingQuestion;
+         "  see \"Resumen Pedido Venta\"\n" +
+         finish + app_test::kNoOtherDocument + app_test::kAnswerClosingQuestion;
 }
 
 TEST(SalesOrderScenario, OrdersAndQuotationsTakeTheirOwnCountersAndPassTheStock) {
@@ -95,6 +104,39 @@ TEST(SalesOrderScenario, OrdersAndQuotationsTakeTheirOwnCountersAndPassTheStock)
     EXPECT_EQ(col(folder, fac, "NUMERO"), std::vector<std::string>{number});
     EXPECT_EQ(col(folder, fac, "GES"), std::vector<std::string>{c.family});
     EXPECT_EQ(col(folder, "PRUEBA/ZQPDTGIN.DBF", "CANTIDAD"), std::vector<std::string>{"10"});
+  }
+}
+
+// "Registrar e imprimir" of an order or a quotation prints it in its
+// option's format: the printed text is shown on screen with the saved
+// number and the document's own title.
+TEST(SalesOrderScenario, AnOrderOrQuotationRegisteredAndPrintedIsShown) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  const struct {
+    const char* menu;
+    size_t counter;  // row of ZQDOCUM
+    const char* printed_title;
+  } cases[] = {{"Pedidos de Venta", 3, "PEDIDO DE VENTA  fc "}, {"Cotizaciones", 4, "COTIZACION  fc "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    ProgramCopy folder;
+    const std::vector<std::string> before = col(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI");
+    ASSERT_GE(before.size(), 4u);
+    const std::string number = before[c.counter - 1];
+    const std::string shown = "window LEAME\n"
+                              "  see \"" + std::string(c.printed_title) + number + "\"\n"
+                              "  see \"D001\"\n"
+                              "  close\n";
+    const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                 "window MAIN\n"
+                                 "  menu \"Módulos/Ventas-Compras/Transacciones/" +
+                                 c.menu +
+                                 "\"\n"
+                                 "  press \"Cerrar la aplicación\"\n" +
+                                 one_line_document("", kRegisterAndShow + shown);
+    auto r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+    ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+    EXPECT_EQ(col(folder, "PRUEBA/ZQPDTFAC.DBF", "NUMERO"), std::vector<std::string>{number});
   }
 }
 
