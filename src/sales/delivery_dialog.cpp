@@ -381,7 +381,8 @@ class DeliveryDialog {
     focus_.later(113);
   }
 
-  // A delivery note's lines carry their boxes: any line may go.
+  // A delivery note's lines carry their boxes: they go like any other,
+  // except one taken from an order.
   void remove() {
     if (!delete_work_line(&grid_, true)) return;
     grid_.refresh();

@@ -459,7 +459,7 @@ uint32_t MODIITEMFAC() {
   return b->recno();
 }
 
-bool delete_work_line(kit::DataGrid* grid, bool tied_may_go) {
+bool delete_work_line(kit::DataGrid* grid, bool note_lines) {
   dbf::WorkArea* b = work_lines();
   if (!b) return false;
   dbf::AreaSelect here(W(), b->number());
@@ -471,7 +471,11 @@ bool delete_work_line(kit::DataGrid* grid, bool tied_may_go) {
     kit::msg_stop("No se puede elimar registros correspondientes a O.P.'s a facturar", kTitle);
     return false;
   }
-  if (!tied_may_go && (number(*b, "BULTOS") != 0 || common::field_flag(*b, "MARCA"))) {
+  if (note_lines && common::field_flag(*b, "MARCA")) {
+    kit::msg_stop("No se puede eliminar un renglón tomado de un pedido", kTitle);
+    return false;
+  }
+  if (!note_lines && (number(*b, "BULTOS") != 0 || common::field_flag(*b, "MARCA"))) {
     kit::msg_stop("No se puede elimar registros correspondientes a Remisiones", kTitle);
     return false;
   }

@@ -71,10 +71,11 @@ uint32_t MODIITEMFAC();
 // "Eliminar": deletes the work table's current line after "Desea borrar
 // registro ?", takes it out of the running totals and stands the grid
 // `grid` (when given) where the line was (ESTABILDELFAC). A line that came
-// from a delivery note or an order is refused unless `tied_may_go` (a
-// delivery note's own lines carry their boxes in BULTOS and go like any
-// other). True when deleted.
-bool delete_work_line(kit::DataGrid* grid = nullptr, bool tied_may_go = false);
+// from a delivery note or an order is refused. In a delivery note
+// (`note_lines`) a line's boxes are its own and do not tie it: only a line
+// taken from an order is refused, since deleting it would keep the order's
+// delivered quantity. True when deleted.
+bool delete_work_line(kit::DataGrid* grid = nullptr, bool note_lines = false);
 
 // Writes a line of the work table by field name: `fill` puts the fields of
 // record `record` (a new one when 0) while it is locked. A write the disk

@@ -146,6 +146,32 @@ TEST_F(DeliveryDialog, ARefusedLineKeepsTheTotalAndEscGivesUpTheLine) {
   EXPECT_TRUE(unanswered.empty()) << unanswered.front();
 }
 
+TEST_F(DeliveryDialog, ALineTakenFromAnOrderStaysAndEscKeepsANoteWithLines) {
+  // A line taken from an order stays: its order keeps what it delivered.
+  add_note_line("00000004", "C003", 2, -1, 200, "00000003");
+  kit::ScriptedUser user;
+  open_note(user)
+      .set(140, "C003")
+      .press("&Eliminar")
+      .see("# Items: 3")
+      .set(140, "A001")
+      .press("&Eliminar")
+      .see("# Items: 2")
+      .set(140, "B002")
+      .press("&Eliminar")
+      .see("# Items: 1")
+      .close()
+      .see("# Items: 1")
+      .press("&Terminar");
+  user.on("MSGSTOP").see("No se puede eliminar un renglón tomado de un pedido").keys("{Enter}");
+  user.on("ALERT").see("Desea borrar registro ?").press("Si");
+  user.on("ALERT").see("Desea borrar registro ?").press("Si");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(finishes, 1);
+  EXPECT_TRUE(unanswered.empty()) << unanswered.front();
+}
+
 TEST_F(DeliveryDialog, EliminarAsksAndDeletesALineWithBoxesAndAnEmptyNoteLeavesOnEsc) {
   kit::ScriptedUser user;
   open_note(user)
