@@ -207,7 +207,8 @@ void register_delivery_line_functions() {
   xb::register_functions({
       {"TVALBUL2", [](xb::Args&) { return Value::logical(TVALBUL2()); }},
       {"GRABAITEMREM", [](xb::Args&) { return Value::logical(GRABAITEMREM()); }},
-      {"MODIITEMREM", [](xb::Args&) { return Value::integer(MODIITEMREM()); }},
+      // By name it answers whether a line was loaded, as the dialog asks.
+      {"MODIITEMREM", [](xb::Args&) { return Value::logical(MODIITEMREM() != 0); }},
       {"ENCERAVARREM", [](xb::Args&) { ENCERAVARREM(); return Value(); }},
   });
 }

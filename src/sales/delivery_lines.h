@@ -55,7 +55,7 @@ bool GRABAITEMREM(uint32_t editing = 0);
 // variables: unit price = amount / units, boxes (0 for a line in units
 // only) and units per box, unit cost = cost total / units (0 for 0 units);
 // remembers the units in YCANTIDAD. The line's record number, 0 when there
-// is no line.
+// is no line (by name: .T. when a line was loaded).
 uint32_t MODIITEMREM();
 
 // ENCERAVARREM: the line variables after a line was saved, as for a sales

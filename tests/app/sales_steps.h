@@ -57,4 +57,22 @@ inline const std::string kNoOtherDocument =
     "  see \"Desea trabajar con otro comprobante\"\n"
     "  press \"No\"\n";
 
+// In DLG_REMISIONES: a new line of `item` from warehouse 01 at 100 with the
+// units per box, boxes and total units typed (an empty text leaves that
+// field as the line started), entered from the total units.
+inline std::string delivery_note_line(const std::string& item, const std::string& per_box, const std::string& boxes,
+                                      const std::string& total) {
+  std::string steps = "  press \"Incluír\"\n  set 113 \"" + item + "\"\n  keys \"{Tab}\"\n  set 116 \"01\"\n  set 117 \"100\"\n";
+  if (!per_box.empty()) steps += "  set 118 \"" + per_box + "\"\n";
+  if (!boxes.empty()) steps += "  set 119 \"" + boxes + "\"\n";
+  steps += "  set 120 \"" + total + "\"\n  keys \"{Enter}\"\n";
+  return steps;
+}
+
+// The refusal of a delivery note's quantity above the stock.
+inline const std::string kNoteAboveStock =
+    "window MSGSTOP\n"
+    "  see \"PRECAUCION: Cantidad mayor que la existencia actual\"\n"
+    "  press \"Aceptar\"\n";
+
 }  // namespace app_test

@@ -302,7 +302,7 @@ TEST_F(DeliveryLines, TheDialogFindsTheRoutinesByName) {
   EXPECT_TRUE(xb::call_function("GRABAITEMREM").l());
   xb::set_var("MENUH", Value::num(2));
   sales::work_lines()->go_top();
-  EXPECT_DOUBLE_EQ(xb::call_function("MODIITEMREM").n(), 1);
+  EXPECT_TRUE(xb::call_function("MODIITEMREM").l());
   EXPECT_DOUBLE_EQ(num("XCAN_BUL"), 2);
   xb::call_function("ENCERAVARREM");
   EXPECT_DOUBLE_EQ(num("XCAN_BUL"), 0);
