@@ -176,21 +176,37 @@ bool open_pending_lines() {
   return dbuse_in_free_area(pending_lines_open()) && pending_lines_settled();
 }
 
-bool open_pending_headers(const std::string& filter) {
-  close_alias(kPendingHeadersAlias);
-  if (!from_template("ZQtrafac.org", pending_headers_path(), "ZQGESFAC")) return false;
+bool open_commercial_table(const CommercialTable& t) {
+  close_alias(t.alias.c_str());
+  if (!from_template(t.templ, t.path, t.routine)) return false;
   runner::DbUseArgs a;
-  a.file = pending_headers_path();
-  a.alias = kPendingHeadersAlias;
-  a.bags = Value::str(pending_headers_bag());
-  a.keys = Value::str("NUMERO");
-  if (!dbuse_in_free_area(a)) return false;
-  if (!filter.empty()) {
-    dbf::WorkArea& h = *W().area(W().find_alias(kPendingHeadersAlias));
-    h.set_filter(xb::compile_block(filter), filter);
-    h.go_top();
+  a.file = t.path;
+  a.alias = t.alias;
+  std::vector<Value> bags, keys;
+  for (const auto& [bag, key] : t.bags) {
+    bags.push_back(Value::str(bag));
+    keys.push_back(Value::str(key));
   }
+  a.bags = Value::array(std::move(bags));
+  a.keys = Value::array(std::move(keys));
+  if (t.pack) a.mode = 0;
+  if (!dbuse_in_free_area(a)) return false;
+  dbf::WorkArea& h = *W().area(W().find_alias(t.alias));
+  h.set_order(t.order);
+  if (!t.filter.empty()) h.set_filter(xb::compile_block(t.filter), t.filter);
+  h.go_top();
   return true;
+}
+
+bool open_pending_headers(const std::string& filter) {
+  CommercialTable t;
+  t.templ = "ZQtrafac.org";
+  t.path = pending_headers_path();
+  t.alias = kPendingHeadersAlias;
+  t.bags = {{pending_headers_bag(), "NUMERO"}};
+  t.filter = filter;
+  t.routine = "ZQGESFAC";
+  return open_commercial_table(t);
 }
 
 }  // namespace sales

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/done.h"
 
@@ -53,5 +55,23 @@ std::string document_record_path();
 // CABEZA open shared on its NUMERO order, filtered by `filter` (an option
 // flag such as "TIPO=UPPER(TIPO)"; empty: none).
 [[nodiscard]] bool open_pending_headers(const std::string& filter);
+
+// A shared company table of the commercial area as its openers want it:
+// made from its template when the company lacks it, each bag built from its
+// key when missing, opened shared in a free area (the caller's area stays
+// selected) on the order of bag `order` (1-based), filtered by `filter`.
+// With `pack` it is first packed on an exclusive pass. False after the
+// table layer or the report told why.
+struct CommercialTable {
+  const char* templ = "";
+  std::string path;
+  std::string alias;
+  std::vector<std::pair<std::string, std::string>> bags;  // {bag, key}
+  int order = 1;
+  std::string filter;
+  bool pack = false;
+  const char* routine = "";
+};
+[[nodiscard]] bool open_commercial_table(const CommercialTable& t);
 
 }  // namespace sales

@@ -18,18 +18,20 @@ namespace {
 using CommercialScripts = inventorytest::ItemTest;
 
 // The reindex, through the catalogue's paths and the installation's task
-// script, builds the pending tables', the order lines' and the current
-// period's sales headers' bags again. The sample has posted no sales, so
+// script, builds the pending tables', the order lines', the delivery notes'
+// and the current period's sales headers' bags again. The sample has posted no sales, so
 // the period's headers are made from their template first; without them
 // the reindex passes over that table quietly.
 TEST_F(CommercialScripts, TheCommercialReindexBuildsTheAreasBags) {
   for (const char* v : {"ZQPDTGIN", "ZQPDGIX1", "ZQPDTFAC", "ZQPDFAX1", "ZQTRAPED", "ZQTRPEX1", "ZQTRPEX2", "ZQTRAFAC",
-                        "ZQTRFAX1", "ZQTRFAX2", "ZQTRFAX3"})
+                        "ZQTRFAX1", "ZQTRFAX2", "ZQTRFAX3", "ZQPDTALB", "ZQPDALX1", "ZQTRAALB", "ZQTRALX1", "ZQTRALX2",
+                        "ZQTRALX3"})
     xb::declare_public(v);
   data::ZQINARC();
   data::ZQINPER();  // the catalogue calls it by name; these test layers do not register it
-  const char* bags[] = {"ZQPDGIX1.CDX", "ZQPDFAX1.CDX", "ZQTRPEX1.CDX", "ZQTRPEX2.CDX",
-                        "ZQTRFAX1.01",  "ZQTRFAX2.01",  "ZQTRFAX3.01"};
+  const char* bags[] = {"ZQPDGIX1.CDX", "ZQPDFAX1.CDX", "ZQTRPEX1.CDX", "ZQTRPEX2.CDX", "ZQPDALX1.CDX",
+                        "ZQTRALX1.CDX", "ZQTRALX2.CDX", "ZQTRALX3.CDX", "ZQTRFAX1.01",  "ZQTRFAX2.01",
+                        "ZQTRFAX3.01"};
   for (const char* bag : bags) std::filesystem::remove(folder.file(std::string("PRUEBA/") + bag));
   dbf::workareas().close_all();
   xb::call_function("ZQNTXGES");

@@ -51,6 +51,14 @@ const std::vector<Expected> kHeader = {
     {"F_PAGO", 'C'},    {"GES", 'C'},        {"OBSERV1", 'C'},
     {"LIMPRE", 'L'},    {"", 'L'},           {"", 'C'}};
 
+// The delivery-note header, in the order the save's value list gives it.
+const std::vector<Expected> kDeliveryHeader = {
+    {"CLIENTE", 'C'},   {"TIPO", 'C'},      {"NUMERO", 'C'},    {"MOD_PRECIO", 'C'},
+    {"EMISION", 'D'},   {"ALBPER", 'C'},    {"FACTURA", 'C'},   {"CTA_VENTA", 'C'},
+    {"DP_VENTA", 'C'},  {"CTA_CXC", 'C'},   {"PAGO", 'C'},      {"ORDEN_PROD", 'C'},
+    {"VENCE", 'D'},     {"RETEFAVOR", 'N'}, {"BODEGA", 'C'},    {"ANUL", 'L'},
+    {"OBSERV1", 'C'}};
+
 const std::vector<Expected> kPayment = {
     {"TIPO", 'C'},       {"NUMERO", 'C'}, {"FECHA_TRA", 'D'},
     {"TIPO_DOC", 'C'},   {"EMISOR", 'C'}, {"NUM_EMISOR", 'C'},
@@ -98,6 +106,7 @@ TEST_F(CommercialTables, EachTypeStandsInTheOrderTheValueListsFillIt) {
                {"ZQpdtgin.org", kLine, 0},
                {"ZQtraped.org", kLine, 1},
                {"ZQtrafac.org", kHeader, 0},
+               {"ZQtraalb.org", kDeliveryHeader, 0},
                {"zqpdtabf.org", kPayment, 0},
                {"zqpdtcrc.org", kJournalLine, 0},
                {"ZQRecEnc.org", kDocumentInDialog, 0}};
@@ -131,7 +140,9 @@ TEST_F(CommercialTables, TheSampleCompanyHasItsPendingTablesEmpty) {
       {"ZQtrafac.org", "ZQPDTFAC.DBF"},
       {"zqpdtabf.org", "ZQPDTABF.DBF"},
       {"zqpdtcrc.org", "ZQPDTCRC.DBF"},
-      {"ZQtraped.org", "ZQTRAPED.DBF"}};
+      {"ZQtraped.org", "ZQTRAPED.DBF"},
+      {"ZQtraalb.org", "ZQPDTALB.DBF"},
+      {"ZQtraalb.org", "ZQTRAALB.DBF"}};
   for (auto [templ, file] : tables) {
     SCOPED_TRACE(file);
     const std::string path = folder.file(std::string("PRUEBA/") + file);
