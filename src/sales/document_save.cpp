@@ -169,7 +169,7 @@ bool save_sales_document(const SaveChoices& choices) {
   DocumentWrite doc;
   doc.name = kind() + " " + xb::alltrim_text(number);
   std::vector<uint32_t> recnos;
-  TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}};
+  TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}, {}};
   line_write.rows = line_rows(buffer, lines.area(), number, choices.apply_discount, recnos);
   if (changing) line_write.old = rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
   // The payments the document keeps: the form's rows in place of the
@@ -195,10 +195,10 @@ bool save_sales_document(const SaveChoices& choices) {
   }
   const bool keeps_payments = form ? !paid.empty() : !recorded.empty();
   TableWrite header_write{
-      &headers.area(), "NUMERO", number, {header_row(number, ges, down > 0 || keeps_payments)}, {}, {}};
+      &headers.area(), "NUMERO", number, {header_row(number, ges, down > 0 || keeps_payments)}, {}, {}, {}};
   if (changing) header_write.old = rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
   if (orders) {
-    TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}};
+    TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}, {}};
     t.adds = order_links(orders->area(), line_write.rows, recnos);
     doc.tables.push_back(std::move(t));
   }
@@ -209,7 +209,7 @@ bool save_sales_document(const SaveChoices& choices) {
     set_field(r, "NUMERO", Value::str(number));
   }
   if (!paid.empty() || !replaced.empty())
-    doc.tables.push_back({&payments->area(), "NUMERO", number, paid, replaced, {}});
+    doc.tables.push_back({&payments->area(), "NUMERO", number, paid, replaced, {}, {}});
   try {
     if (down > 0) {
       // The receipt a changed document already has keeps its number.
@@ -228,7 +228,7 @@ bool save_sales_document(const SaveChoices& choices) {
         }
         receipt = c->number();
       }
-      TableWrite rec{&receipts->area(), "NUMERO", number, receipt_rows(receipt, number, down), {}, {}};
+      TableWrite rec{&receipts->area(), "NUMERO", number, receipt_rows(receipt, number, down), {}, {}, {}};
       for (const OldRow& r : rows_of(receipts->area(), "TIPO_COMP", "IN", "COMPROBA", receipt)) {
         receipts->area().go_to(r.recno);
         rec.old.push_back({r.recno, xb::alltrim_text(text_of(receipts->area(), "NUMERO"))});
@@ -254,7 +254,7 @@ bool save_sales_document(const SaveChoices& choices) {
         }
         voucher = c->number();
       }
-      doc.tables.push_back({&fin, "NUMFAC", number, series_rows(series, number, voucher), old, {}});
+      doc.tables.push_back({&fin, "NUMFAC", number, series_rows(series, number, voucher), old, {}, {}});
     }
   } catch (const std::exception& e) {
     W().select(previous);

@@ -39,6 +39,9 @@ struct TableRecord {
     int64_t from = 0, to = 0;  // hundredths
   };
   std::vector<Add> adds;
+  std::vector<FieldSet> sets;
+  // Only texts set: the rows were locked one by one, not the table.
+  bool sets_only() const { return rows == 0 && old.empty() && adds.empty(); }
 };
 
 struct SaveRecord {
@@ -51,8 +54,10 @@ struct SaveRecord {
 
 int64_t hundredths(double v) { return accounting::to_cents(v).value_or(0); }
 
+// "ZQVTA2" records carry the count of texts set on each table line;
+// "ZQVTA1" ones, left by a save of an earlier version, have none.
 std::string record_text(const SaveRecord& s) {
-  std::string t = "ZQVTA1 ";
+  std::string t = "ZQVTA2 ";
   put_hex(t, s.name);
   t += ' ';
   put_number(t, s.committed ? 1 : 0, ' ');
@@ -71,7 +76,8 @@ std::string record_text(const SaveRecord& s) {
     put_number(t, tr.before, ' ');
     put_number(t, tr.rows, ' ');
     put_number(t, static_cast<int64_t>(tr.old.size()), ' ');
-    put_number(t, static_cast<int64_t>(tr.adds.size()), '\n');
+    put_number(t, static_cast<int64_t>(tr.adds.size()), ' ');
+    put_number(t, static_cast<int64_t>(tr.sets.size()), '\n');
     for (const OldRow& o : tr.old) {
       t += "O ";
       put_number(t, o.recno, ' ');
@@ -85,6 +91,16 @@ std::string record_text(const SaveRecord& s) {
       t += ' ';
       put_number(t, a.from, ' ');
       put_number(t, a.to, '\n');
+    }
+    for (const FieldSet& f : tr.sets) {
+      t += "S ";
+      put_number(t, f.recno, ' ');
+      for (const std::string* w : {&f.field, &f.from}) {
+        put_hex(t, *w);
+        t += ' ';
+      }
+      put_hex(t, f.to);
+      t += '\n';
     }
   }
   for (const CounterMove& c : s.counters) {
@@ -102,7 +118,8 @@ std::optional<SaveRecord> read_record(const std::string& text) {
   std::istringstream in(text);
   RecordReader r(in);
   SaveRecord s;
-  r.expect("ZQVTA1");
+  const bool with_sets = text.rfind("ZQVTA2 ", 0) == 0;
+  r.expect(with_sets ? "ZQVTA2" : "ZQVTA1");
   s.name = r.text();
   s.committed = r.number() == 1;
   const int64_t tables = r.number(), counters = r.number();
@@ -118,8 +135,9 @@ std::optional<SaveRecord> read_record(const std::string& text) {
     tr.key = r.text();
     tr.before = static_cast<uint32_t>(r.number());
     tr.rows = static_cast<uint32_t>(r.number());
-    const int64_t old = r.number(), adds = r.number();
-    if (!r.ok() || old < 0 || adds < 0 || old > 1'000'000 || adds > 1'000'000) return std::nullopt;
+    const int64_t old = r.number(), adds = r.number(), sets = with_sets ? r.number() : 0;
+    if (!r.ok() || old < 0 || adds < 0 || sets < 0 || old > 1'000'000 || adds > 1'000'000 || sets > 1'000'000)
+      return std::nullopt;
     for (int64_t k = 0; k < old && r.ok(); ++k) {
       r.expect("O");
       OldRow o;
@@ -135,6 +153,15 @@ std::optional<SaveRecord> read_record(const std::string& text) {
       a.from = r.number();
       a.to = r.number();
       tr.adds.push_back(a);
+    }
+    for (int64_t k = 0; k < sets && r.ok(); ++k) {
+      r.expect("S");
+      FieldSet f;
+      f.recno = static_cast<uint32_t>(r.number());
+      f.field = r.text();
+      f.from = r.text();
+      f.to = r.text();
+      tr.sets.push_back(std::move(f));
     }
     s.tables.push_back(std::move(tr));
   }
@@ -168,6 +195,17 @@ void put_number_field(dbf::WorkArea& a, const std::string& field, int64_t hundre
   a.put(i, xb::Value::num(static_cast<double>(hundredths_value) / 100.0, 18, 2));
 }
 
+// A set field's text, as the save record keeps it (right-trimmed).
+std::string set_text(dbf::WorkArea& a, const std::string& field) {
+  return xb::rtrim_text(common::field_value(a, field.c_str()).s());
+}
+
+void put_text_field(dbf::WorkArea& a, const std::string& field, const std::string& text) {
+  const int i = a.field_index(field);
+  if (i < 0) throw dbf::DbfError("Falta el campo " + field + " en " + a.table().path() + ".");
+  a.put(i, xb::Value::str(text));
+}
+
 void write_memory_file(const std::string& path, const std::string& number) {
   if (path.empty()) return;
   const std::string bytes = xb::encode_mem({{"XNUMERO", xb::Value::str(number)}});
@@ -195,8 +233,30 @@ void finish(const SaveRecord& s) {
   write_memory_file(s.memory_file, s.memory_number);
 }
 
+// The texts set on a table put back, each under its row's lock (taken
+// here when the row is not this process's already; given back after).
+void undo_sets(dbf::WorkArea& a, const TableRecord& tr) {
+  dbf::AreaSelect here(W(), a.number());
+  for (const FieldSet& f : tr.sets) {
+    if (f.recno < 1 || f.recno > a.record_count()) continue;
+    const bool held = a.table().record_locked(f.recno) || a.table().file_locked();
+    a.go_to(f.recno);
+    if (!held && !a.lock_record(f.recno))
+      throw dbf::DbfError("El registro " + std::to_string(f.recno) + " de " + tr.path + " está en uso.");
+    if (set_text(a, f.field) == xb::rtrim_text(f.to)) put_text_field(a, f.field, f.from);
+    a.flush_record();
+    if (!held) a.unlock_record(f.recno);
+  }
+  a.commit();
+}
+
 void undo(const SaveRecord& s) {
   for (const TableRecord& tr : s.tables) {
+    if (!tr.sets.empty()) {
+      HeldTable t(tr.path, tr.bag, !tr.sets_only());
+      if (!t.ok()) throw dbf::DbfError(t.why());
+      undo_sets(t.area(), tr);
+    }
     if (tr.rows == 0 && tr.adds.empty()) continue;
     HeldTable t(tr.path, tr.bag);
     if (!t.ok()) throw dbf::DbfError(t.why());
@@ -215,7 +275,7 @@ void undo(const SaveRecord& s) {
 
 }  // namespace
 
-HeldTable::HeldTable(const std::string& path, const std::string& bag) {
+HeldTable::HeldTable(const std::string& path, const std::string& bag, bool file_lock) {
   const std::string want = xb::resolve_path(path);
   std::error_code ec;
   for (int n : W().used_areas()) {
@@ -234,7 +294,7 @@ HeldTable::HeldTable(const std::string& path, const std::string& bag) {
     area_ = &opened_->area();
     if (!bag.empty() && std::filesystem::exists(xb::resolve_path(bag), ec)) area_->order_list_add(xb::resolve_path(bag));
   }
-  if (!area_->table().file_locked()) {
+  if (file_lock && !area_->table().file_locked()) {
     hold_ = std::make_unique<accounting::FileLockHold>(area_);
     if (!hold_->lock()) {
       why_ = "No se pudo bloquear " + path + ".";
@@ -266,6 +326,7 @@ void write_document(const std::string& pending_lines, const DocumentWrite& doc, 
     tr.before = tw.area->record_count();
     tr.rows = static_cast<uint32_t>(tw.rows.size());
     tr.old = tw.old;
+    tr.sets = tw.sets;
     dbf::AreaSelect here(W(), tw.area->number());
     for (const FieldAdd& add : tw.adds) {
       tw.area->go_to(add.recno);
@@ -289,6 +350,15 @@ void write_document(const std::string& pending_lines, const DocumentWrite& doc, 
     for (const auto& add : s.tables[i].adds) {
       a.go_to(add.recno);
       put_number_field(a, add.field, add.to);
+    }
+    for (const FieldSet& f : tw.sets) {
+      // The caller holds the row's lock (taken again here, a no-op then):
+      // what it holds now is what it held when the save was decided.
+      a.go_to(f.recno);
+      if (a.eof() || a.deleted() || !a.lock_record(f.recno) || set_text(a, f.field) != xb::rtrim_text(f.from))
+        throw dbf::DbfError("El registro " + std::to_string(f.recno) + " de " + a.table().path() +
+                            " cambió en otra terminal.");
+      put_text_field(a, f.field, f.to);
     }
     a.commit();
   }

@@ -8,9 +8,10 @@
 //   1. the save record beside the pending lines (ZQPDTGIN.VTA, written
 //      whole and synced before anything changes): each table with its
 //      record count before and how many rows go in, each old row, each
-//      addition with the value before and after, the counters' moves and
-//      the number memory file;
-//   2. the new rows appended and the additions made, every table committed;
+//      addition and each text set with the value before and after, the
+//      counters' moves and the number memory file;
+//   2. the new rows appended, the additions made and the texts set, every
+//      table committed;
 //   3. the save record rewritten as committed: from here the save is done;
 //   4. the counters moved, the old rows deleted, the number memory file
 //      written, and the save record removed.
@@ -66,14 +67,27 @@ struct FieldAdd {
   double add = 0;
 };
 
+// A text the save puts into a field of an existing row (the invoice that
+// took a delivery note): the row must still hold `from` when the save
+// writes it, or the save is undone.
+struct FieldSet {
+  uint32_t recno = 0;
+  std::string field;
+  std::string from, to;
+};
+
 // What the save does to one table, open in `area` and file-locked by the
-// caller. Every appended row holds `key` in `key_field`.
+// caller. Every appended row holds `key` in `key_field`. A table the save
+// only sets fields in (`rows`, `old` and `adds` empty) need not be
+// file-locked: the caller holds the record lock of every row it sets, so
+// other terminals keep locking the table's other rows meanwhile.
 struct TableWrite {
   dbf::WorkArea* area = nullptr;
   std::string key_field, key;
   std::vector<Row> rows;
   std::vector<OldRow> old;
   std::vector<FieldAdd> adds;
+  std::vector<FieldSet> sets;
 };
 
 // A counter the save moves once the document is in (NumberClaim's).
@@ -96,7 +110,9 @@ struct DocumentWrite {
 // stays.
 class HeldTable {
  public:
-  HeldTable(const std::string& path, const std::string& bag);
+  // Without `file_lock` the table is only opened (or found open): for a
+  // table whose rows are locked one by one.
+  HeldTable(const std::string& path, const std::string& bag, bool file_lock = true);
   ~HeldTable();
   HeldTable(const HeldTable&) = delete;
   HeldTable& operator=(const HeldTable&) = delete;

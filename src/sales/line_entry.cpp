@@ -346,7 +346,10 @@ bool TVALCANFAC() {
         return false;
     }
   }
-  const bool tied = xb::var_number("XBULTOS") != 0 || xb::var_flag("XMARCA");
+  // A line a delivery note brought keeps the note's quantity even when the
+  // note gave it no boxes.
+  const bool tied =
+      xb::var_number("XBULTOS") != 0 || xb::var_flag("XMARCA") || trimmed("XNPEDIDO") == kFromDeliveryNote;
   const bool changed = xb::var_number("MENUH") == 2 && quantity != xb::var_number("YCANTIDAD");
   if (tied && changed) {
     kit::msg_stop("No se puede modificar la cantidad remisionada", kTitle);
@@ -475,7 +478,8 @@ bool delete_work_line(kit::DataGrid* grid, bool note_lines) {
     kit::msg_stop("No se puede eliminar un renglón tomado de un pedido", kTitle);
     return false;
   }
-  if (!note_lines && (number(*b, "BULTOS") != 0 || common::field_flag(*b, "MARCA"))) {
+  if (!note_lines && (number(*b, "BULTOS") != 0 || common::field_flag(*b, "MARCA") ||
+                      common::field_trimmed(*b, "NPEDIDO") == kFromDeliveryNote)) {
     kit::msg_stop("No se puede elimar registros correspondientes a Remisiones", kTitle);
     return false;
   }

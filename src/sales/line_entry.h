@@ -33,6 +33,9 @@ inline constexpr double kMaxQuantity = 9'999'999.99;
 inline constexpr double kMaxLineAmount = 99'999'999'999.99;
 // XPEDIDO of a line that comes from no order.
 inline constexpr double kNoOrder = 9'999'999.99;
+// NPEDIDO of a line taken from a delivery note (F8); ORDEN_PROD holds the
+// note's number.
+inline constexpr const char* kFromDeliveryNote = "REMISION";
 
 // ZQTDFFAC: the line variables as a document opens (item 40 blanks, VAT
 // "A", quantity 1, price, cost and discount 0, no order, no boxes).

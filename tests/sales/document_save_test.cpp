@@ -641,3 +641,164 @@ TEST_F(SaleSave, TwoProcessesRegisteringAtOnceTakeDistinctNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save that also sets a text in rows of another table it holds the
+// record locks of (the invoice number on the delivery notes an invoice
+// took): cut by a full disk or a kill at any write, or finding a row
+// changed meanwhile, it leaves the rows and the lines wholly as they were
+// or wholly saved, and the rows' locks free for the next one.
+class SaveRecordSets : public companytest::CompanyTest {
+ protected:
+  void SetUp() override {
+    CompanyTest::SetUp();
+    kit::set_unattended_handler([this](const std::string& d) { told.push_back(d); });
+  }
+  void TearDown() override {
+    kit::set_unattended_handler(nullptr);
+    CompanyTest::TearDown();
+  }
+  std::vector<std::string> told;
+  struct State {
+    size_t lines = 0;
+    std::vector<std::string> invoices;
+    bool operator==(const State&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& o, const State& s) {
+    return o << s.lines << " " << ::testing::PrintToString(s.invoices);
+  }
+
+  std::string lines_path() { return folder.file("PRUEBA/ZQPDTGIN.DBF"); }
+  std::string notes_path() { return folder.file("PRUEBA/NOTES.DBF"); }
+
+  void start(const char* third_invoice) {
+    dbf::workareas().close_all();
+    std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/ZQPDTGIN.DBF", lines_path(),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(folder.file("PRUEBA/ZQPDTGIN.VTA"));
+    std::filesystem::remove(notes_path());
+    dbf::Table::create(notes_path(), {{"NUMERO", 'C', 8, 0}, {"FACTURA", 'C', 8, 0}});
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& n = w.open(notes_path(), "FILL", {true, false, false});
+    for (const char* invoice : {"", "", third_invoice}) {
+      ASSERT_TRUE(n.append_blank(false));
+      n.put(n.field_index("NUMERO"), Value::str("0000010" + std::to_string(n.recno())));
+      n.put(n.field_index("FACTURA"), Value::str(invoice));
+    }
+    n.commit();
+    w.close(n.number());
+  }
+
+  // Notes 1 and 3 taken (their rows locked) and saved with invoice 12.
+  void save() {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& notes = w.open(notes_path(), "ALBA", {true, false, false});
+    for (uint32_t r : {1u, 3u}) ASSERT_TRUE(notes.lock_record(r));
+    sales::HeldTable lines(lines_path(), "");
+    ASSERT_TRUE(lines.ok());
+    sales::DocumentWrite doc;
+    doc.name = "FC 00000012";
+    sales::TableWrite l;
+    l.area = &lines.area();
+    l.key_field = "NUMERO";
+    l.key = "00000012";
+    l.rows.push_back({{"TIPO", Value::str("FC")}, {"NUMERO", Value::str("00000012")}, {"NO_PARTE", Value::str("A001")}});
+    doc.tables.push_back(l);
+    sales::TableWrite n;
+    n.area = &notes;
+    for (uint32_t r : {1u, 3u}) n.sets.push_back({r, "FACTURA", "", "00000012"});
+    doc.tables.push_back(n);
+    sales::write_document(lines_path(), doc, [] {});
+  }
+
+  State state() {
+    State s;
+    auto lines = dbf::Table::open(lines_path(), true, true);
+    std::string image;
+    for (uint32_t r = 1; r <= lines->refresh_count(); ++r)
+      if (lines->read_record(r, image) && image[0] != '*') ++s.lines;
+    auto notes = dbf::Table::open(notes_path(), true, true);
+    for (uint32_t r = 1; r <= notes->refresh_count(); ++r) {
+      EXPECT_TRUE(notes->read_record(r, image));
+      s.invoices.push_back(xb::rtrim_text(image.substr(1 + 8, 8)));
+      // Nobody holds the row's lock any longer.
+      EXPECT_TRUE(notes->lock_record(r)) << r;
+      notes->unlock_record(r);
+    }
+    return s;
+  }
+
+  // The next opener of the pending lines settles the save; in the process
+  // that saved, the notes' rows are still open and locked then.
+  State settled() {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& p = w.open(lines_path(), "PENDIENTE", {true, true, false});
+    EXPECT_TRUE(sales::settle_document_save_on_open(p));
+    dbf::workareas().close_all();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
+    return state();
+  }
+};
+
+TEST_F(SaveRecordSets, TheInvoiceGoesOnItsNotesWithItsLinesOrNotAtAll) {
+  start("");
+  const State old_state = state();
+  ASSERT_NO_FATAL_FAILURE(save());
+  dbf::workareas().close_all();
+  const State new_state = state();
+  EXPECT_EQ(new_state, (State{1, {"00000012", "", "00000012"}}));
+  EXPECT_EQ(old_state, (State{0, {"", "", ""}}));
+  for (bool kill : {false, true}) {
+    for (int at = 1; at <= 200; ++at) {
+      SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
+      start("");
+      bool hit = false;
+      if (kill) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          int writes = 0;
+          engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
+            if (path.find("PRUEBA") != std::string::npos && ++writes == at) ::kill(::getpid(), SIGKILL);
+            return 0;
+          };
+          save();
+          ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        hit = WIFSIGNALED(status);
+      } else {
+        int writes = 0;
+        engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
+          if (path.find("PRUEBA") == std::string::npos || ++writes != at) return 0;
+          hit = true;
+          return ENOSPC;
+        };
+        try {
+          save();
+        } catch (const std::exception&) {
+          // Settled below, as the next opener of the pending lines does.
+        }
+        engine_faults().write_fault = nullptr;
+      }
+      const State s = settled();
+      EXPECT_TRUE(s == old_state || s == new_state) << s;
+      if (!hit) {
+        EXPECT_EQ(s, new_state);
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(SaveRecordSets, ANoteAnotherInvoiceTookMeanwhileUndoesTheWholeSave) {
+  start("00000099");
+  EXPECT_THROW(save(), dbf::DbfError);
+  EXPECT_EQ(settled(), (State{0, {"", "", "00000099"}}));
+}
+
+}  // namespace

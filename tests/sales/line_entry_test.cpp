@@ -205,6 +205,23 @@ TEST_F(SalesLines, ZeroQuantityLinesLoadWithoutADivisionByZero) {
   }
 }
 
+// A line F8 brought from a delivery note stays as the note gave it, also
+// when the note had no boxes and no tie mark: only its origin tells.
+TEST_F(SalesLines, ALineOfADeliveryNoteWithoutBoxesIsNeitherDeletedNorChangedInQuantity) {
+  work_table({{"A001", 4, 80, 0, "A", 0, false, "FC", "00000100", "REMISION", "00000007"}});
+  sales::total_work_lines();
+  EXPECT_FALSE(sales::delete_work_line());
+  EXPECT_TRUE(warned("No se puede elimar registros correspondientes a Remisiones"));
+  xb::set_var("LPARMINFAC", Value::logical(true));
+  xb::set_var("MENUH", Value::num(2));
+  ASSERT_EQ(sales::MODIITEMFAC(), 1u);
+  messages.clear();
+  EXPECT_TRUE(quantity(4));
+  EXPECT_FALSE(quantity(3));
+  EXPECT_TRUE(warned("No se puede modificar la cantidad remisionada"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"A001 4.00 80.00 A"}));
+}
+
 TEST_F(SalesLines, DeletingALineAsksAndRefusesLinesOfDeliveryNotesAndProductionOrders) {
   // The special customer whose production orders are invoiced.
   auto extension = runner::create_public_container("OAEXT1");
