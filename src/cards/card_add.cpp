@@ -145,9 +145,15 @@ std::pair<std::string, std::string> directory_party(dbf::WorkArea& d, const std:
 bool seek_card(dbf::WorkArea& m, char kind, const std::string& code) {
   dbf::AreaSelect here(W(), m.number());
   const int order = m.order();
+  // A browse's slice of MAESTRO (its filter on one kind) would hide the
+  // cards of another kind: lifted for the seek, put back after.
+  const xb::BlockPtr filter = m.filter_block();
+  const std::string filter_text = m.filter_text();
+  m.clear_filter();
   m.set_order(1);
   const bool found = m.seek(Value::str(std::string(1, kind) + code), false) && !m.deleted();
   m.set_order(order);
+  m.set_filter(filter, filter_text);
   return found;
 }
 

@@ -52,8 +52,9 @@ std::string card_balances_bag(char kind);
 // The balances of `kind` as an add appends them.
 accounting::PeriodBalances card_balances(char kind);
 
-// Stands MAESTRO `m` on the live card of `kind` and `code` (card_code); the
-// area's order is kept. False when there is none.
+// Stands MAESTRO `m` on the live card of `kind` and `code` (card_code),
+// whatever filter the area holds; the area's order and filter are kept.
+// False when there is none.
 bool seek_card(dbf::WorkArea& m, char kind, const std::string& code);
 
 // Appends to MAESTRO `m` (the caller holds its lock) the card of `kind`,

@@ -24,6 +24,7 @@
 #include "engine_faults.h"
 #include "kit/scripted_user.h"
 #include "told_failures.h"
+#include "xbase/eval.h"
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
@@ -87,8 +88,9 @@ class DepartmentActionsTest : public cardstest::CardsCompanyTest {
     dbf::workareas().close(w.number());
   }
 
-  // The core tables open, the salesperson file of the period under the
-  // browse's alias, MAESTRO on the sample's salesperson; its record.
+  // The core tables open as the browse holds them: the salesperson file of
+  // the period under its alias, MAESTRO sliced to the salespeople and on
+  // the sample's one. Its record.
   uint32_t open_seller() {
     EXPECT_TRUE(common::ZQABRE());
     dbf::OpenOptions o;
@@ -97,6 +99,7 @@ class DepartmentActionsTest : public cardstest::CardsCompanyTest {
     dbf::WorkArea& m = *dbf::workareas().area_with_alias("MAESTRO");
     dbf::workareas().select(m.number());
     m.set_order(1);
+    m.set_filter(xb::compile_block("APLICA == \"V\""), "APLICA == \"V\"");
     EXPECT_TRUE(m.seek(Value::str(std::string("V") + kSeller), false));
     // The card's F4Direc row, as its add left it.
     EXPECT_TRUE(cards::ACTUDIRF4INC('V', "5.1.05.18", "00014", "VENDEDOR DE PRUEBA", ""));
