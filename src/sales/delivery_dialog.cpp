@@ -15,10 +15,10 @@
 #include "kit/later_focus.h"
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
-#include "migration/migration.h"
 #include "sales/delivery_lines.h"
 #include "sales/delivery_number_check.h"
 #include "sales/delivery_picker.h"
+#include "sales/delivery_tables.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "sales/line_entry.h"
@@ -67,14 +67,8 @@ Value call_part(const char* name) {
 
 bool said_yes(const Value& v) { return v.is_logical() && v.l(); }
 
-// The delivery-note history as TRAFAC on NUMERO, for the number check;
-// made from its template when the company has none yet.
-bool open_history() {
-  const std::string path = common::company_table("ZQTRAALB", "ZQTRAALB.DBF");
-  const std::string bag = common::company_table("ZQTRALX1", "ZQTRALX1.CDX");
-  common::CREA_FIC(Value::str("ZQtraalb.org"), path);
-  return inventory::open_table(path, "TRAFAC", {bag}, {"NUMERO"});
-}
+// The delivery-note history as TRAFAC on NUMERO, for the number check.
+bool open_history() { return open_delivery_history("TRAFAC", "ZQTRALX1"); }
 
 void leave_tables() {
   release_function_keys();
@@ -371,8 +365,7 @@ class DeliveryDialog {
       return;
     }
     const uint32_t record = b->recno();
-    const Value loaded = call_part("MODIITEMREM");
-    if (!loaded.is_num() || loaded.n() <= 0) return;
+    if (!said_yes(call_part("MODIITEMREM"))) return;
     editing_ = record;
     line_active_ = true;
     set_var("MENUH", Value::integer(2));

@@ -7,6 +7,7 @@
 #include "common/variables.h"
 #include "dbf/workareas.h"
 #include "sales/delivery_delete.h"
+#include "sales/delivery_tables.h"
 #include "sales/pending_picker.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
@@ -55,8 +56,7 @@ bool reopen_pending_delivery_tables() {
   const bool ok =
       reopen_pending_table("PENDIENTE", common::company_table("ZQPDTGIN", "ZQPDTGIN.DBF"),
                            common::company_table("ZQPDGIX1", "ZQPDGIX1.CDX"), "TIPO+NUMERO") &&
-      reopen_pending_table(kHeaders, common::company_table("ZQPDTALB", "ZQPDTALB.DBF"),
-                           common::company_table("ZQPDALX1", "ZQPDALX1.CDX"), "NUMERO");
+      reopen_pending_table(kHeaders, delivery_headers_path(), delivery_headers_bag(), "NUMERO");
   if (ok) {
     dbf::WorkArea& h = *W().area_with_alias(kHeaders);
     const std::string filter = header_filter();

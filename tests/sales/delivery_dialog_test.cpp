@@ -7,7 +7,6 @@
 // finish is a stand-in here: the dialog reaches it by name.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "common/test_png.h"
@@ -31,8 +30,6 @@ class DeliveryDialog : public salestest::DeliveryFolder {
  protected:
   void SetUp() override {
     DeliveryFolder::SetUp();
-    if (!std::filesystem::exists(folder.file("ZQtraalb.org")))
-      GTEST_SKIP() << "el programa no trae aún la plantilla ZQtraalb.org del histórico de remisiones";
     add_note("00000004");
     add_note_line("00000004", "A001", 60, 5, 6000);
     add_note_line("00000004", "B002", 7, -1, 700);

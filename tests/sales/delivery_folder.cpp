@@ -1,8 +1,5 @@
 #include "sales/delivery_folder.h"
 
-#include <filesystem>
-
-#include "dbf/table.h"
 #include "xbase/dates.h"
 #include "xbase/memvars.h"
 
@@ -21,15 +18,6 @@ void DeliveryFolder::SetUp() {
   xb::declare_public("FILTRO", Value::str("Tipo=Upper(Tipo)"), true);
   xb::declare_public("WFORMA", Value::str("ALB"), true);
   xb::declare_public("FACTURA", Value::logical(false), true);
-  const std::vector<dbf::FieldDesc> header{
-      {"CLIENTE", 'C', 5, 0, 0},    {"TIPO", 'C', 2, 0, 0},       {"NUMERO", 'C', 8, 0, 0},
-      {"MOD_PRECIO", 'C', 1, 0, 0}, {"EMISION", 'D', 8, 0, 0},    {"ALBPER", 'C', 2, 0, 0},
-      {"FACTURA", 'C', 8, 0, 0},    {"CTA_VENTA", 'C', 15, 0, 0}, {"DP_VENTA", 'C', 5, 0, 0},
-      {"CTA_CXC", 'C', 15, 0, 0},   {"PAGO", 'C', 8, 0, 0},       {"ORDEN_PROD", 'C', 8, 0, 0},
-      {"VENCE", 'D', 8, 0, 0},      {"RETEFAVOR", 'N', 16, 2, 0}, {"BODEGA", 'C', 2, 0, 0},
-      {"ANUL", 'L', 1, 0, 0},       {"OBSERV1", 'C', 57, 0, 0}};
-  for (const char* file : {"PRUEBA/ZQPDTALB.DBF", "PRUEBA/ZQTRAALB.DBF"})
-    if (!std::filesystem::exists(folder.file(file))) dbf::Table::create(folder.file(file), header);
 }
 
 void DeliveryFolder::add_note(const char* number, const char* level) {

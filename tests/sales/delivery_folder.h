@@ -1,7 +1,6 @@
 // PRUEBA with pending delivery notes for the delivery-note dialog and its
-// picker: the notes' headers (the company's table, or one with the header's
-// fields while the company lacks it), their lines in the pending lines,
-// order lines, and the delivery-note option's publics. StandIn puts a
+// picker: the notes' headers, their lines in the pending lines, order
+// lines, and the delivery-note option's publics. StandIn puts a
 // routine of its own under a name for the length of a test, restoring
 // what was there before.
 #pragma once
