@@ -26,18 +26,12 @@ std::string kind() { return document_kind(); }
 std::string text_of(dbf::WorkArea& a, const char* field) { return common::field_value(a, field).s(); }
 std::string trimmed(dbf::WorkArea& a, const char* field) { return xb::alltrim_text(text_of(a, field)); }
 
-// The first of `names` that is a variable, NIL when none is.
-Value var_of(std::initializer_list<const char*> names) {
-  for (const char* n : names)
-    if (xb::var_exists(n)) return xb::get_var(n);
-  return Value();
-}
 double number_of(std::initializer_list<const char*> names) {
-  const Value v = var_of(names);
+  const Value v = first_variable(names);
   return v.is_num() ? v.n() : 0;
 }
 std::string text_var(std::initializer_list<const char*> names) {
-  const Value v = var_of(names);
+  const Value v = first_variable(names);
   return v.is_str() ? v.s() : std::string();
 }
 
@@ -55,6 +49,12 @@ Value or_default(const Value& v, const Value& d) { return v.is_nil() ? d : v; }
 std::string receivable_account() { return text_var({"XCTA_CXC", "MCTA_CXC"}); }
 
 }  // namespace
+
+Value first_variable(std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (xb::var_exists(n)) return xb::get_var(n);
+  return Value();
+}
 
 std::string document_kind() { return xb::alltrim_text(xb::var_text("XTIPO")); }
 
@@ -100,8 +100,8 @@ Row header_row(const std::string& number, const std::string& ges, bool down_paym
   Row r = {
       {"TIPO", Value::str(k)},
       {"NUMERO", Value::str(number)},
-      {"EMISION", or_default(var_of({"XEMISION", "MEMISION"}), Value::date(0))},
-      {"VENCE", or_default(var_of({"XVENCE"}), Value::date(0))},
+      {"EMISION", or_default(first_variable({"XEMISION", "MEMISION"}), Value::date(0))},
+      {"VENCE", or_default(first_variable({"XVENCE"}), Value::date(0))},
       {"CLIENTE", txt({"XPROV_CLI"})},
       {"PAGO", txt({"XPAGO", "MPAGO"})},
       {"DESCUENTO", num({"XDESCUENTO"})},
@@ -169,7 +169,7 @@ std::vector<Row> line_rows(dbf::WorkArea& b, dbf::WorkArea& pending, const std::
   dbf::AreaSelect here(W(), b.number());
   const char mode = text_var({"XRECARGO"}).empty() ? '1' : text_var({"XRECARGO"})[0];
   const double doc_discount = number_of({"XDESCUENTO"});
-  const Value date = or_default(var_of({"XEMISION", "MEMISION"}), Value::date(0));
+  const Value date = or_default(first_variable({"XEMISION", "MEMISION"}), Value::date(0));
   const std::string today = xb::day_to_dtos(xb::today());
   const std::string now = xb::call_function("TIME").s();
   const uint32_t was = b.recno();
@@ -264,7 +264,7 @@ std::vector<Row> series_rows(const Series& series, const std::string& number, co
   FinancedInvoice invoice;
   invoice.kind = kind();
   invoice.number = number;
-  const Value date = var_of({"XEMISION", "MEMISION"});
+  const Value date = first_variable({"XEMISION", "MEMISION"});
   invoice.date = date.is_date() ? date.d() : 0;
   invoice.customer = xb::var_text("XPROV_CLI");
   invoice.receivable_account = receivable_account();
@@ -281,7 +281,7 @@ std::vector<Row> series_rows(const Series& series, const std::string& number, co
 
 // The cash receipt of a down payment: cash in, receivable out.
 std::vector<Row> receipt_rows(const std::string& receipt, const std::string& number, double amount) {
-  const Value date = or_default(var_of({"XEMISION", "MEMISION"}), Value::date(0));
+  const Value date = or_default(first_variable({"XEMISION", "MEMISION"}), Value::date(0));
   const std::string detail = "Abono inicial F:" + kind() + number;
   auto row = [&](const std::string& account, double monto, const char* aplica) {
     return Row{{"CODIGO", Value::str(account)},  {"TIPO_COMP", Value::str("IN")},

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ class WorkArea;
 }
 
 namespace sales {
+
+// The value of the first of `names` that is a variable (the loops hold a
+// header field as "X" + field or "M" + field); NIL when none is.
+xb::Value first_variable(std::initializer_list<const char*> names);
 
 // XTIPO, trimmed.
 std::string document_kind();

@@ -1,5 +1,6 @@
 #include "sales/sales.h"
 
+#include "sales/delivery_finish.h"
 #include "sales/delivery_lines.h"
 #include "sales/instalment_dialog.h"
 #include "sales/delivery_dialog.h"
@@ -37,6 +38,7 @@ void init_sales() {
   register_delivery_number_check_functions();
   register_delivery_picker_functions();
   register_delivery_dialog_functions();
+  register_delivery_finish_functions();
 }
 
 }  // namespace sales
