@@ -13,6 +13,7 @@
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "runner/keyed_store.h"
+#include "sales/delivery_tables.h"
 #include "sales/document_rows.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -36,7 +37,6 @@ std::string bag_path(const char* var, const char* file) {
   return named.empty() ? xb::var_text("G_CAMINO") + file : named;
 }
 std::string pending_lines_path() { return table_path("ZQPDTGIN", "ZQPDTGIN.DBF"); }
-std::string headers_path() { return table_path("ZQPDTALB", "ZQPDTALB.DBF"); }
 
 bool annulled() {
   const Value v = runner::ESTATICA("Anulada");
@@ -144,7 +144,7 @@ bool save_delivery_note() {
   const DocumentSettleResult before = settle_document_save(pending_lines_path());
   tell_document_settled(before);
   if (before.what == DocumentSettled::Failed) return false;
-  HeldTable headers(headers_path(), bag_path("ZQPDALX1", "ZQPDALX1.CDX"));
+  HeldTable headers(delivery_headers_path(), delivery_headers_bag());
   if (!headers.ok()) {
     tell_not_saved(headers.why());
     return false;
