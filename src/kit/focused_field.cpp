@@ -36,6 +36,11 @@ int focused_control() {
 
 FieldRef focused_field() { return ref_of(top_dialog(), focused_control()); }
 
+int focused_field_number() {
+  detail::DialogImpl* d = top_dialog();
+  return d ? d->field_number(d->find(focused_control())) : 0;
+}
+
 FieldRef field_before_focus() {
   detail::DialogImpl* d = top_dialog();
   if (!d) return {};

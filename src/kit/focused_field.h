@@ -20,6 +20,10 @@ std::vector<FieldRef> open_fields();
 int focused_control();
 // The focused control when it is an entry field (id 0 otherwise).
 FieldRef focused_field();
+// The focused entry field's number, from 1 in declaration order among the
+// entry fields (the number a SET KEY handler of Up or Down may answer to
+// move the focus); 0 when no entry field has the focus.
+int focused_field_number();
 // The nearest entry field declared before the focused control.
 FieldRef field_before_focus();
 // The entry field bound to `var` (any case); id 0 when none.

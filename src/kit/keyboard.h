@@ -12,7 +12,10 @@
 //   with a wait, wait_key) does a typed key go to the waiter instead.
 // - An F2..F12 key typed while a get has the focus runs that key's SET KEY
 //   handler (xb::run_set_key) with the get's variable as READVAR; the
-//   dialog then re-reads its bindings.
+//   dialog then re-reads its bindings. Up and Down do the same when a
+//   handler is bound to them (otherwise they move to the previous or next
+//   field); a number the handler answers is the entry field the focus
+//   moves to (kit::focused_field_number() counts them).
 // - Once the application exists, the runtime's INKEY waits by pumping the
 //   kit's events (the key wait hook).
 #pragma once

@@ -7,6 +7,7 @@
 #include "common/company_table.h"
 #include "common/variables.h"
 #include "dbf/workareas.h"
+#include "kit/focused_field.h"
 #include "sales/payment_form.h"
 #include "ui/print_formats.h"
 #include "xbase/functions.h"
@@ -89,7 +90,11 @@ int DO_COMMENT(int field) { return field + 1; }
 
 void register_legacy_prompt_functions() {
   const auto letter = [](xb::Args& a) { return xb::arg(a, 0).is_str() ? xb::arg(a, 0).s() : std::string(); };
-  const auto field = [](xb::Args& a) { return xb::arg(a, 0).is_num() ? static_cast<int>(xb::arg(a, 0).n()) : 0; };
+  // Bound to the arrow keys (SETKEY(5, ...), SETKEY(24, ...)) the handler
+  // gets the procedure name first: the field is then the focused one.
+  const auto field = [](xb::Args& a) {
+    return xb::arg(a, 0).is_num() ? static_cast<int>(xb::arg(a, 0).n()) : kit::focused_field_number();
+  };
   xb::register_functions({
       {"IMP_FAC", [letter](xb::Args& a) { return Value::logical(IMP_FAC(letter(a))); }},
       {"IMP_FACPV", [letter](xb::Args& a) { return Value::logical(IMP_FACPV(letter(a))); }},

@@ -35,6 +35,9 @@ bool SUMELIM();
 // The comment line of the text-mode line screen: Up goes back to the 14th
 // field (the line's item code, where a new line starts), Down to the field
 // after `field`. Both answer the field number the screen's reader moves to.
+// Called by name as SET KEY handlers of Up and Down (no field number given)
+// they work from the focused entry field, and the kit's reader moves the
+// focus to the number they answer.
 int UP_COMMENT(int field);
 int DO_COMMENT(int field);
 

@@ -114,7 +114,7 @@ Value set_key(int key, Value handler) {
   return old;
 }
 
-bool run_set_key(int key, std::string_view read_var) {
+bool run_set_key(int key, std::string_view read_var, Value* result) {
   Value h = get_set_key(key);
   if (!h.is_block() || kb().running.count(key)) return false;
   kb().running.insert(key);
@@ -123,7 +123,8 @@ bool run_set_key(int key, std::string_view read_var) {
     ~Done() { kb().running.erase(key); }
   } done{key};
   Args args{Value::str(proc_name(0)), Value::integer(proc_line(0)), Value::str(std::string(read_var))};
-  h.b()->call(args);
+  Value answered = h.b()->call(args);
+  if (result) *result = std::move(answered);
   return true;
 }
 

@@ -70,7 +70,8 @@ Value get_set_key(int key);
 Value set_key(int key, Value handler);
 // Runs the key's handler with (PROCNAME, PROCLINE, READVAR) as xBase does;
 // false when the key has no handler or its handler is already running.
-bool run_set_key(int key, std::string_view read_var = {});
+// `result`, when given, receives what the handler answered.
+bool run_set_key(int key, std::string_view read_var = {}, Value* result = nullptr);
 
 // Every handler, for a save and a later restore.
 using SetKeyTable = std::map<int, Value>;

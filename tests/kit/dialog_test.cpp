@@ -6,6 +6,7 @@
 
 #include "kit/app.h"
 #include "kit/dialog.h"
+#include "kit/focused_field.h"
 #include "kit/keyboard.h"
 #include "kit/msgbox.h"
 #include "kit/scripted_user.h"
@@ -229,6 +230,72 @@ TEST_F(DialogTest, SetKeyHandlerRunsWhileAGetHasTheFocus) {
   EXPECT_EQ(seen, "MNOMBRE");
   EXPECT_EQ(xb::get_var("MNOMBRE").s().substr(0, 8), "DESDE F2");
   EXPECT_EQ(validated, (std::vector<std::string>{"DESDE F2"}));
+}
+
+// A block answering a value, for handlers whose answer the kit reads.
+class AnsweringBlock : public xb::Block {
+ public:
+  explicit AnsweringBlock(std::function<xb::Value(xb::Args&)> fn) : fn_(std::move(fn)) {}
+  xb::Value call(xb::Args& args) override { return fn_(args); }
+
+ private:
+  std::function<xb::Value(xb::Args&)> fn_;
+};
+
+TEST_F(DialogTest, ArrowKeysReachTheirSetKeyHandlersWhichMayMoveTheFocus) {
+  // Four entry fields 201..204 (fields 1..4), a say between them that is
+  // not counted. Down answers the field two ahead of the focused one; Up
+  // answers nothing and so leaves the focus where it was.
+  for (const char* v : {"MUNO", "MDOS", "MTRES", "MCUATRO"}) xb::declare_private(v, xb::Value::str(std::string(8, ' ')));
+  std::vector<std::string> read_vars;
+  std::vector<int> numbers;
+  xb::SetKeyGuard keys;
+  xb::set_key(kit::K_DOWN, xb::Value::block(std::make_shared<AnsweringBlock>([&](xb::Args& a) {
+    read_vars.push_back(xb::arg(a, 2).s());
+    numbers.push_back(kit::focused_field_number());
+    return xb::Value::integer(kit::focused_field_number() + 2);
+  })));
+  xb::set_key(kit::K_UP, xb::Value::block(std::make_shared<AnsweringBlock>([&](xb::Args& a) {
+    read_vars.push_back(xb::arg(a, 2).s());
+    numbers.push_back(kit::focused_field_number());
+    return xb::Value();
+  })));
+  {
+    kit::ScriptedUser user;
+    user.on("FLECHAS")
+        .focus(201)
+        .keys("{Down}")
+        .expect_focus(203)
+        .keys("{Up}")
+        .expect_focus(203)
+        // A number past the last field moves nothing.
+        .keys("{Down}")
+        .expect_focus(203)
+        .press("Aceptar");
+    kit::Dialog dlg("FLECHAS", "Flechas");
+    dlg.get(201, kit::bind_var("MUNO"));
+    dlg.say(150, "Nota:");
+    dlg.get(202, kit::bind_var("MDOS"));
+    dlg.get(203, kit::bind_var("MTRES"));
+    dlg.get(204, kit::bind_var("MCUATRO"));
+    dlg.button(1, "&Aceptar", [&] { dlg.end(1); });
+    EXPECT_EQ(dlg.activate(), 1);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(read_vars, (std::vector<std::string>{"MUNO", "MTRES", "MTRES"}));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 3, 3}));
+  }
+  // Without handlers the arrows move to the next and previous field.
+  xb::set_key(kit::K_DOWN, xb::Value());
+  xb::set_key(kit::K_UP, xb::Value());
+  kit::ScriptedUser plain;
+  plain.on("FLECHAS").focus(202).keys("{Down}").expect_focus(203).keys("{Up}{Up}").expect_focus(201).press("Aceptar");
+  kit::Dialog again("FLECHAS", "Flechas");
+  again.get(201, kit::bind_var("MUNO"));
+  again.get(202, kit::bind_var("MDOS"));
+  again.get(203, kit::bind_var("MTRES"));
+  again.button(1, "&Aceptar", [&] { again.end(1); });
+  EXPECT_EQ(again.activate(), 1);
+  EXPECT_TRUE(plain.done()) << plain.report();
 }
 
 TEST_F(DialogTest, NestedModalDialogsAreAnsweredInOrder) {

@@ -5,12 +5,15 @@
 #include <string>
 
 #include "accounting/cents.h"
+#include "kit/dialog.h"
 #include "kit/scripted_user.h"
 #include "sales/legacy_prompts.h"
 #include "sales/payment_form.h"
 #include "sales/sale_document.h"
 #include "ui/print_formats.h"
+#include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/memvars.h"
 
 namespace {
@@ -101,6 +104,33 @@ TEST_F(LegacyPrompts, TheArrowKeysOfACommentLine) {
   } cases[] = {{"UP_COMMENT", 20, 14}, {"UP_COMMENT", 15, 14}, {"DO_COMMENT", 20, 21}, {"DO_COMMENT", 14, 15}};
   for (const auto& c : cases)
     EXPECT_EQ(xb::call_function(c.routine, {Value::integer(c.field)}).n(), c.goes_to) << c.routine << " " << c.field;
+}
+
+// Bound by name to the arrow keys as the old line screen binds them, the
+// two routines move the focus of a screen's reader: Up on a comment line
+// goes back to the 14th field, Down to the next one.
+TEST_F(LegacyPrompts, BoundToTheArrowKeysTheyMoveTheScreensFocus) {
+  xb::SetKeyGuard keys;
+  xb::eval("SETKEY(5, {|p, l, v| UP_COMMENT(p, l, v)})");
+  xb::eval("SETKEY(24, {|p, l, v| DO_COMMENT(p, l, v)})");
+  // Fields 1 to 20, ids 101 to 120.
+  kit::Dialog dlg("LINEAS", "Renglones");
+  for (int n = 1; n <= 20; ++n) {
+    const std::string var = "MCAMPO" + std::to_string(n);
+    xb::declare_private(var, Value::str(std::string(4, ' ')));
+    dlg.get(100 + n, kit::bind_var(var)).place(10 + (n - 1) / 10 * 200, 10 + (n - 1) % 10 * 30, 180, 24);
+  }
+  dlg.button(1, "&Aceptar", [&] { dlg.end(1); }).place(10, 320, 95, 28);
+  kit::ScriptedUser user;
+  user.on("LINEAS")
+      .focus(118)
+      .keys("{Up}")
+      .expect_focus(114)
+      .keys("{Down}{Down}")
+      .expect_focus(116)
+      .press("Aceptar");
+  EXPECT_EQ(dlg.activate(), 1);
+  EXPECT_TRUE(user.done()) << user.report();
 }
 
 }  // namespace

@@ -139,6 +139,21 @@ bool GetKeyFilter::eventFilter(QObject* obj, QEvent* e) {
     });
     return handled;
   }
+  if (c_->kind == Kind::Get && (key == K_DOWN || key == K_UP) && xb::get_set_key(key).is_block()) {
+    // Up and Down reach a SET KEY handler bound to them, as the older
+    // text-mode screens bind them (a comment line jumps back to the line's
+    // first field). A number it answers is the entry field, from 1 in
+    // declaration order, that the focus moves to; leaving the field there
+    // runs its valid clause as any move does.
+    guarded([&] {
+      if (c_->binding) c_->dlg->store_typed(c_);
+      xb::Value answered;
+      if (!xb::run_set_key(key, c_->binding.name, &answered)) return;
+      c_->dlg->refresh_all();
+      if (answered.is_num()) c_->dlg->focus_field_number(static_cast<int>(answered.n()));
+    });
+    return true;
+  }
   if (c_->kind == Kind::Get && c_->on_step && (key == K_DOWN || key == K_UP)) {
     guarded([&] { c_->on_step(key == K_DOWN ? 1 : -1); });
     return true;

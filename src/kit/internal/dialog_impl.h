@@ -100,6 +100,9 @@ class DialogImpl : public KitWindow {
   void leave_mdi();
   void fit_title();  // widens the dialog to its title bar's need
   void refocus(ControlImpl* g);  // gives the focus back to a refused get
+  // Entry fields (gets and memos) are numbered from 1 in declaration order.
+  int field_number(const ControlImpl* c) const;  // 0: not an entry field
+  void focus_field_number(int n);                // no such field: nothing
   // The control a scripted user can act on, or nullptr with `error`.
   ControlImpl* usable_control(int id, std::string& error) const;
 

@@ -126,6 +126,26 @@ bool DialogImpl::focus_control(int id, std::string& error) {
   return true;
 }
 
+int DialogImpl::field_number(const ControlImpl* c) const {
+  int n = 0;
+  for (const auto& f : controls_) {
+    if (f->kind != Kind::Get && f->kind != Kind::Memo) continue;
+    ++n;
+    if (f.get() == c) return n;
+  }
+  return 0;
+}
+
+void DialogImpl::focus_field_number(int n) {
+  int at = 0;
+  for (const auto& f : controls_)
+    if ((f->kind == Kind::Get || f->kind == Kind::Memo) && ++at == n) {
+      std::string error;
+      (void)focus_control(f->id, error);  // a disabled or hidden field keeps the focus where it is
+      return;
+    }
+}
+
 bool DialogImpl::set_control(int id, const std::string& text, std::string& error) {
   ControlImpl* c = usable_control(id, error);
   if (!c) return false;
