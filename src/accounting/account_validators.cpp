@@ -1,5 +1,6 @@
 #include "accounting/account_validators.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "accounting/journal_line.h"
@@ -10,7 +11,9 @@
 #include "kit/msgbox.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 
 namespace accounting {
@@ -149,6 +152,31 @@ bool SIHAYPDTCNT() {
   }
   if (any) kit::msg_info("Integrar movimientos en contabilidad", kAttention);
   return any;
+}
+
+AmountEntry amount_or_percentage(double base, double result, const std::string& text, int width, int decimals,
+                                 int last_key) {
+  AmountEntry e{true, false, result, text};
+  if (last_key == xb::K_UP) return e;
+  std::string t = xb::alltrim_text(text);
+  const bool percentage = !t.empty() && (t[0] == 'X' || t[0] == 'x' || t[0] == '*');
+  if (percentage) t = xb::alltrim_text(t.substr(1));
+  char* end = nullptr;
+  const double typed = std::strtod(t.c_str(), &end);
+  if (t.empty() || *end != '\0') {
+    e.accepted = false;
+    return e;
+  }
+  if (percentage) {
+    e.result = width > 0 ? (base == 0 ? 0 : xb::round_decimal(typed * 100 / base, decimals))
+                         : xb::round_decimal(base * typed / 100, 0);
+    e.computed = true;
+  } else {
+    // As the text shows it: what is used is what the user sees.
+    e.result = xb::round_decimal(typed, width > 0 ? decimals : 0);
+  }
+  e.text = width > 0 ? xb::format_number(e.result, width + 1, decimals) : xb::format_number(e.result, 10, 0);
+  return e;
 }
 
 }  // namespace accounting

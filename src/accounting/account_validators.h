@@ -38,4 +38,24 @@ std::string NOMDIGES(const std::string& key);
 // commercial document may not be written before it is posted.
 bool SIHAYPDTCNT();
 
+// An amount-or-percentage entry (VALRET). The typed text, after a mark "X"
+// or "*", is a percentage: without a width the result is base x
+// percentage / 100 in units; with a width the typed value is an amount and
+// the result its percentage of the base (value x 100 / base, to `decimals`
+// decimals; 0 without a base). A plain number is accepted as the result,
+// to the decimals the text shows. The text is rewritten as the result: STR
+// with 10 digits and no decimals, or with width + 1 and the decimals; an
+// entry field shows a value its valid clause rewrote once it accepts it,
+// so a computed figure is accepted too (a refusal would keep the typed
+// "X10" and compute it again on every try). After the Up key the field
+// passes as typed. A text that is no number is refused unchanged.
+struct AmountEntry {
+  bool accepted = false;
+  bool computed = false;  // the result was computed from a percentage mark
+  double result = 0;
+  std::string text;
+};
+AmountEntry amount_or_percentage(double base, double result, const std::string& text, int width, int decimals,
+                                 int last_key);
+
 }  // namespace accounting

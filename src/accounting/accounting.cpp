@@ -22,7 +22,9 @@
 #include "accounting/warehouses.h"
 #include "common/routine_args.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/memvars.h"
+#include "xbase/references.h"
 
 namespace accounting {
 
@@ -41,6 +43,18 @@ Value econval_call(xb::Args& a) {
 Value fichacon_call(xb::Args& a) {
   const std::string mode = common::text_arg(a, 0) == "M" ? "M" : "N";
   return Value::logical(FICHACON(mode, [mode] { return mode == "M" || ECONVAL(xb::get_var("MCODIGO").s()); }));
+}
+
+// VALRET(base, @result, @text, [width], [decimals]): the result and the
+// text go back to the caller's variables.
+Value valret_call(xb::Args& a) {
+  const double base = xb::arg(a, 0).is_num() ? a[0].n() : 0;
+  const double result = xb::arg(a, 1).is_num() ? a[1].n() : 0;
+  const int width = common::int_arg(a, 3, 0), decimals = common::int_arg(a, 4, 0);
+  const AmountEntry e = amount_or_percentage(base, result, common::text_arg(a, 2), width, decimals, xb::last_key());
+  xb::set_ref_arg(a, 1, Value::num(e.result, width > 0 ? width + 1 : 10, width > 0 ? decimals : 0));
+  xb::set_ref_arg(a, 2, Value::str(e.text));
+  return Value::logical(e.accepted);
 }
 
 // FICHABOD by name: the card of a new warehouse, or of the one whose
@@ -67,6 +81,7 @@ void init_accounting() {
       {"ECONVAL", econval_call},
       {"NOMDIGES", [](xb::Args& a) { return Value::str(NOMDIGES(common::text_arg(a, 0))); }},
       {"SIHAYPDTCNT", [](xb::Args&) { return Value::logical(SIHAYPDTCNT()); }},
+      {"VALRET", valret_call},
       {"ZQCON31", [](xb::Args& a) { ZQCON31(!a.empty() && !a[0].is_nil()); return Value(); }},
       {"ZQCON6A", [](xb::Args&) { return none(ZQCON6A); }},
       {"ZQEDCON", [](xb::Args&) { return none(ZQEDCON); }},

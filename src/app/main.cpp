@@ -12,6 +12,7 @@
 #include "accounting/accounting.h"
 #include "cards/cards.h"
 #include "inventory/inventory.h"
+#include "purchases/purchases.h"
 #include "sales/sales.h"
 #include "common/common.h"
 #include "data/companies.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   inventory::init_inventory();
   cards::init_cards();
   sales::init_sales();
+  purchases::init_purchases();
   reports::init_reports();
   viewer::init_viewer();
   kit::register_kit_routines();

@@ -62,6 +62,7 @@ struct Found {
   std::string name;
   std::string unit;
   std::string vat;
+  std::string location;
 };
 
 Found item_lookup(const std::string& code) {
@@ -77,7 +78,8 @@ Found item_lookup(const std::string& code) {
     seek_item(code, found);
     if (found)
       f = {w->recno(), xb::rtrim_text(common::field_value(*w, "NOMBRE").s()),
-           xb::rtrim_text(common::field_value(*w, "UNIDAD").s()), common::field_text(*w, "IVA")};
+           xb::rtrim_text(common::field_value(*w, "UNIDAD").s()), common::field_text(*w, "IVA"),
+           common::field_text(*w, "UBIC_FIS")};
     w->go_to(was);
   }
   W().select(previous);
@@ -93,6 +95,8 @@ std::string item_name(const std::string& code) { return item_lookup(code).name; 
 std::string item_unit(const std::string& code) { return item_lookup(code).unit; }
 
 std::string item_vat_class(const std::string& code) { return item_lookup(code).vat; }
+
+std::string item_location(const std::string& code) { return item_lookup(code).location; }
 
 void write_item_image(dbf::WorkArea& w) {
   for (const auto& f : w.fields()) {

@@ -65,6 +65,10 @@ std::string item_name(const std::string& code);
 std::string item_unit(const std::string& code);
 // Its VAT class (IVA); empty when there is no such item.
 std::string item_vat_class(const std::string& code);
+// Its physical location (UBIC_FIS, as stored); empty when there is no such
+// item. A location beginning "+" marks a charge item of the purchases: a
+// line that stands for other charges rather than goods.
+std::string item_location(const std::string& code);
 
 // Writes the record image into the current record of `w`: every field whose
 // image variable (M + field) exists; a logical edited as "S"/"N" is stored

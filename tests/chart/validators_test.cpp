@@ -6,8 +6,10 @@
 #include "chart/chart_folder.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -39,6 +41,8 @@ TEST_F(Validators, AccountCodesAreCheckedByShapeExistenceAndLevel) {
       {"VALIDCODCONT", "", true, ""},
       {"VALIDCODCONT", "1.1.05.05", true, ""},
       {"VALIDCODCONT", ".1.05.05", false, "Código inválido"},
+      {"VALIDCODCONT", "1.1..05", false, "Código inválido"},
+      {"VALIDCODCONT", "1.1.05.05.000000000.", false, "Código inválido"},  // "." 20th
       {"VALIDCODCONT", "1.1.05.", false, "Error en la Codificación Contable."},
       {"VALIDCODCONT", "1.1.05.99", false, "que sea cuenta de movimiento."},
       {"VALIDCODCONT", "1.1.05.050", false, "Error en la Codificación Contable."},
@@ -117,6 +121,57 @@ TEST_F(Validators, PendingJournalLinesHoldCommercialDocumentsBack) {
   EXPECT_TRUE(accounting::SIHAYPDTCNT());
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(messages()[0].find("Integrar movimientos en contabilidad"), std::string::npos);
+}
+
+// An amount-or-percentage entry: "X" or "*" with a percentage gives the
+// amount; with a width an amount typed after the mark gives its percentage
+// of the base; a plain number stands; the text shows the result.
+TEST(AmountOrPercentage, APercentageIsTurnedIntoItsAmountOrAnAmountIntoItsPercentage) {
+  const struct {
+    double base, result;
+    const char* text;
+    int width, decimals, key;
+    bool accepted, computed;
+    double got;
+    const char* shown;
+  } cases[] = {
+      {5000, 0, "X10", 0, 0, 0, true, true, 500, "       500"},
+      {5000, 0, "*2.5", 0, 0, 0, true, true, 125, "       125"},
+      {4999, 0, "x3.5", 0, 0, 0, true, true, 175, "       175"},  // 174.965 to units
+      {5000, 0, "X500", 6, 3, 0, true, true, 10, " 10.000"},       // 500 of 5000 is 10 %
+      {3000, 0, "X100", 6, 3, 0, true, true, 3.333, "  3.333"},
+      {0, 0, "X100", 6, 3, 0, true, true, 0, "  0.000"},           // no base: no percentage
+      {5000, 0, "500", 0, 0, 0, true, false, 500, "       500"},    // a plain amount
+      {5000, 500, "650", 0, 0, 0, true, false, 650, "       650"},  // typed over a figure
+      {5000, 0, "12.5", 6, 3, 0, true, false, 12.5, " 12.500"},
+      {5000, 7, "X10", 0, 0, xb::K_UP, true, false, 7, "X10"},      // Up: as typed
+      {5000, 7, "diez", 0, 0, 0, false, false, 7, "diez"},          // no number: refused unchanged
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const accounting::AmountEntry e =
+        accounting::amount_or_percentage(c.base, c.result, c.text, c.width, c.decimals, c.key);
+    EXPECT_EQ(e.accepted, c.accepted);
+    EXPECT_EQ(e.computed, c.computed);
+    EXPECT_DOUBLE_EQ(e.result, c.got);
+    EXPECT_EQ(e.text, c.shown);
+  }
+}
+
+// By name the result and the text go back to the caller's variables.
+TEST(AmountOrPercentage, ByNameTheCallersVariablesTakeTheResult) {
+  xb::set_last_key(13);
+  xb::declare_public("NRET", Value::num(0, 10, 0), true);
+  xb::declare_public("CRET", Value::str("X10"), true);
+  xb::declare_public("NBASE", Value::num(5000, 10, 0), true);
+  EXPECT_TRUE(xb::eval("VALRET(NBASE, @NRET, @CRET)").l());
+  EXPECT_DOUBLE_EQ(xb::var_number("NRET"), 500);
+  EXPECT_EQ(xb::var_text("CRET"), "       500");
+  EXPECT_TRUE(xb::eval("VALRET(NBASE, @NRET, @CRET)").l());  // the figure shown stands
+  EXPECT_DOUBLE_EQ(xb::var_number("NRET"), 500);
+  xb::declare_public("CRET", Value::str("diez"), true);
+  EXPECT_FALSE(xb::eval("VALRET(NBASE, @NRET, @CRET)").l());
+  EXPECT_DOUBLE_EQ(xb::var_number("NRET"), 500);
 }
 
 }  // namespace

@@ -59,6 +59,20 @@ const std::vector<Expected> kDeliveryHeader = {
     {"VENCE", 'D'},     {"RETEFAVOR", 'N'}, {"BODEGA", 'C'},    {"ANUL", 'L'},
     {"OBSERV1", 'C'}};
 
+// The purchase header, in the order the purchase save's value list gives
+// it (the empty text has no name any routine reads).
+const std::vector<Expected> kPurchaseHeader = {
+    {"NUMERO", 'C'},     {"TIPO", 'C'},      {"EMISION", 'D'},
+    {"VENCE", 'D'},      {"CTA_CXP", 'C'},   {"PROVEEDOR", 'C'},
+    {"TOTAL_CMP", 'N'},  {"TOT_A", 'N'},     {"TOT_B", 'N'},
+    {"TOT_C", 'N'},      {"TOT_D", 'N'},     {"RECARGO", 'C'},
+    {"IBASE_A", 'N'},    {"IBASE_B", 'N'},   {"IBASE_C", 'N'},
+    {"IBASE_D", 'N'},    {"CTA_COMPRA", 'C'}, {"DP_COMPRA", 'C'},
+    {"TIPO_DOC", 'C'},   {"NUM_DOC", 'C'},   {"", 'C'},
+    {"RET_ENT", 'N'},    {"RET_CAR", 'N'},   {"TOTCARGO", 'N'},
+    {"CONSUMO", 'N'},    {"RETEIVA", 'N'},   {"RETEICA", 'N'},
+    {"BODEGA", 'C'}};
+
 const std::vector<Expected> kPayment = {
     {"TIPO", 'C'},       {"NUMERO", 'C'}, {"FECHA_TRA", 'D'},
     {"TIPO_DOC", 'C'},   {"EMISOR", 'C'}, {"NUM_EMISOR", 'C'},
@@ -107,6 +121,8 @@ TEST_F(CommercialTables, EachTypeStandsInTheOrderTheValueListsFillIt) {
                {"ZQtraped.org", kLine, 1},
                {"ZQtrafac.org", kHeader, 0},
                {"ZQtraalb.org", kDeliveryHeader, 0},
+               {"ZQtracmp.org", kPurchaseHeader, 0},
+               {"ZQpedcp.org", kPurchaseHeader, 0},
                {"zqpdtabf.org", kPayment, 0},
                {"zqpdtcrc.org", kJournalLine, 0},
                {"ZQRecEnc.org", kDocumentInDialog, 0}};
@@ -142,7 +158,9 @@ TEST_F(CommercialTables, TheSampleCompanyHasItsPendingTablesEmpty) {
       {"zqpdtcrc.org", "ZQPDTCRC.DBF"},
       {"ZQtraped.org", "ZQTRAPED.DBF"},
       {"ZQtraalb.org", "ZQPDTALB.DBF"},
-      {"ZQtraalb.org", "ZQTRAALB.DBF"}};
+      {"ZQtraalb.org", "ZQTRAALB.DBF"},
+      {"ZQtracmp.org", "ZQPDTCMP.DBF"},
+      {"ZQpedcp.org", "ZQPEDCP.DBF"}};
   for (auto [templ, file] : tables) {
     SCOPED_TRACE(file);
     const std::string path = folder.file(std::string("PRUEBA/") + file);

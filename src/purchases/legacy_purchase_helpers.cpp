@@ -1,0 +1,85 @@
+#include "purchases/legacy_purchase_helpers.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "common/routine_args.h"
+#include "common/variables.h"
+#include "xbase/functions.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
+#include "xbase/memvars.h"
+#include "xbase/number_format.h"
+#include "xbase/std_strings.h"
+
+namespace purchases {
+
+namespace {
+
+using xb::Value;
+
+constexpr double kMaxLineTotal = 9999999999.99;
+
+std::string upper_trimmed(const std::string& s) { return xb::upper_text(xb::alltrim_text(s)); }
+
+}  // namespace
+
+bool is_purchase_kind(const std::string& kind) {
+  const std::string k = upper_trimmed(kind);
+  return k == "CC" || k == "CE" || k == "CD";
+}
+
+bool VALTIPCMP() { return is_purchase_kind(xb::var_text("MTIPO")); }
+
+std::optional<double> typed_cost(const std::string& text, double quantity, bool registered) {
+  std::string t = xb::alltrim_text(text);
+  const bool unit_cost = registered && !t.empty() && (t[0] == 'X' || t[0] == 'x' || t[0] == '*');
+  if (unit_cost) t = xb::alltrim_text(t.substr(1));
+  if (t.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double typed = std::strtod(t.c_str(), &end);
+  if (*end != '\0') return std::nullopt;
+  const double total = xb::round_decimal(unit_cost ? typed * quantity : typed, 2);
+  if (total >= kMaxLineTotal || quantity * total < 0) return std::nullopt;
+  return total;
+}
+
+bool COSTO_CMP(const std::string& text, double quantity, bool registered) {
+  const std::optional<double> total = typed_cost(text, quantity, registered);
+  if (!total) return false;
+  common::assign_or_publish("MCOSTO_TOT", Value::num(*total, 18, 2));
+  return true;
+}
+
+bool VTIPO_DOC(const std::string& kind, const std::vector<std::string>& kinds, int last_key) {
+  if (last_key == xb::K_UP) return true;
+  const std::string k = upper_trimmed(kind);
+  if (k.empty()) return false;
+  for (const std::string& list : kinds) {
+    std::istringstream in(list);
+    std::string one;
+    while (std::getline(in, one, ','))
+      if (upper_trimmed(one) == k) return true;
+  }
+  return false;
+}
+
+void register_legacy_purchase_functions() {
+  xb::register_functions({
+      {"VALTIPCMP", [](xb::Args&) { return Value::logical(VALTIPCMP()); }},
+      {"COSTO_CMP",
+       [](xb::Args& a) {
+         const double quantity = xb::arg(a, 1).is_num() ? xb::arg(a, 1).n() : xb::var_number("MCANTIDAD");
+         return Value::logical(COSTO_CMP(common::text_arg(a, 0), quantity, common::log_arg(a, 2, true)));
+       }},
+      {"VTIPO_DOC",
+       [](xb::Args& a) {
+         std::vector<std::string> kinds;
+         for (size_t i = 0; i < a.size(); ++i)
+           if (a[i].is_str()) kinds.push_back(a[i].s());
+         return Value::logical(VTIPO_DOC(xb::var_text("MTIPO_DOC"), kinds, xb::last_key()));
+       }},
+  });
+}
+
+}  // namespace purchases

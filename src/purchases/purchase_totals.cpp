@@ -1,0 +1,143 @@
+#include "purchases/purchase_totals.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "sales/purchase_total.h"
+#include "xbase/number_format.h"
+
+namespace purchases {
+
+namespace {
+
+using Cents = int64_t;
+
+Cents cents(double x) { return static_cast<Cents>(std::llround(x * 100)); }
+double amount(Cents c) { return static_cast<double>(c) / 100; }
+double whole(double x) { return xb::round_decimal(x, 0); }
+
+// rate % of base; 0 without a base.
+double derived_rate(double withheld, double base) {
+  return base == 0 ? 0 : xb::round_decimal(withheld / base * 100, 3);
+}
+
+}  // namespace
+
+double PurchaseTotals::owed() const { return amount(cents(total) - cents(withholdings())); }
+
+double vat_rate_of_class(const std::string& letter, const sales::VatRates& rates) {
+  const int c = letter.empty() ? -1 : sales::vat_class_index(letter[0]);
+  return c < 0 ? 0 : rates.vat[c];
+}
+
+PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines) {
+  PurchaseLineSums s;
+  Cents goods = 0;
+  std::array<Cents, 4> base{};
+  for (const PurchaseLine& l : lines) {
+    s.consumption += whole(l.consumption * l.quantity);
+    if (l.charge_item) continue;
+    goods += cents(l.cost);
+    if (const int c = sales::vat_class_index(l.vat_class); c >= 0) base[c] += cents(l.cost);
+  }
+  s.goods = amount(goods);
+  for (int c = 0; c < 4; ++c) s.base[c] = amount(base[c]);
+  return s;
+}
+
+double concept_rate(const WithholdingConcept& c, double goods) { return goods >= c.threshold ? c.rate : 0; }
+
+WithholdingRates purchase_withholding_rates(double goods, double vat_sum, const std::optional<SavedWithholdings>& saved,
+                                            const WithholdingConcept& income, const WithholdingConcept& vat,
+                                            const WithholdingConcept& ica) {
+  WithholdingRates r;
+  if (saved) {
+    r.income = derived_rate(saved->income, goods);
+    r.vat = derived_rate(saved->vat, vat_sum);
+    r.ica = derived_rate(saved->ica, goods);
+  }
+  if (r.income == 0) r.income = concept_rate(income, goods);
+  if (r.vat == 0) r.vat = concept_rate(vat, goods);
+  if (r.ica == 0) r.ica = concept_rate(ica, goods);
+  return r;
+}
+
+std::vector<double> spread_in_proportion(const std::vector<double>& amounts, double over, double extra) {
+  std::vector<double> shares(amounts.size(), 0);
+  if (over == 0 || extra == 0 || amounts.empty()) return shares;
+  Cents spread = 0, weight = 0;
+  size_t largest = 0;
+  for (size_t i = 0; i < amounts.size(); ++i) {
+    const Cents share = cents(amounts[i] * extra / over);
+    shares[i] = amount(share);
+    spread += share;
+    weight += cents(amounts[i]);
+    if (std::fabs(amounts[i]) > std::fabs(amounts[largest])) largest = i;
+  }
+  // What the amounts together take: all of it when they are all the goods.
+  const Cents due = cents(amount(weight) * extra / over);
+  shares[largest] = amount(cents(shares[largest]) + due - spread);
+  return shares;
+}
+
+namespace {
+
+// The lines' costs with `charges` (negative: taken out) spread over the
+// goods lines in proportion to their costs now.
+std::vector<double> spread_over_goods(const std::vector<PurchaseLine>& lines, double charges) {
+  std::vector<double> costs;
+  std::vector<double> goods;
+  std::vector<size_t> goods_lines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    costs.push_back(lines[i].cost);
+    if (lines[i].charge_item) continue;
+    goods.push_back(lines[i].cost);
+    goods_lines.push_back(i);
+  }
+  const double over = sum_purchase_lines(lines).goods;
+  if (charges == 0 || over <= 0) return costs;
+  const std::vector<double> shares = spread_in_proportion(goods, over, charges);
+  for (size_t k = 0; k < goods_lines.size(); ++k)
+    costs[goods_lines[k]] = amount(cents(costs[goods_lines[k]]) + cents(shares[k]));
+  return costs;
+}
+
+}  // namespace
+
+std::vector<double> costs_with_charges(const std::vector<PurchaseLine>& lines, double charges) {
+  return spread_over_goods(lines, charges);
+}
+
+std::vector<double> costs_without_charges(const std::vector<PurchaseLine>& lines, double charges) {
+  return spread_over_goods(lines, -charges);
+}
+
+PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const PurchaseTotalsParams& p) {
+  PurchaseTotals t;
+  t.goods = xb::round_decimal(sums.goods, p.decimals);
+  t.goods_with_charges = amount(cents(t.goods) + cents(p.charges));
+  const std::vector<double> bases(sums.base.begin(), sums.base.end());
+  const std::vector<double> shares = spread_in_proportion(bases, sums.goods, p.charges);
+  for (int c = 0; c < 4; ++c) t.base[c] = amount(cents(sums.base[c]) + cents(shares[c]));
+
+  sales::PurchaseTotalInput in;
+  in.mode = p.mode;
+  in.subtotal = t.goods_with_charges;
+  in.class_total = t.base;
+  in.consumption = sums.consumption;
+  in.rates = p.vat_rates;
+  const sales::PurchaseTotal calc = sales::purchase_total(in);
+  t.vat = calc.vat;
+  t.surcharge = calc.surcharge;
+  t.consumption = p.mode == '2' ? sums.consumption : 0;
+  t.total = calc.total;
+
+  t.income_withholding = whole(p.rates.income * t.goods / 100);
+  t.vat_withholding = whole(p.rates.vat * t.vat_sum() / 100);
+  t.ica_withholding = whole(p.rates.ica * t.goods / 100);
+  t.charges_withholding = p.charges_rate != 0 ? xb::round_decimal(p.charges_rate * p.charges / 100, 2)
+                                              : xb::round_decimal(p.charges_withholding, 2);
+  return t;
+}
+
+}  // namespace purchases

@@ -1,0 +1,135 @@
+// The totals of a purchase document: the goods and their VAT bases, the
+// other charges spread over them, VAT by class, the four withholdings and
+// the amount owed to the supplier. `sum_purchase_lines`,
+// `compute_purchase_totals` and `spread_in_proportion` are pure: the summary
+// dialog, the save and the tests get the same figures to the cent.
+//
+// Rules:
+// - Goods are the lines whose item is not a charge item (an item whose
+//   UBIC_FIS begins "+"): a charge item's line stands for other charges, so
+//   its cost is neither goods nor a VAT base and takes no share of them.
+// - The other charges raise the VAT bases and the goods' line costs in
+//   proportion to their amounts, in cents; the rounding rest goes to the
+//   largest amount so the shares add up to the charges exactly.
+// - The VAT per class is rounded to units (CALCTOT, shared with the sales
+//   documents); there is no document discount in purchases.
+// - The income and municipal withholdings are taken on the goods without
+//   the other charges, which carry their own withholding (RET_CAR): so a
+//   saved withholding divided by the goods gives back its rate. Each is
+//   rounded to units; the charges' withholding to cents.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sales/document_totals.h"
+
+namespace purchases {
+
+// One line of the work table as the totals see it.
+struct PurchaseLine {
+  std::string code;        // NO_PARTE
+  bool charge_item = false;  // the item's UBIC_FIS begins "+"
+  char vat_class = ' ';    // IVA: "A" to "D" in either case; blank: no VAT
+  double cost = 0;         // COSTO_TOT: quantity x unit cost
+  double consumption = 0;  // CONSUMO: consumption tax per unit
+  double quantity = 0;     // CANTIDAD
+};
+
+// The sums the summary starts from.
+struct PurchaseLineSums {
+  double goods = 0;                 // cost of the goods lines
+  std::array<double, 4> base{};     // cost of the goods lines per VAT class
+  double consumption = 0;           // consumption tax, each line's rounded to units
+};
+
+// A withholding concept card: the threshold VALOR the goods must reach and
+// its rate POR_RET (%).
+struct WithholdingConcept {
+  double threshold = 0;
+  double rate = 0;
+};
+
+// The rates of the summary (%).
+struct WithholdingRates {
+  double income = 0;   // RET_ENT
+  double vat = 0;      // RETEIVA
+  double ica = 0;      // RETEICA
+};
+
+struct PurchaseTotalsParams {
+  char mode = '1';             // "0" no VAT, "1" VAT added, "2" VAT, surcharges and consumption tax
+  double charges = 0;          // TOTCARGO: other charges
+  WithholdingRates rates;      // on the goods and their VAT
+  double charges_rate = 0;     // % on the other charges; 0: the typed amount below stands
+  double charges_withholding = 0;  // RET_CAR as typed
+  int decimals = 2;            // G_REDONDEO
+  sales::VatRates vat_rates;
+};
+
+struct PurchaseTotals {
+  double goods = 0;                    // the goods rounded to G_REDONDEO
+  double goods_with_charges = 0;       // goods + other charges
+  std::array<double, 4> base{};        // IBASE_A..D, with their share of the charges
+  std::array<double, 4> vat{};         // TOT_A..D
+  std::array<double, 4> surcharge{};   // mode "2": the surcharges per class
+  double consumption = 0;              // CONSUMO (mode "2" only, else 0)
+  double income_withholding = 0;       // RET_ENT
+  double vat_withholding = 0;          // RETEIVA
+  double ica_withholding = 0;          // RETEICA
+  double charges_withholding = 0;      // RET_CAR
+  double total = 0;                    // TOTAL_CMP
+
+  double vat_sum() const { return vat[0] + vat[1] + vat[2] + vat[3]; }
+  double withholdings() const {
+    return income_withholding + vat_withholding + ica_withholding + charges_withholding;
+  }
+  // What the supplier is owed: the total less the four withholdings.
+  double owed() const;
+};
+
+// VAT rate of a class letter ("A".."D", either case): IVA_ + letter; 0 for
+// an empty or unknown class.
+double vat_rate_of_class(const std::string& letter, const sales::VatRates& rates);
+
+PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines);
+
+// The concept's rate when the goods reach its threshold, else 0.
+double concept_rate(const WithholdingConcept& c, double goods);
+
+// The rates a purchase is finished with: those a saved document was taken
+// at, derived from its saved withholdings to three decimals (the rates'
+// own precision; a rate rounded to units would turn 3.5 % into 4 %), and
+// for a new document, or a rate that derives as 0, the concept's rate.
+struct SavedWithholdings {
+  double income = 0;   // RET_ENT
+  double vat = 0;      // RETEIVA
+  double ica = 0;      // RETEICA
+};
+WithholdingRates purchase_withholding_rates(double goods, double vat_sum, const std::optional<SavedWithholdings>& saved,
+                                            const WithholdingConcept& income, const WithholdingConcept& vat,
+                                            const WithholdingConcept& ica);
+
+PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const PurchaseTotalsParams& p);
+
+// `extra` spread over `amounts` in proportion to them, in cents: each share
+// is amount x extra / sum of `over` (the goods the extra is spread over),
+// rounded to cents, and the rounding rest of the shares goes to the largest
+// amount (the first of equals). No shares when `over` is 0.
+std::vector<double> spread_in_proportion(const std::vector<double>& amounts, double over, double extra);
+
+// The goods lines' costs after the other charges were spread over them
+// (charge items keep theirs); unchanged when the charges are 0 or the
+// goods are not positive.
+std::vector<double> costs_with_charges(const std::vector<PurchaseLine>& lines, double charges);
+
+// The other way round, for a saved purchase that is reopened: the charges
+// its goods lines' costs carry (`lines` as saved) taken back out in the
+// same proportion, so the goods add up to what they were and a new save
+// spreads the charges once. Unchanged when the charges are 0 or the goods
+// with them are not positive.
+std::vector<double> costs_without_charges(const std::vector<PurchaseLine>& lines, double charges);
+
+}  // namespace purchases

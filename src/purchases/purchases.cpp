@@ -1,0 +1,20 @@
+#include "purchases/purchases.h"
+
+#include "purchases/legacy_purchase_helpers.h"
+#include "purchases/number_check.h"
+#include "purchases/supplier_defaults.h"
+#include "purchases/totals_routines.h"
+
+namespace purchases {
+
+void init_purchases() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  register_legacy_purchase_functions();
+  register_totals_routines();
+  register_number_check_routines();
+  register_supplier_defaults_routines();
+}
+
+}  // namespace purchases
