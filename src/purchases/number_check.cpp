@@ -5,10 +5,9 @@
 #include "dbf/index_bag.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
-#include "inventory/item_tables.h"
 #include "kit/msgbox.h"
-#include "migration/migration.h"
 #include "sales/number_check.h"
+#include "sales/work_files.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -64,12 +63,16 @@ bool holds_purchase(dbf::WorkArea& w, const std::string& kind, const std::string
 bool open_purchase_history() {
   const bool orders = is_orders();
   const std::string period = xb::alltrim_text(xb::var_text("G_PERIODO"));
-  const std::string path = orders ? common::company_table("ZQPEDCP", "ZQPEDCP.DBF")
-                                  : common::company_table("ZQTRACMP", ("ZQTRACMP." + period).c_str());
-  const std::string bag = orders ? common::company_table("ZQPECX1", "ZQPECX1.CDX")
-                                 : common::company_table("ZQTRCPX1", ("ZQTRCPX1." + period).c_str());
-  common::CREA_FIC(Value::str(orders ? "ZQpedcp.org" : "ZQtracmp.org"), path);
-  return inventory::open_table(path, "TRACMP", {bag}, {orders ? "NUMERO" : "NUMERO+TIPO"});
+  sales::CommercialTable t;
+  t.templ = orders ? "ZQpedcp.org" : "ZQtracmp.org";
+  t.path = orders ? common::company_table("ZQPEDCP", "ZQPEDCP.DBF")
+                  : common::company_table("ZQTRACMP", ("ZQTRACMP." + period).c_str());
+  t.alias = "TRACMP";
+  t.bags = {orders ? std::pair{common::company_table("ZQPECX1", "ZQPECX1.CDX"), std::string("NUMERO")}
+                   : std::pair{common::company_table("ZQTRCPX1", ("ZQTRCPX1." + period).c_str()),
+                               std::string("NUMERO+TIPO")}};
+  t.routine = orders ? "ZQGES44" : "ZQGES41";
+  return sales::open_commercial_table(t);
 }
 
 bool CHECKNUMCONT() {
