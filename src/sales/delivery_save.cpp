@@ -180,13 +180,13 @@ bool save_delivery_note() {
   std::vector<uint32_t> recnos;
   try {
     customer_routine(buffer, number);
-    TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}};
+    TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}, {}};
     line_write.rows = line_rows(buffer, lines.area(), number, true, recnos);
     if (changing) line_write.old = rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
-    TableWrite header_write{&headers.area(), "NUMERO", number, {delivery_header_row(number, is_annulled)}, {}, {}};
+    TableWrite header_write{&headers.area(), "NUMERO", number, {delivery_header_row(number, is_annulled)}, {}, {}, {}};
     if (changing) header_write.old = rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
     if (orders) {
-      TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}};
+      TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}, {}};
       t.adds = order_links(orders->area(), line_write.rows, recnos);
       doc.tables.push_back(std::move(t));
     }
