@@ -11,6 +11,7 @@
 #include "accounting/balance_append.h"
 #include "accounting/record_file.h"
 #include "cards/card_add.h"
+#include "cards/commission_table.h"
 #include "cards/customer_cards.h"
 #include "cards/department_add.h"
 #include "cards/department_cards.h"
@@ -432,6 +433,13 @@ bool change_department(const DepartmentChange& change) {
   const std::string payable = seller ? xb::upper_text(xb::alltrim_text(change.payable)) : std::string();
   const std::string code = card_code(account, key);
   const std::string not_changed = "\nNo se cambió la ficha.";
+  // The table's name names a file of the company folder: nothing but a
+  // plain name is taken.
+  const std::string table = xb::upper_text(xb::alltrim_text(change.table));
+  if (seller && !table.empty() && !is_table_name(table)) {
+    common::report_failure(kChangeOperation, "Nombre de tabla de comisiones inválido: " + table + not_changed);
+    return false;
+  }
   ChangeRecord rec;
   rec.kind = change.kind;
   rec.card = change.card;
@@ -520,7 +528,7 @@ bool change_department(const DepartmentChange& change) {
       dbf::WorkArea& s = *sellers.file.w;
       dbf::AreaSelect here(W(), s.number());
       s.go_to(rec.seller);
-      common::put_field(s, "TABLA", Value::str(xb::upper_text(xb::alltrim_text(change.table))));
+      common::put_field(s, "TABLA", Value::str(table));
       common::put_field(s, "CGLOB", Value::num(change.global, 5, 2));
       common::put_field(s, "CCC", Value::str(payable));
       s.commit();

@@ -24,15 +24,15 @@ std::string png(const char* name) { return app_test::png_step("cards_png", name)
 
 std::string set(const char* id, const char* text) { return std::string("  set ") + id + " \"" + text + "\"\n"; }
 
-// Puts `n` into `field` of record `record` of a table of the copy.
-void put_number(const ProgramCopy& folder, const char* file, uint32_t record, const char* field, double n) {
+// Puts `v` into `field` of record `record` of a table of the copy.
+void put_value(const ProgramCopy& folder, const char* file, uint32_t record, const char* field, const xb::Value& v) {
   xb::init_runtime();
   dbf::init_engine();
   dbf::OpenOptions o;
   o.new_area = true;
   dbf::WorkArea& w = dbf::workareas().open(folder.file(file).string(), "PONER", o);
   ASSERT_TRUE(w.go_to_locked(record));
-  w.put(w.field_index(field), xb::Value::num(n, 16, 2));
+  w.put(w.field_index(field), v);
   w.commit();
   w.unlock_all();
   dbf::workareas().close(w.number());
@@ -46,7 +46,7 @@ constexpr const char* kCommissionAccount = "2020";
 TEST(SalespersonScenario, ACommissionAccountMakesOnePayableCardAndSalesKeepTheCard) {
   ProgramCopy folder;
   // The sample's salesperson sold this year.
-  put_number(folder, "PRUEBA/ZQDAAGVE.01", 1, "ACUVTAS", 1250000);
+  put_value(folder, "PRUEBA/ZQDAAGVE.01", 1, "ACUVTAS", xb::Value::num(1250000, 16, 2));
   const std::string steps = u8(
       app_test::kCreateAdmin + app_test::kEnterPrueba +
       "window MAIN\n"
@@ -108,6 +108,70 @@ TEST(SalespersonScenario, ACommissionAccountMakesOnePayableCardAndSalesKeepTheCa
   EXPECT_EQ(column(folder, "PRUEBA/ZQDAAGVE.01", "TABLA"), Texts{"NORTE"});
   EXPECT_EQ(column(folder, "PRUEBA/ZQDAAGVE.01", "ACUVTAS"), Texts{"1250000"});
   EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "APLICA", "CODIGO", "5.1.05.1800014"), Texts{"V"});
+}
+
+// The text-form commands of the salespeople, as the text screens give them
+// with the area "GES" from the company's entry script: the list (7) to a
+// file, the search (4) of a code that is not there and then of the
+// salesperson, and the display of the card found.
+TEST(SalespersonScenario, TheListSearchAndDisplayOfTheSalespeople) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  put_value(folder, "PRUEBA/ZQDAAGVE.01", 1, "CCC", xb::Value::str("2.2.05.05"));
+  folder.write("CierPto1.ZQ",
+               "LPARMIMPNR := \"Oficina\"\r\n"
+               "G_APL := \"GES\"\r\n"
+               "PUBLIC M_APLICA := \"V\"\r\n"
+               "ZQABRE()\r\n"
+               "DBSELECTAREA(\"MAESTRO\")\r\n"
+               "DBSETORDER(1)\r\n"
+               "DBSEEK(\"V\")\r\n"
+               "DBSKIP(-1)\r\n"
+               "VERTICAL := .F.\r\n"
+               "MENUH := 7\r\n"
+               "EDCCASE()\r\n"
+               "MENUH := 4\r\n"
+               "EDCCASE()\r\n"
+               "R1 := MAESTRO->CODIGO\r\n"
+               "ZQDISGES()\r\n"
+               "MEMOWRIT(\"hallado.txt\", TRIM(R1))\r\n");
+  const std::string steps = u8(
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window ALERT\n"
+      "  press \"A&rchivo\"\n"
+      "window LEER_DATOS\n"
+      "  set 101 \"vendedores.txt\"\n"
+      "  press \"Continuar\"\n"
+      "window ZQRANGO\n"
+      "  press \"Continuar\"\n"
+      "window LEER_DATOS\n"
+      "  see \"Código contable\"\n" +
+      set("101", "5.1.05.18") + set("102", "00099") +
+      "  check-layout\n" +
+      png("zqbusges.png") +
+      "  press \"Continuar\"\n"
+      "window LEER_DATOS\n" +
+      set("101", "5.1.05.18") + set("102", "00014") +
+      "  press \"Continuar\"\n"
+      "window ZQDISGES\n"
+      "  see \"VENDEDOR:    VENDEDOR DE PRUEBA\"\n"
+      "  see \"2.2.05.05\"\n"
+      "  check-layout\n" +
+      png("zqdisges.png") +
+      "  press \"Aceptar\"\n" +
+      app_test::kLoginAndLeave.substr(app_test::kCreateAdmin.size() + app_test::kEnterPrueba.size()));
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  const std::string found = app_test::memowrit_text(folder, "hallado.txt");
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript << found;
+  EXPECT_EQ(found, "5.1.05.1800014");
+  const std::string list = app_test::read_file(folder.file("vendedores.txt"));
+  EXPECT_NE(list.find("VENDEDORES"), std::string::npos) << list;
+  EXPECT_NE(list.find(u8("Codigo contable Cta.  Departamento de Ventas         Com.Glob. C.cont.comis.")),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("5.1.05.18       00014 VENDEDOR DE PRUEBA"), std::string::npos) << list;
+  EXPECT_NE(list.find("2.00 2.2.05.05"), std::string::npos) << list;
+  EXPECT_EQ(list.find("2.2.05.0500013"), std::string::npos) << "only the salespeople";
 }
 
 }  // namespace

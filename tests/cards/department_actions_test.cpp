@@ -198,10 +198,22 @@ TEST_F(DepartmentActionsTest, ANewAccountOrKeyRewritesTheCodeAndItsLookupRow) {
   m.commit();
   m.unlock_all();
   c.account = "5.1.05.18";
-  ToldFailures told;
-  EXPECT_FALSE(cards::change_department(c));
-  EXPECT_NE(told.all().find("ya existe"), std::string::npos) << told.all();
+  {
+    ToldFailures told;
+    EXPECT_FALSE(cards::change_department(c));
+    EXPECT_NE(told.all().find("ya existe"), std::string::npos) << told.all();
+  }
   EXPECT_EQ(cards_with("5.1.05.0600014"), 1u);
+  // A commission table's name that is no plain file name is refused too.
+  for (const char* table : {"..\\X", "A/B", "NOMBRE.MEM", "DEMASIADOLARGO"}) {
+    SCOPED_TRACE(table);
+    c.account = "5.1.05.06";
+    c.table = table;
+    ToldFailures told;
+    EXPECT_FALSE(cards::change_department(c));
+    EXPECT_NE(told.all().find("Nombre de tabla de comisiones inválido"), std::string::npos) << told.all();
+  }
+  EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "TABLA"), Rows{"NORTE"});
 }
 
 // A write failing at each file of the change (a full disk) puts back what
