@@ -2,7 +2,8 @@
 // changed twice with a commission table and a commission account (one
 // payable card and one payables record whatever the number of changes),
 // then its delete refused while the last period shows its year-to-date
-// sales; "Fichas Departamento de Compras" opens on the buyers only.
+// sales, and a new salesperson added from the browse; "Fichas Departamento
+// de Compras" opens on the buyers only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +63,7 @@ TEST(SalespersonScenario, ACommissionAccountMakesOnePayableCardAndSalesKeepTheCa
       "  press \"Modificar\"\n"
       "  press \"Modificar\"\n"
       "  press \"Borrar\"\n"
+      "  press \"Nuevo\"\n"
       "  press \"Salir\"\n"
       "window ZQGETGES\n"
       "  see \"VENDEDOR:    VENDEDOR DE PRUEBA\"\n"
@@ -88,6 +90,13 @@ TEST(SalespersonScenario, ACommissionAccountMakesOnePayableCardAndSalesKeepTheCa
       "  see \"Cuentas con movimiento no pueden ser eliminadas\"\n"
       "  check-layout\n"
       "  press \"Aceptar\"\n"
+      // A new salesperson from the browse: the customer's third party.
+      "window ZQGETGES\n"
+      "  see \"Creación de Ficha\"\n" +
+      set("2001", "5.1.05.06") + set("2002", "00012") +
+      "  keys \"{Tab}\"\n"
+      "  see \"CLIENTE DE PRUEBA LTDA\"\n"
+      "  press \"&Aceptar\"\n"
       "window FoldFicha\n"
       "  see \"Fichas Departamento de Compras\"\n"
       "  check-layout\n" +
@@ -104,10 +113,13 @@ TEST(SalespersonScenario, ACommissionAccountMakesOnePayableCardAndSalesKeepTheCa
     EXPECT_EQ(column(folder, file, "CODIGO", "CLAVE", "00014"), Texts{"2.2.05.05"}) << file;
   EXPECT_EQ(column(folder, "PRUEBA/F4Direc.dbf", "CODCONT", "APLICA", "P"), Texts{"2.2.05.05"});
   // The settings in the salesperson's record; the card and its sales kept.
-  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAGVE.01", "CCC"), Texts{"2.2.05.05"});
-  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAGVE.01", "TABLA"), Texts{"NORTE"});
-  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAGVE.01", "ACUVTAS"), Texts{"1250000"});
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAGVE.01", "CCC"), (Texts{"2.2.05.05", ""}));
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAGVE.01", "TABLA"), (Texts{"NORTE", ""}));
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAGVE.01", "ACUVTAS"), (Texts{"1250000", "0"}));
   EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "APLICA", "CODIGO", "5.1.05.1800014"), Texts{"V"});
+  // The new salesperson on the next record of each period's file.
+  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "APU_DAA", "CODIGO", "5.1.05.0600012"), Texts{"2"});
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAGVE.00", "CGLOB").size(), 2u);
 }
 
 // The text-form commands of the salespeople, as the text screens give them
