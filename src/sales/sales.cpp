@@ -4,6 +4,7 @@
 #include "sales/delivery_lines.h"
 #include "sales/instalment_dialog.h"
 #include "sales/delivery_dialog.h"
+#include "sales/delivery_option.h"
 #include "sales/delivery_number_check.h"
 #include "sales/delivery_picker.h"
 #include "sales/finish_dialog.h"
@@ -39,6 +40,7 @@ void init_sales() {
   register_delivery_picker_functions();
   register_delivery_dialog_functions();
   register_delivery_finish_functions();
+  register_delivery_option_functions();
 }
 
 }  // namespace sales

@@ -98,7 +98,7 @@ bool purchases_pending() {
 
 // The variables every pass starts from: the dialog, the line routines and
 // the save read and set them.
-void clear_pass_variables() {
+void clear_pass_variables(const std::string& kind) {
   for (int i = 0; i <= 5; ++i) {
     put_var("COMI_" + std::to_string(i), zero());
     put_var("COMI_RDES" + std::to_string(i), zero());
@@ -106,7 +106,7 @@ void clear_pass_variables() {
   put_var("LIN", Value::integer(0));
   put_var("LEN_PEDIDO", Value::integer(0));
   put_var("LISTA_PEDIDO", Value::str(""));
-  put_var("XTIPO", Value::str(xb::var_flag("PEDIDO") ? "fc" : "FC"));
+  put_var("XTIPO", Value::str(!kind.empty() ? kind : xb::var_flag("PEDIDO") ? "fc" : "FC"));
   put_var("XEMISION", working_date());
   put_var("XFECHA_TRA", working_date());
   put_var("XVENCE", Value::date(0));
@@ -199,15 +199,15 @@ bool report_window_open() { return viewer::CHECKWININF() || viewer::EXISTEWIND()
 
 }  // namespace
 
-bool unposted_work_allows_sales() {
+bool unposted_work_allows_sales(bool always_stop) {
   if (inventory_entries_pending()) {
     tell(kEntriesPending);
-    if (perpetual_company()) return false;
+    if (always_stop || perpetual_company()) return false;
   }
   if (!open_pending_lines_packed()) return false;
   if (purchases_pending()) {
     tell(kPurchasesPending);
-    if (perpetual_company()) return false;
+    if (always_stop || perpetual_company()) return false;
   }
   return true;
 }
@@ -236,7 +236,7 @@ common::Done mark_printed(const std::string& kind, const std::string& number) {
                               " no está en el pendiente; no se marcó impresa.");
 }
 
-void print_saved_document(const std::string& module) {
+void print_saved_document(const std::string& module, bool mark) {
   put_var("LESFACNOR", Value::logical(true));
   put_var("LIMPRIMIO", Value::logical(false));
   (void)common::ZQABRE();
@@ -256,7 +256,7 @@ void print_saved_document(const std::string& module) {
     tick.start();
     kit::wait_until([] { return !report_window_open(); });
   }
-  if (xb::var_flag("LIMPRIMIO")) {
+  if (mark && xb::var_flag("LIMPRIMIO")) {
     const common::Done marked = mark_printed(xb::var_text("XTIPO"), xb::var_text("XNUMERO"));
     if (!marked) common::report_failure("ZQGESFAC", marked.why);
   }
@@ -279,20 +279,23 @@ void run_document_loop(const DocumentLoop& how) {
   // A CONFORME left at "N" by an earlier option must not read as this
   // option's refusal.
   put_var("CONFORME", Value::str("S"));
-  if (!unposted_work_allows_sales()) {
+  if (!unposted_work_allows_sales(how.unposted_work_stops)) {
     W().close_all();
     return;
   }
-  put_var("XAPL", Value::str("FAC"));
+  put_var("XAPL", Value::str(how.application));
   put_var("CTA_APLICA", Value::str("C"));
   put_var("DPTO_APLICA", Value::str("V"));
   put_var("REGISTRADO", Value::logical(true));
   bind_lookup_key();
   const std::string filter = xb::var_text("FILTRO");
-  for (;;) {
-    clear_pass_variables();
+  const auto open_headers = [&](bool first) {
+    return how.open_headers ? how.open_headers(filter, first) : open_pending_headers(filter);
+  };
+  for (bool first = true;; first = false) {
+    clear_pass_variables(how.kind);
     put_var("ZQWO1GES", Value::str(work_table_path()));
-    if (!prepare_work_table() || !common::ZQABRE() || !open_pending_lines() || !open_pending_headers(filter)) break;
+    if (!prepare_work_table() || !common::ZQABRE() || !open_pending_lines() || !open_headers(first)) break;
     set_output("lPrint", false);
     put_var("LPREGUNTA", Value::logical(false));
     put_var("MENUH", Value::integer(1));
@@ -300,7 +303,7 @@ void run_document_loop(const DocumentLoop& how) {
     if (leave) break;
     if (common::container_member("OAP99", "lPrint").is_logical() &&
         common::container_member("OAP99", "lPrint").l())
-      print_saved_document(how.module);
+      print_saved_document(how.module, how.mark_printed);
     if (xb::var_flag("LPREGUNTA")) {
       if (!ask_another_document()) break;
       put_var("LMUESTRAPEND", Value::logical(true));

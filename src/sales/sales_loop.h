@@ -23,28 +23,42 @@ inline constexpr const char* kPurchasesPending =
     "PRECAUCION: Existen compras sin archivar. Debe contabilizarlas primero";
 inline constexpr const char* kAnotherDocument = "¿ Desea trabajar con otro comprobante ?";
 
-// What one run of the loop needs from the option that starts it.
+// What one run of the loop needs from the option that starts it. The
+// defaults are the sales invoice's, order's and quotation's.
 struct DocumentLoop {
   // The option's code as the print formats know it ("GES42").
   std::string module;
   // Runs the dialog for one document; true when the user left the option.
   // Empty: DLGASTFAC, by name.
   std::function<bool()> dialog;
+  // Either kind of unposted work stops the option in every company, not
+  // only in a perpetual-inventory one.
+  bool unposted_work_stops = false;
+  // The kind each pass starts with; empty: "fc" under PEDIDO, else "FC".
+  std::string kind{};
+  // XAPL while the loop runs.
+  std::string application = "FAC";
+  // Opens the option's pending headers as CABEZA under the filter, packing
+  // them when `first` (the option's first pass); empty: the sales headers.
+  std::function<bool(const std::string& filter, bool first)> open_headers{};
+  // A printed document's pending header gets its printed mark.
+  bool mark_printed = true;
 };
 
 // The two unposted-work warnings; false when the option must stop (a
-// perpetual-inventory company with either kind waiting, or the pending
-// lines not opened because the user gave up). Leaves PENDIENTE open,
-// packed.
-[[nodiscard]] bool unposted_work_allows_sales();
+// perpetual-inventory company with either kind waiting, any company with
+// `always_stop`, or the pending lines not opened because the user gave
+// up). Leaves PENDIENTE open, packed.
+[[nodiscard]] bool unposted_work_allows_sales(bool always_stop = false);
 
 // The pending header TIPO = kind, NUMERO = number marked printed (LIMPRE)
 // under its record lock; the failure says why it could not be.
 common::Done mark_printed(const std::string& kind, const std::string& number);
 
-// Runs the print script for the document XTIPO + XNUMERO just saved and
-// marks it printed when the script says it printed (LIMPRIMIO).
-void print_saved_document(const std::string& module);
+// Runs the print script for the document XTIPO + XNUMERO just saved and,
+// with `mark`, marks it printed when the script says it printed
+// (LIMPRIMIO).
+void print_saved_document(const std::string& module, bool mark = true);
 
 // The whole loop, with its private variables in a frame of its own.
 void run_document_loop(const DocumentLoop& how);
