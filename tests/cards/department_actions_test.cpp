@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "cards/card_add.h"
 #include "cards/cards_company_test.h"
 #include "cards/department_actions.h"
+#include "cards/department_add.h"
 #include "cards/directory.h"
 #include "cards/lookup_rows.h"
 #include "common/core_tables.h"
@@ -214,6 +216,47 @@ TEST_F(DepartmentActionsTest, ANewAccountOrKeyRewritesTheCodeAndItsLookupRow) {
     EXPECT_NE(told.all().find("Nombre de tabla de comisiones inválido"), std::string::npos) << told.all();
   }
   EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "TABLA"), Rows{"NORTE"});
+}
+
+// A purchasing department has no salesperson record: its change and its
+// delete leave the salesperson files alone, and its delete asks for no
+// movement.
+TEST_F(DepartmentActionsTest, APurchasingDepartmentChangesAndGoesWithoutTheSalespersonFiles) {
+  (void)open_seller();
+  xb::declare_public("M_APLICA", Value::str("D"), true);
+  dbf::WorkArea& d = *dbf::workareas().area_with_alias("DIREC");
+  dbf::workareas().select(d.number());
+  d.set_order(1);
+  cards::directory_image(d, d.seek(Value::str("00012"), false));
+  cards::NewDepartment buyer;
+  buyer.kind = 'D';
+  buyer.account = "1.4.35.05";
+  buyer.key = "00012";
+  buyer.name = "CLIENTE DE PRUEBA LTDA";
+  ASSERT_EQ(cards::add_department(buyer), cards::DepartmentAdd::kWritten);
+  dbf::WorkArea& m = *dbf::workareas().area_with_alias("MAESTRO");
+  m.clear_filter();
+  ASSERT_TRUE(cards::seek_card(m, 'D', cards::card_code("1.4.35.05", "00012")));
+  const uint32_t card = m.recno();
+  cards::DepartmentChange c;
+  c.kind = 'D';
+  c.card = card;
+  c.account = "1.4.35.10";
+  c.key = "00012";
+  c.name = "CLIENTE DE PRUEBA LTDA";
+  c.table = "IGNORADA";
+  c.payable = "2.2.05.05";
+  ASSERT_TRUE(cards::change_department(c)) << (messages.empty() ? "" : messages.back());
+  EXPECT_EQ(cards_with("1.4.35.1000012"), 1u);
+  EXPECT_EQ(cards_with("2.2.05.0500012"), 0u) << "a buyer has no commission account";
+  ASSERT_TRUE(cards::delete_department(card)) << (messages.empty() ? "" : messages.back());
+  dbf::workareas().close_all();
+  EXPECT_EQ(cards_with("1.4.35.1000012"), 0u);
+  for (const char* file : {"PRUEBA/ZQDAAGVE.00", "PRUEBA/ZQDAAGVE.01"}) {
+    EXPECT_EQ(rows_of(file, "TABLA"), Rows{""}) << file;
+    EXPECT_EQ(rows_of(file, "CGLOB"), Rows{"2.00"}) << file;
+  }
+  EXPECT_EQ(rows_of("PRUEBA/F4DIREC.DBF", "APLICA"), (Rows{"V", "*D"}));
 }
 
 // A write failing at each file of the change (a full disk) puts back what
