@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,11 +23,14 @@
 #include "engine_faults.h"
 #include "runner/dbuse.h"
 #include "runner/keyed_store.h"
+#include "runner/tpublic.h"
+#include "sales/delivery_folder.h"
 #include "sales/delivery_save.h"
 #include "sales/document_save_record.h"
 #include "sales/sale_document.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
+#include "xbase/functions.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -221,6 +225,75 @@ TEST_F(DeliverySave, AnOrderLineSuppliedGrowsByTheNotesQuantity) {
   for (auto& r : rows_of("ZQPDTGIN.DBF")) marked[r["NO_PARTE"]] = r["MARCA"];
   EXPECT_EQ(marked["A001"], "T");
   EXPECT_EQ(marked["A002"], "F");
+}
+
+// The special customer's routine sees the work lines under the note's
+// number and has the last word on them; without that customer it is not
+// run.
+TEST_F(DeliverySave, TheSpecialCustomersRoutineRunsOnTheNumberedLinesOnlyForItsCustomer) {
+  std::vector<std::string> seen;
+  salestest::StandIn routine("zqTprFIR1", [&seen](xb::Args&) {
+    dbf::WorkArea& b = *dbf::workareas().area_with_alias("BUFFER");
+    for (b.go_top(); !b.eof(); b.skip(1)) {
+      seen.push_back(xb::rtrim_text(b.get(b.field_index("NUMERO")).s()));
+      b.put(b.field_index("GRUPFAM"), Value::str("BEL"));
+    }
+    return Value::logical(true);
+  });
+  for (const bool belumar : {false, true}) {
+    SCOPED_TRACE(belumar);
+    seen.clear();
+    auto extension = runner::create_public_container("OAEXT1");
+    extension->add("lHayCliEsp", Value::logical(belumar));
+    extension->add("cDllClie", Value::str("Belumar.DLL"));
+    note("00000000");
+    buffer({{"A001", "A", 1, 10}});
+    const std::string number = xb::rtrim_text(common::INICIDOC(5));
+    ASSERT_TRUE(save_note()) << ::testing::PrintToString(failures);
+    xb::release_var("OAEXT1");
+    EXPECT_EQ(seen, belumar ? std::vector<std::string>{number} : std::vector<std::string>{});
+    std::string family = "?";
+    for (auto& r : rows_of("ZQPDTGIN.DBF"))
+      if (r["NUMERO"] == number) family = r["GRUPFAM"];
+    EXPECT_EQ(family, belumar ? "BEL" : "");
+  }
+}
+
+// Two terminals register a note at the same moment: each takes its own
+// number from counter 5 and its lines stay its own.
+TEST_F(DeliverySave, TwoProcessesRegisteringAtOnceTakeDistinctNumbers) {
+  const std::string go = folder.file("go");
+  std::vector<pid_t> children;
+  for (const char* item : {"P1", "P2"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      xb::declare_public("USER", Value::str(std::string(item) + "\\"), true);
+      xb::call_function("WAITRED", {Value::integer(30)});  // the other one's save is waited for
+      buffer({{item, "A", 1, 10}, {item, "B", 1, 20}});
+      while (!std::filesystem::exists(go)) ::usleep(1000);
+      ::_exit(sales::save_delivery_note() ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  std::FILE* f = std::fopen(go.c_str(), "w");
+  std::fclose(f);
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::map<std::string, std::vector<std::string>> items_by_number;
+  for (auto& r : rows_of("ZQPDTGIN.DBF")) items_by_number[r["NUMERO"]].push_back(r["NO_PARTE"]);
+  ASSERT_EQ(items_by_number.size(), 2u);
+  std::vector<std::string> owners;
+  for (auto& [number, items] : items_by_number) {
+    ASSERT_EQ(items.size(), 2u) << number;
+    EXPECT_EQ(items[0], items[1]) << number;
+    owners.push_back(items[0]);
+  }
+  std::sort(owners.begin(), owners.end());
+  EXPECT_EQ(owners, (std::vector<std::string>{"P1", "P2"}));
+  EXPECT_EQ(notes().size(), 2u);
 }
 
 // A save cut at any write (the disk full, the process killed) leaves, once
