@@ -484,7 +484,8 @@ bool change_department(const DepartmentChange& change) {
     common::report_failure(kChangeOperation, "La ficha " + xb::alltrim_text(code) + " ya existe." + not_changed);
     return false;
   }
-  if (rec.seller && !sellers.file.holds(rec.seller)) {
+  // Its settings have nowhere to go: said, rather than dropped unseen.
+  if (seller && !sellers.file.holds(rec.seller)) {
     common::report_failure(kChangeOperation, "El vendedor no tiene su registro en el archivo de vendedores del período." +
                                                  not_changed);
     return false;

@@ -218,6 +218,26 @@ TEST_F(DepartmentActionsTest, ANewAccountOrKeyRewritesTheCodeAndItsLookupRow) {
   EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "TABLA"), Rows{"NORTE"});
 }
 
+// A salesperson card whose record the period's file lacks (none, or past
+// its end) is not changed: its settings would be lost.
+TEST_F(DepartmentActionsTest, ASalespersonWithoutItsRecordIsNotChanged) {
+  for (const double record : {0.0, 9.0}) {
+    SCOPED_TRACE(record);
+    restore_sample();
+    const uint32_t card = open_seller();
+    dbf::WorkArea& m = *dbf::workareas().area_with_alias("MAESTRO");
+    ASSERT_TRUE(m.go_to_locked(card));
+    m.put(m.field_index("APU_DAA"), Value::num(record, 5, 0));
+    m.commit();
+    m.unlock_all();
+    ToldFailures told;
+    EXPECT_FALSE(cards::change_department(commission_change(card)));
+    EXPECT_NE(told.all().find("no tiene su registro"), std::string::npos) << told.all();
+    dbf::workareas().close_all();
+    expect_unchanged();
+  }
+}
+
 // A purchasing department has no salesperson record: its change and its
 // delete leave the salesperson files alone, and its delete asks for no
 // movement.
