@@ -1,14 +1,17 @@
-// The finish of a delivery note in the real program, called by name from
+// The finish of a delivery note in the real program. Called by name from
 // the company's entry script over a work table of the document format: a
 // note worth nothing is refused with its message, Esc in the choice goes
 // back to the lines, and registering without printing takes counter 5,
 // writes the pending header with the open period, the lines under the
-// number and NUMALB.MEM.
+// number and NUMALB.MEM. Through the menu: a note typed in the
+// delivery-note option, Esc in the choice back on its lines, then
+// registered.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/sales_steps.h"
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "xbase/runtime.h"
@@ -103,6 +106,52 @@ TEST(DeliveryFinishScenario, ANoteWorthNothingIsRefusedEscGoesBackAndRegisterTak
             (std::vector<std::string>{number}));
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "CANTIDAD", "TIPO", "FA"),
             (std::vector<std::string>{"60"}));
+  EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMALB.MEM")).find(number), std::string::npos);
+}
+
+TEST(DeliveryFinishScenario, ANoteTypedInTheOptionGoesBackToItsLinesOnEscAndIsRegistered) {
+  xb::init_runtime();
+  dbf::init_engine();
+  ProgramCopy folder;
+  const std::vector<std::string> before = app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI");
+  ASSERT_GE(before.size(), 5u);
+  // M001 has 20 units in warehouse 01 of the sample company.
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Remisiones\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_REMISIONES\n" +
+      app_test::kSampleCustomerHeader + app_test::delivery_note_line("M001", "12", "1", "12") +
+      "  see \"# Items: 1\"\n"
+      "  keys \"{Esc}\"\n"
+      "  press \"Terminar\"\n"
+      // Back on the note's lines.
+      "  see \"# Items: 1\"\n"
+      "  press \"Terminar\"\n"
+      "window DLG_FIN_REM\n"
+      "  expect-focus 101\n"
+      "  keys \"{Esc}\"\n"
+      "window DLG_FIN_REM\n"
+      "  set 101 2\n"
+      "  press OK\n" +
+      app_test::kNoOtherDocument + app_test::kAnswerClosingQuestion;
+  const app_test::RunResult r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << "\n" << r.transcript;
+  const std::string number = before[4];
+  EXPECT_NE(app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI")[4], number);
+  const char* notes = "PRUEBA/ZQPDTALB.DBF";
+  EXPECT_EQ(app_test::column(folder, notes, "NUMERO"), (std::vector<std::string>{number}));
+  EXPECT_EQ(app_test::column(folder, notes, "CLIENTE"), (std::vector<std::string>{"00012"}));
+  EXPECT_EQ(app_test::column(folder, notes, "CTA_CXC"), (std::vector<std::string>{"1.3.05.05"}));
+  const std::vector<xb::Value> annulled = app_test::field_values(folder, notes, "ANUL");
+  ASSERT_EQ(annulled.size(), 1u);
+  EXPECT_FALSE(annulled[0].l());
+  EXPECT_EQ(app_test::column(folder, notes, "ALBPER").size(), 1u);
+  const char* lines = "PRUEBA/ZQPDTGIN.DBF";
+  EXPECT_EQ(app_test::column(folder, lines, "NUMERO", "TIPO", "FA"), (std::vector<std::string>{number}));
+  EXPECT_EQ(app_test::column(folder, lines, "CANTIDAD", "TIPO", "FA"), (std::vector<std::string>{"12"}));
+  EXPECT_EQ(app_test::column(folder, lines, "BULTOS", "TIPO", "FA"), (std::vector<std::string>{"1"}));
   EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMALB.MEM")).find(number), std::string::npos);
 }
 
