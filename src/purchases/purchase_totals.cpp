@@ -45,21 +45,19 @@ PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines) {
   return s;
 }
 
-double concept_rate(const WithholdingConcept& c, double goods) { return goods >= c.threshold ? c.rate : 0; }
-
-WithholdingRates purchase_withholding_rates(double goods, double vat_sum, const std::optional<SavedWithholdings>& saved,
-                                            const WithholdingConcept& income, const WithholdingConcept& vat,
-                                            const WithholdingConcept& ica) {
-  WithholdingRates r;
+sales::WithholdingRates purchase_withholding_rates(double goods, const std::optional<sales::SavedWithholdings>& saved,
+                                                   const sales::ConceptCards& cards) {
+  sales::WithholdingRates r;
   if (saved) {
     r.income = derived_rate(saved->income, goods);
-    r.vat = derived_rate(saved->vat, vat_sum);
-    r.ica = derived_rate(saved->ica, goods);
+    r.vat = derived_rate(saved->vat, saved->vat_total);
+    r.municipal = derived_rate(saved->municipal, goods);
   }
-  if (r.income == 0) r.income = concept_rate(income, goods);
-  if (r.vat == 0) r.vat = concept_rate(vat, goods);
-  if (r.ica == 0) r.ica = concept_rate(ica, goods);
-  return r;
+  return sales::fill_from_cards(r, cards, goods);
+}
+
+sales::ConceptCards purchase_concept_cards() {
+  return sales::company_concept_cards({"RET_ENT", "RET_IVAC", "RET_ICAC", "ZQTPRCMP"});
 }
 
 std::vector<double> spread_in_proportion(const std::vector<double>& amounts, double over, double extra) {
@@ -134,7 +132,7 @@ PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const Purch
 
   t.income_withholding = whole(p.rates.income * t.goods / 100);
   t.vat_withholding = whole(p.rates.vat * t.vat_sum() / 100);
-  t.ica_withholding = whole(p.rates.ica * t.goods / 100);
+  t.ica_withholding = whole(p.rates.municipal * t.goods / 100);
   t.charges_withholding = p.charges_rate != 0 ? xb::round_decimal(p.charges_rate * p.charges / 100, 2)
                                               : xb::round_decimal(p.charges_withholding, 2);
   return t;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "sales/document_totals.h"
+#include "sales/withholding_rates.h"
 
 namespace purchases {
 
@@ -45,24 +46,10 @@ struct PurchaseLineSums {
   double consumption = 0;           // consumption tax, each line's rounded to units
 };
 
-// A withholding concept card: the threshold VALOR the goods must reach and
-// its rate POR_RET (%).
-struct WithholdingConcept {
-  double threshold = 0;
-  double rate = 0;
-};
-
-// The rates of the summary (%).
-struct WithholdingRates {
-  double income = 0;   // RET_ENT
-  double vat = 0;      // RETEIVA
-  double ica = 0;      // RETEICA
-};
-
 struct PurchaseTotalsParams {
   char mode = '1';             // "0" no VAT, "1" VAT added, "2" VAT, surcharges and consumption tax
   double charges = 0;          // TOTCARGO: other charges
-  WithholdingRates rates;      // on the goods and their VAT
+  sales::WithholdingRates rates;  // %: income (RET_ENT), VAT (RETEIVA), municipal (RETEICA)
   double charges_rate = 0;     // % on the other charges; 0: the typed amount below stands
   double charges_withholding = 0;  // RET_CAR as typed
   int decimals = 2;            // G_REDONDEO
@@ -96,21 +83,17 @@ double vat_rate_of_class(const std::string& letter, const sales::VatRates& rates
 
 PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines);
 
-// The concept's rate when the goods reach its threshold, else 0.
-double concept_rate(const WithholdingConcept& c, double goods);
-
 // The rates a purchase is finished with: those a saved document was taken
-// at, derived from its saved withholdings to three decimals (the rates'
-// own precision; a rate rounded to units would turn 3.5 % into 4 %), and
-// for a new document, or a rate that derives as 0, the concept's rate.
-struct SavedWithholdings {
-  double income = 0;   // RET_ENT
-  double vat = 0;      // RETEIVA
-  double ica = 0;      // RETEICA
-};
-WithholdingRates purchase_withholding_rates(double goods, double vat_sum, const std::optional<SavedWithholdings>& saved,
-                                            const WithholdingConcept& income, const WithholdingConcept& vat,
-                                            const WithholdingConcept& ica);
+// at, derived from its saved withholdings (RET_ENT and RETEICA over the
+// goods, RETEIVA over the VAT total) to three decimals, the rates' own
+// precision (rounded to units 3.5 % would come back as 4 %); for a new
+// document, or a rate that derives as 0, the concept card's rate when the
+// goods reach its threshold.
+sales::WithholdingRates purchase_withholding_rates(double goods, const std::optional<sales::SavedWithholdings>& saved,
+                                                   const sales::ConceptCards& cards);
+
+// The purchases' concept cards: the settings' RET_ENT, RET_IVAC, RET_ICAC.
+sales::ConceptCards purchase_concept_cards();
 
 PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const PurchaseTotalsParams& p);
 

@@ -65,7 +65,7 @@ PurchaseTotalsParams purchase_params_from_memvars() {
   p.charges = xb::var_number("XTOTCARGO");
   p.rates.income = xb::var_number("XPOR_ENT");
   p.rates.vat = xb::var_number("XPOR_IVA");
-  p.rates.ica = xb::var_number("XPOR_ICA");
+  p.rates.municipal = xb::var_number("XPOR_ICA");
   p.charges_rate = xb::var_number("XPOR_CAR");
   p.charges_withholding = xb::var_number("XRET_CAR");
   p.decimals = sales::rounding_decimals();

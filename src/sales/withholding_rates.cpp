@@ -77,22 +77,22 @@ WithholdingRates fill_from_cards(WithholdingRates r, const ConceptCards& cards, 
   return r;
 }
 
-ConceptCards company_concept_cards() {
+ConceptCards company_concept_cards(const ConceptFields& fields) {
   ConceptCards cards;
   data::ReadOnlyTable settings = data::open_read_only(xb::resolve_path(common::company_table("ZQWOR10", "ZQWOR10.DBF")));
-  data::tell_if_unreadable(settings, "ZQTPRFAC");
+  data::tell_if_unreadable(settings, fields.routine);
   if (!settings.table) return cards;
   const std::string s = first_record(*settings.table);
   if (s.empty()) return cards;
   data::ReadOnlyTable chart = data::open_read_only(xb::resolve_path(common::company_table("ZQMAE", "ZQMAE.DBF")));
-  data::tell_if_unreadable(chart, "ZQTPRFAC");
+  data::tell_if_unreadable(chart, fields.routine);
   if (!chart.table) return cards;
   auto card = [&](const char* field) {
     return find_card(*chart.table, xb::alltrim_text(dbf::field_text(settings.table->header(), s.data(), field)));
   };
-  cards.income = card("RET_VEN");
-  cards.vat = card("RET_IVA");
-  cards.municipal = card("RET_ICA");
+  cards.income = card(fields.income);
+  cards.vat = card(fields.vat);
+  cards.municipal = card(fields.municipal);
   return cards;
 }
 

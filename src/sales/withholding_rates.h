@@ -56,9 +56,19 @@ double rate_from_card(const std::optional<ConceptCard>& card, double subtotal);
 // Each 0 rate replaced by its card's rate for the subtotal (XTOTAL_PAR).
 WithholdingRates fill_from_cards(WithholdingRates r, const ConceptCards& cards, double subtotal);
 
+// The settings' fields that name the concepts: the sales' RET_VEN, RET_IVA,
+// RET_ICA; the purchases' RET_ENT, RET_IVAC, RET_ICAC. `routine` is the
+// one told when a table cannot be read.
+struct ConceptFields {
+  const char* income = "RET_VEN";
+  const char* vat = "RET_IVA";
+  const char* municipal = "RET_ICA";
+  const char* routine = "ZQTPRFAC";
+};
+
 // The cards of the company: the settings ZQWOR10 and the chart ZQMAE, read
 // through without disturbing the open tables.
-ConceptCards company_concept_cards();
+ConceptCards company_concept_cards(const ConceptFields& fields = {});
 
 // The saved withholdings of the pending header under CABEZA (its current
 // record), read by field name.

@@ -12,6 +12,7 @@
 #include "common/field_reads.h"
 #include "dbf/workareas.h"
 #include "inventory/item_folder.h"
+#include "purchases/purchase_totals.h"
 #include "purchases/supplier_defaults.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -87,6 +88,27 @@ TEST_F(PurchaseRoutines, TheSummaryFiguresComeFromTheWorkTableAndTheSummarysVari
   xb::set_var("XRECARGO", Value::str("3"));
   xb::call_function("CALCOTRSCMP");
   EXPECT_DOUBLE_EQ(xb::var_number("XTOTAL_CMP"), 5725);
+}
+
+// The purchases read their own concepts of the settings (RET_ENT, RET_IVAC,
+// RET_ICAC), not the sales' ones; a concept not named gives no card.
+TEST_F(PurchaseRoutines, ThePurchaseConceptsAreTheSettingsOwn) {
+  EXPECT_FALSE(purchases::purchase_concept_cards().income);  // the sample names the sales' only
+  put_text("PRUEBA/ZQWOR10.DBF", 1, "RET_ENT", "1.3.55.15");
+  put_text("PRUEBA/ZQWOR10.DBF", 1, "RET_ICAC", "1.3.55.18");
+  const sales::ConceptCards cards = purchases::purchase_concept_cards();
+  ASSERT_TRUE(cards.income);
+  EXPECT_EQ(cards.income->rate, 3.5);
+  EXPECT_EQ(cards.income->threshold, 1000000);
+  EXPECT_FALSE(cards.vat);
+  ASSERT_TRUE(cards.municipal);
+  EXPECT_EQ(cards.municipal->rate, 0.966);
+  const sales::WithholdingRates below = purchases::purchase_withholding_rates(999999, std::nullopt, cards);
+  const sales::WithholdingRates at = purchases::purchase_withholding_rates(1000000, std::nullopt, cards);
+  EXPECT_EQ(below.income, 0);
+  EXPECT_EQ(at.income, 3.5);
+  EXPECT_EQ(at.municipal, 0.966);
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(PurchaseRoutines, PutivaGivesTheRateOfAClassLetter) {

@@ -16,7 +16,7 @@ namespace {
 using purchases::PurchaseLine;
 using purchases::PurchaseTotals;
 using purchases::PurchaseTotalsParams;
-using purchases::WithholdingConcept;
+using sales::ConceptCard;
 
 double units(double x) { return std::round(x); }
 double cents(double x) { return std::round(x * 100) / 100; }
@@ -67,7 +67,7 @@ Replay replay(char mode, double charges, double p_ent, double p_iva, double p_ic
 TEST(PurchaseTotals, ModesChargesAndThresholdsAgreeWithTheReplayToTheCent) {
   // The concepts: income 2.5 % from 4,000 of goods, VAT withholding 15 %
   // from 4,001, municipal 0.966 % from 3,999.
-  const WithholdingConcept income{4000, 2.5}, vat{4001, 15}, ica{3999, 0.966};
+  const ConceptCard income{4000, 2.5}, vat{4001, 15}, ica{3999, 0.966};
   const struct {
     char mode;
     double charges;
@@ -82,24 +82,24 @@ TEST(PurchaseTotals, ModesChargesAndThresholdsAgreeWithTheReplayToTheCent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("mode ") + c.mode + " charges " + std::to_string(c.charges) + " shift " +
                  std::to_string(c.threshold_shift));
-    const auto shifted = [&](WithholdingConcept w) {
+    const auto shifted = [&](ConceptCard w) {
       w.threshold += c.threshold_shift;
-      return w;
+      return std::optional<ConceptCard>(w);
     };
     PurchaseTotalsParams p;
     p.mode = c.mode;
     p.charges = c.charges;
     p.charges_rate = c.p_car;
     p.vat_rates = colombian_rates();
-    p.rates = purchases::purchase_withholding_rates(sums.goods, 0, std::nullopt, shifted(income), shifted(vat),
-                                                    shifted(ica));
+    p.rates = purchases::purchase_withholding_rates(sums.goods, std::nullopt,
+                                                    {shifted(income), shifted(vat), shifted(ica)});
     // The thresholds: reached at VALOR, missed at one unit below.
     const double p_ent = sums.goods >= 4000 + c.threshold_shift ? 2.5 : 0;
     const double p_iva = sums.goods >= 4001 + c.threshold_shift ? 15 : 0;
     const double p_ica = sums.goods >= 3999 + c.threshold_shift ? 0.966 : 0;
     EXPECT_EQ(p.rates.income, p_ent);
     EXPECT_EQ(p.rates.vat, p_iva);
-    EXPECT_EQ(p.rates.ica, p_ica);
+    EXPECT_EQ(p.rates.municipal, p_ica);
 
     const PurchaseTotals t = purchases::compute_purchase_totals(sums, p);
     const Replay r = replay(c.mode, c.charges, p_ent, p_iva, p_ica, c.p_car);
@@ -217,34 +217,35 @@ TEST(PurchaseTotals, AReopenedPurchaseTakesItsChargesBackOutOfItsCosts) {
 }
 
 TEST(PurchaseTotals, AReopenedPurchaseKeepsTheRatesItWasSavedWith) {
-  const WithholdingConcept income{0, 2.5}, vat{0, 15}, ica{0, 0.7};
+  const sales::ConceptCards cards{ConceptCard{0, 2.5}, ConceptCard{0, 15}, ConceptCard{0, 0.7}};
   const struct {
-    double goods, vat_sum;
-    purchases::SavedWithholdings saved;
+    double goods;
+    sales::SavedWithholdings saved;  // RET_ENT, RETEIVA, RETEICA and the VAT total
     double income, vat, ica;
   } cases[] = {
       // 3.5 % of 4,000 is 140: its rate comes back as 3.5, not 4.
-      {4000, 640, {140, 96, 28}, 3.5, 15, 0.7},
-      {123456, 19753, {4321, 2963, 1235}, 3.5, 15.0, 1.0},
+      {4000, {140, 96, 28, 640}, 3.5, 15, 0.7},
+      {123456, {4321, 2963, 1235, 19753}, 3.5, 15.0, 1.0},
       // Nothing withheld: the concepts' rates, as for a new document.
-      {4000, 640, {0, 0, 0}, 2.5, 15, 0.7},
+      {4000, {0, 0, 0, 640}, 2.5, 15, 0.7},
       // No goods to derive from: the concepts' rates.
-      {0, 0, {140, 96, 28}, 2.5, 15, 0.7},
+      {0, {140, 96, 28, 0}, 2.5, 15, 0.7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.goods);
-    const purchases::WithholdingRates r =
-        purchases::purchase_withholding_rates(c.goods, c.vat_sum, c.saved, income, vat, ica);
+    const sales::WithholdingRates r = purchases::purchase_withholding_rates(c.goods, c.saved, cards);
     EXPECT_DOUBLE_EQ(r.income, c.income);
     EXPECT_DOUBLE_EQ(r.vat, c.vat);
-    EXPECT_NEAR(r.ica, c.ica, 0.0005);
+    EXPECT_NEAR(r.municipal, c.ica, 0.0005);
     // The rates give back the amounts saved.
     if (c.saved.income != 0 && c.goods != 0) {
       EXPECT_DOUBLE_EQ(units(r.income * c.goods / 100), c.saved.income);
-      EXPECT_DOUBLE_EQ(units(r.vat * c.vat_sum / 100), c.saved.vat);
-      EXPECT_DOUBLE_EQ(units(r.ica * c.goods / 100), c.saved.ica);
+      EXPECT_DOUBLE_EQ(units(r.vat * c.saved.vat_total / 100), c.saved.vat);
+      EXPECT_DOUBLE_EQ(units(r.municipal * c.goods / 100), c.saved.municipal);
     }
   }
+  // A concept the settings do not name gives no rate.
+  EXPECT_EQ(purchases::purchase_withholding_rates(4000, std::nullopt, {}).income, 0);
 }
 
 TEST(PurchaseTotals, TheClassRateOfALetter) {
