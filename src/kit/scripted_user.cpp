@@ -276,6 +276,7 @@ struct ScriptedUser::State : detail::WindowWatcher {
   }
 
   void answer(KitWindow* w) override {
+    if (!numbers.count(w)) opened(w);  // open before this user started (the text screen)
     if (answering[w]) return;
     if (aborted) {
       if (w->modal()) w->force_close();
@@ -338,7 +339,7 @@ struct ScriptedUser::State : detail::WindowWatcher {
         });
         return;
       }
-      if (w->busy() || (!guard->isActiveWindow() && tries > 0)) {
+      if (w->busy() || (!w->beside() && !guard->isActiveWindow() && tries > 0)) {
         if (!w->busy()) guard->activateWindow();
         QTimer::singleShot(10, guard, [this, w, e, i, guard, tries, life_ref] {
           if (!life_ref.expired() && guard && alive(w)) run_step(w, e, i, w->busy() ? tries : tries - 1);

@@ -5,12 +5,17 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QCloseEvent>
+#include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
 
 #include "kit/app.h"
+#include "kit/internal/kit_window.h"
 #include "kit/internal/qtext.h"
+#include "kit/layout_check.h"
+#include "xbase/codepage.h"
 
 namespace kit {
 
@@ -82,22 +87,113 @@ TextColor parse_text_color(std::string_view colours, int index) {
   return TextColor{fore, back};
 }
 
-struct TextScreen::Window : QWidget {
+// The screen's window is a kit window of its own, "PANTALLA", so scenarios
+// can picture it, read its rows and check it. It stands beside the other
+// windows: it never takes the keyboard or the activation, and keys typed at
+// it reach only a routine waiting for a key.
+struct TextScreen::Window : QWidget, detail::KitWindow {
   explicit Window(const TextScreen& s) : screen(s) {
     const QFontMetrics m(screen_font());
     cw = m.horizontalAdvance(QLatin1Char('M'));
     ch = m.height();
     ascent = m.ascent();
     setFixedSize(cw * kCols, ch * kRows);
-    setWindowTitle(detail::q("Pantalla"));
+    setWindowTitle(detail::q(kTitle));
+    setAttribute(Qt::WA_ShowWithoutActivating);
   }
+  ~Window() override { closed(); }
+
+  void opened() {
+    if (open_) {
+      detail::offer_window(this);  // a scenario waiting for the screen acts on what it shows now
+      return;
+    }
+    open_ = true;
+    detail::window_opened(this);
+  }
+  void closed() {
+    if (!open_) return;
+    open_ = false;
+    detail::window_closed(this);
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setFont(screen_font());
     paint_cells(p, screen.cells_, cw, ch, ascent);
   }
+  void closeEvent(QCloseEvent* e) override {
+    QWidget::closeEvent(e);
+    closed();
+  }
+
+  // KitWindow
+  std::string resource() const override { return "PANTALLA"; }
+  std::string title() const override { return kTitle; }
+  // Each row with text is a text of its own, numbered from 1.
+  std::vector<ControlView> controls() const override {
+    std::vector<ControlView> out;
+    for (int r = 0; r < kRows; ++r) {
+      std::string text = detail::from_q(QString::fromStdString(screen.row_utf8(r)).trimmed());
+      if (!text.empty()) out.push_back({r + 1, "say", std::move(text), {}, true, true});
+    }
+    return out;
+  }
+  // What the screen could not show: each text written past its edge, as a
+  // text wider than the cells it got (or lying outside the screen).
+  std::vector<ControlLayout> layout() const override {
+    std::vector<ControlLayout> out;
+    for (const Clipped& c : screen.clipped_) {
+      ControlLayout l;
+      l.id = c.row + 1;
+      l.kind = "say";
+      l.text = c.text;
+      l.rect = {std::max(c.col, 0) * cw, c.row * ch, c.shown * cw, ch};
+      l.container = {kCols * cw, kRows * ch};
+      l.need_w = c.length * cw;
+      l.need_h = ch;
+      out.push_back(std::move(l));
+    }
+    return out;
+  }
+  WindowLayout window_layout() const override { return {kTitle, width(), title_bar_need(kTitle), false}; }
+  int focused_id() const override { return 0; }
+  bool is_open() const override { return open_; }
+  bool beside() const override { return true; }
+  bool modal() const override { return false; }
+  QWidget* widget() const override { return const_cast<Window*>(this); }
+
+  bool set_control(int id, const std::string&, std::string& error) override {
+    error = "la pantalla no tiene un control " + std::to_string(id) + " que admita datos";
+    return false;
+  }
+  bool focus_control(int id, std::string& error) override {
+    error = "la pantalla no tiene un control " + std::to_string(id);
+    return false;
+  }
+  bool press(const std::string& button, std::string& error) override {
+    error = "la pantalla no tiene un botón \"" + button + "\"";
+    return false;
+  }
+  bool choose_menu(const std::string&, std::string& error) override {
+    error = "la pantalla no tiene menú";
+    return false;
+  }
+  void type_key(int key) override { (void)detail::note_typed_key(key); }
+  bool save_png(const std::string& file) override {
+    return screen.save_png(xb::cp1252_to_utf8(file));
+  }
+  bool request_close() override {
+    hide();
+    closed();
+    return true;
+  }
+  void force_close() override { (void)request_close(); }
+
+  static constexpr const char* kTitle = "Pantalla";
   const TextScreen& screen;
   int cw = 10, ch = 19, ascent = 15;
+  bool open_ = false;
 };
 
 TextScreen::TextScreen() : cells_(static_cast<size_t>(kRows * kCols)) {}
@@ -105,10 +201,17 @@ TextScreen::~TextScreen() = default;  // the window belongs to the application
 
 void TextScreen::clear(TextColor c) {
   for (auto& cell : cells_) cell = TextCell{U' ', c};
+  clipped_.clear();
   changed();
 }
 
 void TextScreen::write(int row, int col, std::u32string_view text, TextColor c) {
+  const int length = static_cast<int>(text.size());
+  if (row < 0 || row >= kRows || col < 0 || col + length > kCols) {
+    const bool on_screen = row >= 0 && row < kRows;
+    const int shown = on_screen ? std::max(0, std::min(col + length, kCols) - std::max(col, 0)) : 0;
+    clipped_.push_back({row, col, length, shown, detail::from_q(QString::fromStdU32String(std::u32string(text)))});
+  }
   if (row < 0 || row >= kRows) return;
   for (size_t i = 0; i < text.size(); ++i) {
     const int x = col + static_cast<int>(i);
@@ -177,6 +280,7 @@ void TextScreen::show() {
   if (!window_) window_ = new Window(*this);
   window_->show();
   if (QGuiApplication::platformName() != QStringLiteral("offscreen")) window_->raise();
+  window_->opened();
   process_events();
 }
 

@@ -61,6 +61,10 @@ class TextScreen {
   std::string row_utf8(int row) const;
 
   // Shows the screen's window (made on first use) and keeps it up to date.
+  // Scenarios see it as the window "PANTALLA" (title "Pantalla"): a
+  // non-modal window beside the others, whose texts are its rows (numbered
+  // from 1) and whose layout faults are the texts written past its edges
+  // since it was last cleared.
   void show();
   // Renders the cells to a PNG file; false when it cannot be written.
   bool save_png(const std::string& file) const;
@@ -68,6 +72,13 @@ class TextScreen {
  private:
   void changed();
   std::vector<TextCell> cells_;
+  // A write the screen could not show whole: its row and column, its
+  // length and how many of its characters fell on the screen.
+  struct Clipped {
+    int row = 0, col = 0, length = 0, shown = 0;
+    std::string text;  // CP1252
+  };
+  std::vector<Clipped> clipped_;
   struct Window;
   Window* window_ = nullptr;
 };

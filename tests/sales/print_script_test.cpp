@@ -13,7 +13,6 @@
 
 #include "common/company_folder.h"
 #include "common/container_members.h"
-#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "runner/script_runner.h"
@@ -214,13 +213,7 @@ class DeliveryNotePrint : public InvoicePrint {
     dbf::WorkAreas& w = dbf::workareas();
     w.select(0);
     const std::string headers = folder.file("PRUEBA/ZQPDTALB.DBF");
-    if (!std::filesystem::exists(headers))
-      dbf::Table::create(headers, {{"CLIENTE", 'C', 5, 0, 0},   {"TIPO", 'C', 2, 0, 0},      {"NUMERO", 'C', 8, 0, 0},
-                                   {"MOD_PRECIO", 'C', 1, 0, 0}, {"EMISION", 'D', 8, 0, 0},   {"ALBPER", 'C', 2, 0, 0},
-                                   {"FACTURA", 'C', 8, 0, 0},   {"CTA_VENTA", 'C', 15, 0, 0}, {"DP_VENTA", 'C', 5, 0, 0},
-                                   {"CTA_CXC", 'C', 15, 0, 0},  {"PAGO", 'C', 8, 0, 0},      {"ORDEN_PROD", 'C', 8, 0, 0},
-                                   {"VENCE", 'D', 8, 0, 0},     {"RETEFAVOR", 'N', 16, 2, 0}, {"BODEGA", 'C', 2, 0, 0},
-                                   {"ANUL", 'L', 1, 0, 0},      {"OBSERV1", 'C', 57, 0, 0}});
+    ASSERT_TRUE(std::filesystem::exists(headers)) << "the sample company has no pending delivery notes";
     auto put = [](dbf::WorkArea& a, const char* f, const Value& v) { a.put(a.field_index(f), v); };
     dbf::WorkArea& h = w.open(headers, "FILL", {true, false, false});
     ASSERT_TRUE(h.append_blank(false));

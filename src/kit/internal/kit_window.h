@@ -20,6 +20,10 @@ class KitWindow : public WindowView {
   // Modal windows need an answer; a non-modal one is only recorded unless
   // an expectation names it.
   virtual bool modal() const { return true; }
+  // A window shown beside the others (the text screen): it never takes the
+  // keyboard or the activation, so the window under it stays the innermost
+  // one (top_window()) and stuffed keys wait for that one.
+  virtual bool beside() const { return false; }
   // The caption of the last button pressed, for the transcript.
   std::string last_pressed;
   int last_result = 0;
@@ -30,7 +34,12 @@ class KitWindow : public WindowView {
 void window_opened(KitWindow* w);
 void window_closed(KitWindow* w);
 
-// The innermost open kit window, or nullptr.
+// An open window that shows something new (the text screen shown again)
+// offers itself once more to the watcher that answers windows, as when it
+// opened.
+void offer_window(KitWindow* w);
+
+// The innermost open kit window that is not beside the others, or nullptr.
 KitWindow* top_window();
 
 // Delivers stuffed keys to `w`, one at a time while it stays open. Returns

@@ -91,6 +91,13 @@ void answer_when_idle(KitWindow* w, int tries = 100) {
       QTimer::singleShot(10, w->widget(), [w, tries] { answer_when_idle(w, tries); });
       return;
     }
+    if (w->beside()) {
+      // Nothing to activate and no stuffed keys to take: only a watcher
+      // that names the window acts on it.
+      auto list = watchers();
+      for (WindowWatcher* watcher : list) watcher->answer(w);
+      return;
+    }
     if (!w->widget()->isActiveWindow() && tries > 0) {
       w->widget()->activateWindow();
       QTimer::singleShot(10, w->widget(), [w, tries] { answer_when_idle(w, tries - 1); });
@@ -178,9 +185,15 @@ void window_closed(KitWindow* w) {
   v.erase(std::find(v.begin(), v.end(), w));
 }
 
+void offer_window(KitWindow* w) {
+  if (is_open(w)) answer_when_idle(w);
+}
+
 KitWindow* top_window() {
   auto& v = open_windows();
-  return v.empty() ? nullptr : v.back();
+  for (auto it = v.rbegin(); it != v.rend(); ++it)
+    if (!(*it)->beside()) return *it;
+  return nullptr;
 }
 
 bool deliver_stuffed_keys(KitWindow* w) {
