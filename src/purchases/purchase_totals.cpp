@@ -56,10 +56,6 @@ sales::WithholdingRates purchase_withholding_rates(double goods, const std::opti
   return sales::fill_from_cards(r, cards, goods);
 }
 
-sales::ConceptCards purchase_concept_cards() {
-  return sales::company_concept_cards({"RET_ENT", "RET_IVAC", "RET_ICAC", "ZQTPRCMP"});
-}
-
 std::vector<double> spread_in_proportion(const std::vector<double>& amounts, double over, double extra) {
   std::vector<double> shares(amounts.size(), 0);
   if (over == 0 || extra == 0 || amounts.empty()) return shares;
@@ -119,7 +115,8 @@ PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const Purch
   for (int c = 0; c < 4; ++c) t.base[c] = amount(cents(sums.base[c]) + cents(shares[c]));
 
   sales::PurchaseTotalInput in;
-  in.mode = p.mode;
+  // A purchase has no VAT included in its costs.
+  in.mode = p.mode == '0' || p.mode == '2' ? p.mode : '1';
   in.subtotal = t.goods_with_charges;
   in.class_total = t.base;
   in.consumption = sums.consumption;
@@ -127,7 +124,7 @@ PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const Purch
   const sales::PurchaseTotal calc = sales::purchase_total(in);
   t.vat = calc.vat;
   t.surcharge = calc.surcharge;
-  t.consumption = p.mode == '2' ? sums.consumption : 0;
+  t.consumption = in.mode == '2' ? sums.consumption : 0;
   t.total = calc.total;
 
   t.income_withholding = whole(p.rates.income * t.goods / 100);

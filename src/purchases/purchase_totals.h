@@ -47,7 +47,7 @@ struct PurchaseLineSums {
 };
 
 struct PurchaseTotalsParams {
-  char mode = '1';             // "0" no VAT, "1" VAT added, "2" VAT, surcharges and consumption tax
+  char mode = '1';             // "0" no VAT, "1" VAT added, "2" VAT, surcharges and consumption tax; any other counts as "1"
   double charges = 0;          // TOTCARGO: other charges
   sales::WithholdingRates rates;  // %: income (RET_ENT), VAT (RETEIVA), municipal (RETEICA)
   double charges_rate = 0;     // % on the other charges; 0: the typed amount below stands
@@ -92,14 +92,12 @@ PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines);
 sales::WithholdingRates purchase_withholding_rates(double goods, const std::optional<sales::SavedWithholdings>& saved,
                                                    const sales::ConceptCards& cards);
 
-// The purchases' concept cards: the settings' RET_ENT, RET_IVAC, RET_ICAC.
-sales::ConceptCards purchase_concept_cards();
-
 PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const PurchaseTotalsParams& p);
 
 // `extra` spread over `amounts` in proportion to them, in cents: each share
-// is amount x extra / sum of `over` (the goods the extra is spread over),
-// rounded to cents, and the rounding rest of the shares goes to the largest
+// is amount x extra / `over` (the whole the extra is spread over: all the
+// goods, of which `amounts` may be a part) rounded to cents, and the
+// rounding rest of what the amounts take together goes to the largest
 // amount (the first of equals). No shares when `over` is 0.
 std::vector<double> spread_in_proportion(const std::vector<double>& amounts, double over, double extra);
 

@@ -28,11 +28,6 @@ void assign(const std::string& name, Value v, int level) {
   else xb::declare_private_at(level, name, std::move(v));
 }
 
-char purchase_mode() {
-  const char m = sales::vat_mode_from_memvars();
-  return m == '0' || m == '1' || m == '2' ? m : '1';
-}
-
 }  // namespace
 
 bool is_charge_item(const std::string& code) {
@@ -59,9 +54,13 @@ std::vector<PurchaseLine> read_purchase_lines(dbf::WorkArea& w) {
   return lines;
 }
 
+sales::ConceptCards purchase_concept_cards() {
+  return sales::company_concept_cards({"RET_ENT", "RET_IVAC", "RET_ICAC", "ZQTPRCMP"});
+}
+
 PurchaseTotalsParams purchase_params_from_memvars() {
   PurchaseTotalsParams p;
-  p.mode = purchase_mode();
+  p.mode = sales::vat_mode_from_memvars();
   p.charges = xb::var_number("XTOTCARGO");
   p.rates.income = xb::var_number("XPOR_ENT");
   p.rates.vat = xb::var_number("XPOR_IVA");

@@ -30,6 +30,10 @@ bool is_charge_item(const std::string& code);
 // table's position is kept.
 std::vector<PurchaseLine> read_purchase_lines(dbf::WorkArea& lines);
 
+// The purchases' withholding concept cards: the settings' RET_ENT,
+// RET_IVAC, RET_ICAC.
+sales::ConceptCards purchase_concept_cards();
+
 // The summary's parameters as the memory variables hold them.
 PurchaseTotalsParams purchase_params_from_memvars();
 

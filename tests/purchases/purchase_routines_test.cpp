@@ -14,6 +14,7 @@
 #include "inventory/item_folder.h"
 #include "purchases/purchase_totals.h"
 #include "purchases/supplier_defaults.h"
+#include "purchases/totals_routines.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
