@@ -58,6 +58,20 @@ sales::ConceptCards purchase_concept_cards() {
   return sales::company_concept_cards({"RET_ENT", "RET_IVAC", "RET_ICAC", "ZQTPRCMP"});
 }
 
+SavedPurchase saved_purchase_of_header() {
+  SavedPurchase s;
+  dbf::WorkArea* h = dbf::workareas().area_with_alias("CABEZA");
+  if (!h || h->eof()) return s;
+  const auto field = [&](const char* name) { return number_of(common::field_value(*h, name)); };
+  s.withholdings.income = field("RET_ENT");
+  s.withholdings.vat = field("RETEIVA");
+  s.withholdings.municipal = field("RETEICA");
+  for (const char* f : {"TOT_A", "TOT_B", "TOT_C", "TOT_D"}) s.withholdings.vat_total += field(f);
+  s.charges = field("TOTCARGO");
+  s.charges_withholding = field("RET_CAR");
+  return s;
+}
+
 PurchaseTotalsParams purchase_params_from_memvars() {
   PurchaseTotalsParams p;
   p.mode = sales::vat_mode_from_memvars();

@@ -34,6 +34,17 @@ std::vector<PurchaseLine> read_purchase_lines(dbf::WorkArea& lines);
 // RET_IVAC, RET_ICAC.
 sales::ConceptCards purchase_concept_cards();
 
+// What a saved purchase's header (the current record of CABEZA) holds for
+// its finish, read by field name: the withholdings RET_ENT, RETEIVA,
+// RETEICA with the VAT total TOT_A..TOT_D, the other charges TOTCARGO and
+// their withholding RET_CAR. Zeros when CABEZA is not open or at its end.
+struct SavedPurchase {
+  sales::SavedWithholdings withholdings;
+  double charges = 0;
+  double charges_withholding = 0;
+};
+SavedPurchase saved_purchase_of_header();
+
 // The summary's parameters as the memory variables hold them.
 PurchaseTotalsParams purchase_params_from_memvars();
 

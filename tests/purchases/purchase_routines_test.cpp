@@ -12,6 +12,7 @@
 #include "common/field_reads.h"
 #include "dbf/workareas.h"
 #include "inventory/item_folder.h"
+#include "inventory/item_tables.h"
 #include "purchases/purchase_totals.h"
 #include "purchases/supplier_defaults.h"
 #include "purchases/totals_routines.h"
@@ -110,6 +111,37 @@ TEST_F(PurchaseRoutines, ThePurchaseConceptsAreTheSettingsOwn) {
   EXPECT_EQ(at.income, 3.5);
   EXPECT_EQ(at.municipal, 0.966);
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A reopened purchase reads its withholdings, VAT and charges back from its
+// header by field name.
+TEST_F(PurchaseRoutines, ASavedHeaderGivesBackItsWithholdingsAndCharges) {
+  EXPECT_EQ(purchases::saved_purchase_of_header().charges, 0);  // no headers open
+  ASSERT_TRUE(inventory::open_table(folder.file("PRUEBA/ZQPDTCMP.DBF"), "CABEZA",
+                                    {folder.file("PRUEBA/ZQPDCPX1.CDX")}, {"NUMERO"}));
+  dbf::WorkArea& h = *dbf::workareas().area_with_alias("CABEZA");
+  ASSERT_TRUE(h.append_blank());
+  const struct {
+    const char* field;
+    double value;
+  } saved[] = {{"RET_ENT", 140}, {"RETEIVA", 96}, {"RETEICA", 28}, {"TOT_A", 600}, {"TOT_B", 40},
+               {"TOTCARGO", 1000}, {"RET_CAR", 40}, {"TOTAL_CMP", 5640}};
+  for (const auto& f : saved) h.put(h.field_index(f.field), Value::num(f.value, 16, 2));
+  h.commit();
+  h.unlock_all();
+  const purchases::SavedPurchase s = purchases::saved_purchase_of_header();
+  EXPECT_EQ(s.withholdings.income, 140);
+  EXPECT_EQ(s.withholdings.vat, 96);
+  EXPECT_EQ(s.withholdings.municipal, 28);
+  EXPECT_EQ(s.withholdings.vat_total, 640);
+  EXPECT_EQ(s.charges, 1000);
+  EXPECT_EQ(s.charges_withholding, 40);
+  // Its rates come back as they were: 3.5 % of 4,000 of goods, 15 % of the
+  // VAT, 0.7 % municipal.
+  const sales::WithholdingRates r = purchases::purchase_withholding_rates(4000, s.withholdings, {});
+  EXPECT_EQ(r.income, 3.5);
+  EXPECT_EQ(r.vat, 15);
+  EXPECT_EQ(r.municipal, 0.7);
 }
 
 TEST_F(PurchaseRoutines, PutivaGivesTheRateOfAClassLetter) {
