@@ -358,6 +358,14 @@ struct ScriptedUser::State : detail::WindowWatcher {
         return;
       }
       const auto& step = *e->steps_[i];
+      // Keys typed at the text screen only reach a routine waiting for a
+      // key: the step waits (within the budget) until one waits.
+      if (w->beside() && step.kind == Expectation::Step::Key && !detail::key_wait_ready()) {
+        QTimer::singleShot(1, guard, [this, w, e, i, guard, tries, life_ref] {
+          if (!life_ref.expired() && guard && alive(w)) run_step(w, e, i, tries);
+        });
+        return;
+      }
       // Another process's sign: the step waits (the scenario's budget bounds
       // it) until the file is there.
       if (step.kind == Expectation::Step::WaitFile && !std::filesystem::exists(step_file(step.text))) {

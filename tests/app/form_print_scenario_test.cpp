@@ -137,3 +137,42 @@ TEST(FormPrintScenario, ThePrintQuestionLeavesThePrintBlockInTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The customer screen of the text-mode document entry, as a user sees it
+// in the program: DISCLI draws the customer on the text screen, which the
+// scenario reads, pictures and checks while the routine waits for a key.
+// An unknown customer says so on the same screen.
+TEST(FormPrintScenario, TheCustomerScreenIsShownPicturedAndChecked) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  const struct {
+    const char* customer;
+    const char* seen;
+    const char* picture;
+  } cases[] = {{"00012", "Cliente: 00012  CLIENTE DE PRUEBA LTDA", "discli.png"},
+               {"77777", "Cliente: 77777  ** NO REGISTRADO **", "discli_no_registrado.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.customer);
+    ProgramCopy folder;
+    std::ofstream(folder.file("ZQESCOGE.ZQ"), std::ios::binary | std::ios::app)
+        << "PUBLIC XPROV_CLI := \"" << c.customer << "\"\r\n"
+        << "ZQABRE()\r\n"
+        << "DISCLI()\r\n"
+        << "MEMOWRIT(\"tecla.txt\", STR(INKEY(0), 3))\r\n";
+    const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                 u8("window PANTALLA\n"
+                                    "  see \"" + std::string(c.seen) + "\"\n" +
+                                    app_test::png_step("text_screens_png", c.picture) +
+                                    "  check-layout\n"
+                                    "  keys \"{Enter}\"\n"
+                                    "window MAIN\n"
+                                    "  press \"Cerrar la aplicación\"\n") +
+                                 app_test::kAnswerClosingQuestion;
+    auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+    ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+    EXPECT_EQ(app_test::read_file(folder.file("tecla.txt")).substr(0, 3), " 13");
+  }
+}
+
+}  // namespace
