@@ -57,16 +57,29 @@ inline const std::string kNoOtherDocument =
     "  see \"Desea trabajar con otro comprobante\"\n"
     "  press \"No\"\n";
 
-// In DLG_REMISIONES: a new line of `item` from warehouse 01 at 100 with the
-// units per box, boxes and total units typed (an empty text leaves that
-// field as the line started), entered from the total units.
-inline std::string delivery_note_line(const std::string& item, const std::string& per_box, const std::string& boxes,
-                                      const std::string& total) {
-  std::string steps = "  press \"Incluír\"\n  set 113 \"" + item + "\"\n  keys \"{Tab}\"\n  set 116 \"01\"\n  set 117 \"100\"\n";
+// The delivery-note option, then the close box queued for when it is left.
+inline const std::string kDeliveryNotesOption =
+    "window MAIN\n"
+    "  menu \"Módulos/Ventas-Compras/Transacciones/Remisiones\"\n"
+    "  press \"Cerrar la aplicación\"\n";
+
+// In DLG_REMISIONES, with the focus on the item: a line of `item` from
+// warehouse 01 at 100 with the units per box, boxes and total units typed
+// (an empty text leaves that field as the line started), entered from the
+// total units. A saved line leaves the focus on the next line's item.
+inline std::string delivery_note_line_typed(const std::string& item, const std::string& per_box,
+                                            const std::string& boxes, const std::string& total) {
+  std::string steps = "  set 113 \"" + item + "\"\n  keys \"{Tab}\"\n  set 116 \"01\"\n  set 117 \"100\"\n";
   if (!per_box.empty()) steps += "  set 118 \"" + per_box + "\"\n";
   if (!boxes.empty()) steps += "  set 119 \"" + boxes + "\"\n";
   steps += "  set 120 \"" + total + "\"\n  keys \"{Enter}\"\n";
   return steps;
+}
+
+// The same line started with "Incluír".
+inline std::string delivery_note_line(const std::string& item, const std::string& per_box, const std::string& boxes,
+                                      const std::string& total) {
+  return "  press \"Incluír\"\n" + delivery_note_line_typed(item, per_box, boxes, total);
 }
 
 // The refusal of a delivery note's quantity above the stock.
