@@ -50,11 +50,12 @@ TEST_F(CommercialScripts, TheCommercialReindexBuildsTheAreasBags) {
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
-// The hooks a company may fill are installed empty: the program finds each
+// The hooks a company may fill (the sales lines', and the purchase lines'
+// ZQGES41) are installed empty: the program finds each
 // in its library, and running it changes nothing and tells nothing.
 TEST_F(CommercialScripts, TheSalesHooksAreInstalledAndDoNothing) {
   xb::declare_public("LSLTRNGFAC", xb::Value::logical(true), true);
-  for (const char* hook : {"ZQexibod", "zqRenglo", "ZQajr"}) {
+  for (const char* hook : {"ZQexibod", "zqRenglo", "ZQajr", "ZQGES41"}) {
     SCOPED_TRACE(hook);
     EXPECT_FALSE(runner::library_script_text(hook).empty());
     runner::EJECUTAR(hook);
