@@ -5,7 +5,8 @@
 // writes the pending header with the open period, the lines under the
 // number and NUMALB.MEM. Through the menu: a note typed in the
 // delivery-note option, Esc in the choice back on its lines, then
-// registered.
+// registered; registered and printed, the format picked first and the
+// saved note printed by the loop.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,6 +154,48 @@ TEST(DeliveryFinishScenario, ANoteTypedInTheOptionGoesBackToItsLinesOnEscAndIsRe
   EXPECT_EQ(app_test::column(folder, lines, "CANTIDAD", "TIPO", "FA"), (std::vector<std::string>{"12"}));
   EXPECT_EQ(app_test::column(folder, lines, "BULTOS", "TIPO", "FA"), (std::vector<std::string>{"1"}));
   EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMALB.MEM")).find(number), std::string::npos);
+}
+
+// The print script of this test: it says what it was asked to print and
+// that it printed.
+constexpr const char* kTestPrint =
+    "MEMOWRIT(\"impreso.txt\", OAP99:cModulo + \"|\" + OAP99:cFormato + \"|\" + XTIPO + \"|\" + XNUMERO)\r\n"
+    "LIMPRIMIO := .T.\r\n";
+
+TEST(DeliveryFinishScenario, RegisterAndPrintPicksTheFormatAndTheSavedNoteIsPrinted) {
+  xb::init_runtime();
+  dbf::init_engine();
+  ProgramCopy folder;
+  folder.write("PRUEBA/zqLlamag", kTestPrint);
+  const std::vector<std::string> before = app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI");
+  ASSERT_GE(before.size(), 5u);
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Remisiones\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_REMISIONES\n" +
+      app_test::kSampleCustomerHeader + app_test::delivery_note_line("M001", "", "", "3") +
+      "  keys \"{Esc}\"\n"
+      "  press \"Terminar\"\n"
+      "window DLG_FIN_REM\n"
+      "  set 101 1\n"
+      "  press OK\n"
+      "window ALERT\n"
+      "  see \"Desea seleccionar Formato\"\n"
+      "  press \"Si\"\n"
+      "window BROWSEFRM\n"
+      "  see \"REM1\"\n"
+      "  press \"Continuar\"\n" +
+      app_test::kNoOtherDocument + app_test::kAnswerClosingQuestion;
+  const app_test::RunResult r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << "\n" << r.transcript;
+  const std::string number = before[4];
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTALB.DBF", "NUMERO"), (std::vector<std::string>{number}));
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "BULTOS", "TIPO", "FA"), (std::vector<std::string>{"-1"}));
+  const std::string printed = app_test::memowrit_text(folder, "impreso.txt");
+  EXPECT_EQ(printed.substr(0, printed.rfind('|') + 1), "GES43|REM1|FA|") << printed;
+  EXPECT_NE(printed.find(number), std::string::npos) << printed;
 }
 
 }  // namespace
