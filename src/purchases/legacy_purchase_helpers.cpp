@@ -1,5 +1,6 @@
 #include "purchases/legacy_purchase_helpers.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -40,7 +41,8 @@ std::optional<double> typed_cost(const std::string& text, double quantity, bool 
   const double typed = std::strtod(t.c_str(), &end);
   if (*end != '\0') return std::nullopt;
   const double total = xb::round_decimal(unit_cost ? typed * quantity : typed, 2);
-  if (total >= kMaxLineTotal || quantity * total < 0) return std::nullopt;
+  // A return's total is negative: its size is what the field must hold.
+  if (std::fabs(total) >= kMaxLineTotal || quantity * total < 0) return std::nullopt;
   return total;
 }
 

@@ -17,9 +17,9 @@ bool VALTIPCMP();
 
 // The line cost typed as text. An unregistered item's text is the total;
 // otherwise "X12.5" or "*12.5" is a unit cost times the quantity and any
-// other text the total. nullopt for a text that is no number, a total not
-// below 9,999,999,999.99 or a total whose sign is against the quantity's
-// (a return's negative quantity takes a negative total).
+// other text the total. nullopt for a text that is no number, a total
+// whose size is not below 9,999,999,999.99 or a total whose sign is against
+// the quantity's (a return's negative quantity takes a negative total).
 std::optional<double> typed_cost(const std::string& text, double quantity, bool registered);
 // COSTO_CMP(text, [quantity = MCANTIDAD], [registered = .T.]): MCOSTO_TOT
 // from the text; false when refused.

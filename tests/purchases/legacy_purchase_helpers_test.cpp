@@ -45,6 +45,8 @@ TEST(LegacyPurchaseHelpers, ATypedCostIsAUnitCostOrTheTotal) {
       {"", 1, true, std::nullopt},
       {"9999999999.99", 1, true, std::nullopt},  // must stay below the limit
       {"9999999999.98", 1, true, 9999999999.98},
+      {"-9999999999.99", -1, true, std::nullopt},  // a return's total too large for the field
+      {"X-5", 2, true, std::nullopt},  // a negative cost on a purchase
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " x " + std::to_string(c.quantity));
