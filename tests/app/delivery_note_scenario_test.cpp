@@ -178,6 +178,11 @@ TEST(DeliveryNoteScenario, ANoteIsRegisteredWithBoxesAndUnitsThenChangedAndAnoth
   // What the grid showed: 12 per box and 5 boxes; 0 boxes for units only.
   EXPECT_NE(r.transcript.find("| 12.00 | 5 | 60.00"), std::string::npos) << r.transcript;
   EXPECT_NE(r.transcript.find("| 0.00 | 0 | 4.00"), std::string::npos) << r.transcript;
+  // Leaving the option took the terminal's work files with it.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder.file("PRUEBA"))) {
+    const std::string name = xb::upper_text(e.path().filename().string());
+    EXPECT_TRUE(name != "ZQWO1GES.DBF" && name != "ZQRECENC.DBF") << e.path();
+  }
 }
 
 TEST(DeliveryNoteScenario, UnpostedEntriesOrPurchasesStopTheOptionInPrueba) {
