@@ -1,17 +1,21 @@
 // The finish of a delivery note through its choice dialog, as the user
 // answers it: what each choice (and Esc) leaves for the delivery-note loop
 // (CONFORME, LPREGUNTA, the print flag, whether the dialog may close,
-// what was stored), and the question of an empty note.
+// what was stored), the keys of the lines put aside while the choice is
+// open, and the question of an empty note.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/container_members.h"
 #include "counters/doc_counters.h"
 #include "kit/scripted_user.h"
 #include "sales/delivery_finish.h"
 #include "sales/sale_document.h"
+#include "xbase/keyboard.h"
+#include "xbase/keys.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -93,6 +97,30 @@ TEST_F(DeliveryFinish, AnEmptyNoteAsksForAnotherOneAndSavesNothing) {
     EXPECT_EQ(xb::var_flag("LCANCTODO"), c.leave_option);
     EXPECT_EQ(common::INICIDOC(5), counter);
     EXPECT_TRUE(lines().empty());
+  }
+}
+
+// While the choice is open F4, F9 and F11 do nothing; back on the lines
+// they are bound again, and the other keys of the lines were never touched.
+TEST_F(DeliveryFinish, TheLookupAndLineKeysAreAsideOnlyWhileTheChoiceIsOpen) {
+  const int keys[] = {xb::K_F4, xb::K_F7, xb::K_F9, xb::K_F11};
+  for (int k : keys) xb::set_key(k, Value::str("bound"));
+  buffer({{"A001", "A", 12, 1200}});
+  std::vector<int> bound_inside;
+  kit::ScriptedUser user;
+  user.on("DLG_FIN_REM")
+      .call([&](kit::WindowView&) {
+        for (int k : keys)
+          if (!xb::get_set_key(k).is_nil()) bound_inside.push_back(k);
+      })
+      .set(101, "3")
+      .press("OK");
+  EXPECT_FALSE(sales::ZQTPRALB());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(bound_inside, std::vector<int>{xb::K_F7});
+  for (int k : keys) {
+    EXPECT_TRUE(xb::get_set_key(k).is_str()) << k;
+    xb::set_key(k, Value());
   }
 }
 
