@@ -140,26 +140,29 @@ TEST(FormPrintScenario, ThePrintQuestionLeavesThePrintBlockInTheProgram) {
 
 namespace {
 
-// The customer screen of the text-mode document entry, as a user sees it
-// in the program: DISCLI draws the customer on the text screen, which the
-// scenario reads, pictures and checks while the routine waits for a key.
-// An unknown customer says so on the same screen.
-TEST(FormPrintScenario, TheCustomerScreenIsShownPicturedAndChecked) {
+// The text screen as a user sees it in the program: the customer screen of
+// the text-mode document entry (DISCLI: a known customer and an unknown
+// one) and a script's bar chart (GRAFV1) are read, pictured and checked
+// while their routine waits for a key, which the scenario then types.
+TEST(FormPrintScenario, TextScreensAreShownPicturedAndChecked) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   const struct {
-    const char* customer;
+    const char* script;
     const char* seen;
     const char* picture;
-  } cases[] = {{"00012", "Cliente: 00012  CLIENTE DE PRUEBA LTDA", "discli.png"},
-               {"77777", "Cliente: 77777  ** NO REGISTRADO **", "discli_no_registrado.png"}};
+  } cases[] = {
+      {"PUBLIC XPROV_CLI := \"00012\"\r\nZQABRE()\r\nDISCLI()\r\nMEMOWRIT(\"tecla.txt\", STR(INKEY(0), 3))\r\n",
+       "Cliente: 00012  CLIENTE DE PRUEBA LTDA", "discli.png"},
+      {"PUBLIC XPROV_CLI := \"77777\"\r\nZQABRE()\r\nDISCLI()\r\nMEMOWRIT(\"tecla.txt\", STR(INKEY(0), 3))\r\n",
+       "Cliente: 77777  ** NO REGISTRADO **", "discli_no_registrado.png"},
+      {"GRAFV1({{120, \"Enero\"}, {300, \"Febrero\"}, {240, \"Marzo\"}}, .T., \"Ventas por mes\", \"2026\", \"\")\r\n"
+       "MEMOWRIT(\"tecla.txt\", STR(LASTKEY(), 3))\r\n",
+       "Ventas por mes", "grafv1.png"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.customer);
+    SCOPED_TRACE(c.picture);
     ProgramCopy folder;
-    std::ofstream(folder.file("ZQESCOGE.ZQ"), std::ios::binary | std::ios::app)
-        << "PUBLIC XPROV_CLI := \"" << c.customer << "\"\r\n"
-        << "ZQABRE()\r\n"
-        << "DISCLI()\r\n"
-        << "MEMOWRIT(\"tecla.txt\", STR(INKEY(0), 3))\r\n";
+    std::ofstream(folder.file("ZQESCOGE.ZQ"), std::ios::binary | std::ios::app) << c.script;
     const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
                                  u8("window PANTALLA\n"
                                     "  see \"" + std::string(c.seen) + "\"\n" +
