@@ -179,3 +179,38 @@ TEST(FormPrintScenario, TextScreensAreShownPicturedAndChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrow keys of the text-mode line screen bound by name, as its script
+// binds them, in a prompt of twenty fields: Up on the 18th goes back to the
+// 14th, where a line begins; Down moves on to the 15th.
+TEST(FormPrintScenario, TheArrowKeysBoundToTheCommentLineMoveTheFocus) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  std::string lines = "SETKEY(5, {|p, l, v| UP_COMMENT(p, l, v)})\r\nSETKEY(24, {|p, l, v| DO_COMMENT(p, l, v)})\r\n";
+  std::string mask = "{";
+  for (int i = 1; i <= 20; ++i) {
+    const std::string v = "XCAMPO" + std::to_string(i);
+    lines += "PRIVATE " + v + " := SPACE(5)\r\n";
+    mask += std::string(i > 1 ? ", " : "") + "{\"Campo " + std::to_string(i) + ":\", \"" + v + "\"}";
+  }
+  folder.append_to_startup(lines + "LEER_DATOS(" + mask + "}, \"Renglón\")\r\n" +
+                           "MEMOWRIT(\"campos.txt\", XCAMPO14 + \"|\" + XCAMPO15)\r\n");
+  const std::string scenario = u8(
+      "window LEER_DATOS\n"
+      "  focus 118\n"
+      "  keys \"{Up}\"\n"
+      "  expect-focus 114\n"
+      "  set 114 \"A001\"\n"
+      "  focus 114\n"
+      "  keys \"{Down}\"\n"
+      "  expect-focus 115\n"
+      "  set 115 \"texto\"\n"
+      "  press \"Continuar\"\n" + app_test::kLoginAndLeave);
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::memowrit_text(folder, "campos.txt"), "A001 |texto");
+}
+
+}  // namespace
