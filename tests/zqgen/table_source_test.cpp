@@ -67,6 +67,9 @@ TEST_F(TableSourceTest, ErrorsNameTheFileAndLine) {
   } cases[] = {
       {"row a\n", "x.tbl:1"},
       {"field A C 5\nrow a | b\n", "x.tbl:2"},
+      // A UTF-8 source: "añosss" is six characters in CP1252 (the "ñ" is
+      // one) for a field of five; "añós" fits.
+      {"field A C 5\nfield B N 3\nrow a\xC3\xB1\xC3\xB3s | 1\nrow a\xC3\xB1osss | 2\n", "x.tbl:4"},
       {"field A Q 5\n", "x.tbl:1"},
       {"field A C 5\nbogus\n", "x.tbl:2"},
       {"# nothing\n", "x.tbl"},

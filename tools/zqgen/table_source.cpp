@@ -93,7 +93,15 @@ TableSource parse_table_source(const std::string& text, const std::string& file_
       std::vector<std::string> vals = split_row(rest);
       if (rest.empty()) vals.clear();
       if (vals.size() > src.fields.size()) fail(file_name, line, "más valores que campos");
-      for (auto& v : vals) v = xb::utf8_to_cp1252(v);
+      for (size_t i = 0; i < vals.size(); ++i) {
+        vals[i] = xb::utf8_to_cp1252(vals[i]);
+        // The table would keep only the field's width: a longer text is a
+        // fault of the source, not something to cut without a word.
+        const dbf::FieldDesc& f = src.fields[i];
+        if (f.type == 'C' && vals[i].size() > static_cast<size_t>(f.width))
+          fail(file_name, line, "el valor de " + f.name + " tiene " + std::to_string(vals[i].size()) +
+                                    " caracteres y el campo " + std::to_string(f.width));
+      }
       src.rows.push_back(std::move(vals));
     } else if (word == "index") {
       IndexSpec ix;
