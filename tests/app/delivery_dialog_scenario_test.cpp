@@ -132,4 +132,42 @@ TEST(DeliveryDialogScenario, ThePickerDeletesAndChangesNotesAndTheDialogShowsBox
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQTRAPED.DBF", "SUPLIDO"), std::vector<std::string>{"2"});
 }
 
+// A new note's number is refused while a posted note (the history) or a
+// pending one holds it; the untouched new note is left with Esc.
+TEST(DeliveryDialogScenario, ANewNoteRefusesANumberPostedOrPending) {
+  ProgramCopy folder;
+  pending_notes(folder);
+  append(folder, "PRUEBA/ZQTRAALB.DBF",
+         {{"CLIENTE", Value::str("00012")}, {"TIPO", Value::str("FA")}, {"NUMERO", Value::str("00000002")},
+          {"ALBPER", Value::str("01")}});
+  dbf::workareas().close_all();
+  const std::string scenario =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      u8("window MAIN\n"
+         "  menu \"Módulos/Ventas-Compras/Transacciones/Remisiones\"\n"
+         "  press \"Cerrar la aplicación\"\n"
+         "window MuestraPend\n"
+         "  press \"Nuevo\"\n"
+         "window DLG_REMISIONES\n"
+         "  set 101 \"00000002\"\n"
+         "  keys \"{Tab}\"\n"
+         "  expect-focus 101\n"
+         "  set 101 \"00000004\"\n"
+         "  keys \"{Tab}\"\n"
+         "  expect-focus 101\n"
+         "  close\n"
+         "window MSGSTOP\n"
+         "  see \"Remisión ya existe\"\n"
+         "  press \"Aceptar\"\n"
+         "window MSGSTOP\n"
+         "  see \"Remisión se encuentra en el Pendiente.\"\n"
+         "  see \"Por favor verifique\"\n"
+         "  press \"Aceptar\"\n" +
+         app_test::kAnswerClosingQuestion);
+  const app_test::RunResult r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << "\n" << r.transcript;
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTALB.DBF", "NUMERO"),
+            (std::vector<std::string>{"00000004", "00000005"}));
+}
+
 }  // namespace
