@@ -13,6 +13,7 @@
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "runner/keyed_store.h"
+#include "sales/delivery_take.h"
 #include "sales/document_rows.h"
 #include "sales/instalments.h"
 #include "sales/payment_form.h"
@@ -260,6 +261,15 @@ bool save_sales_document(const SaveChoices& choices) {
     W().select(previous);
     tell_not_saved(e.what());
     return false;
+  }
+  // The delivery notes F8 took get the invoice's number with the rest, or
+  // not at all.
+  if (const NotesWrite notes = invoice_on_taken_notes(number); !notes.why.empty()) {
+    W().select(previous);
+    tell_not_saved(notes.why);
+    return false;
+  } else if (notes.write) {
+    doc.tables.push_back(*notes.write);
   }
   doc.counters = moves;
   if (!changing) {

@@ -243,8 +243,9 @@ bool ZQTPRFAC() {
       set_var("CONFORME", Value::str("C"));
       set_var("LPREGUNTA", Value::logical(true));
       set_var("XRECARGO", Value::str("1"));
-      if (!changing && xb::var_flag("HUBO_ALB") && xb::function_exists("DESMARCA_ALB"))
-        xb::call_function("DESMARCA_ALB", {});
+      // The delivery notes F8 took carry no mark before the save: the
+      // dialog's close gives them back. Releasing by the proposed number
+      // would free notes another terminal's invoice of that number took.
       abandon_sales_document();
       return true;
     default:

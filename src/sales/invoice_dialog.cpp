@@ -21,6 +21,7 @@
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
 #include "migration/migration.h"
+#include "sales/delivery_take.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "sales/line_entry.h"
@@ -74,6 +75,9 @@ bool open_history() {
 }
 
 void leave_tables() {
+  // The delivery notes F8 took go back to being free unless the save
+  // marked them with the invoice: either way this terminal stops holding them.
+  release_delivery_takes();
   release_function_keys();
   close_work_buffer();
   W().close_all();
@@ -128,6 +132,13 @@ class InvoiceDialog {
   }
 
   void focus_item() { focus_.later(113); }
+
+  void lines_changed() {
+    grid_.refresh();
+    grid_.go_bottom();
+    recompute_totals();
+    show_totals();
+  }
 
  private:
   void build() {
@@ -532,6 +543,10 @@ void show_header_in_dialog() {
 
 void focus_item_field() {
   if (g_open) g_open->focus_item();
+}
+
+void refresh_document_lines() {
+  if (g_open) g_open->lines_changed();
 }
 
 void register_invoice_dialog_functions() {

@@ -25,6 +25,9 @@ std::string document_title();
 // names shown again, and the focus to the item field.
 void show_header_in_dialog();
 void focus_item_field();
+// After lines reached the work table from outside the line entry (the
+// delivery notes of F8): the grid and the running totals shown again.
+void refresh_document_lines();
 
 // The dialog, its header checks and its function keys, by name.
 void register_invoice_dialog_functions();

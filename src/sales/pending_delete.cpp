@@ -159,7 +159,8 @@ std::string carry_out(const DeleteScope& scope, const PendingDelete& d) {
       // It frees the notes of the invoice XNUMERO of customer XPROV_CLI.
       common::assign_or_publish("XNUMERO", Value::str(number));
       common::assign_or_publish("XPROV_CLI", Value::str(xb::padr_text(d.customer, 5)));
-      xb::call_function("DESMARCA_ALB");
+      if (const Value freed = xb::call_function("DESMARCA_ALB"); freed.is_logical() && !freed.l())
+        return "No se pudieron liberar las remisiones de la factura.";
     }
     if (!delete_company_rows("ZQPDTFIN", "ZQPDTFIN.DBF", "TPF", "NUMFAC", d) ||
         !delete_company_rows("ZQPDTABF", "ZQPDTABF.DBF", "TIPO", "NUMERO", d) ||

@@ -7,6 +7,8 @@
 #include "sales/delivery_option.h"
 #include "sales/delivery_number_check.h"
 #include "sales/delivery_picker.h"
+#include "sales/delivery_release.h"
+#include "sales/delivery_take.h"
 #include "sales/finish_dialog.h"
 #include "sales/invoice_dialog.h"
 #include "sales/form_printer.h"
@@ -41,6 +43,8 @@ void init_sales() {
   register_delivery_dialog_functions();
   register_delivery_finish_functions();
   register_delivery_option_functions();
+  register_delivery_take_functions();
+  register_delivery_release_functions();
 }
 
 }  // namespace sales
