@@ -187,6 +187,7 @@ TEST_F(DeliveryTake, GivingTheInvoiceUpLeavesItsNotesFreeForAnotherTerminal) {
   if (pid == 0) {
     sales::release_delivery_takes();
     dbf::workareas().close_all();
+    xb::call_function("WAITRED", {Value::integer(30)});
     dbf::WorkArea& h = history();
     for (const sales::FreeNote& n : sales::free_delivery_notes(h, "00012"))
       if (n.number == "00000011") ::_exit(sales::take_delivery_note(h, n.recno, n.number) == sales::TakeResult::Taken ? 0 : 1);
@@ -206,20 +207,34 @@ TEST_F(DeliveryTake, OfTwoTerminalsPressingF8OnOneNoteOnlyOneTakesIt) {
   for (int i = 0; i < 2; ++i) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      xb::call_function("WAITRED", {Value::integer(30)});  // the other one's open is waited for
+      const std::string out = folder.file("result" + std::to_string(i));
+      if (!sales::open_delivery_history(sales::kTakenNotesAlias, "ZQTRALX2")) {
+        std::ofstream(out) << -1;
+        ::_exit(1);
+      }
       dbf::WorkArea& h = history();
       const std::vector<sales::FreeNote> notes = sales::free_delivery_notes(h, "00012");
       while (!std::filesystem::exists(go)) ::usleep(1000);
       const sales::TakeResult r = sales::take_delivery_note(h, notes.at(0).recno, notes.at(0).number);
-      std::ofstream(folder.file("result" + std::to_string(i))) << static_cast<int>(r);
+      std::ofstream(out) << static_cast<int>(r);
       while (!std::filesystem::exists(end)) ::usleep(1000);
       ::_exit(0);
     }
     children.push_back(pid);
   }
   std::ofstream(go) << "";
+  // A child's answer; one that ended without answering answers -2.
   auto result = [&](int i) {
     const std::string f = folder.file("result" + std::to_string(i));
-    while (!std::filesystem::exists(f) || std::filesystem::file_size(f) == 0) ::usleep(1000);
+    while (!std::filesystem::exists(f) || std::filesystem::file_size(f) == 0) {
+      int status = 0;
+      if (::waitpid(children[static_cast<size_t>(i)], &status, WNOHANG) != 0) {
+        children[static_cast<size_t>(i)] = 0;
+        return -2;
+      }
+      ::usleep(1000);
+    }
     int r = -1;
     std::ifstream(f) >> r;
     return r;
@@ -231,7 +246,7 @@ TEST_F(DeliveryTake, OfTwoTerminalsPressingF8OnOneNoteOnlyOneTakesIt) {
   std::ofstream(end) << "";
   for (pid_t pid : children) {
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (pid) ::waitpid(pid, &status, 0);
   }
   take({"00000011"});
   EXPECT_EQ(sales::taken_delivery_notes().size(), 1u);
@@ -249,6 +264,7 @@ TEST_F(DeliveryTake, ANoteInvoicedElsewhereAfterTheLockWentStopsTheSave) {
     // Another terminal: none of this one's takes.
     sales::release_delivery_takes();
     dbf::workareas().close_all();
+    xb::call_function("WAITRED", {Value::integer(30)});
     dbf::WorkArea& h = history();
     for (const sales::FreeNote& n : sales::free_delivery_notes(h, "00012"))
       if (n.number == "00000011" && sales::take_delivery_note(h, n.recno, n.number) == sales::TakeResult::Taken) {
