@@ -202,7 +202,7 @@ std::vector<Row> line_rows(dbf::WorkArea& b, dbf::WorkArea& pending, const std::
 // item supplies its quantity to the order line and takes the order's unit
 // price and cost.
 std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows,
-                                  const std::vector<uint32_t>& recnos) {
+                                  const std::vector<uint32_t>& recnos, bool take_order_amounts) {
   std::vector<FieldAdd> adds;
   const std::string list = xb::var_text("LISTA_PEDIDO");
   dbf::AreaSelect here(W(), orders.number());
@@ -220,6 +220,7 @@ std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows,
     const double per = oq == 0 ? 1 : oq;
     adds.push_back({line, "SUPLIDO", q});
     set_field(r, "MARCA", Value::logical(true));
+    if (!take_order_amounts) continue;
     const int d = decimals();
     set_field(r, "PRECI_TOT", Value::num(xb::round_decimal(common::field_value(orders, "PRECI_TOT").n() / per * q, d), 18, 2));
     set_field(r, "COSTO_TOT", Value::num(xb::round_decimal(common::field_value(orders, "COSTO_TOT").n() / per * q, 2), 18, 2));

@@ -62,9 +62,11 @@ std::vector<Row> line_rows(dbf::WorkArea& work, dbf::WorkArea& pending, const st
                            bool apply_discount, std::vector<uint32_t>& recnos);
 
 // The order lines LISTA_PEDIDO ties to live rows of the same item: their
-// supplied quantity grows by the row's, and the row is marked and takes the
-// order's unit price and cost.
-std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows, const std::vector<uint32_t>& recnos);
+// supplied quantity grows by the row's, and the row is marked and, with
+// `take_order_amounts`, takes the order's unit price and cost (a sale; a
+// purchase keeps the cost the supplier billed).
+std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows, const std::vector<uint32_t>& recnos,
+                                  bool take_order_amounts = true);
 
 // The rows of the payment form's scratch table as they go to ZQPDTABF
 // under `number`; none when the form did not run (no scratch table).

@@ -1,0 +1,273 @@
+#include "purchases/purchase_save.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "common/account_lookups.h"
+#include "common/company_table.h"
+#include "common/failure_report.h"
+#include "common/messages.h"
+#include "common/variables.h"
+#include "counters/doc_counters.h"
+#include "dbf/workareas.h"
+#include "inventory/item_tables.h"
+#include "kit/msgbox.h"
+#include "purchases/price_history.h"
+#include "purchases/purchase_totals.h"
+#include "purchases/totals_routines.h"
+#include "sales/document_rows.h"
+#include "sales/document_save_record.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace purchases {
+
+namespace {
+
+using sales::Row;
+using xb::Value;
+
+constexpr const char* kTitle = "Atención.....";
+constexpr const char* kRoutine = "ZQTPRCMP";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+std::string table_path(const char* var, const char* file) { return common::company_table(var, file); }
+std::string bag_path(const char* var, const char* file) {
+  const std::string named = xb::alltrim_text(xb::var_text(var));
+  return named.empty() ? xb::var_text("G_CAMINO") + file : named;
+}
+std::string pending_lines_path() { return table_path("ZQPDTGIN", "ZQPDTGIN.DBF"); }
+
+bool is_order() { return xb::var_flag("PEDIDO"); }
+bool is_return(const std::string& kind) { return xb::upper_text(kind) == "CD"; }
+
+Value text_of(std::initializer_list<const char*> names) {
+  const Value v = sales::first_variable(names);
+  return Value::str(v.is_str() ? v.s() : std::string());
+}
+Value date_of(std::initializer_list<const char*> names) {
+  const Value v = sales::first_variable(names);
+  return v.is_date() ? v : Value::date(0);
+}
+Value money(double x) { return Value::num(x, 16, 2); }
+
+std::string supplier() { return xb::alltrim_text(text_of({"XPROV_CLI", "XPROVEEDOR", "MPROVEEDOR"}).s()); }
+
+void tell_not_saved(const std::string& why) {
+  common::report_failure(kRoutine, "La compra no se registró; nada se grabó." + (why.empty() ? "" : "\n" + why));
+}
+
+// The header in the order of the purchase headers' structure.
+Row header_row(const std::string& kind, const std::string& number, const PurchaseTotals& t, char mode,
+               double charges) {
+  Row r = {
+      {"NUMERO", Value::str(number)},
+      {"TIPO", Value::str(kind)},
+      {"EMISION", date_of({"XEMISION", "MEMISION"})},
+      {"VENCE", date_of({"XVENCE", "MVENCE"})},
+      {"CTA_CXP", text_of({"XCTA_CXP", "MCTA_CXP"})},
+      {"PROVEEDOR", Value::str(supplier())},
+      {"TOTAL_CMP", money(t.total)},
+  };
+  const char* letters[] = {"A", "B", "C", "D"};
+  for (int c = 0; c < 4; ++c) r.push_back({std::string("TOT_") + letters[c], money(t.vat[c])});
+  r.push_back({"RECARGO", Value::str(std::string(1, mode))});
+  for (int c = 0; c < 4; ++c) r.push_back({std::string("IBASE_") + letters[c], money(t.base[c])});
+  r.push_back({"CTA_COMPRA", text_of({"XCTA_COMPRA", "MCTA_COMPRA"})});
+  r.push_back({"DP_COMPRA", text_of({"XDP_COMPRA", "MDP_COMPRA"})});
+  r.push_back({"TIPO_DOC", text_of({"XTIPO_DOC", "MTIPO_DOC"})});
+  r.push_back({"NUM_DOC", text_of({"XNUM_DOC", "MNUM_DOC"})});
+  r.push_back({"PAGO", Value::str("")});
+  r.push_back({"RET_ENT", money(t.income_withholding)});
+  r.push_back({"RET_CAR", money(t.charges_withholding)});
+  r.push_back({"TOTCARGO", money(charges)});
+  r.push_back({"CONSUMO", money(mode == '2' ? t.consumption : 0)});
+  r.push_back({"RETEIVA", money(t.vat_withholding)});
+  r.push_back({"RETEICA", money(t.ica_withholding)});
+  r.push_back({"BODEGA", text_of({"XBODEGA", "MBODEGA"})});
+  return r;
+}
+
+// The item master for telling charge items from goods, opened for the
+// save when the dialog has not left it open.
+struct ItemMaster {
+  bool opened = false;
+  ItemMaster() {
+    if (!W().find_alias("SoloNuPart") && !W().find_alias("DFAINV")) opened = inventory::open_item_master();
+  }
+  ~ItemMaster() {
+    if (opened) inventory::close_alias("DFAINV");
+  }
+};
+
+}  // namespace
+
+int purchase_counter(bool order) { return order ? 7 : 6; }
+
+bool save_purchase_document() {
+  const int buffer_area = W().find_alias("BUFFER");
+  if (!buffer_area) {
+    tell_not_saved("No está abierta el área de trabajo de la compra.");
+    return false;
+  }
+  dbf::WorkArea& buffer = *W().area(buffer_area);
+  const int previous = W().selected();
+  const std::string kind = sales::document_kind();
+
+  // The totals as stored, from the lines with the summary's rates.
+  std::vector<PurchaseLine> work;
+  {
+    ItemMaster items;
+    dbf::AreaSelect here(W(), buffer.number());
+    work = read_purchase_lines(buffer);
+  }
+  if (is_return(kind))
+    for (PurchaseLine& l : work) {
+      l.cost = -std::fabs(l.cost);
+      l.quantity = -std::fabs(l.quantity);
+    }
+  const PurchaseTotalsParams params = purchase_params_from_memvars();
+  const PurchaseTotals totals = compute_purchase_totals(sum_purchase_lines(work), params);
+  W().select(previous);
+  // A purchase worth nothing would leave its lines waiting without a
+  // header: it is not registered at all.
+  if (std::llround(totals.total * 100) == 0) {
+    kit::msg_alert("El total de la compra es cero: no se registra.\nAgregue sus líneas.", kTitle);
+    return false;
+  }
+  const bool changing = xb::var_flag("MODIFICA");
+  const std::string old_kind = changing ? xb::var_text("VTIPO") : kind;
+  const std::string old_number = changing ? xb::var_text("VNUMERO") : std::string();
+  const bool order = is_order();
+
+  // The pending lines' lock first: saves of every terminal queue on it, and
+  // a save another one left cut short is settled before this one.
+  sales::HeldTable lines(pending_lines_path(), bag_path("ZQPDGIX1", "ZQPDGIX1.CDX"));
+  if (!lines.ok()) {
+    tell_not_saved(lines.why());
+    return false;
+  }
+  const sales::DocumentSettleResult before = sales::settle_document_save(pending_lines_path());
+  sales::tell_document_settled(before);
+  if (before.what == sales::DocumentSettled::Failed) return false;
+  sales::HeldTable headers(table_path("ZQPDTCMP", "ZQPDTCMP.DBF"), bag_path("ZQPDCPX1", "ZQPDCPX1.CDX"));
+  if (!headers.ok()) {
+    tell_not_saved(headers.why());
+    return false;
+  }
+  std::unique_ptr<sales::HeldTable> orders, prices;
+  if (!xb::alltrim_text(xb::var_text("LISTA_PEDIDO")).empty()) {
+    orders = std::make_unique<sales::HeldTable>(table_path("ZQTRAPED", "ZQTRAPED.DBF"), std::string());
+    if (!orders->ok()) {
+      tell_not_saved(orders->why());
+      return false;
+    }
+  }
+  if (!order) {
+    prices = std::make_unique<sales::HeldTable>(inventory::supplier_prices_path(), bag_path("ZQPREPRX", "ZQPREPRX.CDX"));
+    if (!prices->ok()) {
+      tell_not_saved(prices->why());
+      return false;
+    }
+  }
+
+  // The number, under the counter's lock until the purchase is in: an
+  // invoice keeps the number typed and the counter follows it; an order
+  // takes the counter's; a return or a changed document keeps its own.
+  const int slot = purchase_counter(order);
+  auto claim = std::make_unique<common::NumberClaim>(slot);
+  if (!claim->ok()) {
+    W().select(previous);
+    tell_not_saved("No se pudo tomar el número del consecutivo.");
+    return false;
+  }
+  std::string number = claim->advances() ? claim->number() : xb::var_text("XNUMERO");
+  number = xb::padr_text(number, 8);
+  if (xb::alltrim_text(number).empty()) {
+    W().select(previous);
+    tell_not_saved("La compra no tiene número.");
+    return false;
+  }
+  common::StatusText status(std::string(order ? "Grabando Pedido de Compra No. " : "Grabando Factura de Compra No. ") +
+                            number);
+
+  sales::DocumentWrite doc;
+  doc.name = kind + " " + xb::alltrim_text(number);
+  try {
+    std::vector<uint32_t> recnos;
+    sales::TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}, {}};
+    line_write.rows = sales::line_rows(buffer, lines.area(), number, true, recnos);
+    // The other charges go into the goods' costs; a return's quantities
+    // and costs are stored negative whatever sign they were typed with.
+    const std::vector<double> costs = costs_with_charges(work, params.charges);
+    const std::string who = supplier();
+    for (size_t i = 0; i < line_write.rows.size(); ++i) {
+      Row& r = line_write.rows[i];
+      double cost = i < costs.size() ? costs[i] : sales::get_field(r, "COSTO_TOT").n();
+      double quantity = sales::get_field(r, "CANTIDAD").n();
+      if (is_return(kind)) {
+        cost = -std::fabs(cost);
+        quantity = -std::fabs(quantity);
+      }
+      sales::set_field(r, "COSTO_TOT", money(cost));
+      sales::set_field(r, "CANTIDAD", Value::num(quantity, 14, 2));
+      if (xb::alltrim_text(sales::get_field(r, "PROV_CLI").s()).empty()) sales::set_field(r, "PROV_CLI", Value::str(who));
+    }
+    if (changing) line_write.old = sales::rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
+    sales::TableWrite header_write{&headers.area(), "NUMERO", number,
+                                   {header_row(kind, number, totals, params.mode, params.charges)}, {}, {}, {}};
+    if (changing) header_write.old = sales::rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
+    if (orders) {
+      sales::TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}, {}};
+      t.adds = sales::order_links(orders->area(), line_write.rows, recnos, false);
+      doc.tables.push_back(std::move(t));
+    }
+    if (prices) {
+      std::string name = common::BUSNOMDI(who);
+      if (name == common::kPartyNotFound) name.clear();
+      sales::TableWrite t = price_history_write(prices->area(), who, xb::rtrim_text(name), line_write.rows);
+      if (!t.rows.empty()) doc.tables.push_back(std::move(t));
+    }
+    doc.tables.insert(doc.tables.begin(), std::move(header_write));
+    doc.tables.insert(doc.tables.begin(), std::move(line_write));
+  } catch (const std::exception& e) {
+    W().select(previous);
+    tell_not_saved(e.what());
+    return false;
+  }
+  if (claim->advances()) doc.counters.push_back({slot, claim->counter(), claim->next()});
+  if (!changing) {
+    doc.memory_file = xb::var_text("XFNUMDOC");
+    doc.memory_number = number;
+  }
+
+  bool saved = false;
+  try {
+    sales::write_document(pending_lines_path(), doc, [&] {
+      if (claim->advances()) claim->advance();
+    });
+    saved = true;
+  } catch (const std::exception& e) {
+    // The counter's lock goes back first: finishing moves it through a
+    // lock of its own.
+    claim.reset();
+    const sales::DocumentSettleResult r = sales::settle_document_save(pending_lines_path());
+    if (r.what == sales::DocumentSettled::Failed) sales::tell_document_settled(r);
+    saved = r.what == sales::DocumentSettled::Finished;
+    if (saved)
+      common::report_failure(kRoutine, std::string("Falló una escritura al grabar la compra:\n") + e.what() +
+                                           "\nLa compra se terminó de grabar.");
+    else
+      tell_not_saved(e.what());
+  }
+  claim.reset();
+  W().select(previous);
+  if (!saved) return false;
+  common::assign_or_publish("XNUMERO", Value::str(number));
+  if (!changing) common::assign_or_publish("VNUMERO", Value::str(number));
+  return true;
+}
+
+}  // namespace purchases

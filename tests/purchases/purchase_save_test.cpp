@@ -1,0 +1,488 @@
+// Registering a purchase on the sample company: the header written field by
+// field with totals worked out from the lines, the lines with the
+// document's number and their share of the other charges, the counter
+// following a typed number, the number memory file, the supplier price
+// history; a return stored negative without moving the counter; a total of
+// 0 not registered; a changed purchase replacing its rows; the order lines
+// it received; a save cut by a full disk or a kill at any write leaving
+// wholly the old state or wholly the new one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounting/work_files.h"
+#include "counters/doc_counters.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "engine_faults.h"
+#include "inventory/item_folder.h"
+#include "purchases/purchase_save.h"
+#include "runner/dbuse.h"
+#include "sales/document_save_record.h"
+#include "told_failures.h"
+#include "xbase/dates.h"
+#include "xbase/functions.h"
+#include "xbase/mem_file.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using xb::Value;
+
+struct Line {
+  const char* item;
+  const char* vat;
+  double quantity;
+  double cost;
+};
+
+using Rows = std::vector<std::map<std::string, std::string>>;
+
+constexpr const char* kSupplier = "00077";
+
+class PurchaseSave : public inventorytest::ItemTest {
+ protected:
+  void SetUp() override {
+    ItemTest::SetUp();
+    open_items();
+    for (const auto& [name, rate] : {std::pair{"IVA_A", 16.0}, {"IVA_B", 10.0}, {"IVA_C", 0.0}, {"IVA_D", 5.0}})
+      xb::declare_public(name, Value::num(rate, 6, 2), true);
+    for (const char* s : {"IVA_AS", "IVA_BS", "IVA_CS", "IVA_DS"}) xb::declare_public(s, Value::num(0, 6, 2), true);
+    xb::declare_public("G_REDONDEO", Value::num(2), true);
+    xb::declare_public("XFNUMDOC", Value::str("PRUEBA\\NUMCMP.MEM"), true);
+    for (const char* v : {"PEDIDO", "MODIFICA"}) xb::declare_public(v, Value::logical(false), true);
+    xb::declare_public("VTIPO", Value::str(""), true);
+    xb::declare_public("VNUMERO", Value::str(""), true);
+    xb::declare_public("LISTA_PEDIDO", Value::str(""), true);
+    document("CC", "00000120");
+    summary(0, 0);
+    add_charge_item("FLETE01");
+  }
+
+  void document(const char* kind, const char* number) {
+    xb::declare_public("XTIPO", Value::str(kind), true);
+    xb::declare_public("XNUMERO", Value::str(number), true);
+    xb::declare_public("XEMISION", Value::date(xb::text_to_day("01-03-2026")), true);
+    xb::declare_public("XVENCE", Value::date(xb::text_to_day("15-04-2026")), true);
+    xb::declare_public("XPROV_CLI", Value::str(kSupplier), true);
+    xb::declare_public("XCTA_CXP", Value::str("2.2.05.01"), true);
+    xb::declare_public("XCTA_COMPRA", Value::str("5.1.10"), true);
+    xb::declare_public("XDP_COMPRA", Value::str("D01"), true);
+    xb::declare_public("XTIPO_DOC", Value::str("45"), true);
+    xb::declare_public("XNUM_DOC", Value::str("15-04-2026"), true);
+    xb::declare_public("XBODEGA", Value::str("01"), true);
+  }
+
+  // The summary's VAT mode "1", other charges and income withholding rate.
+  void summary(double charges, double income_rate) {
+    xb::declare_public("XRECARGO", Value::str("1"), true);
+    xb::declare_public("XTOTCARGO", Value::num(charges, 18, 2), true);
+    xb::declare_public("XPOR_ENT", Value::num(income_rate, 6, 3), true);
+    for (const char* v : {"XPOR_IVA", "XPOR_ICA", "XPOR_CAR", "XRET_CAR"})
+      xb::declare_public(v, Value::num(0, 6, 3), true);
+  }
+
+  void add_charge_item(const char* code) {
+    dbf::WorkArea& m = *dbf::workareas().area_with_alias("DFAINV");
+    ASSERT_TRUE(m.append_blank());
+    m.put(m.field_index("NO_PARTE"), Value::str(code));
+    m.put(m.field_index("UBIC_FIS"), Value::str("+FLETES"));
+    m.commit();
+    m.unlock_all();
+  }
+
+  // The work table BUFFER with these lines.
+  void buffer(const std::vector<Line>& lines) {
+    dbf::WorkAreas& w = dbf::workareas();
+    if (const int n = w.find_alias("BUFFER")) w.close(n);
+    const std::string path = accounting::terminal_file("ZQWO1GES.DBF");
+    accounting::remove_work_table(path);
+    dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTGIN.DBF"), true, true)->fields());
+    const int previous = w.selected();
+    w.select(0);
+    dbf::WorkArea& b = w.open(path, "BUFFER", {true, false, false});
+    for (const Line& l : lines) {
+      ASSERT_TRUE(b.append_blank(false));
+      b.put(b.field_index("PROV_CLI"), Value::str(kSupplier));
+      b.put(b.field_index("NO_PARTE"), Value::str(l.item));
+      b.put(b.field_index("IVA"), Value::str(l.vat));
+      b.put(b.field_index("CANTIDAD"), Value::num(l.quantity, 14, 2));
+      b.put(b.field_index("COSTO_TOT"), Value::num(l.cost, 16, 2));
+      b.put(b.field_index("CANT_PEDID"), Value::num(9999999.99, 12, 2));
+      b.put(b.field_index("BODEGA"), Value::str("01"));
+    }
+    b.commit();
+    w.select(previous);
+  }
+
+  Rows rows_of(const std::string& file) {
+    Rows out;
+    auto t = dbf::Table::open(folder.file("PRUEBA/" + file), true, true);
+    std::string image;
+    for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+      if (!t->read_record(r, image) || image[0] == '*') continue;
+      std::map<std::string, std::string> row;
+      for (const auto& f : t->fields()) {
+        const Value v = dbf::decode_field(f, image.data(), nullptr);
+        char n[40];
+        if (v.is_num()) std::snprintf(n, sizeof n, "%.2f", v.n());
+        row[f.name] = v.is_num()       ? n
+                      : v.is_logical() ? (v.l() ? "T" : "F")
+                      : v.is_date()    ? xb::day_to_dtos(v.d())
+                                       : xb::rtrim_text(v.s());
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  // "KIND NUMBER ITEM QUANTITY COST" of each pending line, sorted.
+  std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    for (auto& r : rows_of("ZQPDTGIN.DBF"))
+      out.push_back(r["TIPO"] + " " + r["NUMERO"] + " " + r["NO_PARTE"] + " " + r["CANTIDAD"] + " " + r["COSTO_TOT"]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::vector<std::string> headers() {
+    std::vector<std::string> out;
+    for (auto& r : rows_of("ZQPDTCMP.DBF")) out.push_back(r["TIPO"] + " " + r["NUMERO"] + " " + r["TOTAL_CMP"]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // "SUPPLIER ITEM KIND NUMBER QUANTITY UNIT-COST" of each price row, sorted.
+  std::vector<std::string> prices() {
+    std::vector<std::string> out;
+    for (auto& r : rows_of("ZQPREPRV.DBF"))
+      out.push_back(r["PROV_CLI"] + " " + r["NO_PARTE"] + " " + r["TIP"] + " " + r["NUMERO"] + " " + r["CANTIDAD"] +
+                    " " + r["COSTO_UNI"]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string memory_number() {
+    const std::string f = folder.file("PRUEBA/NUMCMP.MEM");
+    if (!std::filesystem::exists(f)) return "";
+    for (const auto& v : xb::read_mem_file(f))
+      if (v.name == "XNUMERO") return v.value.s();
+    return "?";
+  }
+
+  // Appends rows {field: value} to a company table.
+  void append(const char* file, const std::vector<std::map<std::string, Value>>& rows) {
+    dbf::WorkAreas& w = dbf::workareas();
+    const int previous = w.selected();
+    w.select(0);
+    dbf::WorkArea& t = w.open(folder.file(std::string("PRUEBA/") + file), "FILL", {true, false, false});
+    for (const auto& row : rows) {
+      ASSERT_TRUE(t.append_blank(false));
+      for (const auto& [field, v] : row) t.put(t.field_index(field), v);
+    }
+    t.commit();
+    w.close(t.number());
+    w.select(previous);
+  }
+
+  // A purchase already pending: its lines and header.
+  void stored(const char* kind, const char* number, const std::vector<Line>& ls) {
+    std::vector<std::map<std::string, Value>> rows;
+    for (const Line& l : ls)
+      rows.push_back({{"TIPO", Value::str(kind)},
+                      {"NUMERO", Value::str(number)},
+                      {"NO_PARTE", Value::str(l.item)},
+                      {"CANTIDAD", Value::num(l.quantity, 14, 2)},
+                      {"COSTO_TOT", Value::num(l.cost, 16, 2)}});
+    append("ZQPDTGIN.DBF", rows);
+    append("ZQPDTCMP.DBF", {{{"TIPO", Value::str(kind)}, {"NUMERO", Value::str(number)},
+                             {"TOTAL_CMP", Value::num(100, 16, 2)}}});
+  }
+
+  bool save() {
+    ToldFailures told;
+    const bool ok = purchases::save_purchase_document();
+    failures = told.texts;
+    return ok;
+  }
+
+  std::vector<std::string> failures;
+};
+
+TEST_F(PurchaseSave, ACreditPurchaseKeepsItsTypedNumberSpreadsTheChargesAndKeepsThePrices) {
+  summary(1000, 0);
+  buffer({{"A001", "A", 3, 3000}, {"A002", "B", 1, 1000}, {"FLETE01", "", 1, 500}});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(common::INICIDOC(6), "00000121");
+  EXPECT_EQ(memory_number(), "00000120");
+  EXPECT_EQ(xb::get_var("XNUMERO").s(), "00000120");
+
+  EXPECT_EQ(lines(), (std::vector<std::string>{"CC 00000120 A001 3.00 3750.00", "CC 00000120 A002 1.00 1250.00",
+                                               "CC 00000120 FLETE01 1.00 500.00"}));
+  const Rows h = rows_of("ZQPDTCMP.DBF");
+  ASSERT_EQ(h.size(), 1u);
+  // Goods 4000 + charges 1000; VAT 16 % of 3750 and 10 % of 1250.
+  const std::map<std::string, std::string> want = {
+      {"TIPO", "CC"},         {"NUMERO", "00000120"},   {"EMISION", "20260301"}, {"VENCE", "20260415"},
+      {"CTA_CXP", "2.2.05.01"}, {"PROVEEDOR", kSupplier}, {"TOTAL_CMP", "5725.00"}, {"TOT_A", "600.00"},
+      {"TOT_B", "125.00"},    {"RECARGO", "1"},         {"IBASE_A", "3750.00"},  {"IBASE_B", "1250.00"},
+      {"CTA_COMPRA", "5.1.10"}, {"DP_COMPRA", "D01"},   {"TIPO_DOC", "45"},      {"NUM_DOC", "15-04-2026"},
+      {"TOTCARGO", "1000.00"}, {"CONSUMO", "0.00"},     {"BODEGA", "01"}};
+  for (const auto& [field, value] : want) EXPECT_EQ(h[0].at(field), value) << field;
+
+  EXPECT_EQ(prices(), (std::vector<std::string>{std::string(kSupplier) + " A001 CC 00000120 3.00 1250.00",
+                                                std::string(kSupplier) + " A002 CC 00000120 1.00 1250.00",
+                                                std::string(kSupplier) + " FLETE01 CC 00000120 1.00 500.00"}));
+  for (auto& r : rows_of("ZQPDTGIN.DBF")) EXPECT_EQ(r["FECHA_TRA"], "20260301");
+}
+
+TEST_F(PurchaseSave, AReturnIsStoredNegativeAndLeavesTheCounter) {
+  document("CD", "DV000017");
+  // Typed either way, a return goes in negative.
+  buffer({{"A001", "A", -2, -2000}, {"A002", "A", 1, 1000}});
+  const std::string counter = common::INICIDOC(6);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(common::INICIDOC(6), counter);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"CD DV000017 A001 -2.00 -2000.00", "CD DV000017 A002 -1.00 -1000.00"}));
+  EXPECT_EQ(headers(), (std::vector<std::string>{"CD DV000017 -3480.00"}));
+}
+
+TEST_F(PurchaseSave, APurchaseOfTotalZeroIsNotRegistered) {
+  for (const std::vector<Line>& work : {std::vector<Line>{}, std::vector<Line>{{"A001", "A", 1, 0}}}) {
+    SCOPED_TRACE(work.size());
+    buffer(work);
+    messages.clear();
+    const std::string counter = common::INICIDOC(6);
+    EXPECT_FALSE(save());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("no se registra"), std::string::npos) << messages[0];
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(headers().empty());
+    EXPECT_TRUE(prices().empty());
+    EXPECT_EQ(common::INICIDOC(6), counter);
+    EXPECT_EQ(memory_number(), "");
+  }
+}
+
+TEST_F(PurchaseSave, AChangedPurchaseReplacesItsRowsAndKeepsItsNumber) {
+  stored("CC", "00000050", {{"A001", "A", 1, 10}, {"A002", "A", 1, 20}});
+  stored("CC", "00000051", {{"A003", "A", 1, 30}});
+  document("CC", "00000050");
+  xb::declare_public("MODIFICA", Value::logical(true), true);
+  xb::declare_public("VTIPO", Value::str("CC"), true);
+  xb::declare_public("VNUMERO", Value::str("00000050"), true);
+  buffer({{"A001", "A", 1, 100}, {"A009", "A", 2, 900}});
+  const std::string counter = common::INICIDOC(6);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(common::INICIDOC(6), counter);
+  EXPECT_EQ(memory_number(), "");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"CC 00000050 A001 1.00 100.00", "CC 00000050 A009 2.00 900.00",
+                                               "CC 00000051 A003 1.00 30.00"}));
+  EXPECT_EQ(headers(), (std::vector<std::string>{"CC 00000050 1160.00", "CC 00000051 100.00"}));
+}
+
+TEST_F(PurchaseSave, ThePriceHistoryKeepsOneRowPerSupplierAndItem) {
+  append("ZQPREPRV.DBF", {{{"PROV_CLI", Value::str(kSupplier)},
+                           {"NO_PARTE", Value::str("A001")},
+                           {"EMPRESA", Value::str("Proveedor de siempre")},
+                           {"TIP", Value::str("CC")},
+                           {"NUMERO", Value::str("00000007")},
+                           {"COSTO_UNI", Value::num(900, 16, 2)}},
+                          {{"PROV_CLI", Value::str("00088")},
+                           {"NO_PARTE", Value::str("A001")},
+                           {"TIP", Value::str("CC")},
+                           {"NUMERO", Value::str("00000003")},
+                           {"COSTO_UNI", Value::num(800, 16, 2)}}});
+  // The last line of an item is its last price.
+  buffer({{"A001", "A", 2, 2000}, {"A001", "A", 4, 4400}});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(prices(), (std::vector<std::string>{"00077 A001 CC 00000120 4.00 1100.00", "00088 A001 CC 00000003 0.00 800.00"}));
+  for (auto& r : rows_of("ZQPREPRV.DBF")) {
+    if (r["PROV_CLI"] == kSupplier) {
+      EXPECT_EQ(r["EMPRESA"], "Proveedor de siempre");
+    }
+  }
+}
+
+TEST_F(PurchaseSave, OrdersTakeCounterSevenAndKeepNoPrices) {
+  document("cc", "");
+  xb::declare_public("PEDIDO", Value::logical(true), true);
+  xb::declare_public("XFNUMDOC", Value::str("PRUEBA\\NUMPCMP.MEM"), true);
+  buffer({{"A001", "A", 10, 10000}});
+  const std::string counter = common::INICIDOC(7);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(headers(), (std::vector<std::string>{"cc " + counter + " 11600.00"}));
+  EXPECT_EQ(common::INICIDOC(7), *common::next_number(counter));
+  EXPECT_TRUE(prices().empty());
+  EXPECT_TRUE(std::filesystem::exists(folder.file("PRUEBA/NUMPCMP.MEM")));
+}
+
+TEST_F(PurchaseSave, AReceivedOrderLineGrowsItsSuppliedQuantity) {
+  // Order lines: A001 10 with 4 received; A002 5.
+  append("ZQTRAPED.DBF", {{{"PROV_CLI", Value::str(kSupplier)},
+                           {"NO_PARTE", Value::str("A001")},
+                           {"TIPO", Value::str("cc")},
+                           {"NUMERO", Value::str("00000009")},
+                           {"CANTIDAD", Value::num(10, 14, 2)},
+                           {"COSTO_TOT", Value::num(5000, 16, 2)},
+                           {"SUPLIDO", Value::num(4, 14, 2)}},
+                          {{"PROV_CLI", Value::str(kSupplier)},
+                           {"NO_PARTE", Value::str("A002")},
+                           {"TIPO", Value::str("cc")},
+                           {"NUMERO", Value::str("00000009")},
+                           {"CANTIDAD", Value::num(5, 14, 2)}}});
+  buffer({{"A001", "A", 6, 3600}, {"A003", "A", 1, 100}});
+  // Work line 1 took order line 1; work line 2 claims order line 2 of
+  // another item.
+  xb::declare_public("LISTA_PEDIDO", Value::str("$0000001$0000001$0000002$0000002"), true);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  const Rows orders = rows_of("ZQTRAPED.DBF");
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0].at("SUPLIDO"), "10.00");
+  EXPECT_EQ(orders[1].at("SUPLIDO"), "0.00");
+  // The received line is marked and keeps the cost billed.
+  std::map<std::string, std::string> marks;
+  for (auto& r : rows_of("ZQPDTGIN.DBF")) marks[r["NO_PARTE"]] = r["MARCA"] + " " + r["COSTO_TOT"];
+  EXPECT_EQ(marks["A001"], "T 3600.00");
+  EXPECT_EQ(marks["A003"], "F 100.00");
+}
+
+// A save cut at any write of the company's tables (the disk full, or the
+// process killed) leaves, once the next opener settled its record, wholly
+// the old state or wholly the new one: lines, headers, price rows, the
+// order line received, the counter and the number memory file together.
+class PurchaseSaveCut : public PurchaseSave {
+ protected:
+  enum class Doc { New, Changed };
+  struct State {
+    std::vector<std::string> lines, headers, prices, supplied;
+    std::string counter, memory;
+    bool operator==(const State&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& o, const State& s) {
+    return o << ::testing::PrintToString(s.lines) << ::testing::PrintToString(s.headers)
+             << ::testing::PrintToString(s.prices) << ::testing::PrintToString(s.supplied) << " " << s.counter << " "
+             << s.memory;
+  }
+
+  void start(Doc doc) {
+    dbf::workareas().close_all();
+    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTCMP.DBF", "ZQDOCUM.DBF", "ZQPREPRV.DBF", "ZQTRAPED.DBF"})
+      std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/" + f, folder.file("PRUEBA/") + f,
+                                 std::filesystem::copy_options::overwrite_existing);
+    for (const char* f : {"ZQPDTGIN.VTA", "NUMCMP.MEM", "ZQPDGIX1.CDX", "ZQPDCPX1.CDX", "ZQPREPRX.CDX"})
+      std::filesystem::remove(folder.file(std::string("PRUEBA/") + f));
+    stored("CC", "00000050", {{"A001", "A", 1, 10}, {"A002", "A", 1, 20}});
+    stored("CC", "00000051", {{"A003", "A", 1, 30}});
+    append("ZQPREPRV.DBF", {{{"PROV_CLI", Value::str(kSupplier)},
+                             {"NO_PARTE", Value::str("A001")},
+                             {"TIP", Value::str("CC")},
+                             {"NUMERO", Value::str("00000050")},
+                             {"COSTO_UNI", Value::num(10, 16, 2)}}});
+    append("ZQTRAPED.DBF", {{{"PROV_CLI", Value::str(kSupplier)},
+                             {"NO_PARTE", Value::str("A009")},
+                             {"TIPO", Value::str("cc")},
+                             {"CANTIDAD", Value::num(10, 14, 2)},
+                             {"SUPLIDO", Value::num(4, 14, 2)}}});
+    const bool changing = doc == Doc::Changed;
+    document("CC", changing ? "00000050" : "00000120");
+    xb::declare_public("MODIFICA", Value::logical(changing), true);
+    xb::declare_public("VTIPO", Value::str("CC"), true);
+    xb::declare_public("VNUMERO", Value::str(changing ? "00000050" : ""), true);
+    xb::declare_public("LISTA_PEDIDO", Value::str("$0000002$0000001"), true);
+    summary(100, 0);
+    buffer({{"A001", "A", 1, 100}, {"A009", "A", 6, 900}});
+  }
+
+  State state() {
+    std::vector<std::string> supplied;
+    for (auto& r : rows_of("ZQTRAPED.DBF")) supplied.push_back(r["NO_PARTE"] + " " + r["SUPLIDO"]);
+    return {lines(), headers(), prices(), supplied, common::INICIDOC(6), memory_number()};
+  }
+
+  // What the next opener of the pending lines finds: one that opens them
+  // shared, or an option packing them as it starts.
+  State settled(bool through_pack) {
+    dbf::workareas().close_all();
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, !through_pack, false});
+    EXPECT_TRUE(through_pack ? runner::pack_allowed(p) : sales::settle_document_save_on_open(p));
+    dbf::workareas().close_all();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
+    return state();
+  }
+
+  static bool counted(const std::string& path) {
+    return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
+  }
+
+  void run(Doc doc, bool kill) {
+    start(doc);
+    const State old_state = state();
+    {
+      ToldFailures told;
+      ASSERT_TRUE(purchases::save_purchase_document()) << told.all();
+    }
+    dbf::workareas().close_all();
+    const State new_state = state();
+    ASSERT_NE(old_state, new_state);
+    for (int at = 1; at <= 600; ++at) {
+      SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
+      start(doc);
+      bool hit = false, saved = false;
+      if (kill) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          int writes = 0;
+          engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
+            if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
+            return 0;
+          };
+          ::_exit(purchases::save_purchase_document() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        hit = WIFSIGNALED(status);
+        saved = !hit && WEXITSTATUS(status) == 0;
+      } else {
+        int writes = 0;
+        engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
+          if (!counted(path) || ++writes != at) return 0;
+          hit = true;
+          return ENOSPC;
+        };
+        ToldFailures told;
+        saved = purchases::save_purchase_document();
+        engine_faults().write_fault = nullptr;
+        if (!saved) {
+          EXPECT_FALSE(told.texts.empty());
+        }
+      }
+      const State s = settled(at % 2 == 0);
+      EXPECT_TRUE(s == old_state || s == new_state) << s;
+      if (saved) {
+        EXPECT_EQ(s, new_state);
+      }
+      if (!hit) {
+        EXPECT_TRUE(saved);
+        break;
+      }
+    }
+  }
+};
+
+TEST_F(PurchaseSaveCut, ANewPurchaseCutByAFullDisk) { run(Doc::New, false); }
+TEST_F(PurchaseSaveCut, ANewPurchaseKilled) { run(Doc::New, true); }
+TEST_F(PurchaseSaveCut, AChangedPurchaseCutByAFullDisk) { run(Doc::Changed, false); }
+TEST_F(PurchaseSaveCut, AChangedPurchaseKilled) { run(Doc::Changed, true); }
+
+}  // namespace
