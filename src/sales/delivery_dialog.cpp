@@ -90,17 +90,6 @@ bool run_pending_picker(bool& leave) {
   }
 }
 
-uint32_t count_lines() {
-  dbf::WorkArea* b = work_lines();
-  if (!b) return 0;
-  const uint32_t was = b->recno();
-  uint32_t n = 0;
-  for (b->go_top(); !b->eof(); b->skip(1))
-    if (!b->deleted()) ++n;
-  b->go_to(was);
-  return n;
-}
-
 class DeliveryDialog;
 DeliveryDialog* g_open = nullptr;
 
@@ -272,7 +261,7 @@ class DeliveryDialog {
   }
 
   void show_totals() {
-    const uint32_t lines = count_lines();
+    const uint32_t lines = count_work_lines();
     dbf::WorkArea* b = work_lines();
     dlg_.item(157).set_text("# Items: " + picture_text(Value::integer(lines), "999"));
     dlg_.item(159).set_text("# Regs: " + picture_text(Value::integer(b ? b->record_count() : 0), "999"));
@@ -360,7 +349,7 @@ class DeliveryDialog {
 
   void modify() {
     dbf::WorkArea* b = work_lines();
-    if (!b || count_lines() == 0 || b->eof() || b->deleted()) {
+    if (!b || count_work_lines() == 0 || b->eof() || b->deleted()) {
       kit::beep();
       return;
     }
@@ -408,7 +397,7 @@ class DeliveryDialog {
       to_grid();
       return false;
     }
-    if (count_lines() == 0) {
+    if (count_work_lines() == 0) {
       leave_ = true;
       return true;
     }

@@ -281,23 +281,11 @@ class InvoiceDialog {
   void recompute_totals() { set_running_totals(total_work_lines()); }
 
   void show_totals() {
-    const uint32_t lines = count_lines();
+    const uint32_t lines = count_work_lines();
     dlg_.item(157).set_text("# Items: " + picture_text(Value::integer(lines), "999"));
     dlg_.item(158).set_text(picture_text(xb::get_var("NSUMDOCI"), kAmountPicture));
     dlg_.item(160).set_text("IVA: " + picture_text(xb::get_var("NSUMIVAT"), kAmountPicture));
     dlg_.item(161).set_text("Total: " + picture_text(xb::get_var("NSUMGTOT"), kAmountPicture));
-  }
-
-  static uint32_t count_lines() {
-    dbf::WorkArea* b = work_lines();
-    if (!b) return 0;
-    dbf::AreaSelect here(W(), b->number());
-    const uint32_t was = b->recno();
-    uint32_t n = 0;
-    for (b->go_top(); !b->eof(); b->skip(1))
-      if (!b->deleted()) ++n;
-    b->go_to(was);
-    return n;
   }
 
   // The annul box: the annulment decides what the box shows (a No keeps
@@ -390,7 +378,7 @@ class InvoiceDialog {
   }
 
   void modify() {
-    if (count_lines() == 0) {
+    if (count_work_lines() == 0) {
       kit::beep();
       return;
     }
@@ -438,7 +426,7 @@ class InvoiceDialog {
       to_grid();
       return false;
     }
-    if (count_lines() == 0) {
+    if (count_work_lines() == 0) {
       leave_ = true;
       return true;
     }

@@ -84,4 +84,16 @@ RunningTotals total_work_lines() {
   return t;
 }
 
+uint32_t count_work_lines() {
+  dbf::WorkArea* b = work_lines();
+  if (!b) return 0;
+  dbf::AreaSelect here(dbf::workareas(), b->number());
+  const uint32_t was = b->recno();
+  uint32_t n = 0;
+  for (b->go_top(); !b->eof(); b->skip(1))
+    if (!b->deleted()) ++n;
+  b->go_to(was);
+  return n;
+}
+
 }  // namespace sales

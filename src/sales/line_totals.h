@@ -52,4 +52,8 @@ void add_line_to_totals(const LineFigures& line, int sign);
 // The totals afresh from the live lines of the work table.
 RunningTotals total_work_lines();
 
+// How many live lines the work table holds (0 when it is not open); its
+// current record stays.
+uint32_t count_work_lines();
+
 }  // namespace sales
