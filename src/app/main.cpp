@@ -12,6 +12,7 @@
 #include "accounting/accounting.h"
 #include "cards/cards.h"
 #include "inventory/inventory.h"
+#include "pos/pos.h"
 #include "purchases/purchases.h"
 #include "sales/sales.h"
 #include "common/common.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   cards::init_cards();
   sales::init_sales();
   purchases::init_purchases();
+  pos::init_pos();
   reports::init_reports();
   viewer::init_viewer();
   kit::register_kit_routines();

@@ -13,6 +13,7 @@
 #include "reports/paging/report_text_helpers.h"
 #include "reports/table/table_report.h"
 #include "terminal/port_map.h"
+#include "terminal/serial_handles.h"
 #include "terminal/terminal_params.h"
 #include "terminal/terminal_setup.h"
 #include "text_screens/text_screen_routines.h"
@@ -30,6 +31,7 @@ void start_shared_helpers() {
   common::register_terminal_param_functions();
   common::register_terminal_setup_functions();
   common::install_port_printing();
+  common::register_serial_port_functions();
   common::register_carry_forward_functions();
   common::register_form_routines();
   common::register_bills_of_exchange();
