@@ -196,6 +196,44 @@ TEST_F(InvoicePrint, OrdersAndQuotationsPrintInTheirOwnFormat) {
   }
 }
 
+TEST_F(InvoicePrint, OrdersAndQuotationsPrintOnTheTextPrintersForm) {
+  common::install_port_printing();
+  std::ofstream(folder.file("Puertos.map"), std::ios::binary) << "LPT1 = device " << folder.file("lpt1.out") << "\n";
+  const struct {
+    const char* module;
+    const char* family;
+    const char* number;
+    bool quotation;  // the quotations option is running
+    const char* title;
+  } cases[] = {{"GES45", "PED", "00000301", false, "PEDIDO DE VENTA  fc 00000301     Fecha: 15-01-2026"},
+               {"GES4H", "COT", "00000401", true, "COTIZACION  fc 00000401     Fecha: 15-01-2026"}};
+  xb::set_var("XTIPO", Value::str("fc"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    std::filesystem::remove(folder.file("lpt1.out"));
+    pending_invoice("fc", c.family, c.number);
+    xb::set_var("XNUMERO", Value::str(c.number));
+    xb::declare_public("COTIZ", Value::logical(c.quotation), true);
+    common::set_container_member("OAP99", "cModulo", Value::str(c.module));
+    common::set_container_member("OAP99", "cFormato", Value::str("PEDN"));
+    ToldFailures failures;
+    runner::EJECUTAR("zqLlamag");
+    EXPECT_TRUE(failures.texts.empty()) << failures.all();
+    EXPECT_TRUE(xb::var_flag("LIMPRIMIO"));
+    std::ifstream in(folder.file("lpt1.out"), std::ios::binary);
+    std::stringstream out;
+    out << in.rdbuf();
+    const std::string text = out.str();
+    for (const std::string& seen : {std::string(c.title), std::string("ART-A"), std::string("        1.00   A")})
+      EXPECT_NE(text.find(seen), std::string::npos) << seen << "\n" << text;
+    // Another document's line under the same number is not this one's, and
+    // the form carries no prices.
+    EXPECT_EQ(text.find("ART-C"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1,000.00"), std::string::npos) << text;
+    EXPECT_TRUE(shown().empty());
+  }
+}
+
 // Delivery notes: the pending header in ZQPDTALB, the lines of kind "FA" in
 // ZQPDTGIN. Note 00000045 has 5 boxes of 12 and 7 units entered without
 // boxes (BULTOS -1); a line of another note shares the lines' table.
