@@ -16,6 +16,7 @@
 #include "sales/delivery_dialog.h"
 #include "sales/delivery_folder.h"
 #include "sales/line_totals.h"
+#include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -218,6 +219,26 @@ TEST_F(DeliveryDialog, AnnullingAsksForTheNoteAndLeavesOnlyTheAnnulledLine) {
   EXPECT_FALSE(run());
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_NE(grid.find("ANULADA"), std::string::npos) << grid;
+  EXPECT_TRUE(unanswered.empty()) << unanswered.front();
+}
+
+// ACCBTN3REM by name, as a key handler would call it: the line is given
+// up and the grid takes the focus.
+TEST_F(DeliveryDialog, AccBtn3RemGivesUpTheLineBeingTyped) {
+  std::string item;
+  kit::ScriptedUser user;
+  open_note(user)
+      .press("&Incluír")
+      .set(113, "A001")
+      .keys("{Tab}")
+      .call([](kit::WindowView&) { xb::call_function("ACCBTN3REM"); })
+      .see("# Items: 2")
+      .expect_focus(140)
+      .call(read_control(113, item))
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::alltrim_text(item), "");
   EXPECT_TRUE(unanswered.empty()) << unanswered.front();
 }
 
