@@ -55,8 +55,8 @@ class Company {
       common::put_field(h, "TIPO", Value::str("FA"));
       common::put_field(h, "NUMERO", Value::str(number));
       common::put_field(h, "ALBPER", Value::str(n % 2 ? "01" : "02"));
-      // Half the notes are invoiced already.
-      common::put_field(h, "FACTURA", Value::str(n % 40 < 20 ? "" : "00000001"));
+      // Every customer's other note is invoiced already.
+      common::put_field(h, "FACTURA", Value::str((n / kCustomers) % 2 ? "00000001" : ""));
       h.flush_record();
     }
     h.commit();

@@ -42,8 +42,9 @@ bool DESMARCA_ALB() {
       return false;
     }
     a = W().area_with_alias(kAlias);
-  } else {
-    a->set_order(a->order_number("ZQTRALX2"));
+  } else if (!set_customer_order(*a)) {
+    W().select(previous);
+    return false;
   }
   bool ok = true;
   try {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "accounting/balance_append.h"
 #include "accounting/posting_picker.h"
@@ -50,7 +51,7 @@ std::string trimmed_field(dbf::WorkArea& a, const char* field) { return common::
 // when there is one, else opened.
 dbf::WorkArea* history_area() {
   if (dbf::WorkArea* a = W().area_with_alias(kTakenNotesAlias)) {
-    a->set_order(a->order_number("ZQTRALX2") ? a->order_number("ZQTRALX2") : 1);
+    if (!set_customer_order(*a)) return nullptr;
     return a;
   }
   if (!open_delivery_history(kTakenNotesAlias, "ZQTRALX2")) return nullptr;
@@ -202,6 +203,14 @@ std::string note_name(const std::string& number) { return "La Remisión " + xb::
 
 }  // namespace
 
+bool set_customer_order(dbf::WorkArea& history) {
+  const std::string bag = dbf::resolve_file(delivery_history_bag("ZQTRALX2"), ".cdx");
+  std::error_code ec;
+  for (int i = 1; i <= history.order_count(); ++i)
+    if (std::filesystem::equivalent(history.order_bag(i), bag, ec)) return history.set_order(i);
+  return false;
+}
+
 std::vector<FreeNote> free_delivery_notes(dbf::WorkArea& history, const std::string& customer) {
   std::vector<FreeNote> out;
   const std::string key = xb::padr_text(customer, 5);
@@ -260,9 +269,28 @@ std::vector<TakenNote> copy_delivery_lines(const std::vector<TakenNote>& notes) 
   return failed;
 }
 
+// The notes whose lines are in the work table still: an annulment empties
+// it, and a note without its lines there is not the invoice's.
+std::set<std::string> notes_with_lines() {
+  std::set<std::string> out;
+  dbf::WorkArea* b = work_lines();
+  if (!b) return out;
+  dbf::AreaSelect here(W(), b->number());
+  const uint32_t at = b->recno();
+  for (b->go_top(); !b->eof(); b->skip(1))
+    if (!b->deleted() && common::field_trimmed(*b, "NPEDIDO") == kFromDeliveryNote)
+      out.insert(common::field_trimmed(*b, "ORDEN_PROD"));
+  b->go_to(at);
+  return out;
+}
+
 NotesWrite invoice_on_taken_notes(const std::string& invoice) {
   NotesWrite out;
-  if (g_taken.empty()) return out;
+  const std::set<std::string> brought = notes_with_lines();
+  std::vector<TakenNote> marked;
+  for (const TakenNote& n : g_taken)
+    if (brought.count(n.number)) marked.push_back(n);
+  if (marked.empty()) return out;
   dbf::WorkArea* a = W().area_with_alias(kTakenNotesAlias);
   if (!a && (!open_delivery_history(kTakenNotesAlias, "ZQTRALX2") || !(a = W().area_with_alias(kTakenNotesAlias)))) {
     out.why = "No se pudieron abrir las remisiones tomadas.";
@@ -273,7 +301,7 @@ NotesWrite invoice_on_taken_notes(const std::string& invoice) {
   t.key_field = "NUMERO";
   t.key = invoice;
   dbf::AreaSelect here(W(), a->number());
-  for (const TakenNote& n : g_taken) {
+  for (const TakenNote& n : marked) {
     // The lock may have gone (a table closed under the dialog): taken again,
     // the note must still be free.
     if (!is_note(*a, n.recno, n.number) || !a->lock_record(n.recno) || !is_note(*a, n.recno, n.number) ||

@@ -30,6 +30,10 @@ namespace sales {
 // The posted notes while this terminal holds some (ZQTRALX2 order).
 inline constexpr const char* kTakenNotesAlias = "ALBA";
 
+// Makes the order CLIENTE+NUMERO (the bag ZQTRALX2) control `history`;
+// false when the area has no such bag.
+bool set_customer_order(dbf::WorkArea& history);
+
 // A posted note of the customer not invoiced, not annulled.
 struct FreeNote {
   uint32_t recno = 0;  // in ZQTRAALB
@@ -69,9 +73,10 @@ void release_delivery_takes();
 // the notes whose lines could not be read (their lines are not copied).
 std::vector<TakenNote> copy_delivery_lines(const std::vector<TakenNote>& notes);
 
-// The save's part: FACTURA = `invoice` on every held note, each checked
+// The save's part: FACTURA = `invoice` on every held note whose lines are
+// in the work table still (an annulled invoice has none), each checked
 // again under its lock (taken again when something gave it back meanwhile).
-// No write when nothing is held; `why` says why the notes cannot be
+// No write when no such note is held; `why` says why the notes cannot be
 // marked (the save must then not go on).
 struct NotesWrite {
   std::optional<TableWrite> write;

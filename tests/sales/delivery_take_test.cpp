@@ -153,7 +153,10 @@ TEST_F(DeliveryTake, TheCustomersFreeNotesComeInWithPeriodTwoLinesFirst) {
                               "FC 00000000 B001 REMISION 00000013 3.00 30.00 3.00 99999.99 20260110 08:15:00",
                               "FC 00000000 A001 REMISION 00000011 12.00 120.00 1.00 99999.99 20260110 08:15:00",
                               "FC 00000000 A002 REMISION 00000011 5.00 50.00 -1.00 99999.99 20260110 08:15:00"}));
-  // Taken notes are not offered again to this terminal; nothing is marked yet.
+  // Taken notes are not offered again to this terminal (a second F8 finds
+  // the area holding them on another order); nothing is marked yet.
+  history().set_order(1);
+  ASSERT_TRUE(sales::set_customer_order(history()));
   EXPECT_TRUE(sales::free_delivery_notes(history(), "00012").empty());
   EXPECT_EQ(invoices(), (std::vector<std::string>{"00000011 ", "00000012 ", "00000013 ", "00000014 00000090",
                                                   "00000015 "}));
@@ -177,6 +180,22 @@ TEST_F(DeliveryTake, TheSavedInvoicesNumberIsOnItsNotesAndDeletingItFreesThem) {
                                                   "00000015 "}));
   // Again: nothing left to free.
   EXPECT_TRUE(sales::DESMARCA_ALB());
+}
+
+// An annulment empties the work table: a taken note whose lines are gone
+// is not the saved invoice's.
+TEST_F(DeliveryTake, OnlyNotesWhoseLinesAreStillInTheInvoiceAreMarked) {
+  take({"00000011", "00000013"});
+  ASSERT_TRUE(sales::copy_delivery_lines(sales::taken_delivery_notes()).empty());
+  dbf::WorkArea& b = *sales::work_lines();
+  for (b.go_top(); !b.eof(); b.skip(1))
+    if (xb::alltrim_text(common::field_value(b, "ORDEN_PROD").s()) == "00000013") b.delete_record();
+  b.commit();
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  const std::string number = xb::rtrim_text(xb::var_text("XNUMERO"));
+  sales::release_delivery_takes();
+  EXPECT_EQ(invoices(), (std::vector<std::string>{"00000011 " + number, "00000012 ", "00000013 ",
+                                                  "00000014 00000090", "00000015 "}));
 }
 
 TEST_F(DeliveryTake, GivingTheInvoiceUpLeavesItsNotesFreeForAnotherTerminal) {
