@@ -2,6 +2,7 @@
 
 #include "purchases/legacy_purchase_helpers.h"
 #include "purchases/number_check.h"
+#include "purchases/purchase_finish.h"
 #include "purchases/supplier_defaults.h"
 #include "purchases/totals_routines.h"
 
@@ -15,6 +16,7 @@ void init_purchases() {
   register_totals_routines();
   register_number_check_routines();
   register_supplier_defaults_routines();
+  register_purchase_finish_functions();
 }
 
 }  // namespace purchases

@@ -25,6 +25,7 @@
 #include "dbf/workareas.h"
 #include "engine_faults.h"
 #include "inventory/item_folder.h"
+#include "purchases/purchase_finish.h"
 #include "purchases/purchase_save.h"
 #include "runner/dbuse.h"
 #include "sales/document_save_record.h"
@@ -353,6 +354,45 @@ TEST_F(PurchaseSave, AReceivedOrderLineGrowsItsSuppliedQuantity) {
   for (auto& r : rows_of("ZQPDTGIN.DBF")) marks[r["NO_PARTE"]] = r["MARCA"] + " " + r["COSTO_TOT"];
   EXPECT_EQ(marks["A001"], "T 3600.00");
   EXPECT_EQ(marks["A003"], "F 100.00");
+}
+
+TEST_F(PurchaseSave, AReopenedPurchaseKeepsItsChargesAndTheirWithholdingWithoutSpreadingThemTwice) {
+  // As saved: goods of 3,000 and 1,000 carrying charges of 1,000 withheld 20.
+  append("ZQPDTGIN.DBF", {{{"TIPO", Value::str("CC")}, {"NUMERO", Value::str("00000050")},
+                           {"NO_PARTE", Value::str("A001")}, {"CANTIDAD", Value::num(3, 14, 2)},
+                           {"COSTO_TOT", Value::num(3750, 16, 2)}},
+                          {{"TIPO", Value::str("CC")}, {"NUMERO", Value::str("00000050")},
+                           {"NO_PARTE", Value::str("A002")}, {"CANTIDAD", Value::num(1, 14, 2)},
+                           {"COSTO_TOT", Value::num(1250, 16, 2)}}});
+  append("ZQPDTCMP.DBF", {{{"TIPO", Value::str("CC")}, {"NUMERO", Value::str("00000050")},
+                           {"TOTAL_CMP", Value::num(5800, 16, 2)}, {"TOTCARGO", Value::num(1000, 16, 2)},
+                           {"RET_CAR", Value::num(20, 16, 2)}}});
+  dbf::WorkAreas& w = dbf::workareas();
+  w.select(0);
+  dbf::WorkArea& h = w.open(folder.file("PRUEBA/ZQPDTCMP.DBF"), "CABEZA", {true, true, false});
+  h.go_top();
+  document("CC", "00000050");
+  xb::declare_public("MODIFICA", Value::logical(true), true);
+  xb::declare_public("VTIPO", Value::str("CC"), true);
+  xb::declare_public("VNUMERO", Value::str("00000050"), true);
+  summary(0, 0);
+  buffer({{"A001", "A", 3, 3750}, {"A002", "A", 1, 1250}});
+
+  purchases::restore_saved_charges();
+  EXPECT_EQ(xb::get_var("XTOTCARGO").n(), 1000);
+  EXPECT_EQ(xb::get_var("XRET_CAR").n(), 20);
+  std::vector<double> costs;
+  dbf::WorkArea& b = *w.area_with_alias("BUFFER");
+  for (b.go_top(); !b.eof(); b.skip(1)) costs.push_back(b.get(b.field_index("COSTO_TOT")).n());
+  EXPECT_EQ(costs, (std::vector<double>{3000, 1000}));
+
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"CC 00000050 A001 3.00 3750.00", "CC 00000050 A002 1.00 1250.00"}));
+  const Rows saved = rows_of("ZQPDTCMP.DBF");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].at("TOTCARGO"), "1000.00");
+  EXPECT_EQ(saved[0].at("RET_CAR"), "20.00");
+  EXPECT_EQ(saved[0].at("TOTAL_CMP"), "5800.00");
 }
 
 // A save cut at any write of the company's tables (the disk full, or the

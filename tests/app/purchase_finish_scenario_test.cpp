@@ -1,0 +1,84 @@
+// The finish of a purchase in the real program: ZQTPRCMP over a work table
+// of two goods lines shows "Resumen Factura Compra"; other charges typed in
+// it are spread over the goods' costs, and registering without printing
+// stores the header and lines under the number typed, moves counter 6 to
+// its successor, keeps the number in NUMCMP.MEM and the supplier's prices.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/sales_steps.h"
+#include "app/zq_run.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+
+std::string png(const char* name) { return app_test::png_step("purchases_png", name); }
+
+// On entering PRUEBA: the terminal's work table BUFFER with lines of 3,000
+// and 1,000 of class A, the purchase loop's variables of a new "CC" typed
+// as number 00000120, and the finish.
+const char* const kFinishOverBuffer =
+    "DBUSEAREA(.T., NIL, G_CAMINO + \"ZQPDTGIN\", \"PG\", .T.)\r\n"
+    "aEst := PG->(DBSTRUCT())\r\n"
+    "PG->(DBCLOSEAREA())\r\n"
+    "cTerm := RIGHT(ALLTRIM(STRTRAN(USER, \"\\\", \"\")), 3)\r\n"
+    "DBCREATE(G_CAMINO + \"ZQC\" + cTerm, aEst)\r\n"
+    "DBUSEAREA(.T., NIL, G_CAMINO + \"ZQC\" + cTerm, \"BUFFER\", .F.)\r\n"
+    "BUFFER->(DBAPPEND())\r\n"
+    "BUFFER->PROV_CLI := \"00077\"\r\n"
+    "BUFFER->NO_PARTE := \"A001\"\r\n"
+    "BUFFER->IVA := \"A\"\r\n"
+    "BUFFER->CANTIDAD := 3\r\n"
+    "BUFFER->COSTO_TOT := 3000\r\n"
+    "BUFFER->(DBAPPEND())\r\n"
+    "BUFFER->PROV_CLI := \"00077\"\r\n"
+    "BUFFER->NO_PARTE := \"A002\"\r\n"
+    "BUFFER->IVA := \"A\"\r\n"
+    "BUFFER->CANTIDAD := 1\r\n"
+    "BUFFER->COSTO_TOT := 1000\r\n"
+    "PUBLIC XTIPO := \"CC\", XNUMERO := \"00000120\", XEMISION := DATE(), XVENCE := DATE() + 45\r\n"
+    "PUBLIC XPROV_CLI := \"00077\", XCTA_CXP := \"2.2.05.01\", MODIFICA := .F., PEDIDO := .F.\r\n"
+    "PUBLIC XRECARGO := \"1\", LISTA_PEDIDO := \"\", XBODEGA := \"01\"\r\n"
+    "PUBLIC IVA_A := 16, IVA_B := 0, IVA_C := 0, IVA_D := 0, G_REDONDEO := 2\r\n"
+    "PUBLIC XFNUMDOC := G_CAMINO + \"NUMCMP.MEM\", CONFORME := \" \", LPREGUNTA := .F.\r\n"
+    "R := ZQTPRCMP()\r\n"
+    "MEMOWRIT(\"fin.txt\", IIF(R, \"T\", \"F\") + \"|\" + CONFORME + \"|\" + XNUMERO)\r\n"
+    "BUFFER->(DBCLOSEAREA())\r\n";
+
+TEST(PurchaseFinishScenario, ChargesTypedInTheSummaryGoIntoTheCostsOfThePurchaseRegistered) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) + kFinishOverBuffer);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window Dlg_Fin_Cmp\n"
+                                  "  see \"Resumen Factura Compra\"\n"
+                                  "  see \"Total mercancía:\"\n"
+                                  "  see \"Otros cargos:\"\n"
+                                  "  see \"4,000.00\"\n"
+                                  "  see \"4,640.00\"\n"
+                                  "  set 105 \"1000\"\n"
+                                  "  keys \"{Tab}\"\n"
+                                  "  see \"5,000.00\"\n"
+                                  "  see \"5,800.00\"\n"
+                                  "  check-layout\n") +
+                               png("resumen_factura_compra.png") +
+                               u8(app_test::kRegisterWithoutPrinting +
+                                  "window MAIN\n"
+                                  "  press \"Cerrar la aplicación\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::memowrit_text(folder, "fin.txt"), "T|S|00000120");
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "TOTAL_CMP"), std::vector<std::string>{"5800"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "TOTCARGO"), std::vector<std::string>{"1000"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "COSTO_TOT"), (std::vector<std::string>{"3750", "1250"}));
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPREPRV.DBF", "COSTO_UNI"), (std::vector<std::string>{"1250", "1250"}));
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI")[5], "00000121");
+  EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMCMP.MEM")).find("00000120"), std::string::npos);
+}
+
+}  // namespace
