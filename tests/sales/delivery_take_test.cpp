@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "common/company_table.h"
 #include "counters/doc_counters.h"
 #include "dbf/workareas.h"
+#include "engine_faults.h"
 #include "inventory/item_tables.h"
 #include "migration/migration.h"
 #include "sales/delivery_release.h"
@@ -306,5 +308,124 @@ TEST_F(DeliveryTake, ANoteInvoicedElsewhereAfterTheLockWentStopsTheSave) {
   EXPECT_EQ(common::INICIDOC(1), counter);
   EXPECT_EQ(invoices().at(0), "00000011 00000077");
 }
+
+}  // namespace
+
+namespace {
+
+// The invoice that took two notes, saved while a full disk or a kill cuts
+// it at each write in turn: once the next opener of the pending lines
+// settled the save, the notes are marked exactly when the invoice is
+// stored, and its counter moved with it.
+class DeliveryTakeCut : public DeliveryTake {
+ protected:
+  struct State {
+    size_t headers = 0, lines = 0;
+    std::vector<std::string> invoices;
+    std::string counter;
+    bool operator==(const State&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& o, const State& s) {
+    return o << s.headers << "/" << s.lines << " " << ::testing::PrintToString(s.invoices) << " " << s.counter;
+  }
+
+  static constexpr const char* kFiles[] = {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF", "ZQDOCUM.DBF", "ZQTRAALB.DBF",
+                                           "ZQTRALX1.CDX", "ZQTRALX2.CDX", "ZQTRALX3.CDX"};
+
+  void keep() {
+    dbf::workareas().close_all();
+    std::filesystem::create_directories(folder.file("kept"));
+    for (const char* f : kFiles)
+      std::filesystem::copy_file(folder.file(std::string("PRUEBA/") + f), folder.file(std::string("kept/") + f),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  void restore() {
+    sales::release_delivery_takes();
+    dbf::workareas().close_all();
+    for (const char* f : kFiles)
+      std::filesystem::copy_file(folder.file(std::string("kept/") + f), folder.file(std::string("PRUEBA/") + f),
+                                 std::filesystem::copy_options::overwrite_existing);
+    for (const char* f : {"ZQPDTGIN.VTA", "NUMFAC.MEM", "ZQPDGIX1.CDX", "ZQPDFAX1.CDX"})
+      std::filesystem::remove(folder.file(std::string("PRUEBA/") + f));
+    document("FC", "00000000");
+    buffer({});
+  }
+  void taken() {
+    take({"00000011", "00000013"});
+    ASSERT_TRUE(sales::copy_delivery_lines(sales::taken_delivery_notes()).empty());
+  }
+  State state() {
+    return {headers().size(), lines().size(), invoices(), common::INICIDOC(1)};
+  }
+  State settled() {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, true, false});
+    EXPECT_TRUE(sales::settle_document_save_on_open(p));
+    sales::release_delivery_takes();
+    dbf::workareas().close_all();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
+    return state();
+  }
+  static bool counted(const std::string& path) {
+    return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
+  }
+
+  void run(bool kill) {
+    keep();
+    restore();
+    const State old_state = state();
+    ASSERT_NO_FATAL_FAILURE(taken());
+    ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+    const State new_state = settled();
+    const std::string number = new_state.invoices.at(0).substr(9);
+    ASSERT_EQ(new_state.invoices, (std::vector<std::string>{"00000011 " + number, "00000012 ", "00000013 " + number,
+                                                            "00000014 00000090", "00000015 "}));
+    for (int at = 1; at <= 600; ++at) {
+      SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
+      restore();
+      bool hit = false, saved = false;
+      if (kill) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          taken();
+          int writes = 0;
+          engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
+            if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
+            return 0;
+          };
+          ::_exit(sales::save_sales_document({}) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        hit = WIFSIGNALED(status);
+        saved = !hit && WEXITSTATUS(status) == 0;
+      } else {
+        ASSERT_NO_FATAL_FAILURE(taken());
+        int writes = 0;
+        engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
+          if (!counted(path) || ++writes != at) return 0;
+          hit = true;
+          return ENOSPC;
+        };
+        ToldFailures told;
+        saved = sales::save_sales_document({});
+        engine_faults().write_fault = nullptr;
+      }
+      const State s = settled();
+      EXPECT_TRUE(s == old_state || s == new_state) << s;
+      if (saved) {
+        EXPECT_EQ(s, new_state);
+      }
+      if (!hit) {
+        EXPECT_TRUE(saved);
+        break;
+      }
+    }
+  }
+};
+
+TEST_F(DeliveryTakeCut, TheInvoiceCutByAFullDiskMarksItsNotesOnlyWhenStored) { run(false); }
+TEST_F(DeliveryTakeCut, TheInvoiceKilledMarksItsNotesOnlyWhenStored) { run(true); }
 
 }  // namespace
