@@ -37,20 +37,23 @@ std::string note_registered_and_printed(const std::string& format_steps) {
          format_steps + app_test::kNoOtherDocument + app_test::kAnswerClosingQuestion;
 }
 
-TEST(DeliveryPrintScenario, ANoteRegisteredAndPrintedIsShownInTheOptionsFormat) {
-  xb::init_runtime();
-  dbf::init_engine();
+// A fresh copy of the program and the number counter 5 will give.
+class DeliveryPrintScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xb::init_runtime();
+    dbf::init_engine();
+    const std::vector<std::string> counters = app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI");
+    ASSERT_GE(counters.size(), 5u);
+    number = counters[4];
+  }
   ProgramCopy folder;
-  const std::vector<std::string> before = app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI");
-  ASSERT_GE(before.size(), 5u);
-  const std::string number = before[4];
+  std::string number;
+};
+
+TEST_F(DeliveryPrintScenario, ANoteRegisteredAndPrintedIsShownInTheOptionsFormat) {
   const std::string scenario = note_registered_and_printed(
-      "window ALERT\n"
-      "  see \"Desea seleccionar Formato\"\n"
-      "  press \"No\"\n"
-      "window ALERT\n"
-      "  see \"A dónde desea enviar el informe\"\n"
-      "  press \"Pantalla\"\n"
+      app_test::kListedFormatOnScreen +
       "window LEAME\n"
       "  see \"REMISION DE MERCANCIA  FA " +
       number +
@@ -63,13 +66,7 @@ TEST(DeliveryPrintScenario, ANoteRegisteredAndPrintedIsShownInTheOptionsFormat) 
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTALB.DBF", "NUMERO"), (std::vector<std::string>{number}));
 }
 
-TEST(DeliveryPrintScenario, TheTextPrinterFormatPrintsTheNoteOnItsForm) {
-  xb::init_runtime();
-  dbf::init_engine();
-  ProgramCopy folder;
-  const std::vector<std::string> before = app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI");
-  ASSERT_GE(before.size(), 5u);
-  const std::string number = before[4];
+TEST_F(DeliveryPrintScenario, TheTextPrinterFormatPrintsTheNoteOnItsForm) {
   const std::string out = folder.file("remision.prn").string();
   std::ofstream(folder.file("Puertos.map"), std::ios::binary) << "LPT1 = device " << out << "\nLPT2 = device " << out
                                                               << "\n";

@@ -99,13 +99,8 @@ TEST(SalesLoopScenario, AnInvoiceRegisteredAndPrintedIsShownAndMarkedPrinted) {
          "window Dlg_Fin_Vta\n"
          "  see \"Resumen Factura Venta\"\n"
          "  set 130 1\n"
-         "  press 200\n"
-         "window ALERT\n"
-         "  see \"Desea seleccionar Formato\"\n"
-         "  press \"No\"\n"
-         "window ALERT\n"
-         "  see \"A dónde desea enviar el informe\"\n"
-         "  press \"Pantalla\"\n"
+         "  press 200\n" +
+         app_test::kListedFormatOnScreen +
          "window LEAME\n"
          "  see \"FACTURA DE VENTA  FC\"\n"
          "  see \"A001\"\n"

@@ -26,13 +26,8 @@ std::vector<std::string> col(const ProgramCopy& folder, const char* file, const 
 // choice), shown on screen.
 const std::string kRegisterAndShow =
     "  set 130 1\n"
-    "  press 200\n"
-    "window ALERT\n"
-    "  see \"Desea seleccionar Formato\"\n"
-    "  press \"No\"\n"
-    "window ALERT\n"
-    "  see \"A dónde desea enviar el informe\"\n"
-    "  press \"Pantalla\"\n";
+    "  press 200\n" +
+    app_test::kListedFormatOnScreen;
 
 // The dialog's steps for one document of the sample customer with 10 of
 // D001 (4 in stock) at 500: the stock warning, then the line is taken and

@@ -52,6 +52,16 @@ inline const std::string kRegisterWithoutPrinting =
     "  set 130 2\n"
     "  press 200\n";
 
+// After registering with printing: no format chosen (the option's listed
+// one prints) and the printed text sent to the screen.
+inline const std::string kListedFormatOnScreen =
+    "window ALERT\n"
+    "  see \"Desea seleccionar Formato\"\n"
+    "  press \"No\"\n"
+    "window ALERT\n"
+    "  see \"A dónde desea enviar el informe\"\n"
+    "  press \"Pantalla\"\n";
+
 inline const std::string kNoOtherDocument =
     "window ALERT\n"
     "  see \"Desea trabajar con otro comprobante\"\n"
