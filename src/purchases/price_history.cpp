@@ -1,11 +1,19 @@
 #include "purchases/price_history.h"
 
 #include <map>
+#include <memory>
 
+#include "common/account_lookups.h"
+#include "common/failure_report.h"
 #include "common/field_reads.h"
+#include "dbf/index_bag.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
+#include "inventory/item_tables.h"
+#include "runner/net.h"
 #include "sales/document_rows.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 
@@ -79,6 +87,63 @@ sales::TableWrite price_history_write(dbf::WorkArea& history, const std::string&
     });
   }
   return t;
+}
+
+bool ACTUBASPREPRV() {
+  dbf::WorkArea* b = dbf::workareas().area_with_alias("BUFFER");
+  if (!b || b->eof() || b->deleted()) return true;
+  sales::Row line;
+  {
+    dbf::AreaSelect here(dbf::workareas(), b->number());
+    line = sales::row_at(*b);
+  }
+  std::string who = trimmed(sales::get_field(line, "PROV_CLI"));
+  if (who.empty()) who = xb::alltrim_text(xb::var_text("XPROV_CLI"));
+  if (who.empty() || trimmed(sales::get_field(line, "NO_PARTE")).empty()) return true;
+
+  std::string failure;
+  dbf::WorkArea* area = dbf::workareas().area_with_alias("PrecxProv");
+  std::unique_ptr<sales::HeldTable> held;
+  if (!area) {
+    const std::string bag = xb::var_text("G_CAMINO") + "ZQPREPRX.CDX";
+    held = std::make_unique<sales::HeldTable>(inventory::supplier_prices_path(), bag, false);
+    if (held->ok()) area = &held->area();
+    else failure = held->why();
+  }
+  if (area) {
+    std::string name = common::BUSNOMDI(who);
+    if (name == common::kPartyNotFound) name.clear();
+    const sales::TableWrite t = price_history_write(*area, who, xb::rtrim_text(name), {line});
+    dbf::WorkArea& h = *area;
+    dbf::AreaSelect here(dbf::workareas(), h.number());
+    const uint32_t was = h.recno();
+    try {
+      uint32_t at = 0;
+      if (!t.old.empty()) {
+        at = t.old.front().recno;
+        runner::lock_record_waiting(h, at);
+        h.go_to(at);
+      } else {
+        if (!h.append_blank(false)) throw dbf::DbfError("No se pudo agregar el registro de precios del proveedor.");
+        at = h.recno();
+      }
+      for (const sales::FieldValue& f : t.rows.front())
+        if (const int i = h.field_index(f.name); i >= 0) h.put(i, f.value);
+      h.commit();
+      h.unlock_record(at);
+    } catch (const dbf::DbfError& e) {
+      h.unlock_all();
+      failure = e.what();
+    }
+    if (was >= 1 && was <= h.record_count()) h.go_to(was);
+  }
+  if (failure.empty()) return true;
+  common::report_failure("ACTUBASPREPRV", "No se grabó el precio del proveedor " + who + ":\n" + failure);
+  return false;
+}
+
+void register_price_history_routines() {
+  xb::register_functions({{"ACTUBASPREPRV", [](xb::Args&) { return Value::logical(ACTUBASPREPRV()); }}});
 }
 
 }  // namespace purchases

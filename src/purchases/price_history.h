@@ -32,4 +32,14 @@ double unit_cost(double cost, double quantity);
 sales::TableWrite price_history_write(dbf::WorkArea& history, const std::string& supplier,
                                       const std::string& supplier_name, const std::vector<sales::Row>& lines);
 
+// ACTUBASPREPRV: the history row of the current line of the work table
+// BUFFER (its kind, number, date, quantity, cost and discount) for the
+// line's supplier PROV_CLI (else XPROV_CLI), written at once: the row
+// rewritten under its record lock, or appended when missing. True when
+// written or when there is nothing to write (no line, no item, no
+// supplier); false after telling the user.
+bool ACTUBASPREPRV();
+
+void register_price_history_routines();
+
 }  // namespace purchases

@@ -2,7 +2,8 @@
 // of two goods lines shows "Resumen Factura Compra"; other charges typed in
 // it are spread over the goods' costs, and registering without printing
 // stores the header and lines under the number typed, moves counter 6 to
-// its successor, keeps the number in NUMCMP.MEM and the supplier's prices.
+// its successor, keeps the number in NUMCMP.MEM and the supplier's prices;
+// ACTUBASPREPRV by name rewrites the price row of the current line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,7 +47,12 @@ const char* const kFinishOverBuffer =
     "PUBLIC IVA_A := 16, IVA_B := 0, IVA_C := 0, IVA_D := 0, G_REDONDEO := 2\r\n"
     "PUBLIC XFNUMDOC := G_CAMINO + \"NUMCMP.MEM\", CONFORME := \" \", LPREGUNTA := .F.\r\n"
     "R := ZQTPRCMP()\r\n"
-    "MEMOWRIT(\"fin.txt\", IIF(R, \"T\", \"F\") + \"|\" + CONFORME + \"|\" + XNUMERO)\r\n"
+    "BUFFER->(DBGOTO(1))\r\n"
+    "BUFFER->TIPO := \"CC\"\r\n"
+    "BUFFER->NUMERO := \"00000999\"\r\n"
+    "BUFFER->COSTO_TOT := 3600\r\n"
+    "MEMOWRIT(\"fin.txt\", IIF(R, \"T\", \"F\") + \"|\" + CONFORME + \"|\" + XNUMERO + \"|\" + "
+    "IIF(ACTUBASPREPRV(), \"T\", \"F\"))\r\n"
     "BUFFER->(DBCLOSEAREA())\r\n";
 
 TEST(PurchaseFinishScenario, ChargesTypedInTheSummaryGoIntoTheCostsOfThePurchaseRegistered) {
@@ -72,11 +78,14 @@ TEST(PurchaseFinishScenario, ChargesTypedInTheSummaryGoIntoTheCostsOfThePurchase
                                app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
-  EXPECT_EQ(app_test::memowrit_text(folder, "fin.txt"), "T|S|00000120");
+  EXPECT_EQ(app_test::memowrit_text(folder, "fin.txt"), "T|S|00000120|T");
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "TOTAL_CMP"), std::vector<std::string>{"5800"});
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "TOTCARGO"), std::vector<std::string>{"1000"});
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "COSTO_TOT"), (std::vector<std::string>{"3750", "1250"}));
-  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPREPRV.DBF", "COSTO_UNI"), (std::vector<std::string>{"1250", "1250"}));
+  // The save's prices, then the first line's rewritten in place by name.
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPREPRV.DBF", "COSTO_UNI"), (std::vector<std::string>{"1200", "1250"}));
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPREPRV.DBF", "NUMERO"),
+            (std::vector<std::string>{"00000999", "00000120"}));
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI")[5], "00000121");
   EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMCMP.MEM")).find("00000120"), std::string::npos);
 }

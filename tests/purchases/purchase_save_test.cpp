@@ -395,6 +395,23 @@ TEST_F(PurchaseSave, AReopenedPurchaseKeepsItsChargesAndTheirWithholdingWithoutS
   EXPECT_EQ(saved[0].at("TOTAL_CMP"), "5800.00");
 }
 
+TEST_F(PurchaseSave, ThePriceRowOfTheCurrentLineByNameIsAppendedOnceThenRewritten) {
+  buffer({{"A001", "A", 4, 4400}});
+  dbf::WorkArea& b = *dbf::workareas().area_with_alias("BUFFER");
+  b.go_top();
+  b.put(b.field_index("TIPO"), Value::str("CC"));
+  b.put(b.field_index("NUMERO"), Value::str("00000031"));
+  b.commit();
+  ASSERT_TRUE(xb::call_function("ACTUBASPREPRV").l()) << ::testing::PrintToString(messages);
+  EXPECT_EQ(prices(), std::vector<std::string>{"00077 A001 CC 00000031 4.00 1100.00"});
+  b.put(b.field_index("NUMERO"), Value::str("00000032"));
+  b.put(b.field_index("COSTO_TOT"), Value::num(5000, 16, 2));
+  b.commit();
+  ASSERT_TRUE(xb::call_function("ACTUBASPREPRV").l()) << ::testing::PrintToString(messages);
+  EXPECT_EQ(prices(), std::vector<std::string>{"00077 A001 CC 00000032 4.00 1250.00"});
+  EXPECT_EQ(records_of("PRUEBA/ZQPREPRV.DBF"), 1u);
+}
+
 // A save cut at any write of the company's tables (the disk full, or the
 // process killed) leaves, once the next opener settled its record, wholly
 // the old state or wholly the new one: lines, headers, price rows, the
