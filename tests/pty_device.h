@@ -7,8 +7,10 @@
 // rather than looking at once.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,10 +20,10 @@
 
 namespace testsupport {
 
-// True as soon as `ready` holds; false when it still does not after two
-// seconds (then the test fails on what it expected).
-inline bool wait_for(const std::function<bool()>& ready) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+// True as soon as `ready` holds; false when it still does not after
+// `seconds` (then the test fails on what it expected).
+inline bool wait_for(const std::function<bool()>& ready, int seconds = 2) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!ready()) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     ::poll(nullptr, 0, 1);
@@ -32,7 +34,12 @@ inline bool wait_for(const std::function<bool()>& ready) {
 class PtyDevice {
  public:
   PtyDevice() {
-    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) == 0) path_ = ::ttyname(slave_);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    path_ = ::ttyname(slave_);
+    // A program the test starts opens the device by its path, never
+    // through these.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
   }
   ~PtyDevice() {
     if (slave_ >= 0) ::close(slave_);
@@ -47,8 +54,8 @@ class PtyDevice {
   bool send(std::string_view bytes) {
     return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   }
-  // What the program sent, once `n` bytes came (or two seconds passed).
-  std::string received(size_t n) {
+  // What the program sent, once `n` bytes came (or `seconds` passed).
+  std::string received(size_t n, int seconds = 2) {
     std::string out;
     wait_for([&] {
       pollfd p{master_, POLLIN, 0};
@@ -58,11 +65,16 @@ class PtyDevice {
         if (r > 0) out.append(buf, static_cast<size_t>(r));
       }
       return out.size() >= n;
-    });
+    }, seconds);
     return out;
   }
-  // The device side's line settings, as the program left them.
+  // The device side (its line settings are the program's).
   int side() const { return slave_; }
+  // Bytes sent by the device and not yet read by the program.
+  int waiting() const {
+    int n = 0;
+    return ::ioctl(slave_, FIONREAD, &n) == 0 ? n : 0;
+  }
 
  private:
   int master_ = -1;
