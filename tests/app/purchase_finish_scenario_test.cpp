@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/sales_steps.h"
@@ -19,33 +20,32 @@ using app_test::u8;
 
 std::string png(const char* name) { return app_test::png_step("purchases_png", name); }
 
-// On entering PRUEBA: the terminal's work table BUFFER with lines of 3,000
-// and 1,000 of class A, the purchase loop's variables of a new "CC" typed
-// as number 00000120, and the finish.
-const char* const kFinishOverBuffer =
-    "DBUSEAREA(.T., NIL, G_CAMINO + \"ZQPDTGIN\", \"PG\", .T.)\r\n"
-    "aEst := PG->(DBSTRUCT())\r\n"
-    "PG->(DBCLOSEAREA())\r\n"
-    "cTerm := RIGHT(ALLTRIM(STRTRAN(USER, \"\\\", \"\")), 3)\r\n"
-    "DBCREATE(G_CAMINO + \"ZQC\" + cTerm, aEst)\r\n"
-    "DBUSEAREA(.T., NIL, G_CAMINO + \"ZQC\" + cTerm, \"BUFFER\", .F.)\r\n"
-    "BUFFER->(DBAPPEND())\r\n"
-    "BUFFER->PROV_CLI := \"00077\"\r\n"
-    "BUFFER->NO_PARTE := \"A001\"\r\n"
-    "BUFFER->IVA := \"A\"\r\n"
-    "BUFFER->CANTIDAD := 3\r\n"
-    "BUFFER->COSTO_TOT := 3000\r\n"
-    "BUFFER->(DBAPPEND())\r\n"
-    "BUFFER->PROV_CLI := \"00077\"\r\n"
-    "BUFFER->NO_PARTE := \"A002\"\r\n"
-    "BUFFER->IVA := \"A\"\r\n"
-    "BUFFER->CANTIDAD := 1\r\n"
-    "BUFFER->COSTO_TOT := 1000\r\n"
-    "PUBLIC XTIPO := \"CC\", XNUMERO := \"00000120\", XEMISION := DATE(), XVENCE := DATE() + 45\r\n"
-    "PUBLIC XPROV_CLI := \"00077\", XCTA_CXP := \"2.2.05.01\", MODIFICA := .F., PEDIDO := .F.\r\n"
-    "PUBLIC XRECARGO := \"1\", LISTA_PEDIDO := \"\", XBODEGA := \"01\"\r\n"
-    "PUBLIC IVA_A := 16, IVA_B := 0, IVA_C := 0, IVA_D := 0, G_REDONDEO := 2\r\n"
-    "PUBLIC XFNUMDOC := G_CAMINO + \"NUMCMP.MEM\", CONFORME := \" \", LPREGUNTA := .F.\r\n"
+// The terminal's work table BUFFER (made from the pending lines' structure)
+// with lines {item, quantity, cost} of class A from supplier 00077.
+std::string buffer_script(const std::vector<std::tuple<const char*, int, int>>& lines) {
+  std::string s =
+      "DBUSEAREA(.T., NIL, G_CAMINO + \"ZQPDTGIN\", \"PG\", .T.)\r\n"
+      "aEst := PG->(DBSTRUCT())\r\n"
+      "PG->(DBCLOSEAREA())\r\n"
+      "cTerm := RIGHT(ALLTRIM(STRTRAN(USER, \"\\\", \"\")), 3)\r\n"
+      "DBCREATE(G_CAMINO + \"ZQC\" + cTerm, aEst)\r\n"
+      "DBUSEAREA(.T., NIL, G_CAMINO + \"ZQC\" + cTerm, \"BUFFER\", .F.)\r\n";
+  for (const auto& [item, quantity, cost] : lines)
+    s += std::string("BUFFER->(DBAPPEND())\r\n") + "BUFFER->PROV_CLI := \"00077\"\r\n" + "BUFFER->NO_PARTE := \"" +
+         item + "\"\r\n" + "BUFFER->IVA := \"A\"\r\n" + "BUFFER->CANTIDAD := " + std::to_string(quantity) +
+         "\r\n" + "BUFFER->COSTO_TOT := " + std::to_string(cost) + "\r\n";
+  return s +
+         "PUBLIC XEMISION := DATE(), XVENCE := DATE() + 45, XPROV_CLI := \"00077\", XCTA_CXP := \"2.2.05.01\"\r\n"
+         "PUBLIC MODIFICA := .F., XRECARGO := \"1\", LISTA_PEDIDO := \"\", XBODEGA := \"01\"\r\n"
+         "PUBLIC IVA_A := 16, IVA_B := 0, IVA_C := 0, IVA_D := 0, G_REDONDEO := 2\r\n"
+         "PUBLIC CONFORME := \" \", LPREGUNTA := .F.\r\n";
+}
+
+// On entering PRUEBA: goods lines of 3,000 and 1,000, a new "CC" typed as
+// number 00000120, and the finish; then the first line's price by name.
+const std::string kFinishOverBuffer =
+    buffer_script({{"A001", 3, 3000}, {"A002", 1, 1000}}) +
+    "PUBLIC XTIPO := \"CC\", XNUMERO := \"00000120\", PEDIDO := .F., XFNUMDOC := G_CAMINO + \"NUMCMP.MEM\"\r\n"
     "R := ZQTPRCMP()\r\n"
     "BUFFER->(DBGOTO(1))\r\n"
     "BUFFER->TIPO := \"CC\"\r\n"
@@ -88,6 +88,54 @@ TEST(PurchaseFinishScenario, ChargesTypedInTheSummaryGoIntoTheCostsOfThePurchase
             (std::vector<std::string>{"00000999", "00000120"}));
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI")[5], "00000121");
   EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMCMP.MEM")).find("00000120"), std::string::npos);
+}
+
+// An order whose lines are worth nothing: its summary "Resumen Pedido
+// Compra" refuses to register it and goes back to the lines; with a cost
+// it is registered under counter 7's number, which moves on, with no
+// supplier prices kept.
+const std::string kOrderOverBuffer =
+    buffer_script({{"A001", 10, 0}}) +
+    "PUBLIC XTIPO := \"cc\", XNUMERO := \"\", PEDIDO := .T., XFNUMDOC := G_CAMINO + \"NUMPCMP.MEM\"\r\n"
+    "R1 := ZQTPRCMP()\r\n"
+    "C1 := CONFORME\r\n"
+    "BUFFER->(DBGOTOP())\r\n"
+    "BUFFER->COSTO_TOT := 1000\r\n"
+    "R2 := ZQTPRCMP()\r\n"
+    "MEMOWRIT(\"ped.txt\", IIF(R1, \"T\", \"F\") + C1 + \"|\" + IIF(R2, \"T\", \"F\") + CONFORME + \"|\" + "
+    "XNUMERO)\r\n"
+    "BUFFER->(DBCLOSEAREA())\r\n";
+
+TEST(PurchaseFinishScenario, AnOrderWorthNothingIsRefusedAndWithACostTakesCounterSeven) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) + kOrderOverBuffer);
+  const std::vector<std::string> before = app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI");
+  ASSERT_GE(before.size(), 7u);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window Dlg_Fin_Cmp\n"
+                                  "  see \"Resumen Pedido Compra\"\n"
+                                  "  check-layout\n") +
+                               png("resumen_pedido_compra.png") +
+                               u8(app_test::kRegisterWithoutPrinting +
+                                  "window MSGALERT\n"
+                                  "  see \"El total de la compra es cero: no se registra.\"\n"
+                                  "  press \"Aceptar\"\n"
+                                  "window Dlg_Fin_Cmp\n"
+                                  "  see \"1,160.00\"\n" +
+                                  app_test::kRegisterWithoutPrinting +
+                                  "window MAIN\n"
+                                  "  press \"Cerrar la aplicación\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  const std::string number = before[6];
+  EXPECT_EQ(app_test::memowrit_text(folder, "ped.txt"), "FN|TS|" + number);
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "TIPO"), std::vector<std::string>{"cc"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "NUMERO"), std::vector<std::string>{number});
+  EXPECT_NE(app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI")[6], number);
+  EXPECT_TRUE(app_test::column(folder, "PRUEBA/ZQPREPRV.DBF", "NO_PARTE").empty());
+  EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMPCMP.MEM")).find(number), std::string::npos);
 }
 
 }  // namespace
