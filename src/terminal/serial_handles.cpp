@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include "terminal/port_map.h"
 #include "xbase/functions.h"
 #include "xbase/print_port.h"
+#include "xbase/std_args.h"
 
 namespace common {
 
@@ -43,6 +45,9 @@ int next_handle() {
 }
 
 constexpr int kSendWaitMs = 2000;
+// A read takes what is waiting, so a script asking for more than a line
+// could hold gets no larger buffer than this.
+constexpr int kMaxRead = 65536;
 
 }  // namespace
 
@@ -54,7 +59,12 @@ OpenedPort open_serial_port(std::string_view port, const SerialSettings& s) {
   if (target.kind != PortTarget::Kind::device)
     return {0, "El puerto " + name + " lleva a una cola de impresión, no a un puerto serial"};
   struct stat st {};
-  const bool plain_file = ::stat(target.where.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+  const bool exists = ::stat(target.where.c_str(), &st) == 0;
+  // An unplugged device is missing from /dev: creating a file there would
+  // swallow what is sent to it.
+  if (!exists && target.where.rfind("/dev/", 0) == 0)
+    return {0, "No se encontró el dispositivo " + target.where + " (" + name + "): revise que esté conectado"};
+  const bool plain_file = !exists || S_ISREG(st.st_mode);
   const int flags = plain_file ? (O_WRONLY | O_CREAT | O_APPEND) : (O_RDWR | O_NONBLOCK);
   const int fd = ::open(target.where.c_str(), flags | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return {0, "No se pudo abrir " + target.where + " (" + name + "): " + std::strerror(errno)};
@@ -103,7 +113,7 @@ std::string read_serial(int handle, int n) {
   const OpenPort* p = find_port(handle);
   std::string out;
   if (!p || !p->readable || n <= 0) return out;
-  out.resize(static_cast<size_t>(n));
+  out.resize(static_cast<size_t>(std::min(n, kMaxRead)));
   size_t got = 0;
   while (got < out.size()) {
     const ssize_t r = ::read(p->fd, out.data() + got, out.size() - got);
@@ -131,10 +141,14 @@ namespace {
 
 using xb::Value;
 
-int handle_arg(const xb::Args& a) {
-  const Value& v = xb::arg(a, 0);
-  return v.is_num() ? static_cast<int>(v.n()) : 0;
+// A whole number of the arguments; anything but a number reads as 0, so a
+// handle never set leaves the call without effect.
+int whole_arg(const xb::Args& a, size_t i) {
+  const Value& v = xb::arg(a, i);
+  return v.is_num() ? static_cast<int>(xb::stdfn::to_count(v.n())) : 0;
 }
+
+int handle_arg(const xb::Args& a) { return whole_arg(a, 0); }
 
 // INIT_PORT(cPort, nSpeed, nDataBits, nParity, nStopBits): the handle, or 0
 // after telling the user why the port did not open.
@@ -142,9 +156,9 @@ Value INIT_PORT(xb::Args& a) {
   const Value& port = xb::arg(a, 0);
   const std::string name = port.is_str() ? port.s() : "";
   SerialSettings s;
-  if (xb::arg(a, 1).is_num()) s.speed = static_cast<int>(xb::arg(a, 1).n());
-  if (xb::arg(a, 2).is_num()) s.data_bits = static_cast<int>(xb::arg(a, 2).n());
-  if (xb::arg(a, 3).is_num()) s.parity = static_cast<int>(xb::arg(a, 3).n());
+  if (xb::arg(a, 1).is_num()) s.speed = whole_arg(a, 1);
+  if (xb::arg(a, 2).is_num()) s.data_bits = whole_arg(a, 2);
+  if (xb::arg(a, 3).is_num()) s.parity = whole_arg(a, 3);
   if (xb::arg(a, 4).is_num()) s.stop_bits = xb::arg(a, 4).n();
   std::string why;
   if (s.parity < 0 || s.parity > 3)
@@ -172,8 +186,7 @@ Value PORT_SEND(xb::Args& a) {
 }
 
 Value PORT_READ(xb::Args& a) {
-  const Value& n = xb::arg(a, 1);
-  return Value::str(read_serial(handle_arg(a), n.is_num() ? static_cast<int>(n.n()) : 0));
+  return Value::str(read_serial(handle_arg(a), whole_arg(a, 1)));
 }
 
 }  // namespace

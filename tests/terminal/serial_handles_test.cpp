@@ -29,7 +29,8 @@ class SerialRoutines : public ::testing::Test {
     xb::declare_public("USER", Value::str("T1\\"), true);
     std::ofstream(folder.file("Puertos.map")) << "COM1 = device " << device.path() << "\n"
                                               << "COM2 = queue Caja\n"
-                                              << "COM4 = device " << folder.file("display.out") << "\n";
+                                              << "COM4 = device " << folder.file("display.out") << "\n"
+                                              << "COM5 = device /dev/ttyZQausente\n";
   }
   companytest::ProgramFolder folder;
   testsupport::PtyDevice device;
@@ -51,7 +52,7 @@ TEST_F(SerialRoutines, OpenSendCountReadFlushRelease) {
   EXPECT_EQ(call("PORT_READ", {Value::num(h), Value::num(3)}).s(), "123");
   EXPECT_EQ(call("PORT_COUNT", {Value::num(h)}).n(), 3);
   // Asking for more than is waiting gives what there is, without waiting.
-  EXPECT_EQ(call("PORT_READ", {Value::num(h), Value::num(10)}).s(), "45\r");
+  EXPECT_EQ(call("PORT_READ", {Value::num(h), Value::num(1e12)}).s(), "45\r");
 
   ASSERT_TRUE(device.send("stale"));
   ASSERT_TRUE(testsupport::wait_for([&] { return call("PORT_COUNT", {Value::num(h)}).n() == 5; }));
@@ -90,6 +91,7 @@ TEST_F(SerialRoutines, APortThatCannotOpenSaysWhy) {
       {"COM3", 9600, 7, 3, 1, "El puerto COM3 no está listo: no figura en Puertos.map"},
       {"XYZ", 9600, 7, 3, 1, "El puerto XYZ no está listo"},
       {"COM2", 9600, 7, 3, 1, "COM2 lleva a una cola de impresión"},
+      {"COM5", 9600, 7, 3, 1, "No se encontró el dispositivo /dev/ttyZQausente (COM5): revise que esté conectado"},
       {"COM1", 1234, 7, 3, 1, "Velocidad o bits de datos no soportados: 1234, 7"},
       {"COM1", 9600, 9, 3, 1, "Velocidad o bits de datos no soportados: 9600, 9"},
       {"COM1", 9600, 7, 5, 1, "Paridad 5 no válida (0 ninguna, 1 impar, 2 marca, 3 par)"},
@@ -103,6 +105,7 @@ TEST_F(SerialRoutines, APortThatCannotOpenSaysWhy) {
     ASSERT_EQ(told.texts.size(), 1u) << c.why;
     EXPECT_NE(told.texts[0].find(c.why), std::string::npos) << told.all();
   }
+  EXPECT_FALSE(std::filesystem::exists("/dev/ttyZQausente"));
 }
 
 // A display or drawer mapped to a plain file takes what is sent, in order,
