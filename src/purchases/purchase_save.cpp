@@ -1,6 +1,7 @@
 #include "purchases/purchase_save.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "sales/document_rows.h"
 #include "sales/document_save_record.h"
 #include "xbase/memvars.h"
+#include "xbase/paths.h"
 #include "xbase/std_strings.h"
 
 namespace purchases {
@@ -102,6 +104,23 @@ struct ItemMaster {
   }
 };
 
+// The pending headers opened with both their bags (on NUMERO and on
+// TIPO+NUMERO) when no area holds them: the number check seeks kind and
+// number through the second, which a save through the first alone would
+// leave stale. Nothing when an area holds them already or they do not
+// open (the save's own open then tells why).
+std::unique_ptr<common::OpenedTable> headers_with_bags() {
+  const std::string path = xb::resolve_path(table_path("ZQPDTCMP", "ZQPDTCMP.DBF"));
+  std::error_code ec;
+  for (int n : W().used_areas())
+    if (dbf::WorkArea* a = W().area(n); a && std::filesystem::equivalent(a->table().path(), path, ec)) return nullptr;
+  auto t = std::make_unique<common::OpenedTable>(path, "ZQCMPHDR");
+  if (!t->ok()) return nullptr;
+  for (const std::string& bag : {bag_path("ZQPDCPX1", "ZQPDCPX1.CDX"), bag_path("ZQPDCPX2", "ZQPDCPX2.CDX")})
+    if (std::filesystem::exists(xb::resolve_path(bag), ec)) t->area().order_list_add(xb::resolve_path(bag));
+  return t;
+}
+
 }  // namespace
 
 int purchase_counter(bool order) { return order ? 7 : 6; }
@@ -152,6 +171,7 @@ bool save_purchase_document() {
   const sales::DocumentSettleResult before = sales::settle_document_save(pending_lines_path());
   sales::tell_document_settled(before);
   if (before.what == sales::DocumentSettled::Failed) return false;
+  const std::unique_ptr<common::OpenedTable> own_headers = headers_with_bags();
   sales::HeldTable headers(table_path("ZQPDTCMP", "ZQPDTCMP.DBF"), bag_path("ZQPDCPX1", "ZQPDCPX1.CDX"));
   if (!headers.ok()) {
     tell_not_saved(headers.why());

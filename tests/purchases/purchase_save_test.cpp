@@ -25,6 +25,8 @@
 #include "dbf/workareas.h"
 #include "engine_faults.h"
 #include "inventory/item_folder.h"
+#include "inventory/item_tables.h"
+#include "purchases/number_check.h"
 #include "purchases/purchase_finish.h"
 #include "purchases/purchase_save.h"
 #include "runner/dbuse.h"
@@ -410,6 +412,22 @@ TEST_F(PurchaseSave, ThePriceRowOfTheCurrentLineByNameIsAppendedOnceThenRewritte
   ASSERT_TRUE(xb::call_function("ACTUBASPREPRV").l()) << ::testing::PrintToString(messages);
   EXPECT_EQ(prices(), std::vector<std::string>{"00077 A001 CC 00000032 4.00 1250.00"});
   EXPECT_EQ(records_of("PRUEBA/ZQPREPRV.DBF"), 1u);
+}
+
+TEST_F(PurchaseSave, TheHeadersKindAndNumberBagKnowsTheNewPurchase) {
+  // Both bags of the pending headers on disk, the headers not open.
+  const std::vector<std::string> bags = {folder.file("PRUEBA/ZQPDCPX1.CDX"), folder.file("PRUEBA/ZQPDCPX2.CDX")};
+  const std::vector<std::string> keys = {"NUMERO", "TIPO+NUMERO"};
+  ASSERT_TRUE(inventory::open_table(folder.file("PRUEBA/ZQPDTCMP.DBF"), "CABEZA", bags, keys));
+  inventory::close_alias("CABEZA");
+  buffer({{"A001", "A", 1, 1000}});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  ASSERT_TRUE(inventory::open_table(folder.file("PRUEBA/ZQPDTCMP.DBF"), "CABEZA", bags, keys));
+  dbf::WorkArea& h = *dbf::workareas().area_with_alias("CABEZA");
+  h.set_order(2);
+  EXPECT_TRUE(h.seek(Value::str("CC00000120"), false));
+  EXPECT_TRUE(purchases::holds_purchase(h, "CC", "00000120"));
+  inventory::close_alias("CABEZA");
 }
 
 // A save cut at any write of the company's tables (the disk full, or the
