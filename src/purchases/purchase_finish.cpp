@@ -151,11 +151,14 @@ class SummaryDialog {
   Choice choice_ = Choice::RegisterAndPrint;
 };
 
-// The header entry fields into the header variables the save writes.
+// The header entry fields into the header variables the save writes: the
+// payment and department fields the dialog edits as M + field; the account
+// and warehouse only when the loop has no X + field of its own.
 void header_variables() {
   for (const char* f : {"TIPO_DOC", "NUM_DOC", "CTA_COMPRA", "DP_COMPRA", "CTA_CXP", "BODEGA"}) {
     const std::string m = std::string("M") + f, x = std::string("X") + f;
-    if (xb::var_exists(m) && !xb::var_exists(x)) set_var(x.c_str(), xb::get_var(m));
+    const bool edited = std::string(f) != "CTA_CXP" && std::string(f) != "BODEGA";
+    if (xb::var_exists(m) && (edited || !xb::var_exists(x))) set_var(x.c_str(), xb::get_var(m));
   }
 }
 

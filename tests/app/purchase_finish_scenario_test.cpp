@@ -46,6 +46,7 @@ std::string buffer_script(const std::vector<std::tuple<const char*, int, int>>& 
 const std::string kFinishOverBuffer =
     buffer_script({{"A001", 3, 3000}, {"A002", 1, 1000}}) +
     "PUBLIC XTIPO := \"CC\", XNUMERO := \"00000120\", PEDIDO := .F., XFNUMDOC := G_CAMINO + \"NUMCMP.MEM\"\r\n"
+    "PUBLIC XTIPO_DOC := \"30\", MTIPO_DOC := \"45\", MNUM_DOC := \"15-04-2026\"\r\n"
     "R := ZQTPRCMP()\r\n"
     "BUFFER->(DBGOTO(1))\r\n"
     "BUFFER->TIPO := \"CC\"\r\n"
@@ -81,6 +82,9 @@ TEST(PurchaseFinishScenario, ChargesTypedInTheSummaryGoIntoTheCostsOfThePurchase
   EXPECT_EQ(app_test::memowrit_text(folder, "fin.txt"), "T|S|00000120|T");
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "TOTAL_CMP"), std::vector<std::string>{"5800"});
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "TOTCARGO"), std::vector<std::string>{"1000"});
+  // The credit days and due date as the header's fields hold them.
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "TIPO_DOC"), std::vector<std::string>{"45"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "NUM_DOC"), std::vector<std::string>{"15-04-2026"});
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "COSTO_TOT"), (std::vector<std::string>{"3750", "1250"}));
   // The save's prices, then the first line's rewritten in place by name.
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPREPRV.DBF", "COSTO_UNI"), (std::vector<std::string>{"1200", "1250"}));
