@@ -135,11 +135,15 @@ PickerMode picker_mode() {
     return m;
   }
   if (area == "PED") {
-    PickerMode m = commercial();
-    m.area = area;
-    m.columns = {{"Número", "NUMERO", 12, false},
-                 {"Emisión", "EMISION", 11, false},
-                 {"Artículo", "NO_PARTE", 15, false},
+    // The open order lines F7 copied into its pick list (the selected
+    // area), each answered by its order line's record number.
+    const xb::Value t = xb::get_var("TITULO");
+    PickerMode m = lines(area, "", t.is_str() ? t.s() : std::string());
+    m.key = "\"$\"+STRZERO(REGISTRO,7)";
+    m.take = true;
+    m.columns = {{"Número", "NUMERO", 10, false},
+                 {"Emisión", "FECHA_TRA", 11, false},
+                 {"Artículo", "LEFT(NO_PARTE,15)", 15, false},
                  {"Cantidad", "CANTIDAD-SUPLIDO", 12, false}};
     return m;
   }

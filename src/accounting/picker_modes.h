@@ -34,6 +34,7 @@ struct PickerMode {
   bool transfers = false;    // the inventory transfer check
   bool purge = false;        // the purge of filled orders (buttons say "&Eliminar")
   bool at_bank_card = false;  // opens on XCODIGO's movement (bank_start_record)
+  bool take = false;          // lines taken into a document (the button says "&Aceptar")
   std::string title;
   std::vector<PickerColumn> columns;
 };

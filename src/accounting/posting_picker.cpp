@@ -242,10 +242,11 @@ void PACONTABIL_for(const PickerMode& m) {
   const std::string area = xb::get_var("LPEND_APL").is_str() && !xb::alltrim_text(xb::get_var("LPEND_APL").s()).empty()
                                ? xb::alltrim_text(xb::get_var("LPEND_APL").s())
                                : m.area;
-  kit::Dialog dlg("PACONTABIL", a.alias() + " - " + area);
+  kit::Dialog dlg("PACONTABIL", m.take ? std::string("Pedidos Pendientes") : a.alias() + " - " + area);
   dlg.default_size(520, 510);
-  const std::string hint = m.purge ? std::string(15, ' ') + "DobleClick o Enter para seleccionar documentos"
-                                   : "DobleClick o Enter para seleccionar Documentos que desea contabilizar";
+  const std::string hint = m.purge  ? std::string(15, ' ') + "DobleClick o Enter para seleccionar documentos"
+                           : m.take ? "DobleClick o Enter para seleccionar las líneas que desea tomar"
+                                    : "DobleClick o Enter para seleccionar Documentos que desea contabilizar";
   dlg.say(101, m.title).center().place(12, 8, 496, 22);
   dlg.say(102, hint).place(12, 34, 496, 20);
   kit::DataGrid grid = dlg.data_grid(150);
@@ -271,12 +272,14 @@ void PACONTABIL_for(const PickerMode& m) {
     dlg.end(modo);
   };
   dlg.button(201, "&Sel/Des todos", [&] { MARCATODOS(grid); }).place(12, 462, 130, 32);
-  kit::Button post = dlg.button(202, m.purge ? "&Eliminar" : "C&ontabilizar", [&] { finish(2); });
+  kit::Button post = dlg.button(202, m.purge ? "&Eliminar" : m.take ? "&Aceptar" : "C&ontabilizar", [&] { finish(2); });
   post.place(195, 462, 130, 32);
-  post.set_tooltip(m.purge ? "Elimina Documentos Seleccionados" : "Contabiliza Documentos seleccionados");
+  post.set_tooltip(m.purge  ? "Elimina Documentos Seleccionados"
+                   : m.take ? "Toma las líneas seleccionadas"
+                            : "Contabiliza Documentos seleccionados");
   kit::Button cancel = dlg.button(203, "Ca&ncelar", [&] { finish(0); }).cancel();
   cancel.place(378, 462, 130, 32);
-  cancel.set_tooltip(m.purge ? "Cancela selección" : "Cancela contabilización");
+  cancel.set_tooltip(m.purge || m.take ? "Cancela selección" : "Cancela contabilización");
   // Only the buttons close it: the caller must hear a MODO.
   dlg.valid([&] { return by_button; });
   dlg.activate();

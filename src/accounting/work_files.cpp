@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "common/company_table.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 
@@ -42,6 +44,43 @@ void RowCopier::append_current() {
   common::append_record(to_);
   for (const auto& [t, f] : shared_) to_.put_from(t, from_, f);
   to_.flush_record();
+}
+
+dbf::WorkArea& open_pick_table(dbf::WorkArea& from, const std::vector<uint32_t>& records, const std::string& name,
+                               const std::string& alias) {
+  dbf::WorkAreas& w = dbf::workareas();
+  const std::string path = terminal_file(name);
+  if (const int n = w.find_alias(alias)) w.close(n);
+  remove_work_table(path);
+  std::vector<dbf::FieldDesc> fields = from.fields();
+  fields.push_back({"SEL", 'L', 1, 0});
+  fields.push_back({"REGISTRO", 'N', 7, 0});
+  dbf::Table::create(path, fields);
+  dbf::OpenOptions o;
+  o.new_area = true;
+  o.shared = false;
+  dbf::WorkArea& list = w.open(path, alias, o);
+  const int sel = list.field_index("SEL");
+  const int registro = list.field_index("REGISTRO");
+  const uint32_t was = from.recno();
+  RowCopier copier(from, list);
+  for (const uint32_t r : records) {
+    from.go_to(r);
+    copier.append_current();
+    list.put(sel, xb::Value::logical(false));
+    list.put(registro, xb::Value::num(r, 7, 0));
+  }
+  list.commit();
+  from.go_to(was);
+  list.go_top();
+  w.select(list.number());
+  return list;
+}
+
+void drop_pick_table(const std::string& name, const std::string& alias) {
+  dbf::WorkAreas& w = dbf::workareas();
+  if (const int n = w.find_alias(alias)) w.close(n);
+  remove_work_table(terminal_file(name));
 }
 
 }  // namespace accounting

@@ -2,6 +2,7 @@
 // terminal folder (USER) + the file name. The folder is made when missing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,5 +32,15 @@ class RowCopier {
   dbf::WorkArea& to_;
   std::vector<std::pair<int, int>> shared_;
 };
+
+// A tick list of chosen records of `from`: the terminal's table `name` with
+// the fields of `from` plus SEL (L1, unticked) and REGISTRO (N7, the record
+// in `from`), one row per record of `records` in that order, opened
+// exclusively under `alias` and selected. `from` keeps its position.
+// Throws dbf::DbfError when the table cannot be made.
+dbf::WorkArea& open_pick_table(dbf::WorkArea& from, const std::vector<uint32_t>& records, const std::string& name,
+                               const std::string& alias);
+// The tick list closed and its table erased.
+void drop_pick_table(const std::string& name, const std::string& alias);
 
 }  // namespace accounting

@@ -2,6 +2,7 @@
 
 #include "purchases/legacy_purchase_helpers.h"
 #include "purchases/number_check.h"
+#include "purchases/order_take.h"
 #include "purchases/price_history.h"
 #include "purchases/purchase_finish.h"
 #include "purchases/supplier_defaults.h"
@@ -19,6 +20,7 @@ void init_purchases() {
   register_supplier_defaults_routines();
   register_purchase_finish_functions();
   register_price_history_routines();
+  register_order_take_routines();
 }
 
 }  // namespace purchases

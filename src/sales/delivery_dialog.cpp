@@ -115,6 +115,13 @@ class DeliveryDialog {
     if (!closing_) leave_ = true;
   }
 
+  void lines_from_end() {
+    grid_.refresh();
+    grid_.go_bottom();
+    set_running_totals(total_work_lines());
+    sync();
+  }
+
   void to_grid() {
     (void)call_part("ENCERAVARREM");
     line_active_ = false;
@@ -473,6 +480,10 @@ void DLGASTALB(bool& leave) {
 
 void ACCBTN3REM() {
   if (g_open) g_open->to_grid();
+}
+
+void show_note_lines_from_end() {
+  if (g_open) g_open->lines_from_end();
 }
 
 void register_delivery_dialog_functions() {

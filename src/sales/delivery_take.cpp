@@ -33,6 +33,8 @@ namespace {
 using xb::Value;
 
 constexpr const char* kTitle = "Atención.....";
+// The list's work table: the posted notes' structure plus SEL and REGISTRO.
+constexpr const char* kListName = "Tempo2.dbf";
 constexpr const char* kListAlias = "TEMPO2";
 constexpr const char* kLinesAlias = "TRAINVALB";
 
@@ -65,40 +67,16 @@ bool is_note(dbf::WorkArea& a, uint32_t recno, const std::string& number) {
   return !a.eof() && !a.deleted() && trimmed_field(a, "NUMERO") == xb::alltrim_text(number);
 }
 
-// The list's work table: the posted notes' structure plus SEL and REGISTRO.
-std::string list_path() { return accounting::terminal_file("Tempo2.dbf"); }
-
 }  // namespace
 
 dbf::WorkArea& open_delivery_list(dbf::WorkArea& history, const std::vector<FreeNote>& notes) {
-  const std::string path = list_path();
-  if (const int n = W().find_alias(kListAlias)) W().close(n);
-  accounting::remove_work_table(path);
-  std::vector<dbf::FieldDesc> fields = history.fields();
-  fields.push_back({"SEL", 'L', 1, 0});
-  fields.push_back({"REGISTRO", 'N', 7, 0});
-  dbf::Table::create(path, fields);
-  dbf::OpenOptions o;
-  o.new_area = true;
-  o.shared = false;
-  dbf::WorkArea& list = W().open(path, kListAlias, o);
-  accounting::RowCopier copier(history, list);
-  for (const FreeNote& n : notes) {
-    history.go_to(n.recno);
-    copier.append_current();
-    common::put_field(list, "SEL", Value::logical(false));
-    common::put_field(list, "REGISTRO", Value::num(n.recno, 7, 0));
-  }
-  list.commit();
-  list.go_top();
-  W().select(list.number());
-  return list;
+  std::vector<uint32_t> records;
+  records.reserve(notes.size());
+  for (const FreeNote& n : notes) records.push_back(n.recno);
+  return accounting::open_pick_table(history, records, kListName, kListAlias);
 }
 
-void drop_delivery_list() {
-  if (const int n = W().find_alias(kListAlias)) W().close(n);
-  accounting::remove_work_table(list_path());
-}
+void drop_delivery_list() { accounting::drop_pick_table(kListName, kListAlias); }
 
 namespace {
 

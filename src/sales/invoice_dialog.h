@@ -26,7 +26,8 @@ std::string document_title();
 void show_header_in_dialog();
 void focus_item_field();
 // After lines reached the work table from outside the line entry (the
-// delivery notes of F8): the grid and the running totals shown again.
+// delivery notes of F8, the order lines of F7): the grid and the running
+// totals shown again.
 void refresh_document_lines();
 
 // The dialog, its header checks and its function keys, by name.
