@@ -15,6 +15,7 @@
 #include "cards/directory.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
+#include "common/f4_lookup.h"
 #include "common/field_reads.h"
 #include "common/messages.h"
 #include "common/record_image.h"
@@ -28,6 +29,7 @@
 #include "ui/option_rights.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
+#include "xbase/keyboard.h"
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
@@ -86,6 +88,10 @@ void department_grid(char kind) {
     W().close_all();
     return;
   }
+  // F4 looks up accounts and third parties in the cards' forms while the
+  // option runs; the keys come back as they were when it is left.
+  xb::SetKeyGuard keys;
+  common::bind_lookup_key();
   xb::PrivateFrame frame(kind == 'V' ? "ZQGES31" : "ZQGES32");
   frame.declare("XAPL", Value::str("GES"));
   frame.declare("M_APLICA", Value::str(std::string(1, kind)));

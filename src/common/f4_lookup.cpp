@@ -21,6 +21,7 @@
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/native_block.h"
 #include "xbase/references.h"
 #include "xbase/routine_stack.h"
 #include "xbase/std_strings.h"
@@ -446,6 +447,14 @@ bool F4(const std::string& group, bool force, const std::string& var) {
   PUBLICA("_ME", me);
   PUBLICA("_MP", mp);
   return true;
+}
+
+void bind_lookup_key() {
+  xb::set_key(xb::K_F4, xb::native_block([](xb::Args& a) {
+    const Value& var = xb::arg(a, 2);
+    ZQCONTRA("", var.is_str() ? var.s() : std::string());
+    return Value();
+  }));
 }
 
 void register_f4_lookups() {

@@ -45,6 +45,10 @@ F4Context f4_context(const std::string& group, const std::string& var);
 // action with that key. Always true.
 bool F4(const std::string& group, bool force, const std::string& var);
 
+// F4 bound to the dispatcher for the entry field being edited (the key's
+// handler hears its variable as the third argument).
+void bind_lookup_key();
+
 void register_f4_lookups();
 
 }  // namespace common

@@ -176,14 +176,6 @@ bool run_dialog_by_name() {
   return args[0].is_logical() && args[0].l();
 }
 
-void bind_lookup_key() {
-  xb::set_key(xb::K_F4, xb::native_block([](xb::Args& a) {
-    const Value& var = xb::arg(a, 2);
-    common::ZQCONTRA("", var.is_str() ? var.s() : std::string());
-    return Value();
-  }));
-}
-
 void leave_loop() {
   for (int key : {xb::K_F3, xb::K_F4, xb::K_F7, xb::K_F8, xb::K_F9, xb::K_F10, xb::K_F11, xb::K_F12})
     xb::set_key(key, Value());
@@ -287,7 +279,7 @@ void run_document_loop(const DocumentLoop& how) {
   put_var("CTA_APLICA", Value::str("C"));
   put_var("DPTO_APLICA", Value::str("V"));
   put_var("REGISTRADO", Value::logical(true));
-  bind_lookup_key();
+  common::bind_lookup_key();
   const std::string filter = xb::var_text("FILTRO");
   const auto open_headers = [&](bool first) {
     return how.open_headers ? how.open_headers(filter, first) : open_pending_headers(filter);
