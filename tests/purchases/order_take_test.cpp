@@ -166,6 +166,19 @@ TEST_F(OrderTakeTest, AnOrderLineOfTenWithFourSuppliedIsTakenForSixAndTheSaveFil
   EXPECT_EQ(supplied(), (std::vector<std::string>{"10.00", "10.00", "0.00", "0.00", "0.00", "0.00"}));
 }
 
+// In a delivery note a taken line counts its box, and the note is marked as
+// having taken sales orders.
+TEST_F(OrderTakeTest, ADeliveryNoteTakesTheLineWithOneBoxAndMarksTheSalesOrdersTaken) {
+  xb::declare_public("PEDVTA", Value::logical(false), true);
+  xb::PrivateFrame option("ZQGES43");
+  ASSERT_EQ(take("A001"), purchases::OrderTake::Taken);
+  dbf::WorkArea& b = work();
+  b.go_to(1);
+  EXPECT_EQ(b.get(b.field_index("BULTOS")).n(), 1);
+  EXPECT_EQ(b.get(b.field_index("CANTIDAD")).n(), 6);
+  EXPECT_TRUE(xb::var_flag("PEDVTA"));
+}
+
 TEST_F(OrderTakeTest, ATakenLineDeletedBeforeTheSaveSuppliesNothing) {
   ASSERT_EQ(take("A001"), purchases::OrderTake::Taken);
   // The taken line deleted from the grid, another one typed: the link stays.

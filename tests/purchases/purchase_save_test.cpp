@@ -26,7 +26,9 @@
 #include "engine_faults.h"
 #include "inventory/item_folder.h"
 #include "inventory/item_tables.h"
+#include "kit/scripted_user.h"
 #include "purchases/number_check.h"
+#include "purchases/order_take.h"
 #include "purchases/purchase_finish.h"
 #include "purchases/purchase_save.h"
 #include "runner/dbuse.h"
@@ -356,6 +358,58 @@ TEST_F(PurchaseSave, AReceivedOrderLineGrowsItsSuppliedQuantity) {
   for (auto& r : rows_of("ZQPDTGIN.DBF")) marks[r["NO_PARTE"]] = r["MARCA"] + " " + r["COSTO_TOT"];
   EXPECT_EQ(marks["A001"], "T 3600.00");
   EXPECT_EQ(marks["A003"], "F 100.00");
+}
+
+// F7 in the purchase: the supplier's purchase order line of 10 with 4
+// received is taken for the 6 still open (its sales order line is not a
+// purchase's), and the save of those 6 fills it.
+TEST_F(PurchaseSave, F7TakesTheOpenPartOfASupplierOrderAndTheSaveFillsIt) {
+  append("ZQTRAPED.DBF", {{{"PROV_CLI", Value::str(kSupplier)},
+                           {"NO_PARTE", Value::str("A001")},
+                           {"TIPO", Value::str("cc")},
+                           {"NUMERO", Value::str("00000009")},
+                           {"CANTIDAD", Value::num(10, 14, 2)},
+                           {"COSTO_TOT", Value::num(5000, 16, 2)},
+                           {"IVA", Value::str("A")},
+                           {"BODEGA", Value::str("01")},
+                           {"SUPLIDO", Value::num(4, 14, 2)}},
+                          {{"PROV_CLI", Value::str(kSupplier)},
+                           {"NO_PARTE", Value::str("A002")},
+                           {"TIPO", Value::str("fc")},
+                           {"NUMERO", Value::str("00000010")},
+                           {"CANTIDAD", Value::num(3, 14, 2)}}});
+  buffer({});
+  for (const auto& [name, v] : {std::pair{"XAPL", Value::str("CMP")},
+                                {"MENUH", Value::integer(1)},
+                                {"YA_HELP", Value::logical(false)},
+                                {"LEN_PEDIDO", Value::integer(0)},
+                                {"G_APL", Value::str("GES")}})
+    xb::declare_public(name, v, true);
+  {
+    kit::ScriptedUser user;
+    user.on("PACONTABIL")
+        .see(std::string(" Pedidos Pendientes del Proveedor ") + kSupplier)
+        .set(150, "A001")
+        .double_click(150)
+        .press("Aceptar");
+    ASSERT_EQ(purchases::take_open_orders(), purchases::OrderTake::Taken);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  dbf::WorkArea& b = *dbf::workareas().area_with_alias("BUFFER");
+  ASSERT_EQ(b.record_count(), 1u);
+  b.go_to(1);
+  EXPECT_EQ(b.get(b.field_index("CANTIDAD")).n(), 6);
+  EXPECT_EQ(b.get(b.field_index("COSTO_TOT")).n(), 3000);
+  EXPECT_EQ(xb::var_text("LISTA_PEDIDO"), "$0000001@0000001");
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  const Rows orders = rows_of("ZQTRAPED.DBF");
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0].at("SUPLIDO"), "10.00");
+  EXPECT_EQ(orders[1].at("SUPLIDO"), "0.00");
+  const Rows received = rows_of("ZQPDTGIN.DBF");
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].at("MARCA"), "T");
+  EXPECT_EQ(received[0].at("ORDEN_PROD"), "00000009");
 }
 
 TEST_F(PurchaseSave, AReopenedPurchaseKeepsItsChargesAndTheirWithholdingWithoutSpreadingThemTwice) {
