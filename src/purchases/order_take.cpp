@@ -235,6 +235,7 @@ OrderTake take_open_orders() {
       chosen = pick_lines(orders, offered, purchase, code);
       taken = take_order_lines(orders, *work, chosen, delivery_note);
     } catch (const std::exception& e) {
+      accounting::drop_pick_table(kPickName, kPickAlias);
       inventory::close_alias(kOrdersAlias);
       W().select(previous);
       common::report_failure("REC_PEDIDO", std::string("No se pudieron tomar los pedidos.\n") + e.what());
