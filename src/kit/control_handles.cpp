@@ -251,6 +251,10 @@ Button& Button::cancel() {
   if (c_) c_->cancel = true;
   return *this;
 }
+Button& Button::keep_typed() {
+  if (c_) c_->cancel = c_->keep_typed = true;
+  return *this;
+}
 Button& Button::default_button() {
   if (c_) {
     auto* b = static_cast<QPushButton*>(c_->widget);

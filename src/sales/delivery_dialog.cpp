@@ -201,7 +201,7 @@ class DeliveryDialog {
     dlg_.button(222, "&Incluír", [this] { include(); }).set_tooltip("Incluír nuevo Item en Documento");
     dlg_.button(223, "&Modificar", [this] { modify(); }).set_tooltip("Modificar Item");
     dlg_.button(224, "&Eliminar", [this] { remove(); }).set_tooltip("Eliminar Item del Documento");
-    dlg_.button(225, "&Terminar", [this] { finish(); }).cancel().set_tooltip("Terminar Documento");
+    dlg_.button(225, "&Terminar", [this] { finish(); }).keep_typed().set_tooltip("Terminar Documento");
     dlg_.bitmap_button(230, "Calculadora", "Calculadora", [] { xb::call_function("CALCUL"); })
         .set_tooltip("Calculadora");
     dlg_.bitmap_button(231, "Calendario", "Calendario", [] { xb::call_function("MICALENDAR"); })

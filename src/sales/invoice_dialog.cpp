@@ -206,7 +206,7 @@ class InvoiceDialog {
     dlg_.button(222, "&Incluír", [this] { include(); }).set_tooltip("Incluír nuevo Item en Documento");
     dlg_.button(223, "&Modificar", [this] { modify(); }).set_tooltip("Modificar Item");
     dlg_.button(224, "&Eliminar", [this] { remove(); }).set_tooltip("Eliminar Item del Documento");
-    dlg_.button(225, "&Terminar", [this] { finish(); }).cancel().set_tooltip("Terminar Documento");
+    dlg_.button(225, "&Terminar", [this] { finish(); }).keep_typed().set_tooltip("Terminar Documento");
     // The tools settle the field being left like any other move of the
     // focus: leaving the date for them still opens the header.
     dlg_.bitmap_button(230, "Calculadora", "Calculadora", [] { xb::call_function("CALCUL"); })

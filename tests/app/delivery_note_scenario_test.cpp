@@ -143,7 +143,6 @@ TEST(DeliveryNoteScenario, ANoteIsRegisteredWithBoxesAndUnitsThenChangedAndAnoth
          "window DLG_REMISIONES\n"
          "  see \"# Items: 2\"\n"
          "  set 125 \"ENTREGA PARCIAL\"\n"
-         "  focus 140\n"
          "  press \"Terminar\"\n" +
          kRegisterNoteWithoutPrinting +
          "window ALERT\n"

@@ -96,6 +96,8 @@ TEST(SalesFinishScenario, AnInvoiceTypedInItsDialogIsRegisteredFromItsSummary) {
       app_test::kCreateAdmin + app_test::kEnterPrueba + app_test::kSalesInvoicesOption + "window DLG_VENTAS\n" +
       app_test::kSampleCustomerHeader + app_test::kTwoOfA001Line +
       "  keys \"{Esc}\"\n"
+      // Observations typed and "Terminar" pressed straight away: kept.
+      "  set 125 \"ENTREGAR EN PORTERIA\"\n"
       "  press \"Terminar\"\n" +
       app_test::kAboveStockWarning +
       "window Dlg_Fin_Vta\n"
@@ -112,6 +114,7 @@ TEST(SalesFinishScenario, AnInvoiceTypedInItsDialogIsRegisteredFromItsSummary) {
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NUMERO"), std::vector<std::string>{numbers[0]});
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTGIN.DBF", "NO_PARTE"), std::vector<std::string>{"A001"});
   EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMFAC.MEM")).find(numbers[0]), std::string::npos);
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "OBSERV1"), std::vector<std::string>{"ENTREGAR EN PORTERIA"});
 }
 
 void wait_for_file(const std::string& file, pid_t running) {

@@ -16,6 +16,7 @@
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/memvars.h"
+#include "xbase/std_strings.h"
 
 namespace {
 
@@ -121,6 +122,45 @@ TEST_F(DialogTest, ABadDateIsToldAndKeepsTheFocusAndCancelSkipsTheCheck) {
   EXPECT_EQ(c.dlg.activate(), 0);
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("MFECHA").d(), 0);
+}
+
+// A finishing button (keep_typed) stores what the focused get holds without
+// asking its valid clause; a plain cancel button stores nothing; a text the
+// picture cannot read stops even the finishing button.
+TEST_F(DialogTest, AFinishingButtonStoresTheTypedTextWithoutItsValidClause) {
+  const struct {
+    const char* button;
+    int result;
+    const char* name_after;
+  } cases[] = {{"Terminar", 2, "ANA"}, {"Cancelar", 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    xb::set_var("MNOMBRE", xb::Value::str(std::string(20, ' ')));
+    int asked = 0;
+    kit::ScriptedUser user;
+    user.on("CLIENTE").set(102, "ana").press(c.button);
+    CustomerDialog d;
+    d.dlg.button(3, "&Terminar", [&] { d.dlg.end(2); }).keep_typed();
+    d.name.valid([&] {
+      ++asked;
+      return false;
+    });
+    EXPECT_EQ(d.dlg.activate(), c.result);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(xb::alltrim_text(xb::get_var("MNOMBRE").s()), c.name_after);
+  }
+  {
+    SCOPED_TRACE("bad date");
+    kit::ScriptedUser user;
+    user.on("CLIENTE").set(106, "31-02-2026").press("Terminar").expect_focus(106).set(106, "28-02-2026").press("Terminar");
+    user.on("MSGSTOP").see("Fecha inválida: 31-02-2026").press("Aceptar");
+    CustomerDialog d;
+    d.dlg.button(3, "&Terminar", [&] { d.dlg.end(2); }).keep_typed();
+    EXPECT_EQ(d.dlg.activate(), 2);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::get_var("MFECHA").d(), xb::ymd_to_day(2026, 2, 28));
+  }
 }
 
 TEST_F(DialogTest, WhenClauseDisablesAGetUntilItHolds) {

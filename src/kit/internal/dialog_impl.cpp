@@ -317,7 +317,7 @@ bool DialogImpl::store_typed(ControlImpl* c) {
   return true;
 }
 
-bool DialogImpl::settle(ControlImpl* c) {
+bool DialogImpl::settle(ControlImpl* c, bool run_valid) {
   if (c->kind != Kind::Get && c->kind != Kind::Memo) return true;
   if (!c->widget->isEnabled() || c->read_only) return true;
   const std::string text = edit_text(c);
@@ -334,6 +334,12 @@ bool DialogImpl::settle(ControlImpl* c) {
     c->like = v;
   } else {
     c->like = v;
+  }
+  if (!run_valid) {
+    c->refused_text.clear();
+    if (c->binding) show_value(c);
+    refresh_when();
+    return true;
   }
   if (c->valid) {
     bool ok = false;
@@ -381,9 +387,9 @@ void DialogImpl::refresh_all() {
 
 void DialogImpl::press(ControlImpl* b) {
   if (!open_ || ending_) return;
-  if (!b->cancel && current_get_ && current_get_->widget->isEnabled()) {
+  if ((!b->cancel || b->keep_typed) && current_get_ && current_get_->widget->isEnabled()) {
     if (refocus_pending_) return;
-    if (!settle(current_get_)) {
+    if (!settle(current_get_, !b->cancel)) {
       refocus(current_get_);
       return;
     }

@@ -53,6 +53,7 @@ struct ControlImpl {
   Action on_save_key;  // gets: Ctrl+W
   std::function<void(int)> on_step;  // gets: Up (-1) and Down (+1)
   bool cancel = false;
+  bool keep_typed = false;  // a cancel button that still stores the focused get's text
   std::optional<ButtonLook> button_look;  // buttons: the look set by code
   bool password = false;
   bool read_only = false;
@@ -83,7 +84,8 @@ class DialogImpl : public KitWindow {
 
   // Value flow between binding and widget.
   void show_value(ControlImpl* c);   // binding -> widget
-  bool settle(ControlImpl* c);       // widget -> binding, then valid
+  // widget -> binding, then (unless run_valid is false) valid
+  bool settle(ControlImpl* c, bool run_valid = true);
   bool store_typed(ControlImpl* c);  // widget -> binding only (no valid)
   void refresh_all();
   void refresh_when();
