@@ -43,40 +43,11 @@ bool checks_skipped() {
   return static_cast<int>(xb::var_number("CLAVPASS")) == kUncheckedDeliveryOption;
 }
 
-// An item code as the lines compare it: its first 15 characters, trimmed.
-std::string item_key(const std::string& code) {
-  return xb::alltrim_text(code.substr(0, inventory::kItemCodeWidth));
-}
-
-// The work record of the line being changed, 0 while a new line is typed.
-uint32_t line_in_hand(dbf::WorkArea& b, uint32_t editing) {
-  if (editing) return editing;
-  return xb::var_number("MENUH") == 2 && on_live_line(b) ? b.recno() : 0;
-}
-
-// What the note's other lines of the item already take: the stock figure
-// leaves out the note in the dialog, so without them two lines could each
-// take the whole stock.
-double units_in_other_lines(const std::string& item, uint32_t except) {
-  dbf::WorkArea* b = work_lines();
-  if (!b) return 0;
-  dbf::AreaSelect here(dbf::workareas(), b->number());
-  const uint32_t at = b->recno();
-  double sum = 0;
-  for (b->go_top(); !b->eof(); b->skip(1)) {
-    if (b->deleted() || b->recno() == except) continue;
-    if (item_key(common::field_text(*b, "NO_PARTE")) == item) sum += line_number(*b, "CANTIDAD");
-  }
-  b->go_to(at);
-  return xb::round_decimal(sum, 2);
-}
-
 // True when `units` of the item in hand fit its stock (always for a code
 // outside the inventory); otherwise the user is told.
-bool within_stock(double units, uint32_t except) {
+bool within_stock(double units, uint32_t editing) {
   if (xb::var_flag("NO_IN_INV")) return true;
-  const double left = xb::var_number("XEXACT") - units_in_other_lines(item_key(raw_text("XNO_PARTE")), except);
-  if (units <= xb::round_decimal(left, 2)) return true;
+  if (units <= stock_left_for_line(editing)) return true;
   kit::beep();
   kit::msg_stop(kAboveStock, kTitle);
   common::ZQMENSAJ(xb::var_text("MEN2"));
@@ -147,8 +118,7 @@ bool TVALBUL2() {
       return false;
     }
   }
-  dbf::WorkArea* b = work_lines();
-  return within_stock(units, b ? line_in_hand(*b, 0) : 0);
+  return within_stock(units, 0);
 }
 
 bool GRABAITEMREM(uint32_t editing) {
@@ -159,7 +129,7 @@ bool GRABAITEMREM(uint32_t editing) {
   }
   dbf::WorkArea* b = work_lines();
   if (!b) return false;
-  if (!checks_skipped() && !within_stock(units, line_in_hand(*b, editing))) return false;
+  if (!checks_skipped() && !within_stock(units, editing)) return false;
   const double cost = xb::round_decimal(xb::var_number("XCOSTO") * std::fabs(units), 2);
   const double amount = xb::round_decimal(units * xb::var_number("XPRECIO"), 2);
   if (!std::isfinite(cost) || !std::isfinite(amount) || std::fabs(cost) > kMaxLineAmount ||

@@ -58,6 +58,10 @@ std::string raw_text(const char* name) {
 std::string trimmed(const char* name) { return xb::alltrim_text(raw_text(name)); }
 std::string kind() { return xb::upper_text(trimmed("XTIPO")); }
 bool is_return() { return is_return_kind(kind()); }
+// An item code as the lines compare it: its first 15 characters, trimmed.
+std::string item_key(const std::string& code) {
+  return xb::alltrim_text(code.substr(0, inventory::kItemCodeWidth));
+}
 
 double number(dbf::WorkArea& w, const char* field) { return line_number(w, field); }
 
@@ -316,6 +320,22 @@ bool TVALFAC() {
   return true;
 }
 
+double stock_left_for_line(uint32_t editing) {
+  const std::string item = item_key(raw_text("XNO_PARTE"));
+  double taken = 0;
+  if (dbf::WorkArea* b = work_lines()) {
+    dbf::AreaSelect here(W(), b->number());
+    const uint32_t at = b->recno();
+    const uint32_t in_hand = editing ? editing : (xb::var_number("MENUH") == 2 && on_live_line(*b) ? at : 0);
+    for (b->go_top(); !b->eof(); b->skip(1)) {
+      if (b->deleted() || b->recno() == in_hand) continue;
+      if (item_key(common::field_text(*b, "NO_PARTE")) == item) taken += number(*b, "CANTIDAD");
+    }
+    b->go_to(at);
+  }
+  return xb::round_decimal(xb::var_number("XEXACT") - taken, 2);
+}
+
 bool stock_shortage_accepted(int option, bool invoice_may_exceed, bool pos_may_exceed) {
   if (option == 32) return invoice_may_exceed;
   if (option == 37) return pos_may_exceed;
@@ -336,7 +356,9 @@ bool TVALCANFAC() {
       kit::msg_stop("La cantidad sobrepasa el pedido remanente (" + str2(remaining, 8) + ") de este artículo", kTitle);
       return false;
     }
-    const double stock = xb::var_number("XEXACT");
+    // What is left for this line: the other lines of the item take their
+    // share of the stock first.
+    const double stock = in_inventory ? stock_left_for_line() : 0;
     if (in_inventory && quantity > stock) {
       kit::msg_alert("PRECAUCION: \n\nCantidad mayor que la existencia actual.\n\nStock en Bodega  [" +
                          raw_text("MBODEGA") + "]:   " + xb::alltrim_text(str2(stock, 14)) + "\n\n",

@@ -50,6 +50,14 @@ void ENCERAVARFAC();
 // "Si". False refuses the code.
 bool TVALFAC();
 
+// The stock XEXACT less what the document's other lines of the item in
+// XNO_PARTE already take (a return's negative lines give theirs back): the
+// stock figure leaves out the document in the dialog, so without them two
+// lines could each take the whole stock. The line being changed (record
+// `editing` when given, else the work table's current record while MENUH
+// is 2) is not counted. Rounded to 2 decimals.
+double stock_left_for_line(uint32_t editing = 0);
+
 // What the stock check makes of a quantity above the stock: option code
 // `option` (CLAVPASS) 32 is the sales invoice, 37 the point of sale.
 bool stock_shortage_accepted(int option, bool invoice_may_exceed, bool pos_may_exceed);

@@ -137,6 +137,49 @@ TEST_F(SalesLines, TheQuantityCheckFollowsTheOptionTheKindAndTheOrder) {
   EXPECT_TRUE(warned("No se puede modificar la cantidad remisionada"));
 }
 
+// The stock figure leaves out the document in hand, so its other lines of
+// the item take their share first: two lines may not each take the whole
+// stock. The line being changed is not counted twice; a return takes none.
+TEST_F(SalesLines, TheDocumentsOtherLinesOfTheItemTakeTheirShareOfTheStock) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    std::vector<Line> in_document;
+    bool changing_first;  // the first line is the one being changed
+    double typed;
+    bool accepted;
+    const char* message;  // a text the user was shown, or ""
+  };
+  const Case cases[] = {
+      {"2 and 2 of a stock of 4", "FC", {{"A001", 2, 200}}, false, 2, true, ""},
+      {"3 and 2 of a stock of 4", "FC", {{"A001", 3, 300}}, false, 2, false, "Stock en Bodega  [01]:   1.00"},
+      {"the lines of another item", "FC", {{"A002", 3, 300}}, false, 4, true, ""},
+      {"two lines that together pass", "FC", {{"A001", 1, 100}, {"A001", 2, 200}}, false, 2, false,
+       "Stock en Bodega  [01]:   1.00"},
+      {"the changed line itself is not counted", "FC", {{"A001", 3, 300}}, true, 4, true, ""},
+      {"the changed line with another beside it", "FC", {{"A001", 3, 300}, {"A001", 1, 100}}, true, 4, false,
+       "Stock en Bodega  [01]:   3.00"},
+      {"a return takes no stock", "FD", {{"A001", -4, -400, 0, "A", 0, false, "FD"}}, false, 6, true, ""},
+  };
+  // Of the 6 on hand another invoice waiting holds 2: a stock of 4.
+  pending({{"A001", 2, 900, 0, "A", 0, false, "FC", "00000090"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    work_table(c.in_document);
+    messages.clear();
+    xb::set_var("XTIPO", Value::str(c.kind));
+    xb::set_var("MENUH", Value::num(c.changing_first ? 2 : 1));
+    xb::set_var("YCANTIDAD", Value::num(c.typed));
+    xb::set_var("XNO_PARTE", Value::str("A001"));
+    ASSERT_TRUE(sales::TVALFAC());
+    ASSERT_DOUBLE_EQ(num("XEXACT"), 4);
+    xb::set_var("XPEDIDO", Value::num(sales::kNoOrder, 12, 2));
+    EXPECT_EQ(quantity(c.typed), c.accepted);
+    if (*c.message) EXPECT_TRUE(warned(c.message)) << (messages.empty() ? "" : messages[0]);
+    else EXPECT_TRUE(messages.empty()) << messages[0];
+  }
+}
+
 TEST_F(SalesLines, SavedLinesKeepTheRunningTotalsAndAChangedLineKeepsItsAmount) {
   xb::set_var("LPARMINFAC", Value::logical(true));
   xb::set_var("XNO_PARTE", Value::str("A001"));
