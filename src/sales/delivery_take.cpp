@@ -262,15 +262,18 @@ std::set<std::string> notes_with_lines() {
   return out;
 }
 
-NotesWrite invoice_on_taken_notes(const std::string& invoice) {
+NotesWrite invoice_on_taken_notes(const std::string& invoice, const std::string& previous) {
   NotesWrite out;
   const std::set<std::string> brought = notes_with_lines();
   std::vector<TakenNote> marked;
   for (const TakenNote& n : g_taken)
     if (brought.count(n.number)) marked.push_back(n);
-  if (marked.empty()) return out;
+  const std::string before = xb::alltrim_text(previous);
+  if (marked.empty() && before.empty()) return out;
   dbf::WorkArea* a = W().area_with_alias(kTakenNotesAlias);
   if (!a && (!open_delivery_history(kTakenNotesAlias, "ZQTRALX2") || !(a = W().area_with_alias(kTakenNotesAlias)))) {
+    // Without posted notes a changed invoice has none to move or free.
+    if (marked.empty()) return out;
     out.why = "No se pudieron abrir las remisiones tomadas.";
     return out;
   }
@@ -289,6 +292,28 @@ NotesWrite invoice_on_taken_notes(const std::string& invoice) {
     }
     t.sets.push_back({n.recno, "FACTURA", "", xb::padr_text(invoice, 8)});
   }
+  // A changed invoice: the notes it had marked follow its number when
+  // their lines stay, and are freed when they went (annulled, removed).
+  // Locked here until the dialog closes the area, as the taken ones.
+  if (!before.empty() && set_customer_order(*a)) {
+    const std::string customer = xb::padr_text(xb::var_text("XPROV_CLI"), 5);
+    std::vector<std::pair<uint32_t, std::string>> had;
+    for (bool found = a->seek(Value::str(customer), false); found && !a->eof(); a->skip(1)) {
+      if (common::field_text(*a, "CLIENTE") != customer) break;
+      if (trimmed_field(*a, "FACTURA") == before) had.emplace_back(a->recno(), trimmed_field(*a, "NUMERO"));
+    }
+    const bool moved = xb::alltrim_text(invoice) != before;
+    for (const auto& [recno, note] : had) {
+      const bool keeps = brought.count(note) > 0;
+      if (keeps && !moved) continue;
+      if (!a->lock_record(recno) || !is_note(*a, recno, note) || trimmed_field(*a, "FACTURA") != before) {
+        out.why = note_name(note) + " está en uso en otra terminal; intente grabar de nuevo.";
+        return out;
+      }
+      t.sets.push_back({recno, "FACTURA", xb::padr_text(before, 8), keeps ? xb::padr_text(invoice, 8) : ""});
+    }
+  }
+  if (t.sets.empty()) return out;
   out.write = std::move(t);
   return out;
 }

@@ -76,13 +76,16 @@ std::vector<TakenNote> copy_delivery_lines(const std::vector<TakenNote>& notes);
 // The save's part: FACTURA = `invoice` on every held note whose lines are
 // in the work table still (an annulled invoice has none), each checked
 // again under its lock (taken again when something gave it back meanwhile).
-// No write when no such note is held; `why` says why the notes cannot be
+// A changed invoice (`previous` its number before the change) also moves
+// FACTURA from `previous` to `invoice` on the customer's notes whose lines
+// it keeps, and blanks it on those whose lines it no longer has.
+// No write when there is nothing to set; `why` says why the notes cannot be
 // marked (the save must then not go on).
 struct NotesWrite {
   std::optional<TableWrite> write;
   std::string why;
 };
-NotesWrite invoice_on_taken_notes(const std::string& invoice);
+NotesWrite invoice_on_taken_notes(const std::string& invoice, const std::string& previous = "");
 
 // F8: the list "Remisiones pendientes de  " + customer, the chosen notes
 // taken and their lines copied; true when some note was taken.

@@ -263,8 +263,8 @@ bool save_sales_document(const SaveChoices& choices) {
     return false;
   }
   // The delivery notes F8 took get the invoice's number with the rest, or
-  // not at all.
-  if (const NotesWrite notes = invoice_on_taken_notes(number); !notes.why.empty()) {
+  // not at all; a changed invoice's notes follow it (moved or freed).
+  if (const NotesWrite notes = invoice_on_taken_notes(number, changing && !is_order() ? old_number : std::string()); !notes.why.empty()) {
     W().select(previous);
     tell_not_saved(notes.why);
     return false;

@@ -351,8 +351,10 @@ bool TVALCANFAC() {
   const bool in_inventory = !xb::var_flag("NO_IN_INV");
   if ((quantity == 0 && in_inventory) || xb::last_key() == xb::K_ESC) return false;
   if (!is_return()) {
+    // A delivery note's line has no order behind it (its quantity is the
+    // note's and cannot change), whatever CANT_PEDID says.
     const double remaining = xb::var_number("XPEDIDO");
-    if (quantity > remaining) {
+    if (quantity > remaining && trimmed("XNPEDIDO") != kFromDeliveryNote) {
       kit::msg_stop("La cantidad sobrepasa el pedido remanente (" + str2(remaining, 8) + ") de este artículo", kTitle);
       return false;
     }

@@ -30,6 +30,7 @@
 #include "sales/delivery_take.h"
 #include "sales/document_save.h"
 #include "sales/line_entry.h"
+#include "sales/pending_reload.h"
 #include "sales/sale_document.h"
 #include "told_failures.h"
 #include "xbase/functions.h"
@@ -118,6 +119,34 @@ class DeliveryTake : public salestest::SaleDocumentTest {
       if (std::find(numbers.begin(), numbers.end(), n.number) != numbers.end()) {
         EXPECT_EQ(sales::take_delivery_note(history(), n.recno, n.number), sales::TakeResult::Taken) << n.number;
       }
+  }
+
+  // The invoice that took notes 11 and 13, saved; its number.
+  std::string saved_with_two_notes() {
+    take({"00000011", "00000013"});
+    EXPECT_TRUE(sales::copy_delivery_lines(sales::taken_delivery_notes()).empty());
+    EXPECT_TRUE(save()) << ::testing::PrintToString(failures);
+    sales::release_delivery_takes();
+    dbf::workareas().close_all();
+    return xb::rtrim_text(xb::var_text("XNUMERO"));
+  }
+  // The saved invoice opened again for change, its lines in the work table.
+  void reopen(const std::string& number) {
+    buffer({});
+    document("FC", number.c_str());
+    xb::declare_public("MODIFICA", Value::logical(true), true);
+    xb::declare_public("VTIPO", Value::str("FC"), true);
+    xb::declare_public("VNUMERO", Value::str(number), true);
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, true, false});
+    EXPECT_EQ(sales::copy_pending_lines(), 3);
+    w.close(p.number());
+  }
+  // Annulled as the dialog does: the lines give way to the one "ANULADA".
+  void annul() {
+    runner::ESTATICA("Anulada", Value::logical(true));
+    buffer({{"ANULADA", " ", 1, 0}});
   }
 
   // "NUMBER INVOICE" of each posted note.
@@ -273,6 +302,60 @@ TEST_F(DeliveryTake, OfTwoTerminalsPressingF8OnOneNoteOnlyOneTakesIt) {
   EXPECT_EQ(sales::taken_delivery_notes().size(), 1u);
 }
 
+// A changed invoice's notes follow it: freed when it is annulled or their
+// lines went, moved when it is saved under another number.
+struct ChangeCase {
+  const char* name;
+  bool annulled;
+  const char* removed;  // the note whose lines are taken out
+  const char* renumber;
+  std::vector<std::string> expected;  // notes 11 and 13; "@" stands for the saved number
+};
+void PrintTo(const ChangeCase& c, std::ostream* o) { *o << c.name; }
+
+class DeliveryTakeChange : public DeliveryTake, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(DeliveryTakeChange, AChangedInvoiceFreesOrMovesTheNotesItHadMarked) {
+  const ChangeCase& c = GetParam();
+  const std::string number = saved_with_two_notes();
+  ASSERT_NE(number, "00000000");
+  reopen(number);
+  if (c.annulled) annul();
+  if (*c.removed) {
+    dbf::WorkArea& b = *sales::work_lines();
+    for (b.go_top(); !b.eof(); b.skip(1))
+      if (xb::alltrim_text(common::field_value(b, "ORDEN_PROD").s()) == c.removed) b.delete_record();
+    b.commit();
+  }
+  if (*c.renumber) xb::declare_public("XNUMERO", Value::str(c.renumber), true);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  sales::release_delivery_takes();
+  std::vector<std::string> expected;
+  for (std::string e : c.expected) {
+    if (e.back() == '@') e = e.substr(0, e.size() - 1) + number;
+    expected.push_back(e);
+  }
+  const std::vector<std::string> all = invoices();
+  EXPECT_EQ((std::vector<std::string>{all.at(0), all.at(2)}), expected);
+  EXPECT_EQ(all.at(3), "00000014 00000090");  // another invoice's note untouched
+  // What is free is offered to F8 again.
+  std::vector<std::string> free, want;
+  for (const sales::FreeNote& n : sales::free_delivery_notes(history(), "00012")) free.push_back(n.number);
+  for (const std::string& e : expected)
+    if (e.size() == 9) want.push_back(e.substr(0, 8));
+  EXPECT_EQ(free, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeliveryTakeChange,
+    ::testing::Values(ChangeCase{"annulled", true, "", "", {"00000011 ", "00000013 "}},
+                      ChangeCase{"note13LinesRemoved", false, "00000013", "", {"00000011 @", "00000013 "}},
+                      ChangeCase{"keptAsItWas", false, "", "", {"00000011 @", "00000013 @"}},
+                      ChangeCase{"anotherNumber", false, "", "00000777", {"00000011 00000777", "00000013 00000777"}},
+                      ChangeCase{"anotherNumberWithoutNote11", false, "00000011", "00000777",
+                                 {"00000011 ", "00000013 00000777"}}),
+    [](const ::testing::TestParamInfo<ChangeCase>& i) { return std::string(i.param.name); });
+
 // The lock a take holds went with a table closed under the dialog, and
 // another terminal invoiced the note meanwhile: the save refuses, writing
 // nothing and taking no number.
@@ -313,8 +396,8 @@ TEST_F(DeliveryTake, ANoteInvoicedElsewhereAfterTheLockWentStopsTheSave) {
 
 namespace {
 
-// The invoice that took two notes, saved while a full disk or a kill cuts
-// it at each write in turn: once the next opener of the pending lines
+// The invoice that took two notes (or, stored, annulled), saved while a
+// full disk or a kill cuts it at each write in turn: once the next opener of the pending lines
 // settled the save, the notes are marked exactly when the invoice is
 // stored, and its counter moved with it.
 class DeliveryTakeCut : public DeliveryTake {
@@ -332,12 +415,19 @@ class DeliveryTakeCut : public DeliveryTake {
   static constexpr const char* kFiles[] = {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF", "ZQDOCUM.DBF", "ZQTRAALB.DBF",
                                            "ZQTRALX1.CDX", "ZQTRALX2.CDX", "ZQTRALX3.CDX"};
 
+  static constexpr const char* kBags[] = {"ZQPDGIX1.CDX", "ZQPDFAX1.CDX"};
+
   void keep() {
     dbf::workareas().close_all();
     std::filesystem::create_directories(folder.file("kept"));
     for (const char* f : kFiles)
       std::filesystem::copy_file(folder.file(std::string("PRUEBA/") + f), folder.file(std::string("kept/") + f),
                                  std::filesystem::copy_options::overwrite_existing);
+    // The pending tables' bags, when a stored invoice made them.
+    for (const char* f : kBags)
+      if (std::filesystem::exists(folder.file(std::string("PRUEBA/") + f)))
+        std::filesystem::copy_file(folder.file(std::string("PRUEBA/") + f), folder.file(std::string("kept/") + f),
+                                   std::filesystem::copy_options::overwrite_existing);
   }
   void restore() {
     sales::release_delivery_takes();
@@ -347,13 +437,25 @@ class DeliveryTakeCut : public DeliveryTake {
                                  std::filesystem::copy_options::overwrite_existing);
     for (const char* f : {"ZQPDTGIN.VTA", "NUMFAC.MEM", "ZQPDGIX1.CDX", "ZQPDFAX1.CDX"})
       std::filesystem::remove(folder.file(std::string("PRUEBA/") + f));
+    for (const char* f : kBags)
+      if (std::filesystem::exists(folder.file(std::string("kept/") + f)))
+        std::filesystem::copy_file(folder.file(std::string("kept/") + f), folder.file(std::string("PRUEBA/") + f),
+                                   std::filesystem::copy_options::overwrite_existing);
     document("FC", "00000000");
     buffer({});
   }
+  // The invoice being saved: a new one taking notes 11 and 13, or (with
+  // `stored_` set) the stored one that had marked them, opened and annulled.
   void taken() {
+    if (!stored_.empty()) {
+      reopen(stored_);
+      annul();
+      return;
+    }
     take({"00000011", "00000013"});
     ASSERT_TRUE(sales::copy_delivery_lines(sales::taken_delivery_notes()).empty());
   }
+  std::string stored_;
   State state() {
     return {headers().size(), lines().size(), invoices(), common::INICIDOC(1)};
   }
@@ -371,16 +473,24 @@ class DeliveryTakeCut : public DeliveryTake {
     return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
   }
 
-  void run(bool kill) {
+  void run(bool kill, bool annulling = false) {
+    if (annulling) stored_ = saved_with_two_notes();
     keep();
     restore();
     const State old_state = state();
     ASSERT_NO_FATAL_FAILURE(taken());
     ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
     const State new_state = settled();
-    const std::string number = new_state.invoices.at(0).substr(9);
-    ASSERT_EQ(new_state.invoices, (std::vector<std::string>{"00000011 " + number, "00000012 ", "00000013 " + number,
-                                                            "00000014 00000090", "00000015 "}));
+    if (annulling) {
+      ASSERT_EQ(old_state.invoices.at(0), "00000011 " + stored_);
+      ASSERT_EQ(new_state.invoices, (std::vector<std::string>{"00000011 ", "00000012 ", "00000013 ",
+                                                              "00000014 00000090", "00000015 "}));
+    } else {
+      const std::string number = new_state.invoices.at(0).substr(9);
+      ASSERT_EQ(new_state.invoices, (std::vector<std::string>{"00000011 " + number, "00000012 ",
+                                                              "00000013 " + number, "00000014 00000090",
+                                                              "00000015 "}));
+    }
     for (int at = 1; at <= 600; ++at) {
       SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
       restore();
@@ -427,5 +537,9 @@ class DeliveryTakeCut : public DeliveryTake {
 
 TEST_F(DeliveryTakeCut, TheInvoiceCutByAFullDiskMarksItsNotesOnlyWhenStored) { run(false); }
 TEST_F(DeliveryTakeCut, TheInvoiceKilledMarksItsNotesOnlyWhenStored) { run(true); }
+// The stored invoice annulled: its notes are freed exactly when the
+// annulment is stored.
+TEST_F(DeliveryTakeCut, TheAnnulmentCutByAFullDiskFreesItsNotesOnlyWhenStored) { run(false, true); }
+TEST_F(DeliveryTakeCut, TheAnnulmentKilledFreesItsNotesOnlyWhenStored) { run(true, true); }
 
 }  // namespace

@@ -265,6 +265,38 @@ TEST_F(SalesLines, ALineOfADeliveryNoteWithoutBoxesIsNeitherDeletedNorChangedInQ
   EXPECT_EQ(lines(), (std::vector<std::string>{"A001 4.00 80.00 A"}));
 }
 
+// A note's line may hold more units than the 99,999.99 its CANT_PEDID
+// carries: changing it is no order overrun; another line still is.
+TEST_F(SalesLines, ALineOfADeliveryNoteAboveTheCopiedRemainingOrderIsKeptOnChange) {
+  work_table({{"A001", 150000, 80, 0, "A", 0, false, "FC", "00000100", "REMISION", "00000007"},
+              {"A002", 150000, 80, 0, "A", 0, false, "FC", "00000100"}});
+  dbf::WorkArea& b = *dbf::workareas().area_with_alias(sales::kWorkLinesAlias);
+  for (b.go_top(); !b.eof(); b.skip(1)) {
+    ASSERT_TRUE(b.lock_record(b.recno()));
+    b.put(b.field_index("CANT_PEDID"), Value::num(99999.99, 12, 2));
+  }
+  b.commit();
+  b.unlock_all();
+  sales::total_work_lines();
+  xb::set_var("LPARMINFAC", Value::logical(true));
+  xb::set_var("MENUH", Value::num(2));
+  struct Case {
+    int line;
+    bool accepted;
+    const char* message;
+  };
+  for (const Case& c : {Case{1, true, ""}, Case{2, false, "La cantidad sobrepasa el pedido remanente ("}}) {
+    SCOPED_TRACE(c.line);
+    b.go_to(static_cast<uint32_t>(c.line));
+    ASSERT_EQ(sales::MODIITEMFAC(), static_cast<uint32_t>(c.line));
+    EXPECT_DOUBLE_EQ(num("XPEDIDO"), 99999.99);
+    messages.clear();
+    EXPECT_EQ(quantity(150000), c.accepted);
+    if (*c.message) EXPECT_TRUE(warned(c.message));
+    else EXPECT_FALSE(warned("pedido remanente"));
+  }
+}
+
 TEST_F(SalesLines, DeletingALineAsksAndRefusesLinesOfDeliveryNotesAndProductionOrders) {
   // The special customer whose production orders are invoiced.
   auto extension = runner::create_public_container("OAEXT1");
