@@ -5,6 +5,11 @@
 #include "purchases/order_take.h"
 #include "purchases/price_history.h"
 #include "purchases/purchase_finish.h"
+#include "purchases/purchase_dialog.h"
+#include "purchases/purchase_header.h"
+#include "purchases/purchase_lines.h"
+#include "purchases/purchase_option.h"
+#include "purchases/purchase_picker.h"
 #include "purchases/supplier_defaults.h"
 #include "purchases/totals_routines.h"
 
@@ -21,6 +26,11 @@ void init_purchases() {
   register_purchase_finish_functions();
   register_price_history_routines();
   register_order_take_routines();
+  register_purchase_option_functions();
+  register_purchase_picker_functions();
+  register_purchase_header_functions();
+  register_purchase_dialog_functions();
+  register_purchase_line_functions();
 }
 
 }  // namespace purchases

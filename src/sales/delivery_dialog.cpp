@@ -373,7 +373,7 @@ class DeliveryDialog {
   // A delivery note's lines carry their boxes: they go like any other,
   // except one taken from an order.
   void remove() {
-    if (!delete_work_line(&grid_, true)) return;
+    if (!delete_work_line(&grid_, TiedLines::OrderRefused)) return;
     grid_.refresh();
     show_totals();
   }

@@ -186,8 +186,12 @@ bool F4CODVENV() {
 }
 
 std::string key_help_title(DocumentOption option) {
-  return option == DocumentOption::PointOfSale ? "Teclas Auxiliares en Facturación POS"
-                                               : "Teclas Auxiliares en Facturación";
+  switch (option) {
+    case DocumentOption::PointOfSale: return "Teclas Auxiliares en Facturación POS";
+    case DocumentOption::Purchase: return "Teclas Auxiliares en Compras";
+    case DocumentOption::PurchaseOrder: return "Teclas Auxiliares en Pedidos de Compras";
+    default: return "Teclas Auxiliares en Facturación";
+  }
 }
 
 std::vector<std::string> key_help_lines(DocumentOption option) {
@@ -200,6 +204,10 @@ std::vector<std::string> key_help_lines(DocumentOption option) {
       return {f9, f11};
     case DocumentOption::DeliveryNote:
       return {f7, f9, f11};
+    case DocumentOption::Purchase:
+      return {f7, f9, "F11 - Crear nuevo Proveedor", f12};
+    case DocumentOption::PurchaseOrder:
+      return {f9, "F11 - Crear nuevo Proveedor", f12};
     case DocumentOption::PointOfSale:
       return {"F8  - Consulta de Precios", "F11 - Captura Código/Cantid/Peso manual", "ó cambia Precio de Venta",
               "F12 - Captura peso de Balanza Electrónica"};

@@ -486,7 +486,7 @@ uint32_t MODIITEMFAC() {
   return b->recno();
 }
 
-bool delete_work_line(kit::DataGrid* grid, bool note_lines) {
+bool delete_work_line(kit::DataGrid* grid, TiedLines tied, const char* amount_field) {
   dbf::WorkArea* b = work_lines();
   if (!b) return false;
   dbf::AreaSelect here(W(), b->number());
@@ -498,11 +498,11 @@ bool delete_work_line(kit::DataGrid* grid, bool note_lines) {
     kit::msg_stop("No se puede elimar registros correspondientes a O.P.'s a facturar", kTitle);
     return false;
   }
-  if (note_lines && common::field_flag(*b, "MARCA")) {
+  if (tied == TiedLines::OrderRefused && common::field_flag(*b, "MARCA")) {
     kit::msg_stop("No se puede eliminar un renglón tomado de un pedido", kTitle);
     return false;
   }
-  if (!note_lines && (number(*b, "BULTOS") != 0 || common::field_flag(*b, "MARCA") ||
+  if (tied == TiedLines::Refused && (number(*b, "BULTOS") != 0 || common::field_flag(*b, "MARCA") ||
                       common::field_trimmed(*b, "NPEDIDO") == kFromDeliveryNote)) {
     kit::msg_stop("No se puede elimar registros correspondientes a Remisiones", kTitle);
     return false;
@@ -511,7 +511,7 @@ bool delete_work_line(kit::DataGrid* grid, bool note_lines) {
   if (!ui::confirm_delete_record("Atención....")) return false;
   const uint32_t record = b->recno();
   const uint32_t position = live_position(*b);
-  const LineFigures gone = figures_of_record(*b);
+  const LineFigures gone = figures_of_record(*b, amount_field);
   try {
     runner::lock_record_waiting(*b, record);
     b->delete_record();

@@ -79,14 +79,20 @@ bool GRABAITEMFAC(uint32_t editing = 0);
 // no line.
 uint32_t MODIITEMFAC();
 
+// Which of a document's lines "Eliminar" refuses: a sales document's lines
+// that came from a delivery note or an order (deleting them would keep
+// what they took); a delivery note's only those taken from an order (its
+// boxes are its own); none of a purchase's, whose lines receive their
+// orders only when the purchase is saved.
+enum class TiedLines { Refused, OrderRefused, Allowed };
+
 // "Eliminar": deletes the work table's current line after "Desea borrar
-// registro ?", takes it out of the running totals and stands the grid
-// `grid` (when given) where the line was (ESTABILDELFAC). A line that came
-// from a delivery note or an order is refused. In a delivery note
-// (`note_lines`) a line's boxes are its own and do not tie it: only a line
-// taken from an order is refused, since deleting it would keep the order's
-// delivered quantity. True when deleted.
-bool delete_work_line(kit::DataGrid* grid = nullptr, bool note_lines = false);
+// registro ?", takes it out of the running totals (its amount in
+// `amount_field`) and stands the grid `grid` (when given) where the line
+// was (ESTABILDELFAC). A tied line is refused by `tied`. True when
+// deleted.
+bool delete_work_line(kit::DataGrid* grid = nullptr, TiedLines tied = TiedLines::Refused,
+                      const char* amount_field = "PRECI_TOT");
 
 // Writes a line of the work table by field name: `fill` puts the fields of
 // record `record` (a new one when 0) while it is locked. A write the disk

@@ -48,8 +48,8 @@ LineFigures line_figures(double amount, const std::string& vat_class) {
   return f;
 }
 
-LineFigures figures_of_record(dbf::WorkArea& lines) {
-  return line_figures(line_number(lines, "PRECI_TOT"), common::field_text(lines, "IVA"));
+LineFigures figures_of_record(dbf::WorkArea& lines, const char* amount_field) {
+  return line_figures(line_number(lines, amount_field), common::field_text(lines, "IVA"));
 }
 
 RunningTotals running_totals() { return {cents_var("NSUMDOCI"), cents_var("NSUMIVAT")}; }
@@ -67,14 +67,14 @@ void add_line_to_totals(const LineFigures& line, int sign) {
   set_running_totals(t);
 }
 
-RunningTotals total_work_lines() {
+RunningTotals total_work_lines(const char* amount_field) {
   RunningTotals t;
   if (dbf::WorkArea* b = work_lines()) {
     dbf::AreaSelect here(dbf::workareas(), b->number());
     const uint32_t at = b->recno();
     for (b->go_top(); !b->eof(); b->skip(1)) {
       if (b->deleted()) continue;
-      const LineFigures f = figures_of_record(*b);
+      const LineFigures f = figures_of_record(*b, amount_field);
       t.amount += f.amount;
       t.vat += f.vat;
     }

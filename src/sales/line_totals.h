@@ -36,8 +36,9 @@ struct LineFigures {
 // The VAT rate of class `vat_class` ("A".."D" either case; 0 for another).
 double vat_rate(const std::string& vat_class);
 LineFigures line_figures(double amount, const std::string& vat_class);
-// The figures of the work table's current record.
-LineFigures figures_of_record(dbf::WorkArea& lines);
+// The figures of the work table's current record; a purchase's lines
+// count their cost (`amount_field` "COSTO_TOT").
+LineFigures figures_of_record(dbf::WorkArea& lines, const char* amount_field = "PRECI_TOT");
 
 struct RunningTotals {
   int64_t amount = 0;  // NSUMDOCI
@@ -50,7 +51,7 @@ void set_running_totals(const RunningTotals& t);
 void add_line_to_totals(const LineFigures& line, int sign);
 
 // The totals afresh from the live lines of the work table.
-RunningTotals total_work_lines();
+RunningTotals total_work_lines(const char* amount_field = "PRECI_TOT");
 
 // How many live lines the work table holds (0 when it is not open); its
 // current record stays.

@@ -69,8 +69,8 @@ bool delete_company_rows(const char* var, const char* file, const char* kind_fie
 double hundredths(int64_t n) { return static_cast<double>(n) / 100.0; }
 int64_t to_hundredths(double v) { return std::llround(xb::round_decimal(v, 2) * 100.0); }
 
-bool is_sales_order_kind(const std::string& kind) {
-  return kind.size() == 2 && kind[0] == 'f' && std::islower(static_cast<unsigned char>(kind[1]));
+bool is_order_kind(const std::string& kind, char letter) {
+  return kind.size() == 2 && kind[0] == letter && std::islower(static_cast<unsigned char>(kind[1]));
 }
 
 // An invoice line taken from an order line.
@@ -83,7 +83,7 @@ struct Taken {
 // SUPLIDO each is to hold: for each taken line (by order, item and larger
 // quantities first) the first order line of the customer with that order
 // number and item that still has delivered at least that quantity.
-std::vector<SuppliedBack> supplied_back(const std::string& customer, std::vector<Taken> taken) {
+std::vector<SuppliedBack> supplied_back(const std::string& customer, std::vector<Taken> taken, char letter) {
   std::vector<SuppliedBack> out;
   if (taken.empty()) return out;
   const std::string path = common::company_table("ZQTRAPED", "ZQTRAPED.DBF");
@@ -102,7 +102,7 @@ std::vector<SuppliedBack> supplied_back(const std::string& customer, std::vector
   for (const Taken& line : taken) {
     for (o.go_top(); !o.eof(); o.skip(1)) {
       if (o.deleted() || common::field_text(o, "PROV_CLI") != who ||
-          !is_sales_order_kind(common::field_text(o, "TIPO")) ||
+          !is_order_kind(common::field_text(o, "TIPO"), letter) ||
           xb::alltrim_text(common::field_text(o, "NUMERO")) != line.order ||
           xb::alltrim_text(common::field_text(o, "NO_PARTE")) != line.item)
         continue;
@@ -263,8 +263,8 @@ bool delete_pending_in(const DeleteScope& scope, const std::string& kind, const 
   if (dbf::WorkArea* h = W().area_with_alias("CABEZA"); h && h->recno() > 0 && !h->eof() &&
                                                         common::field_text(*h, "TIPO") == d.kind &&
                                                         common::field_text(*h, "NUMERO") == d.number)
-    d.customer = common::field_text(*h, "CLIENTE");
-  d.orders = supplied_back(d.customer, std::move(taken));
+    d.customer = common::field_text(*h, scope.party_field.c_str());
+  d.orders = supplied_back(d.customer, std::move(taken), scope.order_letter);
   const std::string path = accounting::terminal_file(scope.record_file);
   if (!accounting::write_record_file(path, pending_delete_text(d))) {
     common::report_failure(scope.routine, "No se pudo eliminar el documento " + shown(d) + "; queda como estaba.");

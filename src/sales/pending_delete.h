@@ -38,6 +38,10 @@ struct DeleteScope {
   std::string record_file;  // in the terminal folder
   std::string routine;
   bool sales_extras = true;
+  // The first letter of the order kinds its lines take from ("f" sales
+  // orders, "c" purchase orders) and the header's third-party field.
+  char order_letter = 'f';
+  std::string party_field = "CLIENTE";
 };
 const DeleteScope& sales_delete_scope();
 

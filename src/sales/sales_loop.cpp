@@ -271,7 +271,7 @@ void run_document_loop(const DocumentLoop& how) {
   // A CONFORME left at "N" by an earlier option must not read as this
   // option's refusal.
   put_var("CONFORME", Value::str("S"));
-  if (!unposted_work_allows_sales(how.unposted_work_stops)) {
+  if (how.guard ? !how.guard() : !unposted_work_allows_sales(how.unposted_work_stops)) {
     W().close_all();
     return;
   }
@@ -287,7 +287,7 @@ void run_document_loop(const DocumentLoop& how) {
   for (bool first = true;; first = false) {
     clear_pass_variables(how.kind);
     put_var("ZQWO1GES", Value::str(work_table_path()));
-    if (!prepare_work_table() || !common::ZQABRE() || !open_pending_lines() || !open_headers(first)) break;
+    if (!prepare_work_table() || !common::ZQABRE() || !open_pending_lines(!how.lines_shared) || !open_headers(first)) break;
     set_output("lPrint", false);
     put_var("LPREGUNTA", Value::logical(false));
     put_var("MENUH", Value::integer(1));

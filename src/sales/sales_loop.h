@@ -43,6 +43,12 @@ struct DocumentLoop {
   std::function<bool(const std::string& filter, bool first)> open_headers{};
   // A printed document's pending header gets its printed mark.
   bool mark_printed = true;
+  // What may stop the option before its first pass (it leaves PENDIENTE
+  // open); empty: the unposted-work warnings.
+  std::function<bool()> guard{};
+  // Each pass opens the pending lines shared at once, without the
+  // exclusive moment that makes it wait for other terminals.
+  bool lines_shared = false;
 };
 
 // The two unposted-work warnings; false when the option must stop (a

@@ -159,9 +159,10 @@ bool open_pending_lines_packed() {
   return dbuse_in_free_area(a);
 }
 
-bool open_pending_lines() {
+bool open_pending_lines(bool exclusive_moment) {
   close_alias(kPendingLinesAlias);
   if (!from_template("ZQpdtgin.org", pending_lines_path(), "ZQGESFAC")) return false;
+  if (!exclusive_moment) return dbuse_in_free_area(pending_lines_open()) && pending_lines_settled();
   // The exclusive moment: a point of sale or another dialog holding the
   // table makes this pass wait (the retry layer asks the user).
   runner::NetUseOptions exclusive;

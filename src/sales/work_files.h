@@ -49,9 +49,10 @@ std::string document_record_path();
 // user gave up waiting for the table.
 [[nodiscard]] bool open_pending_lines_packed();
 // PENDIENTE opened exclusively for a moment (so the pass waits while
-// another terminal holds the table), then reopened shared on its
-// TIPO+NUMERO order. False when the user gave up.
-[[nodiscard]] bool open_pending_lines();
+// another terminal holds the table; without `exclusive_moment` it does
+// not), then reopened shared on its TIPO+NUMERO order. False when the user
+// gave up.
+[[nodiscard]] bool open_pending_lines(bool exclusive_moment = true);
 // CABEZA open shared on its NUMERO order, filtered by `filter` (an option
 // flag such as "TIPO=UPPER(TIPO)"; empty: none).
 [[nodiscard]] bool open_pending_headers(const std::string& filter);
