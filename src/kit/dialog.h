@@ -23,8 +23,8 @@
 // binding and its `valid` clause runs; a text the picture cannot read (it
 // beeps) or a refusal keeps the focus there. Pressing a button first
 // settles the focused get the same way (a refusal cancels the press) unless
-// the button is cancel() (keep_typed() stores the text, skips the valid
-// clause). Enter or Down in a one-line get moves to the next
+// the button is cancel() (keep_typed() stores the text and runs the valid
+// clause only when the text was changed). Enter or Down in a one-line get moves to the next
 // control, Up to the previous one; elsewhere Enter presses the focused
 // button, else the default one; Esc ends the dialog with 0. The dialog's
 // own valid clause runs before any end and can keep it open.
@@ -146,11 +146,13 @@ class Button : public Control {
   Button& action(Action action);
   // A cancel button does not settle the focused get before its action.
   Button& cancel();
-  // Like cancel(), the focused get's valid clause does not run before the
-  // action, but what was typed there is stored in its binding (a text its
-  // picture cannot read refuses the press): a button that finishes a
-  // document keeps the observations just typed, while the empty item code
-  // the line entry left behind does not stop it.
+  // What was typed in the focused get is stored in its binding before the
+  // action (a text its picture cannot read refuses the press); its valid
+  // clause runs only when the text differs from the value held, and a
+  // refusal cancels the press. A button that finishes a document keeps the
+  // observations just typed and never saves a changed date or number
+  // unchecked, while the untouched empty item code the line entry left
+  // behind does not stop it.
   Button& keep_typed();
   // Enter in the dialog (outside a get) presses the default button.
   Button& default_button();

@@ -127,28 +127,56 @@ TEST_F(DialogTest, ABadDateIsToldAndKeepsTheFocusAndCancelSkipsTheCheck) {
 // A finishing button (keep_typed) stores what the focused get holds without
 // asking its valid clause; a plain cancel button stores nothing; a text the
 // picture cannot read stops even the finishing button.
-TEST_F(DialogTest, AFinishingButtonStoresTheTypedTextWithoutItsValidClause) {
+TEST_F(DialogTest, AFinishingButtonStoresTheTypedTextCheckingOnlyWhatChanged) {
+  // The name's valid clause refuses anything but "ANA".
   const struct {
+    const char* label;
+    const char* typed;   // nullptr: the field is left as it was
     const char* button;
     int result;
+    int asked;
     const char* name_after;
-  } cases[] = {{"Terminar", 2, "ANA"}, {"Cancelar", 0, ""}};
+  } cases[] = {
+      {"changed and valid", "ana", "Terminar", 2, 1, "ANA"},
+      {"untouched, its valid would refuse", nullptr, "Terminar", 2, 0, "BETO"},
+      {"cancel stores nothing", "ana", "Cancelar", 0, 0, "BETO"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.button);
-    xb::set_var("MNOMBRE", xb::Value::str(std::string(20, ' ')));
+    SCOPED_TRACE(c.label);
+    xb::set_var("MNOMBRE", xb::Value::str("BETO" + std::string(16, ' ')));
     int asked = 0;
     kit::ScriptedUser user;
-    user.on("CLIENTE").set(102, "ana").press(c.button);
+    auto& steps = user.on("CLIENTE");
+    if (c.typed) steps.set(102, c.typed);
+    else steps.focus(102);
+    steps.press(c.button);
     CustomerDialog d;
     d.dlg.button(3, "&Terminar", [&] { d.dlg.end(2); }).keep_typed();
     d.name.valid([&] {
       ++asked;
-      return false;
+      return xb::alltrim_text(xb::get_var("MNOMBRE").s()) == "ANA";
     });
     EXPECT_EQ(d.dlg.activate(), c.result);
     EXPECT_TRUE(user.done()) << user.report();
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(xb::alltrim_text(xb::get_var("MNOMBRE").s()), c.name_after);
+  }
+  {
+    SCOPED_TRACE("changed and refused: the press waits for a valid text");
+    xb::set_var("MNOMBRE", xb::Value::str(std::string(20, ' ')));
+    kit::ScriptedUser user;
+    user.on("CLIENTE").set(102, "eva").press("Terminar").expect_focus(102).set(102, "ana").press("Terminar");
+    CustomerDialog d;
+    d.dlg.button(3, "&Terminar", [&] { d.dlg.end(2); }).keep_typed();
+    int asked = 0;
+    d.name.valid([&] {
+      ++asked;
+      return xb::alltrim_text(xb::get_var("MNOMBRE").s()) == "ANA";
+    });
+    EXPECT_EQ(d.dlg.activate(), 2);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(xb::alltrim_text(xb::get_var("MNOMBRE").s()), "ANA");
   }
   {
     SCOPED_TRACE("bad date");

@@ -317,6 +317,15 @@ bool DialogImpl::store_typed(ControlImpl* c) {
   return true;
 }
 
+bool DialogImpl::typed_changed(ControlImpl* c) {
+  if (c->kind != Kind::Get && c->kind != Kind::Memo) return false;
+  xb::Value typed;
+  if (!parse_value(edit_text(c), c->like, c->picture, typed)) return true;
+  xb::Value held = c->like;
+  if (c->binding) guarded([&] { held = c->binding.get(); });
+  return typed.type() != held.type() || !xb::values_exactly_equal(typed, held);
+}
+
 bool DialogImpl::settle(ControlImpl* c, bool run_valid) {
   if (c->kind != Kind::Get && c->kind != Kind::Memo) return true;
   if (!c->widget->isEnabled() || c->read_only) return true;
@@ -389,7 +398,12 @@ void DialogImpl::press(ControlImpl* b) {
   if (!open_ || ending_) return;
   if ((!b->cancel || b->keep_typed) && current_get_ && current_get_->widget->isEnabled()) {
     if (refocus_pending_) return;
-    if (!settle(current_get_, !b->cancel)) {
+    // A finishing button checks only what was typed since the field was
+    // last stored: a changed date or number goes through its valid clause
+    // (never saved unchecked), the empty item code the line entry left
+    // behind does not stop it.
+    const bool run_valid = !b->cancel || (b->keep_typed && typed_changed(current_get_));
+    if (!settle(current_get_, run_valid)) {
       refocus(current_get_);
       return;
     }

@@ -87,6 +87,8 @@ class DialogImpl : public KitWindow {
   // widget -> binding, then (unless run_valid is false) valid
   bool settle(ControlImpl* c, bool run_valid = true);
   bool store_typed(ControlImpl* c);  // widget -> binding only (no valid)
+  // Whether the text in the get differs from the value it is bound to.
+  bool typed_changed(ControlImpl* c);
   void refresh_all();
   void refresh_when();
   void press(ControlImpl* button);   // settles the current get, then acts
