@@ -262,7 +262,8 @@ std::set<std::string> notes_with_lines() {
   return out;
 }
 
-NotesWrite invoice_on_taken_notes(const std::string& invoice, const std::string& previous) {
+NotesWrite invoice_on_taken_notes(const std::string& invoice, const std::string& previous,
+                                  const std::string& previous_customer) {
   NotesWrite out;
   const std::set<std::string> brought = notes_with_lines();
   std::vector<TakenNote> marked;
@@ -296,7 +297,10 @@ NotesWrite invoice_on_taken_notes(const std::string& invoice, const std::string&
   // their lines stay, and are freed when they went (annulled, removed).
   // Locked here until the dialog closes the area, as the taken ones.
   if (!before.empty() && set_customer_order(*a)) {
-    const std::string customer = xb::padr_text(xb::var_text("XPROV_CLI"), 5);
+    // The customer the invoice was stored for: a changed customer must not
+    // leave the first one's notes marked with a number it no longer has.
+    const std::string customer =
+        xb::padr_text(xb::alltrim_text(previous_customer).empty() ? xb::var_text("XPROV_CLI") : previous_customer, 5);
     std::vector<std::pair<uint32_t, std::string>> had;
     for (bool found = a->seek(Value::str(customer), false); found && !a->eof(); a->skip(1)) {
       if (common::field_text(*a, "CLIENTE") != customer) break;

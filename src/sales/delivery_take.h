@@ -85,7 +85,10 @@ struct NotesWrite {
   std::optional<TableWrite> write;
   std::string why;
 };
-NotesWrite invoice_on_taken_notes(const std::string& invoice, const std::string& previous = "");
+// `previous` and `previous_customer`: a changed invoice's stored number and
+// customer, whose notes are looked for even when the customer was changed.
+NotesWrite invoice_on_taken_notes(const std::string& invoice, const std::string& previous = "",
+                                  const std::string& previous_customer = "");
 
 // F8: the list "Remisiones pendientes de  " + customer, the chosen notes
 // taken and their lines copied; true when some note was taken.

@@ -197,7 +197,15 @@ bool save_sales_document(const SaveChoices& choices) {
   const bool keeps_payments = form ? !paid.empty() : !recorded.empty();
   TableWrite header_write{
       &headers.area(), "NUMERO", number, {header_row(number, ges, down > 0 || keeps_payments)}, {}, {}, {}};
-  if (changing) header_write.old = rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
+  std::string old_customer;
+  if (changing) {
+    header_write.old = rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
+    if (!header_write.old.empty()) {
+      dbf::AreaSelect here(W(), headers.area().number());
+      headers.area().go_to(header_write.old.front().recno);
+      old_customer = text_of(headers.area(), "CLIENTE");
+    }
+  }
   if (orders) {
     TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}, {}};
     t.adds = order_links(orders->area(), line_write.rows, recnos);
@@ -264,7 +272,8 @@ bool save_sales_document(const SaveChoices& choices) {
   }
   // The delivery notes F8 took get the invoice's number with the rest, or
   // not at all; a changed invoice's notes follow it (moved or freed).
-  if (const NotesWrite notes = invoice_on_taken_notes(number, changing && !is_order() ? old_number : std::string()); !notes.why.empty()) {
+  if (const NotesWrite notes = invoice_on_taken_notes(number, changing && !is_order() ? old_number : std::string(), old_customer);
+      !notes.why.empty()) {
     W().select(previous);
     tell_not_saved(notes.why);
     return false;

@@ -356,6 +356,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"00000011 ", "00000013 00000777"}}),
     [](const ::testing::TestParamInfo<ChangeCase>& i) { return std::string(i.param.name); });
 
+// A changed invoice annulled under another customer still frees the notes
+// of the customer it was stored for.
+TEST_F(DeliveryTake, AnInvoiceAnnulledUnderAnotherCustomerFreesItsFirstCustomersNotes) {
+  const std::string number = saved_with_two_notes();
+  ASSERT_NE(number, "00000000");
+  reopen(number);
+  annul();
+  xb::declare_public("XPROV_CLI", Value::str("00099"), true);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  sales::release_delivery_takes();
+  const std::vector<std::string> all = invoices();
+  EXPECT_EQ((std::vector<std::string>{all.at(0), all.at(2)}), (std::vector<std::string>{"00000011 ", "00000013 "}));
+  EXPECT_EQ(all.at(3), "00000014 00000090");
+}
+
 // The lock a take holds went with a table closed under the dialog, and
 // another terminal invoiced the note meanwhile: the save refuses, writing
 // nothing and taking no number.
