@@ -1,6 +1,8 @@
 #include "pos/pos.h"
 
-#include "xbase/functions.h"
+#include "pos/peripherals.h"
+#include "pos/scale_reading.h"
+#include "pos/scanner_control.h"
 
 namespace pos {
 
@@ -8,7 +10,9 @@ void init_pos() {
   // The point-of-sale routines called by name. The serial ports its
   // scripts open are the terminal's (terminal/serial_handles.h), started
   // with the shared helpers.
-  xb::register_functions({});
+  register_peripheral_functions();
+  register_scanner_functions();
+  register_scale_functions();
 }
 
 }  // namespace pos

@@ -39,6 +39,11 @@ void ScannerReader::start() {
   since_ = kit::clock_now();
 }
 
+void ScannerReader::drop_input() {
+  common::flush_serial_input(handle_);
+  frames_.clear();
+}
+
 std::vector<std::string> ScannerReader::tick() {
   const int waiting = common::serial_waiting(handle_);
   if (waiting <= 0) return {};

@@ -49,12 +49,16 @@ class ScannerReader {
   // The code field waits for a code: what came before is dropped, from the
   // port and the line buffer, and the idle clock starts again.
   void start();
+  // The code field does not wait: what came is stale and dropped, from the
+  // port and the line buffer; the idle clock runs on.
+  void drop_input();
   // One tick: reads every byte waiting and answers the codes completed.
   // Taking a code restarts the idle clock.
   std::vector<std::string> tick();
   // Whole seconds since start() or the last code taken (kit::clock_now).
   int idle_seconds() const;
   const ScannerFrames& frames() const { return frames_; }
+  int handle() const { return handle_; }
 
  private:
   int handle_;

@@ -1,5 +1,8 @@
 #include "terminal/serial_port.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +18,14 @@ constexpr Speed kSpeeds[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},   
                              {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
 
 constexpr tcflag_t kDataSizes[] = {CS5, CS6, CS7, CS8};
+
+// Unix98 pseudo-terminals (/dev/pts, majors 136 to 143).
+bool pseudo_terminal(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned m = major(st.st_rdev);
+  return m >= 136 && m <= 143;
+}
 
 }  // namespace
 
@@ -58,8 +69,16 @@ std::string apply_serial_settings(int fd, const SerialSettings& s) {
   if (tcgetattr(fd, &t) != 0) return std::string("Error en el puerto serial: ") + std::strerror(errno);
   if (!serial_termios(s, t))
     return "Velocidad o bits de datos no soportados: " + std::to_string(s.speed) + ", " + std::to_string(s.data_bits);
-  if (tcsetattr(fd, TCSANOW, &t) != 0) return std::string("Error en el puerto serial: ") + std::strerror(errno);
-  return {};
+  if (tcsetattr(fd, TCSANOW, &t) == 0) return {};
+  // A pseudo-terminal carries whole bytes: it has no data bits or parity,
+  // and some kernels refuse them once it was set up (a port opened again).
+  // It gets the speed and stop bits alone.
+  if (errno == EINVAL && pseudo_terminal(fd)) {
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR);
+    t.c_cflag |= CS8;
+    if (tcsetattr(fd, TCSANOW, &t) == 0) return {};
+  }
+  return std::string("Error en el puerto serial: ") + std::strerror(errno);
 }
 
 SerialSettings read_serial_settings(int fd) {

@@ -199,7 +199,10 @@ TEST(SerialPort, SettingsSurviveTheTermiosRoundTrip) {
 TEST(SerialPort, SettingsAppliedToAPseudoTerminalReadBack) {
   int master = -1, slave = -1;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  for (const common::SerialSettings& s : {common::SerialSettings{9600, 7, 3, 1}, {19200, 8, 0, 2}}) {
+  // The same device set again and again, as a port opened at each use is:
+  // 7 data bits with parity after 8 without must not be refused.
+  for (const common::SerialSettings& s :
+       {common::SerialSettings{9600, 7, 3, 1}, {19200, 8, 0, 2}, {9600, 7, 3, 1}, {4800, 7, 1, 1}}) {
     ASSERT_EQ(common::apply_serial_settings(slave, s), "") << s.speed;
     const auto got = common::read_serial_settings(slave);
     EXPECT_EQ(got.speed, s.speed);
