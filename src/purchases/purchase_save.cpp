@@ -16,6 +16,7 @@
 #include "kit/msgbox.h"
 #include "purchases/price_history.h"
 #include "purchases/purchase_totals.h"
+#include "purchases/serial_numbers.h"
 #include "purchases/totals_routines.h"
 #include "sales/document_rows.h"
 #include "sales/document_save_record.h"
@@ -193,6 +194,21 @@ bool save_purchase_document() {
     }
   }
 
+  // The serial numbers captured go into the company's serial table with
+  // the purchase, or not at all.
+  std::unique_ptr<sales::HeldTable> serials;
+  if (!order && xb::var_flag("SI_ES_SERI")) {
+    if (const common::Done made = prepare_serial_table(); !made) {
+      tell_not_saved(made.why);
+      return false;
+    }
+    serials = std::make_unique<sales::HeldTable>(serial_table_path(), std::string());
+    if (!serials->ok()) {
+      tell_not_saved(serials->why());
+      return false;
+    }
+  }
+
   // The number, under the counter's lock until the purchase is in: an
   // invoice keeps the number typed and the counter follows it; an order
   // takes the counter's; a return or a changed document keeps its own.
@@ -250,6 +266,11 @@ bool save_purchase_document() {
       sales::TableWrite t = price_history_write(prices->area(), who, xb::rtrim_text(name), line_write.rows);
       if (!t.rows.empty()) doc.tables.push_back(std::move(t));
     }
+    if (serials) {
+      sales::TableWrite t = serial_table_write(serials->area(), recnos, kind, number, date_of({"XEMISION", "MEMISION"}),
+                                               who, changing, old_kind, old_number);
+      if (!t.rows.empty() || !t.old.empty()) doc.tables.push_back(std::move(t));
+    }
     doc.tables.insert(doc.tables.begin(), std::move(header_write));
     doc.tables.insert(doc.tables.begin(), std::move(line_write));
   } catch (const std::exception& e) {
@@ -285,6 +306,11 @@ bool save_purchase_document() {
   claim.reset();
   W().select(previous);
   if (!saved) return false;
+  if (serials) {
+    serials.reset();
+    close_serial_work();
+    common::assign_or_publish("SI_ES_SERI", Value::logical(false));
+  }
   common::assign_or_publish("XNUMERO", Value::str(number));
   if (!changing) common::assign_or_publish("VNUMERO", Value::str(number));
   return true;

@@ -1,0 +1,425 @@
+// The serial numbers of a purchase's serial-numbered items on the sample
+// company: what a line's serial numbers must be, a line changed or deleted
+// taking its own with it, the save moving them into the serial table under
+// the purchase (or nothing at all when the save is cut), and a reopened
+// purchase getting each serial number back on its line.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounting/work_files.h"
+#include "dbf/table.h"
+#include "dbf/workareas.h"
+#include "engine_faults.h"
+#include "inventory/item_folder.h"
+#include "purchases/purchase_save.h"
+#include "purchases/serial_numbers.h"
+#include "runner/dbuse.h"
+#include "sales/document_save_record.h"
+#include "told_failures.h"
+#include "xbase/dates.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using xb::Value;
+using Serials = std::vector<std::string>;
+
+constexpr const char* kSupplier = "00077";
+
+struct Line {
+  const char* item;
+  double quantity;
+  double cost;
+};
+
+class SerialNumbers : public inventorytest::ItemTest {
+ protected:
+  void SetUp() override {
+    ItemTest::SetUp();
+    open_items();
+    for (const char* v : {"IVA_A", "IVA_B", "IVA_C", "IVA_D", "IVA_AS", "IVA_BS", "IVA_CS", "IVA_DS"})
+      xb::declare_public(v, Value::num(0, 6, 2), true);
+    xb::declare_public("G_REDONDEO", Value::num(2), true);
+    xb::declare_public("XFNUMDOC", Value::str("PRUEBA\\NUMCMP.MEM"), true);
+    for (const char* v : {"PEDIDO", "MODIFICA", "SI_ES_SERI"}) xb::declare_public(v, Value::logical(false), true);
+    for (const char* v : {"VTIPO", "VNUMERO", "LISTA_PEDIDO"}) xb::declare_public(v, Value::str(""), true);
+    document("CC", "00000120");
+    xb::declare_public("XRECARGO", Value::str("1"), true);
+    xb::declare_public("XTOTCARGO", Value::num(0, 18, 2), true);
+    for (const char* v : {"XPOR_ENT", "XPOR_IVA", "XPOR_ICA", "XPOR_CAR", "XRET_CAR"})
+      xb::declare_public(v, Value::num(0, 6, 3), true);
+    add_serialised_item("SER01");
+  }
+
+  void document(const char* kind, const char* number) {
+    xb::declare_public("XTIPO", Value::str(kind), true);
+    xb::declare_public("XNUMERO", Value::str(number), true);
+    xb::declare_public("XEMISION", Value::date(xb::text_to_day("01-03-2026")), true);
+    xb::declare_public("XVENCE", Value::date(xb::text_to_day("15-04-2026")), true);
+    xb::declare_public("XPROV_CLI", Value::str(kSupplier), true);
+    for (const char* v : {"XCTA_CXP", "XCTA_COMPRA", "XDP_COMPRA", "XTIPO_DOC", "XNUM_DOC"})
+      xb::declare_public(v, Value::str(""), true);
+    xb::declare_public("XBODEGA", Value::str("01"), true);
+  }
+
+  void add_serialised_item(const char* code) {
+    dbf::WorkArea& m = *dbf::workareas().area_with_alias("DFAINV");
+    ASSERT_TRUE(m.append_blank());
+    m.put(m.field_index("NO_PARTE"), Value::str(code));
+    m.put(m.field_index("NOMBRE"), Value::str("PORTATIL CON SERIAL"));
+    m.put(m.field_index("IVA"), Value::str("A"));
+    m.put(m.field_index("SERIADO"), Value::logical(true));
+    m.commit();
+    m.unlock_all();
+  }
+
+  // The work table BUFFER with these lines (record n is line n), the
+  // lines in `deleted` marked deleted, and an empty serial work table.
+  void buffer(const std::vector<Line>& lines, const std::vector<uint32_t>& deleted = {}) {
+    dbf::WorkAreas& w = dbf::workareas();
+    if (const int n = w.find_alias("BUFFER")) w.close(n);
+    const std::string path = accounting::terminal_file("ZQWO1GES.DBF");
+    accounting::remove_work_table(path);
+    dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTGIN.DBF"), true, true)->fields());
+    const int previous = w.selected();
+    w.select(0);
+    dbf::WorkArea& b = w.open(path, "BUFFER", {true, false, false});
+    for (const Line& l : lines) {
+      ASSERT_TRUE(b.append_blank(false));
+      b.put(b.field_index("PROV_CLI"), Value::str(kSupplier));
+      b.put(b.field_index("NO_PARTE"), Value::str(l.item));
+      b.put(b.field_index("IVA"), Value::str("A"));
+      b.put(b.field_index("CANTIDAD"), Value::num(l.quantity, 14, 2));
+      b.put(b.field_index("COSTO_TOT"), Value::num(l.cost, 16, 2));
+      b.put(b.field_index("CANT_PEDID"), Value::num(9999999.99, 12, 2));
+      b.put(b.field_index("BODEGA"), Value::str("01"));
+    }
+    for (uint32_t r : deleted) {
+      b.go_to(r);
+      b.delete_record();
+    }
+    b.commit();
+    w.select(previous);
+    ASSERT_TRUE(purchases::open_serial_work());
+  }
+
+  void put(uint32_t line, const char* item, const Serials& serials) {
+    const common::Done done = purchases::put_line_serials(line, item, "01", serials);
+    ASSERT_TRUE(done.ok) << done.why;
+  }
+
+  // "KIND NUMBER ITEM SERIAL LINE" of each live row of the serial table,
+  // sorted; none when the company has no serial table.
+  std::vector<std::string> stored() {
+    std::vector<std::string> out;
+    const std::string path = folder.file("PRUEBA/ZQDFASER.DBF");
+    if (!std::filesystem::exists(path)) return out;
+    auto t = dbf::Table::open(path, true, true);
+    std::string image;
+    for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+      if (!t->read_record(r, image) || image[0] == '*') continue;
+      std::map<std::string, std::string> row;
+      for (const auto& f : t->fields()) {
+        const Value v = dbf::decode_field(f, image.data(), nullptr);
+        row[f.name] = v.is_num() ? std::to_string(static_cast<long>(v.n())) : xb::rtrim_text(v.s());
+      }
+      out.push_back(row["TIPO"] + " " + row["NUMERO"] + " " + row["NO_PARTE"] + " " + row["SERIE"] + " " +
+                    row["RENGLON"]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  bool save() {
+    ToldFailures told;
+    const bool ok = purchases::save_purchase_document();
+    failures = told.texts;
+    return ok;
+  }
+
+  std::vector<std::string> failures;
+};
+
+TEST_F(SerialNumbers, ALinesSerialNumbersMustBeItsUnitsEachOnceAndNotStillInTheCompany) {
+  buffer({{"SER01", 2, 200}, {"SER01", 1, 100}, {"SER01", 1, 100}}, {3});
+  put(2, "SER01", {"B-1"});
+  put(3, "SER01", {"C-1"});  // a deleted line's units count for nothing
+  // Earlier purchases: A-7 bought and still here, R-1 bought and returned.
+  document("CC", "00000090");
+  buffer({{"SER01", 2, 200}});
+  put(1, "SER01", {"A-7", "R-1"});
+  xb::set_var("SI_ES_SERI", Value::logical(true));
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  document("CD", "00000091");
+  buffer({{"SER01", -1, -100}});
+  put(1, "SER01", {"R-1"});
+  xb::set_var("SI_ES_SERI", Value::logical(true));
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  document("CC", "00000120");
+  buffer({{"SER01", 2, 200}, {"SER01", 1, 100}, {"SER01", 1, 100}}, {3});
+  put(2, "SER01", {"B-1"});
+  put(3, "SER01", {"C-1"});
+
+  struct Case {
+    const char* what;
+    Serials serials;
+    double quantity;
+    const char* kind;
+    const char* number;
+    const char* problem;  // a part of the message; "" when accepted
+  };
+  const Case cases[] = {
+      {"as many as the units", {"X-1", "x-2"}, 2, "CC", "00000120", ""},
+      {"a return's units", {"X-1"}, -1, "CD", "00000121", ""},
+      {"too few", {"X-1"}, 2, "CC", "00000120", "Debe registrar 2 números de serie; hay 1."},
+      {"too many", {"X-1", "X-2", "X-3"}, 2, "CC", "00000120", "Debe registrar 2"},
+      {"a part of a unit", {"X-1"}, 1.5, "CC", "00000120", "unidades enteras"},
+      {"an empty one", {"X-1", "  "}, 2, "CC", "00000120", "vacío"},
+      {"the same twice, whatever the case", {"x-1", "X-1 "}, 2, "CC", "00000120", "X-1 está repetido"},
+      {"one on another line", {"X-1", "B-1"}, 2, "CC", "00000120", "B-1 ya está en otra línea"},
+      {"one of a deleted line", {"X-1", "C-1"}, 2, "CC", "00000120", ""},
+      {"one bought before and still here", {"X-1", "A-7"}, 2, "CC", "00000120", "A-7 de este artículo ya se registró en la compra CC 00000090"},
+      {"one bought before and returned", {"X-1", "R-1"}, 2, "CC", "00000120", ""},
+      {"one the purchase being changed holds", {"X-1", "A-7"}, 2, "CC", "00000090", ""},
+      {"a return of one still here", {"A-7"}, -1, "CD", "00000122", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string problem = purchases::serials_problem(c.serials, c.quantity, 1, "SER01", c.kind, c.number);
+    if (std::string(c.problem).empty())
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+}
+
+TEST_F(SerialNumbers, ALineChangedOrDeletedTakesItsOwnSerialNumbersAndTheFinishAsksForMissingOnes) {
+  buffer({{"A001", 1, 50}, {"SER01", 2, 200}, {"SER01", 1, 100}});
+  EXPECT_NE(purchases::missing_serials_message().find("SER01 (0 de 2)"), std::string::npos);
+  put(2, "SER01", {"s-1", "S-2"});
+  put(3, "SER01", {"S-3"});
+  EXPECT_EQ(purchases::line_serials(2), (Serials{"S-1", "S-2"}));
+  EXPECT_EQ(purchases::missing_serials_message(), "");
+  EXPECT_TRUE(xb::var_flag("SI_ES_SERI"));
+
+  // Changed to 3 units, the line takes the serial numbers typed anew.
+  put(2, "SER01", {"S-2", "S-4", "S-5"});
+  EXPECT_EQ(purchases::line_serials(2), (Serials{"S-2", "S-4", "S-5"}));
+  EXPECT_EQ(purchases::line_serials(3), (Serials{"S-3"}));
+  dbf::WorkArea& b = *dbf::workareas().area_with_alias("BUFFER");
+  b.go_to(2);
+  b.put(b.field_index("CANTIDAD"), Value::num(4, 14, 2));
+  b.commit();
+  EXPECT_NE(purchases::missing_serials_message().find("(3 de 4)"), std::string::npos);
+
+  // Deleted, the line leaves nothing behind.
+  b.go_to(2);
+  b.delete_record();
+  b.commit();
+  ASSERT_TRUE(purchases::drop_line_serials(2).ok);
+  EXPECT_TRUE(purchases::line_serials(2).empty());
+  EXPECT_EQ(purchases::missing_serials_message(), "");
+
+  // An order takes no serial numbers.
+  put(3, "SER01", {});
+  EXPECT_NE(purchases::missing_serials_message(), "");
+  xb::set_var("PEDIDO", Value::logical(true));
+  EXPECT_EQ(purchases::missing_serials_message(), "");
+}
+
+TEST_F(SerialNumbers, TheSaveStoresThemUnderThePurchaseLineByLineAndErasesTheWorkFiles) {
+  buffer({{"A001", 1, 50}, {"SER01", 2, 200}, {"SER01", 1, 100}, {"SER01", 1, 100}}, {3});
+  put(2, "SER01", {"S-1", "S-2"});
+  put(3, "SER01", {"GONE"});  // its line was deleted
+  put(4, "SER01", {"S-3"});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"CC 00000120 SER01 S-1 2", "CC 00000120 SER01 S-2 2",
+                                                "CC 00000120 SER01 S-3 3"}));
+  EXPECT_FALSE(xb::var_flag("SI_ES_SERI"));
+  EXPECT_FALSE(dbf::workareas().find_alias(purchases::kSerialWorkAlias));
+  EXPECT_FALSE(std::filesystem::exists(purchases::serial_work_path()));
+}
+
+TEST_F(SerialNumbers, APurchaseWithoutSerialNumbersLeavesTheCompanyWithoutASerialTable) {
+  buffer({{"A001", 1, 50}});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQDFASER.DBF")));
+}
+
+TEST_F(SerialNumbers, AReopenedPurchaseGetsThemBackOnTheirLinesAndItsChangeReplacesThem) {
+  buffer({{"SER01", 2, 200}, {"A001", 1, 50}, {"SER01", 1, 100}});
+  put(1, "SER01", {"S-1", "S-2"});
+  put(3, "SER01", {"S-3"});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  // Another purchase's serial numbers stay where they are.
+  document("CC", "00000130");
+  buffer({{"SER01", 1, 100}});
+  put(1, "SER01", {"OTHER"});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+
+  // Reopened: the lines come back in the order stored.
+  document("CC", "00000120");
+  xb::set_var("MODIFICA", Value::logical(true));
+  xb::set_var("VTIPO", Value::str("CC"));
+  xb::set_var("VNUMERO", Value::str("00000120"));
+  buffer({{"SER01", 2, 200}, {"A001", 1, 50}, {"SER01", 1, 100}});
+  ASSERT_TRUE(purchases::load_purchase_serials("CC", "00000120").ok);
+  EXPECT_TRUE(xb::var_flag("SI_ES_SERI"));
+  EXPECT_EQ(purchases::line_serials(1), (Serials{"S-1", "S-2"}));
+  EXPECT_EQ(purchases::line_serials(3), (Serials{"S-3"}));
+  EXPECT_EQ(purchases::missing_serials_message(), "");
+
+  // The first line changed, the last deleted: saved again.
+  put(1, "SER01", {"S-1", "S-9"});
+  dbf::WorkArea& b = *dbf::workareas().area_with_alias("BUFFER");
+  b.go_to(3);
+  b.delete_record();
+  b.commit();
+  ASSERT_TRUE(purchases::drop_line_serials(3).ok);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"CC 00000120 SER01 S-1 1", "CC 00000120 SER01 S-9 1",
+                                                "CC 00000130 SER01 OTHER 1"}));
+}
+
+// A save cut at any write of the company's tables (the disk full, or the
+// process killed) leaves, once the next opener settled its record, the
+// purchase and its serial numbers wholly as they were or wholly saved.
+class SerialNumbersCut : public SerialNumbers {
+ protected:
+  enum class Doc { New, Changed };
+  struct State {
+    std::vector<std::string> serials, lines;
+    bool operator==(const State&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& o, const State& s) {
+    return o << ::testing::PrintToString(s.serials) << ::testing::PrintToString(s.lines);
+  }
+
+  void start(Doc doc) {
+    dbf::workareas().close_all();
+    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTCMP.DBF", "ZQDOCUM.DBF", "ZQPREPRV.DBF"})
+      std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/" + f, folder.file("PRUEBA/") + f,
+                                 std::filesystem::copy_options::overwrite_existing);
+    for (const char* f : {"ZQPDTGIN.VTA", "NUMCMP.MEM", "ZQPDGIX1.CDX", "ZQPDCPX1.CDX", "ZQPREPRX.CDX", "ZQDFASER.DBF"})
+      std::filesystem::remove(folder.file(std::string("PRUEBA/") + f));
+    open_items();
+    xb::set_var("MODIFICA", Value::logical(false));
+    xb::set_var("VNUMERO", Value::str(""));
+    document("CC", "00000050");
+    buffer({{"SER01", 2, 200}, {"A001", 1, 50}});
+    put(1, "SER01", {"OLD-1", "OLD-2"});
+    ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+    const bool changing = doc == Doc::Changed;
+    document("CC", changing ? "00000050" : "00000120");
+    xb::set_var("MODIFICA", Value::logical(changing));
+    xb::set_var("VTIPO", Value::str("CC"));
+    xb::set_var("VNUMERO", Value::str(changing ? "00000050" : ""));
+    buffer({{"A001", 1, 50}, {"SER01", 3, 300}});
+    put(2, "SER01", {"NEW-1", "NEW-2", "NEW-3"});
+  }
+
+  State state() {
+    std::vector<std::string> lines;
+    auto t = dbf::Table::open(folder.file("PRUEBA/ZQPDTGIN.DBF"), true, true);
+    std::string image;
+    for (uint32_t r = 1; r <= t->refresh_count(); ++r)
+      if (t->read_record(r, image) && image[0] != '*') lines.push_back(image.substr(1, 60));
+    std::sort(lines.begin(), lines.end());
+    return {stored(), lines};
+  }
+
+  State settled(bool through_pack) {
+    dbf::workareas().close_all();
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, !through_pack, false});
+    EXPECT_TRUE(through_pack ? runner::pack_allowed(p) : sales::settle_document_save_on_open(p));
+    dbf::workareas().close_all();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
+    return state();
+  }
+
+  static bool counted(const std::string& path) {
+    return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
+  }
+
+  void run(Doc doc, bool kill) {
+    start(doc);
+    const State old_state = state();
+    ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+    dbf::workareas().close_all();
+    const State new_state = state();
+    ASSERT_NE(old_state, new_state);
+    ASSERT_NE(std::find(new_state.serials.begin(), new_state.serials.end(),
+                        std::string(doc == Doc::New ? "CC 00000120" : "CC 00000050") + " SER01 NEW-3 2"),
+              new_state.serials.end())
+        << new_state;
+    bool serial_write_cut = false;
+    for (int at = 1; at <= 600; ++at) {
+      SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
+      start(doc);
+      bool hit = false, saved = false;
+      std::string hit_path;
+      if (kill) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          int writes = 0;
+          engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
+            if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
+            return 0;
+          };
+          ::_exit(purchases::save_purchase_document() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        hit = WIFSIGNALED(status);
+        saved = !hit && WEXITSTATUS(status) == 0;
+      } else {
+        int writes = 0;
+        engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
+          if (!counted(path) || ++writes != at) return 0;
+          hit = true;
+          hit_path = path;
+          return ENOSPC;
+        };
+        ToldFailures told;
+        saved = purchases::save_purchase_document();
+        engine_faults().write_fault = nullptr;
+        if (!saved) {
+          EXPECT_FALSE(told.texts.empty());
+        }
+      }
+      if (hit_path.find("ZQDFASER") != std::string::npos) serial_write_cut = true;
+      const State s = settled(at % 2 == 0);
+      EXPECT_TRUE(s == old_state || s == new_state) << s;
+      if (saved) {
+        EXPECT_EQ(s, new_state);
+      }
+      if (!hit) {
+        EXPECT_TRUE(saved);
+        break;
+      }
+    }
+    if (!kill) {
+      EXPECT_TRUE(serial_write_cut);
+    }
+  }
+};
+
+TEST_F(SerialNumbersCut, ANewPurchaseCutByAFullDisk) { run(Doc::New, false); }
+TEST_F(SerialNumbersCut, ANewPurchaseKilled) { run(Doc::New, true); }
+TEST_F(SerialNumbersCut, AChangedPurchaseCutByAFullDisk) { run(Doc::Changed, false); }
+TEST_F(SerialNumbersCut, AChangedPurchaseKilled) { run(Doc::Changed, true); }
+
+}  // namespace
