@@ -22,6 +22,7 @@
 #include "purchases/purchase_header.h"
 #include "purchases/purchase_lines.h"
 #include "purchases/purchase_picker.h"
+#include "purchases/serial_numbers.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "sales/line_entry.h"
@@ -73,6 +74,7 @@ bool said_yes(const Value& v) { return v.is_logical() && v.l(); }
 
 void leave_tables() {
   sales::release_function_keys();
+  close_serial_work();
   sales::close_work_buffer();
   W().close_all();
   sales::erase_document_record();
@@ -373,12 +375,20 @@ class PurchaseDialog {
   }
 
   void remove() {
+    dbf::WorkArea* b = sales::work_lines();
+    const uint32_t line = b ? b->recno() : 0;
     if (!sales::delete_work_line(&grid_, sales::TiedLines::Allowed, kLineAmount)) return;
+    if (const common::Done dropped = drop_line_serials(line); !dropped) common::report_failure("DLGASTCMP", dropped.why);
     grid_.refresh();
     show_totals();
   }
 
   void finish() {
+    if (const std::string missing = missing_serials_message(); !missing.empty()) {
+      kit::msg_stop(missing, "Atención.....");
+      focus_.later(140);
+      return;
+    }
     purchase_header_to_document();
     const Value close = call_part("ZQTPRCMP");
     if (xb::var_flag("LCANCTODO")) leave_ = true;
@@ -455,13 +465,19 @@ void DLGASTCMP(bool& leave) {
     return;
   }
   ZQ1ENCCM();
-  if (!sales::open_work_buffer()) {
+  if (!sales::open_work_buffer() || !open_serial_work()) {
     leave = true;
     leave_tables();
     return;
   }
   if (xb::var_flag("MODIFICA")) {
     if (!copy_pending_purchase_lines()) {
+      leave = true;
+      leave_tables();
+      return;
+    }
+    if (const common::Done loaded = load_purchase_serials(var_text("VTIPO"), var_text("VNUMERO")); !loaded) {
+      common::report_failure("DLGASTCMP", loaded.why);
       leave = true;
       leave_tables();
       return;

@@ -15,6 +15,8 @@
 #include "inventory/stock_pending.h"
 #include "kit/msgbox.h"
 #include "purchases/purchase_header.h"
+#include "purchases/serial_dialog.h"
+#include "purchases/serial_numbers.h"
 #include "runner/script_runner.h"
 #include "sales/function_keys.h"
 #include "sales/line_entry.h"
@@ -159,6 +161,10 @@ bool TVALCANCMP() {
     }
   }
   if (quantity == 0) return false;
+  if (!orders() && std::fabs(quantity - std::round(quantity)) >= 0.005 && item_needs_serials(trimmed("XNO_PARTE"))) {
+    kit::msg_stop("Un artículo con números de serie se registra en unidades enteras.", kTitle);
+    return false;
+  }
   const double remaining = xb::var_number("XPEDIDO");
   if (std::fabs(quantity) > remaining) {
     kit::msg_stop("La cantidad sobrepasa el pedido remanente (" + xb::alltrim_text(str2(remaining, 8)) +
@@ -190,6 +196,9 @@ bool GRABAITEMCMP(uint32_t editing) {
           },
           "GRABAITEMCMP"))
     return false;
+  // A serial-numbered item's units are told one by one; given up, the
+  // line stays and the finish asks for them.
+  if (dbf::WorkArea* b = sales::work_lines()) (void)capture_line_serials(b->recno());
   run_line_script();
   ENCERAVARCMP();
   return true;

@@ -10,6 +10,7 @@
 #include "purchases/purchase_lines.h"
 #include "purchases/purchase_option.h"
 #include "purchases/purchase_picker.h"
+#include "purchases/serial_dialog.h"
 #include "purchases/supplier_defaults.h"
 #include "purchases/totals_routines.h"
 
@@ -31,6 +32,7 @@ void init_purchases() {
   register_purchase_header_functions();
   register_purchase_dialog_functions();
   register_purchase_line_functions();
+  register_serial_functions();
 }
 
 }  // namespace purchases
