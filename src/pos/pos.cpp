@@ -1,6 +1,8 @@
 #include "pos/pos.h"
 
+#include "pos/customer_data.h"
 #include "pos/peripherals.h"
+#include "pos/price_lookup.h"
 #include "pos/scale_reading.h"
 #include "pos/scanner_control.h"
 
@@ -13,6 +15,8 @@ void init_pos() {
   register_peripheral_functions();
   register_scanner_functions();
   register_scale_functions();
+  register_price_lookup_functions();
+  register_customer_data_functions();
 }
 
 }  // namespace pos
