@@ -1,7 +1,8 @@
 // One tick of the scanner's 200 ms reader on a pseudo-terminal mapped as
-// COM1: with a whole frame waiting, with half a frame, and with nothing. A
-// tick runs on the GUI thread five times a second, so it must stay well
-// under a millisecond.
+// COM1: with a whole frame waiting, with half a frame, and with nothing;
+// the reader alone, and TOMASCANN's whole tick putting the code into a
+// ticket's code field. A tick runs on the GUI thread five times a second,
+// so it must stay well under a millisecond.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,8 +13,13 @@
 #include <fstream>
 #include <string>
 
+#include "kit/app.h"
+#include "pos/code_entry.h"
+#include "pos/scanner_control.h"
 #include "pos/scanner_frames.h"
+#include "runner/tpublic.h"
 #include "terminal/serial_handles.h"
+#include "xbase/memvars.h"
 #include "xbase/runtime.h"
 
 namespace {
@@ -62,7 +68,50 @@ void tick_with(benchmark::State& state, const std::string& frame) {
   }
 }
 
+// A code field that always waits and knows every code.
+struct WaitingField : pos::CodeEntry {
+  bool code_focused() const override { return true; }
+  bool put_code(const std::string&) override { return true; }
+  void to_quantity(bool) override {}
+  void park() override {}
+  bool quantity_focused() const override { return false; }
+  void put_quantity(double) override {}
+};
+
+// TOMASCANN on the port AbrePto1.zq would have left in OAP99:nHandlS.
+void tomascann_with(benchmark::State& state, const std::string& frame) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  kit::ensure_app();
+  ScannerLine line;
+  if (line.handle == 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  runner::create_public_container("OAP99")->add("nHandlS", xb::Value::num(line.handle));
+  runner::public_container("OAP99")->add("lVKF11", xb::Value::logical(false));
+  xb::declare_public("LPARMLIMLB", xb::Value::num(1), true);
+  WaitingField field;
+  pos::CodeEntryScope scope(&field);
+  pos::start_reading();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!frame.empty()) line.send(frame);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(pos::scanner_tick());
+  }
+  pos::stop_reading();
+}
+
 }  // namespace
+
+static void BM_TomascannWholeFrame(benchmark::State& state) { tomascann_with(state, "AB7701234567890\r"); }
+BENCHMARK(BM_TomascannWholeFrame)->Unit(benchmark::kMicrosecond);
+
+static void BM_TomascannHalfFrame(benchmark::State& state) { tomascann_with(state, "AB7701"); }
+BENCHMARK(BM_TomascannHalfFrame)->Unit(benchmark::kMicrosecond);
+
+static void BM_TomascannNothingWaiting(benchmark::State& state) { tomascann_with(state, ""); }
+BENCHMARK(BM_TomascannNothingWaiting)->Unit(benchmark::kMicrosecond);
 
 static void BM_ScannerTickWholeFrame(benchmark::State& state) { tick_with(state, "AB7701234567890\r"); }
 BENCHMARK(BM_ScannerTickWholeFrame)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "kit/clock.h"
 #include "kit/internal/fields.h"
 #include "kit/internal/kit_window.h"
 #include "kit/keyboard.h"
@@ -23,7 +24,7 @@ namespace kit {
 using detail::KitWindow;
 
 struct Expectation::Step {
-  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, CheckLayout, Close, Grid, Touch, WaitFile } kind;
+  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, CheckLayout, Close, Grid, Touch, WaitFile, Clock } kind;
   int id = 0;
   GridAct act = GridAct::Top;  // Grid steps
   int column = 0;
@@ -44,6 +45,7 @@ struct Expectation::Step {
       case Close: return "close";
       case Touch: return "touch \"" + text + "\"";
       case WaitFile: return "wait-file \"" + text + "\"";
+      case Clock: return "clock " + std::to_string(id);
       case Grid: {
         static const char* names[] = {"edit-cell", "click-header", "double-click", "right-click", "top", "end"};
         std::string out = std::string(names[static_cast<int>(act)]) + " " + std::to_string(id);
@@ -179,6 +181,11 @@ Expectation& Expectation::close() {
   return *this;
 }
 
+Expectation& Expectation::clock(int seconds) {
+  steps_.push_back(make_step(Step::Clock, seconds));
+  return *this;
+}
+
 // ---- State -------------------------------------------------------------------
 
 struct ScriptedUser::State : detail::WindowWatcher {
@@ -194,6 +201,8 @@ struct ScriptedUser::State : detail::WindowWatcher {
   // overtake one of a window opened after it; windows that a block's steps
   // open are newer and go on.
   std::set<KitWindow*> unfinished;
+  // Held from the first clock step on (kit::clock_now stands still).
+  std::optional<TestClock> clock;
   bool waits_for_a_newer_block(KitWindow* w) {
     for (KitWindow* u : unfinished)
       if (u != w && numbers[u] > numbers[w]) return true;
@@ -475,6 +484,13 @@ struct ScriptedUser::State : detail::WindowWatcher {
         return true;
       }
       case S::WaitFile: return true;  // run_step waited for it
+      case S::Clock: {
+        // The first move stops the program's clock for the rest of the
+        // run: from then on only these steps move it.
+        if (!clock) clock.emplace();
+        clock->advance(std::chrono::seconds(s.id));
+        return true;
+      }
     }
     return false;
   }
@@ -590,6 +606,8 @@ bool ScriptedUser::load_scenario_text(const std::string& utf8_text, std::string&
     else if (cmd == "touch" && f.size() == 2) current->steps_.push_back(make_step(Expectation::Step::Touch, 0, f[1]));
     else if (cmd == "wait-file" && f.size() == 2)
       current->steps_.push_back(make_step(Expectation::Step::WaitFile, 0, f[1]));
+    else if (cmd == "clock" && f.size() == 2 && number(f[1], id) && id >= 0)
+      current->clock(id);
     else if (cmd == "see" && f.size() == 2) current->see(f[1]);
     else if (cmd == "check-layout" && f.size() == 1) current->check_layout();
     else if (cmd == "close" && f.size() == 1) current->close();

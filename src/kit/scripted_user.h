@@ -60,6 +60,9 @@ class Expectation {
   // As Esc or the close box: the window's own validation runs and may keep
   // it open; the following steps then act on it still.
   Expectation& close();
+  // Moves the program's clock (kit/clock.h) forward; the first move stops
+  // it for as long as this scripted user lives.
+  Expectation& clock(int seconds);
   // Data grids (kit/data_grid.h). set(id, text) chooses a row: digits go
   // to that key position, other text picks the first row in view showing
   // it. Columns count from 1.

@@ -2,6 +2,10 @@
 // value, on small dialogs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
+#include "kit/clock.h"
 #include "kit/dialog.h"
 #include "kit/msgbox.h"
 #include "kit/scripted_user.h"
@@ -121,6 +125,28 @@ TEST(ScriptedSteps, FocusReturnsToTheRefusedFieldAfterItsMessage) {
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(xb::get_var("MCODIGO").s(), "ABCD");
   }
+}
+
+// clock() moves the program's clock between two steps, from the parsed
+// scenario text as from code, and gives it back when the run ends.
+TEST(ScriptedSteps, ClockMovesTheProgramsTime) {
+  std::optional<kit::Clock::time_point> pressed;
+  const kit::Clock::time_point start = kit::clock_now();
+  {
+    kit::ScriptedUser user;
+    std::string error;
+    ASSERT_TRUE(user.load_scenario_text("window RELOJ\n  clock 60\n  clock 125\n  press \"Medir\"\n", error)) << error;
+    kit::Dialog dlg("RELOJ", "Reloj");
+    dlg.button(1, "&Medir", [&] {
+      pressed = kit::clock_now();
+      dlg.end(1);
+    });
+    EXPECT_EQ(dlg.activate(), 1);
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  ASSERT_TRUE(pressed);
+  EXPECT_GE(*pressed - start, std::chrono::seconds(185));
+  EXPECT_LT(kit::clock_now() - start, std::chrono::seconds(185)) << "the real clock is back";
 }
 
 }  // namespace
