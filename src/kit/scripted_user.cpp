@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "kit/clock.h"
+#include "kit/frame.h"
 #include "kit/internal/fields.h"
 #include "kit/internal/kit_window.h"
 #include "kit/keyboard.h"
@@ -24,7 +25,7 @@ namespace kit {
 using detail::KitWindow;
 
 struct Expectation::Step {
-  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, CheckLayout, Close, Grid, Touch, WaitFile, Clock } kind;
+  enum Kind { Set, Press, Key, Focus, Menu, Png, See, ExpectFocus, Call, CheckLayout, Close, Grid, Touch, WaitFile, Clock, SeeStatus } kind;
   int id = 0;
   GridAct act = GridAct::Top;  // Grid steps
   int column = 0;
@@ -46,6 +47,7 @@ struct Expectation::Step {
       case Touch: return "touch \"" + text + "\"";
       case WaitFile: return "wait-file \"" + text + "\"";
       case Clock: return "clock " + std::to_string(id);
+      case SeeStatus: return "see-status \"" + text + "\"";
       case Grid: {
         static const char* names[] = {"edit-cell", "click-header", "double-click", "right-click", "top", "end"};
         std::string out = std::string(names[static_cast<int>(act)]) + " " + std::to_string(id);
@@ -178,6 +180,11 @@ Expectation& Expectation::check_layout() {
 }
 Expectation& Expectation::close() {
   steps_.push_back(make_step(Step::Close));
+  return *this;
+}
+
+Expectation& Expectation::see_status(const std::string& text) {
+  steps_.push_back(make_step(Step::SeeStatus, 0, text));
   return *this;
 }
 
@@ -383,6 +390,14 @@ struct ScriptedUser::State : detail::WindowWatcher {
         });
         return;
       }
+      // The message bar changes as the program works (a timer's tick): the
+      // step waits, within the budget, until it shows the text.
+      if (step.kind == Expectation::Step::SeeStatus && !status_shows(step.text)) {
+        QTimer::singleShot(20, guard, [this, w, e, i, guard, tries, life_ref] {
+          if (!life_ref.expired() && guard && alive(w)) run_step(w, e, i, tries);
+        });
+        return;
+      }
       std::string error;
       // A key or a button whose handler waits for keys (a text-screen
       // routine) gets the window's next steps from inside that wait.
@@ -416,6 +431,11 @@ struct ScriptedUser::State : detail::WindowWatcher {
   }
 
   // A step's file: relative to the transcript's folder when there is one.
+  static bool status_shows(const std::string& text) {
+    const Frame* f = main_frame();
+    return f && lower(f->message()).find(lower(text)) != std::string::npos;
+  }
+
   std::string step_file(const std::string& file) const {
     if (base_folder.empty() || std::filesystem::path(file).is_absolute()) return file;
     return (std::filesystem::path(base_folder) / file).string();
@@ -484,6 +504,7 @@ struct ScriptedUser::State : detail::WindowWatcher {
         return true;
       }
       case S::WaitFile: return true;  // run_step waited for it
+      case S::SeeStatus: return true;  // run_step waited for it
       case S::Clock: {
         // The first move stops the program's clock for the rest of the
         // run: from then on only these steps move it.
@@ -609,6 +630,7 @@ bool ScriptedUser::load_scenario_text(const std::string& utf8_text, std::string&
     else if (cmd == "clock" && f.size() == 2 && number(f[1], id) && id >= 0)
       current->clock(id);
     else if (cmd == "see" && f.size() == 2) current->see(f[1]);
+    else if (cmd == "see-status" && f.size() == 2) current->see_status(f[1]);
     else if (cmd == "check-layout" && f.size() == 1) current->check_layout();
     else if (cmd == "close" && f.size() == 1) current->close();
     else if (cmd == "edit-cell" && f.size() == 4 && number(f[1], id) && number(f[2], col))

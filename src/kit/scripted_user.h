@@ -63,6 +63,9 @@ class Expectation {
   // Moves the program's clock (kit/clock.h) forward; the first move stops
   // it for as long as this scripted user lives.
   Expectation& clock(int seconds);
+  // Waits (within the run's budget) until the main window's message bar
+  // shows this text (case ignored).
+  Expectation& see_status(const std::string& text);
   // Data grids (kit/data_grid.h). set(id, text) chooses a row: digits go
   // to that key position, other text picks the first row in view showing
   // it. Columns count from 1.

@@ -7,6 +7,8 @@
 
 #include "kit/clock.h"
 #include "kit/dialog.h"
+#include "kit/frame.h"
+#include "kit/timer.h"
 #include "kit/msgbox.h"
 #include "kit/scripted_user.h"
 #include "xbase/codepage.h"
@@ -147,6 +149,27 @@ TEST(ScriptedSteps, ClockMovesTheProgramsTime) {
   ASSERT_TRUE(pressed);
   EXPECT_GE(*pressed - start, std::chrono::seconds(185));
   EXPECT_LT(kit::clock_now() - start, std::chrono::seconds(185)) << "the real clock is back";
+}
+
+// see-status waits for the message bar: a text a timer writes a moment
+// after the window opened is seen, and the steps after it go on.
+TEST(ScriptedSteps, SeeStatusWaitsForTheMessageBar) {
+  kit::Frame frame("Contabilidad");
+  frame.set_message("Seleccione su opción");
+  kit::ScriptedUser user;
+  std::string error;
+  ASSERT_TRUE(user.load_scenario_text("window RELOJ\n  see-status \"inactivo por:  61\"\n  press \"Medir\"\n", error))
+      << error;
+  kit::Dialog dlg("RELOJ", "Reloj");
+  dlg.button(1, "&Medir", [&] { dlg.end(1); });
+  int ticks = 0;
+  kit::Timer timer(10, [&] {
+    if (++ticks == 5) frame.set_message("Inactivo por:  61  Segundos");
+  });
+  timer.start();
+  EXPECT_EQ(dlg.activate(), 1);
+  EXPECT_GE(ticks, 5);
+  EXPECT_TRUE(user.done()) << user.report();
 }
 
 }  // namespace
