@@ -3,28 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dbf/dbf_header.h"
+#include "dbf/table.h"
 #include "dbf/work_area.h"
 #include "xbase/std_strings.h"
 
 namespace pos {
 
+namespace {
+
+constexpr uint32_t kChunk = 4096;  // records read at once
+
+}  // namespace
+
 PriceSearch::PriceSearch(dbf::WorkArea& area, const std::vector<std::string>& fields) {
+  // The rows in the controlling order (what navigation shows: deleted
+  // records and the filter are left out).
   const bool was_eof = area.eof();
   const uint32_t was = area.recno();
-  std::vector<int> index;
-  for (const std::string& f : fields) index.push_back(area.field_index(f));
-  std::vector<std::vector<std::string>> texts(fields.size());
-  for (area.go_top(); !area.eof(); area.skip(1)) {
-    records_.push_back(area.recno());
-    for (size_t c = 0; c < fields.size(); ++c) {
-      std::string t;
-      if (index[c] >= 0) {
-        const xb::Value v = area.get(index[c]);
-        if (v.is_str()) t = xb::upper_text(v.s());
-      }
-      texts[c].push_back(std::move(t));
-    }
-  }
+  for (area.go_top(); !area.eof(); area.skip(1)) records_.push_back(area.recno());
   if (was_eof) {
     area.go_bottom();
     if (!area.eof()) area.skip(1);
@@ -34,14 +31,44 @@ PriceSearch::PriceSearch(dbf::WorkArea& area, const std::vector<std::string>& fi
   const uint32_t last = records_.empty() ? 0 : *std::max_element(records_.begin(), records_.end());
   row_of_.assign(static_cast<size_t>(last) + 1, 0);
   for (size_t r = 0; r < records_.size(); ++r) row_of_[records_[r]] = static_cast<uint32_t>(r + 1);
-  // A NUL ends every slot: no typed text holds one, so a match never runs
-  // from one row into the next.
-  for (const auto& column : texts) {
+
+  // The texts straight from the records, read in blocks: a field read
+  // through the area one record at a time would take seconds over a large
+  // master. A NUL ends every slot: no typed text holds one, so a match
+  // never runs from one row into the next.
+  dbf::Table& t = area.table();
+  std::vector<const dbf::FieldDesc*> desc;
+  for (const std::string& f : fields) {
+    const int i = area.field_index(f);
+    desc.push_back(i >= 0 ? &t.fields()[static_cast<size_t>(i)] : nullptr);
     Column c;
-    for (const auto& t : column) c.width = std::max(c.width, t.size() + 1);
-    c.slots.assign(c.width * column.size(), '\0');
-    for (size_t r = 0; r < column.size(); ++r) std::memcpy(c.slots.data() + r * c.width, column[r].data(), column[r].size());
+    c.width = (desc.back() ? static_cast<size_t>(desc.back()->width) : 0) + 1;
+    c.slots.assign(c.width * records_.size(), '\0');
     columns_.push_back(std::move(c));
+  }
+  area.flush_record();  // the file holds what the area shows
+  const size_t length = t.header().record_length;
+  std::string images;
+  for (uint32_t first = 1; first <= last; first += kChunk) {
+    const uint32_t got = t.read_records(first, std::min(kChunk, last - first + 1), images);
+    for (uint32_t i = 0; i < got; ++i) {
+      const uint32_t row = row_of_[first + i];
+      if (!row) continue;
+      const char* record = images.data() + i * length;
+      for (size_t c = 0; c < desc.size(); ++c) {
+        if (!desc[c]) continue;
+        std::string text;
+        if (desc[c]->type == 'C') {
+          text = xb::upper_text(std::string_view(record + desc[c]->offset, static_cast<size_t>(desc[c]->width)));
+        } else {
+          const xb::Value v = dbf::decode_field(*desc[c], record, nullptr);
+          if (v.is_str()) text = xb::upper_text(v.s());
+        }
+        text.resize(std::min(text.size(), columns_[c].width - 1));
+        std::memcpy(columns_[c].slots.data() + (row - 1) * columns_[c].width, text.data(), text.size());
+      }
+    }
+    if (got < std::min(kChunk, last - first + 1)) break;
   }
 }
 
