@@ -2,6 +2,7 @@
 
 #include "pos/customer_data.h"
 #include "pos/peripherals.h"
+#include "pos/pos_total.h"
 #include "pos/price_lookup.h"
 #include "pos/scale_reading.h"
 #include "pos/scanner_control.h"
@@ -17,6 +18,7 @@ void init_pos() {
   register_scale_functions();
   register_price_lookup_functions();
   register_customer_data_functions();
+  register_pos_total_functions();
 }
 
 }  // namespace pos

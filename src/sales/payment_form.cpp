@@ -195,7 +195,7 @@ namespace {
 // step, a kill or an abandon leaves the payments recorded as they were.
 // Rows of another document left by a cut session go, and a change row is
 // not copied: the form works the change out again.
-bool load_scratch(dbf::WorkArea& rows) {
+bool load_scratch(dbf::WorkArea& rows, const std::string& path) {
   const std::string kind = xb::var_text("XTIPO");
   const std::string number = xb::get_var("XNUMERO").s();
   {
@@ -211,7 +211,6 @@ bool load_scratch(dbf::WorkArea& rows) {
     rows.pack();
     if (mine || !xb::var_flag("MODIFICA")) return true;
   }
-  const std::string path = common::company_table("ZQPDTABF", "ZQPDTABF.DBF");
   if (!xb::is_file(xb::resolve_path(path))) return true;
   common::OpenedTable recorded(path, "PDTABF");
   if (!recorded.ok()) return false;
@@ -253,9 +252,7 @@ dbf::WorkArea* open_scratch() {
   }
 }
 
-void close_scratch() {
-  if (const int n = W().find_alias(kPaymentRowsAlias)) W().close(n);
-}
+void close_scratch() { close_payment_scratch(); }
 
 class PaymentForm {
  public:
@@ -400,13 +397,23 @@ bool document_pays() {
 
 }  // namespace
 
+dbf::WorkArea* open_payment_scratch(const std::string& recorded) {
+  dbf::WorkArea* rows = open_scratch();
+  if (!rows || !load_scratch(*rows, recorded)) {
+    close_payment_scratch();
+    return nullptr;
+  }
+  return rows;
+}
+
+void close_payment_scratch() {
+  if (const int n = W().find_alias(kPaymentRowsAlias)) W().close(n);
+}
+
 bool FORMAPAGO() {
   if (!document_pays()) return false;
-  dbf::WorkArea* rows = open_scratch();
-  if (!rows || !load_scratch(*rows)) {
-    close_scratch();
-    return false;
-  }
+  dbf::WorkArea* rows = open_payment_scratch(common::company_table("ZQPDTABF", "ZQPDTABF.DBF"));
+  if (!rows) return false;
   const Cents due = cents(xb::get_var("NCUOTAINIC"));
   bool paid = false;
   {

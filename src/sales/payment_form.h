@@ -63,6 +63,13 @@ PaymentEntry take_back_payment(dbf::WorkArea& rows);
 // -change}.
 [[nodiscard]] bool GRABACAMBIO(dbf::WorkArea& rows, Cents change);
 
+// Opens the scratch table under kPaymentRowsAlias. For a changed document
+// (MODIFICA, VTIPO, VNUMERO) whose rows are not there yet, its recorded rows
+// are copied in from `recorded` (a company table of the payment layout),
+// which is only read. Null when the table could not be made (told).
+dbf::WorkArea* open_payment_scratch(const std::string& recorded);
+void close_payment_scratch();
+
 // SELECEMIS: the issuer of a payment kind. Cash and "DC" take "EFECTIVO"
 // with a blank number and no question; a cheque chooses among the banks
 // ("BC") and a card among the card issuers ("TC") of ZQemisor.dbf in the

@@ -124,6 +124,7 @@ TEST_F(CommercialTables, EachTypeStandsInTheOrderTheValueListsFillIt) {
                {"ZQtracmp.org", kPurchaseHeader, 0},
                {"ZQpedcp.org", kPurchaseHeader, 0},
                {"zqpdtabf.org", kPayment, 0},
+               {"ZQpdtptv.org", kPayment, 0},
                {"zqpdtcrc.org", kJournalLine, 0},
                {"ZQRecEnc.org", kDocumentInDialog, 0}};
   for (const auto &c : cases) {
@@ -155,6 +156,7 @@ TEST_F(CommercialTables, TheSampleCompanyHasItsPendingTablesEmpty) {
       {"ZQpdtgin.org", "ZQPDTGIN.DBF"},
       {"ZQtrafac.org", "ZQPDTFAC.DBF"},
       {"zqpdtabf.org", "ZQPDTABF.DBF"},
+      {"ZQpdtptv.org", "ZQPDTPTV.DBF"},
       {"zqpdtcrc.org", "ZQPDTCRC.DBF"},
       {"ZQtraped.org", "ZQTRAPED.DBF"},
       {"ZQtraalb.org", "ZQPDTALB.DBF"},

@@ -1,0 +1,264 @@
+#include "pos/pos_save.h"
+
+#include <memory>
+#include <optional>
+
+#include "common/company_table.h"
+#include "common/failure_report.h"
+#include "common/messages.h"
+#include "common/variables.h"
+#include "counters/doc_counters.h"
+#include "dbf/workareas.h"
+#include "kit/msgbox.h"
+#include "pos/pos_total.h"
+#include "runner/keyed_store.h"
+#include "sales/document_rows.h"
+#include "sales/document_save_record.h"
+#include "sales/payment_form.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/number_format.h"
+#include "xbase/std_strings.h"
+
+namespace pos {
+
+namespace {
+
+using sales::CounterMove;
+using sales::DocumentWrite;
+using sales::HeldTable;
+using sales::OldRow;
+using sales::Row;
+using sales::TableWrite;
+using xb::Value;
+
+constexpr const char* kTitle = "Atención.....";
+constexpr const char* kRoutine = "ZQPTVFAC";
+constexpr const char* kClassLetters = "ABCD";
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+std::string pending_lines_path() { return common::company_table("ZQPDTGIN", "ZQPDTGIN.DBF"); }
+std::string bag_path(const char* var, const char* file) {
+  const std::string named = xb::alltrim_text(xb::var_text(var));
+  return named.empty() ? xb::var_text("G_CAMINO") + file : named;
+}
+
+bool annulled() {
+  const Value v = runner::ESTATICA("Anulada");
+  return v.is_logical() && v.l();
+}
+
+Value money(double x) { return Value::num(x, 18, 2); }
+
+void tell_not_saved(const std::string& why) {
+  common::report_failure(kRoutine, "El tiquete no se registró; nada se grabó." + (why.empty() ? "" : "\n" + why));
+}
+
+double rate_of(const sales::VatRates& r, const std::string& cls) {
+  const int c = cls.empty() ? -1 : sales::vat_class_index(cls[0]);
+  return c < 0 ? 0 : r.vat[c];
+}
+
+}  // namespace
+
+int ticket_counter(int series) {
+  if (series <= 1) return 2;
+  const Value list = xb::get_var("ARECMLTPOS");
+  if (!list.is_array() || static_cast<size_t>(series) > list.a()->items.size()) return 0;
+  const Value& pair = list.a()->items[static_cast<size_t>(series) - 1];
+  if (!pair.is_array() || pair.a()->items.size() < 2 || !pair.a()->items[1].is_num()) return 0;
+  return static_cast<int>(pair.a()->items[1].n());
+}
+
+std::string ticket_memory_file() { return xb::var_text("G_CAMINO") + "NUMPTO.MEM"; }
+std::string ticket_payments_path() { return common::company_table("ZQPDTPTV", "ZQPDTPTV.DBF"); }
+std::string ticket_payments_bag() { return bag_path("ZQPDTPX1", "ZQPDTPX1.CDX"); }
+
+IncludedSplit split_included(const std::vector<sales::TotalsLine>& lines, const sales::VatRates& rates) {
+  IncludedSplit s;
+  for (const sales::TotalsLine& l : lines) {
+    const int c = sales::vat_class_index(l.vat_class);
+    if (c < 0) {
+      s.amounts.push_back(l.amount);
+      continue;
+    }
+    const LineBase b = included_line_base(l.amount, rates.vat[c]);
+    s.amounts.push_back(b.base);
+    s.base[c] = xb::round_decimal(s.base[c] + b.base, 2);
+    s.vat[c] = xb::round_decimal(s.vat[c] + b.vat, 2);
+  }
+  return s;
+}
+
+double prepare_ticket_save() {
+  const char mode = ticket_vat_mode();
+  const sales::VatRates rates = sales::vat_rates_from_memvars();
+  const std::vector<sales::TotalsLine> lines = sales::work_table_lines();
+  const TicketSums sums = sum_ticket_lines(lines, rates, mode, sales::rounding_decimals());
+  const TicketTotal t = ticket_total(sums, rates, mode, xb::var_number("XDESCUENTO"));
+  std::array<double, 4> base = t.base, vat = t.vat;
+  if (mode == '3') {
+    const IncludedSplit split = split_included(lines, rates);
+    base = split.base;
+    vat = split.vat;
+  }
+  for (int c = 0; c < 4; ++c) {
+    const std::string letter(1, kClassLetters[c]);
+    common::assign_or_publish("XTOT_" + letter, money(vat[c]));
+    common::assign_or_publish("XTOT_" + letter + "S", money(t.surcharge[c]));
+    common::assign_or_publish("BASE_" + letter, money(base[c]));
+  }
+  const double total = xb::round_decimal(t.total, 0);
+  common::assign_or_publish("XRECARGO", Value::str(std::string(1, mode)));
+  common::assign_or_publish("XTOTAL_PAR", money(sums.subtotal));
+  common::assign_or_publish("XTOT_PAR3", money(sums.base_subtotal));
+  common::assign_or_publish("XCONSUMO", money(sums.consumption));
+  common::assign_or_publish("XTOTAL_FAC", money(total));
+  for (const char* w : {"XRETEFAVOR", "XRETIVA", "XRETICA"}) common::assign_or_publish(w, money(0));
+  common::assign_or_publish("XNUM_DOC", Value::str(xb::var_text("XNUMERO")));
+  return total;
+}
+
+TicketRegistered register_ticket(int series) {
+  TicketRegistered out;
+  const double total = prepare_ticket_save();
+  if (total == 0 && !annulled()) {
+    kit::msg_alert("El total del tiquete es cero: no se registra.\nAgregue sus líneas o anúlelo.", kTitle);
+    return out;
+  }
+  const int buffer_area = W().find_alias("BUFFER");
+  if (!buffer_area) {
+    tell_not_saved("No está abierta el área de trabajo del tiquete.");
+    return out;
+  }
+  dbf::WorkArea& buffer = *W().area(buffer_area);
+  const int previous = W().selected();
+  const bool changing = xb::var_flag("MODIFICA");
+  const std::string kind = sales::document_kind();
+  const std::string old_kind = changing ? xb::var_text("VTIPO") : kind;
+  const std::string old_number = changing ? xb::var_text("VNUMERO") : std::string();
+
+  HeldTable lines(pending_lines_path(), bag_path("ZQPDGIX1", "ZQPDGIX1.CDX"));
+  if (!lines.ok()) {
+    tell_not_saved(lines.why());
+    return out;
+  }
+  const sales::DocumentSettleResult before = sales::settle_document_save(pending_lines_path());
+  sales::tell_document_settled(before);
+  if (before.what == sales::DocumentSettled::Failed) return out;
+  HeldTable headers(common::company_table("ZQPDTFAC", "ZQPDTFAC.DBF"), bag_path("ZQPDFAX1", "ZQPDFAX1.CDX"));
+  if (!headers.ok()) {
+    tell_not_saved(headers.why());
+    return out;
+  }
+  HeldTable payments(ticket_payments_path(), ticket_payments_bag());
+  if (!payments.ok()) {
+    tell_not_saved(payments.why());
+    return out;
+  }
+
+  // The number, under its counter's lock until the ticket is in.
+  const int counter = ticket_counter(series);
+  if (counter == 0) {
+    tell_not_saved("La serie de tiquetes del terminal no tiene consecutivo.");
+    return out;
+  }
+  std::unique_ptr<common::NumberClaim> claim = std::make_unique<common::NumberClaim>(counter, true);
+  if (!claim->ok()) {
+    W().select(previous);
+    tell_not_saved("No se pudo tomar el número del consecutivo.");
+    return out;
+  }
+  std::string number = changing ? old_number : xb::var_text("XNUMERO");
+  if (claim->advances()) number = claim->number();
+  number = xb::padr_text(number, 8);
+  if (xb::alltrim_text(number).empty()) {
+    W().select(previous);
+    tell_not_saved("El tiquete no tiene número.");
+    return out;
+  }
+  common::StatusText status("Grabando Factura No. " + number);
+
+  DocumentWrite doc;
+  doc.name = kind + " " + xb::alltrim_text(number);
+  std::vector<uint32_t> recnos;
+  TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}, {}};
+  try {
+    line_write.rows = sales::line_rows(buffer, lines.area(), number, true, recnos);
+    if (ticket_vat_mode() == '3') {
+      // The stored amount of a line with a class is its whole-unit base.
+      const sales::VatRates rates = sales::vat_rates_from_memvars();
+      dbf::AreaSelect here(W(), buffer.number());
+      const uint32_t was = buffer.recno();
+      for (size_t k = 0; k < recnos.size(); ++k) {
+        buffer.go_to(recnos[k]);
+        const std::string cls = xb::alltrim_text(common::field_value(buffer, "IVA").s());
+        if (cls.empty()) continue;
+        const double amount = common::field_value(buffer, "PRECI_TOT").n();
+        sales::set_field(line_write.rows[k], "PRECI_TOT", money(included_line_base(amount, rate_of(rates, cls)).base));
+      }
+      if (was >= 1 && was <= buffer.record_count()) buffer.go_to(was);
+    }
+    if (changing) line_write.old = sales::rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
+
+    Row header = sales::header_row(number, "FVP", false);
+    const std::string cash = xb::var_text("LPARMCCCJP");
+    if (!xb::alltrim_text(cash).empty()) sales::set_field(header, "CTA_CXC", Value::str(cash));
+    sales::set_field(header, "CLIENTE", Value::str("00000"));
+    for (const char* w : {"RETEFAVOR", "RETEIVA", "RETEICA"}) sales::set_field(header, w, money(0));
+    sales::set_field(header, "OBSERV1", Value::str(""));
+    sales::set_field(header, "LIMPRE", Value::logical(false));
+    TableWrite header_write{&headers.area(), "NUMERO", number, {header}, {}, {}, {}};
+    if (changing) header_write.old = sales::rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
+
+    // The typed payments replace whatever the ticket had recorded, in the
+    // same save: a cut leaves wholly the old or wholly the new.
+    std::vector<Row> paid = sales::payment_rows(number).value_or(std::vector<Row>{});
+    const std::vector<OldRow> recorded =
+        changing ? sales::rows_of(payments.area(), "TIPO", old_kind, "NUMERO", old_number) : std::vector<OldRow>{};
+    doc.tables.push_back(std::move(line_write));
+    doc.tables.push_back(std::move(header_write));
+    if (!paid.empty() || !recorded.empty())
+      doc.tables.push_back({&payments.area(), "NUMERO", number, paid, recorded, {}, {}});
+  } catch (const std::exception& e) {
+    W().select(previous);
+    tell_not_saved(e.what());
+    return out;
+  }
+  if (claim->advances()) doc.counters.push_back({counter, claim->counter(), claim->next()});
+  if (!changing) {
+    doc.memory_file = ticket_memory_file();
+    doc.memory_number = number;
+  }
+  sales::close_payment_scratch();
+
+  bool saved = false;
+  try {
+    sales::write_document(pending_lines_path(), doc, [&] { claim->advance(); });
+    saved = true;
+  } catch (const std::exception& e) {
+    claim.reset();
+    const sales::DocumentSettleResult r = sales::settle_document_save(pending_lines_path());
+    if (r.what == sales::DocumentSettled::Failed) sales::tell_document_settled(r);
+    saved = r.what == sales::DocumentSettled::Finished;
+    if (saved)
+      common::report_failure(kRoutine, std::string("Falló una escritura al grabar el tiquete:\n") + e.what() +
+                                           "\nEl tiquete se terminó de grabar.");
+    else
+      tell_not_saved(e.what());
+  }
+  claim.reset();
+  W().select(previous);
+  if (!saved) return out;
+  common::assign_or_publish("XNUMERO", Value::str(number));
+  if (!changing) common::assign_or_publish("VNUMERO", Value::str(number));
+  sales::discard_payment_scratch();
+  out.saved = true;
+  out.number = number;
+  return out;
+}
+
+void abandon_ticket() { sales::discard_payment_scratch(); }
+
+}  // namespace pos
