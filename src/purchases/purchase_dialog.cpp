@@ -25,6 +25,7 @@
 #include "purchases/serial_numbers.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
+#include "sales/invoice_dialog.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
 #include "sales/work_files.h"
@@ -166,6 +167,13 @@ class PurchaseDialog {
     // Only the summary closes the dialog on a purchase; any other end
     // leaves the option, so the loop never reopens a dialog nobody answers.
     if (!closing_) leave_ = true;
+  }
+
+  // The lines F7 took: the grid on the last one, the totals over all.
+  void lines_changed() {
+    grid_.refresh();
+    grid_.go_bottom();
+    sync();
   }
 
   void to_grid() {
@@ -426,6 +434,7 @@ class PurchaseDialog {
   kit::WorkAreaSource src_;
   kit::DataGrid grid_;
   kit::LaterFocus focus_;
+  sales::LinesRefresh lines_refresh_{[this] { lines_changed(); }};
   bool date_left_ = false;
   bool line_active_ = false;
   bool closing_ = false;

@@ -57,13 +57,17 @@ void ZQGESCMP() {
   put_var("XAPL", Value::str("GES"));
 }
 
-void ZQGES41() {
-  if (!ui::may_run("ZQGES41")) return;
-  xb::PrivateFrame frame("ZQGES41");
+namespace {
+
+// The purchase invoice option (`order` false) or the purchase order one:
+// their flags, number memory and print module, the purchase loop between.
+void run_purchase_option(const char* routine, bool order) {
+  if (!ui::may_run(routine)) return;
+  xb::PrivateFrame frame(routine);
   for (const char* name : kPurchasePrivates) frame.declare(name);
   put_var("XUNIDAD", Value::str(std::string(15, ' ')));
   // The packaging customer's lines carry a presentation beside the unit.
-  if (common::special_customer_is("VERONDAL.DLL")) {
+  if (!order && common::special_customer_is("VERONDAL.DLL")) {
     for (const char* name : {"XEMBAL", "XQXPRS", "CPRSVTA"}) frame.declare(name);
     put_var("XEMBAL", Value::str(std::string(4, ' ')));
     put_var("XUNIDAD", Value::str(std::string(4, ' ')));
@@ -72,30 +76,40 @@ void ZQGES41() {
   }
   // The running option as the area's routines read it: the stock shown
   // nets the inventory's pending movements, and the print formats are
-  // those of option code "GES41".
+  // those of option code "GES41" or "GES44".
   frame.declare("G_APL", Value::str("GES"));
   frame.declare("N_MENU", Value::integer(4));
-  frame.declare("OPCION", Value::integer(1));
-  frame.declare("MODULO", Value::str("ZQGES41"));
+  frame.declare("OPCION", Value::integer(order ? 4 : 1));
+  frame.declare("MODULO", Value::str(routine));
+  if (order) common::ZQMENSAJ(xb::var_text("MEN3"));
   runner::ESTATICA("_nTot_fac", Value::logical(true));
-  put_var("XFNUMDOC", Value::str(xb::var_text("G_CAMINO") + "NUMCMP.MEM"));
-  put_var("PEDIDO", Value::logical(false));
-  put_var("PEDCOMP", Value::logical(false));
-  put_var("FILTRO", Value::str("TIPO=UPPER(TIPO)"));
+  put_var("XFNUMDOC", Value::str(xb::var_text("G_CAMINO") + (order ? "NUMPCMP.MEM" : "NUMCMP.MEM")));
+  put_var("PEDIDO", Value::logical(order));
+  put_var("PEDCOMP", Value::logical(order));
+  put_var("FILTRO", Value::str(order ? "TIPO=LOWER(TIPO)" : "TIPO=UPPER(TIPO)"));
   put_var("WFORMA", Value::str("CMP"));
-  put_var("COMPRA", Value::logical(true));
+  put_var("COMPRA", Value::logical(!order));
   put_var("SI_ES_SERI", Value::logical(false));
   for (const char* flag : {"LCANCTODO", "LPREGUNTA"}) put_var(flag, Value::logical(false));
   ZQGESCMP();
   put_var("COMPRA", Value::logical(false));
+  put_var("PEDCOMP", Value::logical(false));
+  put_var("PEDIDO", Value::logical(false));
   runner::ESTATICA("_nTot_fac", Value::logical(false));
   dbf::workareas().close_all();
   common::ZQMENSAJ(xb::var_text("MEN1"));
 }
 
+}  // namespace
+
+void ZQGES41() { run_purchase_option("ZQGES41", false); }
+
+void ZQGES44() { run_purchase_option("ZQGES44", true); }
+
 void register_purchase_option_functions() {
   xb::register_functions({
       {"ZQGES41", [](xb::Args&) { ZQGES41(); return Value(); }},
+      {"ZQGES44", [](xb::Args&) { ZQGES44(); return Value(); }},
       {"ZQGESCMP", [](xb::Args&) { ZQGESCMP(); return Value(); }},
   });
 }

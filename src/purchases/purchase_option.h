@@ -1,7 +1,8 @@
-// The purchase invoice option ZQGES41 and the purchase document loop
-// ZQGESCMP it runs. The option sets its flags (COMPRA, PEDIDO false, the
-// print form family WFORMA "CMP", the pending-header filter FILTRO, the
-// number memory file XFNUMDOC NUMCMP.MEM) and the privates its dialog and
+// The purchase invoice option ZQGES41, the purchase order option ZQGES44
+// and the purchase document loop ZQGESCMP they run. An option sets its
+// flags (COMPRA for invoices, PEDIDO and PEDCOMP for orders, the print form
+// family WFORMA "CMP", the pending-header filter FILTRO, the number memory
+// file XFNUMDOC NUMCMP.MEM or NUMPCMP.MEM) and the privates its dialog and
 // summary share; the loop is the sales document loop over the purchase
 // dialog DLGASTCMP and the pending purchase headers ZQPDTCMP.
 //
@@ -27,6 +28,10 @@ void ZQGESCMP();
 
 // ZQGES41: under its right, the purchase invoices and returns.
 void ZQGES41();
+
+// ZQGES44: under its right, the purchase orders (lower-case kinds, counter
+// 7 and NUMPCMP.MEM, only registered items, no supplier prices kept).
+void ZQGES44();
 
 void register_purchase_option_functions();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "accounting/account_validators.h"
 #include "accounting/work_files.h"
@@ -533,8 +534,21 @@ void focus_item_field() {
   if (g_open) g_open->focus_item();
 }
 
+namespace {
+std::function<void()> g_lines_refresh;
+}  // namespace
+
+LinesRefresh::LinesRefresh(std::function<void()> refresh) : previous_(std::move(g_lines_refresh)) {
+  g_lines_refresh = std::move(refresh);
+}
+
+LinesRefresh::~LinesRefresh() { g_lines_refresh = std::move(previous_); }
+
 void refresh_document_lines() {
-  if (g_open) g_open->lines_changed();
+  if (g_open)
+    g_open->lines_changed();
+  else if (g_lines_refresh)
+    g_lines_refresh();
 }
 
 void register_invoice_dialog_functions() {

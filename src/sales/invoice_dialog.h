@@ -5,6 +5,7 @@
 // finish-and-save, which decides whether it closes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace sales {
@@ -27,8 +28,23 @@ void show_header_in_dialog();
 void focus_item_field();
 // After lines reached the work table from outside the line entry (the
 // delivery notes of F8, the order lines of F7): the grid and the running
-// totals shown again.
+// totals shown again, in the sales invoice or in the other document dialog
+// open with a LinesRefresh.
 void refresh_document_lines();
+
+// While it lives, refresh_document_lines shows the lines again through
+// `refresh` when no sales invoice dialog is open: a dialog of a higher
+// layer (the purchase's) takes the lines F7 brings the same way.
+class LinesRefresh {
+ public:
+  explicit LinesRefresh(std::function<void()> refresh);
+  ~LinesRefresh();
+  LinesRefresh(const LinesRefresh&) = delete;
+  LinesRefresh& operator=(const LinesRefresh&) = delete;
+
+ private:
+  std::function<void()> previous_;
+};
 
 // The dialog, its header checks and its function keys, by name.
 void register_invoice_dialog_functions();

@@ -15,6 +15,7 @@
 #include "dbf/dbf_header.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "inventory/item_tables.h"
 #include "kit/timer.h"
 #include "reports/viewer/report_windows.h"
 #include "runner/keyed_store.h"
@@ -232,6 +233,9 @@ void print_saved_document(const std::string& module, bool mark) {
   put_var("LESFACNOR", Value::logical(true));
   put_var("LIMPRIMIO", Value::logical(false));
   (void)common::ZQABRE();
+  // The formats name the lines' items (BUSNOMIN); an item master that
+  // cannot be opened leaves them unnamed, the document still printed.
+  if (W().find_alias("DFAINV") == 0) (void)inventory::open_item_master();
   put_var("LNOWAITINF", Value::logical(true));
   set_output("lNoCrit", true);
   set_output("lNoParar", true);

@@ -57,7 +57,9 @@ const std::vector<OptionRight>& option_rights() {
       // Transfers run ZQINV42 with this public set by their menu action.
       {"TRANSINV", {"V10", 13}, "Transferencias entre Bodegas"},
       {"ZQINV45", {"V10", 14}, "Archivar movimientos"},
+      {"ZQGES41", {"V01", 10}, "Facturas de Compra"},
       {"ZQGES42", {"V01", 11}, "Facturas de Venta"},
+      {"ZQGES44", {"V01", 15}, "Pedidos de Compra"},
       {"ZQGES45", {"V01", 12}, "Pedidos de Venta"},
       {"ZQGES45A", {"V01", 13}, "Cotizaciones"},
       {"ZQGES43", {"V01", 14}, "Remisiones"},
