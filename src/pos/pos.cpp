@@ -2,6 +2,8 @@
 
 #include "pos/customer_data.h"
 #include "pos/peripherals.h"
+#include "pos/pos_dialog.h"
+#include "pos/pos_lines.h"
 #include "pos/pos_total.h"
 #include "pos/price_lookup.h"
 #include "pos/scale_reading.h"
@@ -19,6 +21,8 @@ void init_pos() {
   register_price_lookup_functions();
   register_customer_data_functions();
   register_pos_total_functions();
+  register_pos_dialog_functions();
+  register_pos_line_functions();
 }
 
 }  // namespace pos

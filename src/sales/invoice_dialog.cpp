@@ -61,10 +61,9 @@ std::string picture_text(const Value& v, const char* picture) {
 
 bool orders_option() { return xb::var_flag("PEDIDO"); }
 
-// The sales history of the period (orders and quotations: their own
-// history) as TRAFAC, for the number check; made from its template when
-// the period has none yet.
-bool open_history() {
+}  // namespace
+
+bool open_document_history() {
   const bool orders = orders_option();
   const std::string period = trimmed("G_PERIODO");
   const std::string path = orders ? common::company_table("ZQPEDVTA", "ZQPEDVTA.DBF")
@@ -74,6 +73,8 @@ bool open_history() {
   common::CREA_FIC(Value::str(orders ? "ZQpedvta.org" : "ZQtrafac.org"), path);
   return inventory::open_table(path, "TRAFAC", {bag}, {orders ? "NUMERO" : "NUMERO+TIPO"});
 }
+
+namespace {
 
 void leave_tables() {
   // The delivery notes F8 took go back to being free unless the save
@@ -476,7 +477,7 @@ void DLGASTFAC(bool& leave) {
     leave = true;
     return;
   }
-  if (!open_history() || !run_pending_picker(leave)) {
+  if (!open_document_history() || !run_pending_picker(leave)) {
     leave = true;
     leave_tables();
     return;

@@ -15,6 +15,11 @@ namespace sales {
 // the accounting pending vouchers not posted).
 void DLGASTFAC(bool& leave);
 
+// The sales history of the period (orders and quotations: their own
+// history) as TRAFAC, for the number check; made from its template when
+// the period has none yet. False when it could not be opened (told).
+bool open_document_history();
+
 // ACCBTN3FAC: gives up the line being typed; the grid and its buttons take
 // the focus back.
 void ACCBTN3FAC();

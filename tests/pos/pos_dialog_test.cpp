@@ -1,0 +1,108 @@
+// The counter ticket dialog on the sample company: it opens on the date
+// with the terminal's warehouse, price level and VAT mode, a code and a
+// quantity typed make a line whose total shows at once, and "Terminar"
+// hands over to the finish, which decides whether the ticket ends. The
+// finish is a stand-in here: the dialog reaches it by name.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/test_png.h"
+#include "dbf/workareas.h"
+#include "kit/scripted_user.h"
+#include "kit/window_view.h"
+#include "pos/pos_dialog.h"
+#include "pos/pos_lines.h"
+#include "runner/tpublic.h"
+#include "sales/delivery_folder.h"
+#include "sales/line_totals.h"
+#include "sales/work_lines_fixture.h"
+#include "xbase/dates.h"
+#include "xbase/eval.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/std_strings.h"
+
+namespace {
+
+using salestest::StandIn;
+using xb::Value;
+
+class TicketDialog : public salestest::WorkLinesTest {
+ protected:
+  void SetUp() override {
+    WorkLinesTest::SetUp();
+    runner::create_public_container("OAPOS")->add("lIntervSup", Value::logical(false));
+    runner::create_public_container("ORECUP")->add("lRecup", Value::logical(false));
+    runner::public_container("ORECUP")->add("lHayFRec", Value::logical(false));
+    for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{
+             {"LPARMBDPOS", Value::str("01")}, {"LPARMTPIVP", Value::str("1")}, {"LPARMPRBSP", Value::str("B")},
+             {"LPARMCCCJP", Value::str("1.1.05.05")}, {"LPARMLIMLB", Value::num(2)}, {"LPARMLIMPS", Value::num(2)},
+             {"LPARMEDPRP", Value::logical(false)}, {"LPARMPASLI", Value::logical(false)},
+             {"LPARMACBTP", Value::logical(true)}, {"LPARMINPOS", Value::logical(true)},
+             {"NVECESLOOP", Value::num(2)}, {"MODIFICA", Value::logical(false)}, {"LCANCTODO", Value::logical(false)},
+             {"PEDIDO", Value::logical(false)}, {"CLAVPASS", Value::num(37)}, {"MEN1", Value::str("Seleccione su opción")},
+             {"G_FECHA", Value::date(xb::text_to_day("15-01-2026"))}, {"XNUMERO", Value::str("00000007")},
+             {"XCCONT_VND", Value::str("4.1.35.05")}, {"XCAJRO", Value::str("00013")}}) {
+      xb::declare_public(name, v, true);
+      declared_.push_back(name);
+    }
+    xb::eval("PUBLIC _VALMES := {|d| VALTYPE(d) == 'D' .AND. MONTH(d) == 1}");
+    dbf::workareas().close_all();
+  }
+
+  bool run() {
+    bool leave = false;
+    pos::DLGASTPOS(leave);
+    return leave;
+  }
+
+  int finishes = 0;
+  bool finish_answer = true;
+  StandIn finish_{"ZQPTVFAC", [this](xb::Args&) {
+                    ++finishes;
+                    // What the finish sees of the dialog: its totals.
+                    seen_total = xb::var_number("NSUMGTOT");
+                    return Value::logical(finish_answer);
+                  }};
+  double seen_total = -1;
+};
+
+std::function<void(kit::WindowView&)> read_control(int id, std::string& into) {
+  return [id, &into](kit::WindowView& v) {
+    for (const kit::ControlView& c : v.controls())
+      if (c.id == id) into = c.kind == "say" ? c.text : c.value;
+  };
+}
+
+TEST_F(TicketDialog, ACodeAndAQuantityMakeALineWhoseTotalShowsAndTheLayoutHolds) {
+  std::string grid, total;
+  kit::ScriptedUser user;
+  user.on("DLG_POS")
+      .see("Factura de Venta POS")
+      .see("PREC.TOTAL")
+      .png(commontest::png_path("DLG_POS.png"))
+      .check_layout()
+      // A ticket after the option's first: the header is taken over.
+      .expect_focus(113)
+      .set(113, "A001")
+      .keys("{Enter}")
+      .set(116, "2")
+      .keys("{Enter}")
+      .see("# Items: 1")
+      .expect_focus(113)
+      .call(read_control(140, grid))
+      .call(read_control(157, total))
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(finishes, 1);
+  EXPECT_NE(grid.find("A001"), std::string::npos) << grid;
+  // Two of A001 at its price of level B, class A at 19 %.
+  EXPECT_GT(seen_total, 0);
+  EXPECT_EQ(xb::alltrim_text(total), xb::alltrim_text(xb::call_function("TRANSFORM", {Value::num(seen_total), Value::str("99,999,999,999.99")}).s()));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+}  // namespace
