@@ -18,6 +18,7 @@
 #include "kit/msgbox.h"
 #include "kit/work_area_source.h"
 #include "pos/by_name.h"
+#include "pos/code_entry.h"
 #include "pos/pos_lines.h"
 #include "runner/script_runner.h"
 #include "sales/function_keys.h"
@@ -85,7 +86,7 @@ Value by_name_key(const char* routine) {
 class TicketDialog;
 TicketDialog* g_open = nullptr;
 
-class TicketDialog final : public PosTicketDialog {
+class TicketDialog final : public PosTicketDialog, public CodeEntry {
  public:
   explicit TicketDialog(bool& leave)
       : leave_(leave), dlg_("DLG_POS", "Factura Venta POS"), src_(W().find_alias(sales::kBufferAlias)), focus_(dlg_) {
@@ -95,6 +96,8 @@ class TicketDialog final : public PosTicketDialog {
     bind_keys();
     g_open = this;
   }
+  TicketDialog(const TicketDialog&) = delete;
+  TicketDialog& operator=(const TicketDialog&) = delete;
   ~TicketDialog() override {
     g_open = nullptr;
     release_keys();
@@ -114,24 +117,27 @@ class TicketDialog final : public PosTicketDialog {
     if (!closing_) leave_ = true;
   }
 
-  // PosTicketDialog
-  bool code_has_focus() const override { return dlg_.is_open() && dlg_.item(113).has_focus(); }
-  bool quantity_has_focus() const override { return dlg_.is_open() && dlg_.item(116).has_focus(); }
+  // CodeEntry: the scanner's tick and the scale.
+  bool code_focused() const override { return dlg_.is_open() && dlg_.item(113).has_focus(); }
+  bool quantity_focused() const override { return dlg_.is_open() && dlg_.item(116).has_focus(); }
 
-  bool take_scanned_code(const std::string& code) override {
+  // A scanned code is checked as a typed one, but a code that is no item
+  // is dropped without the question a typed one gets.
+  bool put_code(const std::string& code) override {
     set_var("XNO_PARTE", Value::str(xb::padr_text(code, 40)));
-    if (!item_known(code)) {
+    if (!item_known(code) || !check_code()) {
       set_var("XNO_PARTE", Value::str(std::string(40, ' ')));
+      dlg_.item(153).set_text("");
       dlg_.refresh();
       return false;
     }
-    if (!check_code()) {
-      dlg_.refresh();
-      return false;
-    }
-    dlg_.item(116).set_focus();
-    if (!manual_capture()) quantity_entered();
+    dlg_.refresh();
     return true;
+  }
+
+  void to_quantity(bool take_default) override {
+    dlg_.item(116).set_focus();
+    if (take_default) quantity_entered();
   }
 
   void put_quantity(double quantity) override {
@@ -139,13 +145,14 @@ class TicketDialog final : public PosTicketDialog {
     dlg_.refresh();
   }
 
-  void park_on_include() override {
+  void park() override {
     to_buttons();
     dlg_.item(113).disable();
     dlg_.item(222).enable();
     dlg_.item(222).set_focus();
   }
 
+  // PosTicketDialog: the finish.
   kit::Dialog& dialog() override { return dlg_; }
   kit::DataGrid& grid() override { return grid_; }
 
@@ -293,9 +300,9 @@ class TicketDialog final : public PosTicketDialog {
     xb::set_key(xb::K_F11, by_name_key("CORTASCANN"));
     xb::set_key(xb::K_F12, xb::native_block([this](xb::Args& a) {
                   const std::string var = a.size() > 2 && a[2].is_str() ? xb::upper_text(a[2].s()) : "";
-                  if (var != "XCANTIDAD" && !quantity_has_focus()) return Value();
-                  const std::optional<Value> weight = call_if_there("LEEPESO");
-                  if (weight && weight->is_num() && weight->n() > 0) put_quantity(weight->n());
+                  if (var != "XCANTIDAD" && !quantity_focused()) return Value();
+                  // The scale's reading puts the weight into the quantity.
+                  call_if_there("LEEPESO");
                   return Value();
                 }));
     if (common::special_customer_is("TOSKARI")) xb::set_key(xb::K_F9, by_name_key("CLIENTEPOS"));
@@ -494,7 +501,7 @@ class TicketDialog final : public PosTicketDialog {
   // option; a ticket with lines stays until "Terminar".
   bool on_end() {
     if (closing_) return true;
-    if (code_has_focus() && with_scanner()) call_if_there("PARATIMER");
+    if (code_focused() && with_scanner()) call_if_there("PARATIMER");
     if (line_active_) {
       to_buttons();
       return false;
@@ -509,6 +516,7 @@ class TicketDialog final : public PosTicketDialog {
 
   bool& leave_;
   kit::Dialog dlg_;
+  CodeEntryScope entry_{this};
   kit::WorkAreaSource src_;
   kit::DataGrid grid_;
   kit::LaterFocus focus_;

@@ -5,8 +5,8 @@
 // table (BUFFER) and its totals. The option's loop runs it once a ticket;
 // only "Terminar" (the finish, ZQPTVFAC) ends a ticket.
 //
-// The scanner's tick, the scale and the finish are other pieces of the
-// point of sale: they reach the open dialog through PosTicketDialog.
+// The scanner's tick and the scale reach the open dialog as the code entry
+// (pos/code_entry.h), the finish through PosTicketDialog.
 #pragma once
 
 #include <string>
@@ -21,21 +21,6 @@ namespace pos {
 class PosTicketDialog {
  public:
   virtual ~PosTicketDialog() = default;
-
-  // The scanner's tick and the scale.
-  virtual bool code_has_focus() const = 0;
-  virtual bool quantity_has_focus() const = 0;
-  // Puts `code` into the code field and checks it as if typed, without
-  // asking about an unknown code: false when it is no item (the field is
-  // emptied, reading goes on); true when the item was taken: the focus is
-  // on the quantity and, unless manual capture is on (OAP99:lVKF11), the
-  // quantity's Enter is taken as well (the default quantity 1).
-  virtual bool take_scanned_code(const std::string& code) = 0;
-  // The scale's weight into the quantity field.
-  virtual void put_quantity(double quantity) = 0;
-  // Idle too long: the code field disabled, "Incluír" enabled and focused,
-  // the line entry left.
-  virtual void park_on_include() = 0;
 
   // The finish.
   virtual kit::Dialog& dialog() = 0;
