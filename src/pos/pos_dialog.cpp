@@ -20,6 +20,7 @@
 #include "pos/by_name.h"
 #include "pos/code_entry.h"
 #include "pos/pos_lines.h"
+#include "pos/pos_total.h"
 #include "runner/script_runner.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"

@@ -8,6 +8,7 @@
 #include "kit/msgbox.h"
 #include "pos/by_name.h"
 #include "pos/pos_approvals.h"
+#include "pos/pos_total.h"
 #include "runner/script_runner.h"
 #include "sales/line_entry.h"
 #include "xbase/functions.h"
@@ -37,11 +38,6 @@ std::string pos_warehouse() { return xb::var_text("LPARMBDPOS"); }
 double g_item_price = 0;
 
 }  // namespace
-
-char ticket_vat_mode() {
-  const std::string m = xb::alltrim_text(xb::var_text(kVatModeVar));
-  return !m.empty() && m[0] == '3' ? '3' : '1';
-}
 
 sales::LineFigures ticket_line_figures(double amount, const std::string& vat_class, char mode) {
   const double rate = sales::vat_rate(vat_class);

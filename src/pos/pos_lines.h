@@ -30,10 +30,10 @@ inline constexpr double kMaxTicketLineAmount = 9'999'999'999.99;
 // The line count past which a ticket should be closed.
 inline constexpr uint32_t kLineWarning = 250;
 
-// The ticket's VAT mode: '3' prices include VAT, '1' otherwise.
-char ticket_vat_mode();
 // What one line of `amount` and VAT class puts into the totals, in cents:
-// `amount` is the base, `vat` its VAT.
+// `amount` is the base, `vat` its VAT. Mode '3' takes the VAT out of the
+// amount; every other mode adds it (the ticket's mode: ticket_vat_mode,
+// pos/pos_total.h).
 sales::LineFigures ticket_line_figures(double amount, const std::string& vat_class, char mode);
 // The totals afresh from the live lines of the work table, set and returned.
 sales::RunningTotals total_ticket_lines();
