@@ -1,0 +1,257 @@
+// Registering a counter ticket on the sample company: its payments with the
+// change row, counter 2 (or the series' counter) and NUMPTO.MEM, the "FVP"
+// header for customer "00000" without withholdings, the mode "3" bases; a
+// ticket of total 0 writes nothing; a changed ticket's recorded payments
+// stay recorded when it is abandoned or the finish is killed, and are
+// replaced when it is registered.
+#include "pos/pos_save.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "counters/doc_counters.h"
+#include "pos/pos_total.h"
+#include "sales/payment_form.h"
+#include "sales/sale_document.h"
+
+namespace {
+
+using salestest::Rows;
+using xb::Value;
+
+class TicketSave : public salestest::SaleDocumentTest {
+ protected:
+  void SetUp() override {
+    SaleDocumentTest::SetUp();
+    fresh();
+  }
+
+  // The pending tables empty and the counters as the tests expect them.
+  void fresh() {
+    dbf::workareas().close_all();
+    for (const char* f : {"ZQPDTGIN.DBF", "ZQPDTFAC.DBF", "ZQPDTPTV.DBF"})
+      std::filesystem::copy_file(std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/" + f, folder.file("PRUEBA/") + f,
+                                 std::filesystem::copy_options::overwrite_existing);
+    accounting::remove_work_table(sales::payment_scratch_path());
+    document("FE", "P0000000");
+    xb::declare_public("LPARMCCCJP", Value::str("1.1.05.10"), true);
+    xb::declare_public("XRECARGOPV", Value::str("1"), true);
+    xb::declare_public("IVA_B", Value::num(0, 6, 2), true);
+    // Counters of the sample company: the ticket counter and a second
+    // point-of-sale series on counter 5.
+    set_counter(2, "0000041");
+    set_counter(5, "0000700");
+    xb::declare_public("ARECMLTPOS",
+                       Value::array({Value::array({Value::str("POS"), Value::integer(2)}),
+                                     Value::array({Value::str("POS 2"), Value::integer(5)})}),
+                       true);
+  }
+
+  void set_counter(uint32_t kind, const char* number) {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& d = w.open(folder.file("PRUEBA/ZQDOCUM.DBF"), "DOCS", {true, false, false});
+    while (d.record_count() < kind) ASSERT_TRUE(d.append_blank(false));
+    d.go_to(kind);
+    ASSERT_TRUE(d.lock_record(kind));
+    d.put(d.field_index("NUM_INI"), Value::str(number));
+    d.commit();
+    w.close(d.number());
+  }
+
+  // The payments typed in the finish, into the scratch table.
+  void pay(const std::vector<sales::PaymentEntry>& entries, double due) {
+    dbf::WorkArea* rows = sales::open_payment_scratch(pos::ticket_payments_path());
+    ASSERT_NE(rows, nullptr);
+    for (const auto& e : entries) ASSERT_TRUE(sales::append_payment(*rows, e));
+    const sales::PaymentState s = sales::payment_state(static_cast<sales::Cents>(due * 100), sales::paid_so_far(*rows));
+    ASSERT_TRUE(sales::GRABACAMBIO(*rows, s.change));
+    sales::close_payment_scratch();
+  }
+
+  pos::TicketRegistered register_it(int series = 1) {
+    ToldFailures told;
+    const pos::TicketRegistered r = pos::register_ticket(series);
+    failures = told.texts;
+    return r;
+  }
+
+  // "NUMBER KIND ISSUER AMOUNT" of each recorded payment, sorted.
+  std::vector<std::string> payments() {
+    std::vector<std::string> out;
+    for (auto& r : rows_of("ZQPDTPTV.DBF"))
+      out.push_back(r["TIPO"] + " " + r["NUMERO"] + " " + r["TIPO_DOC"] + " " + r["EMISOR"] + " " + r["VALOR_PAGO"]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string ticket_memory() {
+    const std::string f = folder.file("PRUEBA/NUMPTO.MEM");
+    if (!std::filesystem::exists(f)) return "";
+    for (const auto& v : xb::read_mem_file(f))
+      if (v.name == "XNUMERO") return v.value.s();
+    return "?";
+  }
+};
+
+TEST_F(TicketSave, PaymentsAreStoredWithTheChangeRowOnlyWhenPaidOver) {
+  const struct {
+    const char* what;
+    std::vector<sales::PaymentEntry> entries;
+    std::vector<std::string> stored;
+  } cases[] = {
+      {"20000 cash for 10000",
+       {{"EF", "EFECTIVO", "", 2000000}},
+       {"FE P0000041 EF CAMBIO -10000.00", "FE P0000041 EF EFECTIVO 20000.00"}},
+      {"card 6000 and cash 4000",
+       {{"TC", "VISA", "4111", 600000}, {"EF", "EFECTIVO", "", 400000}},
+       {"FE P0000041 EF EFECTIVO 4000.00", "FE P0000041 TC VISA 6000.00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    buffer({{"A001", "B", 2, 10000}});
+    pay(c.entries, 10000);
+    const pos::TicketRegistered r = register_it();
+    ASSERT_TRUE(r.saved) << ::testing::PrintToString(failures) << ::testing::PrintToString(messages);
+    EXPECT_EQ(r.number, "P0000041");
+    EXPECT_EQ(payments(), c.stored);
+    EXPECT_FALSE(std::filesystem::exists(sales::payment_scratch_path()));
+  }
+}
+
+TEST_F(TicketSave, ANewTicketTakesCounterTwoWritesNumptoAndAnFvpHeaderForTheCounterCustomer) {
+  buffer({{"A001", "A", 1, 1000}, {"A002", "B", 1, 500}});
+  pay({{"EF", "EFECTIVO", "", 166000}}, 1660);
+  const pos::TicketRegistered r = register_it();
+  ASSERT_TRUE(r.saved) << ::testing::PrintToString(failures);
+  EXPECT_EQ(common::INICIDOC(2, true), "P0000042");
+  EXPECT_EQ(ticket_memory(), "P0000041");
+  const Rows h = rows_of("ZQPDTFAC.DBF");
+  ASSERT_EQ(h.size(), 1u);
+  const std::map<std::string, std::string> want = {
+      {"TIPO", "FE"},       {"NUMERO", "P0000041"}, {"CLIENTE", "00000"}, {"CTA_CXC", "1.1.05.10"},
+      {"GES", "FVP"},       {"RETEFAVOR", "0.00"},  {"RETEIVA", "0.00"},  {"RETEICA", "0.00"},
+      {"TOTAL_FAC", "1660.00"}, {"TOT_A", "160.00"}, {"IBASE_A", "1000.00"}, {"IBASE_B", "500.00"},
+      {"RECARGO", "1"},     {"OBSERV1", ""},        {"LIMPRE", "F"},      {"NUM_DOC", "P0000000"}};
+  for (const auto& [field, value] : want) EXPECT_EQ(h[0].at(field), value) << field;
+  EXPECT_EQ(lines(), (std::vector<std::string>{"FE P0000041 A001 1000.00", "FE P0000041 A002 500.00"}));
+}
+
+TEST_F(TicketSave, ASecondSeriesTakesItsOwnCounter) {
+  buffer({{"A001", "B", 1, 300}});
+  pay({{"EF", "EFECTIVO", "", 30000}}, 300);
+  const pos::TicketRegistered r = register_it(2);
+  ASSERT_TRUE(r.saved) << ::testing::PrintToString(failures);
+  EXPECT_EQ(r.number, "P0000700");
+  EXPECT_EQ(common::INICIDOC(5, true), "P0000701");
+  EXPECT_EQ(common::INICIDOC(2, true), "P0000041");
+}
+
+TEST_F(TicketSave, VatIncludedLineIsStoredAtItsBaseWithTheClassVatInTheHeader) {
+  xb::declare_public("XRECARGOPV", Value::str("3"), true);
+  xb::declare_public("IVA_B", Value::num(16, 6, 2), true);
+  buffer({{"A001", "B", 1, 11600}});
+  pay({{"EF", "EFECTIVO", "", 1160000}}, 11600);
+  ASSERT_TRUE(register_it().saved) << ::testing::PrintToString(failures);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"FE P0000041 A001 10000.00"}));
+  const Rows h = rows_of("ZQPDTFAC.DBF");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].at("TOTAL_FAC"), "11600.00");
+  EXPECT_EQ(h[0].at("TOT_B"), "1600.00");
+  EXPECT_EQ(h[0].at("IBASE_B"), "10000.00");
+  EXPECT_EQ(h[0].at("RECARGO"), "3");
+}
+
+TEST_F(TicketSave, ATicketOfTotalZeroNotAnnulledWritesNothingAndTakesNoNumber) {
+  buffer({{"A001", "B", 1, 0}});
+  const pos::TicketRegistered r = register_it();
+  EXPECT_FALSE(r.saved);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("no se registra"), std::string::npos) << messages[0];
+  EXPECT_TRUE(rows_of("ZQPDTFAC.DBF").empty());
+  EXPECT_TRUE(rows_of("ZQPDTGIN.DBF").empty());
+  EXPECT_EQ(common::INICIDOC(2, true), "P0000041");
+  EXPECT_EQ(ticket_memory(), "");
+}
+
+// A saved ticket P0000050 paid 30000 cash with its change, another
+// ticket's payment beside it; the ticket is changed to 12000.
+class ChangedTicket : public TicketSave {
+ protected:
+  void SetUp() override {
+    TicketSave::SetUp();
+    stored("FE", "P0000050", {{"A001", "B", 1, 25000}});
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& p = w.open(pos::ticket_payments_path(), "FILL", {true, false, false});
+    for (const auto& [number, issuer, amount] :
+         {std::tuple{"P0000050", "EFECTIVO", 30000.0}, {"P0000050", "CAMBIO", -5000.0}, {"P0000051", "EFECTIVO", 800.0}}) {
+      ASSERT_TRUE(p.append_blank(false));
+      p.put(p.field_index("TIPO"), Value::str("FE"));
+      p.put(p.field_index("NUMERO"), Value::str(number));
+      p.put(p.field_index("TIPO_DOC"), Value::str("EF"));
+      p.put(p.field_index("EMISOR"), Value::str(issuer));
+      p.put(p.field_index("VALOR_PAGO"), Value::num(amount, 16, 2));
+    }
+    p.commit();
+    w.close(p.number());
+    document("FE", "P0000050");
+    xb::declare_public("MODIFICA", Value::logical(true), true);
+    xb::declare_public("VTIPO", Value::str("FE"), true);
+    xb::declare_public("VNUMERO", Value::str("P0000050"), true);
+    buffer({{"A001", "B", 1, 12000}});
+  }
+  const std::vector<std::string> recorded_ = {"FE P0000050 EF CAMBIO -5000.00", "FE P0000050 EF EFECTIVO 30000.00",
+                                              "FE P0000051 EF EFECTIVO 800.00"};
+};
+
+TEST_F(ChangedTicket, AbandonedItKeepsItsRecordedPayments) {
+  dbf::WorkArea* rows = sales::open_payment_scratch(pos::ticket_payments_path());
+  ASSERT_NE(rows, nullptr);
+  // The finish starts from the recorded cash, the change row left out.
+  EXPECT_EQ(sales::paid_so_far(*rows), 3000000);
+  ASSERT_TRUE(sales::append_payment(*rows, {"TC", "VISA", "4111", 100000}));
+  sales::close_payment_scratch();
+  pos::abandon_ticket();
+  EXPECT_EQ(payments(), recorded_);
+  EXPECT_FALSE(std::filesystem::exists(sales::payment_scratch_path()));
+}
+
+TEST_F(ChangedTicket, KilledInsideTheFinishItKeepsItsRecordedPayments) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    dbf::WorkArea* rows = sales::open_payment_scratch(pos::ticket_payments_path());
+    if (!rows || !sales::append_payment(*rows, {"TC", "VISA", "4111", 100000})) ::_exit(1);
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(payments(), recorded_);
+  // The next finish of the same ticket finds what the cut one had typed.
+  dbf::WorkArea* rows = sales::open_payment_scratch(pos::ticket_payments_path());
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(sales::paid_so_far(*rows), 3100000);
+  sales::close_payment_scratch();
+}
+
+TEST_F(ChangedTicket, RegisteredItsPaymentsAreReplacedAndItKeepsItsNumber) {
+  dbf::WorkArea* rows = sales::open_payment_scratch(pos::ticket_payments_path());
+  ASSERT_NE(rows, nullptr);
+  rows->go_top();
+  (void)sales::take_back_payment(*rows);  // the 30000 cash taken back
+  ASSERT_TRUE(sales::append_payment(*rows, {"EF", "EFECTIVO", "", 1200000}));
+  sales::close_payment_scratch();
+  const pos::TicketRegistered r = register_it();
+  ASSERT_TRUE(r.saved) << ::testing::PrintToString(failures);
+  EXPECT_EQ(r.number, "P0000050");
+  EXPECT_EQ(payments(), (std::vector<std::string>{"FE P0000050 EF EFECTIVO 12000.00", "FE P0000051 EF EFECTIVO 800.00"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"FE P0000050 A001 12000.00"}));
+  EXPECT_EQ(common::INICIDOC(2, true), "P0000041");
+  EXPECT_EQ(ticket_memory(), "");
+}
+
+}  // namespace
