@@ -1,8 +1,9 @@
-// The installed print script of sales documents on the sample company: it
-// prints the saved invoice, order, quotation or delivery note in the
-// option's format through the output the user chose (or on the text
-// printer's form), says it printed, and prints nothing (telling why) for a
-// document the pending tables lack or an option without formats.
+// The installed print script of commercial documents on the sample company:
+// it prints the saved invoice, order, quotation, delivery note, purchase or
+// purchase order in the option's format through the output the user chose
+// (or on the text printer's form), says it printed, and prints nothing
+// (telling why) for a document the pending tables lack or an option without
+// formats.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -338,6 +339,103 @@ TEST_F(DeliveryNotePrint, ANoteMissingFromThePendingTablesPrintsNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("factura.txt")));
     EXPECT_TRUE(told("La remisión 00000999 no está en el pendiente")) << ::testing::PrintToString(messages);
   }
+}
+
+// Purchases and purchase orders: the pending header in ZQPDTCMP, the lines
+// in ZQPDTGIN. The kinds' case tells a purchase from an order, whose
+// numbers come from different counters and may meet.
+class PurchasePrint : public InvoicePrint {
+ protected:
+  // A total's line as printed: its label, the amount in 20 places.
+  static std::string total(const std::string& label, const std::string& amount) {
+    return label + std::string(20 - amount.size(), ' ') + amount;
+  }
+
+  // A document of `kind` and `number` of two lines (2,000 of goods, 320 of
+  // VAT, 50 and 10 withheld), and a line of the other case's kind under the
+  // same number.
+  void pending_purchase(const std::string& kind, const std::string& number = "00000123") {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    auto put = [](dbf::WorkArea& a, const char* f, const Value& v) { a.put(a.field_index(f), v); };
+    dbf::WorkArea& h = w.open(folder.file("PRUEBA/ZQPDTCMP.DBF"), "FILL", {true, false, false});
+    ASSERT_TRUE(h.append_blank(false));
+    put(h, "TIPO", Value::str(kind));
+    put(h, "NUMERO", Value::str(number));
+    put(h, "PROVEEDOR", Value::str("00013"));
+    put(h, "EMISION", Value::date(xb::text_to_day("15-01-2026")));
+    put(h, "VENCE", Value::date(xb::text_to_day("14-02-2026")));
+    put(h, "TOTAL_CMP", Value::num(2320, 16, 2));
+    put(h, "TOT_A", Value::num(320, 16, 2));
+    put(h, "RET_ENT", Value::num(50, 16, 2));
+    put(h, "RETEICA", Value::num(10, 16, 2));
+    h.commit();
+    w.close(h.number());
+    const std::string other = xb::upper_text(kind) == kind ? xb::lower_text(kind) : xb::upper_text(kind);
+    dbf::WorkArea& l = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "FILL", {true, false, false});
+    const struct {
+      const char* item;
+      std::string kind;
+      double units, cost;
+    } lines[] = {{"ART-A", kind, 4, 1200}, {"ART-B", kind, 2, 800}, {"ART-C", other, 1, 555}};
+    for (const auto& line : lines) {
+      ASSERT_TRUE(l.append_blank(false));
+      put(l, "TIPO", Value::str(line.kind));
+      put(l, "NUMERO", Value::str(number));
+      put(l, "PROV_CLI", Value::str("00013"));
+      put(l, "NO_PARTE", Value::str(line.item));
+      put(l, "IVA", Value::str("A"));
+      put(l, "CANTIDAD", Value::num(line.units, 14, 2));
+      put(l, "COSTO_TOT", Value::num(line.cost, 16, 2));
+    }
+    l.commit();
+    w.close(l.number());
+  }
+};
+
+TEST_F(PurchasePrint, PurchasesReturnsAndOrdersPrintTheirLinesVatWithholdingsAndWhatIsOwed) {
+  const struct {
+    const char* kind;
+    const char* number;
+    const char* module;
+    const char* title;
+  } cases[] = {{"CC", "00000123", "GES41", "FACTURA DE COMPRA  CC 00000123    Fecha: 15-01-2026    Vence: 14-02-2026"},
+               {"CD", "00000124", "GES41", "DEVOLUCION EN COMPRA  CD 00000124"},
+               {"cc", "00000125", "GES44", "PEDIDO DE COMPRA  cc 00000125"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove(folder.file("factura.txt"));
+    messages.clear();
+    shown().clear();
+    pending_purchase(c.kind, c.number);
+    xb::set_var("XTIPO", Value::str(c.kind));
+    xb::set_var("XNUMERO", Value::str(c.number));
+    common::set_container_member("OAP99", "cModulo", Value::str(c.module));
+    ToldFailures failures;
+    runner::EJECUTAR("zqLlamag");
+    EXPECT_TRUE(failures.texts.empty()) << failures.all();
+    EXPECT_TRUE(xb::var_flag("LIMPRIMIO"));
+    EXPECT_EQ(shown(), std::vector<std::string>{"factura.txt"});
+    const std::string text = printed();
+    for (const std::string& seen :
+         {std::string(c.title), std::string("Proveedor: 00013"), std::string("ART-A"), std::string("4.00"),
+          std::string("1,200.00"), std::string("ART-B"), total("Mercancía:", "2,000.00"), total("IVA:", "320.00"),
+          total("Total:", "2,320.00"), total("Retenciones:", "60.00"), total("Neto a pagar:", "2,260.00")})
+      EXPECT_NE(text.find(seen), std::string::npos) << seen << "\n" << text;
+    EXPECT_EQ(text.find("ART-C"), std::string::npos) << text;
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+  }
+}
+
+TEST_F(PurchasePrint, APurchaseMissingFromThePendingTablesPrintsNothing) {
+  pending_purchase("CC");
+  // The order of the same number is not there: only the purchase is.
+  xb::set_var("XTIPO", Value::str("cc"));
+  common::set_container_member("OAP99", "cModulo", Value::str("GES44"));
+  runner::EJECUTAR("zqLlamag");
+  EXPECT_FALSE(xb::var_flag("LIMPRIMIO"));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("factura.txt")));
+  EXPECT_TRUE(told("El documento cc 00000123 no está en el pendiente")) << ::testing::PrintToString(messages);
 }
 
 }  // namespace
