@@ -306,6 +306,7 @@ class PurchaseDialog {
   }
 
   void leave_kind() {
+    sales::take_typed_number(dlg_, 101);
     const bool free = check_purchase_kind();
     dlg_.refresh();
     if (!free) focus_.later(101);

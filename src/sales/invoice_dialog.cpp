@@ -318,15 +318,7 @@ class InvoiceDialog {
     if (k == KindCheck::NumberTaken) focus_.later(101);
   }
 
-  // Choosing a kind does not move the focus, so a number still being typed
-  // has not reached XNUMERO: take it as leaving the field would, or the
-  // check works on the old number and the refresh wipes the typed one.
-  void take_typed_number() {
-    const std::string before = var_text("XNUMERO");
-    const std::string typed = xb::upper_text(xb::rtrim_text(dlg_.item(101).text()));
-    if (typed == xb::rtrim_text(before)) return;
-    set_var("XNUMERO", Value::str(xb::padr_text(typed, static_cast<long long>(std::max(before.size(), typed.size())))));
-  }
+  void take_typed_number() { sales::take_typed_number(dlg_, 101); }
 
   bool leave_date() {
     if (!check_date()) return false;
@@ -533,6 +525,13 @@ void show_header_in_dialog() {
 
 void focus_item_field() {
   if (g_open) g_open->focus_item();
+}
+
+void take_typed_number(kit::Dialog& dlg, int field) {
+  const std::string before = var_text("XNUMERO");
+  const std::string typed = xb::upper_text(xb::rtrim_text(dlg.item(field).text()));
+  if (typed == xb::rtrim_text(before)) return;
+  set_var("XNUMERO", Value::str(xb::padr_text(typed, static_cast<long long>(std::max(before.size(), typed.size())))));
 }
 
 namespace {

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+namespace kit {
+class Dialog;
+}
+
 namespace sales {
 
 // DLGASTFAC: runs one document; `leave` comes back true when the user left
@@ -36,6 +40,12 @@ void focus_item_field();
 // totals shown again, in the sales invoice or in the other document dialog
 // open with a LinesRefresh.
 void refresh_document_lines();
+
+// Choosing a kind does not move the focus, so a number still being typed
+// in the number `field` has not reached XNUMERO: takes it as leaving the
+// field would, or the number check works on the old number and the refresh
+// wipes the typed one.
+void take_typed_number(kit::Dialog& dlg, int field);
 
 // While it lives, refresh_document_lines shows the lines again through
 // `refresh` when no sales invoice dialog is open: a dialog of a higher

@@ -261,4 +261,45 @@ TEST(PurchaseOrderScenario, F7TakesTheOpenPartOfTheOrderTheSaveFillsItAndTheDele
   EXPECT_EQ(app_test::column(folder, kOrderLines, "SUPLIDO"), std::vector<std::string>{"4"});
 }
 
+// A posted purchase order "cc" 00000077: an order typed under that number
+// is refused when its kind is chosen, and the number field takes the
+// counter's number again; the same number with another kind is free, and
+// the number typed is checked even though choosing a kind does not leave
+// the number field.
+TEST(PurchaseOrderScenario, AnOrderNumberThePostedOrdersHoldIsRefused) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  for (const char* bag : {"PRUEBA/ZQPECX1.CDX", "PRUEBA/ZQPECX2.CDX"}) std::filesystem::remove(folder.file(bag));
+  {
+    xb::init_runtime();
+    dbf::init_engine();
+    dbf::OpenOptions o;
+    o.new_area = true;
+    dbf::WorkArea& w = dbf::workareas().open(folder.file("PRUEBA/ZQPEDCP.DBF").string(), "AGREGAR", o);
+    ASSERT_TRUE(w.append_blank(false));
+    w.put(w.field_index("TIPO"), Value::str("cc"));
+    w.put(w.field_index("NUMERO"), Value::str("00000077"));
+    w.put(w.field_index("PROVEEDOR"), Value::str("00013"));
+    w.commit();
+    w.unlock_all();
+    dbf::workareas().close(w.number());
+  }
+  const std::string number = app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI").at(6);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba + menu("Pedidos de Compra") +
+                               "window DLG_COMPRAS\n"
+                               "  set 101 \"00000077\"\n"
+                               "  set 102 \"ce Efectivo\"\n"
+                               "  see \"00000077\"\n"
+                               "  set 102 \"cc Crédito\"\n"
+                               "  see \"" + number + "\"\n"
+                               "  keys \"{Esc}\"\n"
+                               "window MSGSTOP\n"
+                               "  see \"Pedido ya existe\"\n"
+                               "  press \"Aceptar\"\n" +
+                               app_test::kAnswerClosingQuestion;
+  const app_test::RunResult r = app_test::run_zq(folder, {u8(scenario), {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << "\n" << r.transcript;
+  EXPECT_TRUE(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "NUMERO").empty());
+}
+
 }  // namespace
