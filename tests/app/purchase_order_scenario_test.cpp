@@ -116,10 +116,18 @@ TEST(PurchaseOrderScenario, AnOrderRefusesAnUnregisteredItemAndTakesCounterSeven
       app_test::png_step(kShots, "dlg_pedido_compra.png") +
       "  check-layout\n"
       "  keys \"{Esc}\"\n"
+      "  press 232\n"
       "  press \"Terminar\"\n"
       "window MSGSTOP\n"
       "  see \"Sólo se pueden hacer pedidos de artículos registrados\"\n"
       "  press \"Aceptar\"\n"
+      // The key list of orders offers no F7.
+      "window LISTTECLFAC\n"
+      "  see \"Teclas Auxiliares en Pedidos de Compras\"\n"
+      "  see \"F12 - Crear nuevo Producto\"\n" +
+      app_test::png_step(kShots, "listteclcmp_pedidos.png") +
+      "  check-layout\n"
+      "  press \"Salir\"\n"
       "window Dlg_Fin_Cmp\n"
       "  see \"Resumen Pedido Compra\"\n"
       "  see \"5,000.00\"\n"
@@ -137,6 +145,7 @@ TEST(PurchaseOrderScenario, AnOrderRefusesAnUnregisteredItemAndTakesCounterSeven
   EXPECT_NE(app_test::read_file(folder.file("PRUEBA/NUMPCMP.MEM")).find(number), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/NUMCMP.MEM")));
   EXPECT_TRUE(app_test::column(folder, "PRUEBA/ZQPREPRV.DBF", "NO_PARTE").empty());
+  EXPECT_EQ(r.transcript.find("Consultar Pedidos Pendientes"), std::string::npos);
   const std::string printed = app_test::read_file(folder.file("pedido.txt"));
   for (const std::string& seen : {"PEDIDO DE COMPRA  cc " + number, std::string("Proveedor: 00013 PROVEEDOR DE PRUEBA"),
                                   std::string("A001            TORNILLO HEXAGONAL"), std::string("10.00"),
