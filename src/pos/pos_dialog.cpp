@@ -3,6 +3,7 @@
 #include "accounting/account_validators.h"
 #include "common/account_lookups.h"
 #include "common/container_members.h"
+#include "common/core_tables.h"
 #include "common/failure_report.h"
 #include "common/field_reads.h"
 #include "common/messages.h"
@@ -244,7 +245,8 @@ class TicketDialog final : public PosTicketDialog, public CodeEntry {
     build_grid();
     dlg_.say(151, "");
     dlg_.say(153, "");
-    for (int id : {155, 156, 157, 170, 171}) dlg_.say(id, "").right();
+    dlg_.say(170, "");
+    for (int id : {155, 156, 157, 171}) dlg_.say(id, "").right();
     dlg_.say(158, "Total $");
     dlg_.item(157).set_font("Ms Sans Serif", 20, true);
 
@@ -595,11 +597,17 @@ void DLGASTPOS(bool& leave) {
   }
   set_var("XTIPO_DOC", Value::str("EC"));
   set_var("LPTOVTA", Value::logical(true));
-  if (!sales::open_document_history() || !run_ticket_header(leave)) {
+  // The core tables (chart, cards, directory) the header's checks read.
+  if (!common::ZQABRE() || !sales::open_document_history() || !run_ticket_header(leave)) {
     leave = true;
     leave_tables();
     return;
   }
+  // The number comes from the series' proposal; without one the ticket
+  // takes its number when it is registered.
+  if (!xb::get_var("XNUMERO").is_str()) set_var("XNUMERO", Value::str(std::string(8, ' ')));
+  // A ticket's lines come from no production order.
+  if (!xb::get_var("XORDEN_PROD").is_str()) set_var("XORDEN_PROD", Value::str(std::string(8, ' ')));
   ZQ1ENCPOS();
   if (!sales::open_work_buffer()) {
     leave = true;

@@ -1,0 +1,86 @@
+// The counter ticket in the real program: the dialog DLG_POS opened by name
+// from the company's entry script with the terminal's parameters, the
+// ticket's header typed on its first ticket, an item and a quantity typed
+// into a line whose amount and total show at once, and that line deleted
+// with a supervisor's approval before the empty ticket is left.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/zq_run.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+
+constexpr const char* kShots = "pos_png";
+
+// A supervisor is registered first (the approvals have one to ask), then a
+// ticket on warehouse 01 with the prices of list B and prices without VAT.
+constexpr const char* kEntryScript =
+    "BROWSUPPOS()\r\n"
+    // What the commercial option's loop sets before a document.
+    "PUBLIC CTA_APLICA := \"C\", DPTO_APLICA := \"V\"\r\n"
+    "LPARMBDPOS := \"01\"\r\n"
+    "LPARMPRBSP := \"B\"\r\n"
+    "LPARMTPIVP := \"1\"\r\n"
+    "LPARMLIMLB := 2\r\n"
+    "LPARMACBTP := .T.\r\n"
+    "lSalir := .F.\r\n"
+    "DLGASTPOS(@lSalir)\r\n"
+    "MEMOWRIT(\"ticket.txt\", IIF(lSalir, \"S\", \"N\"))\r\n";
+
+TEST(PosTicketScenario, ACodeAndAQuantityMakeALineAndItsTotalAndASupervisorLetsItBeDeleted) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("CierPto1.ZQ", kEntryScript);
+  const std::string steps = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               "window Dlg_SupPOS\n"
+                               "  press \"Nuevo\"\n"
+                               "  press \"Salir\"\n"
+                               "window DLG_DATOSSUP\n"
+                               "  set 11 \"SUPERVISOR DE PRUEBA\"\n"
+                               "  set 13 \"k9\"\n"
+                               "  press \"Grabar\"\n"
+                               "window DLG_POS\n"
+                               "  see \"Factura de Venta POS\"\n"
+                               "  set 103 \"15-01-2026\"\n"
+                               "  keys \"{Tab}\"\n"
+                               "  set 104 \"5.1.05.18\"\n"
+                               "  set 105 \"00014\"\n"
+                               "  focus 113\n"
+                               "  set 113 \"M001\"\n"
+                               "  keys \"{Enter}\"\n"
+                               "  set 116 \"2\"\n"
+                               "  keys \"{Enter}\"\n"
+                               "  see \"# Items: 1\"\n"
+                               "  see \"1,900.00\"\n"
+                               "  expect-focus 113\n"
+                               "  check-layout\n" +
+                               app_test::png_step(kShots, "DLG_POS.png") +
+                               "  press \"Eliminar\"\n"
+                               "  see \"# Items: 0\"\n"
+                               "  keys \"{Esc}\"\n"
+                               "  keys \"{Esc}\"\n"
+                               "window DLG_CLAVESUP\n"
+                               "  set 11 \"k9\"\n"
+                               "  press \"Ingresar\"\n"
+                               "window title \"Intervención de SUPERVISOR.....\"\n"
+                               "  see \"SUPERVISOR DE PRUEBA\"\n"
+                               "  press \"Aceptar\"\n"
+                               "window ALERT\n"
+                               "  see \"Desea borrar registro ?\"\n"
+                               "  press \"Si\"\n"
+                               "window MAIN\n"
+                               "  press \"Cerrar la aplicación\"\n" +
+                               app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // Leaving an empty ticket with Esc leaves the option.
+  EXPECT_EQ(app_test::memowrit_text(folder, "ticket.txt"), "S");
+  // The approval was logged under the action "03".
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/zqAprPos.dbf", "COD_ACC"), std::vector<std::string>{"03"});
+}
+
+}  // namespace
