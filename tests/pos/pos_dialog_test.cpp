@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/test_png.h"
 #include "dbf/workareas.h"
@@ -67,6 +69,18 @@ class TicketDialog : public salestest::WorkLinesTest {
                     return Value::logical(finish_answer);
                   }};
   double seen_total = -1;
+
+  // The supervisor's answers by approval code; unlisted codes are refused.
+  std::map<std::string, bool> answers;
+  std::vector<std::string> asked;
+  StandIn supervisor_{"LGETPASSUPP", [this](xb::Args& a) {
+                        const std::string code = xb::arg(a, 0).s();
+                        asked.push_back(code);
+                        const auto it = answers.find(code);
+                        return Value::logical(it != answers.end() && it->second);
+                      }};
+
+  static double work_lines_count() { return sales::work_lines() ? sales::count_work_lines() : 0; }
 };
 
 std::function<void(kit::WindowView&)> read_control(int id, std::string& into) {
@@ -103,6 +117,38 @@ TEST_F(TicketDialog, ACodeAndAQuantityMakeALineWhoseTotalShowsAndTheLayoutHolds)
   EXPECT_GT(seen_total, 0);
   EXPECT_EQ(xb::alltrim_text(total), xb::alltrim_text(xb::call_function("TRANSFORM", {Value::num(seen_total), Value::str("99,999,999,999.99")}).s()));
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// On a terminal whose counter may change prices, a price other than the
+// item's needs the supervisor: refused, the item's price is back in the
+// field and no line is saved; the item's own price then saves the line.
+TEST_F(TicketDialog, ARefusedPriceChangeRestoresTheItemsPriceAndSavesNoLine) {
+  xb::set_var("LPARMEDPRP", Value::logical(true));
+  std::string price_after_refusal, lines_after_refusal, lines_at_end;
+  kit::ScriptedUser user;
+  user.on("DLG_POS")
+      .expect_focus(113)
+      .set(113, "A001")
+      .keys("{Enter}")
+      .set(116, "1")
+      .keys("{Enter}")
+      .expect_focus(117)
+      .set(117, "1")
+      .keys("{Enter}")
+      .expect_focus(117)
+      .call(read_control(117, price_after_refusal))
+      .call(read_control(170, lines_after_refusal))
+      .keys("{Enter}")
+      .call(read_control(170, lines_at_end))
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(asked, std::vector<std::string>{"09"});
+  EXPECT_NE(xb::alltrim_text(price_after_refusal), "1.00");
+  EXPECT_NE(xb::alltrim_text(price_after_refusal), "0.00");
+  EXPECT_EQ(lines_after_refusal, "# Items: 0");
+  EXPECT_EQ(lines_at_end, "# Items: 1");
+  EXPECT_FALSE(runner::public_container("OAPOS")->get("lIntervSup").l());
 }
 
 }  // namespace
