@@ -8,6 +8,7 @@
 #include "common/field_reads.h"
 #include "common/messages.h"
 #include "common/variables.h"
+#include "dbf/index_bag.h"
 #include "dbf/workareas.h"
 #include "inventory/item_tables.h"
 #include "inventory/line_checks.h"
@@ -22,6 +23,8 @@
 #include "pos/code_entry.h"
 #include "pos/pos_lines.h"
 #include "pos/pos_total.h"
+#include "runner/keyed_store.h"
+#include "runner/net.h"
 #include "runner/script_runner.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
@@ -56,6 +59,10 @@ constexpr const char* kAmountPicture = "99,999,999,999.99";
 constexpr const char* kCounterCustomer = "00000";
 constexpr const char* kCounterAccount = "1.1.05.05";
 
+// The terminal's record of the point of sale (the option opens it on this
+// terminal's row): the sales account, cashier and warehouse last used.
+constexpr const char* kTerminalRecord = "CntTrmPV";
+
 dbf::WorkAreas& W() { return dbf::workareas(); }
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
 std::string trimmed(const char* name) { return xb::alltrim_text(var_text(name)); }
@@ -83,6 +90,30 @@ Value by_name_key(const char* routine) {
     call_if_there(routine);
     return Value();
   });
+}
+
+// The header just checked is kept in the terminal's record for its next
+// ticket; a write the disk refuses is told, the ticket goes on.
+void remember_on_terminal() {
+  dbf::WorkArea* t = W().area_with_alias(kTerminalRecord);
+  if (!t || t->eof() || t->recno() == 0) return;
+  dbf::AreaSelect here(W(), t->number());
+  try {
+    runner::lock_record_waiting(*t, t->recno());
+    (void)common::put_field(*t, "CCONT_VND", Value::str(var_text("MCTA_VENTA")));
+    (void)common::put_field(*t, "CAJRO", Value::str(var_text("MDP_VENTA")));
+    (void)common::put_field(*t, "BOD", Value::str(var_text("MBODEGA")));
+    t->commit();
+    t->unlock_all();
+  } catch (const dbf::DbfError& e) {
+    t->unlock_all();
+    common::report_failure("DLGASTPOS", std::string("No se pudo grabar la cuenta y el cajero de la terminal: ") + e.what());
+  }
+}
+
+char ticket_vat_mode_of_terminal() {
+  xb::release_var(kVatModeVar);
+  return ticket_vat_mode();
 }
 
 class TicketDialog;
@@ -208,11 +239,13 @@ class TicketDialog final : public PosTicketDialog, public CodeEntry {
     dlg_.get(103, kit::bind_var("MEMISION")).picture("@K 99-99-9999").valid([this] { return leave_date(); });
     dlg_.get(104, kit::bind_var("MCTA_VENTA")).picture("@K").when(header).valid([this] {
       const bool ok = sales::check_sales_account();
+      if (ok) remember_on_terminal();
       show_names();
       return ok;
     });
     dlg_.get(105, kit::bind_var("MDP_VENTA")).picture("@K!").when(header).valid([this] {
       const bool ok = sales::check_salesperson();
+      if (ok) remember_on_terminal();
       show_names();
       // Leaving the cashier hands the code field back to the scanner.
       if (ok && with_scanner()) call_if_there("RESTAURALEC");
@@ -581,8 +614,13 @@ void ZQ1ENCPOS() {
   set_var("MCTA_CXC", Value::str(xb::padr_text(kCounterAccount, 15)));
   set_var("XPROV_CLI", Value::str(kCounterCustomer));
   set_var("XEMISION", xb::get_var("MEMISION"));
-  // The sales account and cashier last used at this terminal.
-  const Value account = xb::get_var("XCCONT_VND"), cashier = xb::get_var("XCAJRO");
+  // The sales account and cashier last used at this terminal: its record,
+  // else what the caller put in XCCONT_VND and XCAJRO.
+  Value account = xb::get_var("XCCONT_VND"), cashier = xb::get_var("XCAJRO");
+  if (dbf::WorkArea* t = W().area_with_alias(kTerminalRecord); t && !t->eof() && t->recno() != 0) {
+    account = common::field_value(*t, "CCONT_VND");
+    cashier = common::field_value(*t, "CAJRO");
+  }
   if (account.is_str() && !xb::alltrim_text(account.s()).empty())
     set_var("MCTA_VENTA", Value::str(xb::padr_text(account.s(), 15)));
   if (cashier.is_str() && !xb::alltrim_text(cashier.s()).empty())
@@ -614,9 +652,12 @@ void DLGASTPOS(bool& leave) {
     leave_tables();
     return;
   }
-  set_var(kVatModeVar, Value::str(xb::alltrim_text(var_text("LPARMTPIVP")).empty()
-                                      ? "1"
-                                      : xb::alltrim_text(var_text("LPARMTPIVP")).substr(0, 1)));
+  {
+    // The terminal's mode as the ticket keeps it ("1" when it has none).
+    const Value mode = Value::str(std::string(1, ticket_vat_mode_of_terminal()));
+    set_var(kVatModeVar, mode);
+    runner::ESTATICA("xRecargoPV", mode);
+  }
   if (xb::var_flag("MODIFICA")) copy_ticket_lines();
   total_ticket_lines();
   for (const char* member : {"lIntervSup"}) (void)common::set_container_member("OAPOS", member, Value::logical(false));
