@@ -14,6 +14,7 @@
 #include "dbf/workareas.h"
 #include "inventory/item_tables.h"
 #include "kit/msgbox.h"
+#include "purchases/number_check.h"
 #include "purchases/price_history.h"
 #include "purchases/purchase_totals.h"
 #include "purchases/serial_numbers.h"
@@ -122,6 +123,19 @@ std::unique_ptr<common::OpenedTable> headers_with_bags() {
   return t;
 }
 
+// Whether a posted order (ZQPEDCP, opened as the number check's history)
+// or a pending header in `pending` has `kind` and `number`.
+bool order_number_taken(const std::string& kind, const std::string& number, dbf::WorkArea& pending) {
+  if (holds_purchase(pending, kind, number)) return true;
+  dbf::WorkArea* posted = W().area_with_alias("TRACMP");
+  if (!posted) {
+    const int previous = W().selected();
+    if (open_purchase_history()) posted = W().area_with_alias("TRACMP");
+    W().select(previous);
+  }
+  return posted && holds_purchase(*posted, kind, number);
+}
+
 }  // namespace
 
 int purchase_counter(bool order) { return order ? 7 : 6; }
@@ -224,6 +238,15 @@ bool save_purchase_document() {
   if (xb::alltrim_text(number).empty()) {
     W().select(previous);
     tell_not_saved("La compra no tiene número.");
+    return false;
+  }
+  // An order takes the counter's number: one another order already has (a
+  // counter set back) would merge the two orders' lines, so nothing is
+  // written until the counter is put right.
+  if (order && claim->advances() && order_number_taken(kind, number, headers.area())) {
+    W().select(previous);
+    tell_not_saved("El consecutivo de pedidos de compra da el número " + xb::alltrim_text(number) +
+                   ", que ya tiene otro pedido " + kind + ".\nRevise el consecutivo de documentos.");
     return false;
   }
   common::StatusText status(std::string(order ? "Grabando Pedido de Compra No. " : "Grabando Factura de Compra No. ") +

@@ -330,6 +330,42 @@ TEST_F(PurchaseSave, OrdersTakeCounterSevenAndKeepNoPrices) {
   EXPECT_TRUE(std::filesystem::exists(folder.file("PRUEBA/NUMPCMP.MEM")));
 }
 
+// A counter set back gives an order the number of a posted order, then of
+// a pending one: the order is not registered (its lines would join the
+// other's) and the counter stays.
+TEST_F(PurchaseSave, AnOrderWhoseCounterGivesATakenNumberIsNotRegistered) {
+  document("cc", "");
+  xb::declare_public("PEDIDO", Value::logical(true), true);
+  xb::declare_public("XFNUMDOC", Value::str("PRUEBA\\NUMPCMP.MEM"), true);
+  const std::string counter = common::INICIDOC(7);
+  ASSERT_TRUE(purchases::open_purchase_history());
+  dbf::WorkArea& posted = *dbf::workareas().area_with_alias("TRACMP");
+  ASSERT_TRUE(posted.append_blank(false));
+  posted.put(posted.field_index("TIPO"), Value::str("cc"));
+  posted.put(posted.field_index("NUMERO"), Value::str(counter));
+  posted.commit();
+  for (const bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "pending" : "posted");
+    if (pending) {
+      // The posted order goes; a pending one takes the number.
+      posted.delete_record();
+      posted.commit();
+      stored("cc", counter.c_str(), {{"A009", "A", 1, 100}});
+      // Appended without the headers' bags: they go, the save reads the table.
+      for (const char* bag : {"PRUEBA/ZQPDCPX1.CDX", "PRUEBA/ZQPDCPX2.CDX"}) std::filesystem::remove(folder.file(bag));
+    }
+    buffer({{"A001", "A", 10, 10000}});
+    EXPECT_FALSE(save());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("da el número " + xb::alltrim_text(counter) + ", que ya tiene otro pedido cc"),
+              std::string::npos)
+        << failures[0];
+    EXPECT_EQ(common::INICIDOC(7), counter);
+    EXPECT_EQ(headers(), pending ? std::vector<std::string>{"cc " + counter + " 100.00"} : std::vector<std::string>{});
+    for (auto& r : rows_of("ZQPDTGIN.DBF")) EXPECT_NE(r["NO_PARTE"], "A001");
+  }
+}
+
 TEST_F(PurchaseSave, AReceivedOrderLineGrowsItsSuppliedQuantity) {
   // Order lines: A001 10 with 4 received; A002 5.
   append("ZQTRAPED.DBF", {{{"PROV_CLI", Value::str(kSupplier)},
