@@ -14,6 +14,7 @@
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "kit/window_view.h"
+#include "pos/code_entry.h"
 #include "pos/pos_dialog.h"
 #include "pos/pos_lines.h"
 #include "runner/tpublic.h"
@@ -116,6 +117,39 @@ TEST_F(TicketDialog, ACodeAndAQuantityMakeALineWhoseTotalShowsAndTheLayoutHolds)
   // Two of A001 at its price of level B, class A at 19 %.
   EXPECT_GT(seen_total, 0);
   EXPECT_EQ(xb::alltrim_text(total), xb::alltrim_text(xb::call_function("TRANSFORM", {Value::num(seen_total), Value::str("99,999,999,999.99")}).s()));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The scanner's reader hands codes to the open dialog: a code that is no
+// item leaves the field empty (no question: reading goes on), an item's
+// code takes the default quantity and saves the line at once, unless the
+// cashier switched to typing by hand.
+TEST_F(TicketDialog, AScannedItemIsSavedWithQuantityOneAndAnUnknownCodeIsDropped) {
+  runner::create_public_container("OAP99")->add("lVKF11", Value::logical(false));
+  bool unknown_taken = true, item_taken = false, entry_while_open = false;
+  std::string code_after_unknown = "?", lines_after_item;
+  kit::ScriptedUser user;
+  user.on("DLG_POS")
+      .expect_focus(113)
+      .call([&](kit::WindowView&) {
+        pos::CodeEntry* entry = pos::code_entry();
+        entry_while_open = entry != nullptr && entry->code_focused();
+        if (!entry) return;
+        unknown_taken = entry->put_code("7701234567890");
+        code_after_unknown = xb::alltrim_text(xb::var_text("XNO_PARTE"));
+        item_taken = entry->put_code("A001");
+        if (item_taken) entry->to_quantity(true);
+      })
+      .call(read_control(170, lines_after_item))
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_TRUE(entry_while_open);
+  EXPECT_FALSE(unknown_taken);
+  EXPECT_EQ(code_after_unknown, "");
+  EXPECT_TRUE(item_taken);
+  EXPECT_EQ(lines_after_item, "# Items: 1");
+  EXPECT_EQ(pos::code_entry(), nullptr);
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
