@@ -4,6 +4,7 @@
 #include "pos/peripherals.h"
 #include "pos/pos_dialog.h"
 #include "pos/pos_lines.h"
+#include "pos/pos_finish.h"
 #include "pos/pos_total.h"
 #include "pos/price_lookup.h"
 #include "pos/scale_reading.h"
@@ -21,6 +22,7 @@ void init_pos() {
   register_price_lookup_functions();
   register_customer_data_functions();
   register_pos_total_functions();
+  register_pos_finish_functions();
   register_pos_dialog_functions();
   register_pos_line_functions();
 }

@@ -46,7 +46,7 @@ std::string bag_path(const char* var, const char* file) {
 
 bool annulled() {
   const Value v = runner::ESTATICA("Anulada");
-  return v.is_logical() && v.l();
+  return xb::var_flag("LANULAFAC") || (v.is_logical() && v.l());
 }
 
 Value money(double x) { return Value::num(x, 18, 2); }
