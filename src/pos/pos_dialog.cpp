@@ -588,7 +588,11 @@ void leave_tables() {
   }
   common::ZQMENSAJ(var_text("MEN1"));
   sales::close_work_buffer();
-  W().close_all();
+  // Everything the ticket opened goes; the option's record of the terminal
+  // stays for the next ticket.
+  const int keep = W().find_alias(kTerminalRecord);
+  for (int area : W().used_areas())
+    if (area != keep) W().close(area);
   sales::erase_document_record();
 }
 
