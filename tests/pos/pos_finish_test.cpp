@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,46 @@ TEST_F(TicketFinish, RetakeAndAbandonFollowTheSupervisor) {
     // unless the ticket was abandoned.
     EXPECT_TRUE(payments().empty());
     EXPECT_EQ(std::filesystem::exists(sales::payment_scratch_path()), !c.leaves);
+  }
+}
+
+// "Registrar e imprimir" on a terminal with a POS printer: the ticket goes
+// to the printer's port (mapped to a file here) and its header is marked
+// printed; a port that leads nowhere prints nothing and marks nothing.
+TEST_F(TicketFinish, RegisterAndPrintSendsTheTicketToThePosPrinterAndMarksItPrinted) {
+  const struct {
+    const char* what;
+    bool mapped;
+  } cases[] = {{"printer mapped to a file", true}, {"printer port leads nowhere", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    buffer({{"A001", "B", 1, 10000}});
+    const std::string out = folder.file("ticket.out");
+    std::filesystem::remove(out);
+    std::ofstream(folder.file("Puertos.map"), std::ios::binary)
+        << (c.mapped ? "LPT2 = device " + out + "\n" : std::string("# sin impresora\n"));
+    xb::declare_public("LPARMLIMPS", Value::num(1), true);
+    xb::declare_public("XPUERTOPV", Value::str("LPT2"), true);
+    kit::ScriptedUser user;
+    user.on("Dlg_Fin_Pos").set(116, "10000").focus(113).set(130, "1").press("200");
+    bool leave = false;
+    EXPECT_TRUE(pos::ZQPTVFAC(leave));
+    EXPECT_TRUE(user.done()) << user.report();
+    const salestest::Rows h = rows_of("ZQPDTFAC.DBF");
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].at("LIMPRE"), c.mapped ? "T" : "F");
+    EXPECT_FALSE(xb::var_flag("LIMPRIMIO"));
+    if (!c.mapped) {
+      EXPECT_FALSE(std::filesystem::exists(out));
+      continue;
+    }
+    std::ifstream in(out, std::ios::binary);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(printed.find("FE P0000041"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("A001"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("TOTAL"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("10,000.00"), std::string::npos) << printed;
   }
 }
 
