@@ -234,8 +234,11 @@ class TicketDialog final : public PosTicketDialog, public CodeEntry {
     auto line = [this] { return date_left_ && line_active_ && !annulled(); };
     ui::TRSay(dlg_, 150, "Factura de Venta POS", false, true).set_font("Ms Sans Serif", 16, true);
 
-    dlg_.get(101, kit::bind_var("XNUMERO")).picture("@!").read_only();
-    dlg_.get(102, kit::bind_var("XTIPO")).read_only();
+    // Shown only: the number, kind, warehouse, level and VAT mode are the
+    // series' and the terminal's.
+    const auto shown_only = [] { return false; };
+    dlg_.get(101, kit::bind_var("XNUMERO")).picture("@!").when(shown_only).read_only();
+    dlg_.get(102, kit::bind_var("XTIPO")).when(shown_only).read_only();
     dlg_.get(103, kit::bind_var("MEMISION")).picture("@K 99-99-9999").valid([this] { return leave_date(); });
     dlg_.get(104, kit::bind_var("MCTA_VENTA")).picture("@K").when(header).valid([this] {
       const bool ok = sales::check_sales_account();
@@ -251,9 +254,9 @@ class TicketDialog final : public PosTicketDialog, public CodeEntry {
       if (ok && with_scanner()) call_if_there("RESTAURALEC");
       return ok;
     });
-    dlg_.get(106, kit::bind_var("MBODEGA")).read_only();
-    dlg_.get(161, kit::bind_var("XMODCLI")).read_only();
-    dlg_.get(162, kit::bind_var(kVatModeVar)).read_only();
+    dlg_.get(106, kit::bind_var("MBODEGA")).when(shown_only).read_only();
+    dlg_.get(161, kit::bind_var("XMODCLI")).when(shown_only).read_only();
+    dlg_.get(162, kit::bind_var(kVatModeVar)).when(shown_only).read_only();
     dlg_.check(124, "Anular documento", kit::bind_var("LANULAFAC")).on_change([this] { annul(); });
 
     dlg_.get(113, kit::bind_var("XNO_PARTE")).picture("@K!S30").when(line).valid([this] { return leave_code(); })
@@ -387,6 +390,10 @@ class TicketDialog final : public PosTicketDialog, public CodeEntry {
       date_left_ = true;
       line_active_ = true;
       sync();
+      // The clauses are read again only after this check: the fields the
+      // date opens are enabled now, so the focus can go on to them.
+      for (int id : {104, 105, 113, 116}) dlg_.item(id).enable();
+      if (editable_price()) dlg_.item(117).enable();
       focus_.later(104);
     }
     return true;

@@ -153,6 +153,25 @@ TEST_F(TicketDialog, AScannedItemIsSavedWithQuantityOneAndAnUnknownCodeIsDropped
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// The option's first ticket starts on the date; leaving it opens the
+// sales account, and the shown-only fields (number, kind, warehouse,
+// level, VAT mode) never take the focus.
+TEST_F(TicketDialog, TheFirstTicketStartsOnTheDateAndLeavingItGoesToTheSalesAccount) {
+  xb::set_var("NVECESLOOP", Value::num(1));
+  kit::ScriptedUser user;
+  user.on("DLG_POS")
+      .expect_focus(103)
+      .keys("{Enter}")
+      .see("Factura de Venta POS")
+      .expect_focus(104)
+      .keys("{ShTab}")
+      .expect_focus(103)
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(finishes, 1);
+}
+
 // On a terminal whose counter may change prices, a price other than the
 // item's needs the supervisor: refused, the item's price is back in the
 // field and no line is saved; the item's own price then saves the line.
