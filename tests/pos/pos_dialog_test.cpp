@@ -172,6 +172,33 @@ TEST_F(TicketDialog, TheFirstTicketStartsOnTheDateAndLeavingItGoesToTheSalesAcco
   EXPECT_EQ(finishes, 1);
 }
 
+// The finish comes back while an approval it asked was refused (it asks
+// for itself again); an approved retake gives the ticket back to the
+// lines; the next "Terminar" may end it.
+TEST_F(TicketDialog, ARefusedRetakeShowsTheFinishAgainAndAnApprovedOneGoesBackToTheLines) {
+  int calls = 0;
+  StandIn finish{"ZQPTVFAC", [&calls](xb::Args&) {
+                   ++calls;
+                   if (calls == 1) xb::set_var("LNUEVOLOOP", Value::logical(true));  // "05" refused
+                   return Value::logical(calls == 3);
+                 }};
+  kit::ScriptedUser user;
+  user.on("DLG_POS")
+      .set(113, "A001")
+      .keys("{Enter}")
+      .set(116, "1")
+      .keys("{Enter}")
+      .see("# Items: 1")
+      .press("&Terminar")
+      .see("# Items: 1")
+      .expect_focus(113)
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 // On a terminal whose counter may change prices, a price other than the
 // item's needs the supervisor: refused, the item's price is back in the
 // field and no line is saved; the item's own price then saves the line.
