@@ -253,7 +253,6 @@ OrderTake take_open_orders() {
   common::assign_or_publish("XCANTIDAD", Value::num(0, 14, 2));
   if (delivery_note) common::assign_or_publish("PEDVTA", Value::logical(true));
   sales::refresh_document_lines();
-  sales::show_note_lines_from_end();
   return OrderTake::Taken;
 }
 

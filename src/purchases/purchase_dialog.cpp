@@ -23,6 +23,7 @@
 #include "purchases/purchase_lines.h"
 #include "purchases/purchase_picker.h"
 #include "purchases/serial_numbers.h"
+#include "sales/document_dialog.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "sales/invoice_dialog.h"
@@ -45,6 +46,8 @@ namespace {
 
 using xb::Value;
 using xb::var_text;
+using sales::call_part;
+using sales::said_yes;
 
 constexpr const char* kQuantityPicture = "9,999,999.99";
 constexpr const char* kCostPicture = "99,999,999,999.99";
@@ -57,52 +60,12 @@ void set_var(const char* name, const Value& v) { common::assign_or_publish(name,
 bool orders() { return xb::var_flag("PEDIDO"); }
 const char* title() { return orders() ? "Pedido de Compra" : "Factura de Compra"; }
 
-std::string picture_text(const Value& v, const char* picture) {
-  return xb::alltrim_text(xb::call_function("TRANSFORM", {v, Value::str(picture)}).s());
-}
-
-// A line routine or the summary by name; one not there yet is told, and
-// counts as a refusal.
-Value call_part(const char* name) {
-  if (!xb::function_exists(name)) {
-    kit::msg_stop(std::string("Opción no disponible: ") + name, "Atención.....");
-    return Value::logical(false);
-  }
-  return xb::call_function(name);
-}
-
-bool said_yes(const Value& v) { return v.is_logical() && v.l(); }
-
 void leave_tables() {
   sales::release_function_keys();
   close_serial_work();
   sales::close_work_buffer();
   W().close_all();
   sales::erase_document_record();
-}
-
-// The picker, as often as it asks; false when the option is left.
-bool run_pending_picker(bool& leave) {
-  for (;;) {
-    bool left = false;
-    const bool again = ZQENCCMP(left);
-    if (left || xb::var_flag("LCANCTODO")) {
-      leave = true;
-      return false;
-    }
-    if (!again) return true;
-  }
-}
-
-uint32_t count_lines() {
-  dbf::WorkArea* b = sales::work_lines();
-  if (!b) return 0;
-  const uint32_t was = b->recno();
-  uint32_t n = 0;
-  for (b->go_top(); !b->eof(); b->skip(1))
-    if (!b->deleted()) ++n;
-  b->go_to(was);
-  return n;
 }
 
 // Copies the pending lines of the purchase being changed into the work
@@ -144,46 +107,38 @@ void bind_keys() {
               }));
 }
 
+sales::DocumentDialogParts purchase_parts() {
+  sales::DocumentDialogParts p{.resource = "DLG_COMPRAS",
+                               .title = title(),
+                               .clear_line = "ENCERAVARCMP",
+                               .item_check = "TVALCMP",
+                               .finish = "ZQTPRCMP"};
+  p.amount_field = kLineAmount;
+  // A purchase's lines receive their orders only when it is saved.
+  p.tied_lines = sales::TiedLines::Allowed;
+  p.first_line_field = 110;
+  p.description_label = 153;
+  p.totals_labels[0] = 131;
+  p.totals_labels[1] = 132;
+  p.totals_labels[2] = 133;
+  return p;
+}
+
 class PurchaseDialog;
 PurchaseDialog* g_open = nullptr;
 
-class PurchaseDialog {
+class PurchaseDialog : public sales::DocumentDialog {
  public:
-  explicit PurchaseDialog(bool& leave)
-      : leave_(leave), dlg_("DLG_COMPRAS", title()), src_(W().find_alias(sales::kBufferAlias)), focus_(dlg_) {
-    date_left_ = xb::var_flag("MODIFICA");
+  explicit PurchaseDialog(bool& leave) : DocumentDialog(leave, purchase_parts()) {
     build();
     g_open = this;
   }
-  ~PurchaseDialog() { g_open = nullptr; }
+  ~PurchaseDialog() override { g_open = nullptr; }
 
-  void run() {
-    dlg_.on_init([this] {
-      show_names();
-      sync();
-      focus_.later(date_left_ ? 140 : 101);
-    });
-    dlg_.activate();
-    // Only the summary closes the dialog on a purchase; any other end
-    // leaves the option, so the loop never reopens a dialog nobody answers.
-    if (!closing_) leave_ = true;
-  }
-
-  // The lines F7 took: the grid on the last one, the totals over all.
-  void lines_changed() {
-    grid_.refresh();
-    grid_.go_bottom();
-    sync();
-  }
-
-  void to_grid() {
-    (void)call_part("ENCERAVARCMP");
-    line_active_ = false;
-    editing_ = 0;
-    set_var("MENUH", Value::integer(1));
-    dlg_.item(153).set_text("");
-    sync();
-    focus_.later(140);
+  void show_names() override {
+    dlg_.item(151).set_text(xb::rtrim_text(var_text("XNOM_PROV_CLI")).substr(0, 38));
+    dlg_.item(152).set_text(xb::rtrim_text(var_text("XDIREC4")));
+    dlg_.refresh();
   }
 
  private:
@@ -232,77 +187,34 @@ class PurchaseDialog {
     for (int id : {151, 152, 153, 157}) dlg_.say(id, "");
     for (int id : {131, 132, 133}) dlg_.say(id, "").right();
     dlg_.say(155, "Pulse F4 para consultar Cuenta, Proveedor o Artículo");
-
-    dlg_.button(222, "&Incluír", [this] { include(); }).set_tooltip("Incluír nuevo Item en Documento");
-    dlg_.button(223, "&Modificar", [this] { modify(); }).set_tooltip("Modificar Item");
-    dlg_.button(224, "&Eliminar", [this] { remove(); }).set_tooltip("Eliminar Item del Documento");
-    dlg_.button(225, "&Terminar", [this] { finish(); }).keep_typed().set_tooltip("Terminar Documento");
-    dlg_.bitmap_button(230, "Calculadora", "Calculadora", [] { xb::call_function("CALCUL"); })
-        .set_tooltip("Calculadora");
-    dlg_.bitmap_button(231, "Calendario", "Calendario", [] { xb::call_function("MICALENDAR"); })
-        .set_tooltip("Calendario");
-    dlg_.bitmap_button(232, "Teclas", "Teclas Auxiliares", [] { (void)call_part("LISTTECLCMP"); })
-        .set_tooltip("Teclas Auxiliares");
-    dlg_.valid([this] { return on_end(); });
+    add_buttons([] { (void)call_part("LISTTECLCMP"); });
   }
 
   void build_grid() {
-    grid_ = dlg_.data_grid(140);
-    grid_.bind(src_);
-    auto text_of = [](const char* field) {
-      dbf::WorkArea* b = sales::work_lines();
-      return b ? common::field_text(*b, field) : std::string();
-    };
-    auto number_of = [](const char* field) {
-      dbf::WorkArea* b = sales::work_lines();
-      return b ? sales::line_number(*b, field) : 0.0;
-    };
-    kit::GridColumn name = kit::computed_column("DESCRIPCION", 24, [text_of, number_of] {
-      const bool free_text = xb::alltrim_text(text_of("IVA")).empty() && number_of("COSTO_TOT") == 0;
-      return Value::str(free_text ? "" : common::BUSNOMIN(text_of("NO_PARTE")));
-    });
-    name.keep_width = true;
-    auto figures = [](const char* heading, int width, const char* picture, std::function<double()> of) {
-      kit::GridColumn c = kit::computed_column(heading, width, [of] { return Value::num(of(), 17, 2); });
-      c.picture = picture;
-      c.align = kit::Align::Right;
-      return c;
-    };
+    add_grid();
+    using sales::work_line_figure;
+    using sales::work_line_text;
     grid_.column(kit::shown_field_column("NO_PARTE", "CODIGO", 14))
-        .column(name)
-        .column(kit::computed_column("IVA", 3,
-                                     [text_of] { return Value::str(inventory::item_vat_class(text_of("NO_PARTE"))); }))
-        .column(kit::computed_column("UNIDAD", 6,
-                                     [text_of] { return Value::str(inventory::item_unit(text_of("NO_PARTE"))); }))
+        .column(sales::item_name_column(
+            [] { return xb::alltrim_text(work_line_text("IVA")).empty() && work_line_figure("COSTO_TOT") == 0; }))
+        .column(kit::computed_column(
+            "IVA", 3, [] { return Value::str(inventory::item_vat_class(work_line_text("NO_PARTE"))); }))
+        .column(kit::computed_column(
+            "UNIDAD", 6, [] { return Value::str(inventory::item_unit(work_line_text("NO_PARTE"))); }))
         .column(kit::shown_field_column("BODEGA", "BD", 3))
-        .column(figures("CANTIDAD", 12, kQuantityPicture, [number_of] { return number_of("CANTIDAD"); }))
-        .column(figures("CS.UNIT", 14, kCostPicture,
-                        [number_of] {
-                          const double units = number_of("CANTIDAD");
-                          return units == 0 ? 0 : number_of("COSTO_TOT") / units;
-                        }))
-        .column(figures("TOTAL", 14, kTotalPicture, [number_of] { return number_of("COSTO_TOT"); }));
+        .column(sales::figure_column("CANTIDAD", 12, kQuantityPicture, [] { return work_line_figure("CANTIDAD"); }))
+        .column(sales::figure_column("CS.UNIT", 14, kCostPicture,
+                                     [] {
+                                       const double units = work_line_figure("CANTIDAD");
+                                       return units == 0 ? 0 : work_line_figure("COSTO_TOT") / units;
+                                     }))
+        .column(sales::figure_column("TOTAL", 14, kTotalPicture, [] { return work_line_figure("COSTO_TOT"); }));
   }
 
-  void show_names() {
-    dlg_.item(151).set_text(xb::rtrim_text(var_text("XNOM_PROV_CLI")).substr(0, 38));
-    dlg_.item(152).set_text(xb::rtrim_text(var_text("XDIREC4")));
-    dlg_.refresh();
-  }
-
-  void sync() {
-    for (int id : {222, 223, 224, 225}) dlg_.item(id).enable(date_left_ && !line_active_);
-    dlg_.item(140).enable(date_left_);
-    dlg_.refresh();
-    show_totals();
-  }
-
-  void show_totals() {
-    (void)sales::total_work_lines(kLineAmount);
-    dlg_.item(157).set_text("# Items: " + picture_text(Value::integer(count_lines()), "999"));
-    dlg_.item(131).set_text(picture_text(xb::get_var("NSUMDOCI"), kCostPicture));
-    dlg_.item(132).set_text("IVA: " + picture_text(xb::get_var("NSUMIVAT"), kCostPicture));
-    dlg_.item(133).set_text("Total: " + picture_text(xb::get_var("NSUMGTOT"), kCostPicture));
+  // The totals follow the lines' costs as they stand.
+  void show_totals() override {
+    recompute_totals();
+    DocumentDialog::show_totals();
   }
 
   void leave_kind() {
@@ -310,29 +222,6 @@ class PurchaseDialog {
     const bool free = check_purchase_kind();
     dlg_.refresh();
     if (!free) focus_.later(101);
-  }
-
-  bool leave_date() {
-    if (!sales::check_date()) return false;
-    if (xb::last_key() == xb::K_ESC) return true;
-    if (!date_left_) {
-      date_left_ = true;
-      sync();
-      focus_.later(104);
-    }
-    return true;
-  }
-
-  bool leave_item() {
-    if (!said_yes(call_part("TVALCMP"))) return false;
-    dlg_.item(153).set_text(xb::rtrim_text(var_text("XDESCRIP")));
-    dlg_.refresh();
-    return true;
-  }
-
-  static bool backwards() {
-    const int key = xb::last_key();
-    return key == xb::K_UP || key == xb::K_SH_TAB || key == xb::K_ESC;
   }
 
   // Leaving the unit cost forwards saves the line; a refused save keeps
@@ -345,28 +234,13 @@ class PurchaseDialog {
       focus_.later(115);
       return true;
     }
-    editing_ = 0;
-    set_var("MENUH", Value::integer(1));
-    grid_.refresh();
-    grid_.go_bottom();
-    dlg_.item(153).set_text("");
-    sync();
-    focus_.later(110);
+    line_saved();
     return true;
   }
 
-  void include() {
-    line_active_ = true;
-    editing_ = 0;
-    set_var("MENUH", Value::integer(1));
-    (void)call_part("ENCERAVARCMP");
-    sync();
-    focus_.later(110);
-  }
-
-  void modify() {
+  void modify() override {
     dbf::WorkArea* b = sales::work_lines();
-    if (!b || count_lines() == 0 || b->eof() || b->deleted()) {
+    if (!b || sales::count_work_lines() == 0 || b->eof() || b->deleted()) {
       kit::beep();
       return;
     }
@@ -376,70 +250,24 @@ class PurchaseDialog {
       set_var("MENUH", Value::integer(1));
       return;
     }
-    editing_ = record;
-    line_active_ = true;
-    dlg_.item(153).set_text(xb::rtrim_text(var_text("XDESCRIP")));
-    sync();
-    focus_.later(110);
+    edit_line(record);
   }
 
-  void remove() {
-    dbf::WorkArea* b = sales::work_lines();
-    const uint32_t line = b ? b->recno() : 0;
-    if (!sales::delete_work_line(&grid_, sales::TiedLines::Allowed, kLineAmount)) return;
-    if (const common::Done dropped = drop_line_serials(line); !dropped) common::report_failure("DLGASTCMP", dropped.why);
-    grid_.refresh();
-    show_totals();
-  }
-
-  void finish() {
-    if (const std::string missing = missing_serials_message(); !missing.empty()) {
-      kit::msg_stop(missing, "Atención.....");
-      focus_.later(140);
-      return;
-    }
-    purchase_header_to_document();
-    const Value close = call_part("ZQTPRCMP");
-    if (xb::var_flag("LCANCTODO")) leave_ = true;
-    if (said_yes(close) || leave_) {
-      closing_ = true;
-      dlg_.end(1);
-      return;
-    }
-    bind_keys();
-    date_left_ = true;
-    grid_.refresh();
-    sync();
-    focus_.later(140);
-  }
-
-  // Esc and the close box: a line being typed is given up; an empty
-  // purchase leaves the option; a purchase with lines stays until
-  // "Terminar" (Esc never drops typed lines).
-  bool on_end() {
-    if (closing_) return true;
-    if (line_active_) {
-      to_grid();
-      return false;
-    }
-    if (count_lines() == 0) {
-      leave_ = true;
-      return true;
-    }
+  // A serial-numbered line goes with all its serial numbers.
+  bool ready_to_finish() override {
+    const std::string missing = missing_serials_message();
+    if (missing.empty()) return true;
+    kit::msg_stop(missing, "Atención.....");
     focus_.later(140);
     return false;
   }
 
-  bool& leave_;
-  kit::Dialog dlg_;
-  kit::WorkAreaSource src_;
-  kit::DataGrid grid_;
-  kit::LaterFocus focus_;
-  sales::LinesRefresh lines_refresh_{[this] { lines_changed(); }};
-  bool date_left_ = false;
-  bool line_active_ = false;
-  bool closing_ = false;
-  uint32_t editing_ = 0;
+  void line_removed(uint32_t line) override {
+    if (const common::Done dropped = drop_line_serials(line); !dropped) common::report_failure("DLGASTCMP", dropped.why);
+  }
+
+  void header_to_document() override { purchase_header_to_document(); }
+  void bind_keys() override { purchases::bind_keys(); }
 };
 
 // The pass's starting values the purchase reads beside the sales loop's.
@@ -469,7 +297,7 @@ void DLGASTCMP(bool& leave) {
     return;
   }
   start_purchase_variables();
-  if (!open_purchase_history() || !run_pending_picker(leave)) {
+  if (!open_purchase_history() || !sales::run_pending_picker([](bool& left) { return ZQENCCMP(left); }, leave)) {
     leave = true;
     leave_tables();
     return;

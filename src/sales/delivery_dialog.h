@@ -22,9 +22,6 @@ void DLGASTALB(bool& leave);
 // ACCBTN3REM: gives up the line being typed; the grid and its buttons take
 // the focus back.
 void ACCBTN3REM();
-// Lines appended to the work table from outside the line fields (orders
-// taken with F7): the grid shown on its last line, the totals afresh.
-void show_note_lines_from_end();
 
 void register_delivery_dialog_functions();
 

@@ -23,6 +23,7 @@
 #include "kit/work_area_source.h"
 #include "migration/migration.h"
 #include "sales/delivery_take.h"
+#include "sales/document_dialog.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "sales/line_entry.h"
@@ -55,10 +56,6 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
 std::string trimmed(const char* name) { return xb::alltrim_text(var_text(name)); }
 
-std::string picture_text(const Value& v, const char* picture) {
-  return xb::alltrim_text(xb::call_function("TRANSFORM", {v, Value::str(picture)}).s());
-}
-
 bool orders_option() { return xb::var_flag("PEDIDO"); }
 
 }  // namespace
@@ -86,46 +83,29 @@ void leave_tables() {
   erase_document_record();
 }
 
+DocumentDialogParts invoice_parts() {
+  DocumentDialogParts p{.resource = "DLG_VENTAS",
+                        .title = document_title(),
+                        .clear_line = "ENCERAVARFAC",
+                        .item_check = "TVALFAC",
+                        .finish = "ZQTPRFAC"};
+  // A retake goes on where the user was: in the line fields.
+  p.retake_into_line = true;
+  return p;
+}
+
 class InvoiceDialog;
 InvoiceDialog* g_open = nullptr;
 
-class InvoiceDialog {
+class InvoiceDialog : public DocumentDialog {
  public:
-  explicit InvoiceDialog(bool& leave)
-      : leave_(leave), dlg_("DLG_VENTAS", document_title()), src_(W().find_alias(kBufferAlias)), focus_(dlg_) {
-    date_left_ = xb::var_flag("MODIFICA");
+  explicit InvoiceDialog(bool& leave) : DocumentDialog(leave, invoice_parts()) {
     build();
     g_open = this;
   }
-  ~InvoiceDialog() { g_open = nullptr; }
+  ~InvoiceDialog() override { g_open = nullptr; }
 
-  void run() {
-    dlg_.on_init([this] {
-      show_names();
-      show_totals();
-      sync();
-      focus_.later(date_left_ ? 140 : 101);
-    });
-    dlg_.activate();
-    // Only the finish closes the dialog on a document; any other end (Esc
-    // on an empty document, the window closed from outside) leaves the
-    // option, so the loop never reopens a dialog nobody answers.
-    if (!closing_) leave_ = true;
-  }
-
-  // Esc inside the line fields: the line is given up, the grid and the
-  // buttons take over.
-  void to_grid() {
-    xb::call_function("ENCERAVARFAC");
-    line_active_ = false;
-    editing_ = 0;
-    set_var("MENUH", Value::integer(1));
-    dlg_.item(156).set_text("");
-    sync();
-    focus_.later(140);
-  }
-
-  void show_names() {
+  void show_names() override {
     dlg_.item(151).set_text(picture_text(xb::get_var("XSALDO_CLI"), "99,999,999,999.99"));
     dlg_.item(152).set_text(xb::rtrim_text(var_text("XNOM_PROV_CLI")).substr(0, 38));
     dlg_.item(153).set_text(xb::rtrim_text(var_text("XDIREC4")));
@@ -134,13 +114,6 @@ class InvoiceDialog {
   }
 
   void focus_item() { focus_.later(113); }
-
-  void lines_changed() {
-    grid_.refresh();
-    grid_.go_bottom();
-    recompute_totals();
-    show_totals();
-  }
 
  private:
   void build() {
@@ -195,7 +168,7 @@ class InvoiceDialog {
     dlg_.get(118, kit::bind_var("XPRECIO")).picture("@K " + std::string(kPricePicture)).when(line);
     dlg_.get(119, kit::bind_var("XDESC")).picture("@K 99.99").when(line).valid([this] { return leave_discount(); });
 
-    dlg_.check(124, "Anular documento", kit::bind_var("LANULAFAC")).on_change([this] { annul(); });
+    add_annul_box();
     dlg_.memo(125, kit::bind_var("MOBSERVAC")).when(header);
 
     build_grid();
@@ -204,55 +177,31 @@ class InvoiceDialog {
     // Amounts read in a column of figures.
     for (int id : {151, 158, 160, 161}) dlg_.say(id, "").right();
     dlg_.say(155, "Pulse F4 para consultar Cuenta, Cliente, Vendedor o Artículo");
-
-    dlg_.button(222, "&Incluír", [this] { include(); }).set_tooltip("Incluír nuevo Item en Documento");
-    dlg_.button(223, "&Modificar", [this] { modify(); }).set_tooltip("Modificar Item");
-    dlg_.button(224, "&Eliminar", [this] { remove(); }).set_tooltip("Eliminar Item del Documento");
-    dlg_.button(225, "&Terminar", [this] { finish(); }).keep_typed().set_tooltip("Terminar Documento");
-    // The tools settle the field being left like any other move of the
-    // focus: leaving the date for them still opens the header.
-    dlg_.bitmap_button(230, "Calculadora", "Calculadora", [] { xb::call_function("CALCUL"); })
-        .set_tooltip("Calculadora");
-    dlg_.bitmap_button(231, "Calendario", "Calendario", [] { xb::call_function("MICALENDAR"); })
-        .set_tooltip("Calendario");
-    dlg_.bitmap_button(232, "Teclas", "Teclas Auxiliares", [] { LISTTECLFAC(); }).set_tooltip("Teclas Auxiliares");
-    dlg_.valid([this] { return on_end(); });
+    add_buttons([] { LISTTECLFAC(); });
   }
 
   void build_grid() {
-    grid_ = dlg_.data_grid(140);
-    grid_.bind(src_);
-    auto current = [] { return work_lines(); };
-    auto text_of = [current](const char* field) {
-      dbf::WorkArea* b = current();
-      return b ? common::field_text(*b, field) : std::string();
-    };
-    auto number_of = [current](const char* field) {
-      dbf::WorkArea* b = current();
-      return b ? line_number(*b, field) : 0.0;
-    };
+    add_grid();
     // A free-text line (no VAT class, no amount, no cost) has no item name.
-    kit::GridColumn name = kit::computed_column("DESCRIPCION", 24, [text_of, number_of] {
-      const bool free_text = xb::alltrim_text(text_of("IVA")).empty() && number_of("PRECI_TOT") == 0 &&
-                             number_of("COSTO_TOT") == 0;
-      return Value::str(free_text ? "" : common::BUSNOMIN(text_of("NO_PARTE")));
+    kit::GridColumn name = item_name_column([] {
+      return xb::alltrim_text(work_line_text("IVA")).empty() && work_line_figure("PRECI_TOT") == 0 &&
+             work_line_figure("COSTO_TOT") == 0;
     });
-    name.keep_width = true;
-    kit::GridColumn unit_price = kit::computed_column("PREC.UNIT", 14, [number_of] {
-      const double divisor = number_of("CANTIDAD") * (1 - number_of("DESC") / 100);
-      return Value::num(divisor == 0 ? 0 : xb::round_decimal(number_of("PRECI_TOT") / divisor, 2), 17, 2);
-    });
-    unit_price.picture = kPricePicture;
-    unit_price.align = kit::Align::Right;
     grid_.column(kit::shown_field_column("NO_PARTE", "CODIGO", 14))
         .column(name)
         .column(kit::computed_column("IVA", 3,
-                                     [text_of] { return Value::str(item_field(text_of("NO_PARTE"), "IVA")); }))
+                                     [] { return Value::str(item_field(work_line_text("NO_PARTE"), "IVA")); }))
         .column(kit::computed_column("UNIDAD", 6,
-                                     [text_of] { return Value::str(item_field(text_of("NO_PARTE"), "UNIDAD")); }))
+                                     [] { return Value::str(item_field(work_line_text("NO_PARTE"), "UNIDAD")); }))
         .column(kit::shown_field_column("BODEGA", "BD", 3))
         .column(kit::shown_field_column("CANTIDAD", "CANTIDAD", 11, kQuantityPicture))
-        .column(unit_price)
+        .column(figure_column("PREC.UNIT", 14, kPricePicture,
+                              [] {
+                                const double divisor =
+                                    work_line_figure("CANTIDAD") * (1 - work_line_figure("DESC") / 100);
+                                return divisor == 0 ? 0
+                                                    : xb::round_decimal(work_line_figure("PRECI_TOT") / divisor, 2);
+                              }))
         .column(kit::shown_field_column("DESC", "DESC.", 6, "99.99"))
         .column(kit::shown_field_column("PRECI_TOT", "PREC.TOTAL", 14, kAmountPicture));
   }
@@ -268,39 +217,6 @@ class InvoiceDialog {
     const std::string value = common::field_text(*m, name);
     m->go_to(was);
     return value;
-  }
-
-  // The header parts the user may type, the line fields and the grid with
-  // its buttons, as the document's state allows.
-  void sync() {
-    for (int id : {222, 223, 224, 225}) dlg_.item(id).enable(date_left_ && !line_active_);
-    dlg_.item(140).enable(date_left_);
-    dlg_.item(124).enable(date_left_);
-    dlg_.refresh();
-    show_totals();
-  }
-
-  void recompute_totals() { set_running_totals(total_work_lines()); }
-
-  void show_totals() {
-    const uint32_t lines = count_work_lines();
-    dlg_.item(157).set_text("# Items: " + picture_text(Value::integer(lines), "999"));
-    dlg_.item(158).set_text(picture_text(xb::get_var("NSUMDOCI"), kAmountPicture));
-    dlg_.item(160).set_text("IVA: " + picture_text(xb::get_var("NSUMIVAT"), kAmountPicture));
-    dlg_.item(161).set_text("Total: " + picture_text(xb::get_var("NSUMGTOT"), kAmountPicture));
-  }
-
-  // The annul box: the annulment decides what the box shows (a No keeps
-  // the document as it was).
-  void annul() {
-    if (annulling_) return;
-    annulling_ = true;
-    const Value shown = xb::call_function("ANULAFAC", {Value::logical(xb::var_flag("LANULAFAC"))});
-    set_var("LANULAFAC", Value::logical(shown.is_logical() && shown.l()));
-    grid_.refresh();
-    recompute_totals();
-    sync();
-    annulling_ = false;
   }
 
   // A number already used for the kind sends the user back to it. A return
@@ -320,30 +236,6 @@ class InvoiceDialog {
 
   void take_typed_number() { sales::take_typed_number(dlg_, 101); }
 
-  bool leave_date() {
-    if (!check_date()) return false;
-    if (xb::last_key() == xb::K_ESC) return true;
-    if (!date_left_) {
-      date_left_ = true;
-      sync();
-      focus_.later(104);
-    }
-    return true;
-  }
-
-  bool leave_item() {
-    const Value ok = xb::call_function("TVALFAC");
-    if (!ok.is_logical() || !ok.l()) return false;
-    dlg_.item(156).set_text(xb::rtrim_text(var_text("XDESCRIP")));
-    dlg_.refresh();
-    return true;
-  }
-
-  static bool backwards() {
-    const int key = xb::last_key();
-    return key == xb::K_UP || key == xb::K_SH_TAB || key == xb::K_ESC;
-  }
-
   // Leaving the discount forwards saves the line.
   bool leave_discount() {
     if (backwards()) return true;
@@ -351,108 +243,24 @@ class InvoiceDialog {
       focus_.later(113);
       return true;
     }
-    editing_ = 0;
-    set_var("MENUH", Value::integer(1));
     xb::call_function("ENCERAVARFAC");
-    grid_.refresh();
-    grid_.go_bottom();
-    dlg_.item(156).set_text("");
-    sync();
-    focus_.later(113);
+    line_saved();
     return true;
   }
 
-  void include() {
-    line_active_ = true;
-    editing_ = 0;
-    set_var("MENUH", Value::integer(1));
-    xb::call_function("ENCERAVARFAC");
-    sync();
-    focus_.later(113);
-  }
-
-  void modify() {
+  void modify() override {
     if (count_work_lines() == 0) {
       kit::beep();
       return;
     }
-    editing_ = MODIITEMFAC();
-    if (!editing_) return;
-    line_active_ = true;
-    set_var("MENUH", Value::integer(2));
-    dlg_.item(156).set_text(xb::rtrim_text(var_text("XDESCRIP")));
-    sync();
-    focus_.later(113);
+    const uint32_t record = MODIITEMFAC();
+    if (record) edit_line(record);
   }
 
-  void remove() {
-    if (!delete_work_line(&grid_)) return;
-    grid_.refresh();
-    show_totals();
-  }
+  void header_to_document() override { sales::header_to_document(); }
 
-  // "Terminar": the finish-and-save decides. Retake comes back with the
-  // document as it was: header, lines and grid open, keys bound again.
-  void finish() {
-    header_to_document();
-    const Value close = xb::call_function("ZQTPRFAC");
-    if (xb::var_flag("LCANCTODO")) leave_ = true;
-    if (close.is_logical() && close.l()) {
-      closing_ = true;
-      dlg_.end(1);
-      return;
-    }
-    PUTLASFTECL();
-    date_left_ = true;
-    line_active_ = true;
-    grid_.refresh();
-    recompute_totals();
-    sync();
-    focus_.later(113);
-  }
-
-  // Esc and the close box: a line being typed is given up; an empty
-  // document leaves the option; a document with lines stays until
-  // "Terminar" (Esc never drops typed lines).
-  bool on_end() {
-    if (closing_) return true;
-    if (line_active_) {
-      to_grid();
-      return false;
-    }
-    if (count_work_lines() == 0) {
-      leave_ = true;
-      return true;
-    }
-    focus_.later(140);
-    return false;
-  }
-
-  bool& leave_;
-  kit::Dialog dlg_;
-  kit::WorkAreaSource src_;
-  kit::DataGrid grid_;
-  kit::LaterFocus focus_;
-  bool date_left_ = false;
-  bool line_active_ = false;
-  bool closing_ = false;
-  bool annulling_ = false;
-  uint32_t editing_ = 0;
   std::string return_number_;  // typed for a return, replaced by an invoice's proposal
 };
-
-// The pending picker, as often as it asks; false when the option is left.
-bool run_pending_picker(bool& leave) {
-  for (;;) {
-    xb::Args args{Value::logical(false)};
-    const Value again = xb::call_function("ZQENCFAC", args);
-    if (xb::var_flag("LCANCTODO") || (args[0].is_logical() && args[0].l())) {
-      leave = true;
-      return false;
-    }
-    if (!again.is_logical() || !again.l()) return true;
-  }
-}
 
 }  // namespace
 
@@ -469,7 +277,13 @@ void DLGASTFAC(bool& leave) {
     leave = true;
     return;
   }
-  if (!open_document_history() || !run_pending_picker(leave)) {
+  const auto picker = [](bool& left) {
+    xb::Args args{Value::logical(false)};
+    const Value again = xb::call_function("ZQENCFAC", args);
+    left = args[0].is_logical() && args[0].l();
+    return again.is_logical() && again.l();
+  };
+  if (!open_document_history() || !run_pending_picker(picker, leave)) {
     leave = true;
     leave_tables();
     return;
@@ -534,21 +348,8 @@ void take_typed_number(kit::Dialog& dlg, int field) {
   set_var("XNUMERO", Value::str(xb::padr_text(typed, static_cast<long long>(std::max(before.size(), typed.size())))));
 }
 
-namespace {
-std::function<void()> g_lines_refresh;
-}  // namespace
-
-LinesRefresh::LinesRefresh(std::function<void()> refresh) : previous_(std::move(g_lines_refresh)) {
-  g_lines_refresh = std::move(refresh);
-}
-
-LinesRefresh::~LinesRefresh() { g_lines_refresh = std::move(previous_); }
-
 void refresh_document_lines() {
-  if (g_open)
-    g_open->lines_changed();
-  else if (g_lines_refresh)
-    g_lines_refresh();
+  if (DocumentDialog* open = DocumentDialog::open_dialog()) open->lines_changed();
 }
 
 void register_invoice_dialog_functions() {

@@ -5,7 +5,6 @@
 // finish-and-save, which decides whether it closes.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace kit {
@@ -37,8 +36,7 @@ void show_header_in_dialog();
 void focus_item_field();
 // After lines reached the work table from outside the line entry (the
 // delivery notes of F8, the order lines of F7): the grid and the running
-// totals shown again, in the sales invoice or in the other document dialog
-// open with a LinesRefresh.
+// totals shown again in the document dialog open.
 void refresh_document_lines();
 
 // Choosing a kind does not move the focus, so a number still being typed
@@ -46,20 +44,6 @@ void refresh_document_lines();
 // field would, or the number check works on the old number and the refresh
 // wipes the typed one.
 void take_typed_number(kit::Dialog& dlg, int field);
-
-// While it lives, refresh_document_lines shows the lines again through
-// `refresh` when no sales invoice dialog is open: a dialog of a higher
-// layer (the purchase's) takes the lines F7 brings the same way.
-class LinesRefresh {
- public:
-  explicit LinesRefresh(std::function<void()> refresh);
-  ~LinesRefresh();
-  LinesRefresh(const LinesRefresh&) = delete;
-  LinesRefresh& operator=(const LinesRefresh&) = delete;
-
- private:
-  std::function<void()> previous_;
-};
 
 // The dialog, its header checks and its function keys, by name.
 void register_invoice_dialog_functions();
