@@ -1,0 +1,83 @@
+// A counter ticket finished in the real program: a line typed in DLG_POS,
+// "Terminar" opens the finish Dlg_Fin_Pos with the amount to pay, a cash
+// payment over it shows the change, and "Continuar" registers the ticket
+// with its payment and change rows, numbers it from the ticket counter and
+// prints it on the POS printer's port (mapped to a file), marking it printed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/zq_run.h"
+
+namespace {
+
+using app_test::ProgramCopy;
+using app_test::u8;
+
+constexpr const char* kShots = "pos_png";
+
+constexpr const char* kEntryScript =
+    "PUBLIC CTA_APLICA := \"C\", DPTO_APLICA := \"V\"\r\n"
+    "LPARMBDPOS := \"01\"\r\n"
+    "LPARMPRBSP := \"B\"\r\n"
+    "LPARMTPIVP := \"1\"\r\n"
+    "LPARMLIMLB := 2\r\n"
+    "LPARMLIMPS := 1\r\n"
+    "LPARMIMPPS := \"LPT2\"\r\n"
+    "PUBLIC XPUERTOPV := \"LPT2\"\r\n"
+    "lSalir := .F.\r\n"
+    "DLGASTPOS(@lSalir)\r\n"
+    "MEMOWRIT(\"ticket.txt\", IIF(lSalir, \"S\", \"N\"))\r\n";
+
+TEST(PosFinishScenario, ATicketPaidInCashOverItsTotalIsRegisteredWithItsChangeAndPrinted) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("CierPto1.ZQ", kEntryScript);
+  folder.write("Puertos.map", "LPT2 = device " + folder.file("ticket.prn").string() + "\n");
+  const std::string steps = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               "window DLG_POS\n"
+                               "  set 103 \"15-01-2026\"\n"
+                               "  keys \"{Tab}\"\n"
+                               "  set 104 \"5.1.05.18\"\n"
+                               "  set 105 \"00014\"\n"
+                               "  focus 113\n"
+                               "  set 113 \"M001\"\n"
+                               "  keys \"{Enter}\"\n"
+                               "  set 116 \"2\"\n"
+                               "  keys \"{Enter}\"\n"
+                               "  see \"# Items: 1\"\n"
+                               "  press \"Terminar\"\n"
+                               "window Dlg_Fin_Pos\n"
+                               "  see \"TOTAL  A  PAGAR:  $\"\n"
+                               "  see \"Desactivado\"\n"
+                               "  set 116 \"5000\"\n"
+                               "  focus 113\n"
+                               "  see \"5,000.00\"\n"
+                               "  see \"Continuar\"\n"
+                               "  check-layout\n" +
+                               app_test::png_step(kShots, "Dlg_Fin_Pos.png") +
+                               "  press \"200\"\n"
+                               "window MAIN\n"
+                               "  press \"Cerrar la aplicación\"\n" +
+                               app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::memowrit_text(folder, "ticket.txt"), "N");
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTPTV.DBF", "EMISOR"),
+            (std::vector<std::string>{"EFECTIVO", "CAMBIO"}));
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTPTV.DBF", "VALOR_PAGO", "EMISOR", "EFECTIVO"),
+            std::vector<std::string>{"5000"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "GES"), std::vector<std::string>{"FVP"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "CLIENTE"), std::vector<std::string>{"00000"});
+  const std::vector<std::string> number = app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "NUMERO");
+  ASSERT_EQ(number.size(), 1u);
+  EXPECT_EQ(number[0].substr(0, 1), "P");
+  const std::vector<xb::Value> printed_mark = app_test::field_values(folder, "PRUEBA/ZQPDTFAC.DBF", "LIMPRE");
+  ASSERT_EQ(printed_mark.size(), 1u);
+  EXPECT_TRUE(printed_mark[0].is_logical() && printed_mark[0].l());
+  const std::string printed = app_test::read_file(folder.file("ticket.prn"));
+  EXPECT_NE(printed.find(number[0]), std::string::npos) << printed;
+  EXPECT_NE(printed.find("M001"), std::string::npos) << printed;
+}
+
+}  // namespace
