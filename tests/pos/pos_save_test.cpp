@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "counters/doc_counters.h"
+#include "engine_faults.h"
 #include "pos/pos_total.h"
 #include "sales/payment_form.h"
 #include "ticket_fixture.h"
@@ -109,6 +110,9 @@ class ChangedTicket : public TicketSave {
  protected:
   void SetUp() override {
     TicketSave::SetUp();
+    prepare();
+  }
+  void prepare() {
     stored("FE", "P0000050", {{"A001", "B", 1, 25000}});
     dbf::WorkAreas& w = dbf::workareas();
     w.select(0);
@@ -179,5 +183,90 @@ TEST_F(ChangedTicket, RegisteredItsPaymentsAreReplacedAndItKeepsItsNumber) {
   EXPECT_EQ(common::INICIDOC(2, true), "P0000041");
   EXPECT_EQ(ticket_memory(), "");
 }
+
+// A register killed at any write of the company's tables leaves, once the
+// next opener of the pending lines settled its record, wholly the ticket as
+// it was (lines, header, payments, counter, NUMPTO.MEM) or wholly the new one.
+class TicketSaveCut : public ChangedTicket {
+ protected:
+  struct State {
+    std::vector<std::string> lines, headers, payments;
+    std::string counter, memory;
+    bool operator==(const State&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& o, const State& s) {
+    return o << ::testing::PrintToString(s.lines) << ::testing::PrintToString(s.headers)
+             << ::testing::PrintToString(s.payments) << " " << s.counter << " " << s.memory;
+  }
+
+  void start(bool changing) {
+    fresh();
+    for (const char* f : {"ZQPDTGIN.VTA", "NUMPTO.MEM", "ZQPDGIX1.CDX", "ZQPDFAX1.CDX", "ZQPDTPX1.CDX"})
+      std::filesystem::remove(folder.file(std::string("PRUEBA/") + f));
+    if (changing) {
+      prepare();
+      dbf::WorkArea* rows = sales::open_payment_scratch(pos::ticket_payments_path());
+      ASSERT_NE(rows, nullptr);
+      rows->go_top();
+      (void)sales::take_back_payment(*rows);
+      ASSERT_TRUE(sales::append_payment(*rows, {"TC", "VISA", "4111", 1200000}));
+      sales::close_payment_scratch();
+    } else {
+      buffer({{"A001", "B", 1, 10000}});
+      pay({{"EF", "EFECTIVO", "", 2000000}}, 10000);
+    }
+    dbf::workareas().close_all();
+    buffer(changing ? std::vector<salestest::Line>{{"A001", "B", 1, 12000}}
+                    : std::vector<salestest::Line>{{"A001", "B", 1, 10000}});
+  }
+
+  State state() { return {lines(), headers(), payments(), common::INICIDOC(2, true), ticket_memory()}; }
+
+  State settled() {
+    dbf::workareas().close_all();
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, true, false});
+    EXPECT_TRUE(sales::settle_document_save_on_open(p));
+    dbf::workareas().close_all();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
+    return state();
+  }
+
+  void run(bool changing) {
+    start(changing);
+    const State old_state = state();
+    ASSERT_TRUE(register_it().saved) << ::testing::PrintToString(failures);
+    dbf::workareas().close_all();
+    const State new_state = state();
+    ASSERT_NE(old_state, new_state);
+    for (int at = 1; at <= 400; ++at) {
+      SCOPED_TRACE("killed at " + std::to_string(at));
+      start(changing);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        int writes = 0;
+        engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
+          if (path.find("PRUEBA") != std::string::npos && ++writes == at) ::kill(::getpid(), SIGKILL);
+          return 0;
+        };
+        ::_exit(pos::register_ticket(1).saved ? 0 : 1);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      const bool hit = WIFSIGNALED(status);
+      const State s = settled();
+      EXPECT_TRUE(s == old_state || s == new_state) << s;
+      if (!hit) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(s, new_state);
+        break;
+      }
+    }
+  }
+};
+
+TEST_F(TicketSaveCut, ANewTicketKilledAtAnyWrite) { run(false); }
+TEST_F(TicketSaveCut, AChangedTicketKilledAtAnyWriteKeepsItsPaymentsOrTheNewOnes) { run(true); }
 
 }  // namespace
