@@ -151,6 +151,26 @@ TEST_F(TicketFinish, RetakeAndAbandonFollowTheSupervisor) {
   }
 }
 
+// A ticket without lines asks whether to go on with another one: "Si"
+// closes the dialog for a new ticket, anything else leaves the option;
+// nothing is written either way.
+TEST_F(TicketFinish, AnEmptyTicketAsksWhetherToGoOnAndWritesNothing) {
+  for (const char* answer : {"Si", "No"}) {
+    SCOPED_TRACE(answer);
+    fresh();
+    buffer({});
+    kit::ScriptedUser user;
+    user.on("ALERT").see("¿ Desea trabajar con otro comprobante ?").press(answer);
+    bool leave = false;
+    EXPECT_TRUE(pos::ZQPTVFAC(leave));
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(leave, std::string(answer) == "No");
+    EXPECT_TRUE(rows_of("ZQPDTFAC.DBF").empty());
+    EXPECT_TRUE(payments().empty());
+    EXPECT_EQ(common::INICIDOC(2, true), "P0000041");
+  }
+}
+
 // "Registrar e imprimir" on a terminal with a POS printer: the ticket goes
 // to the printer's port (mapped to a file here) and its header is marked
 // printed; a port that leads nowhere prints nothing and marks nothing.
