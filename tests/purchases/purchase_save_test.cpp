@@ -7,12 +7,8 @@
 // it received; a save cut by a full disk or a kill at any write leaving
 // wholly the old state or wholly the new one.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -23,7 +19,6 @@
 #include "counters/doc_counters.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "engine_faults.h"
 #include "inventory/item_folder.h"
 #include "inventory/item_tables.h"
 #include "kit/scripted_user.h"
@@ -31,8 +26,8 @@
 #include "purchases/order_take.h"
 #include "purchases/purchase_finish.h"
 #include "purchases/purchase_save.h"
-#include "runner/dbuse.h"
-#include "sales/document_save_record.h"
+#include "save_cut.h"
+#include "table_rows.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -51,7 +46,7 @@ struct Line {
   double cost;
 };
 
-using Rows = std::vector<std::map<std::string, std::string>>;
+using Rows = tablerows::Rows;
 
 constexpr const char* kSupplier = "00077";
 
@@ -130,26 +125,7 @@ class PurchaseSave : public inventorytest::ItemTest {
     w.select(previous);
   }
 
-  Rows rows_of(const std::string& file) {
-    Rows out;
-    auto t = dbf::Table::open(folder.file("PRUEBA/" + file), true, true);
-    std::string image;
-    for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
-      if (!t->read_record(r, image) || image[0] == '*') continue;
-      std::map<std::string, std::string> row;
-      for (const auto& f : t->fields()) {
-        const Value v = dbf::decode_field(f, image.data(), nullptr);
-        char n[40];
-        if (v.is_num()) std::snprintf(n, sizeof n, "%.2f", v.n());
-        row[f.name] = v.is_num()       ? n
-                      : v.is_logical() ? (v.l() ? "T" : "F")
-                      : v.is_date()    ? xb::day_to_dtos(v.d())
-                                       : xb::rtrim_text(v.s());
-      }
-      out.push_back(row);
-    }
-    return out;
-  }
+  Rows rows_of(const std::string& file) { return tablerows::live_rows(folder.file("PRUEBA/" + file)); }
 
   // "KIND NUMBER ITEM QUANTITY COST" of each pending line, sorted.
   std::vector<std::string> lines() {
@@ -175,13 +151,7 @@ class PurchaseSave : public inventorytest::ItemTest {
     return out;
   }
 
-  std::string memory_number() {
-    const std::string f = folder.file("PRUEBA/NUMCMP.MEM");
-    if (!std::filesystem::exists(f)) return "";
-    for (const auto& v : xb::read_mem_file(f))
-      if (v.name == "XNUMERO") return v.value.s();
-    return "?";
-  }
+  std::string memory_number() { return tablerows::remembered_number(folder.file("PRUEBA/NUMCMP.MEM")); }
 
   // Appends rows {field: value} to a company table.
   void append(const char* file, const std::vector<std::map<std::string, Value>>& rows) {
@@ -573,75 +543,10 @@ class PurchaseSaveCut : public PurchaseSave {
     return {lines(), headers(), prices(), supplied, common::INICIDOC(6), memory_number()};
   }
 
-  // What the next opener of the pending lines finds: one that opens them
-  // shared, or an option packing them as it starts.
-  State settled(bool through_pack) {
-    dbf::workareas().close_all();
-    dbf::WorkAreas& w = dbf::workareas();
-    w.select(0);
-    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, !through_pack, false});
-    EXPECT_TRUE(through_pack ? runner::pack_allowed(p) : sales::settle_document_save_on_open(p));
-    dbf::workareas().close_all();
-    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
-    return state();
-  }
-
-  static bool counted(const std::string& path) {
-    return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
-  }
-
   void run(Doc doc, bool kill) {
-    start(doc);
-    const State old_state = state();
-    {
-      ToldFailures told;
-      ASSERT_TRUE(purchases::save_purchase_document()) << told.all();
-    }
-    dbf::workareas().close_all();
-    const State new_state = state();
-    ASSERT_NE(old_state, new_state);
-    for (int at = 1; at <= 600; ++at) {
-      SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
-      start(doc);
-      bool hit = false, saved = false;
-      if (kill) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-          int writes = 0;
-          engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
-            if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
-            return 0;
-          };
-          ::_exit(purchases::save_purchase_document() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        hit = WIFSIGNALED(status);
-        saved = !hit && WEXITSTATUS(status) == 0;
-      } else {
-        int writes = 0;
-        engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
-          if (!counted(path) || ++writes != at) return 0;
-          hit = true;
-          return ENOSPC;
-        };
-        ToldFailures told;
-        saved = purchases::save_purchase_document();
-        engine_faults().write_fault = nullptr;
-        if (!saved) {
-          EXPECT_FALSE(told.texts.empty());
-        }
-      }
-      const State s = settled(at % 2 == 0);
-      EXPECT_TRUE(s == old_state || s == new_state) << s;
-      if (saved) {
-        EXPECT_EQ(s, new_state);
-      }
-      if (!hit) {
-        EXPECT_TRUE(saved);
-        break;
-      }
-    }
+    savecut::expect_whole_or_nothing<State>(
+        kill, 600, folder.file("PRUEBA/ZQPDTGIN.DBF"), [&] { start(doc); }, [&] { return state(); },
+        [] { return purchases::save_purchase_document(); });
   }
 };
 

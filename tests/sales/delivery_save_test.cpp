@@ -5,12 +5,10 @@
 // lines; the order lines it supplied; a save cut by a full disk or a kill
 // at any write leaving wholly the old note or wholly the new one.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -20,14 +18,13 @@
 #include "counters/doc_counters.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "engine_faults.h"
-#include "runner/dbuse.h"
 #include "runner/keyed_store.h"
 #include "runner/tpublic.h"
 #include "sales/delivery_folder.h"
 #include "sales/delivery_save.h"
-#include "sales/document_save_record.h"
 #include "sales/sale_document.h"
+#include "save_cut.h"
+#include "table_rows.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -100,13 +97,7 @@ class DeliverySave : public salestest::SaleDocumentTest {
     return out;
   }
 
-  std::string remembered() {
-    const std::string f = folder.file("PRUEBA/NUMALB.MEM");
-    if (!std::filesystem::exists(f)) return "";
-    for (const auto& v : xb::read_mem_file(f))
-      if (v.name == "XNUMERO") return v.value.s();
-    return "?";
-  }
+  std::string remembered() { return tablerows::remembered_number(folder.file("PRUEBA/NUMALB.MEM")); }
 
   bool save_note() {
     ToldFailures told;
@@ -330,75 +321,10 @@ class DeliverySaveCut : public DeliverySave {
 
   State state() { return {lines(), notes(), common::INICIDOC(5), remembered()}; }
 
-  // What the next opener of the pending lines finds: one that opens them
-  // shared, or an option packing them as it starts.
-  State settled(bool through_pack) {
-    dbf::workareas().close_all();
-    dbf::WorkAreas& w = dbf::workareas();
-    w.select(0);
-    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, !through_pack, false});
-    EXPECT_TRUE(through_pack ? runner::pack_allowed(p) : sales::settle_document_save_on_open(p));
-    dbf::workareas().close_all();
-    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
-    return state();
-  }
-
-  static bool counted(const std::string& path) {
-    return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
-  }
-
   void run(bool change, bool kill) {
-    start(change);
-    const State old_state = state();
-    {
-      ToldFailures told;
-      ASSERT_TRUE(sales::save_delivery_note()) << told.all();
-    }
-    dbf::workareas().close_all();
-    const State new_state = state();
-    ASSERT_NE(old_state, new_state);
-    for (int at = 1; at <= 300; ++at) {
-      SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
-      start(change);
-      bool hit = false, saved = false;
-      if (kill) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-          int writes = 0;
-          engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
-            if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
-            return 0;
-          };
-          ::_exit(sales::save_delivery_note() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        hit = WIFSIGNALED(status);
-        saved = !hit && WEXITSTATUS(status) == 0;
-      } else {
-        int writes = 0;
-        engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
-          if (!counted(path) || ++writes != at) return 0;
-          hit = true;
-          return ENOSPC;
-        };
-        ToldFailures told;
-        saved = sales::save_delivery_note();
-        engine_faults().write_fault = nullptr;
-        if (!saved) {
-          EXPECT_FALSE(told.texts.empty());  // a note not stored is told
-        }
-      }
-      const State s = settled(at % 2 == 0);
-      EXPECT_TRUE(s == old_state || s == new_state) << s;
-      if (saved) {
-        EXPECT_EQ(s, new_state);
-      }
-      if (!hit) {
-        EXPECT_TRUE(saved);
-        break;
-      }
-    }
+    savecut::expect_whole_or_nothing<State>(
+        kill, 300, folder.file("PRUEBA/ZQPDTGIN.DBF"), [&] { start(change); }, [&] { return state(); },
+        [] { return sales::save_delivery_note(); });
   }
 };
 

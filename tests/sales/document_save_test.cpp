@@ -36,6 +36,7 @@
 #include "sales/pending_reload.h"
 #include "sales/payment_form.h"
 #include "sales/sale_document.h"
+#include "save_cut.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -516,78 +517,10 @@ class SaleSaveCut : public SaleSave {
             memory_number()};
   }
 
-  // What the next opener of the pending lines finds: one that opens them
-  // shared, or the sales option packing them as it starts.
-  State settled(bool through_pack) {
-    dbf::workareas().close_all();
-    dbf::WorkAreas& w = dbf::workareas();
-    w.select(0);
-    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, !through_pack, false});
-    EXPECT_TRUE(through_pack ? runner::pack_allowed(p) : sales::settle_document_save_on_open(p));
-    dbf::workareas().close_all();
-    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
-    return state();
-  }
-
-  static bool counted(const std::string& path) {
-    return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
-  }
-
   void run(Doc doc, bool kill) {
-    // The states before and after a save nothing cut.
-    start(doc);
-    const State old_state = state();
-    {
-      ToldFailures told;
-      ASSERT_TRUE(sales::save_sales_document({})) << told.all();
-    }
-    dbf::workareas().close_all();
-    const State new_state = state();
-    ASSERT_NE(old_state, new_state);
-    for (int at = 1; at <= 600; ++at) {
-      SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
-      start(doc);
-      bool hit = false, saved = false;
-      if (kill) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-          int writes = 0;
-          engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
-            if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
-            return 0;
-          };
-          ::_exit(sales::save_sales_document({}) ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        hit = WIFSIGNALED(status);
-        saved = !hit && WEXITSTATUS(status) == 0;
-      } else {
-        int writes = 0;
-        engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
-          if (!counted(path) || ++writes != at) return 0;
-          hit = true;
-          return ENOSPC;
-        };
-        ToldFailures told;
-        saved = sales::save_sales_document({});
-        engine_faults().write_fault = nullptr;
-        // A document not stored is told (a write the engine can do
-        // without, the counters' header date, is not).
-        if (!saved) {
-          EXPECT_FALSE(told.texts.empty());
-        }
-      }
-      const State s = settled(at % 2 == 0);
-      EXPECT_TRUE(s == old_state || s == new_state) << s;
-      if (saved) {
-        EXPECT_EQ(s, new_state);
-      }
-      if (!hit) {
-        EXPECT_TRUE(saved);
-        break;
-      }
-    }
+    savecut::expect_whole_or_nothing<State>(
+        kill, 600, folder.file("PRUEBA/ZQPDTGIN.DBF"), [&] { start(doc); }, [&] { return state(); },
+        [] { return sales::save_sales_document({}); });
   }
 };
 

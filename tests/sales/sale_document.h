@@ -21,6 +21,7 @@
 #include "runner/keyed_store.h"
 #include "runner/tpublic.h"
 #include "sales/document_save.h"
+#include "table_rows.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -39,8 +40,7 @@ struct Line {
   double amount;
 };
 
-// A table's live rows, each as field name -> value text.
-using Rows = std::vector<std::map<std::string, std::string>>;
+using Rows = tablerows::Rows;
 
 class SaleDocumentTest : public companytest::CompanyTest {
  protected:
@@ -114,25 +114,7 @@ class SaleDocumentTest : public companytest::CompanyTest {
     b.commit();
   }
 
-  Rows rows_of(const std::string& file) {
-    Rows out;
-    auto t = dbf::Table::open(folder.file("PRUEBA/" + file), true, true);
-    std::string image;
-    for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
-      if (!t->read_record(r, image) || image[0] == '*') continue;
-      std::map<std::string, std::string> row;
-      for (const auto& f : t->fields()) {
-        const Value v = dbf::decode_field(f, image.data(), nullptr);
-        char n[40];
-        if (v.is_num()) std::snprintf(n, sizeof n, "%.2f", v.n());
-        row[f.name] = v.is_num() ? n : v.is_logical() ? (v.l() ? "T" : "F")
-                                  : v.is_date()     ? xb::day_to_dtos(v.d())
-                                                    : xb::rtrim_text(v.s());
-      }
-      out.push_back(row);
-    }
-    return out;
-  }
+  Rows rows_of(const std::string& file) { return tablerows::live_rows(folder.file("PRUEBA/" + file)); }
 
   // "KIND NUMBER ITEM AMOUNT" of each pending line, sorted.
   std::vector<std::string> lines() {
@@ -149,13 +131,7 @@ class SaleDocumentTest : public companytest::CompanyTest {
     return out;
   }
 
-  std::string memory_number() {
-    const std::string f = folder.file("PRUEBA/NUMFAC.MEM");
-    if (!std::filesystem::exists(f)) return "";
-    for (const auto& v : xb::read_mem_file(f))
-      if (v.name == "XNUMERO") return v.value.s();
-    return "?";
-  }
+  std::string memory_number() { return tablerows::remembered_number(folder.file("PRUEBA/NUMFAC.MEM")); }
 
   // A pending document already stored: its lines and header.
   void stored(const char* kind, const char* number, const std::vector<Line>& ls) {
