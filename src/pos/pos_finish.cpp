@@ -1,6 +1,7 @@
 #include "pos/pos_finish.h"
 
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "accounting/cents.h"
@@ -130,6 +131,25 @@ class FinishDialog {
     button_ = dlg_.button(200, finish_caption(action_, false), [this] { proceed(); });
     button_.keep_typed();
     button_.set_tooltip("Proceder según acción seleccionada");
+    // Enter on the amount goes on to the button, which takes a typed text
+    // only when pressed: the amount typed is taken as the focus arrives,
+    // so paid, owed and change show before the cashier presses.
+    dlg_.on_focus([this](int id) {
+      if (id == 200) take_typed_amount();
+    });
+  }
+
+  void take_typed_amount() {
+    std::string typed;
+    for (char ch : dlg_.item(116).text())
+      if (ch != ',' && ch != ' ') typed += ch;
+    if (typed.empty()) return;
+    char* end = nullptr;
+    const double amount = std::strtod(typed.c_str(), &end);
+    if (end == typed.c_str() || *end != '\0') return;
+    if (accounting::to_cents(Value::num(amount, 18, 2)) == accounting::to_cents(xb::get_var("MVALOR_PAG"))) return;
+    xb::set_var("MVALOR_PAG", Value::num(amount, 14, 2));
+    (void)add_entry();
   }
 
   void proceed() {

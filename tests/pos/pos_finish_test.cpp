@@ -69,7 +69,8 @@ TEST_F(TicketFinish, PaidOverInCashTheChangeIsStoredAndTheTicketRegistered) {
       .see("10,000.00")
       .expect_focus(116)
       .set(116, "20000")
-      .focus(113)  // leaving the amount takes the payment
+      .keys("{Enter}")  // Enter takes the payment and goes on to the button
+      .expect_focus(200)
       .call(read_control(112, change))
       .call(read_control(200, caption))
       .png(commontest::png_path("Dlg_Fin_Pos.png"))
