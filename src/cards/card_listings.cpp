@@ -1,9 +1,12 @@
 #include "cards/card_listings.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "accounting/report_text.h"
 #include "cards/card_add.h"
+#include "cards/card_search.h"
 #include "cards/code_range_listing.h"
 #include "cards/customer_cards.h"
 #include "common/company_table.h"
@@ -65,26 +68,15 @@ void ZQDISCOB() {
 bool ZQBUSCOB() {
   dbf::WorkArea* m = W().area_with_alias("MAESTRO");
   if (!m) return false;
-  const char k = card_kind();
-  xb::PrivateFrame frame("ZQBUSCOB");
-  frame.declare("XCUENTA", Value::str(std::string(15, ' ')));
-  frame.declare("XCLAVE", Value::str(std::string(5, ' ')));
-  for (;;) {
-    const Value mask =
-        Value::array({Value::array({Value::str("Código contable"), Value::str("XCUENTA,@!"), Value::str("")}),
-                      Value::array({Value::str("Código de tercero"), Value::str("XCLAVE,@!"), Value::str("G3")})});
-    if (!common::LEER_DATOS(mask, "Buscar")) return false;
-    const std::string account = xb::alltrim_text(xb::var_text("XCUENTA"));
-    const std::string key = xb::alltrim_text(xb::var_text("XCLAVE"));
-    if (account.empty() && key.empty()) return false;
-    const std::string code = card_code(account, key);
-    dbf::AreaSelect here(W(), m->number());
-    const uint32_t was = m->recno();
-    m->set_order(1);
-    if (m->seek(Value::str(std::string(1, k) + code), false) && !m->deleted()) return true;
-    m->go_to(was);
-    common::ZQMENSAJ("Cuenta (" + xb::alltrim_text(code) + ") inexistente");
-  }
+  const Value mask =
+      Value::array({Value::array({Value::str("Código contable"), Value::str("XCUENTA,@!"), Value::str("")}),
+                    Value::array({Value::str("Código de tercero"), Value::str("XCLAVE,@!"), Value::str("G3")})});
+  // The whole code, account and key: the card asked for and no other.
+  return search_card(*m, card_kind(), "ZQBUSCOB", mask,
+                     [](const std::string& account, const std::string& key) -> std::optional<std::string> {
+                       if (account.empty() && key.empty()) return std::nullopt;
+                       return card_code(account, key);
+                     });
 }
 
 namespace {

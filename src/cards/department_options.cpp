@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "accounting/account_validators.h"
 #include "accounting/record_card.h"
 #include "accounting/report_text.h"
 #include "cards/card_add.h"
+#include "cards/card_search.h"
 #include "cards/code_range_listing.h"
 #include "cards/customer_cards.h"
 #include "cards/department_actions.h"
@@ -188,26 +191,17 @@ void ZQDISGES() {
 bool ZQBUSGES() {
   dbf::WorkArea* m = W().area_with_alias("MAESTRO");
   if (!m) return false;
-  const char k = department_card_kind();
-  xb::PrivateFrame frame("ZQBUSGES");
-  frame.declare("XCUENTA", Value::str(std::string(15, ' ')));
-  frame.declare("XCLAVE", Value::str(std::string(5, ' ')));
-  for (;;) {
-    const Value mask =
-        Value::array({Value::array({Value::str("Código contable"), Value::str("XCUENTA,@K"), Value::str("G1")}),
-                      Value::array({Value::str("Código de tercero"), Value::str("XCLAVE,@K!"), Value::str("G3")})});
-    if (!common::LEER_DATOS(mask, "Buscar")) return false;
-    const std::string account = xb::upper_text(xb::alltrim_text(xb::var_text("XCUENTA")));
-    const std::string key = xb::alltrim_text(xb::var_text("XCLAVE"));
-    if (key.empty() && (account.empty() || !accounting::VALIDCODCONT(account))) return false;
-    const std::string code = xb::alltrim_text(card_code(account, key));
-    dbf::AreaSelect here(W(), m->number());
-    const uint32_t was = m->recno();
-    m->set_order(1);
-    if (m->seek(Value::str(std::string(1, k) + code), false) && !m->deleted()) return true;
-    m->go_to(was);
-    common::ZQMENSAJ("Cuenta (" + code + ") inexistente");
-  }
+  const Value mask =
+      Value::array({Value::array({Value::str("Código contable"), Value::str("XCUENTA,@K"), Value::str("G1")}),
+                    Value::array({Value::str("Código de tercero"), Value::str("XCLAVE,@K!"), Value::str("G3")})});
+  // A valid account alone finds the first card under it: the code is
+  // sought as far as it was typed.
+  return search_card(*m, department_card_kind(), "ZQBUSGES", mask,
+                     [](const std::string& typed, const std::string& key) -> std::optional<std::string> {
+                       const std::string account = xb::upper_text(typed);
+                       if (key.empty() && (account.empty() || !accounting::VALIDCODCONT(account))) return std::nullopt;
+                       return xb::alltrim_text(card_code(account, key));
+                     });
 }
 
 void ZQLSTGES() {
