@@ -116,6 +116,13 @@ char ticket_vat_mode_of_terminal() {
   return ticket_vat_mode();
 }
 
+// The sales account and cashier checked go to the counter's customer (only
+// they: its discount and other data stay) and to the terminal's record.
+void remember_header() {
+  (void)sales::write_party_salesperson(kCounterCustomer);
+  remember_on_terminal();
+}
+
 class TicketDialog;
 TicketDialog* g_open = nullptr;
 
@@ -241,14 +248,14 @@ class TicketDialog final : public PosTicketDialog, public CodeEntry {
     dlg_.get(102, kit::bind_var("XTIPO")).when(shown_only).read_only();
     dlg_.get(103, kit::bind_var("MEMISION")).picture("@K 99-99-9999").valid([this] { return leave_date(); });
     dlg_.get(104, kit::bind_var("MCTA_VENTA")).picture("@K").when(header).valid([this] {
-      const bool ok = sales::check_sales_account();
-      if (ok) remember_on_terminal();
+      const bool ok = sales::check_sales_account(false);
+      if (ok) remember_header();
       show_names();
       return ok;
     });
     dlg_.get(105, kit::bind_var("MDP_VENTA")).picture("@K!").when(header).valid([this] {
-      const bool ok = sales::check_salesperson();
-      if (ok) remember_on_terminal();
+      const bool ok = sales::check_salesperson(false);
+      if (ok) remember_header();
       show_names();
       // Leaving the cashier hands the code field back to the scanner.
       if (ok && with_scanner()) call_if_there("RESTAURALEC");

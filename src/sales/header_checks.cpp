@@ -281,19 +281,19 @@ bool check_price_level() {
   return true;
 }
 
-bool check_sales_account() {
+bool check_sales_account(bool write_back) {
   if (!accounting::VALIDCODCONT(var_text("MCTA_VENTA"))) return false;
   if (trimmed("MCTA_VENTA").empty() && !F4CODVENV()) return false;
   if (trimmed("MCTA_VENTA").empty()) return false;
-  return ACTOTRSFAC1();
+  return !write_back || ACTOTRSFAC1();
 }
 
-bool check_salesperson() {
+bool check_salesperson(bool write_back) {
   if (trimmed("MDP_VENTA").empty() && !F4CODVENV()) return false;
   if (trimmed("MDP_VENTA").empty()) return false;
   if (!cards::CHECK_DPTO(var_text("MCTA_VENTA"), var_text("MDP_VENTA"))) return false;
   TFACVEN();
-  return ACTOTRSFAC1();
+  return !write_back || ACTOTRSFAC1();
 }
 
 void header_to_document() {
@@ -401,6 +401,26 @@ bool ACTOTRSFAC1() {
     common::report_failure("ACTOTRSFAC1", "No se grabaron los datos comerciales del cliente " + xb::alltrim_text(key) +
                                               ":\n" + failure);
   return written || failure.empty();
+}
+
+bool write_party_salesperson(const std::string& key) {
+  std::string failure;
+  on_party(key, [&](dbf::WorkArea& r) {
+    try {
+      runner::lock_record_waiting(r, r.recno());
+      common::put_field(r, "CTA_VENCOM", Value::str(var_text("MCTA_VENTA")));
+      common::put_field(r, "VEND_COMP", Value::str(var_text("MDP_VENTA")));
+      r.commit();
+      r.unlock_record(r.recno());
+    } catch (const dbf::DbfError& e) {
+      r.unlock_all();
+      failure = e.what();
+    }
+  });
+  if (!failure.empty())
+    common::report_failure("Vendedor", "No se grabaron la cuenta de ventas y el vendedor de " + xb::alltrim_text(key) +
+                                           ": " + failure);
+  return failure.empty();
 }
 
 bool TFACVEN() {

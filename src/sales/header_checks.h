@@ -60,11 +60,13 @@ bool check_payment_document();
 // Price level (MMOD_PRECIO): A, B, C or D; XMODCLI takes it.
 bool check_price_level();
 // Sales account (MCTA_VENTA): a detail account; the salesperson picker when
-// empty; then the customer's defaults are written back.
-bool check_sales_account();
+// empty; then the customer's defaults are written back (ACTOTRSFAC1)
+// unless `write_back` is false.
+bool check_sales_account(bool write_back = true);
 // Salesperson (MDP_VENTA): the picker when empty, the salesperson card of
-// the account (CHECK_DPTO), TFACVEN, then the defaults written back.
-bool check_salesperson();
+// the account (CHECK_DPTO), TFACVEN, then the defaults written back
+// unless `write_back` is false.
+bool check_salesperson(bool write_back = true);
 
 // The header as typed, into the document's X variables the finish and the
 // save read (XCTA_CXC, XMOD_PRECIO, XPAGO, XBODEGA, XTIPO_DOC, XNUM_DOC,
@@ -76,6 +78,11 @@ void ZQ1ENCFAC();
 // Writes the customer's commercial defaults into his directory record,
 // under its lock; false (told) when the record was not written.
 bool ACTOTRSFAC1();
+// Writes only the sales account and salesperson (MCTA_VENTA, MDP_VENTA)
+// into the directory record of `key`, under its lock: the counter's own
+// customer keeps its other commercial data. False (told) when the write
+// failed; a key without a record has nothing to keep.
+bool write_party_salesperson(const std::string& key);
 // The salesperson chosen: XNOM_DPTO, and the commission rates COMI_0 ..
 // COMI_6 from the commission table his balance record names. False when
 // the salesperson has no card under the sales account.

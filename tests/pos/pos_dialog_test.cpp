@@ -199,6 +199,50 @@ TEST_F(TicketDialog, ARefusedRetakeShowsTheFinishAgainAndAnApprovedOneGoesBackTo
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// The sales account and cashier checked on the first ticket go into the
+// counter's own customer "00000", and only they: its discount, zone,
+// collector and warehouse stay as they were (the finish takes the discount
+// from it).
+TEST_F(TicketDialog, TheCheckedCashierReachesTheCountersCustomerWithoutTouchingItsOtherData) {
+  xb::set_var("NVECESLOOP", Value::num(1));
+  xb::set_var("XCCONT_VND", Value::str("5.1.05.18"));
+  xb::set_var("XCAJRO", Value::str("00014"));
+  xb::declare_public("CTA_APLICA", Value::str("C"), true);
+  xb::declare_public("DPTO_APLICA", Value::str("V"), true);
+  declared_.insert(declared_.end(), {"CTA_APLICA", "DPTO_APLICA"});
+  const char* kDirectory = "PRUEBA/ZQDIR.DBF";  // record 1 is "00000"
+  put_number(kDirectory, 1, "DESCUENTO", 5);
+  put_text(kDirectory, 1, "ZONA", "Z1");
+  put_text(kDirectory, 1, "COBR_PAGA", "00013");
+  put_text(kDirectory, 1, "AUTORIZA", "03");
+  kit::ScriptedUser user;
+  user.on("DLG_POS")
+      .keys("{Enter}")
+      .see("Factura de Venta POS")
+      .expect_focus(104)
+      .keys("{Tab}")
+      .see("Factura de Venta POS")
+      .expect_focus(105)
+      .keys("{Tab}")
+      .see("VENDEDOR DE PRUEBA")
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  dbf::WorkAreas& W = dbf::workareas();
+  dbf::WorkArea& d = W.open(folder.file(kDirectory), "LEERDIR", {true});
+  d.go_to(1);
+  auto text = [&d](const char* f) { return xb::alltrim_text(d.get(d.field_index(f)).s()); };
+  EXPECT_EQ(text("CLAVE"), "00000");
+  EXPECT_DOUBLE_EQ(d.get(d.field_index("DESCUENTO")).n(), 5);
+  EXPECT_EQ(text("ZONA"), "Z1");
+  EXPECT_EQ(text("COBR_PAGA"), "00013");
+  EXPECT_EQ(text("AUTORIZA"), "03");
+  EXPECT_EQ(text("CTA_VENCOM"), "5.1.05.18");
+  EXPECT_EQ(text("VEND_COMP"), "00014");
+  W.close(d.number());
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 // On a terminal whose counter may change prices, a price other than the
 // item's needs the supervisor: refused, the item's price is back in the
 // field and no line is saved; the item's own price then saves the line.
