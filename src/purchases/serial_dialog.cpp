@@ -89,6 +89,9 @@ class SerialDialog {
     }
     for (const std::string& s : serials_)
       if (s == serial) {
+        // Already listed: nothing of it is lost by clearing the field.
+        typed_ = Value::str(std::string(kSerialWidth, ' '));
+        dlg_.refresh();
         kit::msg_stop("El número de serie " + serial + " ya está en la lista.", kTitle);
         return;
       }
