@@ -26,9 +26,11 @@ void set_var(const char* name, const Value& v) { common::assign_or_publish(name,
 bool orders() { return xb::var_flag("PEDIDO"); }
 
 // A purchase has no instalments, payments or taken notes; its lines take
-// from purchase orders, and its header names the supplier.
+// from purchase orders, its header names the supplier, and its serial
+// numbers go with it.
 const sales::DeleteScope& purchase_scope() {
-  static const sales::DeleteScope scope{"ZQBORCMP.INT", "ZQENCCMP", false, 'c', "PROVEEDOR"};
+  static const sales::DeleteScope scope{
+      "ZQBORCMP.INT", "ZQENCCMP", false, 'c', "PROVEEDOR", {{"ZQDFASER", "ZQDFASER.DBF", "TIPO", "NUMERO"}}};
   return scope;
 }
 

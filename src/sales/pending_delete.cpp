@@ -154,6 +154,9 @@ std::string carry_out(const DeleteScope& scope, const PendingDelete& d) {
       h->set_order(order);
     }
     put_suppliers(d);
+    for (const DeleteScope::OwnRows& r : scope.own_rows)
+      if (!delete_company_rows(r.var, r.file, r.kind_field, r.number_field, d))
+        return std::string("No se pudieron retirar las filas del documento en ") + r.file + ".";
     if (!scope.sales_extras) return {};
     if (xb::function_exists("DESMARCA_ALB")) {
       // It frees the notes of the invoice XNUMERO of customer XPROV_CLI.

@@ -42,6 +42,15 @@ struct DeleteScope {
   // orders, "c" purchase orders) and the header's third-party field.
   char order_letter = 'f';
   std::string party_field = "CLIENTE";
+  // Further company tables whose rows of the document go with it: the
+  // public naming the table, its file, and its kind and number fields.
+  struct OwnRows {
+    const char* var;
+    const char* file;
+    const char* kind_field;
+    const char* number_field;
+  };
+  std::vector<OwnRows> own_rows = {};
 };
 const DeleteScope& sales_delete_scope();
 

@@ -21,7 +21,9 @@
 #include "dbf/workareas.h"
 #include "engine_faults.h"
 #include "inventory/item_folder.h"
+#include "purchases/purchase_picker.h"
 #include "purchases/purchase_save.h"
+#include "purchases/purchase_tables.h"
 #include "purchases/serial_numbers.h"
 #include "runner/dbuse.h"
 #include "sales/document_save_record.h"
@@ -290,6 +292,20 @@ TEST_F(SerialNumbers, AReopenedPurchaseGetsThemBackOnTheirLinesAndItsChangeRepla
   ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
   EXPECT_EQ(stored(), (std::vector<std::string>{"CC 00000120 SER01 S-1 1", "CC 00000120 SER01 S-9 1",
                                                 "CC 00000130 SER01 OTHER 1"}));
+}
+
+TEST_F(SerialNumbers, ADeletedPendingPurchaseTakesItsSerialNumbersWithIt) {
+  buffer({{"SER01", 2, 200}});
+  put(1, "SER01", {"S-1", "S-2"});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  document("CC", "00000130");
+  buffer({{"SER01", 1, 100}});
+  put(1, "SER01", {"OTHER"});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  ASSERT_TRUE(purchases::reopen_purchase_tables(""));
+  ToldFailures told;
+  ASSERT_TRUE(purchases::delete_pending_purchase("CC", "00000120")) << told.all();
+  EXPECT_EQ(stored(), (std::vector<std::string>{"CC 00000130 SER01 OTHER 1"}));
 }
 
 // A save cut at any write of the company's tables (the disk full, or the
