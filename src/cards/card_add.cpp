@@ -7,6 +7,7 @@
 #include "accounting/added_records.h"
 #include "accounting/balance_append.h"
 #include "accounting/record_file.h"
+#include "cards/card_add_texts.h"
 #include "cards/lookup_rows.h"
 #include "common/card_picker.h"
 #include "common/company_table.h"
@@ -26,7 +27,6 @@ using xb::Value;
 
 constexpr const char* kErrorTitle = "Error.....";
 constexpr const char* kTitle = "Atención.....";
-constexpr const char* kLater = "Lo que no se pudo retirar se retirará al volver a incluir una ficha.";
 constexpr const char* kBalancesAlias = "DAACOB";  // the card grids' open balances
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
@@ -201,7 +201,7 @@ bool settle_card_add(char kind) {
       }
       if (error.empty()) {
         accounting::remove_record_file(path);
-        kit::msg_alert("La ficha " + shown + " había quedado a medio incluir; se terminó de incluir.", kTitle);
+        kit::msg_alert(settled_add_text(shown, true), kTitle);
         return true;
       }
     } else {
@@ -211,17 +211,13 @@ bool settle_card_add(char kind) {
       kept += balances.take_back_past(add->balances_before, add->account);
       if (kept.empty()) {
         accounting::remove_record_file(path);
-        kit::msg_alert("La ficha " + shown +
-                           " había quedado a medio incluir; se retiró lo grabado.\nInclúyala de nuevo.",
-                       kTitle);
+        kit::msg_alert(settled_add_text(shown, false), kTitle);
         return true;
       }
       error = "No se pudo retirar lo grabado en:" + kept;
     }
   }
-  kit::msg_stop("La ficha " + shown + " quedó a medio incluir y no se pudo terminar ni deshacer:\n" + error +
-                    "\nSe intentará de nuevo al incluir una ficha.",
-                kTitle);
+  kit::msg_stop(unsettled_add_text(shown, error), kTitle);
   return false;
 }
 
@@ -274,7 +270,7 @@ CardAdd add_card(const NewCard& card) {
                                                             {"MODCLI", Value::str(card.price)}};
   if (!balances.append(add.account, terms)) {
     if (balances.taken_back()) accounting::remove_record_file(record);
-    kit::msg_stop(balances.error() + (balances.taken_back() ? "" : "\n" + std::string(kLater)), kErrorTitle);
+    kit::msg_stop(balances.error() + (balances.taken_back() ? "" : "\n" + std::string(kTakenBackLater)), kErrorTitle);
     return CardAdd::kFailed;
   }
   std::string failure;
@@ -293,10 +289,7 @@ CardAdd add_card(const NewCard& card) {
   if (!accounting::take_back_added(*m, add.master_before, "CODIGO", shown)) kept += "\n" + m->table().path();
   kept += balances.take_back();
   if (kept.empty()) accounting::remove_record_file(record);
-  kit::msg_stop(failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó la ficha."
-                                        : "\nNo se pudo retirar lo grabado en:" + kept +
-                                              "\nNo se incluyó la ficha. " + kLater),
-                kErrorTitle);
+  kit::msg_stop(failed_add_text(failure, kept), kErrorTitle);
   return CardAdd::kFailed;
 }
 

@@ -9,6 +9,7 @@
 #include "accounting/balance_append.h"
 #include "accounting/record_file.h"
 #include "cards/card_add.h"
+#include "cards/card_add_texts.h"
 #include "cards/lookup_rows.h"
 #include "common/card_picker.h"
 #include "common/company_table.h"
@@ -30,7 +31,6 @@ using xb::Value;
 
 constexpr const char* kOperation = "ZQINCGES";
 constexpr const char* kTitle = "Atención.....";
-constexpr const char* kLater = "Lo que no se pudo retirar se retirará al volver a incluir una ficha.";
 constexpr const char* kPayablesAlias = "DAACOB";  // a payables grid's open balances
 constexpr const char* kSalespeopleAlias = "DAAGVE";
 
@@ -207,24 +207,20 @@ bool settle_department_add() {
       error = finish(*add, locks);
       if (error.empty()) {
         accounting::remove_record_file(path);
-        kit::msg_alert("La ficha " + shown + " había quedado a medio incluir; se terminó de incluir.", kTitle);
+        kit::msg_alert(settled_add_text(shown, true), kTitle);
         return true;
       }
     } else {
       const std::string kept = take_back(*add, locks, payables, salespeople);
       if (kept.empty()) {
         accounting::remove_record_file(path);
-        kit::msg_alert("La ficha " + shown +
-                           " había quedado a medio incluir; se retiró lo grabado.\nInclúyala de nuevo.",
-                       kTitle);
+        kit::msg_alert(settled_add_text(shown, false), kTitle);
         return true;
       }
       error = "No se pudo retirar lo grabado en:" + kept;
     }
   }
-  common::report_failure(kOperation, "La ficha " + shown +
-                                         " quedó a medio incluir y no se pudo terminar ni deshacer:\n" + error +
-                                         "\nSe intentará de nuevo al incluir una ficha.");
+  common::report_failure(kOperation, unsettled_add_text(shown, error));
   return false;
 }
 
@@ -308,9 +304,7 @@ DepartmentAdd add_department(const NewDepartment& card) {
   }
   const std::string kept = take_back(add, locks, payables, salespeople);
   if (kept.empty()) accounting::remove_record_file(record);
-  common::report_failure(kOperation, failure + (kept.empty() ? "\nSe retiró lo ya grabado; no se incluyó la ficha."
-                                                             : "\nNo se pudo retirar lo grabado en:" + kept +
-                                                                   "\nNo se incluyó la ficha. " + kLater));
+  common::report_failure(kOperation, failed_add_text(failure, kept));
   return DepartmentAdd::kFailed;
 }
 
