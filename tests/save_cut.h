@@ -6,9 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -18,6 +15,7 @@
 
 #include "dbf/workareas.h"
 #include "engine_faults.h"
+#include "killed_at_write.h"
 #include "runner/dbuse.h"
 #include "sales/document_save_record.h"
 #include "told_failures.h"
@@ -56,19 +54,9 @@ struct Outcome {
 inline Outcome cut_at(int at, bool kill, const std::function<bool()>& save) {
   Outcome out;
   if (kill) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int writes = 0;
-      engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
-        if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
-        return 0;
-      };
-      ::_exit(save() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    out.hit = WIFSIGNALED(status);
-    out.saved = !out.hit && WEXITSTATUS(status) == 0;
+    const ChildEnd end = run_killed_at_write(at, save, {}, counted);
+    out.hit = end.killed;
+    out.saved = end.succeeded;
     return out;
   }
   int writes = 0;

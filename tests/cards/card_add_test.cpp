@@ -3,9 +3,6 @@
 // together or not at all, after a failed write and after a kill.
 #include <gtest/gtest.h>
 #include <errno.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +13,7 @@
 #include "common/core_tables.h"
 #include "dbf/workareas.h"
 #include "engine_faults.h"
+#include "killed_at_write.h"
 #include "kit/scripted_user.h"
 #include "program_layers.h"
 #include "xbase/functions.h"
@@ -152,19 +150,8 @@ TEST_F(CardAddTest, AnAddKilledAtAnyWriteIsSettledByTheNextOne) {
   for (int kill_at = 1; kill_at <= 200; ++kill_at) {
     SCOPED_TRACE(kill_at);
     dbf::workareas().close_all();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      open_core();
-      int writes = 0;
-      EngineFaults::instance().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
-        if (++writes == kill_at) ::kill(::getpid(), SIGKILL);
-        return 0;
-      };
-      ::_exit(cards::add_card(new_card()) == cards::CardAdd::kWritten ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const bool killed = WIFSIGNALED(status);
+    const auto add = [] { return cards::add_card(new_card()) == cards::CardAdd::kWritten; };
+    const bool killed = run_killed_at_write(kill_at, add, [this] { open_core(); }).killed;
     open_core();
     messages.clear();
     ASSERT_TRUE(cards::settle_card_add('C')) << (messages.empty() ? "" : messages.back());

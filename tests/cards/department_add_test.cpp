@@ -5,9 +5,6 @@
 // a kill; older salesperson files take the commission settings on the way.
 #include <gtest/gtest.h>
 #include <errno.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +20,7 @@
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "engine_faults.h"
+#include "killed_at_write.h"
 #include "kit/scripted_user.h"
 #include "program_layers.h"
 #include "told_failures.h"
@@ -229,19 +227,8 @@ TEST_F(DepartmentAddTest, AnAddKilledAtAnyWriteIsSettledByTheNextOne) {
   for (int kill_at = 1; kill_at <= 300; ++kill_at) {
     SCOPED_TRACE(kill_at);
     restore_sample();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      open_core();
-      int writes = 0;
-      EngineFaults::instance().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
-        if (++writes == kill_at) ::kill(::getpid(), SIGKILL);
-        return 0;
-      };
-      ::_exit(cards::add_department(salesperson()) == cards::DepartmentAdd::kWritten ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const bool killed = WIFSIGNALED(status);
+    const auto add = [] { return cards::add_department(salesperson()) == cards::DepartmentAdd::kWritten; };
+    const bool killed = run_killed_at_write(kill_at, add, [this] { open_core(); }).killed;
     open_core();
     messages.clear();
     ASSERT_TRUE(cards::settle_department_add()) << (messages.empty() ? "" : messages.back());
