@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/company_table.h"
 #include "common/core_tables.h"
 #include "common/failure_report.h"
 #include "data/company_folder_key.h"
@@ -136,11 +137,10 @@ void set_company_publics(const CompanyRow& r) {
 }
 
 // A company table named by its path public (set by the table catalogue),
-// open shared for reading; Missing too when the public names none.
-ReadOnlyTable open_by_var(const char* var) {
-  Value v = xb::get_var(var);
-  if (!v.is_str() || xb::alltrim_text(v.s()).empty()) return {};
-  return open_read_only(dbf::resolve_file(xb::alltrim_text(v.s()), ".dbf"));
+// else G_CAMINO + `file` as for every table the catalogue leaves unnamed,
+// open shared for reading.
+ReadOnlyTable open_company_table(const char* var, const char* file) {
+  return open_read_only(dbf::resolve_file(common::company_table(var, file), ".dbf"));
 }
 
 bool logical_field(const dbf::Table& t, const std::string& image, const char* name) {
@@ -155,7 +155,7 @@ void multi_origin_lists() {
   std::string image;
   if (sales || pos) {
     std::vector<Value> series, pos_series;
-    const ReadOnlyTable multifac = open_by_var("MULTIFAC");
+    const ReadOnlyTable multifac = open_company_table("MULTIFAC", "MultiFac.dbf");
     tell_if_unreadable(multifac, "ZQESCOGE");
     if (const auto& t = multifac.table) {
       for (uint32_t r = 1, n = t->refresh_count(); r <= n; ++r) {
@@ -170,11 +170,11 @@ void multi_origin_lists() {
   }
   std::vector<Value> counters;
   if (pos) {
-    ReadOnlyTable docum = open_by_var("ZQDOCUM");
+    ReadOnlyTable docum = open_company_table("ZQDOCUM", "ZQDOCUM.DBF");
     if (docum.table && docum.table->fields().size() < 6) {
       docum = {};
-      xb::call_function("CREA_FIC", {Value::str("ZQDOCUM.ORG"), xb::get_var("ZQDOCUM")});
-      docum = open_by_var("ZQDOCUM");
+      xb::call_function("CREA_FIC", {Value::str("ZQDOCUM.ORG"), Value::str(common::company_table("ZQDOCUM", "ZQDOCUM.DBF"))});
+      docum = open_company_table("ZQDOCUM", "ZQDOCUM.DBF");
     }
     tell_if_unreadable(docum, "ZQESCOGE");
     if (const auto& t = docum.table) {

@@ -1,6 +1,10 @@
 #include "pos/pos.h"
 
 #include "pos/customer_data.h"
+#include "pos/pos_loop.h"
+#include "pos/pos_option.h"
+#include "pos/pos_pending.h"
+#include "pos/pos_series.h"
 #include "pos/peripherals.h"
 #include "pos/pos_dialog.h"
 #include "pos/pos_lines.h"
@@ -25,6 +29,10 @@ void init_pos() {
   register_pos_finish_functions();
   register_pos_dialog_functions();
   register_pos_line_functions();
+  register_option_functions();
+  register_loop_functions();
+  register_pending_functions();
+  register_series_functions();
 }
 
 }  // namespace pos

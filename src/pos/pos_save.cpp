@@ -10,6 +10,7 @@
 #include "counters/doc_counters.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
+#include "pos/pos_series.h"
 #include "pos/pos_total.h"
 #include "runner/keyed_store.h"
 #include "sales/document_rows.h"
@@ -62,14 +63,7 @@ double rate_of(const sales::VatRates& r, const std::string& cls) {
 
 }  // namespace
 
-int ticket_counter(int series) {
-  if (series <= 1) return 2;
-  const Value list = xb::get_var("ARECMLTPOS");
-  if (!list.is_array() || static_cast<size_t>(series) > list.a()->items.size()) return 0;
-  const Value& pair = list.a()->items[static_cast<size_t>(series) - 1];
-  if (!pair.is_array() || pair.a()->items.size() < 2 || !pair.a()->items[1].is_num()) return 0;
-  return static_cast<int>(pair.a()->items[1].n());
-}
+int ticket_counter(int series) { return series_counter(series); }
 
 std::string ticket_memory_file() { return xb::var_text("G_CAMINO") + "NUMPTO.MEM"; }
 std::string ticket_payments_path() { return common::company_table("ZQPDTPTV", "ZQPDTPTV.DBF"); }

@@ -20,9 +20,9 @@ class WorkArea;
 
 namespace pos {
 
-// The counter a ticket of series `series` takes: 2 for the first series
-// (or without series), else the counter ARECMLTPOS pairs with that
-// position; 0 when the series has none.
+// The counter a ticket of series `series` takes (pos::series_counter): 2
+// for the first series (or without series), else the counter ARECMLTPOS
+// pairs with that series; 0 when the series has none.
 int ticket_counter(int series);
 
 // G_CAMINO + "NUMPTO.MEM": the number of the last ticket registered.

@@ -74,11 +74,6 @@ bool reopen(const PendingTable& t) {
                               common::company_table(t.bag_var, t.bag), t.key);
 }
 
-std::string printed_text(const std::string& kind, const std::string& number, const char* done) {
-  return "\r\nLa Factura  " + kind + " " + number + "  ya fue impresa, por lo que, conforme a\r\n" +
-         "requerimientos de la DIAN, no puede ser " + done + "\r\n\r\n";
-}
-
 bool leave_option(bool& leave) {
   leave = true;
   set_var("LCANCTODO", Value::logical(true));
@@ -204,6 +199,14 @@ void load_pending_header() {
   xb::call_function("TFACVEN");
 }
 
+void refuse_printed(const std::string& kind, const std::string& number, bool deleting) {
+  const std::string text = "\r\nLa Factura  " + kind + " " + number +
+                           "  ya fue impresa, por lo que, conforme a\r\nrequerimientos de la DIAN, no puede ser " +
+                           (deleting ? "eliminada." : "modificada.") + "\r\n\r\n";
+  kit::msg_info(text, deleting ? "Atención, no se puede eliminar factura....."
+                               : "Atención, no se puede modificar factura.....");
+}
+
 bool printed_lock_lifted() { return g_lock_lifted; }
 
 void lift_printed_lock() {
@@ -245,10 +248,7 @@ bool ZQENCFAC(bool& leave) {
   if (respu != 1 && respu != 2) return true;
   const std::string kind = common::field_text(h, "TIPO"), number = common::field_text(h, "NUMERO");
   if (common::field_flag(h, "LIMPRE") && !lifted) {
-    if (respu == 1)
-      kit::msg_info(printed_text(kind, number, "modificada."), "Atención, no se puede modificar factura.....");
-    else
-      kit::msg_info(printed_text(kind, number, "eliminada."), "Atención, no se puede eliminar factura.....");
+    refuse_printed(kind, number, respu == 2);
     return true;
   }
   if (respu == 2) {

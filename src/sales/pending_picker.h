@@ -49,6 +49,10 @@ void propose_number(int counter);
 // MOBSERVAC; the salesperson's data through TFACVEN.
 void load_pending_header();
 
+// Tells that the printed document `kind` + `number` cannot be changed (or,
+// `deleting`, deleted): the tax authority's rule.
+void refuse_printed(const std::string& kind, const std::string& number, bool deleting);
+
 // Whether the printed-invoice lock is lifted for the next choice.
 bool printed_lock_lifted();
 // F12 in the list: asks a supervisor's approval and, given, lifts the lock.

@@ -192,12 +192,12 @@ bool report_window_open() { return viewer::CHECKWININF() || viewer::EXISTEWIND()
 
 }  // namespace
 
-bool unposted_work_allows_sales(bool always_stop) {
+bool unposted_work_allows_sales(bool always_stop, bool pack) {
   if (inventory_entries_pending()) {
     tell(kEntriesPending);
     if (always_stop || perpetual_company()) return false;
   }
-  if (!open_pending_lines_packed()) return false;
+  if (!(pack ? open_pending_lines_packed() : open_pending_lines(false))) return false;
   if (purchases_pending()) {
     tell(kPurchasesPending);
     if (always_stop || perpetual_company()) return false;
@@ -266,7 +266,7 @@ void run_document_loop(const DocumentLoop& how) {
   put_var("LMUESTRAPEND", Value::logical(true));
   put_var("LCREDCONT", Value::logical(false));
   put_var("MXORDEN_PROD", blanks(8));
-  put_var("XNUMERO", Value::str("00000000"));
+  put_var("XNUMERO", Value::str(how.first_number));
   {
     common::StatusText status(xb::var_text("MEN3"));
     common::CREA_IVA();
@@ -295,12 +295,13 @@ void run_document_loop(const DocumentLoop& how) {
     set_output("lPrint", false);
     put_var("LPREGUNTA", Value::logical(false));
     put_var("MENUH", Value::integer(1));
+    if (how.pass_start) how.pass_start();
     const bool leave = how.dialog ? how.dialog() : run_dialog_by_name();
     if (leave) break;
-    if (common::container_member("OAP99", "lPrint").is_logical() &&
+    if (how.prints && common::container_member("OAP99", "lPrint").is_logical() &&
         common::container_member("OAP99", "lPrint").l())
       print_saved_document(how.module, how.mark_printed);
-    if (xb::var_flag("LPREGUNTA")) {
+    if (how.asks_another && xb::var_flag("LPREGUNTA")) {
       if (!ask_another_document()) break;
       put_var("LMUESTRAPEND", Value::logical(true));
     }

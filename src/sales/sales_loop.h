@@ -49,13 +49,22 @@ struct DocumentLoop {
   // Each pass opens the pending lines shared at once, without the
   // exclusive moment that makes it wait for other terminals.
   bool lines_shared = false;
+  // XNUMERO before the first pass.
+  std::string first_number = "00000000";
+  // Run at each pass once its variables are cleared and its tables open,
+  // before the dialog (the option's own defaults, the number's proposal).
+  std::function<void()> pass_start{};
+  // A saved document is printed by the loop (else the dialog's finish
+  // prints it), and the loop asks for another document after a save.
+  bool prints = true;
+  bool asks_another = true;
 };
 
 // The two unposted-work warnings; false when the option must stop (a
 // perpetual-inventory company with either kind waiting, any company with
 // `always_stop`, or the pending lines not opened because the user gave
-// up). Leaves PENDIENTE open, packed.
-[[nodiscard]] bool unposted_work_allows_sales(bool always_stop = false);
+// up). Leaves PENDIENTE open (packed unless `pack` is false).
+[[nodiscard]] bool unposted_work_allows_sales(bool always_stop = false, bool pack = true);
 
 // The pending header TIPO = kind, NUMERO = number marked printed (LIMPRE)
 // under its record lock; the failure says why it could not be.

@@ -1,0 +1,141 @@
+#include "pos/pos_pending.h"
+
+#include "accounting/voucher_menus.h"
+#include "common/container_members.h"
+#include "common/field_reads.h"
+#include "common/variables.h"
+#include "counters/doc_counters.h"
+#include "dbf/workareas.h"
+#include "kit/msgbox.h"
+#include "pos/pos_approvals.h"
+#include "pos/pos_series.h"
+#include "sales/pending_delete.h"
+#include "sales/pending_picker.h"
+#include "sales/work_files.h"
+#include "xbase/functions.h"
+#include "xbase/memvars.h"
+#include "xbase/references.h"
+#include "xbase/std_strings.h"
+
+namespace pos {
+
+namespace {
+
+using xb::Value;
+
+dbf::WorkAreas& W() { return dbf::workareas(); }
+
+void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
+
+bool leave_option(bool& leave) {
+  leave = true;
+  set_var("LCANCTODO", Value::logical(true));
+  return false;
+}
+
+// A new ticket: the headers stand past their end, as on an append.
+bool start_new() {
+  if (dbf::WorkArea* h = W().area_with_alias(sales::kPendingHeadersAlias)) {
+    h->go_bottom();
+    if (!h->eof()) h->skip(1);
+  }
+  return false;
+}
+
+}  // namespace
+
+sales::PendingFamily ticket_family(int counter) { return {counter, kPendingTitle, 'F', "FVP"}; }
+
+const sales::DeleteScope& ticket_delete_scope() {
+  static const sales::DeleteScope scope = [] {
+    sales::DeleteScope s;
+    s.record_file = "ZQBORPOS.INT";
+    s.routine = "ZQENCPOS";
+    s.own_rows = {{"ZQPDTPTV", "ZQPDTPTV.DBF", "TIPO", "NUMERO"}};
+    return s;
+  }();
+  return scope;
+}
+
+int terminal_ticket_counter() {
+  if (!xb::var_flag("LPARMMLFAP")) return 2;
+  if (create_series_table()) CREATERMINPOS1();
+  const int series = SELECTERMINPOS();
+  if (series == 0) {
+    kit::msg_stop(kNoSeries, "Atención.....");
+    return 0;
+  }
+  const int counter = series_counter(series);
+  if (counter == 0) {
+    kit::msg_stop("El Origen de Facturas POS de esta terminal no tiene consecutivo.\n"
+                  "Revise los Consecutivos de Documentos.",
+                  "Atención.....");
+    return 0;
+  }
+  set_var("NLAFACP", Value::integer(series));
+  return counter;
+}
+
+void propose_ticket_number(int counter) {
+  std::string number = common::INICIDOC(counter, true);
+  if (xb::alltrim_text(number).empty() || xb::alltrim_text(number) == "P") number = "P0000001";
+  set_var("MNUMERO", Value::str(xb::padr_text(number, 8)));
+  set_var("XNUMERO", Value::str(xb::padr_text(number, 8)));
+}
+
+bool ZQENCPOS(bool& leave) {
+  leave = false;
+  const int counter = terminal_ticket_counter();
+  if (counter == 0) return leave_option(leave);
+  propose_ticket_number(counter);
+  set_var("MODIFICA", Value::logical(false));
+  const sales::PendingFamily family = ticket_family(counter);
+  if (!sales::reopen_pending_tables(family)) return leave_option(leave);
+  (void)sales::settle_pending_in(ticket_delete_scope());
+  dbf::WorkArea& h = *W().area_with_alias(sales::kPendingHeadersAlias);
+  h.go_top();
+  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return start_new();
+  sales::set_pending_list_columns();
+  accounting::PendingChoice choice;
+  {
+    dbf::AreaSelect here(W(), h.number());
+    choice = accounting::MUESTRAPEND(family.title);
+  }
+  switch (choice) {
+    case accounting::PendingChoice::Leave: return leave_option(leave);
+    case accounting::PendingChoice::New: return start_new();
+    case accounting::PendingChoice::Chosen: break;
+  }
+  const int respu = static_cast<int>(xb::get_var("RESPU").n());
+  if (respu != 1 && respu != 2) return true;
+  const std::string kind = common::field_text(h, "TIPO"), number = common::field_text(h, "NUMERO");
+  if (common::field_flag(h, "LIMPRE")) {
+    sales::refuse_printed(kind, number, respu == 2);
+    return true;
+  }
+  if (respu == 2) {
+    if (!supervisor_approves("08")) return leave_option(leave);
+    (void)sales::delete_pending_in(ticket_delete_scope(), kind, number);
+    return true;
+  }
+  if (!supervisor_approves("07")) return leave_option(leave);
+  sales::load_pending_header();
+  // A ticket restored from another terminal keeps its line amounts with VAT.
+  const bool restored = common::field_text(h, "OBSERV1").find(kRestoredMark) != std::string::npos;
+  (void)common::set_container_member("ORECUP", "lRecup", Value::logical(restored));
+  return false;
+}
+
+void register_pending_functions() {
+  xb::register_functions({
+      {"ZQENCPOS",
+       [](xb::Args& a) {
+         bool leave = false;
+         const bool again = ZQENCPOS(leave);
+         xb::set_ref_arg(a, 0, Value::logical(leave));
+         return Value::logical(again);
+       }},
+  });
+}
+
+}  // namespace pos
