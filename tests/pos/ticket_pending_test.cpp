@@ -1,16 +1,20 @@
-// The start of each ticket: the terminal's series and counter, and the
-// picker of saved tickets, where a change needs approval "07", a delete
+// The ticket loop, and the start of each ticket: the terminal's series
+// and counter, and the picker of saved tickets, where a change needs approval "07", a delete
 // "08" (taking the ticket's lines, header and payments), a refused
 // approval leaves the option and a printed ticket is refused either way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "common/container_members.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "pos/pos_loop.h"
 #include "pos/pos_pending.h"
 #include "pos/pos_series.h"
+#include "runner/keyed_store.h"
+#include "runner/tpublic.h"
 #include "sales/delivery_folder.h"
 #include "sales/picker_folder.h"
 #include "xbase/memvars.h"
@@ -183,6 +187,51 @@ TEST_F(TicketStart, SeveralSeriesTakeTheTerminalsCounterOrLeave) {
   EXPECT_EQ(pos::series_counter(1), 2);
   EXPECT_EQ(pos::series_counter(2), 23);
   EXPECT_TRUE(unanswered.empty()) << unanswered.front();
+}
+
+}  // namespace
+
+
+namespace {
+
+// The ticket loop runs one ticket after another without asking (even when
+// the save asked for the question) and without printing (the finish
+// prints), each started as a cash ticket "FE" numbered from counter 2 in
+// the stored VAT mode; NVECESLOOP counts them; the terminal gets its
+// record in zqcnttrm.
+TEST_F(TicketStart, TheLoopRunsTicketAfterTicketUntilTheDialogLeaves) {
+  for (const char* name : {"G_ULTPER", "G_PERIODO"}) xb::declare_public(name, Value::str("01"), true);
+  xb::declare_public("G_TIPINV", Value::str("P"), true);
+  xb::declare_public("FILTRO", Value::str("TIPO=UPPER(TIPO)"), true);
+  xb::declare_public("CONFORME", Value::str("S"), true);
+  auto oap99 = runner::create_public_container("OAP99");
+  for (const char* m : {"lPrint", "lNoCrit", "lNoParar"}) oap99->add(m, Value::logical(false));
+  oap99->add("cModulo", Value::str(""));
+  runner::ESTATICA("xRecargoPV", Value::str("3"));
+  struct Pass {
+    std::string kind, number, payment, mode;
+    int count;
+  };
+  std::vector<Pass> passes;
+  pos::run_ticket_loop([&] {
+    passes.push_back({xb::var_text("XTIPO"), xb::var_text("XNUMERO"), xb::var_text("XTIPO_DOC"),
+                      xb::var_text("XRECARGO"), static_cast<int>(xb::var_number("NVECESLOOP"))});
+    // What a registered and printed ticket leaves behind.
+    xb::set_var("LPREGUNTA", Value::logical(true));
+    (void)common::set_container_member("OAP99", "lPrint", Value::logical(true));
+    return passes.size() == 3;
+  });
+  ASSERT_EQ(passes.size(), 3u);
+  for (size_t i = 0; i < passes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(passes[i].kind, "FE");
+    EXPECT_EQ(passes[i].number, "P0000001");
+    EXPECT_EQ(passes[i].payment, "  ");
+    EXPECT_EQ(passes[i].mode, "3");
+    EXPECT_EQ(passes[i].count, static_cast<int>(i) + 1);
+  }
+  EXPECT_EQ(rows_of("zqcnttrm.dbf", {"TERMINAL"}).size(), 1u);
+  EXPECT_TRUE(unanswered.empty()) << unanswered.front();  // no question, no print
 }
 
 }  // namespace
