@@ -175,9 +175,13 @@ class TicketDialog final : public PosTicketDialog, public CodeEntry {
     return true;
   }
 
+  // The default quantity is taken as Enter on it would take it, without
+  // the focus passing through the quantity (its valid would then run a
+  // second time as the focus leaves, saving an empty line); the quantity
+  // is focused when it is to be typed or was refused.
   void to_quantity(bool take_default) override {
+    if (take_default && quantity_entered()) return;
     dlg_.item(116).set_focus();
-    if (take_default) quantity_entered();
   }
 
   void put_quantity(double quantity) override {
@@ -483,6 +487,9 @@ class TicketDialog final : public PosTicketDialog, public CodeEntry {
     sync();
     dlg_.item(113).enable();
     focus_.later(113);
+    // After the idle rule switched the scanner off, "Incluír" is how the
+    // cashier takes the counter back.
+    if (with_scanner()) call_if_there("RESTAURALEC");
   }
 
   void modify() {
@@ -599,6 +606,8 @@ void leave_tables() {
     call_if_there("APAGASCANN");
     const Value handle = common::container_member("OAP99", "nHandlS");
     if (handle.is_num() && handle.n() > 0) call_if_there("UNINT_PORT", {handle});
+    // A released handle's number may be given to another port later.
+    (void)common::set_container_member("OAP99", "nHandlS", Value::num(0));
   }
   common::ZQMENSAJ(var_text("MEN1"));
   sales::close_work_buffer();

@@ -143,6 +143,8 @@ ScanTick scanner_tick() {
     if (entry->put_code(code)) {
       s.pending = std::move(codes);
       entry->to_quantity(!common::container_flag("OAP99", "lVKF11"));
+      // A line saved at once leaves the code field waiting for the next.
+      if (entry->code_focused() && !reading()) start_reading();
       return ScanTick::kCodeTaken;
     }
   }
