@@ -21,6 +21,7 @@
 #include "purchases/totals_routines.h"
 #include "sales/document_rows.h"
 #include "sales/document_save_record.h"
+#include "sales/document_write.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
@@ -307,28 +308,16 @@ bool save_purchase_document() {
     doc.memory_number = number;
   }
 
-  bool saved = false;
-  try {
-    sales::write_document(pending_lines_path(), doc, [&] {
-      if (claim->advances()) claim->advance();
-    });
-    saved = true;
-  } catch (const std::exception& e) {
-    // The counter's lock goes back first: finishing moves it through a
-    // lock of its own.
-    claim.reset();
-    const sales::DocumentSettleResult r = sales::settle_document_save(pending_lines_path());
-    if (r.what == sales::DocumentSettled::Failed) sales::tell_document_settled(r);
-    saved = r.what == sales::DocumentSettled::Finished;
-    if (saved)
-      common::report_failure(kRoutine, std::string("Falló una escritura al grabar la compra:\n") + e.what() +
-                                           "\nLa compra se terminó de grabar.");
-    else
-      tell_not_saved(e.what());
-  }
+  const sales::DocumentWriteEnd end = sales::write_or_settle_document(
+      pending_lines_path(), doc, [&] { if (claim->advances()) claim->advance(); }, [&] { claim.reset(); });
+  if (end.write_failed && end.saved)
+    common::report_failure(kRoutine, "Falló una escritura al grabar la compra:\n" + end.failure +
+                                         "\nLa compra se terminó de grabar.");
+  else if (!end.saved)
+    tell_not_saved(end.failure);
   claim.reset();
   W().select(previous);
-  if (!saved) return false;
+  if (!end.saved) return false;
   if (serials) {
     serials.reset();
     close_serial_work();

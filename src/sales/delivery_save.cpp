@@ -15,6 +15,7 @@
 #include "runner/keyed_store.h"
 #include "sales/delivery_tables.h"
 #include "sales/document_rows.h"
+#include "sales/document_write.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -203,28 +204,16 @@ bool save_delivery_note() {
     doc.memory_number = number;
   }
 
-  bool saved = false;
-  try {
-    write_document(pending_lines_path(), doc, [&] {
-      if (claim->advances()) claim->advance();
-    });
-    saved = true;
-  } catch (const std::exception& e) {
-    // The counter's lock goes back first: finishing moves it through a
-    // lock of its own.
-    claim.reset();
-    const DocumentSettleResult r = settle_document_save(pending_lines_path());
-    if (r.what == DocumentSettled::Failed) tell_document_settled(r);
-    saved = r.what == DocumentSettled::Finished;
-    if (saved)
-      common::report_failure(kRoutine, std::string("Falló una escritura al grabar la Remisión:\n") + e.what() +
-                                           "\nLa Remisión se terminó de grabar.");
-    else
-      tell_not_saved(e.what());
-  }
+  const DocumentWriteEnd end = write_or_settle_document(
+      pending_lines_path(), doc, [&] { if (claim->advances()) claim->advance(); }, [&] { claim.reset(); });
+  if (end.write_failed && end.saved)
+    common::report_failure(kRoutine, "Falló una escritura al grabar la Remisión:\n" + end.failure +
+                                         "\nLa Remisión se terminó de grabar.");
+  else if (!end.saved)
+    tell_not_saved(end.failure);
   claim.reset();
   W().select(previous);
-  if (!saved) return false;
+  if (!end.saved) return false;
   common::assign_or_publish("XNUMERO", Value::str(number));
   if (!changing) common::assign_or_publish("VNUMERO", Value::str(number));
   return true;

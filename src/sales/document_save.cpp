@@ -15,6 +15,7 @@
 #include "runner/keyed_store.h"
 #include "sales/delivery_take.h"
 #include "sales/document_rows.h"
+#include "sales/document_write.h"
 #include "sales/instalments.h"
 #include "sales/payment_form.h"
 #include "xbase/dates.h"
@@ -286,29 +287,21 @@ bool save_sales_document(const SaveChoices& choices) {
     doc.memory_number = number;
   }
 
-  bool saved = false;
-  try {
-    write_document(pending_lines_path(), doc, [&] {
-      for (auto& c : claims)
-        if (c->advances()) c->advance();
-    });
-    saved = true;
-  } catch (const std::exception& e) {
-    // The counters' locks go back first: finishing moves them through
-    // locks of its own.
-    claims.clear();
-    const DocumentSettleResult r = settle_document_save(pending_lines_path());
-    if (r.what == DocumentSettled::Failed) tell_document_settled(r);
-    saved = r.what == DocumentSettled::Finished;
-    if (saved)
-      common::report_failure(kRoutine, std::string("Falló una escritura al grabar el documento:\n") + e.what() +
-                                           "\nEl documento se terminó de grabar.");
-    else
-      tell_not_saved(e.what());
-  }
+  const DocumentWriteEnd end = write_or_settle_document(
+      pending_lines_path(), doc,
+      [&] {
+        for (auto& c : claims)
+          if (c->advances()) c->advance();
+      },
+      [&] { claims.clear(); });
+  if (end.write_failed && end.saved)
+    common::report_failure(kRoutine, "Falló una escritura al grabar el documento:\n" + end.failure +
+                                         "\nEl documento se terminó de grabar.");
+  else if (!end.saved)
+    tell_not_saved(end.failure);
   claims.clear();
   W().select(previous);
-  if (!saved) return false;
+  if (!end.saved) return false;
   common::assign_or_publish("XNUMERO", Value::str(number));
   if (!changing) common::assign_or_publish("VNUMERO", Value::str(number));
   discard_payment_scratch();
