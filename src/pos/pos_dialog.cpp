@@ -662,8 +662,10 @@ void DLGASTPOS(bool& leave) {
   }
   set_var("XTIPO_DOC", Value::str("EC"));
   set_var("LPTOVTA", Value::logical(true));
-  // The core tables (chart, cards, directory) the header's checks read.
-  if (!common::ZQABRE() || !sales::open_document_history() || !run_ticket_header(leave)) {
+  // The core tables (chart, cards, directory) the header's checks read; the
+  // option's loop opened them with its pending tables, which stay open.
+  const bool core_open = W().find_alias("MAESTRO") != 0 && W().find_alias("DIREC") != 0;
+  if ((!core_open && !common::ZQABRE()) || !sales::open_document_history() || !run_ticket_header(leave)) {
     leave = true;
     leave_tables();
     return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/test_png.h"
+#include "common/core_tables.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "kit/window_view.h"
@@ -42,6 +43,8 @@ class TicketDialog : public salestest::WorkLinesTest {
     for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{
              {"LPARMBDPOS", Value::str("01")}, {"LPARMTPIVP", Value::str("1")}, {"LPARMPRBSP", Value::str("B")},
              {"LPARMCCCJP", Value::str("1.1.05.05")}, {"LPARMLIMLB", Value::num(2)}, {"LPARMLIMPS", Value::num(2)},
+             // No drawer, display nor scale: the peripheral check lets the ticket open.
+             {"LPARMLIMCJ", Value::num(2)}, {"LPARMLIMDS", Value::num(2)}, {"LPARMLIMBZ", Value::num(2)},
              {"LPARMEDPRP", Value::logical(false)}, {"LPARMPASLI", Value::logical(false)},
              {"LPARMACBTP", Value::logical(true)}, {"LPARMINPOS", Value::logical(true)},
              {"NVECESLOOP", Value::num(2)}, {"MODIFICA", Value::logical(false)}, {"LCANCTODO", Value::logical(false)},
@@ -241,6 +244,34 @@ TEST_F(TicketDialog, TheCheckedCashierReachesTheCountersCustomerWithoutTouchingI
   EXPECT_EQ(text("VEND_COMP"), "00014");
   W.close(d.number());
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A pending ticket changed with approval: the option's loop left its
+// pending lines open, and the dialog copies them into the work table with
+// the amounts the counter types: in VAT mode "3" raised back by their VAT.
+TEST_F(TicketDialog, AChangedTicketsLinesComeBackWithTheirVatInMode3) {
+  xb::set_var("LPARMTPIVP", Value::str("3"));
+  xb::set_var("IVA_B", Value::num(16));
+  for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{
+           {"MODIFICA", Value::logical(true)}, {"VTIPO", Value::str("FE")}, {"VNUMERO", Value::str("P0000001")},
+           {"XTIPO", Value::str("FE")}, {"XNUMERO", Value::str("P0000001")}}) {
+    xb::declare_public(name, v, true);
+    declared_.push_back(name);
+  }
+  ASSERT_TRUE(common::ZQABRE());
+  pending({{"A001", 1, 10000, 0, "B", 0, false, "FE", "P0000001"}});
+  std::string total, base;
+  kit::ScriptedUser user;
+  user.on("DLG_POS")
+      .see("# Items: 1")
+      .call(read_control(157, total))
+      .call(read_control(155, base))
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::alltrim_text(total), "11,600.00");
+  EXPECT_EQ(xb::alltrim_text(base), "10,000.00");
+  EXPECT_DOUBLE_EQ(seen_total, 11600);
 }
 
 // On a terminal whose counter may change prices, a price other than the
