@@ -258,6 +258,8 @@ TEST_F(TicketDialog, AChangedTicketsLinesComeBackWithTheirVatInMode3) {
     xb::declare_public(name, v, true);
     declared_.push_back(name);
   }
+  // The picker chose the ticket for a change (approval "07").
+  StandIn picker{"ZQENCPOS", [](xb::Args&) { return Value::logical(false); }};
   ASSERT_TRUE(common::ZQABRE());
   pending({{"A001", 1, 10000, 0, "B", 0, false, "FE", "P0000001"}});
   std::string total, base;
