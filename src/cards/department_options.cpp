@@ -101,6 +101,9 @@ void department_grid(char kind) {
   frame.declare("BORDE1", Value::str(std::string(" APLICA<>\"") + kind + "\" "));
   frame.declare("BORDE2", Value::str(std::string(" APLICA<>\"") + kind + "\" "));
   frame.declare("_MODELI", Value::logical(true));
+  // The text screens' card title; the caller's comes back with the frame.
+  const char* title = kind == 'V' ? "Fichas de Vendedores" : "Fichas Departamento de Compras";
+  frame.declare("TITCUENTA", Value::str(title));
   m->clear_relations();
   const std::string filter = std::string("APLICA == \"") + kind + "\"";
   m->set_filter(xb::compile_block(filter), filter);
@@ -112,7 +115,7 @@ void department_grid(char kind) {
        {"Left(MAESTRO->CODIGO, Len(Trim(MAESTRO->CODIGO)) - Len(Trim(MAESTRO->APU_DIR)))", "MAESTRO->APU_DIR",
         "Left(BUSNOMDI(MAESTRO->APU_DIR), 30)"},
        {"Cuenta         ", "Código", "Nombre                        "},
-       kind == 'V' ? "Fichas de Vendedores" : "Fichas Departamento de Compras",
+       title,
        {}});
   if (dbf::WorkArea* still = W().area_with_alias("MAESTRO")) still->clear_filter();
   W().close_all();

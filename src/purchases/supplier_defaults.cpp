@@ -19,6 +19,8 @@ using xb::Value;
 }  // namespace
 
 std::string authorised_with_warehouse(const std::string& authorised, const std::string& warehouse) {
+  // A document without a warehouse yet says nothing of the supplier's.
+  if (xb::alltrim_text(warehouse).empty()) return authorised;
   std::string a = authorised;
   if (a.size() < 2) a.resize(2, ' ');
   a.replace(0, 2, xb::padr_text(warehouse, 2));
@@ -28,7 +30,8 @@ std::string authorised_with_warehouse(const std::string& authorised, const std::
 bool ACTOTRSCMP1() {
   const std::string key = xb::var_text("XPROV_CLI");
   dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
-  if (!d || xb::alltrim_text(key).empty()) return true;
+  const std::string warehouse = xb::var_text("XBODEGA");
+  if (!d || xb::alltrim_text(key).empty() || xb::alltrim_text(warehouse).empty()) return true;
   dbf::AreaSelect here(dbf::workareas(), d->number());
   const uint32_t was = d->recno();
   const int order = d->order();
@@ -38,7 +41,7 @@ bool ACTOTRSCMP1() {
     try {
       runner::lock_record_waiting(*d, d->recno());
       common::put_field(*d, "AUTORIZA",
-                        Value::str(authorised_with_warehouse(common::field_text(*d, "AUTORIZA"), xb::var_text("XBODEGA"))));
+                        Value::str(authorised_with_warehouse(common::field_text(*d, "AUTORIZA"), warehouse)));
       d->commit();
       d->unlock_record(d->recno());
     } catch (const dbf::DbfError& e) {

@@ -120,7 +120,7 @@ TEST_F(CardAddTest, AddsTheBalanceRecordTheCardAndItsLookupRowOnceOnly) {
   supplier.account = "2.2.05.05";
   supplier.key = "00012";
   ASSERT_EQ(cards::add_card(supplier), cards::CardAdd::kWritten);
-  EXPECT_EQ(rows_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), (std::vector<std::string>{"00013", "00012"}));
+  EXPECT_EQ(rows_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), (std::vector<std::string>{"00013", "00015", "00012"}));
   EXPECT_EQ(count_of("PRUEBA/ZQDAACOB.01"), 2u);
 }
 

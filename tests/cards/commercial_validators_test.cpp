@@ -232,6 +232,7 @@ TEST_F(CommercialValidatorsTest, TheLookupTableRebuildReplacesOneKindOnly) {
   EXPECT_EQ(f4(), (std::vector<std::string>{
                       "C|1.3.05.05|00012|CLIENTE DE PRUEBA LTDA|800123456-7|1234.560000",
                       "P|2.2.05.05|00013|PROVEEDOR DE PRUEBA S.A.|890987654-3|-50.000000",
+                      "P|2.2.05.05|00015|DISTRIBUIDORA ANDINA S.A.S.|900456789-1|0.000000",
                       "B|1.1.10.05||||0.000000"}));
   EXPECT_FALSE(cards::ACTUALIZBASE("X"));
 }

@@ -38,6 +38,8 @@ using Rows = std::vector<std::string>;
 
 constexpr const char* kSeller = "5.1.05.1800014";
 constexpr const char* kPayableCard = "2.2.05.0500014";
+// The sample's suppliers' payables records.
+const std::vector<std::string> kSamplePayables = {"00013", "00015"};
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -142,7 +144,8 @@ class DepartmentActionsTest : public cardstest::CardsCompanyTest {
   void expect_unchanged() {
     EXPECT_EQ(cards_with(kPayableCard), 0u);
     EXPECT_EQ(cards_with(kSeller), 1u);
-    for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"}) EXPECT_EQ(live(file, "CLAVE"), 1u) << file;
+    for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"})
+      EXPECT_EQ(live(file, "CLAVE"), kSamplePayables.size()) << file;
     EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "CCC"), Rows{""});
     EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "CGLOB"), Rows{"2.00"});
     EXPECT_EQ(rows_of("PRUEBA/F4DIREC.DBF", "APLICA"), Rows{"V"});
@@ -153,7 +156,7 @@ class DepartmentActionsTest : public cardstest::CardsCompanyTest {
   void expect_changed() {
     EXPECT_EQ(cards_with(kPayableCard), 1u);
     for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"}) {
-      EXPECT_EQ(rows_of(file, "CLAVE"), (Rows{rows_of(file, "CLAVE").front(), "00014"})) << file;
+      EXPECT_EQ(rows_of(file, "CLAVE"), (Rows{kSamplePayables[0], kSamplePayables[1], "00014"})) << file;
       EXPECT_EQ(rows_of(file, "CODIGO").back(), "2.2.05.05") << file;
       EXPECT_EQ(rows_of(file, "ESTATUS").back(), "A") << file;
     }
@@ -173,7 +176,7 @@ TEST_F(DepartmentActionsTest, ACommissionAccountGivenTwiceMakesOnePayableCard) {
   // Its payable card points at the new balance record.
   const Rows codes = rows_of("PRUEBA/ZQMAE.DBF", "CODIGO");
   const Rows records = rows_of("PRUEBA/ZQMAE.DBF", "APU_DAA");
-  EXPECT_EQ(records[std::find(codes.begin(), codes.end(), kPayableCard) - codes.begin()], "2.00");
+  EXPECT_EQ(records[std::find(codes.begin(), codes.end(), kPayableCard) - codes.begin()], "3.00");
   // Changed again (another rate): found, not made twice.
   c.global = 3.5;
   ASSERT_TRUE(cards::change_department(c)) << (messages.empty() ? "" : messages.back());

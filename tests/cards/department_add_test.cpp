@@ -33,9 +33,11 @@ namespace {
 
 using xb::Value;
 using Rows = std::vector<std::string>;
-// The sample company has one salesperson (00014) among its third parties.
+// The sample company has one salesperson (00014) among its six third
+// parties, and two suppliers (00013, 00015) with their payables records.
 constexpr size_t kSampleSellers = 1;
-constexpr size_t kSampleParties = 4;
+constexpr size_t kSampleParties = 6;
+constexpr size_t kSamplePayables = 2;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -97,8 +99,8 @@ class DepartmentAddTest : public cardstest::CardsCompanyTest {
     const size_t sellers = added ? 1 : 0;
     EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.00", "CCC"), kSampleSellers + sellers);
     EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.01", "CCC"), kSampleSellers + sellers);
-    EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.00", "CLAVE"), 1 + sellers);
-    EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), 1 + sellers);
+    EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.00", "CLAVE"), kSamplePayables + sellers);
+    EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), kSamplePayables + sellers);
     const Rows codes = rows_of("PRUEBA/ZQMAE.DBF", "CODIGO");
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "5.1.05.0600012"), added ? 1 : 0);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "2.2.05.0500012"), added ? 1 : 0);
@@ -145,7 +147,7 @@ TEST_F(DepartmentAddTest, ASalespersonGetsItsRecordItsPayableCardAndItsRowsOnceO
     for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"})
       EXPECT_EQ(rows_of(file, field).back(), value) << file << " " << field;
   EXPECT_EQ(card_field("2.2.05.0500012", "APLICA"), "P");
-  EXPECT_EQ(card_field("2.2.05.0500012", "APU_DAA"), "2.00");
+  EXPECT_EQ(card_field("2.2.05.0500012", "APU_DAA"), "3.00") << "after the sample's suppliers";
   EXPECT_EQ(card_field("5.1.05.0600012", "APLICA"), "V");
   EXPECT_EQ(card_field("5.1.05.0600012", "APU_DAA"), "2.00") << "after the sample's salesperson";
   EXPECT_EQ(card_field("5.1.05.0600012", "APU_DIR"), "00012");
@@ -161,7 +163,7 @@ TEST_F(DepartmentAddTest, ASalespersonGetsItsRecordItsPayableCardAndItsRowsOnceO
   other.key = "00013";
   other.table = "";
   ASSERT_EQ(cards::add_department(other), cards::DepartmentAdd::kWritten);
-  EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), 2u);
+  EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), kSamplePayables + 1);
   EXPECT_EQ(card_field("5.1.05.0600013", "APU_DAA"), "3.00");
   cards::NewDepartment buyer = other;
   buyer.kind = 'D';
@@ -171,7 +173,7 @@ TEST_F(DepartmentAddTest, ASalespersonGetsItsRecordItsPayableCardAndItsRowsOnceO
   EXPECT_EQ(card_field("1.4.35.0500013", "APLICA"), "D");
   EXPECT_EQ(card_field("1.4.35.0500013", "APU_DAA"), "7.00");
   EXPECT_EQ(count_of("PRUEBA/ZQDAAGVE.01", "CCC"), kSampleSellers + 2);
-  EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), 2u);
+  EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), kSamplePayables + 1);
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -185,7 +187,7 @@ TEST_F(DepartmentAddTest, ANewThirdPartyIsAppendedWithTheCard) {
   ASSERT_EQ(cards::add_department(c), cards::DepartmentAdd::kWritten);
   EXPECT_EQ(rows_of("PRUEBA/ZQDIR.DBF", "CLAVE").back(), "00077");
   EXPECT_EQ(rows_of("PRUEBA/ZQDIR.DBF", "NOMBRE").back(), "VENDEDOR NUEVO");
-  EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), 1u) << "no payable account, no payable card";
+  EXPECT_EQ(count_of("PRUEBA/ZQDAAPAG.01", "CLAVE"), kSamplePayables) << "no payable account, no payable card";
   dbf::workareas().close_all();
   restore_sample();
   open_core("00078", "OTRO VENDEDOR");

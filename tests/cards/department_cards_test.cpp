@@ -65,7 +65,7 @@ TEST_F(DepartmentCardsTest, ASalespersonFilledInTheDialogIsWritten) {
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_EQ(card_record("V5.1.05.0600012"), 2) << "after the sample's salesperson";
-  EXPECT_EQ(card_record("P2.2.05.0500012"), 2);
+  EXPECT_EQ(card_record("P2.2.05.0500012"), 3) << "after the sample's two suppliers";
   const cards::CommissionRates rates = cards::read_commission_table("NORTE");
   EXPECT_EQ(rates[1], 4.5) << "the row of price A is COMI_1";
   EXPECT_EQ(rates[6], 1.0) << "the last row is the unregistered items' COMI_6";

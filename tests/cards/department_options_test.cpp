@@ -1,5 +1,6 @@
 // The salesperson and purchasing department options around their browse:
-// F4 looks up while they run and the key is given back when they are left.
+// F4 looks up and the text screens' card title is theirs while they run;
+// the key and the title are given back when they are left.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "kit/scripted_user.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
+#include "xbase/memvars.h"
 
 namespace {
 
@@ -30,14 +32,19 @@ TEST_F(DepartmentOptionsTest, F4LooksUpWhileTheOptionRunsAndIsGivenBackWhenItIsL
     SCOPED_TRACE(c.option);
     ASSERT_TRUE(common::ZQABRE());
     xb::set_key(xb::K_F4, Value::str("la tecla de antes"));
+    xb::declare_public("TITCUENTA", Value::str("Actualizar cuentas"), true);
     bool looks_up = false;
+    std::string title_inside;
     kit::ScriptedUser user;
     user.on("FoldFicha").see(c.title).call([&](kit::WindowView&) {
       looks_up = xb::get_set_key(xb::K_F4).is_block();
+      title_inside = xb::get_var("TITCUENTA").s();
     }).press("Salir");
     c.run();
     EXPECT_TRUE(user.done()) << user.report();
     EXPECT_TRUE(looks_up);
+    EXPECT_EQ(title_inside, c.title);
+    EXPECT_EQ(xb::get_var("TITCUENTA").s(), "Actualizar cuentas");
     const Value after = xb::get_set_key(xb::K_F4);
     EXPECT_TRUE(after.is_str() && after.s() == "la tecla de antes");
     xb::set_key(xb::K_F4, Value());

@@ -95,7 +95,15 @@ TEST_F(PurchaseRoutines, TheSummaryFiguresComeFromTheWorkTableAndTheSummarysVari
 // The purchases read their own concepts of the settings (RET_ENT, RET_IVAC,
 // RET_ICAC), not the sales' ones; a concept not named gives no card.
 TEST_F(PurchaseRoutines, ThePurchaseConceptsAreTheSettingsOwn) {
-  EXPECT_FALSE(purchases::purchase_concept_cards().income);  // the sample names the sales' only
+  // The sample's own: income 2.5 %, VAT 15 %, municipal 0.966 %, each from
+  // 1,000,000 of goods.
+  const sales::ConceptCards sample = purchases::purchase_concept_cards();
+  ASSERT_TRUE(sample.income && sample.vat && sample.municipal);
+  EXPECT_EQ(sample.income->rate, 2.5);
+  EXPECT_EQ(sample.vat->rate, 15);
+  EXPECT_EQ(sample.municipal->rate, 0.966);
+  EXPECT_EQ(sample.income->threshold, 1000000);
+  put_text("PRUEBA/ZQWOR10.DBF", 1, "RET_IVAC", "");
   put_text("PRUEBA/ZQWOR10.DBF", 1, "RET_ENT", "1.3.55.15");
   put_text("PRUEBA/ZQWOR10.DBF", 1, "RET_ICAC", "1.3.55.18");
   const sales::ConceptCards cards = purchases::purchase_concept_cards();
@@ -157,7 +165,8 @@ TEST_F(PurchaseRoutines, TheWarehouseBecomesTheSuppliersDefaultKeepingTheRestOfI
     const char* authorised;
     const char* warehouse;
     const char* stored;
-  } cases[] = {{"01XY", "02", "02XY"}, {"", "03", "03"}, {"0", "04", "04"}, {"01        ", "", "          "}};
+  } cases[] = {{"01XY", "02", "02XY"}, {"", "03", "03"}, {"0", "04", "04"}, {"01        ", "", "01        "},
+               {"01XY", "  ", "01XY"}};
   for (const auto& c : cases)
     EXPECT_EQ(purchases::authorised_with_warehouse(c.authorised, c.warehouse), c.stored) << c.authorised;
 
@@ -166,6 +175,11 @@ TEST_F(PurchaseRoutines, TheWarehouseBecomesTheSuppliersDefaultKeepingTheRestOfI
   EXPECT_TRUE(xb::call_function("ACTOTRSCMP1").l());
   dbf::WorkArea& d = *dbf::workareas().area_with_alias("DIREC");
   d.set_order(1);
+  ASSERT_TRUE(d.seek(Value::str("00013"), false));
+  EXPECT_EQ(common::field_text(d, "AUTORIZA").substr(0, 2), "02");
+  // A purchase whose warehouse is not typed yet keeps the supplier's.
+  xb::set_var("XBODEGA", Value::str("  "));
+  EXPECT_TRUE(purchases::ACTOTRSCMP1());
   ASSERT_TRUE(d.seek(Value::str("00013"), false));
   EXPECT_EQ(common::field_text(d, "AUTORIZA").substr(0, 2), "02");
   // No supplier: nothing to write, and nothing told.
