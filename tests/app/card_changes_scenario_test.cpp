@@ -109,13 +109,13 @@ TEST(CardChangesScenario, TheSupplierGridAddsChangesTheCodeOfACardWithDocumentsA
   xb::init_runtime();
   dbf::init_engine();
   EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "APLICA", "P"),
-            (std::vector<std::string>{"2.2.05.0500088", "2.2.05.0500012"}));
+            (std::vector<std::string>{"2.2.05.0500088", "2.2.05.0500015", "2.2.05.0500012"}));
   EXPECT_EQ(column(folder, "PRUEBA/ZQTRAPAG.DBF", "CODIGO"),
             (std::vector<std::string>{"2.2.05.0500088", "2.2.05.0500088"}));
   EXPECT_EQ(column(folder, "PRUEBA/ZQTRAPAG.DBF", "APU_DIR"), (std::vector<std::string>{"00088", "00088"}));
   EXPECT_EQ(column(folder, "PRUEBA/ZQPDTPAG.DBF", "CODIGO"), std::vector<std::string>{"2.2.05.0500088"});
   for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"})
-    EXPECT_EQ(column(folder, file, "CLAVE"), (std::vector<std::string>{"00088", "00012"})) << file;
+    EXPECT_EQ(column(folder, file, "CLAVE"), (std::vector<std::string>{"00088", "00015", "00012"})) << file;
   EXPECT_EQ(column(folder, "PRUEBA/F4Direc.dbf", "CLAVE", "APLICA", "P"), (std::vector<std::string>{"00012", "00088"}));
   EXPECT_EQ(column(folder, "PRUEBA/F4Direc.dbf", "NIT", "CLAVE", "00088"), std::vector<std::string>{"800111222"});
   // The card's terms stay in its balance record of the period.
@@ -172,11 +172,12 @@ TEST(CardChangesScenario, AChangeOfCodeIsRefusedWhileAnotherTerminalHoldsTheLedg
   held.unlock_all();
   dbf::workareas().close(held.number());
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
-  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "APLICA", "P"), std::vector<std::string>{"2.2.05.0500013"});
+  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "CODIGO", "APLICA", "P"),
+            (std::vector<std::string>{"2.2.05.0500013", "2.2.05.0500015"}));
   EXPECT_EQ(column(folder, "PRUEBA/ZQTRAPAG.DBF", "APU_DIR"), std::vector<std::string>{"00013"});
   for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"})
-    EXPECT_EQ(column(folder, file, "CLAVE"), std::vector<std::string>{"00013"}) << file;
-  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAPAG.01", "CREDITO"), std::vector<std::string>{"0"});
+    EXPECT_EQ(column(folder, file, "CLAVE"), (std::vector<std::string>{"00013", "00015"})) << file;
+  EXPECT_EQ(column(folder, "PRUEBA/ZQDAAPAG.01", "CREDITO", "CLAVE", "00013"), std::vector<std::string>{"0"});
   EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQMODPAG.REN")));
 }
 

@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using app_test::ProgramCopy;
 using app_test::u8;
-// Items of the sample company (A001, A002, K001, D001, M001, S001).
-constexpr size_t kSampleItems = 6;
+// Items of the sample company (A001, A002, K001, D001, M001, S001, F001).
+constexpr size_t kSampleItems = 7;
 
 std::string text_of(dbf::Table& t, const std::string& image, const char* name) {
   const int i = t.header().field_index(name);

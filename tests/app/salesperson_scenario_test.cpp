@@ -107,8 +107,9 @@ TEST(SalespersonScenario, ACommissionAccountMakesOnePayableCardAndSalesKeepTheCa
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   xb::init_runtime();
   dbf::init_engine();
-  // One payable card on one new payables record of each period.
-  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "APU_DAA", "CODIGO", "2.2.05.0500014"), Texts{"2"});
+  // One payable card on one new payables record of each period, after the
+  // sample's two suppliers'.
+  EXPECT_EQ(column(folder, "PRUEBA/ZQMAE.DBF", "APU_DAA", "CODIGO", "2.2.05.0500014"), Texts{"3"});
   for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"})
     EXPECT_EQ(column(folder, file, "CODIGO", "CLAVE", "00014"), Texts{"2.2.05.05"}) << file;
   EXPECT_EQ(column(folder, "PRUEBA/F4Direc.dbf", "CODCONT", "APLICA", "P"), Texts{"2.2.05.05"});

@@ -122,4 +122,25 @@ TEST_F(DepartmentCardsTest, ATableNameIsAPlainNameAndItsFileKeepsTheRates) {
   EXPECT_EQ(cards::read_commission_table("SUR")[2], 3.0);
 }
 
+// A table's file may hold anything: only its rates COMI_0 .. COMI_6 are
+// read, and no other name in it reaches the program's variables, also
+// when the editor shows it.
+TEST_F(DepartmentCardsTest, ATablesFileGivesItsRatesAndNothingElse) {
+  const Value folder_before = xb::get_var("G_CAMINO");
+  xb::write_mem_file(cards::commission_table_path("OTRA"),
+                     {{"COMI_1", Value::num(2.5, 5, 2)},
+                      {"G_CAMINO", Value::str("/tmp/")},
+                      {"COMI_9", Value::num(9, 5, 2)},
+                      {"XINTRUSO", Value::str("si")},
+                      {"COMI_3", Value::str("tres")}});
+  EXPECT_EQ(cards::read_commission_table("OTRA"), (cards::CommissionRates{0, 2.5, 0, 0, 0, 0, 0}));
+  kit::ScriptedUser user;
+  user.on("DEFINE_TABLA").see("Tabla de Comisiones").close();
+  EXPECT_FALSE(cards::DEFINE_TABLA("OTRA"));
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(xb::get_var("G_CAMINO").s(), folder_before.s());
+  EXPECT_FALSE(xb::var_exists("XINTRUSO"));
+  EXPECT_FALSE(xb::var_exists("COMI_9"));
+}
+
 }  // namespace

@@ -59,7 +59,7 @@ class Chart : public charttest::ChartTest {
                         const std::string& kind = "Normal") {
     user.on("FICHACON").set(11, code).set(13, name).set(17, kind).press("&Aceptar");
   }
-  const uint32_t kChartCards = 68;  // accounting cards of PRUEBA's chart
+  const uint32_t kChartCards = 73;  // accounting cards of PRUEBA's chart
 };
 
 TEST_F(Chart, AnAccountGetsItsNameAndOneBalanceRecordPerPeriodAtOneNumber) {
@@ -120,7 +120,7 @@ TEST_F(Chart, TheCardIsRenderedWithEveryFieldInView) {
   EXPECT_TRUE(xb::get_var("LCANCCON").l());
   dbf::workareas().close_all();
   EXPECT_FALSE(card("5.1.35.40").found);
-  EXPECT_EQ(records_of("PRUEBA/ZQNOM.DBF"), kChartCards + 1);  // the bank's name is the last
+  EXPECT_EQ(records_of("PRUEBA/ZQNOM.DBF"), kChartCards + 1);  // and the bank's name
 }
 
 TEST_F(Chart, NothingIsWrittenWhenAnyBalanceFileCannotTakeTheRecord) {

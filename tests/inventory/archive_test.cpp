@@ -757,9 +757,9 @@ TEST_F(ArchiveTest, SquaringAddsWarehouseColumnsAndItemRows) {
       rows.push_back(text(w, "NO_PARTE") + " " + std::to_string(milli(number(w, "BOD02"))));
     });
     if (std::string(period) == "01")
-      EXPECT_EQ(rows, (std::vector<std::string>{"A001 7000", "A002 0", "D001 0", "M001 0", "S001 0", "K001 0"}));
+      EXPECT_EQ(rows, (std::vector<std::string>{"A001 7000", "A002 0", "D001 0", "M001 0", "S001 0", "F001 0", "K001 0"}));
     else
-      EXPECT_EQ(rows.size(), 6u) << "a row per sample item";
+      EXPECT_EQ(rows.size(), 7u) << "a row per sample item";
   }
 }
 

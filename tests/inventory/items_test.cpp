@@ -32,8 +32,8 @@ namespace {
 
 using inventorytest::ItemTest;
 using xb::Value;
-// Items of the sample company (A001, A002, K001, D001, M001, S001).
-constexpr uint32_t kSampleItems = 6;
+// Items of the sample company (A001, A002, K001, D001, M001, S001, F001).
+constexpr uint32_t kSampleItems = 7;
 
 bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
