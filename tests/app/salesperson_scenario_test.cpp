@@ -3,7 +3,7 @@
 // payable card and one payables record whatever the number of changes),
 // then its delete refused while the last period shows its year-to-date
 // sales, and a new salesperson added from the browse; "Fichas Departamento
-// de Compras" opens on the buyers only.
+// de Compras" opens on the buyers only (the sample's purchasing department).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +99,8 @@ TEST(SalespersonScenario, ACommissionAccountMakesOnePayableCardAndSalesKeepTheCa
       "  press \"&Aceptar\"\n"
       "window FoldFicha\n"
       "  see \"Fichas Departamento de Compras\"\n"
+      "  see \"1.4.35.05\"\n"
+      "  see \"00016\"\n"
       "  check-layout\n" +
       png("zqges32.png") +
       "  press \"Salir\"\n" +

@@ -412,7 +412,7 @@ TEST_F(LayoutCard, ShowingTheFieldsThemselvesIgnoresTheImage) {
   common::IGUAL_VAR();  // the image holds the first record
   w.go_bottom();        // the card shows the last one's fields
   kit::ScriptedUser user;
-  user.on("DLGEDC").see("VENDEDOR DE PRUEBA").check_layout().press("&Cancelar");
+  user.on("DLGEDC").see("DEPARTAMENTO DE COMPRAS").check_layout().press("&Cancelar");
   common::LEEPANT("ZQDIR.PAN", common::kCardShowFields);
   ASSERT_TRUE(user.done()) << user.report();
   EXPECT_EQ(xb::get_var("AOGET").a()->items[0].s(), "CLAVE");  // bound to the field, not to MCLAVE
