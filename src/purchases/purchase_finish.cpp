@@ -16,7 +16,7 @@
 #include "purchases/purchase_save.h"
 #include "purchases/purchase_totals.h"
 #include "purchases/totals_routines.h"
-#include "ui/print_formats.h"
+#include "sales/finish_actions.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -29,7 +29,7 @@ namespace {
 
 using xb::Value;
 
-enum class Choice { RegisterAndPrint = 1, Register = 2, Retake = 3, Abandon = 4 };
+using Choice = sales::FinishChoice;
 
 constexpr const char* kAmountPicture = "99,999,999,999.99";
 constexpr const char* kRatePicture = "@K 99.999";
@@ -44,17 +44,6 @@ Value rate(double r) { return Value::num(r, 6, 3); }
 
 std::string amount_text(double v) {
   return xb::alltrim_text(xb::call_function("TRANSFORM", {Value::num(v, 18, 2), Value::str(kAmountPicture)}).s());
-}
-
-std::string button_caption(Choice c) {
-  switch (c) {
-    case Choice::Retake:
-      return "Ret&oma";
-    case Choice::Abandon:
-      return "&Abandona";
-    default:
-      return "&Continuar";
-  }
 }
 
 // The work table's lines, the charge items told by the item master.
@@ -112,24 +101,7 @@ class SummaryDialog {
       return false;
     });
     dlg_.say(111, "").right().set_font("Arial", 22, true);
-    dlg_.radio(130, {"Registrar e &imprimir", "Registrar &sin imprimir", "Re&tomar", "A&bandonar"},
-               kit::bind([this] { return Value::integer(static_cast<int>(choice_)); },
-                         [this](const Value& v) { choice_ = static_cast<Choice>(static_cast<int>(v.n())); }))
-        .on_change([this] { dlg_.item(200).set_text(button_caption(choice_)); });
-    dlg_.button(200, button_caption(choice_), [this] { proceed(); })
-        .default_button()
-        .set_tooltip("Proceder según acción seleccionada");
-    // Esc takes the user back to the lines, as retake does.
-    dlg_.valid([this] {
-      if (!proceeding_) choice_ = Choice::Retake;
-      return true;
-    });
-  }
-
-  void proceed() {
-    if (choice_ == Choice::RegisterAndPrint) (void)ui::SELECFRM();
-    proceeding_ = true;
-    dlg_.end(1);
+    sales::add_finish_actions(dlg_, choice_);
   }
 
   void recompute() {
@@ -147,7 +119,6 @@ class SummaryDialog {
   kit::Dialog dlg_;
   kit::LaterFocus focus_;
   PurchaseLineSums sums_;
-  bool proceeding_ = false;
   Choice choice_ = Choice::RegisterAndPrint;
 };
 

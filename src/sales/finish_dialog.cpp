@@ -11,10 +11,10 @@
 #include "sales/document_save.h"
 #include "sales/document_save_record.h"
 #include "sales/document_totals.h"
+#include "sales/finish_actions.h"
 #include "sales/vat_mode_dialog.h"
 #include "sales/withholding_rates.h"
 #include "ui/option_rights.h"
-#include "ui/print_formats.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -119,24 +119,7 @@ class FinishDialog {
                                                [](const Value& v) { set_var("LVTAPLAZOS", Value::logical(v.l())); }))
         .on_change([this] { instalments(); });
     if (!instalments_allowed) dlg_.item(114).disable();
-    dlg_.radio(130, {"Registrar e &imprimir", "Registrar &sin imprimir", "Re&tomar", "A&bandonar"},
-               kit::bind([this] { return Value::integer(static_cast<int>(choice_)); },
-                         [this](const Value& v) { choice_ = static_cast<FinishChoice>(static_cast<int>(v.n())); }))
-        .on_change([this] { dlg_.item(200).set_text(finish_button_caption(choice_)); });
-    dlg_.button(200, finish_button_caption(choice_), [this] { proceed(); })
-        .default_button()
-        .set_tooltip("Proceder según acción seleccionada");
-    // Esc takes the user back to the lines, as retake does.
-    dlg_.valid([this] {
-      if (!proceeding_) choice_ = FinishChoice::Retake;
-      return true;
-    });
-  }
-
-  void proceed() {
-    if (choice_ == FinishChoice::RegisterAndPrint) (void)ui::SELECFRM();
-    proceeding_ = true;
-    dlg_.end(1);
+    add_finish_actions(dlg_, choice_);
   }
 
   // Leaving the VAT mode opens the chooser; its choice is recomputed.
@@ -172,7 +155,6 @@ class FinishDialog {
   kit::LaterFocus focus_;
   bool withhold_ = true;
   bool apply_discount_ = true;
-  bool proceeding_ = false;
   FinishChoice choice_ = FinishChoice::RegisterAndPrint;
 };
 
@@ -185,17 +167,6 @@ void header_variables() {
 }
 
 }  // namespace
-
-std::string finish_button_caption(FinishChoice c) {
-  switch (c) {
-    case FinishChoice::Retake:
-      return "Ret&oma";
-    case FinishChoice::Abandon:
-      return "&Abandona";
-    default:
-      return "&Continuar";
-  }
-}
 
 int sum_work_lines() {
   for (const char* v : {"XTOTAL_PAR", "XTOT_PAR3", "XFLETE", "XIVAFLETE", "XCONSUMO"}) ensure(v, Value::num(0, 18, 2));

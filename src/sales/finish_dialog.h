@@ -6,13 +6,9 @@
 
 #include <string>
 
+#include "sales/finish_actions.h"
+
 namespace sales {
-
-// What the user chose in the summary.
-enum class FinishChoice { RegisterAndPrint = 1, Register = 2, Retake = 3, Abandon = 4 };
-
-// The caption of the summary's button for a choice.
-std::string finish_button_caption(FinishChoice c);
 
 // The lines of the work table summed (XTOTAL_PAR, XTOT_PAR3, XFLETE,
 // XIVAFLETE, XCONSUMO); the number of lines.
