@@ -22,6 +22,7 @@
 #include "pos/by_name.h"
 #include "pos/code_entry.h"
 #include "pos/pos_lines.h"
+#include "pos/pos_loop.h"
 #include "pos/pos_total.h"
 #include "runner/keyed_store.h"
 #include "runner/net.h"
@@ -59,9 +60,9 @@ constexpr const char* kAmountPicture = "99,999,999,999.99";
 constexpr const char* kCounterCustomer = "00000";
 constexpr const char* kCounterAccount = "1.1.05.05";
 
-// The terminal's record of the point of sale (the option opens it on this
-// terminal's row): the sales account, cashier and warehouse last used.
-constexpr const char* kTerminalRecord = "CntTrmPV";
+// The terminal's record of the point of sale (pos_loop.h), standing on this
+// terminal's row: the sales account, cashier and warehouse last used.
+constexpr const char* kTerminalRecord = kTerminalRecordAlias;
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
@@ -645,8 +646,9 @@ void ZQ1ENCPOS() {
   // else what the caller put in XCCONT_VND and XCAJRO.
   Value account = xb::get_var("XCCONT_VND"), cashier = xb::get_var("XCAJRO");
   if (dbf::WorkArea* t = W().area_with_alias(kTerminalRecord); t && !t->eof() && t->recno() != 0) {
-    account = common::field_value(*t, "CCONT_VND");
-    cashier = common::field_value(*t, "CAJRO");
+    // A terminal's first ticket finds its new record empty.
+    if (!common::field_trimmed(*t, "CCONT_VND").empty()) account = common::field_value(*t, "CCONT_VND");
+    if (!common::field_trimmed(*t, "CAJRO").empty()) cashier = common::field_value(*t, "CAJRO");
   }
   if (account.is_str() && !xb::alltrim_text(account.s()).empty())
     set_var("MCTA_VENTA", Value::str(xb::padr_text(account.s(), 15)));
@@ -670,6 +672,10 @@ void DLGASTPOS(bool& leave) {
     leave_tables();
     return;
   }
+  // The loop's pass reopened the core tables, which closed the terminal's
+  // record: the ticket's header comes from it and goes back to it. A record
+  // that cannot be opened was told; the ticket goes on without it.
+  if (W().find_alias(kTerminalRecord) == 0) (void)open_terminal_record();
   // The number comes from the series' proposal; without one the ticket
   // takes its number when it is registered.
   if (!xb::get_var("XNUMERO").is_str()) set_var("XNUMERO", Value::str(std::string(8, ' ')));

@@ -243,6 +243,15 @@ TEST_F(TicketDialog, TheCheckedCashierReachesTheCountersCustomerWithoutTouchingI
   EXPECT_EQ(text("CTA_VENCOM"), "5.1.05.18");
   EXPECT_EQ(text("VEND_COMP"), "00014");
   W.close(d.number());
+  // The terminal's record keeps them with the warehouse for its next ticket.
+  dbf::WorkArea& t = W.open(folder.file("PRUEBA/zqcnttrm.dbf"), "LEERTRM", {true});
+  ASSERT_EQ(t.record_count(), 1u);
+  t.go_to(1);
+  auto field = [&t](const char* f) { return xb::alltrim_text(t.get(t.field_index(f)).s()); };
+  EXPECT_EQ(field("CCONT_VND"), "5.1.05.18");
+  EXPECT_EQ(field("CAJRO"), "00014");
+  EXPECT_EQ(field("BOD"), "01");
+  W.close(t.number());
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
