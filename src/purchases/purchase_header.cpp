@@ -15,6 +15,7 @@
 #include "kit/msgbox.h"
 #include "purchases/number_check.h"
 #include "purchases/supplier_defaults.h"
+#include "sales/header_vars.h"
 #include "sales/work_files.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -34,41 +35,17 @@ std::string trimmed(const char* name) { return xb::alltrim_text(var_text(name));
 std::string kind() { return trimmed("XTIPO"); }
 bool modifying() { return xb::var_flag("MODIFICA"); }
 
-// A text variable set to `text` at the width it already has (a GET keeps
-// its width), or at `width` when it has none yet.
 void set_text(const char* name, const std::string& text, size_t width) {
-  const Value now = xb::get_var(name);
-  const size_t w = now.is_str() && !now.s().empty() ? now.s().size() : width;
-  set_var(name, Value::str(xb::padr_text(text, static_cast<long long>(w))));
+  sales::set_text_keeping_width(name, text, width);
 }
-
-Value date_var(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_date() ? v : Value::date(0);
-}
+using sales::date_var;
+using sales::on_party;
 
 Value working_date() {
   const Value g = xb::get_var("G_FECHA");
   if (g.is_date()) return g;
   if (g.is_str() && !xb::alltrim_text(g.s()).empty()) return Value::date(xb::text_to_day(g.s()));
   return Value::date(xb::today());
-}
-
-// The directory record of `key`, read by `read` while the directory stands
-// on it; its order and record are kept.
-template <class Read>
-bool on_party(const std::string& key, Read read) {
-  dbf::WorkArea* d = W().area_with_alias("DIREC");
-  if (!d || xb::alltrim_text(key).empty()) return false;
-  dbf::AreaSelect here(W(), d->number());
-  const uint32_t was = d->recno();
-  const int order = d->order();
-  d->set_order(1);
-  const bool found = d->seek(Value::str(key), false);
-  if (found) read(*d);
-  d->set_order(order);
-  d->go_to(was);
-  return found;
 }
 
 // The first supplier card group's account, proposed for a new purchase.

@@ -24,6 +24,7 @@
 #include "runner/net.h"
 #include "runner/script_runner.h"
 #include "sales/function_keys.h"
+#include "sales/header_vars.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -44,39 +45,13 @@ std::string kind() { return trimmed("XTIPO"); }
 
 bool modifying() { return xb::var_flag("MODIFICA"); }
 
-// A text variable set to `text` at the width it already has (a GET keeps
-// its width), or at `width` when it has none yet.
 void set_text(const char* name, const std::string& text, size_t width) {
-  const Value now = xb::get_var(name);
-  const size_t w = now.is_str() && !now.s().empty() ? now.s().size() : width;
-  set_var(name, Value::str(xb::padr_text(text, static_cast<long long>(w))));
-}
-
-Value date_var(const char* name) {
-  const Value v = xb::get_var(name);
-  return v.is_date() ? v : Value::date(0);
+  set_text_keeping_width(name, text, width);
 }
 
 // Runs the F4 lookup of a group for a variable (the lookup dispatcher).
 void lookup(const char* group, const char* var) {
   common::ZQCONTRA(group, var);
-}
-
-// The directory record of `key`, its fields read by `read` while the
-// directory stands on it; the directory's order and record are kept.
-template <class Read>
-bool on_party(const std::string& key, Read read) {
-  dbf::WorkArea* d = W().area_with_alias("DIREC");
-  if (!d || xb::alltrim_text(key).empty()) return false;
-  dbf::AreaSelect here(W(), d->number());
-  const uint32_t was = d->recno();
-  const int order = d->order();
-  d->set_order(1);
-  const bool found = d->seek(Value::str(key), false);
-  if (found) read(*d);
-  d->set_order(order);
-  d->go_to(was);
-  return found;
 }
 
 struct Balance {
