@@ -31,47 +31,57 @@ constexpr const char* kEntryScript =
     "DLGASTPOS(@lSalir)\r\n"
     "MEMOWRIT(\"ticket.txt\", IIF(lSalir, \"S\", \"N\"))\r\n";
 
+// The supervisor the entry script's BROWSUPPOS registers.
+const std::string kNewSupervisor =
+    "window Dlg_SupPOS\n"
+    "  press \"Nuevo\"\n"
+    "  press \"Salir\"\n"
+    "window DLG_DATOSSUP\n"
+    "  set 11 \"SUPERVISOR DE PRUEBA\"\n"
+    "  set 13 \"k9\"\n"
+    "  press \"Grabar\"\n";
+
+// The ticket: its header typed, a line of M001 read back with its total,
+// then deleted with the supervisor's approval and the empty ticket left.
+std::string ticket_steps() {
+  return std::string(
+    "window DLG_POS\n"
+    "  see \"Factura de Venta POS\"\n"
+    "  set 103 \"15-01-2026\"\n"
+    "  keys \"{Tab}\"\n"
+    "  set 104 \"5.1.05.18\"\n"
+    "  set 105 \"00014\"\n"
+    "  focus 113\n"
+    "  set 113 \"M001\"\n"
+    "  keys \"{Enter}\"\n"
+    "  set 116 \"2\"\n"
+    "  keys \"{Enter}\"\n"
+    "  see \"# Items: 1\"\n"
+    "  see \"1,900.00\"\n"
+    "  expect-focus 113\n"
+    "  check-layout\n" +
+    app_test::png_step(kShots, "DLG_POS.png") +
+    "  press \"Eliminar\"\n"
+    "  see \"# Items: 0\"\n"
+    "  keys \"{Esc}\"\n"
+    "  keys \"{Esc}\"\n"
+    "window DLG_CLAVESUP\n"
+    "  set 11 \"k9\"\n"
+    "  press \"Ingresar\"\n"
+    "window title \"Intervención de SUPERVISOR.....\"\n"
+    "  see \"SUPERVISOR DE PRUEBA\"\n"
+    "  press \"Aceptar\"\n"
+    "window ALERT\n"
+    "  see \"Desea borrar registro ?\"\n"
+    "  press \"Si\"\n");
+}
+
 TEST(PosTicketScenario, ACodeAndAQuantityMakeALineAndItsTotalAndASupervisorLetsItBeDeleted) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
   folder.write("CierPto1.ZQ", kEntryScript);
   const std::string steps = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
-                               "window Dlg_SupPOS\n"
-                               "  press \"Nuevo\"\n"
-                               "  press \"Salir\"\n"
-                               "window DLG_DATOSSUP\n"
-                               "  set 11 \"SUPERVISOR DE PRUEBA\"\n"
-                               "  set 13 \"k9\"\n"
-                               "  press \"Grabar\"\n"
-                               "window DLG_POS\n"
-                               "  see \"Factura de Venta POS\"\n"
-                               "  set 103 \"15-01-2026\"\n"
-                               "  keys \"{Tab}\"\n"
-                               "  set 104 \"5.1.05.18\"\n"
-                               "  set 105 \"00014\"\n"
-                               "  focus 113\n"
-                               "  set 113 \"M001\"\n"
-                               "  keys \"{Enter}\"\n"
-                               "  set 116 \"2\"\n"
-                               "  keys \"{Enter}\"\n"
-                               "  see \"# Items: 1\"\n"
-                               "  see \"1,900.00\"\n"
-                               "  expect-focus 113\n"
-                               "  check-layout\n" +
-                               app_test::png_step(kShots, "DLG_POS.png") +
-                               "  press \"Eliminar\"\n"
-                               "  see \"# Items: 0\"\n"
-                               "  keys \"{Esc}\"\n"
-                               "  keys \"{Esc}\"\n"
-                               "window DLG_CLAVESUP\n"
-                               "  set 11 \"k9\"\n"
-                               "  press \"Ingresar\"\n"
-                               "window title \"Intervención de SUPERVISOR.....\"\n"
-                               "  see \"SUPERVISOR DE PRUEBA\"\n"
-                               "  press \"Aceptar\"\n"
-                               "window ALERT\n"
-                               "  see \"Desea borrar registro ?\"\n"
-                               "  press \"Si\"\n"
+                               kNewSupervisor + ticket_steps() +
                                "window MAIN\n"
                                "  press \"Cerrar la aplicación\"\n" +
                                app_test::kAnswerClosingQuestion);
@@ -81,6 +91,26 @@ TEST(PosTicketScenario, ACodeAndAQuantityMakeALineAndItsTotalAndASupervisorLetsI
   EXPECT_EQ(app_test::memowrit_text(folder, "ticket.txt"), "S");
   // The approval was logged under the action "03".
   EXPECT_EQ(app_test::column(folder, "PRUEBA/zqAprPos.dbf", "COD_ACC"), std::vector<std::string>{"03"});
+}
+
+// The same ticket from the menu's option: its loop proposes the ticket
+// counter's number, and leaving the empty ticket ends the option.
+TEST(PosTicketScenario, FromTheMenuTheTicketTakesALineAndLeavesEmpty) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("CierPto1.ZQ", "BROWSUPPOS()\r\n");
+  folder.append_to_startup("PUBLIC LPARMBDPOS := \"01\"\r\nPUBLIC LPARMPRBSP := \"B\"\r\n");
+  const std::string steps = u8(app_test::kCreateAdmin + app_test::kEnterPrueba + kNewSupervisor +
+                               "window MAIN\n"
+                               "  menu \"Módulos/Ventas-Compras/Transacciones/Punto de Venta\"\n"
+                               "  press \"Cerrar la aplicación\"\n" +
+                               ticket_steps() + app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_NE(r.transcript.find("P0000001"), std::string::npos);
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/zqAprPos.dbf", "COD_ACC"), std::vector<std::string>{"03"});
+  // The terminal's record keeps the cashier for the next ticket.
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/zqcnttrm.dbf", "CAJRO"), std::vector<std::string>{"00014"});
 }
 
 }  // namespace
