@@ -8,6 +8,7 @@
 #include "purchases/purchase_tables.h"
 #include "sales/pending_delete.h"
 #include "sales/pending_picker.h"
+#include "sales/picker_routine.h"
 #include "sales/work_files.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -120,13 +121,7 @@ bool ZQENCCMP(bool& leave) {
 
 void register_purchase_picker_functions() {
   xb::register_functions({
-      {"ZQENCCMP",
-       [](xb::Args& a) {
-         bool leave = false;
-         const bool again = ZQENCCMP(leave);
-         xb::set_ref_arg(a, 0, Value::logical(leave));
-         return Value::logical(again);
-       }},
+      {"ZQENCCMP", sales::picker_routine(ZQENCCMP)},
   });
 }
 

@@ -9,6 +9,7 @@
 #include "sales/delivery_delete.h"
 #include "sales/delivery_tables.h"
 #include "sales/pending_picker.h"
+#include "sales/picker_routine.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -132,13 +133,7 @@ bool ZQENCALB(bool& leave) {
 
 void register_delivery_picker_functions() {
   xb::register_functions({
-      {"ZQENCALB",
-       [](xb::Args& a) {
-         bool leave = false;
-         const bool again = ZQENCALB(leave);
-         xb::set_ref_arg(a, 0, Value::logical(leave));
-         return Value::logical(again);
-       }},
+      {"ZQENCALB", picker_routine(ZQENCALB)},
   });
 }
 

@@ -11,6 +11,7 @@
 #include "kit/msgbox.h"
 #include "runner/dbuse.h"
 #include "sales/pending_delete.h"
+#include "sales/picker_routine.h"
 #include "sales/series_tree.h"
 #include "ui/alert.h"
 #include "xbase/eval.h"
@@ -261,13 +262,7 @@ bool ZQENCFAC(bool& leave) {
 
 void register_pending_picker_functions() {
   xb::register_functions({
-      {"ZQENCFAC",
-       [](xb::Args& a) {
-         bool leave = false;
-         const bool again = ZQENCFAC(leave);
-         xb::set_ref_arg(a, 0, Value::logical(leave));
-         return Value::logical(again);
-       }},
+      {"ZQENCFAC", picker_routine(ZQENCFAC)},
   });
 }
 
