@@ -21,6 +21,7 @@
 #include "sales/delivery_loop.h"
 #include "sales/delivery_option.h"
 #include "sales/delivery_tables.h"
+#include "sales/option_loop.h"
 #include "sales/sales_loop.h"
 #include "sales/work_files.h"
 #include "told_failures.h"
@@ -33,61 +34,17 @@ namespace {
 
 using xb::Value;
 
-struct Row {
-  const char* kind;
-  const char* number;
-  bool deleted = false;
-};
+using Row = salestest::PendingRow;
 
-class DeliveryLoop : public companytest::CompanyTest {
+class DeliveryLoop : public salestest::OptionLoopTest {
  protected:
-  void SetUp() override {
-    CompanyTest::SetUp();
-    xb::declare_public("G_PERIODO", Value::str("01"), true);
-    xb::declare_public("G_ULTPER", Value::str("01"), true);
-    xb::declare_public("G_TIPINV", Value::str("P"), true);
-    xb::declare_public("FILTRO", Value::str("Tipo=Upper(Tipo)"), true);
-    xb::declare_public("PEDIDO", Value::logical(false), true);
-    xb::declare_public("LPREGUNTA", Value::logical(false), true);
-    xb::declare_public("CONFORME", Value::str("S"), true);
-    xb::declare_public("LIMPRIMIO", Value::logical(false), true);
-    xb::declare_public("LESFACNOR", Value::logical(false), true);
-    auto oap99 = runner::create_public_container("OAP99");
-    for (const char* m : {"lPrint", "lNoCrit", "lNoParar"}) oap99->add(m, Value::logical(false));
-    oap99->add("cModulo", Value::str(""));
-    xb::call_function("WAITRED", {Value::integer(0)});
-    kit::set_unattended_handler([this](const std::string& d) { messages.push_back(d); });
-  }
-  void TearDown() override {
-    kit::set_unattended_handler(nullptr);
-    CompanyTest::TearDown();
-  }
-
-  void add_rows(const std::string& file, const std::vector<Row>& rows) {
-    dbf::WorkAreas& w = dbf::workareas();
-    const int previous = w.selected();
-    w.select(0);
-    dbf::WorkArea& t = w.open(folder.file("PRUEBA/" + file), "FILL", {true, false, false});
-    for (const Row& r : rows) {
-      ASSERT_TRUE(t.append_blank(false));
-      t.put(t.field_index("TIPO"), Value::str(r.kind));
-      t.put(t.field_index("NUMERO"), Value::str(r.number));
-      if (r.deleted) t.delete_record();
-    }
-    t.commit();
-    w.close(t.number());
-    w.select(previous);
-    for (const char* bag : {"ZQPDINX1.CDX", "ZQPDGIX1.CDX", "ZQPDALX1.CDX"})
-      std::filesystem::remove(folder.file(std::string("PRUEBA/") + bag));
-  }
+  DeliveryLoop() : OptionLoopTest("Tipo=Upper(Tipo)", {"ZQPDINX1.CDX", "ZQPDGIX1.CDX", "ZQPDALX1.CDX"}) {}
 
   int run_loop(const std::function<bool(int)>& pass) {
     int passes = 0;
     sales::run_document_loop(sales::delivery_note_loop([&] { return pass(++passes); }));
     return passes;
   }
-
-  std::vector<std::string> messages;
 };
 
 TEST_F(DeliveryLoop, UnpostedEntriesOrPurchasesStopItInEveryCompany) {

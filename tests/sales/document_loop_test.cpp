@@ -25,6 +25,7 @@
 #include "counters/doc_counters.h"
 #include "sales/document_save_record.h"
 #include "runner/keyed_store.h"
+#include "sales/option_loop.h"
 #include "sales/sales_loop.h"
 #include "sales/sales_options.h"
 #include "sales/work_files.h"
@@ -37,52 +38,11 @@ namespace {
 
 using xb::Value;
 
-struct Row {
-  const char* kind;
-  const char* number;
-};
+using Row = salestest::PendingRow;
 
-class DocumentLoop : public companytest::CompanyTest {
+class DocumentLoop : public salestest::OptionLoopTest {
  protected:
-  void SetUp() override {
-    CompanyTest::SetUp();
-    xb::declare_public("G_PERIODO", Value::str("01"), true);
-    xb::declare_public("G_ULTPER", Value::str("01"), true);
-    xb::declare_public("G_TIPINV", Value::str("P"), true);
-    xb::declare_public("FILTRO", Value::str("TIPO=UPPER(TIPO)"), true);
-    xb::declare_public("PEDIDO", Value::logical(false), true);
-    xb::declare_public("LPREGUNTA", Value::logical(false), true);
-    xb::declare_public("CONFORME", Value::str("S"), true);
-    xb::declare_public("LIMPRIMIO", Value::logical(false), true);
-    xb::declare_public("LESFACNOR", Value::logical(false), true);
-    auto oap99 = runner::create_public_container("OAP99");
-    for (const char* m : {"lPrint", "lNoCrit", "lNoParar"}) oap99->add(m, Value::logical(false));
-    oap99->add("cModulo", Value::str(""));
-    xb::call_function("WAITRED", {Value::integer(0)});
-    kit::set_unattended_handler([this](const std::string& d) { messages.push_back(d); });
-  }
-  void TearDown() override {
-    kit::set_unattended_handler(nullptr);
-    CompanyTest::TearDown();
-  }
-
-  // Live records appended to a company table.
-  void add_rows(const std::string& file, const std::vector<Row>& rows) {
-    dbf::WorkAreas& w = dbf::workareas();
-    const int previous = w.selected();
-    w.select(0);
-    dbf::WorkArea& t = w.open(folder.file("PRUEBA/" + file), "FILL", {true, false, false});
-    for (const Row& r : rows) {
-      ASSERT_TRUE(t.append_blank(false));
-      t.put(t.field_index("TIPO"), Value::str(r.kind));
-      t.put(t.field_index("NUMERO"), Value::str(r.number));
-    }
-    t.commit();
-    w.close(t.number());
-    w.select(previous);
-    for (const char* bag : {"ZQPDINX1.CDX", "ZQPDGIX1.CDX", "ZQPDFAX1.CDX"})
-      std::filesystem::remove(folder.file(std::string("PRUEBA/") + bag));
-  }
+  DocumentLoop() : OptionLoopTest("TIPO=UPPER(TIPO)", {"ZQPDINX1.CDX", "ZQPDGIX1.CDX", "ZQPDFAX1.CDX"}) {}
 
   // A company script of the sample folder, which wins over the library's.
   void company_script(const std::string& name, const std::string& text) {
@@ -117,8 +77,6 @@ class DocumentLoop : public companytest::CompanyTest {
       if (m.find(text) != std::string::npos) return true;
     return false;
   }
-
-  std::vector<std::string> messages;
 };
 
 struct GuardCase {
