@@ -23,6 +23,8 @@
 #include "pos/code_entry.h"
 #include "pos/pos_lines.h"
 #include "pos/pos_loop.h"
+#include "pos/pos_pending.h"
+#include "pos/pos_save.h"
 #include "pos/pos_total.h"
 #include "runner/keyed_store.h"
 #include "runner/net.h"
@@ -226,7 +228,9 @@ class TicketDialog final : public PosTicketDialog, public CodeEntry {
       dbf::AreaSelect here(W(), b->number());
       b->zap();
     }
-    call_if_there("ZQPROPPOS");
+    // The next number of this terminal's series (counter 2 without series).
+    const int counter = ticket_counter(static_cast<int>(xb::var_number("NLAFACP")));
+    if (counter > 0) propose_ticket_number(counter);
     total_ticket_lines();
     ENCERAVARPOS();
     set_var("LANULAFAC", Value::logical(false));

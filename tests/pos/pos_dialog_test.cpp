@@ -123,6 +123,40 @@ TEST_F(TicketDialog, ACodeAndAQuantityMakeALineWhoseTotalShowsAndTheLayoutHolds)
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// RETOMAPOS starts the next ticket in the open dialog: no lines, no
+// totals, and the next number of the terminal's counter instead of the
+// last ticket's.
+TEST_F(TicketDialog, RetakingTheDialogForANewTicketEmptiesItAndProposesTheNextNumber) {
+  std::string items_before, items_after;
+  double lines_after = -1, total_after = -1;
+  std::string number_after;
+  kit::ScriptedUser user;
+  user.on("DLG_POS")
+      .expect_focus(113)
+      .set(113, "A001")
+      .keys("{Enter}")
+      .set(116, "1")
+      .keys("{Enter}")
+      .see("# Items: 1")
+      .call(read_control(170, items_before))
+      .call([&](kit::WindowView&) {
+        xb::call_function("RETOMAPOS");
+        lines_after = work_lines_count();
+        total_after = xb::var_number("NSUMGTOT");
+        number_after = xb::var_text("XNUMERO");
+      })
+      .call(read_control(170, items_after))
+      .press("&Terminar");
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(items_before, "# Items: 1");
+  EXPECT_EQ(items_after, "# Items: 0");
+  EXPECT_EQ(lines_after, 0);
+  EXPECT_EQ(total_after, 0);
+  EXPECT_NE(number_after, "00000007");
+  EXPECT_EQ(number_after.substr(0, 1), "P") << number_after;
+}
+
 // The scanner's reader hands codes to the open dialog: a code that is no
 // item leaves the field empty (no question: reading goes on), an item's
 // code takes the default quantity and saves the line at once, unless the
