@@ -4,7 +4,6 @@
 // discount, the three withholdings, VAT included so every base is taken
 // out). The aim is under 100 ms a call.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "work_lines.h"
 #include "sales/document_totals.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -20,7 +20,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using xb::Value;
 
 constexpr int kLines = 500;
@@ -30,32 +29,12 @@ constexpr int kLines = 500;
 class WorkTable {
  public:
   WorkTable() {
-    char tmpl[] = "/tmp/zqtotalsbench-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     xb::init_runtime();
     dbf::init_engine();
     sales::register_document_totals_functions();
-    const std::string file = dir_ + "/zqwo1ges.dbf";
-    dbf::Table::create(file, {{"NO_PARTE", 'C', 40, 0, 0},
-                              {"CANTIDAD", 'N', 12, 2, 0},
-                              {"PRECI_TOT", 'N', 15, 2, 0},
-                              {"IVA", 'C', 1, 0, 0},
-                              {"CONSUMO", 'N', 12, 2, 0}});
-    dbf::OpenOptions opt;
-    opt.new_area = true;
-    opt.shared = false;
-    dbf::WorkArea& a = dbf::workareas().open(file, "BUFFER", opt);
-    const char* classes = "ABCD";
-    for (int n = 0; n < kLines; ++n) {
-      if (!a.append_blank()) std::abort();
-      a.put(0, Value::str(n % 50 == 0 ? "FLETES " + std::to_string(n) : "ITEM" + std::to_string(n)));
-      a.put(1, Value::num(1 + n % 7, 12, 2));
-      a.put(2, Value::num(1000 + n * 13.37, 15, 2));
-      a.put(3, Value::str(std::string(1, classes[n % 4])));
-      a.put(4, Value::num(n % 3, 12, 2));
-    }
-    a.commit();
-    a.go_top();
+    bench::open_work_lines(scratch_.dir() + "/zqwo1ges.dbf", "PRECI_TOT", kLines, [](int n) {
+      return n % 50 == 0 ? "FLETES " + std::to_string(n) : "ITEM" + std::to_string(n);
+    });
     for (auto [name, v] : {std::pair{"IVA_A", 16.0}, {"IVA_B", 0.0}, {"IVA_C", 5.0}, {"IVA_D", 19.0},
                            {"IVA_AS", 1.0}, {"IVA_BS", 0.0}, {"IVA_CS", 0.5}, {"IVA_DS", 2.0},
                            {"G_REDONDEO", 2.0}, {"XDESCUENTO", 10.0}, {"NPORRETFTE", 3.5},
@@ -67,14 +46,9 @@ class WorkTable {
                             "BASE_D"})
       xb::declare_public(out, Value::num(0), true);
   }
-  ~WorkTable() {
-    dbf::workareas().close_all();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
  private:
-  std::string dir_;
+  bench::ScratchFolder scratch_{"zqtotalsbench"};
 };
 
 void BM_CalcotrsfacOver500Lines(benchmark::State& state) {

@@ -5,7 +5,6 @@
 // over the bases, the four withholdings, VAT mode "2"). The aim is under
 // 100 ms a call.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "work_lines.h"
 #include "purchases/totals_routines.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -21,7 +21,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using xb::Value;
 
 constexpr int kLines = 500;
@@ -33,8 +32,6 @@ std::string code_of(int n) { return "ITEM" + std::to_string(n); }
 class PurchaseTables {
  public:
   PurchaseTables() {
-    char tmpl[] = "/tmp/zqpurchasebench-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     xb::init_runtime();
     dbf::init_engine();
     purchases::register_totals_routines();
@@ -42,7 +39,7 @@ class PurchaseTables {
     opt.new_area = true;
     opt.shared = false;
 
-    const std::string master = dir_ + "/zqdfainv.dbf";
+    const std::string master = scratch_.dir() + "/zqdfainv.dbf";
     dbf::Table::create(master, {{"NO_PARTE", 'C', 15, 0, 0}, {"UBIC_FIS", 'C', 10, 0, 0}});
     dbf::WorkArea& m = dbf::workareas().open(master, "DFAINV", opt);
     for (int n = 0; n < kLines; ++n) {
@@ -51,26 +48,9 @@ class PurchaseTables {
       m.put(1, Value::str(n % 10 == 0 ? "+CARGO" : "E1"));
     }
     m.commit();
-    m.order_create(dir_ + "/zqdfinx1.cdx", "NO_PARTE", "NO_PARTE", "", false);
+    m.order_create(scratch_.dir() + "/zqdfinx1.cdx", "NO_PARTE", "NO_PARTE", "", false);
 
-    const std::string file = dir_ + "/zqwo1ges.dbf";
-    dbf::Table::create(file, {{"NO_PARTE", 'C', 40, 0, 0},
-                              {"CANTIDAD", 'N', 12, 2, 0},
-                              {"COSTO_TOT", 'N', 15, 2, 0},
-                              {"IVA", 'C', 1, 0, 0},
-                              {"CONSUMO", 'N', 12, 2, 0}});
-    dbf::WorkArea& a = dbf::workareas().open(file, "BUFFER", opt);
-    const char* classes = "ABCD";
-    for (int n = 0; n < kLines; ++n) {
-      if (!a.append_blank()) std::abort();
-      a.put(0, Value::str(code_of(n)));
-      a.put(1, Value::num(1 + n % 7, 12, 2));
-      a.put(2, Value::num(1000 + n * 13.37, 15, 2));
-      a.put(3, Value::str(std::string(1, classes[n % 4])));
-      a.put(4, Value::num(n % 3, 12, 2));
-    }
-    a.commit();
-    a.go_top();
+    bench::open_work_lines(scratch_.dir() + "/zqwo1ges.dbf", "COSTO_TOT", kLines, code_of);
     for (auto [name, v] : {std::pair{"IVA_A", 16.0}, {"IVA_B", 0.0}, {"IVA_C", 5.0}, {"IVA_D", 19.0},
                            {"IVA_AS", 1.0}, {"IVA_BS", 0.0}, {"IVA_CS", 0.5}, {"IVA_DS", 2.0},
                            {"G_REDONDEO", 2.0}, {"XTOTCARGO", 12345.67}, {"XPOR_ENT", 2.5},
@@ -78,14 +58,9 @@ class PurchaseTables {
       xb::declare_public(name, Value::num(v, -1, 3), true);
     xb::declare_public("XRECARGO", Value::str("2"), true);
   }
-  ~PurchaseTables() {
-    dbf::workareas().close_all();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
  private:
-  std::string dir_;
+  bench::ScratchFolder scratch_{"zqpurchasebench"};
 };
 
 void BM_CalcotrscmpOver500Lines(benchmark::State& state) {
