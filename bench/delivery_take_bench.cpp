@@ -5,7 +5,6 @@
 // with them, as REC_ALB does before it shows the list. The aim is under
 // 300 ms; a scan of the table instead of the seek would read every note.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "accounting/accounting.h"
 #include "bench_start.h"
+#include "program_copy.h"
 #include "cards/cards.h"
 #include "common/company_table.h"
 #include "dbf/workareas.h"
@@ -26,7 +26,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using xb::Value;
 
 constexpr int kNotes = 100000;
@@ -35,11 +34,6 @@ constexpr int kCustomers = 5000;
 class Company {
  public:
   Company() {
-    char tmpl[] = "/tmp/zqdeliverybench-XXXXXX";
-    folder_ = ::mkdtemp(tmpl);
-    fs::copy(std::string(ZQ_BINARY_DIR) + "/program", folder_, fs::copy_options::recursive);
-    old_ = fs::current_path();
-    fs::current_path(folder_);
     xb::declare_public("G_CAMINO", Value::str("PRUEBA\\"), true);
     xb::declare_public("USER", Value::str("00000001.001\\"), true);
     xb::declare_public("G_PERIODO", Value::str("01"), true);
@@ -64,15 +58,10 @@ class Company {
   }
   ~Company() {
     sales::release_delivery_takes();
-    dbf::workareas().close_all();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
   }
 
  private:
-  std::string folder_;
-  fs::path old_;
+  bench::ProgramCopy copy_{"zqdeliverybench"};
 };
 
 void BM_F8ListOverOneHundredThousandNotes(benchmark::State& state) {

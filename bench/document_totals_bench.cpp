@@ -12,6 +12,7 @@
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "scratch_folder.h"
 #include "work_lines.h"
 #include "sales/document_totals.h"
 #include "xbase/functions.h"

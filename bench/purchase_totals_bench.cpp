@@ -13,6 +13,7 @@
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "scratch_folder.h"
 #include "work_lines.h"
 #include "purchases/totals_routines.h"
 #include "xbase/functions.h"

@@ -4,7 +4,6 @@
 // those lines, the balance figures and the stock per warehouse are read
 // afresh at every item typed. The aim is under 100 ms a call.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "accounting/accounting.h"
 #include "bench_start.h"
+#include "program_copy.h"
 #include "cards/cards.h"
 #include "common/company_table.h"
 #include "dbf/workareas.h"
@@ -26,7 +26,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using xb::Value;
 
 constexpr int kCommercialLines = 40000;
@@ -56,11 +55,6 @@ void fill_pending(const std::string& file, int lines, const char* const* kinds, 
 class Company {
  public:
   Company() {
-    char tmpl[] = "/tmp/zqsalesbench-XXXXXX";
-    folder_ = ::mkdtemp(tmpl);
-    fs::copy(std::string(ZQ_BINARY_DIR) + "/program", folder_, fs::copy_options::recursive);
-    old_ = fs::current_path();
-    fs::current_path(folder_);
     for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{
              {"G_CAMINO", Value::str("PRUEBA\\")}, {"USER", Value::str("00000001.001\\")},
              {"G_PERIODO", Value::str("01")},       {"G_APL", Value::str("GES")},
@@ -79,16 +73,8 @@ class Company {
         !inventory::open_warehouses())
       std::abort();
   }
-  ~Company() {
-    dbf::workareas().close_all();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-
  private:
-  std::string folder_;
-  fs::path old_;
+  bench::ProgramCopy copy_{"zqsalesbench"};
 };
 
 void BM_TvalfacOver50000PendingLines(benchmark::State& state) {

@@ -1,12 +1,8 @@
-// A document's work table for the totals benchmarks: a scratch folder that
-// goes with the object, and kLines lines of classes A to D open as BUFFER,
-// as the sales and purchase summaries total them.
+// A document's work table for the totals benchmarks: lines of classes A to
+// D open as BUFFER, as the sales and purchase summaries total them.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -15,29 +11,6 @@
 #include "xbase/value.h"
 
 namespace bench {
-
-// A folder under /tmp for one benchmark's tables; its areas are closed and
-// the folder removed when it goes.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& prefix) {
-    std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
-    const char* made = ::mkdtemp(tmpl.data());
-    if (!made) std::abort();
-    dir_ = made;
-  }
-  ~ScratchFolder() {
-    dbf::workareas().close_all();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_;
-};
 
 // Creates `file` as a work table of `lines` lines open as BUFFER: line n
 // is item `item(n)`, quantity 1 + n % 7, amount (in `amount_field`)
