@@ -30,6 +30,20 @@ bool COSTO_CMP(const std::string& text, double quantity, bool registered);
 // key it passes as typed, so the user can go one field back.
 bool VTIPO_DOC(const std::string& kind, const std::vector<std::string>& kinds, int last_key);
 
+// The line entry of that screen, over the work table's current line (alias
+// BUFFER) and the variables MNO_PARTE, MCANTIDAD, MIVA, MCOSTO_TOT and
+// MBODEGA:
+// ZQTDECMP: the line's item, quantity, VAT class and cost on screen row
+// CONTLIN.
+void ZQTDECMP();
+// ZQTASCMP: the current line into the variables.
+void ZQTASCMP();
+// ZQTDFCMP: the variables emptied for a new line.
+void ZQTDFCMP();
+// ZQTRPCMP: a new line from the variables; false when the table is not
+// open or the write failed (told to the user).
+bool ZQTRPCMP();
+
 void register_legacy_purchase_functions();
 
 }  // namespace purchases

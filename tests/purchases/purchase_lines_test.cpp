@@ -10,11 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "common/variables.h"
 #include "dbf/workareas.h"
 #include "purchases/purchase_lines.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
 #include "sales/work_lines_fixture.h"
+#include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
@@ -166,6 +168,40 @@ TEST_F(PurchaseLines, AReturnsLinesAreStoredNegativeWithTheirCostAndComeBackWith
   ASSERT_TRUE(purchases::TVALCANCMP());
   ASSERT_TRUE(purchases::GRABAITEMCMP(record));
   EXPECT_EQ(cost_lines(), (std::vector<std::string>{"A001 -5.00 -1250.00 0.00", "A002 -2.00 -200.00 0.00"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The older text-mode screen's line entry, as scripts call it: a line
+// appended from the entry variables comes back into them unchanged, the
+// cleared variables are blank and zero, and without the work table nothing
+// is written.
+TEST_F(PurchaseLines, TheTextScreensLineEntryAppendsAndReloadsALineFromItsVariables) {
+  xb::call_function("ZQTDFCMP");
+  EXPECT_EQ(xb::alltrim_text(xb::var_text("MNO_PARTE")), "");
+  EXPECT_EQ(xb::var_number("MCOSTO_TOT"), 0);
+  for (const auto& [name, v] : std::vector<std::pair<const char*, xb::Value>>{
+           {"MNO_PARTE", xb::Value::str("A001")}, {"MCANTIDAD", xb::Value::num(3, 14, 2)},
+           {"MIVA", xb::Value::str("A")}, {"MCOSTO_TOT", xb::Value::num(1234.5, 18, 2)},
+           {"MBODEGA", xb::Value::str("01")}})
+    common::assign_or_publish(name, v);
+  ASSERT_TRUE(xb::call_function("ZQTRPCMP").l());
+  dbf::WorkArea& b = *sales::work_lines();
+  EXPECT_EQ(sales::count_work_lines(), 1u);
+  xb::call_function("ZQTDFCMP");
+  b.go_top();
+  xb::call_function("ZQTASCMP");
+  xb::call_function("ZQTDECMP");
+  EXPECT_EQ(xb::alltrim_text(xb::var_text("MNO_PARTE")), "A001");
+  EXPECT_EQ(xb::var_number("MCANTIDAD"), 3);
+  EXPECT_EQ(xb::alltrim_text(xb::var_text("MIVA")), "A");
+  EXPECT_EQ(xb::var_number("MCOSTO_TOT"), 1234.5);
+  EXPECT_EQ(xb::alltrim_text(xb::var_text("MBODEGA")), "01");
+
+  dbf::workareas().close(dbf::workareas().find_alias(sales::kWorkLinesAlias));
+  EXPECT_FALSE(xb::call_function("ZQTRPCMP").l());
 }
 
 }  // namespace
