@@ -13,6 +13,7 @@
 #include "pos/pos_series.h"
 #include "pos/pos_total.h"
 #include "runner/keyed_store.h"
+#include "sales/delivery_take.h"
 #include "sales/document_rows.h"
 #include "sales/document_save_record.h"
 #include "sales/payment_form.h"
@@ -253,6 +254,10 @@ TicketRegistered register_ticket(int series) {
   return out;
 }
 
-void abandon_ticket() { sales::discard_payment_scratch(); }
+void abandon_ticket() {
+  // Delivery notes taken into the ticket are free again.
+  sales::release_delivery_takes();
+  sales::discard_payment_scratch();
+}
 
 }  // namespace pos

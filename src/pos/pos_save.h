@@ -56,8 +56,9 @@ struct TicketRegistered {
 // lock was given up or a write failed and was undone.
 TicketRegistered register_ticket(int series);
 
-// The finish was left without registering: the scratch rows go; the
-// recorded payments were never taken out of ZQPDTPTV.
+// The finish was left without registering: the delivery notes the ticket
+// took are given back, the scratch rows go; the recorded payments were
+// never taken out of ZQPDTPTV.
 void abandon_ticket();
 
 }  // namespace pos
