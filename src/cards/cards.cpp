@@ -1,5 +1,6 @@
 #include "cards/cards.h"
 
+#include "cards/card_fields_script.h"
 #include "cards/card_listings.h"
 #include "cards/card_lookup_rebuild.h"
 #include "cards/card_on_the_fly.h"
@@ -26,6 +27,7 @@ void init_cards() {
   register_customer_card_routines();
   register_directory_screen_routines();
   register_directory_routines_by_name();
+  register_card_fields_script();
   register_department_card_routines();
   register_department_option_routines();
   register_department_action_routines();

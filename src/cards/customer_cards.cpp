@@ -6,6 +6,7 @@
 #include "accounting/account_validators.h"
 #include "accounting/record_card.h"
 #include "cards/card_add.h"
+#include "cards/card_fields_script.h"
 #include "cards/card_recode.h"
 #include "cards/directory.h"
 #include "cards/lookup_rows.h"
@@ -188,9 +189,9 @@ bool ZQGETCOB(const std::string& title) {
   frame.declare("ODLGEDC", kit::dialog_value(dlg));
   const Value apl = xb::get_var("G_APL");
   common::PUBLICA("G_APL", Value::str(kind() == 'P' ? "PAG" : "COB"));
-  common::LEEPANT(kLayout, common::kCardEdit);
+  const bool accepted = ZQGETPER(kLayout);
   common::PUBLICA("G_APL", apl);
-  return xb::alltrim_text(var_text("CONFORME")) == "S";
+  return accepted;
 }
 
 namespace {

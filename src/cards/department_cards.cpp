@@ -10,6 +10,7 @@
 
 #include "accounting/account_validators.h"
 #include "cards/card_add.h"
+#include "cards/card_fields_script.h"
 #include "cards/department_add.h"
 #include "cards/directory.h"
 #include "common/core_tables.h"
@@ -136,9 +137,9 @@ bool ZQGETGES(const std::string& title) {
                   [] { EVALGES2("MCCC"); });
   const Value apl = xb::get_var("G_APL");
   common::PUBLICA("G_APL", Value::str("GES"));
-  common::LEEPANT(kLayout, common::kCardEdit);
+  const bool accepted = ZQGETPER(kLayout);
   common::PUBLICA("G_APL", apl);
-  return xb::alltrim_text(xb::var_text("CONFORME")) == "S";
+  return accepted;
 }
 
 bool ZQINCGES() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "accounting/record_card.h"
+#include "cards/card_fields_script.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "common/record_image.h"
@@ -66,10 +67,10 @@ bool ZQGETDIR(const std::string& title) {
   common::PUBLICA("G_APL_DIR", Value());
   const Value apl = xb::get_var("G_APL");
   common::PUBLICA("G_APL", Value::str("DIR"));
-  common::LEEPANT("ZQDIR.PAN", common::kCardEdit);
+  const bool accepted = ZQGETPER("ZQDIR.PAN");
   common::PUBLICA("G_APL", apl);
   common::PUBLICA("ODLGEDC", Value());
-  return xb::alltrim_text(var_text("CONFORME")) == "S";
+  return accepted;
 }
 
 bool ZQINCDIR() {
