@@ -120,14 +120,18 @@ class DocCounters : public companytest::CompanyTest {
   }
 };
 
-TEST_F(DocCounters, TheSampleCompanyHasItsTwentyTwoCountersSet) {
+// The twenty-two counters of every company, then the one of the sample's
+// second point-of-sale series.
+TEST_F(DocCounters, TheSampleCompanyHasItsCountersAndItsSecondSeriesCounterSet) {
   auto t = dbf::Table::open(table(), true, true);
-  ASSERT_EQ(t->record_count(), 22u);
+  ASSERT_EQ(t->record_count(), 23u);
   std::string rec;
   EXPECT_TRUE(t->read_record(2, rec));
   EXPECT_EQ(dbf::decode_field(t->fields()[0], rec.data(), nullptr).s(), "FACTURA PUNTO DE VENTA......(Hasta 7 dígitos)");
   EXPECT_TRUE(t->read_record(22, rec));
   EXPECT_EQ(dbf::decode_field(t->fields()[0], rec.data(), nullptr).s(), "TRANSFERENCIAS DE TESORERIA..................");
+  EXPECT_TRUE(t->read_record(23, rec));
+  EXPECT_EQ(dbf::decode_field(t->fields()[0], rec.data(), nullptr).s(), "POS - CAJA DOS...............................");
   EXPECT_TRUE(common::ALERTDOC());
   EXPECT_EQ(common::INICIDOC(1), "00000001");
   EXPECT_EQ(common::INICIDOC(14), "AJP00001");
