@@ -35,11 +35,16 @@ bool ZQGETPER(const std::string& layout) {
   if (!conforme.is_str()) {
     common::PUBLICA("CONFORME", Value::str("N"));
     common::PUBLICA("SALIR", Value::logical(true));
+    common::PUBLICA("_EXIT", Value::logical(true));
     kit::msg_stop("No se pudo mostrar la ficha: falta el guión \"ZQGETPER\" de la instalación o no muestra la "
                   "ficha.\nPor favor revise la instalación del programa.",
                   "Atención.....");
     return false;
   }
+  // A cancel inside the script ended only the script's own run; a script
+  // that opened this card stops at its cancel too, as it always did.
+  const Value salir = xb::get_var("SALIR");
+  if (salir.is_logical() && salir.l()) common::PUBLICA("_EXIT", Value::logical(true));
   return xb::alltrim_text(conforme.s()) == "S";
 }
 

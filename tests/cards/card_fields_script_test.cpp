@@ -16,6 +16,7 @@
 #include "common/core_tables.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
+#include "runner/script_runner.h"
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -88,6 +89,26 @@ TEST_F(CardFieldsScriptTest, AScriptThatShowsNoCardIsToldAndCountsAsCancelled) {
   EXPECT_NE(messages.front().find("ZQGETPER"), std::string::npos) << messages.front();
   EXPECT_EQ(xb::var_text("CONFORME"), "N");
   EXPECT_TRUE(xb::get_var("SALIR").l());
+}
+
+// A company script that opens a third party card stops where its user
+// cancels the card and goes on after an accepted one.
+TEST_F(CardFieldsScriptTest, AScriptThatOpensACardStopsAtItsCancel) {
+  std::ofstream(folder.file("PRUEBA/ZQTSTCAR"), std::ios::binary)
+      << "MDESPUES := \"NO\"\r\nZQGETDIR(\"Ficha del guion\")\r\nMDESPUES := \"SI\"\r\n";
+  const struct {
+    const char* button;
+    const char* after;
+  } cases[] = {{"&Cancelar", "NO"}, {"&Aceptar", "SI"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    xb::declare_public("MDESPUES", Value::str(""), true);
+    kit::ScriptedUser user;
+    user.on("ZQGETDIR").set(2001, "00078").set(2002, "OTRO TERCERO").press(c.button);
+    runner::EJECUTAR("ZQTSTCAR");
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(xb::var_text("MDESPUES"), c.after);
+  }
 }
 
 }  // namespace
