@@ -113,4 +113,73 @@ TEST(PosTicketScenario, FromTheMenuTheTicketTakesALineAndLeavesEmpty) {
   EXPECT_EQ(app_test::column(folder, "PRUEBA/zqcnttrm.dbf", "CAJRO"), std::vector<std::string>{"00014"});
 }
 
+// The cashier of a first ticket from the menu: a salesperson with no card
+// under the sales account opens the card's creation; Esc there gives the
+// field back, Aceptar creates the card and the cashier is taken at once
+// (the creation does not come back); the sample's salesperson, who has his
+// card, passes too, and the ticket then takes its line.
+TEST(PosTicketScenario, TheCashierIsAnExistingSalespersonOrOneCreatedFromTheField) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("CierPto1.ZQ", "BROWSUPPOS()\r\n");
+  folder.append_to_startup("PUBLIC LPARMBDPOS := \"01\"\r\nPUBLIC LPARMPRBSP := \"B\"\r\n");
+  const std::string steps = u8(
+      app_test::kCreateAdmin + app_test::kEnterPrueba + kNewSupervisor +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Punto de Venta\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_POS\n"
+      "  see \"Factura de Venta POS\"\n"
+      "  set 103 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 104 \"5.1.05.18\"\n"
+      // A customer who has no salesperson card yet: its creation opens,
+      // Esc there gives the field back.
+      "  set 105 \"00012\"\n"
+      "  keys \"{Enter}\"\n"
+      "  expect-focus 105\n"
+      // Again, and the card is created: the cashier is taken at once.
+      "  keys \"{Enter}\"\n"
+      "  see \"CLIENTE DE PRUEBA LTDA\"\n"
+      "  expect-focus 113\n"
+      // The sample's salesperson has his card: no creation.
+      "  set 105 \"00014\"\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"VENDEDOR DE PRUEBA\"\n"
+      "  expect-focus 113\n"
+      "  set 113 \"M001\"\n"
+      "  keys \"{Enter}\"\n"
+      "  set 116 \"2\"\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"# Items: 1\"\n"
+      "  see \"1,900.00\"\n"
+      "  expect-focus 113\n"
+      "  press \"Eliminar\"\n"
+      "  see \"# Items: 0\"\n"
+      "  keys \"{Esc}\"\n"
+      "  keys \"{Esc}\"\n"
+      "window ZQGETGES\n"
+      "  see \"Creación de Ficha\"\n"
+      "  see \"00012\"\n"
+      "  press \"&Cancelar\"\n"
+      "window ZQGETGES\n"
+      "  see \"Creación de Ficha\"\n"
+      "  press \"&Aceptar\"\n"
+      "window DLG_CLAVESUP\n"
+      "  set 11 \"k9\"\n"
+      "  press \"Ingresar\"\n"
+      "window title \"Intervención de SUPERVISOR.....\"\n"
+      "  press \"Aceptar\"\n"
+      "window ALERT\n"
+      "  see \"Desea borrar registro ?\"\n"
+      "  press \"Si\"\n" +
+      app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // One card for the new cashier, and the terminal keeps the last one.
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQMAE.DBF", "APLICA", "CODIGO", "5.1.05.1800012"),
+            std::vector<std::string>{"V"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/zqcnttrm.dbf", "CAJRO"), std::vector<std::string>{"00014"});
+}
+
 }  // namespace
