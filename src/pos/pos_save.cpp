@@ -16,6 +16,7 @@
 #include "sales/delivery_take.h"
 #include "sales/document_rows.h"
 #include "sales/document_save_record.h"
+#include "sales/document_write.h"
 #include "sales/payment_form.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -228,24 +229,16 @@ TicketRegistered register_ticket(int series) {
   }
   sales::close_payment_scratch();
 
-  bool saved = false;
-  try {
-    sales::write_document(pending_lines_path(), doc, [&] { claim->advance(); });
-    saved = true;
-  } catch (const std::exception& e) {
-    claim.reset();
-    const sales::DocumentSettleResult r = sales::settle_document_save(pending_lines_path());
-    if (r.what == sales::DocumentSettled::Failed) sales::tell_document_settled(r);
-    saved = r.what == sales::DocumentSettled::Finished;
-    if (saved)
-      common::report_failure(kRoutine, std::string("Falló una escritura al grabar el tiquete:\n") + e.what() +
-                                           "\nEl tiquete se terminó de grabar.");
-    else
-      tell_not_saved(e.what());
-  }
+  const sales::DocumentWriteEnd end = sales::write_or_settle_document(
+      pending_lines_path(), doc, [&] { claim->advance(); }, [&] { claim.reset(); });
+  if (end.write_failed && end.saved)
+    common::report_failure(kRoutine, "Falló una escritura al grabar el tiquete:\n" + end.failure +
+                                         "\nEl tiquete se terminó de grabar.");
+  else if (!end.saved)
+    tell_not_saved(end.failure);
   claim.reset();
   W().select(previous);
-  if (!saved) return out;
+  if (!end.saved) return out;
   common::assign_or_publish("XNUMERO", Value::str(number));
   if (!changing) common::assign_or_publish("VNUMERO", Value::str(number));
   sales::discard_payment_scratch();
