@@ -11,10 +11,11 @@
 #include "pos/pos_series.h"
 #include "sales/pending_delete.h"
 #include "sales/pending_picker.h"
+#include "sales/picker_routine.h"
+#include "sales/picker_steps.h"
 #include "sales/work_files.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
-#include "xbase/references.h"
 #include "xbase/std_strings.h"
 
 namespace pos {
@@ -26,21 +27,6 @@ using xb::Value;
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
-
-bool leave_option(bool& leave) {
-  leave = true;
-  set_var("LCANCTODO", Value::logical(true));
-  return false;
-}
-
-// A new ticket: the headers stand past their end, as on an append.
-bool start_new() {
-  if (dbf::WorkArea* h = W().area_with_alias(sales::kPendingHeadersAlias)) {
-    h->go_bottom();
-    if (!h->eof()) h->skip(1);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -86,15 +72,15 @@ void propose_ticket_number(int counter) {
 bool ZQENCPOS(bool& leave) {
   leave = false;
   const int counter = terminal_ticket_counter();
-  if (counter == 0) return leave_option(leave);
+  if (counter == 0) return sales::leave_picker(leave);
   propose_ticket_number(counter);
   set_var("MODIFICA", Value::logical(false));
   const sales::PendingFamily family = ticket_family(counter);
-  if (!sales::reopen_pending_tables(family)) return leave_option(leave);
+  if (!sales::reopen_pending_tables(family)) return sales::leave_picker(leave);
   (void)sales::settle_pending_in(ticket_delete_scope());
   dbf::WorkArea& h = *W().area_with_alias(sales::kPendingHeadersAlias);
   h.go_top();
-  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return start_new();
+  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return sales::start_new_document();
   sales::set_pending_list_columns();
   accounting::PendingChoice choice;
   {
@@ -102,8 +88,8 @@ bool ZQENCPOS(bool& leave) {
     choice = accounting::MUESTRAPEND(family.title);
   }
   switch (choice) {
-    case accounting::PendingChoice::Leave: return leave_option(leave);
-    case accounting::PendingChoice::New: return start_new();
+    case accounting::PendingChoice::Leave: return sales::leave_picker(leave);
+    case accounting::PendingChoice::New: return sales::start_new_document();
     case accounting::PendingChoice::Chosen: break;
   }
   const int respu = static_cast<int>(xb::get_var("RESPU").n());
@@ -114,11 +100,11 @@ bool ZQENCPOS(bool& leave) {
     return true;
   }
   if (respu == 2) {
-    if (!supervisor_approves("08")) return leave_option(leave);
+    if (!supervisor_approves("08")) return sales::leave_picker(leave);
     (void)sales::delete_pending_in(ticket_delete_scope(), kind, number);
     return true;
   }
-  if (!supervisor_approves("07")) return leave_option(leave);
+  if (!supervisor_approves("07")) return sales::leave_picker(leave);
   sales::load_pending_header();
   // A ticket restored from another terminal keeps its line amounts with VAT.
   const bool restored = common::field_text(h, "OBSERV1").find(kRestoredMark) != std::string::npos;
@@ -128,13 +114,7 @@ bool ZQENCPOS(bool& leave) {
 
 void register_pending_functions() {
   xb::register_functions({
-      {"ZQENCPOS",
-       [](xb::Args& a) {
-         bool leave = false;
-         const bool again = ZQENCPOS(leave);
-         xb::set_ref_arg(a, 0, Value::logical(leave));
-         return Value::logical(again);
-       }},
+      {"ZQENCPOS", sales::picker_routine(ZQENCPOS)},
   });
 }
 

@@ -9,6 +9,7 @@
 #include "sales/pending_delete.h"
 #include "sales/pending_picker.h"
 #include "sales/picker_routine.h"
+#include "sales/picker_steps.h"
 #include "sales/work_files.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -33,22 +34,6 @@ const sales::DeleteScope& purchase_scope() {
   static const sales::DeleteScope scope{
       "ZQBORCMP.INT", "ZQENCCMP", false, 'c', "PROVEEDOR", {{"ZQDFASER", "ZQDFASER.DBF", "TIPO", "NUMERO"}}};
   return scope;
-}
-
-bool leave_option(bool& leave) {
-  leave = true;
-  set_var("LCANCTODO", Value::logical(true));
-  return false;
-}
-
-// A new purchase: the headers past their end, so nothing is taken for a
-// change.
-bool start_new() {
-  if (dbf::WorkArea* h = W().area_with_alias(sales::kPendingHeadersAlias)) {
-    h->go_bottom();
-    if (!h->eof()) h->skip(1);
-  }
-  return false;
 }
 
 // The option's kinds: invoices, returns and cash purchases begin "C",
@@ -93,11 +78,11 @@ bool ZQENCCMP(bool& leave) {
   leave = false;
   sales::propose_number(orders() ? kPurchaseOrderCounter : kPurchaseCounter);
   set_var("MODIFICA", Value::logical(false));
-  if (!reopen_purchase_tables(header_filter())) return leave_option(leave);
+  if (!reopen_purchase_tables(header_filter())) return sales::leave_picker(leave);
   (void)sales::settle_pending_in(purchase_scope());
   dbf::WorkArea& h = *W().area_with_alias(sales::kPendingHeadersAlias);
   h.go_top();
-  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return start_new();
+  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return sales::start_new_document();
   sales::set_pending_list_columns();
   accounting::PendingChoice choice;
   {
@@ -105,8 +90,8 @@ bool ZQENCCMP(bool& leave) {
     choice = accounting::MUESTRAPEND(orders() ? "Pedidos de Compras en el Pendiente" : "Compras en el Pendiente");
   }
   switch (choice) {
-    case accounting::PendingChoice::Leave: return leave_option(leave);
-    case accounting::PendingChoice::New: return start_new();
+    case accounting::PendingChoice::Leave: return sales::leave_picker(leave);
+    case accounting::PendingChoice::New: return sales::start_new_document();
     case accounting::PendingChoice::Chosen: break;
   }
   const int respu = static_cast<int>(xb::get_var("RESPU").n());

@@ -10,6 +10,7 @@
 #include "sales/delivery_tables.h"
 #include "sales/pending_picker.h"
 #include "sales/picker_routine.h"
+#include "sales/picker_steps.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -27,21 +28,6 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 void set_var(const char* name, const Value& v) { common::assign_or_publish(name, v); }
 
 constexpr const char* kHeaders = "CABEZA";
-
-bool leave_option(bool& leave) {
-  leave = true;
-  set_var("LCANCTODO", Value::logical(true));
-  return false;
-}
-
-// A new note: the headers past their end, so nothing is taken for a change.
-bool start_new() {
-  if (dbf::WorkArea* h = W().area_with_alias(kHeaders)) {
-    h->go_bottom();
-    if (!h->eof()) h->skip(1);
-  }
-  return false;
-}
 
 // The option's filter on the headers; the notes' own when none is set.
 std::string header_filter() {
@@ -105,11 +91,11 @@ bool ZQENCALB(bool& leave) {
   leave = false;
   propose_number(kDeliveryCounter);
   set_var("MODIFICA", Value::logical(false));
-  if (!reopen_pending_delivery_tables()) return leave_option(leave);
+  if (!reopen_pending_delivery_tables()) return leave_picker(leave);
   (void)settle_pending_delivery_delete();
   dbf::WorkArea& h = *W().area_with_alias(kHeaders);
   h.go_top();
-  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return start_new();
+  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return start_new_document();
   set_pending_list_columns();
   accounting::PendingChoice choice;
   {
@@ -117,8 +103,8 @@ bool ZQENCALB(bool& leave) {
     choice = accounting::MUESTRAPEND("Remisiones en el Pendiente");
   }
   switch (choice) {
-    case accounting::PendingChoice::Leave: return leave_option(leave);
-    case accounting::PendingChoice::New: return start_new();
+    case accounting::PendingChoice::Leave: return leave_picker(leave);
+    case accounting::PendingChoice::New: return start_new_document();
     case accounting::PendingChoice::Chosen: break;
   }
   const int respu = static_cast<int>(xb::get_var("RESPU").n());

@@ -12,6 +12,7 @@
 #include "runner/dbuse.h"
 #include "sales/pending_delete.h"
 #include "sales/picker_routine.h"
+#include "sales/picker_steps.h"
 #include "sales/series_tree.h"
 #include "ui/alert.h"
 #include "xbase/eval.h"
@@ -75,29 +76,19 @@ bool reopen(const PendingTable& t) {
                               common::company_table(t.bag_var, t.bag), t.key);
 }
 
-bool leave_option(bool& leave) {
-  leave = true;
-  set_var("LCANCTODO", Value::logical(true));
-  return false;
-}
-
 // New document: with several invoice series the user picks one.
 bool start_new(const PendingFamily& family, bool& leave) {
   const bool invoices = !xb::var_flag("PEDIDO");
   const auto series = series_texts(xb::get_var("AMULTIFAC"));
   if (invoices && xb::var_flag("LPARMMLFAC") && series.size() > 1) {
     const int item = ARBOL1(series);
-    if (item == 0) return leave_option(leave);
+    if (item == 0) return leave_picker(leave);
     set_var("NLAFAC", Value::integer(item));
     propose_number(series_counter(item));
   } else {
     propose_number(family.counter);
   }
-  if (dbf::WorkArea* h = W().area_with_alias(kHeaders.alias)) {
-    h->go_bottom();
-    if (!h->eof()) h->skip(1);
-  }
-  return false;
+  return start_new_document();
 }
 
 Value header(dbf::WorkArea& h, const char* field) { return common::field_value(h, field); }
@@ -221,7 +212,7 @@ bool ZQENCFAC(bool& leave) {
   const PendingFamily family = pending_family();
   propose_number(family.counter);
   set_var("MODIFICA", Value::logical(false));
-  if (!reopen_pending_tables(family)) return leave_option(leave);
+  if (!reopen_pending_tables(family)) return leave_picker(leave);
   (void)settle_pending_delete();
   dbf::WorkArea& h = *W().area_with_alias(kHeaders.alias);
   h.go_top();
@@ -241,7 +232,7 @@ bool ZQENCFAC(bool& leave) {
   const bool lifted = printed_lock_lifted();
   set_lock(true);
   switch (choice) {
-    case accounting::PendingChoice::Leave: return leave_option(leave);
+    case accounting::PendingChoice::Leave: return leave_picker(leave);
     case accounting::PendingChoice::New: return start_new(family, leave);
     case accounting::PendingChoice::Chosen: break;
   }
