@@ -20,6 +20,7 @@
 #include "pos/pos_total.h"
 #include "runner/script_runner.h"
 #include "sales/document_totals.h"
+#include "sales/payment_entry.h"
 #include "sales/payment_form.h"
 #include "sales/sales_loop.h"
 #include "xbase/functions.h"
@@ -37,7 +38,6 @@ namespace {
 using sales::Cents;
 using xb::Value;
 
-constexpr const char* kTitle = "Atención.....";
 constexpr const char* kClassLetters = "ABCD";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
@@ -79,10 +79,7 @@ class FinishDialog {
   FinishDialog(dbf::WorkArea& rows, const Shown& shown)
       : rows_(rows), shown_(shown), due_(cents(shown.total)), dlg_("Dlg_Fin_Pos", "Terminar Factura POS"),
         src_(rows.number()), focus_(dlg_) {
-    xb::declare_private("MTIPO_PAG", Value::str("EF"));
-    xb::declare_private("MEMISOR", Value::str(xb::padr_text("EFECTIVO", 12)));
-    xb::declare_private("MNUM_EMIS", Value::str(std::string(16, ' ')));
-    xb::declare_private("MVALOR_PAG", Value::num(0, 14, 2));
+    sales::declare_payment_entry();
     build();
   }
 
@@ -114,10 +111,7 @@ class FinishDialog {
     dlg_.get(116, kit::bind_var("MVALOR_PAG")).picture("@K 99,999,999,999.99").valid([this] { return add_entry(); });
     grid_ = dlg_.data_grid(120);
     grid_.bind(src_);
-    grid_.column(kit::shown_field_column("TIPO_DOC", "TIPO", 5))
-        .column(kit::shown_field_column("EMISOR", "EMISOR", 13))
-        .column(kit::shown_field_column("NUM_EMISOR", "NUMERO", 16))
-        .column(kit::shown_field_column("VALOR_PAGO", "VALOR", 15, "99,999,999,999.99"));
+    sales::add_payment_columns(grid_);
     grid_.on_double_click([this] { edit_row(); });
     dlg_.say(108, "").right();
     dlg_.say(110, "").right();
@@ -160,36 +154,20 @@ class FinishDialog {
   }
 
   void choose_issuer() {
-    const std::string kind = xb::alltrim_text(xb::var_text("MTIPO_PAG"));
-    const std::string issuer = sales::SELECEMIS(kind);
-    xb::set_var("MEMISOR", Value::str(xb::padr_text(issuer, 12)));
-    if (kind == "EF" || kind == "DC") xb::set_var("MNUM_EMIS", Value::str(std::string(16, ' ')));
+    const bool no_number = sales::choose_payment_issuer();
     dlg_.refresh();
-    focus_.later(kind == "EF" || kind == "DC" ? 116 : 115);
+    focus_.later(no_number ? 116 : 115);
   }
 
   bool add_entry() {
     const int key = xb::last_key();
     if (key == xb::K_UP || key == xb::K_SH_TAB) return true;
-    sales::PaymentEntry e;
-    e.kind = xb::alltrim_text(xb::var_text("MTIPO_PAG"));
-    e.issuer = xb::get_var("MEMISOR").s();
-    e.number = xb::get_var("MNUM_EMIS").s();
-    e.amount = accounting::to_cents(xb::get_var("MVALOR_PAG")).value_or(0);
-    if (e.amount == 0) return true;
-    if (xb::alltrim_text(e.issuer).empty()) {
-      e.issuer = xb::padr_text(sales::SELECEMIS(e.kind), 12);
-      xb::set_var("MEMISOR", Value::str(e.issuer));
-    }
-    if (xb::alltrim_text(e.issuer).empty()) {
-      kit::msg_stop("Falta el emisor del pago: escójalo de la lista de emisores (Emisores de Pago).", kTitle);
-      return false;
-    }
-    if (!sales::append_payment(rows_, e)) return false;
+    const std::optional<sales::PaymentEntry> e = sales::typed_payment_entry();
+    if (!e) return false;
+    if (e->amount == 0) return true;
+    if (!sales::append_payment(rows_, *e)) return false;
     // The entry back to cash and the first action.
-    xb::set_var("MTIPO_PAG", Value::str("EF"));
-    xb::set_var("MEMISOR", Value::str(xb::padr_text("EFECTIVO", 12)));
-    xb::set_var("MNUM_EMIS", Value::str(std::string(16, ' ')));
+    sales::reset_payment_entry();
     action_ = FinishAction::RegisterAndPrint;
     grid_.refresh();
     grid_.go_bottom();
@@ -203,9 +181,7 @@ class FinishDialog {
   void edit_row() {
     if (!grid_.to_current()) return;
     const sales::PaymentEntry e = sales::take_back_payment(rows_);
-    xb::set_var("MTIPO_PAG", Value::str(e.kind));
-    xb::set_var("MEMISOR", Value::str(xb::padr_text(e.issuer, 12)));
-    xb::set_var("MNUM_EMIS", Value::str(xb::padr_text(e.number, 16)));
+    sales::show_payment_entry(e);
     grid_.reset();
     show_state();
     xb::set_var("MVALOR_PAG", Value::num(money(e.amount), 14, 2));

@@ -18,6 +18,7 @@
 #include "kit/work_area_source.h"
 #include "migration/migration.h"
 #include "runner/keyed_store.h"
+#include "sales/payment_entry.h"
 #include "sales/payment_issuers.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
@@ -258,10 +259,7 @@ class PaymentForm {
  public:
   PaymentForm(dbf::WorkArea& rows, Cents due)
       : rows_(rows), due_(due), dlg_("Dlg_FormPag1", "Forma de Pago"), src_(rows.number()), focus_(dlg_) {
-    xb::declare_private("MTIPO_PAG", Value::str("EF"));
-    xb::declare_private("MEMISOR", Value::str(xb::padr_text("EFECTIVO", 12)));
-    xb::declare_private("MNUM_EMIS", Value::str(std::string(16, ' ')));
-    xb::declare_private("MVALOR_PAG", Value::num(0, 14, 2));
+    declare_payment_entry();
     build();
   }
 
@@ -290,10 +288,7 @@ class PaymentForm {
     dlg_.get(116, kit::bind_var("MVALOR_PAG")).picture("@K 99,999,999,999.99").valid([this] { return add_entry(); });
     grid_ = dlg_.data_grid(120);
     grid_.bind(src_);
-    grid_.column(kit::shown_field_column("TIPO_DOC", "TIPO", 5))
-        .column(kit::shown_field_column("EMISOR", "EMISOR", 13))
-        .column(kit::shown_field_column("NUM_EMISOR", "NUMERO", 16))
-        .column(kit::shown_field_column("VALOR_PAGO", "VALOR", 15, "99,999,999,999.99"));
+    add_payment_columns(grid_);
     grid_.on_double_click([this] { edit_row(); });
     dlg_.say(131, "Total pagado:     $");
     dlg_.say(132, "").right();
@@ -310,12 +305,9 @@ class PaymentForm {
 
   // The kind's issuer: cash at once, a cheque or card from its list.
   void choose_issuer() {
-    const std::string kind = xb::alltrim_text(xb::var_text("MTIPO_PAG"));
-    const std::string issuer = SELECEMIS(kind);
-    xb::set_var("MEMISOR", Value::str(xb::padr_text(issuer, 12)));
-    if (kind == "EF" || kind == "DC") xb::set_var("MNUM_EMIS", Value::str(std::string(16, ' ')));
+    const bool no_number = choose_payment_issuer();
     dlg_.refresh();
-    focus_.later(kind == "EF" || kind == "DC" ? 116 : 115);
+    focus_.later(no_number ? 116 : 115);
   }
 
   bool add_entry() {
@@ -323,25 +315,10 @@ class PaymentForm {
     // forward takes the payment.
     const int key = xb::last_key();
     if (key == xb::K_UP || key == xb::K_SH_TAB) return true;
-    PaymentEntry e;
-    e.kind = xb::alltrim_text(xb::var_text("MTIPO_PAG"));
-    e.issuer = xb::get_var("MEMISOR").s();
-    e.number = xb::get_var("MNUM_EMIS").s();
-    e.amount = cents(xb::get_var("MVALOR_PAG"));
-    if (e.amount != 0) {
-      // A cheque or card without its issuer gets the list again.
-      if (xb::alltrim_text(e.issuer).empty()) {
-        e.issuer = xb::padr_text(SELECEMIS(e.kind), 12);
-        xb::set_var("MEMISOR", Value::str(e.issuer));
-        dlg_.refresh();
-      }
-      if (xb::alltrim_text(e.issuer).empty()) {
-        kit::msg_stop("Falta el emisor del pago: escójalo de la lista de emisores (Emisores de Pago).",
-                      "Atención.....");
-        return false;
-      }
-      if (!append_payment(rows_, e)) return false;
-    }
+    const std::optional<PaymentEntry> e = typed_payment_entry();
+    dlg_.refresh();
+    if (!e) return false;
+    if (e->amount != 0 && !append_payment(rows_, *e)) return false;
     grid_.refresh();
     grid_.go_bottom();
     show_state();
@@ -351,9 +328,7 @@ class PaymentForm {
   void edit_row() {
     if (!grid_.to_current()) return;
     const PaymentEntry e = take_back_payment(rows_);
-    xb::set_var("MTIPO_PAG", Value::str(e.kind));
-    xb::set_var("MEMISOR", Value::str(xb::padr_text(e.issuer, 12)));
-    xb::set_var("MNUM_EMIS", Value::str(xb::padr_text(e.number, 16)));
+    show_payment_entry(e);
     grid_.reset();
     show_state();
     xb::set_var("MVALOR_PAG", Value::num(money(e.amount), 14, 2));
