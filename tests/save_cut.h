@@ -46,6 +46,7 @@ inline void settle_pending(const std::string& pending_table, bool through_pack) 
 struct Outcome {
   bool hit = false;
   bool saved = false;
+  std::string hit_path;  // the write refused for a full disk
 };
 
 // Runs `save` with its `at`th counted write cut: the process killed there
@@ -63,6 +64,7 @@ inline Outcome cut_at(int at, bool kill, const std::function<bool()>& save) {
   engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
     if (!counted(path) || ++writes != at) return 0;
     out.hit = true;
+    out.hit_path = path;
     return ENOSPC;
   };
   ToldFailures told;
@@ -80,10 +82,12 @@ inline Outcome cut_at(int at, bool kill, const std::function<bool()>& save) {
 // (at most `most` writes), each time from `start`; after each cut the
 // pending lines are settled (shared and packing in turn) and `state`
 // must be the old one or the new one, and the new one if the save said so.
+// `each_cut`, when given, sees every cut's outcome.
 template <class State>
 void expect_whole_or_nothing(bool kill, int most, const std::string& pending_table,
                              const std::function<void()>& start, const std::function<State()>& state,
-                             const std::function<bool()>& save) {
+                             const std::function<bool()>& save,
+                             const std::function<void(const Outcome&)>& each_cut = {}) {
   start();
   const State old_state = state();
   {
@@ -97,6 +101,7 @@ void expect_whole_or_nothing(bool kill, int most, const std::string& pending_tab
     SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
     start();
     const Outcome o = cut_at(at, kill, save);
+    if (each_cut) each_cut(o);
     settle_pending(pending_table, at % 2 == 0);
     const State s = state();
     EXPECT_TRUE(s == old_state || s == new_state) << s;

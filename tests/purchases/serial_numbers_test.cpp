@@ -4,12 +4,8 @@
 // the purchase (or nothing at all when the save is cut), and a reopened
 // purchase getting each serial number back on its line.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -19,14 +15,12 @@
 #include "accounting/work_files.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
-#include "engine_faults.h"
 #include "inventory/item_folder.h"
 #include "purchases/purchase_picker.h"
 #include "purchases/purchase_save.h"
 #include "purchases/purchase_tables.h"
 #include "purchases/serial_numbers.h"
-#include "runner/dbuse.h"
-#include "sales/document_save_record.h"
+#include "save_cut.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/memvars.h"
@@ -355,78 +349,22 @@ class SerialNumbersCut : public SerialNumbers {
     return {stored(), lines};
   }
 
-  State settled(bool through_pack) {
-    dbf::workareas().close_all();
-    dbf::WorkAreas& w = dbf::workareas();
-    w.select(0);
-    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, !through_pack, false});
-    EXPECT_TRUE(through_pack ? runner::pack_allowed(p) : sales::settle_document_save_on_open(p));
-    dbf::workareas().close_all();
-    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
-    return state();
-  }
-
-  static bool counted(const std::string& path) {
-    return path.find("PRUEBA") != std::string::npos && path.find(".001") == std::string::npos;
-  }
-
   void run(Doc doc, bool kill) {
     start(doc);
-    const State old_state = state();
     ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
     dbf::workareas().close_all();
-    const State new_state = state();
-    ASSERT_NE(old_state, new_state);
-    ASSERT_NE(std::find(new_state.serials.begin(), new_state.serials.end(),
+    const State saved = state();
+    ASSERT_NE(std::find(saved.serials.begin(), saved.serials.end(),
                         std::string(doc == Doc::New ? "CC 00000120" : "CC 00000050") + " SER01 NEW-3 2"),
-              new_state.serials.end())
-        << new_state;
+              saved.serials.end())
+        << saved;
     bool serial_write_cut = false;
-    for (int at = 1; at <= 600; ++at) {
-      SCOPED_TRACE(std::string(kill ? "killed at " : "disk full at ") + std::to_string(at));
-      start(doc);
-      bool hit = false, saved = false;
-      std::string hit_path;
-      if (kill) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-          int writes = 0;
-          engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
-            if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
-            return 0;
-          };
-          ::_exit(purchases::save_purchase_document() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        hit = WIFSIGNALED(status);
-        saved = !hit && WEXITSTATUS(status) == 0;
-      } else {
-        int writes = 0;
-        engine_faults().write_fault = [&](const std::string& path, uint64_t, size_t) {
-          if (!counted(path) || ++writes != at) return 0;
-          hit = true;
-          hit_path = path;
-          return ENOSPC;
-        };
-        ToldFailures told;
-        saved = purchases::save_purchase_document();
-        engine_faults().write_fault = nullptr;
-        if (!saved) {
-          EXPECT_FALSE(told.texts.empty());
-        }
-      }
-      if (hit_path.find("ZQDFASER") != std::string::npos) serial_write_cut = true;
-      const State s = settled(at % 2 == 0);
-      EXPECT_TRUE(s == old_state || s == new_state) << s;
-      if (saved) {
-        EXPECT_EQ(s, new_state);
-      }
-      if (!hit) {
-        EXPECT_TRUE(saved);
-        break;
-      }
-    }
+    savecut::expect_whole_or_nothing<State>(
+        kill, 600, folder.file("PRUEBA/ZQPDTGIN.DBF"), [&] { start(doc); }, [&] { return state(); },
+        [] { return purchases::save_purchase_document(); },
+        [&](const savecut::Outcome& o) {
+          if (o.hit_path.find("ZQDFASER") != std::string::npos) serial_write_cut = true;
+        });
     if (!kill) {
       EXPECT_TRUE(serial_write_cut);
     }
