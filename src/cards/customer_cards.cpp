@@ -7,6 +7,7 @@
 #include "accounting/record_card.h"
 #include "cards/card_add.h"
 #include "cards/card_fields_script.h"
+#include "cards/card_search_buttons.h"
 #include "cards/card_recode.h"
 #include "cards/directory.h"
 #include "cards/lookup_rows.h"
@@ -187,6 +188,9 @@ bool ZQGETCOB(const std::string& title) {
   auto dlg = std::make_shared<kit::Dialog>("ZQGETCOB", title);
   xb::PrivateFrame frame("ZQGETCOB");
   frame.declare("ODLGEDC", kit::dialog_value(dlg));
+  const common::LoadedLayout layout = common::load_layout(kLayout, 1);
+  search_button(*dlg, 801, layout.rows, "CODCONT", "G1", "Buscar código contable", [] { (void)EVALCOB(); });
+  search_button(*dlg, 802, layout.rows, "CLAVE", "G3", "Buscar código de tercero", [] { (void)TOMATERCOB(); });
   const Value apl = xb::get_var("G_APL");
   common::PUBLICA("G_APL", Value::str(kind() == 'P' ? "PAG" : "COB"));
   const bool accepted = ZQGETPER(kLayout);

@@ -11,6 +11,7 @@
 #include "accounting/account_validators.h"
 #include "cards/card_add.h"
 #include "cards/card_fields_script.h"
+#include "cards/card_search_buttons.h"
 #include "cards/department_add.h"
 #include "cards/directory.h"
 #include "common/core_tables.h"
@@ -92,36 +93,6 @@ void bring_salesperson_files_up_to_date() {
       common::CREA_FIC(xb::Value::str("ZQdaagve.org"), file);
   }
 }
-
-namespace {
-
-// Where the search buttons go: right of the entry field of `var` in the
-// card's layout. Null when the layout lacks it.
-std::optional<kit::Rect> beside_field(const std::vector<common::LayoutRow>& rows, const char* var) {
-  const common::CardMetrics m = common::card_metrics(rows);
-  for (const auto& r : rows) {
-    if (r.var != var) continue;
-    const int x = m.left + static_cast<int>(std::lround((r.column + r.length) * m.column)) + 18;
-    const int y = m.top + static_cast<int>(std::lround(r.line * m.line));
-    return kit::Rect{x, y, 30, m.line - 6};
-  }
-  return std::nullopt;
-}
-
-// A search button: the lookup of `group` for `var`, then the field's own
-// check of what was chosen.
-void search_button(kit::Dialog& dlg, int id, const std::vector<common::LayoutRow>& rows, const char* var,
-                   const char* group, const char* tip, std::function<void()> after) {
-  const auto at = beside_field(rows, var);
-  if (!at) return;
-  dlg.button(id, "...", [&dlg, var, group, after] {
-    if (common::ZQCONTRA(group, std::string("M") + var) && after) after();
-    dlg.refresh();
-  }).move(at->x, at->y, at->w, at->h);
-  dlg.item(id).set_tooltip(tip);
-}
-
-}  // namespace
 
 bool ZQGETGES(const std::string& title) {
   auto dlg = std::make_shared<kit::Dialog>("ZQGETGES", title);
