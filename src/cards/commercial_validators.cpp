@@ -143,30 +143,48 @@ bool CHECK_CXC(const std::string& account, const std::string& party) {
 }
 
 bool CHECK_DPTO(const std::string& account, const std::string& department) {
-  const std::string acc = xb::alltrim_text(account), key = xb::alltrim_text(department);
+  return check_department(account, department).ok;
+}
+
+DepartmentCheck check_department(const std::string& account, const std::string& department) {
+  std::string acc = xb::alltrim_text(account), key = xb::alltrim_text(department);
+  DepartmentCheck result;
   if (acc.empty()) {
     if (!key.empty() && common::BUSNOMDI(key) == common::kPartyNotFound) {
       kit::msg_stop("Departamento no existente", "Atención.....");
-      return false;
+      return result;
     }
-    return true;
+    result.ok = true;
+    return result;
   }
   if (key.empty()) {
     common::ZQMENSAJ(kNoCode);
-    return false;
+    return result;
   }
   const std::string kind = xb::upper_text(xb::alltrim_text(var_text("DPTO_APLICA")));
   FoundCard card = find_card(kind, acc, key);
   if (!card.found) {
     const std::string name = common::BUSNOMDI(key);
-    if (!NEW_DPTO(acc, key, name == common::kPartyNotFound ? std::string() : name, kind)) return false;
-    card = find_card(kind, acc, xb::alltrim_text(var_text("MCLAVE")));
-    if (!card.found) card = find_card(kind, acc, key);
-    if (!card.found) return false;
+    if (!NEW_DPTO(acc, key, name == common::kPartyNotFound ? std::string() : name, kind)) return result;
+    // The creation may have taken another account or code than the
+    // document's: the card stands where the user put it.
+    const std::string made_account = xb::alltrim_text(var_text("XCODIGO"));
+    const std::string made_key = xb::alltrim_text(var_text("MCLAVE"));
+    if (!made_account.empty() && !made_key.empty()) card = find_card(kind, made_account, made_key);
+    if (card.found) {
+      if (made_account != acc) result.account = made_account;
+      if (made_key != key) result.key = made_key;
+      acc = made_account;
+      key = made_key;
+    } else {
+      card = find_card(kind, acc, key);
+    }
+    if (!card.found) return result;
   }
   common::PUBLICA("XAPU_DAA", Value::integer(card.balance_record));
   common::PUBLICA("XNOM_DPTO", Value::str(common::BUSNOMDI(key)));
-  return true;
+  result.ok = true;
+  return result;
 }
 
 bool F4CODGES(const std::string& area) {

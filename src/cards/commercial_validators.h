@@ -30,6 +30,16 @@ bool CHECK_CXC(const std::string& account, const std::string& party);
 // user accepts), giving XAPU_DAA and XNOM_DPTO.
 bool CHECK_DPTO(const std::string& account, const std::string& department);
 
+// CHECK_DPTO with the card it found: when the user created it under
+// another account or code than the document gave (typed in the creation),
+// `account` and `key` say which, so the document takes them instead of
+// asking for the same missing card again. Empty when the document's own.
+struct DepartmentCheck {
+  bool ok = false;
+  std::string account, key;
+};
+DepartmentCheck check_department(const std::string& account, const std::string& department);
+
 // The picker of third parties of `area` ("PAG" payables, else receivables)
 // for the focused entry field when it edits an account or a third party;
 // a choice goes to MCODIGO (account, 15) and MCTA_DIR (third party), into

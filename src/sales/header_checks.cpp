@@ -266,7 +266,12 @@ bool check_sales_account(bool write_back) {
 bool check_salesperson(bool write_back) {
   if (trimmed("MDP_VENTA").empty() && !F4CODVENV()) return false;
   if (trimmed("MDP_VENTA").empty()) return false;
-  if (!cards::CHECK_DPTO(var_text("MCTA_VENTA"), var_text("MDP_VENTA"))) return false;
+  const cards::DepartmentCheck card = cards::check_department(var_text("MCTA_VENTA"), var_text("MDP_VENTA"));
+  if (!card.ok) return false;
+  // A card just created under another account or code: the header holds
+  // them, or the next check would ask for the same missing card again.
+  if (!card.account.empty()) set_text("MCTA_VENTA", card.account, 15);
+  if (!card.key.empty()) set_text("MDP_VENTA", card.key, 5);
   TFACVEN();
   return !write_back || ACTOTRSFAC1();
 }

@@ -182,4 +182,50 @@ TEST(PosTicketScenario, TheCashierIsAnExistingSalespersonOrOneCreatedFromTheFiel
   EXPECT_EQ(app_test::column(folder, "PRUEBA/zqcnttrm.dbf", "CAJRO"), std::vector<std::string>{"00014"});
 }
 
+// A cashier whose card the user creates under another account and code
+// than the ones typed: the header takes the card's, its name shows, and
+// checking the cashier again passes without a new creation.
+TEST(PosTicketScenario, ACashierCardCreatedUnderAnotherAccountAndCodeIsTheHeaders) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  folder.write("CierPto1.ZQ", "BROWSUPPOS()\r\n");
+  folder.append_to_startup("PUBLIC LPARMBDPOS := \"01\"\r\nPUBLIC LPARMPRBSP := \"B\"\r\n");
+  const std::string steps = u8(
+      app_test::kCreateAdmin + app_test::kEnterPrueba + kNewSupervisor +
+      "window MAIN\n"
+      "  menu \"Módulos/Ventas-Compras/Transacciones/Punto de Venta\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_POS\n"
+      "  set 103 \"15-01-2026\"\n"
+      "  keys \"{Tab}\"\n"
+      "  set 104 \"5.1.05.18\"\n"
+      "  set 105 \"00098\"\n"
+      "  keys \"{Enter}\"\n"
+      "  see \"CAJERO NUEVO\"\n"
+      "  see \"5.1.05.06\"\n"
+      "  see \"00099\"\n"
+      "  expect-focus 113\n"
+      "  focus 105\n"
+      "  keys \"{Enter}\"\n"
+      "  expect-focus 113\n"
+      "  see \"CAJERO NUEVO\"\n"
+      "  keys \"{Esc}\"\n"
+      "  keys \"{Esc}\"\n"
+      "window ZQGETGES\n"
+      "  see \"Creación de Ficha\"\n"
+      "  see \"00098\"\n"
+      "  set 2001 \"5.1.05.06\"\n"
+      "  set 2002 \"00099\"\n"
+      "  set 2003 \"CAJERO NUEVO\"\n"
+      "  set 2007 \"79111222\"\n"
+      "  press \"&Aceptar\"\n" +
+      app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQMAE.DBF", "APLICA", "CODIGO", "5.1.05.0600099"),
+            std::vector<std::string>{"V"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/zqcnttrm.dbf", "CCONT_VND"), std::vector<std::string>{"5.1.05.06"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/zqcnttrm.dbf", "CAJRO"), std::vector<std::string>{"00099"});
+}
+
 }  // namespace
