@@ -205,6 +205,8 @@ TEST(PosTicketScenario, ACashierCardCreatedUnderAnotherAccountAndCodeIsTheHeader
       "  see \"5.1.05.06\"\n"
       "  see \"00099\"\n"
       "  expect-focus 113\n"
+      "  check-layout\n" +
+      app_test::png_step(kShots, "DLG_POS_cajero.png") +
       "  focus 105\n"
       "  keys \"{Enter}\"\n"
       "  expect-focus 113\n"
