@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "purchases/purchase_tables.h"
 #include "purchases/serial_numbers.h"
 #include "save_cut.h"
+#include "table_rows.h"
 #include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/memvars.h"
@@ -121,18 +121,9 @@ class SerialNumbers : public inventorytest::ItemTest {
     std::vector<std::string> out;
     const std::string path = folder.file("PRUEBA/ZQDFASER.DBF");
     if (!std::filesystem::exists(path)) return out;
-    auto t = dbf::Table::open(path, true, true);
-    std::string image;
-    for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
-      if (!t->read_record(r, image) || image[0] == '*') continue;
-      std::map<std::string, std::string> row;
-      for (const auto& f : t->fields()) {
-        const Value v = dbf::decode_field(f, image.data(), nullptr);
-        row[f.name] = v.is_num() ? std::to_string(static_cast<long>(v.n())) : xb::rtrim_text(v.s());
-      }
+    for (auto& row : tablerows::live_rows(path))
       out.push_back(row["TIPO"] + " " + row["NUMERO"] + " " + row["NO_PARTE"] + " " + row["SERIE"] + " " +
-                    row["RENGLON"]);
-    }
+                    std::to_string(static_cast<long>(std::stod(row["RENGLON"]))));
     std::sort(out.begin(), out.end());
     return out;
   }
