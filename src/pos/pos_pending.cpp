@@ -78,20 +78,8 @@ bool ZQENCPOS(bool& leave) {
   const sales::PendingFamily family = ticket_family(counter);
   if (!sales::reopen_pending_tables(family)) return sales::leave_picker(leave);
   (void)sales::settle_pending_in(ticket_delete_scope());
+  if (const std::optional<bool> end = sales::pick_pending(family.title, leave)) return *end;
   dbf::WorkArea& h = *W().area_with_alias(sales::kPendingHeadersAlias);
-  h.go_top();
-  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return sales::start_new_document();
-  sales::set_pending_list_columns();
-  accounting::PendingChoice choice;
-  {
-    dbf::AreaSelect here(W(), h.number());
-    choice = accounting::MUESTRAPEND(family.title);
-  }
-  switch (choice) {
-    case accounting::PendingChoice::Leave: return sales::leave_picker(leave);
-    case accounting::PendingChoice::New: return sales::start_new_document();
-    case accounting::PendingChoice::Chosen: break;
-  }
   const int respu = static_cast<int>(xb::get_var("RESPU").n());
   if (respu != 1 && respu != 2) return true;
   const std::string kind = common::field_text(h, "TIPO"), number = common::field_text(h, "NUMERO");

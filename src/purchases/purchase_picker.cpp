@@ -80,20 +80,9 @@ bool ZQENCCMP(bool& leave) {
   set_var("MODIFICA", Value::logical(false));
   if (!reopen_purchase_tables(header_filter())) return sales::leave_picker(leave);
   (void)sales::settle_pending_in(purchase_scope());
+  const std::string title = orders() ? "Pedidos de Compras en el Pendiente" : "Compras en el Pendiente";
+  if (const std::optional<bool> end = sales::pick_pending(title, leave)) return *end;
   dbf::WorkArea& h = *W().area_with_alias(sales::kPendingHeadersAlias);
-  h.go_top();
-  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return sales::start_new_document();
-  sales::set_pending_list_columns();
-  accounting::PendingChoice choice;
-  {
-    dbf::AreaSelect here(W(), h.number());
-    choice = accounting::MUESTRAPEND(orders() ? "Pedidos de Compras en el Pendiente" : "Compras en el Pendiente");
-  }
-  switch (choice) {
-    case accounting::PendingChoice::Leave: return sales::leave_picker(leave);
-    case accounting::PendingChoice::New: return sales::start_new_document();
-    case accounting::PendingChoice::Chosen: break;
-  }
   const int respu = static_cast<int>(xb::get_var("RESPU").n());
   if (respu != 1 && respu != 2) return true;
   if (respu == 2) {

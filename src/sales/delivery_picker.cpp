@@ -93,20 +93,8 @@ bool ZQENCALB(bool& leave) {
   set_var("MODIFICA", Value::logical(false));
   if (!reopen_pending_delivery_tables()) return leave_picker(leave);
   (void)settle_pending_delivery_delete();
+  if (const std::optional<bool> end = pick_pending("Remisiones en el Pendiente", leave)) return *end;
   dbf::WorkArea& h = *W().area_with_alias(kHeaders);
-  h.go_top();
-  if (!xb::var_flag("LMUESTRAPEND") || h.eof()) return start_new_document();
-  set_pending_list_columns();
-  accounting::PendingChoice choice;
-  {
-    dbf::AreaSelect here(W(), h.number());
-    choice = accounting::MUESTRAPEND("Remisiones en el Pendiente");
-  }
-  switch (choice) {
-    case accounting::PendingChoice::Leave: return leave_picker(leave);
-    case accounting::PendingChoice::New: return start_new_document();
-    case accounting::PendingChoice::Chosen: break;
-  }
   const int respu = static_cast<int>(xb::get_var("RESPU").n());
   if (respu != 1 && respu != 2) return true;
   if (respu == 2) {
