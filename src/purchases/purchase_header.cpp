@@ -15,6 +15,7 @@
 #include "kit/msgbox.h"
 #include "purchases/number_check.h"
 #include "purchases/supplier_defaults.h"
+#include "sales/header_checks.h"
 #include "sales/header_vars.h"
 #include "sales/work_files.h"
 #include "xbase/dates.h"
@@ -136,17 +137,7 @@ bool check_purchase_kind() {
   return false;
 }
 
-bool check_payable_account() {
-  if (!accounting::VALIDCODCONT(var_text("MCTA_CXP"))) return false;
-  if (!accounting::is_account_card(var_text("MCTA_CXP")) && cards::F4CODGES("PAG")) {
-    set_text("MCTA_CXP", trimmed("MCODIGO"), 15);
-    set_text("XPROV_CLI", trimmed("MCTA_DIR"), 5);
-  }
-  if (trimmed("MCTA_CXP").empty() && cards::is_cash_kind(kind())) return true;
-  if (!accounting::CHECK_CONT(var_text("MCTA_CXP"))) return false;
-  if (trimmed("XPROV_CLI").empty()) return true;
-  return take_supplier();
-}
+bool check_payable_account() { return sales::check_party_account("MCTA_CXP", "PAG", [] { return take_supplier(); }); }
 
 bool check_supplier() {
   if (trimmed("XPROV_CLI").empty()) common::ZQCONTRA("G3", "XPROV_CLI");

@@ -170,19 +170,21 @@ bool check_date() {
   return true;
 }
 
-bool check_receivable_account() {
-  if (!accounting::VALIDCODCONT(var_text("MCTA_CXC"))) return false;
+bool check_party_account(const char* account_var, const char* area, const std::function<bool()>& take_party) {
+  if (!accounting::VALIDCODCONT(var_text(account_var))) return false;
   // An empty account, or one that names no card group, is chosen with its
-  // customer from the picker of third parties by account.
-  if (!accounting::is_account_card(var_text("MCTA_CXC")) && cards::F4CODGES("COB")) {
-    set_text("MCTA_CXC", trimmed("MCODIGO"), 15);
+  // party from the picker of third parties by account.
+  if (!accounting::is_account_card(var_text(account_var)) && cards::F4CODGES(area)) {
+    set_text(account_var, trimmed("MCODIGO"), 15);
     set_text("XPROV_CLI", trimmed("MCTA_DIR"), 5);
   }
-  if (trimmed("MCTA_CXC").empty() && cards::is_cash_kind(kind())) return true;
-  if (!accounting::CHECK_CONT(var_text("MCTA_CXC"))) return false;
+  if (trimmed(account_var).empty() && cards::is_cash_kind(kind())) return true;
+  if (!accounting::CHECK_CONT(var_text(account_var))) return false;
   if (trimmed("XPROV_CLI").empty()) return true;
-  return take_customer();
+  return take_party();
 }
+
+bool check_receivable_account() { return check_party_account("MCTA_CXC", "COB", [] { return take_customer(); }); }
 
 bool check_customer() {
   if (trimmed("XPROV_CLI").empty()) lookup("G3", "XPROV_CLI");

@@ -45,6 +45,11 @@ bool check_date();
 // card group the customer picker runs; then a customer chosen goes through
 // take_customer.
 bool check_receivable_account();
+// The party account `account_var` of a document (receivables "COB" or
+// payables "PAG" as `area`): a detail account; when it names no card group
+// the picker of third parties by account runs; empty passes for a cash
+// kind; then a party chosen goes through `take_party`.
+bool check_party_account(const char* account_var, const char* area, const std::function<bool()>& take_party);
 // Customer key (XPROV_CLI): the third-party lookup when empty; a key
 // missing from the directory is refused; then take_customer.
 bool check_customer();
