@@ -14,6 +14,7 @@
 #include "counters/doc_counters.h"
 #include "engine_faults.h"
 #include "pos/pos_total.h"
+#include "save_cut.h"
 #include "sales/payment_form.h"
 #include "ticket_fixture.h"
 
@@ -184,7 +185,8 @@ TEST_F(ChangedTicket, RegisteredItsPaymentsAreReplacedAndItKeepsItsNumber) {
   EXPECT_EQ(ticket_memory(), "");
 }
 
-// A register killed at any write of the company's tables leaves, once the
+// A register killed, or refused for a full disk, at any write of the
+// company's tables leaves, once the
 // next opener of the pending lines settled its record, wholly the ticket as
 // it was (lines, header, payments, counter, NUMPTO.MEM) or wholly the new one.
 class TicketSaveCut : public ChangedTicket {
@@ -222,51 +224,16 @@ class TicketSaveCut : public ChangedTicket {
 
   State state() { return {lines(), headers(), payments(), common::INICIDOC(2, true), ticket_memory()}; }
 
-  State settled() {
-    dbf::workareas().close_all();
-    dbf::WorkAreas& w = dbf::workareas();
-    w.select(0);
-    dbf::WorkArea& p = w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "PENDIENTE", {true, true, false});
-    EXPECT_TRUE(sales::settle_document_save_on_open(p));
-    dbf::workareas().close_all();
-    EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQPDTGIN.VTA")));
-    return state();
-  }
-
-  void run(bool changing) {
-    start(changing);
-    const State old_state = state();
-    ASSERT_TRUE(register_it().saved) << ::testing::PrintToString(failures);
-    dbf::workareas().close_all();
-    const State new_state = state();
-    ASSERT_NE(old_state, new_state);
-    for (int at = 1; at <= 400; ++at) {
-      SCOPED_TRACE("killed at " + std::to_string(at));
-      start(changing);
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        int writes = 0;
-        engine_faults().write_fault = [&writes, at](const std::string& path, uint64_t, size_t) {
-          if (path.find("PRUEBA") != std::string::npos && ++writes == at) ::kill(::getpid(), SIGKILL);
-          return 0;
-        };
-        ::_exit(pos::register_ticket(1).saved ? 0 : 1);
-      }
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      const bool hit = WIFSIGNALED(status);
-      const State s = settled();
-      EXPECT_TRUE(s == old_state || s == new_state) << s;
-      if (!hit) {
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(s, new_state);
-        break;
-      }
-    }
+  void run(bool changing, bool kill) {
+    savecut::expect_whole_or_nothing<State>(
+        kill, 400, folder.file("PRUEBA/ZQPDTGIN.DBF"), [&] { start(changing); }, [&] { return state(); },
+        [] { return pos::register_ticket(1).saved; });
   }
 };
 
-TEST_F(TicketSaveCut, ANewTicketKilledAtAnyWrite) { run(false); }
-TEST_F(TicketSaveCut, AChangedTicketKilledAtAnyWriteKeepsItsPaymentsOrTheNewOnes) { run(true); }
+TEST_F(TicketSaveCut, ANewTicketKilledAtAnyWrite) { run(false, true); }
+TEST_F(TicketSaveCut, AChangedTicketKilledAtAnyWriteKeepsItsPaymentsOrTheNewOnes) { run(true, true); }
+TEST_F(TicketSaveCut, ANewTicketWithTheDiskFullAtAnyWrite) { run(false, false); }
+TEST_F(TicketSaveCut, AChangedTicketWithTheDiskFullAtAnyWriteKeepsItsPaymentsOrTheNewOnes) { run(true, false); }
 
 }  // namespace
