@@ -113,6 +113,61 @@ TEST(Frame, StepsOnTheFrameWaitForItsStartUpToEnd) {
   EXPECT_TRUE(started_when_used);
 }
 
+// An option opened from the menu right after the start-up runs its dialog
+// inside the menu step. The frame, offered to the user when it was shown,
+// must not take the activation back from that dialog meanwhile: its focus
+// events (a field's own handlers) would stop, and steps would act on a
+// window that is not the active one.
+TEST(Frame, ADialogOpenedFromTheMenuKeepsTheActivation) {
+  kit::Frame frame("Contabilidad");
+  int lost = 0;
+  bool active_at_end = false;
+  frame.menu_bar().popup("&Ventas").item("&Punto de venta", [&] {
+    kit::Dialog ticket("TICKET", "Factura");
+    ticket.say(1, "Código:");
+    ticket.button(2, "&Terminar", [&] { ticket.end(2); });
+    ticket.activate();
+  });
+  frame.menu_bar().popup("&Archivo").item("&Salir", [&] { frame.close(); });
+  frame.on_first_show([&] {
+    kit::Dialog pick("EMPRESA", "Seleccione una empresa");
+    pick.button(1, "&Aceptar", [&] { pick.end(1); });
+    pick.activate();
+    int turns = 0;
+    kit::Timer work(1, [&] { ++turns; });
+    work.start();
+    // "Preparing the company's data": a message shown while the start-up
+    // works, gone as it ends.
+    kit::Dialog message("MENSAJE", " ");
+    message.say(1, "Preparando datos de la empresa seleccionada");
+    message.show();
+    kit::wait_until([&] { return turns >= 20; });
+    message.end();
+  });
+  kit::ScriptedUser user;
+  user.on("EMPRESA").press("Aceptar");
+  user.on("MENSAJE");
+  user.on("MAIN").menu("Ventas/Punto de venta").menu("Archivo/Salir");
+  user.on("TICKET")
+      .call([&](kit::WindowView&) {
+        QWidget* dialog = QApplication::activeWindow();
+        // Half a second of the cashier's work, the event loop turning.
+        int turns = 0;
+        kit::Timer work(5, [&] {
+          ++turns;
+          if (QApplication::activeWindow() != dialog) ++lost;
+        });
+        work.start();
+        kit::wait_until([&] { return turns >= 100; });
+        active_at_end = QApplication::activeWindow() == dialog;
+      })
+      .press("Terminar");
+  frame.run();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_EQ(lost, 0);
+  EXPECT_TRUE(active_at_end);
+}
+
 // A terminal waiting on another's lock asks while some other window is the
 // active one (the program is not in front): the question belongs to the
 // program's window all the same and comes in front of it.

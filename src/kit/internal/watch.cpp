@@ -78,6 +78,14 @@ void install_key_filter() {
   qApp->installEventFilter(filter);
 }
 
+// A modal window opened after `w` is still open: it, not `w`, has the input.
+bool under_modal(KitWindow* w) {
+  auto& v = open_windows();
+  for (auto it = v.rbegin(); it != v.rend() && *it != w; ++it)
+    if ((*it)->modal() && !(*it)->beside() && (*it)->is_open()) return true;
+  return false;
+}
+
 // Keys and the scripted user act on an active window, as a user would: on
 // a real display activation comes from the window system a moment after
 // the window shows (focus changes, and so the gets' valid clauses, need
@@ -86,8 +94,11 @@ void install_key_filter() {
 void answer_when_idle(KitWindow* w, int tries = 100) {
   QTimer::singleShot(0, w->widget(), [w, tries] {
     if (!is_open(w)) return;
-    if (w->busy()) {
-      // Its own code is running (and pumping events): wait until it returns.
+    if (w->busy() || under_modal(w)) {
+      // Its own code is running (and pumping events), or a modal window
+      // opened over it takes the input: wait until it returns or closes.
+      // Activating it meanwhile would take the activation (and with it the
+      // focus events) from the window the user is working in.
       QTimer::singleShot(10, w->widget(), [w, tries] { answer_when_idle(w, tries); });
       return;
     }
