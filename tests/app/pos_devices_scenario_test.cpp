@@ -1,6 +1,6 @@
-// The counter's scanner and scale in the real program: the ticket dialog
-// opened by name from the company's entry script on a terminal whose
-// scanner (COM1) and scale (COM2) are pseudo-terminals this test holds.
+// The counter's scanner and scale in the real program: the point of sale
+// opened from the menu on a terminal whose scanner (COM1) and scale (COM2)
+// are pseudo-terminals this test holds, the first ticket's header typed.
 // Opening the ticket switches the scanner on; a frame of two letters and 13
 // digits gives a line of the item at the terminal's price; a 7-character
 // code is dropped, an unknown item empties the field and the next frame,
@@ -28,8 +28,6 @@ using app_test::u8;
 
 // Warehouse 01 (D001 has 4 there), the prices of list A (D001 at 500, VAT
 // class A at 0 %), prices without VAT; the scanner and the scale present.
-// A later ticket of the option (its number and order as the option's loop
-// leaves them): the header is taken over and the code field waits at once.
 constexpr const char* kEntryScript =
     "LPARMBDPOS := \"01\"\r\n"
     "LPARMPRBSP := \"A\"\r\n"
@@ -38,13 +36,7 @@ constexpr const char* kEntryScript =
     "LPARMPTOLB := \"COM1\"\r\n"
     "LPARMLIMBZ := 1\r\n"
     "LPARMPTOBZ := \"COM2\"\r\n"
-    "LPARMACBTP := .T.\r\n"
-    "NVECESLOOP := 2\r\n"
-    "XNUMERO := SPACE(8)\r\n"
-    "XORDEN_PROD := SPACE(8)\r\n"
-    "lSalir := .F.\r\n"
-    "DLGASTPOS(@lSalir)\r\n"
-    "MEMOWRIT(\"ticket.txt\", IIF(lSalir, \"S\", \"N\"))\r\n";
+    "LPARMACBTP := .T.\r\n";
 
 // D001's barcode as the scanner sends it.
 constexpr const char* kD001Frame = "AB7701234000035\r";
@@ -93,7 +85,17 @@ TEST(PosDevicesScenario, ScannerFramesIdleRulesAndTheScaleOnATicket) {
   auto sign = [&](const char* name) { return folder.file(name).string(); };
 
   std::string steps = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                      "window MAIN\n"
+                      "  menu \"Módulos/Ventas-Compras/Transacciones/Punto de Venta\"\n"
+                      "  press \"Cerrar la aplicación\"\n"
                       "window DLG_POS\n"
+                      "  see \"P0000001\"\n"
+                      "  set 103 \"15-01-2026\"\n"
+                      "  keys \"{Tab}\"\n"
+                      "  set 104 \"5.1.05.18\"\n"
+                      "  set 105 \"00014\"\n"
+                      // Leaving the cashier starts reading the scanner.
+                      "  focus 113\n"
                       "  expect-focus 113\n"
                       // A whole frame: a line of D001, quantity 1, at 500.
                       "  touch \"" + sign("listo1") + "\"\n"
@@ -149,9 +151,7 @@ TEST(PosDevicesScenario, ScannerFramesIdleRulesAndTheScaleOnATicket) {
     steps += "window ALERT\n"
              "  see \"Desea borrar registro ?\"\n"
              "  press \"Si\"\n";
-  steps += "window MAIN\n"
-           "  press \"Cerrar la aplicación\"\n" +
-           app_test::kAnswerClosingQuestion;
+  steps += app_test::kAnswerClosingQuestion;
   const pid_t pid = app_test::start_zq(folder, {u8(steps), {app_test::kTerminalArg}, false, false, {"ZQ_SCENARIO_BUDGET=120"}}, "lector");
 
   // Feeds the scanner's bytes and waits until the program took them.
@@ -206,7 +206,6 @@ TEST(PosDevicesScenario, ScannerFramesIdleRulesAndTheScaleOnATicket) {
   after_idle = scanner.received(64, 0);
   const app_test::RunResult r = app_test::collect_zq(folder, "lector", status);
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
-  EXPECT_EQ(app_test::memowrit_text(folder, "ticket.txt"), "S");
   // On while it read (opening, the cashier, each line), never off.
   EXPECT_FALSE(before_idle.empty());
   EXPECT_EQ(before_idle.find_first_not_of('E'), std::string::npos) << before_idle;
