@@ -5,6 +5,7 @@
 #include "common/company_table.h"
 #include "common/field_reads.h"
 #include "common/variables.h"
+#include "sales/work_files.h"
 #include "dbf/workareas.h"
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
@@ -28,7 +29,7 @@ int rounding_decimals() {
 
 }  // namespace
 
-dbf::WorkArea* work_lines() { return dbf::workareas().area_with_alias(kWorkLinesAlias); }
+dbf::WorkArea* work_lines() { return dbf::workareas().area_with_alias(kBufferAlias); }
 
 double line_number(dbf::WorkArea& lines, const char* field) {
   const Value v = common::field_value(lines, field);

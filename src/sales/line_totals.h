@@ -20,8 +20,6 @@ class WorkArea;
 
 namespace sales {
 
-inline constexpr const char* kWorkLinesAlias = "BUFFER";
-
 // The work table, or nullptr when it is not open.
 dbf::WorkArea* work_lines();
 // A numeric field of the current record; 0 when the table lacks it.

@@ -200,7 +200,7 @@ TEST_F(PurchaseLines, TheTextScreensLineEntryAppendsAndReloadsALineFromItsVariab
   EXPECT_EQ(xb::var_number("MCOSTO_TOT"), 1234.5);
   EXPECT_EQ(xb::alltrim_text(xb::var_text("MBODEGA")), "01");
 
-  dbf::workareas().close(dbf::workareas().find_alias(sales::kWorkLinesAlias));
+  dbf::workareas().close(dbf::workareas().find_alias(sales::kBufferAlias));
   EXPECT_FALSE(xb::call_function("ZQTRPCMP").l());
 }
 

@@ -270,7 +270,7 @@ TEST_F(SalesLines, ALineOfADeliveryNoteWithoutBoxesIsNeitherDeletedNorChangedInQ
 TEST_F(SalesLines, ALineOfADeliveryNoteAboveTheCopiedRemainingOrderIsKeptOnChange) {
   work_table({{"A001", 150000, 80, 0, "A", 0, false, "FC", "00000100", "REMISION", "00000007"},
               {"A002", 150000, 80, 0, "A", 0, false, "FC", "00000100"}});
-  dbf::WorkArea& b = *dbf::workareas().area_with_alias(sales::kWorkLinesAlias);
+  dbf::WorkArea& b = *dbf::workareas().area_with_alias(sales::kBufferAlias);
   for (b.go_top(); !b.eof(); b.skip(1)) {
     ASSERT_TRUE(b.lock_record(b.recno()));
     b.put(b.field_index("CANT_PEDID"), Value::num(99999.99, 12, 2));
@@ -456,10 +456,10 @@ TEST_F(SalesLines, AFullDiskAtTheLineWriteIsToldAndLeavesTheLinesAndTotalsAsThey
     EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 57);
     // What the file holds, read afresh.
     dbf::WorkAreas& W = dbf::workareas();
-    W.close(W.find_alias(sales::kWorkLinesAlias));
+    W.close(W.find_alias(sales::kBufferAlias));
     dbf::OpenOptions opt;
     opt.new_area = true;
-    W.open(folder.file(kWork), sales::kWorkLinesAlias, opt);
+    W.open(folder.file(kWork), sales::kBufferAlias, opt);
     EXPECT_EQ(lines(), (std::vector<std::string>{"A002 1.00 300.00 A"}));
   }
 }

@@ -17,6 +17,7 @@
 #include "inventory/item_folder.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
+#include "sales/work_files.h"
 #include "xbase/dates.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -86,7 +87,7 @@ class WorkLinesTest : public inventorytest::ItemTest {
   void pending(const std::vector<WorkLine>& lines) { fill(kCommercialPending, "PENDIENTE", lines); }
   // The work table made anew with `lines` and open as BUFFER, at its top.
   void work_table(const std::vector<WorkLine>& lines) {
-    fill(kWork, sales::kWorkLinesAlias, lines);
+    fill(kWork, sales::kBufferAlias, lines);
     dbf::WorkArea& b = *sales::work_lines();
     b.go_top();
   }
