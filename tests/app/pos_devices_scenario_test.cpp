@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "app/pos_steps.h"
 #include "app/zq_run.h"
 #include "pty_device.h"
 
@@ -84,18 +85,10 @@ TEST(PosDevicesScenario, ScannerFramesIdleRulesAndTheScaleOnATicket) {
   folder.write("CierPto1.ZQ", kEntryScript);
   auto sign = [&](const char* name) { return folder.file(name).string(); };
 
-  std::string steps = app_test::kCreateAdmin + app_test::kEnterPrueba +
-                      "window MAIN\n"
-                      "  menu \"Módulos/Ventas-Compras/Transacciones/Punto de Venta\"\n"
-                      "  press \"Cerrar la aplicación\"\n"
+  std::string steps = app_test::kCreateAdmin + app_test::kEnterPrueba + app_test::kPosOption +
                       "window DLG_POS\n"
-                      "  see \"P0000001\"\n"
-                      "  set 103 \"15-01-2026\"\n"
-                      "  keys \"{Tab}\"\n"
-                      "  set 104 \"5.1.05.18\"\n"
-                      "  set 105 \"00014\"\n"
-                      // Leaving the cashier starts reading the scanner.
-                      "  focus 113\n"
+                      "  see \"P0000001\"\n" +
+                      app_test::kFirstTicketHeader +
                       "  expect-focus 113\n"
                       // A whole frame: a line of D001, quantity 1, at 500.
                       "  touch \"" + sign("listo1") + "\"\n"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/pos_steps.h"
 #include "app/zq_run.h"
 
 namespace {
@@ -35,12 +36,8 @@ TEST(PosFinishScenario, ATicketPaidInCashOverItsTotalIsRegisteredWithItsChangeAn
   folder.write("CierPto1.ZQ", kEntryScript);
   folder.write("Puertos.map", "LPT2 = device " + folder.file("ticket.prn").string() + "\n");
   const std::string steps = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
-                               "window DLG_POS\n"
-                               "  set 103 \"15-01-2026\"\n"
-                               "  keys \"{Tab}\"\n"
-                               "  set 104 \"5.1.05.18\"\n"
-                               "  set 105 \"00014\"\n"
-                               "  focus 113\n"
+                               "window DLG_POS\n" +
+                               app_test::kFirstTicketHeader +
                                "  set 113 \"M001\"\n"
                                "  keys \"{Enter}\"\n"
                                "  set 116 \"2\"\n"

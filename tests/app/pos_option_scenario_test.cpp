@@ -9,18 +9,15 @@
 
 #include <string>
 
+#include "app/pos_steps.h"
 #include "app/zq_run.h"
 #include "xbase/std_strings.h"
 
 namespace {
 
+using app_test::kPosOption;
 using app_test::ProgramCopy;
 using app_test::u8;
-
-const std::string kPosOption =
-    "window MAIN\n"
-    "  menu \"Módulos/Ventas-Compras/Transacciones/Punto de Venta\"\n"
-    "  press \"Cerrar la aplicación\"\n";
 
 // The series dialog as the terminal first sees it: its own row, no series.
 const std::string kSeriesDialog =

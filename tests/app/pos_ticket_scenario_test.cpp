@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/pos_steps.h"
 #include "app/zq_run.h"
 
 namespace {
@@ -46,12 +47,8 @@ const std::string kNewSupervisor =
 std::string ticket_steps() {
   return std::string(
     "window DLG_POS\n"
-    "  see \"Factura de Venta POS\"\n"
-    "  set 103 \"15-01-2026\"\n"
-    "  keys \"{Tab}\"\n"
-    "  set 104 \"5.1.05.18\"\n"
-    "  set 105 \"00014\"\n"
-    "  focus 113\n"
+    "  see \"Factura de Venta POS\"\n" +
+    app_test::kFirstTicketHeader +
     "  set 113 \"M001\"\n"
     "  keys \"{Enter}\"\n"
     "  set 116 \"2\"\n"
@@ -101,9 +98,7 @@ TEST(PosTicketScenario, FromTheMenuTheTicketTakesALineAndLeavesEmpty) {
   folder.write("CierPto1.ZQ", "BROWSUPPOS()\r\n");
   folder.append_to_startup("PUBLIC LPARMBDPOS := \"01\"\r\nPUBLIC LPARMPRBSP := \"B\"\r\n");
   const std::string steps = u8(app_test::kCreateAdmin + app_test::kEnterPrueba + kNewSupervisor +
-                               "window MAIN\n"
-                               "  menu \"Módulos/Ventas-Compras/Transacciones/Punto de Venta\"\n"
-                               "  press \"Cerrar la aplicación\"\n" +
+                               app_test::kPosOption +
                                ticket_steps() + app_test::kAnswerClosingQuestion);
   auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
@@ -124,10 +119,7 @@ TEST(PosTicketScenario, TheCashierIsAnExistingSalespersonOrOneCreatedFromTheFiel
   folder.write("CierPto1.ZQ", "BROWSUPPOS()\r\n");
   folder.append_to_startup("PUBLIC LPARMBDPOS := \"01\"\r\nPUBLIC LPARMPRBSP := \"B\"\r\n");
   const std::string steps = u8(
-      app_test::kCreateAdmin + app_test::kEnterPrueba + kNewSupervisor +
-      "window MAIN\n"
-      "  menu \"Módulos/Ventas-Compras/Transacciones/Punto de Venta\"\n"
-      "  press \"Cerrar la aplicación\"\n"
+      app_test::kCreateAdmin + app_test::kEnterPrueba + kNewSupervisor + app_test::kPosOption +
       "window DLG_POS\n"
       "  see \"Factura de Venta POS\"\n"
       "  set 103 \"15-01-2026\"\n"
@@ -191,10 +183,7 @@ TEST(PosTicketScenario, ACashierCardCreatedUnderAnotherAccountAndCodeIsTheHeader
   folder.write("CierPto1.ZQ", "BROWSUPPOS()\r\n");
   folder.append_to_startup("PUBLIC LPARMBDPOS := \"01\"\r\nPUBLIC LPARMPRBSP := \"B\"\r\n");
   const std::string steps = u8(
-      app_test::kCreateAdmin + app_test::kEnterPrueba + kNewSupervisor +
-      "window MAIN\n"
-      "  menu \"Módulos/Ventas-Compras/Transacciones/Punto de Venta\"\n"
-      "  press \"Cerrar la aplicación\"\n"
+      app_test::kCreateAdmin + app_test::kEnterPrueba + kNewSupervisor + app_test::kPosOption +
       "window DLG_POS\n"
       "  set 103 \"15-01-2026\"\n"
       "  keys \"{Tab}\"\n"
