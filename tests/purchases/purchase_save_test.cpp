@@ -15,20 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "accounting/work_files.h"
 #include "counters/doc_counters.h"
-#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "inventory/item_folder.h"
 #include "inventory/item_tables.h"
 #include "kit/scripted_user.h"
 #include "purchases/number_check.h"
 #include "purchases/order_take.h"
+#include "purchases/purchase_document.h"
 #include "purchases/purchase_finish.h"
 #include "purchases/purchase_save.h"
 #include "save_cut.h"
 #include "table_rows.h"
-#include "told_failures.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
@@ -39,57 +37,15 @@ namespace {
 
 using xb::Value;
 
-struct Line {
-  const char* item;
-  const char* vat;
-  double quantity;
-  double cost;
-};
-
+using purchasetest::kSupplier;
+using purchasetest::Line;
 using Rows = tablerows::Rows;
 
-constexpr const char* kSupplier = "00077";
-
-class PurchaseSave : public inventorytest::ItemTest {
+class PurchaseSave : public purchasetest::PurchaseDocumentTest {
  protected:
   void SetUp() override {
-    ItemTest::SetUp();
-    open_items();
-    for (const auto& [name, rate] : {std::pair{"IVA_A", 16.0}, {"IVA_B", 10.0}, {"IVA_C", 0.0}, {"IVA_D", 5.0}})
-      xb::declare_public(name, Value::num(rate, 6, 2), true);
-    for (const char* s : {"IVA_AS", "IVA_BS", "IVA_CS", "IVA_DS"}) xb::declare_public(s, Value::num(0, 6, 2), true);
-    xb::declare_public("G_REDONDEO", Value::num(2), true);
-    xb::declare_public("XFNUMDOC", Value::str("PRUEBA\\NUMCMP.MEM"), true);
-    for (const char* v : {"PEDIDO", "MODIFICA"}) xb::declare_public(v, Value::logical(false), true);
-    xb::declare_public("VTIPO", Value::str(""), true);
-    xb::declare_public("VNUMERO", Value::str(""), true);
-    xb::declare_public("LISTA_PEDIDO", Value::str(""), true);
-    document("CC", "00000120");
-    summary(0, 0);
+    PurchaseDocumentTest::SetUp();
     add_charge_item("FLETE01");
-  }
-
-  void document(const char* kind, const char* number) {
-    xb::declare_public("XTIPO", Value::str(kind), true);
-    xb::declare_public("XNUMERO", Value::str(number), true);
-    xb::declare_public("XEMISION", Value::date(xb::text_to_day("01-03-2026")), true);
-    xb::declare_public("XVENCE", Value::date(xb::text_to_day("15-04-2026")), true);
-    xb::declare_public("XPROV_CLI", Value::str(kSupplier), true);
-    xb::declare_public("XCTA_CXP", Value::str("2.2.05.01"), true);
-    xb::declare_public("XCTA_COMPRA", Value::str("5.1.10"), true);
-    xb::declare_public("XDP_COMPRA", Value::str("D01"), true);
-    xb::declare_public("XTIPO_DOC", Value::str("45"), true);
-    xb::declare_public("XNUM_DOC", Value::str("15-04-2026"), true);
-    xb::declare_public("XBODEGA", Value::str("01"), true);
-  }
-
-  // The summary's VAT mode "1", other charges and income withholding rate.
-  void summary(double charges, double income_rate) {
-    xb::declare_public("XRECARGO", Value::str("1"), true);
-    xb::declare_public("XTOTCARGO", Value::num(charges, 18, 2), true);
-    xb::declare_public("XPOR_ENT", Value::num(income_rate, 6, 3), true);
-    for (const char* v : {"XPOR_IVA", "XPOR_ICA", "XPOR_CAR", "XRET_CAR"})
-      xb::declare_public(v, Value::num(0, 6, 3), true);
   }
 
   void add_charge_item(const char* code) {
@@ -99,30 +55,6 @@ class PurchaseSave : public inventorytest::ItemTest {
     m.put(m.field_index("UBIC_FIS"), Value::str("+FLETES"));
     m.commit();
     m.unlock_all();
-  }
-
-  // The work table BUFFER with these lines.
-  void buffer(const std::vector<Line>& lines) {
-    dbf::WorkAreas& w = dbf::workareas();
-    if (const int n = w.find_alias("BUFFER")) w.close(n);
-    const std::string path = accounting::terminal_file("ZQWO1GES.DBF");
-    accounting::remove_work_table(path);
-    dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTGIN.DBF"), true, true)->fields());
-    const int previous = w.selected();
-    w.select(0);
-    dbf::WorkArea& b = w.open(path, "BUFFER", {true, false, false});
-    for (const Line& l : lines) {
-      ASSERT_TRUE(b.append_blank(false));
-      b.put(b.field_index("PROV_CLI"), Value::str(kSupplier));
-      b.put(b.field_index("NO_PARTE"), Value::str(l.item));
-      b.put(b.field_index("IVA"), Value::str(l.vat));
-      b.put(b.field_index("CANTIDAD"), Value::num(l.quantity, 14, 2));
-      b.put(b.field_index("COSTO_TOT"), Value::num(l.cost, 16, 2));
-      b.put(b.field_index("CANT_PEDID"), Value::num(9999999.99, 12, 2));
-      b.put(b.field_index("BODEGA"), Value::str("01"));
-    }
-    b.commit();
-    w.select(previous);
   }
 
   Rows rows_of(const std::string& file) { return tablerows::live_rows(folder.file("PRUEBA/" + file)); }
@@ -182,14 +114,6 @@ class PurchaseSave : public inventorytest::ItemTest {
                              {"TOTAL_CMP", Value::num(100, 16, 2)}}});
   }
 
-  bool save() {
-    ToldFailures told;
-    const bool ok = purchases::save_purchase_document();
-    failures = told.texts;
-    return ok;
-  }
-
-  std::vector<std::string> failures;
 };
 
 TEST_F(PurchaseSave, ACreditPurchaseKeepsItsTypedNumberSpreadsTheChargesAndKeepsThePrices) {

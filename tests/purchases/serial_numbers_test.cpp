@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "accounting/work_files.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "inventory/item_folder.h"
+#include "purchases/purchase_document.h"
 #include "purchases/purchase_picker.h"
 #include "purchases/purchase_save.h"
 #include "purchases/purchase_tables.h"
@@ -31,42 +31,18 @@ namespace {
 using xb::Value;
 using Serials = std::vector<std::string>;
 
-constexpr const char* kSupplier = "00077";
-
 struct Line {
   const char* item;
   double quantity;
   double cost;
 };
 
-class SerialNumbers : public inventorytest::ItemTest {
+class SerialNumbers : public purchasetest::PurchaseDocumentTest {
  protected:
   void SetUp() override {
-    ItemTest::SetUp();
-    open_items();
-    for (const char* v : {"IVA_A", "IVA_B", "IVA_C", "IVA_D", "IVA_AS", "IVA_BS", "IVA_CS", "IVA_DS"})
-      xb::declare_public(v, Value::num(0, 6, 2), true);
-    xb::declare_public("G_REDONDEO", Value::num(2), true);
-    xb::declare_public("XFNUMDOC", Value::str("PRUEBA\\NUMCMP.MEM"), true);
-    for (const char* v : {"PEDIDO", "MODIFICA", "SI_ES_SERI"}) xb::declare_public(v, Value::logical(false), true);
-    for (const char* v : {"VTIPO", "VNUMERO", "LISTA_PEDIDO"}) xb::declare_public(v, Value::str(""), true);
-    document("CC", "00000120");
-    xb::declare_public("XRECARGO", Value::str("1"), true);
-    xb::declare_public("XTOTCARGO", Value::num(0, 18, 2), true);
-    for (const char* v : {"XPOR_ENT", "XPOR_IVA", "XPOR_ICA", "XPOR_CAR", "XRET_CAR"})
-      xb::declare_public(v, Value::num(0, 6, 3), true);
+    PurchaseDocumentTest::SetUp();
+    xb::declare_public("SI_ES_SERI", Value::logical(false), true);
     add_serialised_item("SER01");
-  }
-
-  void document(const char* kind, const char* number) {
-    xb::declare_public("XTIPO", Value::str(kind), true);
-    xb::declare_public("XNUMERO", Value::str(number), true);
-    xb::declare_public("XEMISION", Value::date(xb::text_to_day("01-03-2026")), true);
-    xb::declare_public("XVENCE", Value::date(xb::text_to_day("15-04-2026")), true);
-    xb::declare_public("XPROV_CLI", Value::str(kSupplier), true);
-    for (const char* v : {"XCTA_CXP", "XCTA_COMPRA", "XDP_COMPRA", "XTIPO_DOC", "XNUM_DOC"})
-      xb::declare_public(v, Value::str(""), true);
-    xb::declare_public("XBODEGA", Value::str("01"), true);
   }
 
   void add_serialised_item(const char* code) {
@@ -80,33 +56,12 @@ class SerialNumbers : public inventorytest::ItemTest {
     m.unlock_all();
   }
 
-  // The work table BUFFER with these lines (record n is line n), the
-  // lines in `deleted` marked deleted, and an empty serial work table.
+  // The work table BUFFER with these lines of class A, the lines in
+  // `deleted` marked deleted, and an empty serial work table.
   void buffer(const std::vector<Line>& lines, const std::vector<uint32_t>& deleted = {}) {
-    dbf::WorkAreas& w = dbf::workareas();
-    if (const int n = w.find_alias("BUFFER")) w.close(n);
-    const std::string path = accounting::terminal_file("ZQWO1GES.DBF");
-    accounting::remove_work_table(path);
-    dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTGIN.DBF"), true, true)->fields());
-    const int previous = w.selected();
-    w.select(0);
-    dbf::WorkArea& b = w.open(path, "BUFFER", {true, false, false});
-    for (const Line& l : lines) {
-      ASSERT_TRUE(b.append_blank(false));
-      b.put(b.field_index("PROV_CLI"), Value::str(kSupplier));
-      b.put(b.field_index("NO_PARTE"), Value::str(l.item));
-      b.put(b.field_index("IVA"), Value::str("A"));
-      b.put(b.field_index("CANTIDAD"), Value::num(l.quantity, 14, 2));
-      b.put(b.field_index("COSTO_TOT"), Value::num(l.cost, 16, 2));
-      b.put(b.field_index("CANT_PEDID"), Value::num(9999999.99, 12, 2));
-      b.put(b.field_index("BODEGA"), Value::str("01"));
-    }
-    for (uint32_t r : deleted) {
-      b.go_to(r);
-      b.delete_record();
-    }
-    b.commit();
-    w.select(previous);
+    std::vector<purchasetest::Line> of_class_a;
+    for (const Line& l : lines) of_class_a.push_back({l.item, "A", l.quantity, l.cost});
+    PurchaseDocumentTest::buffer(of_class_a, deleted);
     ASSERT_TRUE(purchases::open_serial_work());
   }
 
@@ -128,14 +83,6 @@ class SerialNumbers : public inventorytest::ItemTest {
     return out;
   }
 
-  bool save() {
-    ToldFailures told;
-    const bool ok = purchases::save_purchase_document();
-    failures = told.texts;
-    return ok;
-  }
-
-  std::vector<std::string> failures;
 };
 
 TEST_F(SerialNumbers, ALinesSerialNumbersMustBeItsUnitsEachOnceAndNotStillInTheCompany) {

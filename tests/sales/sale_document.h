@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "accounting/work_files.h"
 #include "common/company_folder.h"
-#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "kit/scripted_user.h"
 #include "runner/keyed_store.h"
@@ -23,6 +21,7 @@
 #include "sales/document_save.h"
 #include "table_rows.h"
 #include "told_failures.h"
+#include "work_buffer.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
@@ -95,13 +94,8 @@ class SaleDocumentTest : public companytest::CompanyTest {
 
   // The work table BUFFER with these lines.
   void buffer(const std::vector<Line>& lines) {
-    dbf::WorkAreas& w = dbf::workareas();
-    if (const int n = w.find_alias("BUFFER")) w.close(n);
-    const std::string path = accounting::terminal_file("ZQWO1GES.DBF");
-    accounting::remove_work_table(path);
-    dbf::Table::create(path, dbf::Table::open(folder.file("PRUEBA/ZQPDTGIN.DBF"), true, true)->fields());
-    w.select(0);
-    dbf::WorkArea& b = w.open(path, "BUFFER", {true, false, false});
+    dbf::WorkArea& b = worktest::fresh_work_buffer(folder.file("PRUEBA/ZQPDTGIN.DBF"));
+    dbf::workareas().select(b.number());
     for (const Line& l : lines) {
       ASSERT_TRUE(b.append_blank(false));
       b.put(b.field_index("PROV_CLI"), Value::str("00012"));
