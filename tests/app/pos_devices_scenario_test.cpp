@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "app/pos_steps.h"
 #include "app/zq_run.h"
 #include "pty_device.h"
+#include "scale_stub.h"
 
 namespace {
 
@@ -47,33 +47,6 @@ bool wait_for_file(const std::string& file) {
 }
 
 void touch(const std::string& file) { std::ofstream(file).put('x'); }
-
-// The scale: answers its first enquiry ("W") with `answer`, then stays
-// silent; counts every enquiry.
-class ScaleStub {
- public:
-  ScaleStub(testsupport::PtyDevice& device, std::string answer)
-      : device_(device), answer_(std::move(answer)), thread_([this] { run(); }) {}
-  ~ScaleStub() {
-    stop_ = true;
-    thread_.join();
-  }
-  int enquiries() const { return enquiries_; }
-
- private:
-  void run() {
-    while (!stop_) {
-      for (char c : device_.received(1, 0))
-        if (c == 'W' && ++enquiries_ == 1) device_.send(answer_);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  testsupport::PtyDevice& device_;
-  std::string answer_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> enquiries_{0};
-  std::thread thread_;
-};
 
 TEST(PosDevicesScenario, ScannerFramesIdleRulesAndTheScaleOnATicket) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
@@ -181,7 +154,7 @@ TEST(PosDevicesScenario, ScannerFramesIdleRulesAndTheScaleOnATicket) {
   if (wait_for_file(sign("listo4"))) {
     feed(kD001Frame);
     pause(800);
-    ScaleStub stub(scale, "0.500\r");
+    testsupport::ScaleStub stub(scale, {"0.500\r"});
     touch(sign("hecho4"));
     if (testsupport::wait_for([&] { return stub.enquiries() >= 1; }, 30)) {
       pause(500);

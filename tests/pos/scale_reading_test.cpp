@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -14,46 +13,13 @@
 #include "common/container_members.h"
 #include "pos/peripherals.h"
 #include "pos_devices_fixture.h"
+#include "scale_stub.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 
 namespace {
 
-// The scale: once asked ("W"), it answers with the pieces given, a little
-// apart; it counts the enquiries it got.
-class ScaleStub {
- public:
-  ScaleStub(testsupport::PtyDevice& device, std::vector<std::string> answer)
-      : device_(device), answer_(std::move(answer)), thread_([this] { run(); }) {}
-  ~ScaleStub() {
-    stop_ = true;
-    thread_.join();
-  }
-  int enquiries() const { return enquiries_; }
-
- private:
-  void run() {
-    bool answered = false;
-    while (!stop_) {
-      const std::string got = device_.received(1, 0);
-      for (char c : got)
-        if (c == 'W') ++enquiries_;
-      if (enquiries_ > 0 && !answered) {
-        answered = true;
-        for (const std::string& piece : answer_) {
-          device_.send(piece);
-          std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  testsupport::PtyDevice& device_;
-  std::vector<std::string> answer_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> enquiries_{0};
-  std::thread thread_;
-};
+using testsupport::ScaleStub;
 
 class ScaleAtCounter : public postest::DevicesTest {
  protected:
