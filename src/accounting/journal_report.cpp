@@ -153,11 +153,13 @@ void ZQCON42() {
   const bool credit_file = credit.is_logical() && credit.l();
   LedgerTables t;
   if (!t.open_chart()) return;
-  const std::string file = credit_file ? xb::alltrim_text(xb::get_var("G_CAMINO").s()) +
-                                             xb::alltrim_text(xb::get_var("USER").s()) + "zqpdtcrc.dbf"
-                                       : pending_journal_path();
-  const std::string bag = credit_file ? file.substr(0, file.size() - 4) + "x1.cdx" : pending_index_path();
-  if (!t.open(file, "PDTCON", {bag}, {kPendingKey}, true)) return;
+  // The cash receipts of down payments wait in the company's table until
+  // the commercial posting hands them to the journal. Its writers keep no
+  // bag: it is read in the order its receipts were written, each receipt's
+  // lines together.
+  const bool opened = credit_file ? t.open(common::company_table("ZQPDTCRC", "ZQPDTCRC.DBF"), "PDTCON", {}, {}, true)
+                                  : t.open(pending_journal_path(), "PDTCON", {pending_index_path()}, {kPendingKey}, true);
+  if (!opened) return;
   dbf::workareas().current()->go_top();
   // Only the calling area's lines: the area is compared, never pasted into
   // the condition.

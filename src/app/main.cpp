@@ -26,6 +26,7 @@
 #include "reports/runner/reports.h"
 #include "reports/viewer/viewer.h"
 #include "runner/runner.h"
+#include "posting/posting.h"
 #include "shared_start/shared_start.h"
 #include "shell/main_window.h"
 #include "shell/shell_functions.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   sales::init_sales();
   purchases::init_purchases();
   pos::init_pos();
+  posting::init_posting();
   reports::init_reports();
   viewer::init_viewer();
   kit::register_kit_routines();

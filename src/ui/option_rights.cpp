@@ -64,6 +64,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQGES45A", {"V01", 13}, "Cotizaciones"},
       {"ZQGES43", {"V01", 14}, "Remisiones"},
       {"ZQGES42A", {"V01", 16}, "Punto de Venta"},
+      {"ZQGES47", {"V03", 1}, "Contabilizar"},
       {"ZQCCL31", {"V13", 1}, "Control de Calidad"},
       {"ZQCOB31", {"V04", 1}, "Fichas de Deudores"},
       {"ZQDIR31", {"V04", 2}, "Fichas de Terceros"},

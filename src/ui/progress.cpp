@@ -1,5 +1,7 @@
 #include "ui/progress.h"
 
+#include <optional>
+
 #include "kit/app.h"
 #include "ui/boxes.h"
 #include "ui/main_window.h"
@@ -18,6 +20,7 @@ constexpr kit::Color kFace = kit::rgb(236, 233, 216);
 std::function<void(const std::string&)> g_script_runner;
 std::weak_ptr<Box> g_shared;         // ODLGEXT
 std::shared_ptr<TVMeter> g_shared_meter;
+std::optional<kit::Say> g_shared_text;  // OTEXTEXT while the shared box is open
 bool g_end_gauge = true;             // OAP1:lEndGauge
 std::weak_ptr<Box> g_maintenance;    // OAP1:oDlgGauge
 bool g_end_dlg_gau = true;           // OAP1:lEndDlgGau
@@ -151,6 +154,7 @@ std::shared_ptr<TVMeter> MSGMETER3(const std::string& script) {
   body.meter->Set(0);
   g_shared = box;
   g_shared_meter = body.meter;
+  g_shared_text = body.text;
   xb::declare_public("ODLGEXT", box_object(box), true);
   xb::declare_public("OTEXTEXT", say_object(body.text), true);
   xb::declare_public("OMETEREXT", meter_object(body.meter), true);
@@ -163,8 +167,16 @@ void FINMETER3() {
   if (auto box = g_shared.lock()) box->close();
   g_shared.reset();
   g_shared_meter.reset();
+  g_shared_text.reset();
   for (const char* name : {"ODLGEXT", "OTEXTEXT", "OMETEREXT"})
     if (xb::public_exists(name)) xb::declare_public(name, xb::Value(), true);
+}
+
+void meter3_text(const std::string& text) {
+  const auto box = g_shared.lock();
+  if (!box || !box->is_open() || !g_shared_text) return;
+  g_shared_text->set_text(text);
+  kit::process_events();
 }
 
 void HACEDLGMET1() {

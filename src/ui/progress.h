@@ -44,6 +44,8 @@ void set_script_runner(std::function<void(const std::string&)> runner);
 // belongs to a closed box). Without: the box stays open until FINMETER3.
 std::shared_ptr<TVMeter> MSGMETER3(const std::string& script = {});
 void FINMETER3();
+// The text of the shared box MSGMETER3 left open (nothing when none is).
+void meter3_text(const std::string& text);
 // OAP1:lEndGauge: true lets the shared box close.
 bool end_gauge();
 

@@ -40,6 +40,9 @@ constexpr const char* kSeller = "5.1.05.1800014";
 constexpr const char* kPayableCard = "2.2.05.0500014";
 // The sample's suppliers' payables records.
 const std::vector<std::string> kSamplePayables = {"00013", "00015"};
+// The sample salesperson's commission table and commission account.
+constexpr const char* kSampleTable = "VEND14";
+constexpr const char* kSampleCommissionAccount = "2.3.35.05";
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -146,7 +149,7 @@ class DepartmentActionsTest : public cardstest::CardsCompanyTest {
     EXPECT_EQ(cards_with(kSeller), 1u);
     for (const char* file : {"PRUEBA/ZQDAAPAG.00", "PRUEBA/ZQDAAPAG.01"})
       EXPECT_EQ(live(file, "CLAVE"), kSamplePayables.size()) << file;
-    EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "CCC"), Rows{""});
+    EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "CCC"), Rows{kSampleCommissionAccount});
     EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "CGLOB"), Rows{"2.00"});
     EXPECT_EQ(rows_of("PRUEBA/F4DIREC.DBF", "APLICA"), Rows{"V"});
     EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQMODGES.INC")));
@@ -276,7 +279,7 @@ TEST_F(DepartmentActionsTest, APurchasingDepartmentChangesAndGoesWithoutTheSales
   dbf::workareas().close_all();
   EXPECT_EQ(cards_with("1.4.35.1000012"), 0u);
   for (const char* file : {"PRUEBA/ZQDAAGVE.00", "PRUEBA/ZQDAAGVE.01"}) {
-    EXPECT_EQ(rows_of(file, "TABLA"), Rows{""}) << file;
+    EXPECT_EQ(rows_of(file, "TABLA"), Rows{kSampleTable}) << file;
     EXPECT_EQ(rows_of(file, "CGLOB"), Rows{"2.00"}) << file;
   }
   EXPECT_EQ(rows_of("PRUEBA/F4DIREC.DBF", "APLICA"), (Rows{"V", "*D"}));
@@ -375,7 +378,7 @@ TEST_F(DepartmentActionsTest, ADeleteIsRefusedWhileTheLastPeriodShowsSalesOrComm
     dbf::workareas().close_all();
     // Deleted: marked in every period, record numbers kept; the card and
     // its row gone. Refused: nothing touched.
-    const std::string mark = c.refused ? "" : "*";
+    const std::string mark = std::string(c.refused ? "" : "*") + kSampleTable;
     EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.00", "TABLA"), Rows{mark});
     EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "TABLA"), Rows{mark});
     EXPECT_EQ(cards_with(kSeller), c.refused ? 1u : 0u);
@@ -399,8 +402,8 @@ TEST_F(DepartmentActionsTest, ADeleteIsAllOrNothing) {
     EngineFaults::instance().write_fault = nullptr;
     EXPECT_FALSE(deleted);
     dbf::workareas().close_all();
-    EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.00", "TABLA"), Rows{""});
-    EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "TABLA"), Rows{""});
+    EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.00", "TABLA"), Rows{kSampleTable});
+    EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "TABLA"), Rows{kSampleTable});
     EXPECT_EQ(cards_with(kSeller), 1u);
     EXPECT_EQ(live("PRUEBA/F4DIREC.DBF", "CLAVE"), 1u);
   }
@@ -431,7 +434,7 @@ TEST_F(DepartmentActionsTest, ADeleteIsAllOrNothing) {
     // Either all of it or none of it.
     const bool gone = cards_with(kSeller) == 0;
     EXPECT_TRUE(gone || killed) << "a delete that ran whole";
-    const Rows mark{gone ? "*" : ""};
+    const Rows mark{std::string(gone ? "*" : "") + kSampleTable};
     EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.00", "TABLA"), mark);
     EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "TABLA"), mark);
     EXPECT_EQ(live("PRUEBA/F4DIREC.DBF", "CLAVE"), gone ? 0u : 1u);

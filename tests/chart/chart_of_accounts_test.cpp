@@ -59,7 +59,7 @@ class Chart : public charttest::ChartTest {
                         const std::string& kind = "Normal") {
     user.on("FICHACON").set(11, code).set(13, name).set(17, kind).press("&Aceptar");
   }
-  const uint32_t kChartCards = 73;  // accounting cards of PRUEBA's chart
+  const uint32_t kChartCards = 75;  // accounting cards of PRUEBA's chart
 };
 
 TEST_F(Chart, AnAccountGetsItsNameAndOneBalanceRecordPerPeriodAtOneNumber) {

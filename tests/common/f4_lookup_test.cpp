@@ -156,7 +156,7 @@ TEST_F(F4Lookup, TheChartListOffersOnlyChartRows) {
   list.next(false);
   common::ZQCONTRA("", "XCODIGO");
   ASSERT_EQ(ListUser::seen.size(), 1u);
-  EXPECT_EQ(ListUser::seen[0].kinds, std::vector<std::string>(73, " "));  // PRUEBA's accounting cards
+  EXPECT_EQ(ListUser::seen[0].kinds, std::vector<std::string>(75, " "));  // PRUEBA's accounting cards
   // In the banking area the same field lists the bank accounts only.
   xb::set_var("G_APL", Value::str("BAN"));
   list.next(false);

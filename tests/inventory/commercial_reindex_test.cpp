@@ -20,9 +20,8 @@ using CommercialScripts = inventorytest::ItemTest;
 // The reindex, through the catalogue's paths and the installation's task
 // script, builds the pending tables', the order lines' and order headers',
 // the delivery notes' and the current period's sales and purchase headers'
-// bags again. The sample has posted no sales nor purchases, so
-// the period's headers are made from their template first; without them
-// the reindex passes over that table quietly.
+// bags again. Without the period's headers the reindex passes over that
+// table quietly; made from their template, they get their bags.
 TEST_F(CommercialScripts, TheCommercialReindexBuildsTheAreasBags) {
   for (const char* v : {"ZQPDTGIN", "ZQPDGIX1", "ZQPDTFAC", "ZQPDFAX1", "ZQTRAPED", "ZQTRPEX1", "ZQTRPEX2", "ZQTRAFAC",
                         "ZQTRFAX1", "ZQTRFAX2", "ZQTRFAX3", "ZQPDTALB", "ZQPDALX1", "ZQTRAALB", "ZQTRALX1", "ZQTRALX2",
@@ -36,6 +35,7 @@ TEST_F(CommercialScripts, TheCommercialReindexBuildsTheAreasBags) {
                         "ZQTRFAX3.01",  "ZQPDCPX1.CDX", "ZQPDCPX2.CDX", "ZQPECX1.CDX",  "ZQPECX2.CDX",
                         "ZQTRCPX1.01",  "ZQTRCPX2.01",  "ZQTRCPX3.01"};
   for (const char* bag : bags) std::filesystem::remove(folder.file(std::string("PRUEBA/") + bag));
+  for (const char* table : {"ZQTRAFAC.01", "ZQTRACMP.01"}) std::filesystem::remove(folder.file(std::string("PRUEBA/") + table));
   dbf::workareas().close_all();
   xb::call_function("ZQNTXGES");
   EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/ZQTRFAX1.01")));

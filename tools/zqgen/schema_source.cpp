@@ -36,12 +36,15 @@ TableSource sample_source(const SchemaSource& s, const std::string& file) {
             std::to_string(f.dec) + "\n";
   for (const auto& r : s.rows) text += "row " + r + "\n";
   const std::string ext = fs::path(file).extension().string();
+  // A period's sample ("ZQTRAPTV.01") takes the period bags, the other
+  // samples the others: a template may name both a company table and its
+  // per-period history.
+  const bool period_sample = ext.size() == 3;
   for (std::string ix : s.indexes) {
     size_t q = ix.find("??");
-    if (q != std::string::npos && q < ix.find(' ')) {
-      if (ext.size() != 3) continue;
-      ix.replace(q, 2, ext.substr(1));
-    }
+    const bool period_bag = q != std::string::npos && q < ix.find(' ');
+    if (period_bag != period_sample) continue;
+    if (period_bag) ix.replace(q, 2, ext.substr(1));
     text += "index " + xb::cp1252_to_utf8(ix) + "\n";
   }
   return parse_table_source(text, s.template_name + ".schema (" + file + ")");

@@ -1,0 +1,106 @@
+// The commercial posting run over a copy of the sample company: a purchase
+// on credit and one in cash, a delivery note, two credit sales (one too
+// big for the stock), a cash sale, a ticket and a sales order, posted
+// together. What each leaves (stock, balances, histories, commissions,
+// the vouchers in the journal) is checked against figures worked by hand
+// from the sample's opening stock; then the same after a kill, and after a
+// full disk, at the run's writes, each followed by the next run.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "engine_faults.h"
+#include "posting/posting_folder.h"
+#include "told_failures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using CommercialRunTest = postingtest::PostingTest;
+
+TEST_F(CommercialRunTest, PendingDocumentsArePostedAndTheOneShortOfStockStays) {
+  add_documents();
+  ToldFailures told;
+  const posting::RunOutcome r = post();
+  ASSERT_TRUE(r.complete) << told.all();
+  EXPECT_TRUE(told.texts.empty()) << told.all();
+  EXPECT_EQ(r.posted, 7u);
+  ASSERT_EQ(r.refused.size(), 1u);
+  EXPECT_EQ(r.refused[0].key, "FC00000005");
+  EXPECT_EQ(r.refused[0].item, "A001");
+  EXPECT_EQ(r.refused[0].quantity, 12);
+  EXPECT_EQ(r.refused[0].available, 10) << "the purchase earlier in the run counts";
+  EXPECT_FALSE(fs::exists(posting::run_record_path()));
+  expect_posted();
+}
+
+// Killed at a write, the run is finished by the next: every document's
+// effects once, the books and the stock as a whole run leaves them. The
+// first writes one by one, then every third.
+TEST_F(CommercialRunTest, ARunKilledAtAnyWriteIsFinishedByTheNextRun) {
+  add_documents();
+  const fs::path company = folder.file("PRUEBA"), snapshot = folder.file("PRUEBA.snap");
+  fs::copy(company, snapshot, fs::copy_options::recursive);
+  for (int kill_at = 1; kill_at < 20000; kill_at += kill_at < 60 ? 1 : 3) {
+    SCOPED_TRACE(kill_at);
+    dbf::workareas().close_all();
+    fs::remove_all(company);
+    fs::copy(snapshot, company, fs::copy_options::recursive);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int writes = 0;
+      EngineFaults::instance().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+        if (++writes == kill_at) ::kill(::getpid(), SIGKILL);
+        return 0;
+      };
+      ToldFailures quiet;
+      post();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ToldFailures told;
+    const posting::RunOutcome r = post();
+    EXPECT_TRUE(r.complete) << told.all();
+    EXPECT_TRUE(told.texts.empty()) << told.all();
+    expect_posted();
+    if (HasFailure() || !WIFSIGNALED(status)) break;  // the run went through whole: every write was reached
+  }
+}
+
+// A full disk at a write: the run tells the failure and the next run
+// finishes it, every document once.
+TEST_F(CommercialRunTest, AFullDiskAtAnyWriteIsToldAndFinishedByTheNextRun) {
+  add_documents();
+  const fs::path company = folder.file("PRUEBA"), snapshot = folder.file("PRUEBA.snap");
+  fs::copy(company, snapshot, fs::copy_options::recursive);
+  for (int fail_at = 1; fail_at < 20000; fail_at += fail_at < 60 ? 1 : 3) {
+    SCOPED_TRACE(fail_at);
+    dbf::workareas().close_all();
+    fs::remove_all(company);
+    fs::copy(snapshot, company, fs::copy_options::recursive);
+    int writes = 0;
+    {
+      ToldFailures told;
+      EngineFaults::instance().write_fault = [&writes, fail_at](const std::string&, uint64_t, size_t) {
+        return ++writes == fail_at ? ENOSPC : 0;
+      };
+      try {
+        post();
+      } catch (const std::exception&) {
+      }
+      EngineFaults::instance().write_fault = nullptr;
+    }
+    ToldFailures told;
+    post();
+    EXPECT_FALSE(fs::exists(posting::run_record_path())) << told.all();
+    expect_posted();
+    if (HasFailure() || writes < fail_at) break;  // the run went through whole: every write was reached
+  }
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The option ZQGES47 around the run: the posting lock between terminals
+// (another terminal's live run refuses this one, its dead lock is taken
+// over or cleared at start-up), the wait on the pending lines another
+// terminal of the company holds, the month and date rules checked before
+// anything changes, the complementary accounts' set-up, and the pending
+// pickers' refusal to change a document a killed run still names.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "common/core_tables.h"
+#include "dbf/workareas.h"
+#include "engine_faults.h"
+#include "kit/scripted_user.h"
+#include "posting/posting_folder.h"
+#include "posting/posting_lock.h"
+#include "posting/posting_option.h"
+#include "posting/posting_record.h"
+#include "sales/posting_claims.h"
+#include "told_failures.h"
+#include "xbase/std_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using postingtest::Line;
+using postingtest::PostingTest;
+using xb::Value;
+
+// Another terminal, a child process that does `hold` and keeps what it
+// holds until the test kills it; the test goes on once it is holding.
+class OtherTerminal {
+ public:
+  explicit OtherTerminal(const std::function<bool()>& hold) {
+    const std::string ready = "other.ready";
+    fs::remove(ready);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (hold()) std::ofstream(ready) << "1";
+      for (;;) ::pause();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    held_ = fs::exists(ready);
+  }
+  ~OtherTerminal() { kill(); }
+  bool held() const { return held_; }
+  // Killed: whatever it held is left as a killed program leaves it.
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+using PostingLockTest = PostingTest;
+
+// One terminal posts at a time in a program folder; a starting terminal
+// erases only a lock whose holder died; a dead lock is taken over.
+TEST_F(PostingLockTest, OneTerminalPostsAtATimeAndADeadLockIsCleared) {
+  EXPECT_EQ(posting::lock_row("ABCDEFGH.001"), "ABCDEFGH001");
+  {
+    OtherTerminal other([] {
+      static std::optional<posting::PostingLock> lock = posting::PostingLock::take("00000002.001");
+      return lock.has_value();
+    });
+    ASSERT_TRUE(other.held());
+    EXPECT_FALSE(posting::PostingLock::take("00000001.001").has_value());
+    // What a starting terminal does leaves the live lock alone.
+    EXPECT_NE(xb::ferase_file("Usuarios.dbf"), 0);
+    EXPECT_TRUE(fs::exists(posting::PostingLock::path()));
+    other.kill();
+    // Its holder dead, a starting terminal clears it...
+    EXPECT_EQ(xb::ferase_file("Usuarios.dbf"), 0);
+    EXPECT_FALSE(fs::exists(posting::PostingLock::path()));
+  }
+  {
+    OtherTerminal other([] {
+      static std::optional<posting::PostingLock> lock = posting::PostingLock::take("00000002.001");
+      return lock.has_value();
+    });
+    ASSERT_TRUE(other.held());
+    other.kill();
+    // ... and a terminal that posts takes it over.
+    std::optional<posting::PostingLock> lock = posting::PostingLock::take("00000001.001");
+    ASSERT_TRUE(lock.has_value());
+    EXPECT_TRUE(fs::exists(posting::PostingLock::path()));
+    lock->release();
+    EXPECT_FALSE(fs::exists(posting::PostingLock::path()));
+  }
+}
+
+// Another terminal posting, in any company of the folder: the run is
+// refused with the Part's message and nothing is posted; another terminal
+// of this company holding the pending lines: the run waits on them, and
+// given up nothing is posted and no lock is left.
+TEST_F(PostingLockTest, ASecondTerminalIsToldOrWaits) {
+  add_documents();
+  {
+    OtherTerminal other([] {
+      static std::optional<posting::PostingLock> lock = posting::PostingLock::take("00000002.001");
+      return lock.has_value();
+    });
+    ASSERT_TRUE(other.held());
+    kit::ScriptedUser user;
+    user.on("MSGSTOP").see("En este momento otra terminal está contabilizando.").press("Aceptar");
+    posting::ZQGES47();
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  // The first terminal died holding its lock: a terminal's start clears it.
+  EXPECT_EQ(xb::ferase_file("Usuarios.dbf"), 0);
+  {
+    OtherTerminal other([] { return posting::open_pending_tables(); });
+    ASSERT_TRUE(other.held());
+    kit::ScriptedUser user;
+    user.on("ALERT").see("No puede Obtener un Archivo Abierto").press(" Cancelar ");
+    posting::ZQGES47();
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_FALSE(fs::exists(posting::PostingLock::path()));
+  }
+  dbf::workareas().close_all();
+  EXPECT_EQ(keys_in("ZQPDTGIN.DBF").size(), 8u) << "nothing was posted";
+  EXPECT_TRUE(keys_in("ZQTRAINV.01").empty());
+}
+
+// The chosen documents must have a line in the period's month (the others
+// are dropped with the alert) and a first line in the open month: one that
+// has not stops the run before anything changes, rather than after the
+// documents before it.
+TEST_F(PostingLockTest, TheMonthAndDateRulesAreCheckedBeforeAnythingChanges) {
+  const int32_t february = xb::ymd_to_day(2026, 2, 10);
+  struct Case {
+    const char* why;
+    std::vector<Line> lines;
+    bool dropped_alert, date_refused;
+    std::vector<std::string> posted;
+  } cases[] = {
+      {"a document of another month is dropped",
+       {{"CC", "00000001", "A001", "a", 10, 0, 1000}, {"CC", "00000002", "A002", "a", 1, 0, 50, february}},
+       true, false, {"CC00000001"}},
+      {"a first line outside the open month stops the run whole",
+       {{"CC", "00000001", "A001", "a", 10, 0, 1000},
+        {"CC", "00000002", "A002", "a", 1, 0, 50, february},
+        {"CC", "00000002", "A002", "a", 1, 0, 50}},
+       false, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fresh_company();
+    add_lines(c.lines);
+    append("ZQPDTCMP.DBF", {"ZQPDCPX1.CDX", "ZQPDCPX2.CDX"},
+           {purchase("CC", "00000001", 1000), purchase("CC", "00000002", 100)});
+    kit::ScriptedUser user;
+    user.on("PACONTABIL").see("Documentos pendientes").press("Sel/Des todos").press("Contabilizar");
+    if (c.dropped_alert) user.on("MSGALERT").see("Eligió Transacciones que no pertenecen al").press("Aceptar");
+    if (c.date_refused) {
+      user.on("MSGSTOP").see("CC 00000002 tiene fecha 10-02-2026").see("No se contabilizó ningún documento").press(
+          "Aceptar");
+    } else {
+      user.on("ALERT").see("Desea parametrizar").press("No");
+    }
+    posting::ZQGES47();
+    EXPECT_TRUE(user.done()) << user.report();
+    dbf::workareas().close_all();
+    EXPECT_EQ(keys_in("ZQTRAINV.01"), c.posted);
+    EXPECT_FALSE(fs::exists(posting::run_record_path()));
+    EXPECT_FALSE(fs::exists(posting::PostingLock::path()));
+  }
+}
+
+// The set-up of the complementary accounts: every entry is checked when
+// the dialog is confirmed, and one that is not a detail account of the
+// chart lists its row and cancels the run; set up right they are kept.
+TEST_F(PostingLockTest, TheComplementaryAccountsAreCheckedAndKept) {
+  posting::ComplementaryAccounts a = posting::read_complementary_accounts();
+  EXPECT_EQ(a[posting::Account::Caja], "1.1.05.05");
+  EXPECT_TRUE(posting::CHEZQWOR10(a));
+  struct Case {
+    const char* code;
+    bool passes;
+  } codes[] = {{"", true}, {"1.1.05.05", true}, {".1.05", false}, {"1..05", false}, {"1.1.05.", false},
+               {"9.9.99.99", false}, {"1.1.05", false}};
+  ASSERT_TRUE(common::ZQABRE());
+  for (const Case& c : codes) EXPECT_EQ(posting::VALIDCODCNTFAC2(c.code), c.passes) << c.code;
+  a[posting::Account::GastoDes] = "9.9.99.99";
+  const auto failed = posting::VALIDCODCNTFAC(a);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].prompt, std::string("Gastos por Descuento"));
+  EXPECT_NE(posting::failed_entries_text(failed).find("Gastos por Descuento               :   9.9.99.99"),
+            std::string::npos);
+
+  // Answered in its dialog: Si opens it, the VAT of purchases is set, and
+  // the accounts come back.
+  kit::ScriptedUser user;
+  user.on("ALERT").see("Desea parametrizar Códigos Contables complementarios para Facturación ?").press("Si");
+  user.on("LEER_DATOS")
+      .see("Parametrización de Códigos Contables complementarios para Facturación")
+      .see("Caja/Banco/Otros")
+      .see("Cuenta de Intereses")
+      .set(106, "2.4.08.05")
+      .press("Continuar");
+  const auto asked = posting::ask_complementary_accounts(posting::read_complementary_accounts());
+  EXPECT_TRUE(user.done()) << user.report();
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_EQ((*asked)[posting::Account::Soportado], "2.4.08.05");
+  ASSERT_TRUE(posting::save_complementary_accounts(*asked));
+  EXPECT_EQ(posting::read_complementary_accounts(), *asked);
+  // All empty: straight into the dialog, after saying so.
+  ASSERT_TRUE(posting::save_complementary_accounts({}));
+  user.on("MSGINFO").see("Debe parametrizar Códigos Contables complementarios para Facturación").press("Aceptar");
+  user.on("LEER_DATOS").press("Cancelar");
+  EXPECT_FALSE(posting::ask_complementary_accounts(posting::read_complementary_accounts()).has_value());
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+// A document a killed run still names is not changed or deleted from the
+// pending pickers until a run finishes it; the others are free.
+TEST_F(PostingLockTest, APickerRefusesADocumentAKilledRunNames) {
+  add_documents();
+  posting::PostingRecord r;
+  r.period = "01";
+  r.documents.push_back({"FC", "00000004", {4}, 1, {}, {}, {}, {}});
+  ASSERT_TRUE(posting::write_posting_record(posting::run_record_path(), r));
+  const common::Done named = sales::may_change_pending("FC", "00000004");
+  EXPECT_FALSE(named.ok);
+  EXPECT_NE(named.why.find("quedó sin terminar"), std::string::npos) << named.why;
+  EXPECT_TRUE(sales::may_change_pending("FC", "00000005").ok);
+  posting::remove_posting_record(posting::run_record_path());
+  EXPECT_TRUE(sales::may_change_pending("FC", "00000004").ok);
+}
+
+}  // namespace
