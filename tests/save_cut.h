@@ -82,12 +82,15 @@ inline Outcome cut_at(int at, bool kill, const std::function<bool()>& save) {
 // (at most `most` writes), each time from `start`; after each cut the
 // pending lines are settled (shared and packing in turn) and `state`
 // must be the old one or the new one, and the new one if the save said so.
-// `each_cut`, when given, sees every cut's outcome.
+// `each_cut`, when given, sees every cut's outcome; `next_document`, when
+// given, runs once each cut is settled: the terminal's next document, which
+// must start with none of the cut document's rows.
 template <class State>
 void expect_whole_or_nothing(bool kill, int most, const std::string& pending_table,
                              const std::function<void()>& start, const std::function<State()>& state,
                              const std::function<bool()>& save,
-                             const std::function<void(const Outcome&)>& each_cut = {}) {
+                             const std::function<void(const Outcome&)>& each_cut = {},
+                             const std::function<void()>& next_document = {}) {
   start();
   const State old_state = state();
   {
@@ -108,6 +111,7 @@ void expect_whole_or_nothing(bool kill, int most, const std::string& pending_tab
     if (o.saved) {
       EXPECT_EQ(s, new_state);
     }
+    if (next_document) next_document();
     if (!o.hit) {
       EXPECT_TRUE(o.saved);
       break;

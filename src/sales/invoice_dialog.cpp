@@ -28,7 +28,6 @@
 #include "sales/header_checks.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
-#include "sales/payment_form.h"
 #include "sales/pending_reload.h"
 #include "sales/work_files.h"
 #include "ui/raised_say.h"
@@ -295,9 +294,6 @@ void DLGASTFAC(bool& leave) {
     return;
   }
   set_var("NCUOTAINIC", Value::num(0, 16, 2));
-  // Payments a killed session left in this terminal's scratch table belong
-  // to no document: the save would otherwise take them as this one's.
-  discard_payment_scratch();
   if (xb::var_flag("MODIFICA")) {
     copy_pending_lines();
     set_var("NCUOTAINIC", Value::num(recorded_down_payment(var_text("VTIPO"), var_text("VNUMERO")), 16, 2));

@@ -12,6 +12,7 @@
 #include "runner/dbuse.h"
 #include "runner/net.h"
 #include "sales/document_save_record.h"
+#include "sales/payment_form.h"
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
 
@@ -87,6 +88,10 @@ bool open_work_buffer() {
                            xb::EG_OPEN);
     return false;
   }
+  // The payments typed for the terminal's last document go with it: a
+  // session killed in its finish or in its save left them behind, and the
+  // next document may take the very number they carry.
+  discard_payment_scratch();
   if (W().area(previous)) W().select(previous);
   return true;
 }

@@ -31,9 +31,11 @@ std::string work_table_path();
 // The work table brought to its template "ZQwo1ges.ORG" (created when
 // missing, rebuilt when its structure differs); false after telling why.
 [[nodiscard]] bool prepare_work_table();
-// The work table open (exclusive: it is this terminal's) as BUFFER in a new
-// area and emptied; the caller's area stays selected. False after telling
-// why it could not be.
+// A new document's work begins: the work table open (exclusive: it is this
+// terminal's) as BUFFER in a new area and emptied, and the terminal's
+// payment scratch table (payment_form.h) erased, so the document starts
+// with no rows of another, whatever a killed session left. The caller's
+// area stays selected. False after telling why it could not be.
 [[nodiscard]] bool open_work_buffer();
 // BUFFER closed and the work table erased with its memo and index files.
 void close_work_buffer();

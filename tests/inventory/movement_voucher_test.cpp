@@ -393,7 +393,8 @@ TEST_F(MovementVoucher, DeletingAProductionOrdersTransferDeletesTheOrder) {
 // A changed document stored while the disk fills at each write in turn,
 // and while the process is killed there: afterwards (the next opener
 // settling what was left) the pending file holds wholly the old document or
-// wholly the new one, never both nor neither.
+// wholly the new one, never both nor neither; after a kill the terminal's
+// next document starts empty and stores only its own line.
 class MovementStoreCut : public MovementVoucher {
  protected:
   const std::vector<std::string> old_rows = {"EN 00000007 A001 2.00 20.00", "EN 00000007 A002 3.00 30.00",
@@ -427,6 +428,28 @@ class MovementStoreCut : public MovementVoucher {
   }
 
   static bool under_company(const std::string& path) { return path.find("PRUEBA") != std::string::npos; }
+
+  // The terminal's next document, a new entry of 4 A002 at 5: its buffer
+  // starts empty, and the store adds its one line to what the cut left.
+  void next_entry(const std::vector<std::string>& before) {
+    header("EN", "00000000");
+    open_voucher();
+    dbf::WorkAreas& w = dbf::workareas();
+    dbf::WorkArea& b = *w.area(w.find_alias(inv::kMovementBufferAlias));
+    size_t live = 0;
+    for (b.go_top(); !b.eof(); b.skip(1)) live += !b.deleted();
+    EXPECT_EQ(live, 0u) << "the next document started with lines";
+    ASSERT_TRUE(type_line("A002", 4, 5));
+    inv::MovementState state;
+    ASSERT_TRUE(inv::GRABAASIINV(state));
+    std::vector<std::string> want = before;
+    want.push_back("EN " + var("XNUMERO") + " A002 4.00 20.00");
+    dbf::workareas().close_all();
+    std::vector<std::string> rows = pending_rows();
+    std::sort(rows.begin(), rows.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(rows, want);
+  }
 };
 
 TEST_F(MovementStoreCut, AFullDiskAtAnyWrite) {
@@ -478,6 +501,7 @@ TEST_F(MovementStoreCut, AKillAtAnyWrite) {
     ::waitpid(pid, &status, 0);
     const auto rows = settled();
     EXPECT_TRUE(rows == old_rows || rows == new_rows) << ::testing::PrintToString(rows);
+    next_entry(rows);
     if (!WIFSIGNALED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
       EXPECT_EQ(rows, new_rows);

@@ -162,10 +162,12 @@ TEST_F(ChangedTicket, KilledInsideTheFinishItKeepsItsRecordedPayments) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(payments(), recorded_);
-  // The next finish of the same ticket finds what the cut one had typed.
+  // The ticket opened again starts from what it recorded, not from what the
+  // cut session had typed: registered unchanged, it stores what it stored.
+  ASSERT_NE(begin_next_document(), nullptr);
   dbf::WorkArea* rows = sales::open_payment_scratch(pos::ticket_payments_path());
   ASSERT_NE(rows, nullptr);
-  EXPECT_EQ(sales::paid_so_far(*rows), 3100000);
+  EXPECT_EQ(sales::paid_so_far(*rows), 3000000);
   sales::close_payment_scratch();
 }
 
@@ -188,7 +190,8 @@ TEST_F(ChangedTicket, RegisteredItsPaymentsAreReplacedAndItKeepsItsNumber) {
 // A register killed, or refused for a full disk, at any write of the
 // company's tables leaves, once the
 // next opener of the pending lines settled its record, wholly the ticket as
-// it was (lines, header, payments, counter, NUMPTO.MEM) or wholly the new one.
+// it was (lines, header, payments, counter, NUMPTO.MEM) or wholly the new one;
+// and the terminal's next ticket starts with none of its lines or payments.
 class TicketSaveCut : public ChangedTicket {
  protected:
   struct State {
@@ -214,6 +217,8 @@ class TicketSaveCut : public ChangedTicket {
       ASSERT_TRUE(sales::append_payment(*rows, {"TC", "VISA", "4111", 1200000}));
       sales::close_payment_scratch();
     } else {
+      // A new ticket: not the change the fixture starts with.
+      xb::declare_public("MODIFICA", Value::logical(false), true);
       buffer({{"A001", "B", 1, 10000}});
       pay({{"EF", "EFECTIVO", "", 2000000}}, 10000);
     }
@@ -224,10 +229,33 @@ class TicketSaveCut : public ChangedTicket {
 
   State state() { return {lines(), headers(), payments(), common::INICIDOC(2, true), ticket_memory()}; }
 
+  // The terminal's next ticket, 3750 paid with 100000 in cash: it starts
+  // with no line and no payment of the cut one, and stores the cash typed
+  // and its change, nothing more.
+  void next_ticket() {
+    document("FE", "P0000000");
+    xb::declare_public("MODIFICA", Value::logical(false), true);
+    dbf::WorkArea* b = begin_next_document();
+    ASSERT_NE(b, nullptr);
+    fill_buffer(*b, {{"A001", "B", 1, 3750}});
+    dbf::WorkArea* rows = sales::open_payment_scratch(pos::ticket_payments_path());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(sales::paid_so_far(*rows), 0) << "the finish opened with another ticket's payments";
+    sales::close_payment_scratch();
+    pay({{"EF", "EFECTIVO", "", 10000000}}, 3750);
+    const pos::TicketRegistered r = register_it();
+    ASSERT_TRUE(r.saved) << ::testing::PrintToString(failures);
+    std::vector<std::string> stored;
+    for (const std::string& p : payments())
+      if (p.find(" " + r.number + " ") != std::string::npos) stored.push_back(p);
+    EXPECT_EQ(stored, (std::vector<std::string>{"FE " + r.number + " EF CAMBIO -96250.00",
+                                                "FE " + r.number + " EF EFECTIVO 100000.00"}));
+  }
+
   void run(bool changing, bool kill) {
     savecut::expect_whole_or_nothing<State>(
         kill, 400, folder.file("PRUEBA/ZQPDTGIN.DBF"), [&] { start(changing); }, [&] { return state(); },
-        [] { return pos::register_ticket(1).saved; });
+        [] { return pos::register_ticket(1).saved; }, {}, [&] { next_ticket(); });
   }
 };
 

@@ -517,10 +517,38 @@ class SaleSaveCut : public SaleSave {
             memory_number()};
   }
 
+  // The terminal's next invoice, financed with a down payment of 200 in
+  // cash: it starts with no line and no payment row of the cut one, and its
+  // down payment is stored as typed, nothing more.
+  void next_invoice() {
+    document("FL", "00000000");
+    xb::declare_public("MODIFICA", Value::logical(false), true);
+    xb::declare_public("VNUMERO", Value::str(""), true);
+    xb::declare_public("LVTAPLAZOS", Value::logical(true), true);
+    xb::declare_public("NCUOTAINIC", Value::num(200), true);
+    dbf::WorkArea* b = begin_next_document();
+    ASSERT_NE(b, nullptr);
+    fill_buffer(*b, {{"A001", "A", 1, 10}, {"A009", "A", 1, 90}});
+    sales::publish_series(sales::build_series(3, 2, 1960, xb::text_to_day("15-01-2026")));
+    dbf::WorkArea* rows = sales::open_payment_scratch(folder.file("PRUEBA/ZQPDTABF.DBF"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(sales::paid_so_far(*rows), 0) << "the payment form opened with another invoice's payments";
+    ASSERT_TRUE(sales::append_payment(*rows, {"EF", "EFECTIVO", "", 20000}));
+    sales::close_payment_scratch();
+    ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+    const std::string number = xb::get_var("XNUMERO").s();
+    std::vector<std::string> stored;
+    for (auto& r : rows_of("ZQPDTABF.DBF"))
+      if (r["NUMERO"] == number) stored.push_back(r["TIPO_DOC"] + " " + r["VALOR_PAGO"]);
+    EXPECT_EQ(stored, std::vector<std::string>{"EF 200.00"});
+  }
+
   void run(Doc doc, bool kill) {
+    std::function<void()> next;
+    if (kill && doc == Doc::Financed) next = [&] { next_invoice(); };
     savecut::expect_whole_or_nothing<State>(
         kill, 600, folder.file("PRUEBA/ZQPDTGIN.DBF"), [&] { start(doc); }, [&] { return state(); },
-        [] { return sales::save_sales_document({}); });
+        [] { return sales::save_sales_document({}); }, {}, next);
   }
 };
 
@@ -529,6 +557,7 @@ TEST_F(SaleSaveCut, ANewDocumentKilled) { run(Doc::New, true); }
 TEST_F(SaleSaveCut, AChangedDocumentCutByAFullDisk) { run(Doc::Changed, false); }
 TEST_F(SaleSaveCut, AChangedDocumentKilledKeepsItsOtherLines) { run(Doc::Changed, true); }
 TEST_F(SaleSaveCut, AFinancedInvoiceWithItsDownPaymentCutByAFullDisk) { run(Doc::Financed, false); }
+// Killed, it also leaves the terminal's next invoice none of its rows.
 TEST_F(SaleSaveCut, AFinancedInvoiceWithItsDownPaymentKilled) { run(Doc::Financed, true); }
 TEST_F(SaleSaveCut, AChangedInvoiceReplacingItsRecordedPaymentCutByAFullDisk) { run(Doc::Repaid, false); }
 TEST_F(SaleSaveCut, AChangedInvoiceReplacingItsRecordedPaymentKilled) { run(Doc::Repaid, true); }

@@ -19,6 +19,8 @@
 #include "runner/keyed_store.h"
 #include "runner/tpublic.h"
 #include "sales/document_save.h"
+#include "sales/payment_form.h"
+#include "sales/work_files.h"
 #include "table_rows.h"
 #include "told_failures.h"
 #include "work_buffer.h"
@@ -94,7 +96,10 @@ class SaleDocumentTest : public companytest::CompanyTest {
 
   // The work table BUFFER with these lines.
   void buffer(const std::vector<Line>& lines) {
-    dbf::WorkArea& b = worktest::fresh_work_buffer(folder.file("PRUEBA/ZQPDTGIN.DBF"));
+    fill_buffer(worktest::fresh_work_buffer(folder.file("PRUEBA/ZQPDTGIN.DBF")), lines);
+  }
+  // Lines appended to the open work table `b`, left selected.
+  void fill_buffer(dbf::WorkArea& b, const std::vector<Line>& lines) {
     dbf::workareas().select(b.number());
     for (const Line& l : lines) {
       ASSERT_TRUE(b.append_blank(false));
@@ -106,6 +111,24 @@ class SaleDocumentTest : public companytest::CompanyTest {
       b.put(b.field_index("BODEGA"), Value::str("01"));
     }
     b.commit();
+  }
+
+  // The terminal's next document begins as its dialog begins it
+  // (open_work_buffer): with no work line and no payment row of another.
+  // The work table, or null after a failure.
+  dbf::WorkArea* begin_next_document() {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.close_all();
+    if (!sales::open_work_buffer()) {
+      ADD_FAILURE() << "the work table did not open";
+      return nullptr;
+    }
+    dbf::WorkArea& b = *w.area(w.find_alias(sales::kBufferAlias));
+    size_t live = 0;
+    for (b.go_top(); !b.eof(); b.skip(1)) live += !b.deleted();
+    EXPECT_EQ(live, 0u) << "the next document started with work lines";
+    EXPECT_FALSE(std::filesystem::exists(sales::payment_scratch_path())) << "the next document started with payments";
+    return &b;
   }
 
   Rows rows_of(const std::string& file) { return tablerows::live_rows(folder.file("PRUEBA/" + file)); }
