@@ -148,6 +148,17 @@ std::vector<std::string> with_transfer_exits(std::vector<std::string> keys) {
   return keys;
 }
 
+// `keys` once each, in the pending file's kind and number order (ZQPDINX1,
+// TIPO+NUMERO, compared byte by byte as its keys are): the order the
+// balances meet the documents in, whatever order they were chosen in. A
+// transfer's entry side is archived with its exit, at the exit's place.
+std::vector<std::string> in_kind_and_number_order(std::vector<std::string> keys) {
+  for (std::string& k : keys) k = xb::padr_text(k, kKeyLength);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
 bool open_archive_tables() {
   const std::string period = xb::var_text("G_PERIODO").empty() ? "01" : xb::var_text("G_PERIODO");
   auto bag = [&](const char* name) {
@@ -185,7 +196,7 @@ ArchiveRun archive_documents(const std::vector<std::string>& keys, const Counter
   dbf::WorkArea& p = area(kPending);
   auto progress = [&status](const std::string& number) { status.set("Archivando Asiento No. : " + number); };
   std::optional<ArchiveBatch> batch;
-  for (const std::string& key : with_transfer_exits(keys)) {
+  for (const std::string& key : in_kind_and_number_order(with_transfer_exits(keys))) {
     W().select(p.number());
     p.set_order(1);
     if (!p.seek(Value::str(key), false)) continue;  // finished by the settling above

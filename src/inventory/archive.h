@@ -25,7 +25,9 @@ struct ArchiveRun {
 
 // What ZQINV45 does after its dialogs, without posting: archives the
 // pending documents `keys` (kind + number; every one when empty) into the
-// current period with `accounts` as the vouchers' counter-accounts, the
+// current period in the pending file's kind and number order (a transfer's
+// entry side right after its exit side, at the exit's place), with
+// `accounts` as the vouchers' counter-accounts, the
 // pending file held exclusively throughout; the tables it opened are
 // closed again.
 ArchiveRun archive_pending(std::vector<std::string> keys, const CounterAccounts& accounts);

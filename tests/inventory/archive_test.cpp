@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "accounting/cents.h"
@@ -129,6 +131,30 @@ int exit_of(const std::vector<Line>& lines, size_t i) {
         rank("SA", k) == place)
       return static_cast<int>(k);
   return -1;
+}
+
+// The order the archive meets `lines` in, worked from the documents alone:
+// by kind and number, as the pending file's TIPO+NUMERO order sorts them
+// (byte by byte), each document's lines as written; a transfer's entry lines
+// right after the lines of its exit's document, as written.
+std::vector<size_t> archive_order(const std::vector<Line>& lines) {
+  struct Place {
+    std::string key;
+    int side = 0;  // 1: a transfer's entry side, after its exit's document
+    size_t written = 0;
+  };
+  std::vector<Place> places;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    const bool entry_side = exit_of(lines, i) >= 0;
+    places.push_back({(entry_side ? std::string("SA") : l.kind) + l.number, entry_side ? 1 : 0, i});
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return std::tie(a.key, a.side, a.written) < std::tie(b.key, b.side, b.written);
+  });
+  std::vector<size_t> order;
+  for (const Place& p : places) order.push_back(p.written);
+  return order;
 }
 
 double number(dbf::WorkArea& w, const char* f) {
@@ -267,22 +293,35 @@ class ArchiveTest : public inventorytest::ItemTest {
     std::map<std::string, Model> model;
     std::map<std::string, int64_t> stock;  // item + warehouse
     std::vector<Model::Applied> applied(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
+    // Each line as the movement file must hold it, in the order archived,
+    // with the cost the replay gives it.
+    std::vector<std::string> expected_moves;
+    size_t shortages = 0;
+    for (size_t i : archive_order(lines)) {
       const Line& l = lines[i];
       const int exit = exit_of(lines, i);
       applied[i] = model[l.item].apply(l, exit < 0 ? std::nullopt : std::optional(applied[exit]));
       const int64_t q = milli(l.quantity);
       stock[l.item + "/" + l.warehouse] += l.kind == "SA" ? -q : q;
+      expected_moves.push_back(l.kind + l.number + " " + l.item + " " + l.warehouse + " " + std::to_string(q) + " " +
+                               std::to_string(applied[i].cost));
+      shortages += l.kind == "SA" && applied[i].cost == -100;
     }
-    // The movement file holds each line once.
-    size_t moved = 0;
+    // The movement file holds each line once, in that order and at that
+    // cost: an exit is marked short (-1) exactly where the stock, in kind
+    // and number order, was too little.
+    std::vector<std::string> moves;
     std::map<std::string, int64_t> moved_stock;
+    size_t marked = 0;
     each("ZQTRAINV.01", [&](dbf::WorkArea& w) {
-      ++moved;
       const int64_t q = milli(number(w, "CANTIDAD"));
       moved_stock[text(w, "NO_PARTE") + "/" + text(w, "BODEGA")] += text(w, "TIPO") == "SA" ? -q : q;
+      moves.push_back(text(w, "TIPO") + text(w, "NUMERO") + " " + text(w, "NO_PARTE") + " " + text(w, "BODEGA") + " " +
+                      std::to_string(q) + " " + std::to_string(cents(number(w, "COSTO_TOT"))));
+      marked += text(w, "TIPO") == "SA" && cents(number(w, "COSTO_TOT")) == -100;
     });
-    EXPECT_EQ(moved, lines.size());
+    EXPECT_EQ(moves, expected_moves);
+    EXPECT_EQ(marked, shortages);
     EXPECT_EQ(moved_stock, stock);
     size_t pending = 0;
     each("ZQPDTINV.DBF", [&](dbf::WorkArea&) { ++pending; });
@@ -414,8 +453,9 @@ TEST_F(ArchiveTest, TheCostRuleOnTheBalanceRecord) {
 }
 
 // A transfer moves stock between warehouses and never changes the item's
-// value: taken in the order the picker gives (entries first, then exits by
-// number), its entry side still comes in at what its exit side left at,
+// value: archived in kind and number order (entries first, then exits by
+// number, whatever order they were chosen in), its entry side still comes
+// in at what its exit side left at,
 // whether the stock it moves was archived before, comes in the same run, or
 // was mostly taken by an exit archived before it (the transfer's exit then
 // marked short).
@@ -440,6 +480,10 @@ TEST_F(ArchiveTest, ATransferLeavesTheItemsValueAndAverageAsTheyWere) {
       {"only the entry side picked", {"EN00000001"}, {"EN00000003"}, 4, 1000, 100,
        {"EN00000001 01 100000", "SA00000003 01 40000", "EN00000003 02 40000"}},
       {"an exit archived first leaves too little", {}, {"EN00000001", "EN00000003", "SA00000002", "SA00000003"}, 12,
+       200, 100, {"EN00000001 01 100000", "SA00000002 01 80000", "SA00000003 01 -100", "EN00000003 02 -100"}},
+      // The transfer chosen first still waits for the entry it moves, and
+      // the exit numbered before it still comes first.
+      {"chosen in another order, archived by kind and number", {}, {"SA00000003", "SA00000002", "EN00000001"}, 12,
        200, 100, {"EN00000001 01 100000", "SA00000002 01 80000", "SA00000003 01 -100", "EN00000003 02 -100"}},
   };
   for (const Case& c : cases) {
