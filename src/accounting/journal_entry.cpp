@@ -163,14 +163,14 @@ void set_container(const char* member, const Value& v) {
 }
 
 // Opens the pending journal for the entry; false (the entry stops, the
-// user told why through the error handler) when it cannot be opened, as
-// while another terminal posts.
+// user told why) when it cannot be opened: held by another terminal, as
+// while it posts, a plain message; any other failure through the error
+// handler.
 [[nodiscard]] bool open_pending() {
   switch (open_entry_pending()) {
     case PendingOpen::Open: break;
     case PendingOpen::Held:
-      common::report_failure("ZQCON41", "El pendiente de contabilidad está en uso en otra terminal. Intente más tarde.",
-                             xb::EG_LOCK);
+      common::tell_in_use("El pendiente de contabilidad está en uso en otra terminal. Intente más tarde.");
       return false;
     case PendingOpen::Failed: return false;  // the handler told the reason
   }

@@ -299,8 +299,9 @@ bool GRABAASIENTO(VoucherState& state) {
   W().select(p.number());
   if (!runner::LOCKF()) {
     W().select(previous);
-    common::report_failure("GRABAASIENTO", "No se pudo guardar el asiento en el pendiente; queda como estaba.",
-                           xb::EG_LOCK);
+    common::tell_in_use(
+        "El pendiente de contabilidad está en uso en otra terminal: el asiento no se guardó y el pendiente quedó "
+        "como estaba.\nIntente guardarlo de nuevo.");
     return false;
   }
   const SettleResult before = settle_save(p);

@@ -472,7 +472,8 @@ bool change_department(const DepartmentChange& change) {
   SellerLock sellers;
   DepartmentLocks locks;
   if (!sellers.take()) {
-    common::report_failure(kChangeOperation, "No se pudo bloquear el archivo de vendedores." + not_changed);
+    common::tell_in_use("El archivo de vendedores está en uso en otra terminal." + not_changed +
+                        " Intente de nuevo.");
     return false;
   }
   if (!locks.take(*m, *d)) {

@@ -116,7 +116,9 @@ bool GRABAASIINV(MovementState& state) {
   W().select(p.number());
   if (!runner::LOCKF()) {
     W().select(previous);
-    common::report_failure(routine, "No se pudo guardar el documento en el pendiente; queda como estaba.", xb::EG_LOCK);
+    common::tell_in_use(
+        "El pendiente de inventarios está en uso en otra terminal: el documento no se guardó y el pendiente quedó "
+        "como estaba.\nIntente guardarlo de nuevo.");
     return false;
   }
   const accounting::SettleResult before = accounting::settle_save(p);
@@ -220,7 +222,8 @@ bool delete_pending_document(const MovementDocument& doc) {
   const char* routine = "DLGASTINV";
   const std::string name = xb::alltrim_text(doc.kind) + " " + xb::alltrim_text(doc.number);
   if (!runner::LOCKF()) {
-    common::report_failure(routine, "No se pudo eliminar el documento " + name + "; queda como estaba.", xb::EG_LOCK);
+    common::tell_in_use("El pendiente de inventarios está en uso en otra terminal: el documento " + name +
+                        " no se eliminó.\nIntente de nuevo.");
     return false;
   }
   const accounting::SettleResult before = accounting::settle_save(p);

@@ -273,10 +273,9 @@ bool settle_entry_side_in(dbf::WorkArea& pending) {
   }
   accounting::FileLockHold hold(&pending);
   if (!hold.lock()) {
-    common::report_failure("ZQ0TRASL", "No se pudo bloquear " + pending.table().path() +
-                                           " para terminar la transferencia " + xb::rtrim_text(intent->number) +
-                                           ", que había quedado a medio grabar.",
-                           xb::EG_LOCK);
+    common::tell_in_use("El pendiente de inventarios está en uso en otra terminal: la transferencia " +
+                        xb::rtrim_text(intent->number) +
+                        ", que había quedado a medio grabar, se terminará cuando se pueda.\nIntente de nuevo.");
     return false;
   }
   // Another terminal may have settled it while this one waited.
@@ -353,7 +352,8 @@ std::vector<TransferStamp> exit_stamps(dbf::WorkArea& pending, const std::string
 bool make_missing_entry_sides(dbf::WorkArea& pending, const std::string& number, const std::string& destination) {
   accounting::FileLockHold hold(&pending);
   if (!hold.lock()) {
-    common::report_failure("ZQ0TRASL", "No se pudo bloquear " + pending.table().path() + ".", xb::EG_LOCK);
+    common::tell_in_use("El pendiente de inventarios está en uso en otra terminal: la entrada de la transferencia " +
+                        xb::rtrim_text(number) + " no se hizo.\nIntente de nuevo.");
     return false;
   }
   bool ok = true;

@@ -254,13 +254,14 @@ TEST(VoucherBuffer, ASaveTheJournalRefusesLeavesTheOldVoucherAndTheBuffer) {
   ASSERT_TRUE(other.lock_file());
   w.select(previous);
   xb::call_function("WAITRED", {Value::integer(0)});
+  // Given up, the wait is told in a plain message: no program error.
   kit::ScriptedUser user;
   user.on_title("Atención...").see("No puede Obtener").press("Cancelar");
+  user.on("MSGSTOP").see("en uso en otra terminal").see("quedó como estaba").press("Aceptar");
   {
     ToldFailures told;
     EXPECT_FALSE(accounting::GRABAASIENTO(st));
-    EXPECT_EQ(told.texts.size(), 1u);
-    EXPECT_NE(told.all().find("queda como estaba"), std::string::npos) << told.all();
+    EXPECT_TRUE(told.texts.empty()) << told.all();
   }
   EXPECT_TRUE(user.done()) << user.report();
   w.close(other.number());
@@ -281,14 +282,15 @@ TEST(VoucherBuffer, ARefusedSaveOfANewVoucherUsesUpNoNumber) {
   ASSERT_TRUE(other.lock_file());
   w.select(previous);
   xb::call_function("WAITRED", {Value::integer(0)});
+  // Given up, the wait is told in a plain message: no program error.
   kit::ScriptedUser user;
   user.on_title("Atención...").see("No puede Obtener").press("Cancelar");
+  user.on("MSGSTOP").see("en uso en otra terminal").see("quedó como estaba").press("Aceptar");
   accounting::VoucherState st;
   {
     ToldFailures told;
     EXPECT_FALSE(accounting::GRABAASIENTO(st));
-    EXPECT_EQ(told.texts.size(), 1u);
-    EXPECT_NE(told.all().find("queda como estaba"), std::string::npos) << told.all();
+    EXPECT_TRUE(told.texts.empty()) << told.all();
   }
   EXPECT_TRUE(user.done()) << user.report();
   w.close(other.number());
