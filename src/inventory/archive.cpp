@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accounting/posting.h"
+#include "accounting/pending_run_guard.h"
 #include "accounting/posting_picker.h"
 #include "common/company_table.h"
 #include "common/field_reads.h"
@@ -159,6 +160,18 @@ std::vector<std::string> in_kind_and_number_order(std::vector<std::string> keys)
   return keys;
 }
 
+// The working variables an archive sets as it goes (the line's kind,
+// number, voucher and account, archive_document.cpp; its counter-accounts
+// and voucher date), private to the run: an option that archives in the
+// middle of its own work (a voucher option posting at once, or finishing a
+// dead archive before it lists its documents) keeps its own XTIPO and
+// XNUMERO for the documents it still stores.
+void declare_archive_variables(xb::PrivateFrame& frame) {
+  for (const char* name : {"XTIPO", "XNUMERO", "XCOMPROBA", "XPROV_CLI", "XCODIGO", "XCOSTO_TOT", "XORDEN_PROD",
+                           "XFECHA_COM", "XCTA_EN", "XCTA_SA", "XCTA_AJ", "ESTA_TODO", "INCLUIR_REG", "XAPL"})
+    frame.declare(name);
+}
+
 bool open_archive_tables() {
   const std::string period = xb::var_text("G_PERIODO").empty() ? "01" : xb::var_text("G_PERIODO");
   auto bag = [&](const char* name) {
@@ -178,6 +191,8 @@ void close_archive_tables() {
 }
 
 ArchiveRun archive_documents(const std::vector<std::string>& keys, const CounterAccounts& accounts) {
+  xb::PrivateFrame frame("ZQINV45");
+  declare_archive_variables(frame);
   ArchiveRun run;
   common::assign_or_publish("XCTA_EN", Value::str(accounts.entries));
   common::assign_or_publish("XCTA_SA", Value::str(accounts.exits));
@@ -245,6 +260,8 @@ void run() {
   common::assign_or_publish("LYAMANAUTO", Value::logical(false));
   reread_inventory_kind();
   if (!W().find_alias("MAESTRO")) common::ZQABRE();
+  // The picker lists what is pending: nothing a dead archive already took.
+  if (!W().find_alias(kPending) && !settle_dead_archive()) return;
   if (!W().find_alias(kPending) && !open_pending(true)) return;
   const std::vector<std::string> documents = pending_documents();
   if (documents.empty()) {
@@ -302,6 +319,44 @@ void run() {
 }
 
 }  // namespace
+
+bool settle_dead_archive() {
+  accounting::PendingRun run;
+  run.pending = pending_path();
+  run.record = archive_intent_path();
+  run.running =
+      "Otra terminal está archivando los movimientos de inventario; mientras tanto no se pueden ver ni cambiar "
+      "los documentos pendientes.\nIntente más tarde.";
+  run.waiting =
+      "Un archivo de movimientos de inventario quedó interrumpido y se terminará en cuanto ninguna otra terminal "
+      "tenga abierto el pendiente de inventarios.\nSalga de las opciones de inventario en las otras terminales e "
+      "intente de nuevo.";
+  run.finish = [] {
+    xb::PrivateFrame frame("ZQINV45");
+    declare_archive_variables(frame);
+    const int previous = W().selected();
+    std::vector<const char*> opened;
+    for (const char* alias : {kPending, "DAAINV", "DAABOD", "TRAINV", "DFAINV"})
+      if (!W().find_alias(alias)) opened.push_back(alias);
+    common::assign_or_publish("XAPL", Value::str("INV"));
+    bool done = open_pending(false) && open_archive_tables();
+    if (done) {
+      W().select(W().find_alias(kPending));
+      done = settle_interrupted_archive();
+    }
+    for (const char* alias : opened) close_alias(alias);
+    if (W().area(previous)) W().select(previous);
+    if (done)
+      kit::msg_alert(std::string("El archivo de movimientos de inventario que había quedado interrumpido se terminó: "
+                                 "sus documentos ya no están pendientes.") +
+                         (perpetual_company()
+                              ? "\nSus asientos quedaron en el pendiente de contabilidad, para contabilizarlos."
+                              : ""),
+                     kTitle);
+    return done;
+  };
+  return accounting::may_go_on(accounting::settle_dead_run(run));
+}
 
 ArchiveRun archive_pending(std::vector<std::string> keys, const CounterAccounts& accounts) {
   ArchiveRun run;

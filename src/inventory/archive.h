@@ -32,6 +32,16 @@ struct ArchiveRun {
 // closed again.
 ArchiveRun archive_pending(std::vector<std::string> keys, const CounterAccounts& accounts);
 
+// Before an option lists, changes, deletes or adds to the pending
+// movements (the voucher options with their pending picker and the
+// transfer dialog, the archive's own picker): an archive that died is
+// finished first, so that nothing it archived is offered, changed or
+// archived again; while another terminal archives, or while a dead
+// archive waits for the terminals that have the pending file open, the
+// option is refused with a plain message (accounting/pending_run_guard.h).
+// True when the option may go on. The tables it opened are closed again.
+[[nodiscard]] bool settle_dead_archive();
+
 void register_archive_functions();
 
 }  // namespace inventory

@@ -18,6 +18,7 @@
 #include "counters/doc_counters.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "inventory/archive.h"
 #include "inventory/item_tables.h"
 #include "inventory/movement_dialog.h"
 #include "inventory/movement_lines.h"
@@ -93,6 +94,9 @@ void header_defaults(int slot) {
 }  // namespace
 
 bool open_voucher_tables() {
+  // What an archive that died had taken is no longer pending: it is
+  // finished before the pending documents are listed or changed.
+  if (!settle_dead_archive()) return false;
   if (!common::ZQABRE()) return false;
   bring_item_tables_up_to_date();
   if (!open_item_balances() || !open_item_master()) return false;

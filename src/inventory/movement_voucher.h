@@ -26,8 +26,9 @@ VoucherRun& voucher_run();
 
 // The tables of a voucher: the core set, the item balances and master,
 // the warehouses (bod) and the pending file (packed first when no one else
-// has it open; a store left cut short settled). False when one could not be
-// opened (told by the table layer).
+// has it open; an archive that died finished and a store left cut short
+// settled). False when one could not be opened (told by the table layer),
+// or while another terminal archives (told, archive.h).
 bool open_voucher_tables();
 // The terminal's buffer G_CAMINO + USER + "ZQwo1inv.dbf" made afresh from
 // the movement file's template, open as BUFFER; false when it cannot be.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +27,10 @@
 #include "inventory/archive.h"
 #include "inventory/archive_intent.h"
 #include "inventory/item_tables.h"
+#include "inventory/movement_lines.h"
+#include "inventory/movement_save.h"
+#include "inventory/movement_voucher.h"
+#include "runner/tpublic.h"
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "runner/dbuse.h"
@@ -704,6 +709,237 @@ TEST_F(ArchiveTest, AFullDiskAtAnyWriteIsToldAndFinishedByTheNextRun) {
     expect_vouchers_balance(lines, vouchers);
     if (HasFailure() || writes < fail_at) break;  // the run went through whole: every write was reached
   }
+}
+
+// What a company's inventory holds after a run, to compare two runs: each
+// archived line as the movement file keeps it, in order, the items' balance
+// records and their stock rows.
+struct Books {
+  std::vector<std::string> moves, balances, stock;
+  bool operator==(const Books&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Books& b) {
+  return o << ::testing::PrintToString(b.moves) << "\n" << ::testing::PrintToString(b.balances) << "\n"
+           << ::testing::PrintToString(b.stock);
+}
+
+// An archive killed while it takes three of the five pending documents, and
+// what a user then does at the voucher option. Opening the option finishes
+// the dead archive first: the three documents it named are no longer
+// pending there, so none of them is changed, deleted or archived again.
+class KilledArchiveThenVouchers : public ArchiveTest {
+ protected:
+  const std::vector<Line> lines_ = {
+      {"EN", "00000001", "A001", "01", 10, 1000}, {"EN", "00000001", "A002", "02", 5, 250},
+      {"SA", "00000002", "A001", "01", 4, 0},     {"AJ", "00000003", "A002", "02", -1, 0},
+      {"EN", "00000004", "A001", "02", 6, 900},   {"SA", "00000005", "A002", "02", 2, 0},
+  };
+  const std::vector<std::string> named_ = {"EN00000001", "SA00000002", "AJ00000003"};
+  const inventory::CounterAccounts accounts_{"2.2.05.05", "6.1.35.05", "6.1.35.10"};
+
+  void SetUp() override {
+    ArchiveTest::SetUp();
+    runner::create_public_container("OAP1")->add("lHayInvent", Value::logical(true));
+    for (const char* v : {"TRANSINV", "LESAJUSPRD", "LCONTBTRN"}) xb::declare_public(v, Value::logical(false), true);
+  }
+
+  // At the voucher option: the named documents are gone from the pending
+  // file it lists once `archived`; EN 00000004 is changed to 7 units worth
+  // 1050, SA 00000005 deleted, and a new entry of 3 A002 worth 180 stored.
+  void voucher_work(bool archived) {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.close_all();
+    xb::declare_public("XTIPO", Value::str("EN"), true);
+    ToldFailures told;
+    ASSERT_TRUE(inventory::open_voucher_tables()) << told.all();
+    ASSERT_TRUE(inventory::open_movement_buffer());
+    dbf::WorkArea& p = *w.area(w.find_alias(inventory::kMovementPendingAlias));
+    for (const std::string& key : named_)
+      EXPECT_EQ(inventory::document_records(p, {key.substr(0, 2), key.substr(2), false, "", ""}).empty(), archived)
+          << key;
+    inventory::load_document({"EN", "00000004", false, "", ""});
+    dbf::WorkArea& b = *w.area(w.find_alias(inventory::kMovementBufferAlias));
+    b.go_top();
+    b.put(b.field_index("CANTIDAD"), Value::num(7, 14, 2));
+    b.put(b.field_index("COSTO_TOT"), Value::num(1050, 16, 2));
+    b.commit();
+    inventory::MovementState changed{false, {"EN", "00000004", false, "", ""}};
+    ASSERT_TRUE(inventory::GRABAASIINV(changed)) << told.all();
+    xb::declare_public("XTIPO", Value::str("SA"), true);
+    ASSERT_TRUE(inventory::delete_pending_document({"SA", "00000005", false, "", ""})) << told.all();
+    xb::declare_public("XTIPO", Value::str("EN"), true);
+    ASSERT_TRUE(inventory::open_movement_buffer());
+    dbf::WorkArea& fresh = *w.area(w.find_alias(inventory::kMovementBufferAlias));
+    ASSERT_TRUE(fresh.append_blank(false));
+    fresh.put(fresh.field_index("NO_PARTE"), Value::str("A002"));
+    fresh.put(fresh.field_index("BODEGA"), Value::str("02"));
+    fresh.put(fresh.field_index("CANTIDAD"), Value::num(3, 14, 2));
+    fresh.put(fresh.field_index("COSTO_TOT"), Value::num(180, 16, 2));
+    fresh.commit();
+    inventory::MovementState added;
+    ASSERT_TRUE(inventory::GRABAASIINV(added)) << told.all();
+    w.close_all();
+    inventory::close_movement_buffer();
+    EXPECT_TRUE(told.texts.empty()) << told.all();
+  }
+
+  Books books() {
+    Books b;
+    each("ZQTRAINV.01", [&](dbf::WorkArea& w) {
+      b.moves.push_back(text(w, "TIPO") + text(w, "NUMERO") + " " + text(w, "NO_PARTE") + " " + text(w, "BODEGA") +
+                        " " + std::to_string(milli(number(w, "CANTIDAD"))) + " " +
+                        std::to_string(cents(number(w, "COSTO_TOT"))));
+    });
+    each("ZQDAAINV.01", [&](dbf::WorkArea& w) {
+      if (w.recno() > 2) return;  // A001, A002
+      b.balances.push_back(std::to_string(milli(number(w, "ENTRA_ACT"))) + " " +
+                           std::to_string(milli(number(w, "SALID_ACT"))) + " " +
+                           std::to_string(cents(number(w, "COSTO_ACT"))) + " " +
+                           std::to_string(cents(number(w, "ULT_COPAC"))));
+    });
+    each("ZQDAABOD.01", [&](dbf::WorkArea& w) {
+      const std::string item = text(w, "NO_PARTE");
+      if (item == "A001" || item == "A002")
+        b.stock.push_back(item + " " + std::to_string(milli(number(w, "BOD01"))) + " " +
+                          std::to_string(milli(number(w, "BOD02"))));
+    });
+    return b;
+  }
+
+  // The work done without any kill: `archived` the named documents first.
+  Books control(bool archived) {
+    fresh_company();
+    add_pending(lines_);
+    if (archived) {
+      EXPECT_FALSE(inventory::archive_pending(named_, accounts_).left);
+    }
+    voucher_work(archived);
+    EXPECT_FALSE(archive().left);
+    return books();
+  }
+};
+
+TEST_F(KilledArchiveThenVouchers, EveryLineIsArchivedOnceAndTheBooksAreAsWithoutTheKill) {
+  const Books archived = control(true), untouched = control(false);
+  ASSERT_NE(archived, untouched);
+  fresh_company();
+  add_pending(lines_);
+  const fs::path company = folder.file("PRUEBA"), snapshot = folder.file("PRUEBA.snap");
+  fs::copy(company, snapshot, fs::copy_options::recursive);
+  for (int kill_at = 1; kill_at < 5000; kill_at += kill_at < 10 ? 1 : 23) {
+    SCOPED_TRACE(kill_at);
+    dbf::workareas().close_all();
+    fs::remove_all(company);
+    fs::copy(snapshot, company, fs::copy_options::recursive);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int writes = 0;
+      EngineFaults::instance().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+        if (++writes == kill_at) ::kill(::getpid(), SIGKILL);
+        return 0;
+      };
+      (void)inventory::archive_pending(named_, accounts_);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // Killed before its record the archive had done nothing; once its
+    // record was written, it is finished as the option opens.
+    const bool left_record = fs::exists(inventory::archive_intent_path());
+    size_t moved = 0;
+    each("ZQTRAINV.01", [&](dbf::WorkArea&) { ++moved; });
+    voucher_work(left_record || moved > 0);
+    EXPECT_FALSE(fs::exists(inventory::archive_intent_path()));
+    ToldFailures told;
+    EXPECT_FALSE(archive().left) << told.all();
+    EXPECT_EQ(books(), left_record || moved > 0 ? archived : untouched);
+    if (HasFailure() || !WIFSIGNALED(status)) break;  // the run went through whole
+  }
+}
+
+// A child process holding the pending file open, as another terminal does,
+// until the test lets it go.
+class OtherTerminal {
+ public:
+  OtherTerminal(const std::string& pending, bool exclusive, const std::string& sign) : sign_(sign) {
+    dbf::workareas().close_all();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      dbf::WorkAreas& w = dbf::workareas();
+      w.select(0);
+      w.open(pending, "OTRA", {true, !exclusive, false});
+      std::FILE* f = std::fopen((sign_ + ".held").c_str(), "w");
+      std::fclose(f);
+      // The deadline only keeps a broken test from leaving it behind.
+      for (int i = 0; i < 3000 && !fs::exists(sign_ + ".go"); ++i) ::usleep(10000);
+      ::_exit(0);
+    }
+    for (int i = 0; i < 3000 && !fs::exists(sign_ + ".held"); ++i) ::usleep(1000);
+  }
+  ~OtherTerminal() {
+    std::FILE* f = std::fopen((sign_ + ".go").c_str(), "w");
+    std::fclose(f);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    fs::remove(sign_ + ".held");
+    fs::remove(sign_ + ".go");
+  }
+
+ private:
+  std::string sign_;
+  pid_t pid_ = 0;
+};
+
+// While another terminal archives (it holds the pending file alone, its
+// record beside it) the voucher options are refused with a plain message,
+// nothing told to the error handler; while a dead archive's record waits
+// for a terminal that has the file open, they say so; once the file is
+// free, the archive is finished and the option opens.
+TEST_F(KilledArchiveThenVouchers, TheVoucherOptionsWaitForAnArchiveAtAnotherTerminal) {
+  fresh_company();
+  add_pending(lines_);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Killed at its first write once its record is there.
+    bool recorded = false;
+    EngineFaults::instance().write_fault = [&recorded](const std::string& path, uint64_t, size_t) {
+      const bool record = xb::upper_text(path).find(".ARC") != std::string::npos;
+      if (recorded && !record) ::kill(::getpid(), SIGKILL);
+      recorded = recorded || record;
+      return 0;
+    };
+    (void)inventory::archive_pending(named_, accounts_);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(inventory::archive_intent_path()));
+  const std::string pending = folder.file("PRUEBA/ZQPDTINV.DBF"), sign = folder.file("otra");
+  const struct {
+    bool exclusive;
+    const char* told;
+  } cases[] = {{true, "Otra terminal está archivando los movimientos de inventario"},
+               {false, "quedó interrumpido y se terminará en cuanto ninguna otra terminal"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    messages.clear();
+    OtherTerminal other(pending, c.exclusive, sign);
+    ToldFailures told;
+    EXPECT_FALSE(inventory::open_voucher_tables());
+    EXPECT_TRUE(told.texts.empty()) << told.all();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.told), std::string::npos) << messages[0];
+    EXPECT_TRUE(fs::exists(inventory::archive_intent_path()));
+    dbf::workareas().close_all();
+  }
+  messages.clear();
+  ToldFailures told;
+  EXPECT_TRUE(inventory::open_voucher_tables()) << told.all();
+  EXPECT_FALSE(fs::exists(inventory::archive_intent_path()));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("se terminó: sus documentos ya no están pendientes"), std::string::npos) << messages[0];
+  dbf::workareas().close_all();
 }
 
 // GENPNCNTI by name, as the production calls it with its own tables open
