@@ -1,7 +1,6 @@
 #include "inventory/item_add.h"
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -77,18 +76,37 @@ bool item_in(dbf::WorkArea& master, const ItemAdd& a) {
   return !master.deleted() && code_of(master) == a.code;
 }
 
+constexpr const char* kAddStock = "ADDBOD";
+
+// The stock table as an add opened it, closed when the add ends.
+struct OpenedStock {
+  bool open = false;
+  ~OpenedStock() {
+    if (open) close_alias(kAddStock);
+  }
+};
+
 // A table opened and file-locked while an add runs: the lock is given back
 // before the table closes.
 struct LockedTable {
-  std::unique_ptr<common::OpenedTable> opened;
+  OpenedStock table;
   accounting::FileLockHold hold;
 };
 
-bool open_stock_locked(const std::string& path, LockedTable& t) {
-  t.opened = std::make_unique<common::OpenedTable>(path, "ADDBOD");
-  if (!t.opened->ok()) return false;
-  t.hold.w = &t.opened->area();
+// The stock table of `period` with its bag on NO_PARTE (built when
+// missing): the row an add writes or takes back is keyed, so the archive's
+// stock script finds it by its item and never adds a second one.
+bool open_stock_locked(const std::string& path, const std::string& period, LockedTable& t) {
+  if (!open_table(path, kAddStock, {stock_bag_path(period)}, {"NO_PARTE"})) return false;
+  t.table.open = true;
+  t.hold.w = W().area(W().find_alias(kAddStock));
   return t.hold.lock();
+}
+
+// The period a stock table belongs to: its extension ("ZQDAABOD.03").
+std::string period_of(const std::string& stock_file) {
+  const std::string ext = std::filesystem::path(stock_file).extension().string();
+  return ext.size() > 1 ? ext.substr(1) : ext;
 }
 
 // The stock row of `code` past `before`, or any, found by reading.
@@ -127,7 +145,7 @@ bool settle_item_add() {
   if (!balances.reopen(add->balances)) error = balances.error();
   else if (!master_lock.lock()) error = "No se pudo bloquear " + master->table().path() + ".";
   else if (!add->stock.empty() && std::filesystem::exists(dbf::resolve_file(add->stock, ".dbf")) &&
-           !open_stock_locked(add->stock, stock))
+           !open_stock_locked(add->stock, period_of(add->stock), stock))
     error = "No se pudo abrir ni bloquear " + add->stock + ".";
   // Under the locks an add holds to its end: a record still here is a dead
   // add's.
@@ -173,8 +191,8 @@ bool add_item(const std::string& code) {
   }
   accounting::FileLockHold master_lock(master);
   if (!master_lock.lock()) {
-    common::report_failure("ZQINCINV",
-                           "No se pudo bloquear " + master->table().path() + ". No se incluyó el artículo.");
+    common::tell_in_use("El archivo de artículos está en uso en otra terminal: no se incluyó el artículo.\n"
+                        "Intente de nuevo.");
     return false;
   }
   if (master->record_count() != balances.count()) {
@@ -202,8 +220,11 @@ bool add_item(const std::string& code) {
   LockedTable stock;
   const std::string stock_file = stock_path();
   const bool has_stock = std::filesystem::exists(dbf::resolve_file(stock_file, ".dbf"));
-  if (has_stock && !open_stock_locked(stock_file, stock)) {
-    common::report_failure("ZQINCINV", "No se pudo abrir ni bloquear " + stock_file + ". No se incluyó el artículo.");
+  if (has_stock && !open_stock_locked(stock_file, period_of(dbf::resolve_file(stock_file, ".dbf")), stock)) {
+    // An open that failed for another reason was told by the table layer.
+    if (stock.table.open || runner::last_open_held())
+      common::tell_in_use("La existencia por bodegas está en uso en otra terminal: no se incluyó el artículo.\n"
+                          "Intente de nuevo.");
     return false;
   }
   ItemAdd add;

@@ -113,6 +113,8 @@ std::string balances_path() { return balances_path(period()); }
 std::string balances_path(const std::string& p) { return per_period("ZQDAAINV", "ZQDAAINV", p); }
 std::string stock_path() { return stock_path(period()); }
 std::string stock_path(const std::string& p) { return per_period("ZQDAABOD", "ZQDAABOD", p); }
+std::string stock_bag_path() { return stock_bag_path(period()); }
+std::string stock_bag_path(const std::string& p) { return per_period("ZQDABOX1", "ZQDABOX1", p); }
 std::string movements_path(const std::string& p) { return per_period("ZQTRAINV", "ZQTRAINV", p); }
 std::string components_path() { return common::company_table("ZQCOMINV", "ZQCOMINV.DBF"); }
 std::string product_lines_path() { return common::company_table("GRUPROD", "GRUPROD.DBF"); }
@@ -177,7 +179,7 @@ bool open_item_balances() {
 }
 
 bool open_stock() {
-  return open_table(stock_path(), "DAABOD", {per_period("ZQDABOX1", "ZQDABOX1", period())}, {"NO_PARTE"});
+  return open_table(stock_path(), "DAABOD", {stock_bag_path()}, {"NO_PARTE"});
 }
 
 bool open_components() {

@@ -20,6 +20,8 @@ std::string balances_path();             // ZQDAAINV of the current period
 std::string balances_path(const std::string& period);
 std::string stock_path();                // ZQDAABOD of the current period
 std::string stock_path(const std::string& period);
+std::string stock_bag_path();            // ZQDABOX1 (NO_PARTE) of the current period
+std::string stock_bag_path(const std::string& period);
 std::string movements_path(const std::string& period);  // ZQTRAINV
 std::string components_path();
 std::string product_lines_path();

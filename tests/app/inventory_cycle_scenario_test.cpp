@@ -5,7 +5,8 @@
 // period at weighted average cost. In a company of inventory kind "P" the
 // exit above stock is warned and stored and no voucher is made; in one of
 // kind "p" it is refused and the archive posts its voucher, which balances
-// to the cent. Each session is read as the user sees it (texts, grid
+// to the cent; the item's one stock row, keyed from its creation, takes
+// every archived line. Each session is read as the user sees it (texts, grid
 // cells) and the tables are read after it.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "app/inventory_steps.h"
 #include "app/zq_run.h"
 #include "dbf/engine.h"
+#include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "xbase/runtime.h"
 #include "xbase/std_strings.h"
@@ -288,14 +290,20 @@ TEST(InventoryCycleScenario, AnItemIsCreatedMovedTransferredAndArchivedInBothInv
     // The transfer moved stock, not value: 10 in at 100, and in kind "P"
     // 8 out at that average.
     EXPECT_EQ(item_value, posting ? 100000 : 20000);
+    // The item's one stock row, keyed in its bag, took every archived line.
     std::map<std::string, double> stock;
+    int stock_rows = 0;
     each(folder, "PRUEBA/ZQDAABOD.01", [&](dbf::WorkArea& w) {
       if (text(w, "NO_PARTE") != "T100") return;
+      ++stock_rows;
       stock["01"] = number(w, "BOD01");
       stock["02"] = number(w, "BOD02");
     });
+    EXPECT_EQ(stock_rows, 1);
     EXPECT_DOUBLE_EQ(stock["01"], posting ? 6 : -2);
     EXPECT_DOUBLE_EQ(stock["02"], 4);
+    EXPECT_EQ(dbf::check_table(folder.file("PRUEBA/ZQDAABOD.01").string(), {folder.file("PRUEBA/ZQDABOX1.01").string()}),
+              std::vector<std::string>{});
 
     // Outside kind "p" the archive adds no journal line; in kind "p" each
     // archived document's voucher is posted and balances to the cent, and

@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "accounting/cents.h"
+#include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "engine_faults.h"
 #include "inventory/archive.h"
 #include "inventory/archive_intent.h"
+#include "inventory/item_add.h"
 #include "inventory/item_tables.h"
 #include "inventory/movement_lines.h"
 #include "inventory/movement_save.h"
@@ -709,6 +711,35 @@ TEST_F(ArchiveTest, AFullDiskAtAnyWriteIsToldAndFinishedByTheNextRun) {
     expect_vouchers_balance(lines, vouchers);
     if (HasFailure() || writes < fail_at) break;  // the run went through whole: every write was reached
   }
+}
+
+// Items added one after the other keep every row of the stock table keyed
+// (an add once appended its row past the bag): the archive's stock script
+// finds each new item's row by its code and adds to it, and no item gets a
+// second row.
+TEST_F(ArchiveTest, AddedItemsArchiveIntoTheirOneKeyedStockRow) {
+  fresh_company();
+  open_items();
+  for (const char* code : {"X101", "X102", "X103"}) {
+    new_item_image(code, "ARTICULO NUEVO");
+    ASSERT_TRUE(inventory::add_item(code)) << (messages.empty() ? "" : messages.back());
+  }
+  dbf::workareas().close_all();
+  const std::string stock = folder.file("PRUEBA/ZQDAABOD.01"), bag = folder.file("PRUEBA/ZQDABOX1.01");
+  EXPECT_EQ(dbf::check_table(stock, {bag}), std::vector<std::string>{});
+  add_pending({{"EN", "00000001", "X103", "01", 3, 30}, {"EN", "00000001", "X103", "02", 18.67, 186.7},
+               {"EN", "00000001", "X101", "02", 2, 20}});
+  ToldFailures told;
+  EXPECT_FALSE(archive().left) << told.all();
+  std::map<std::string, std::vector<std::string>> rows;
+  each("ZQDAABOD.01", [&](dbf::WorkArea& w) {
+    rows[text(w, "NO_PARTE")].push_back(std::to_string(milli(number(w, "BOD01"))) + " " +
+                                        std::to_string(milli(number(w, "BOD02"))));
+  });
+  EXPECT_EQ(rows["X101"], std::vector<std::string>{"0 2000"});
+  EXPECT_EQ(rows["X102"], std::vector<std::string>{"0 0"});
+  EXPECT_EQ(rows["X103"], std::vector<std::string>{"3000 18670"});
+  EXPECT_EQ(dbf::check_table(stock, {bag}), std::vector<std::string>{});
 }
 
 // What a company's inventory holds after a run, to compare two runs: each

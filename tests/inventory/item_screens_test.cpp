@@ -5,9 +5,12 @@
 
 #include "data/area_reindex.h"
 #include "data/periods.h"
+#include "dbf/table.h"
+#include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/std_strings.h"
 #include "inventory/item_folder.h"
 #include "inventory/item_card.h"
 #include "inventory/item_screens.h"
@@ -17,6 +20,7 @@
 namespace {
 
 using inventorytest::ItemTest;
+using xb::Value;
 
 TEST_F(ItemTest, TheListShowsEachItemWithItsLocationAndPriceA) {
   open_items();
@@ -83,6 +87,52 @@ TEST_F(ItemTest, TheInventoryReindexBuildsTheAreasBags) {
   xb::call_function("ZQNTXINV");
   for (const char* bag : bags) EXPECT_TRUE(std::filesystem::exists(folder.file(std::string("PRUEBA/") + bag))) << bag;
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A stock table left with a row its bag does not key (appended without the
+// bag open) and so a second row for the same item, as an archive's stock
+// script makes when its seek misses the first: the area's reindex rebuilds
+// the bag, adds the second row into the first warehouse by warehouse, and
+// tells the user both.
+TEST_F(ItemTest, TheInventoryReindexMendsAStockTableWithUnkeyedAndRepeatedRows) {
+  for (const char* v : {"ZQDFAINV", "ZQDFINX1", "ZQDFINX2", "ZQDFINX3", "ZQDFIBX1", "ZQDAAINV", "ZQDAAINX", "ZQDAABOD",
+                        "ZQDABOX1", "ZQCOMINV", "ZQCOINX1", "ZQCOINX2", "GRUPROD", "GRUPRODX", "ZQPDTINV", "ZQPDINX1",
+                        "ZQTRAINV", "ZQTRINX1", "ZQTRINX2", "ZQTRINX3", "ZQTRINX4", "ZQTRINX7"})
+    xb::declare_public(v);
+  data::ZQINARC();
+  data::ZQINPER();
+  const std::string stock = folder.file("PRUEBA/ZQDAABOD.01"), bag = folder.file("PRUEBA/ZQDABOX1.01");
+  dbf::WorkAreas& w = dbf::workareas();
+  w.close_all();
+  {
+    // The sample's D001 holds 4 in warehouse 01; its second row 6 and 1.
+    w.select(0);
+    dbf::WorkArea& s = w.open(stock, "SINBOLSA", {true, false, false});
+    ASSERT_TRUE(s.append_blank(false));
+    s.put(s.field_index("NO_PARTE"), Value::str("D001"));
+    s.put(s.field_index("BOD01"), Value::num(6, 14, 2));
+    s.put(s.field_index("BOD02"), Value::num(1, 14, 2));
+    s.commit();
+    w.close(s.number());
+  }
+  ASSERT_FALSE(dbf::check_table(stock, {bag}).empty());
+  xb::call_function("ZQNTXINV");
+  EXPECT_EQ(dbf::check_table(stock, {bag}), std::vector<std::string>{});
+  std::vector<std::string> d001;
+  auto t = dbf::Table::open(stock, true, true);
+  std::string image;
+  for (uint32_t r = 1; r <= t->refresh_count(); ++r) {
+    if (!t->read_record(r, image) || image[0] == '*') continue;
+    auto f = [&](const char* name) {
+      return dbf::decode_field(t->fields()[static_cast<size_t>(t->header().field_index(name))], image.data(), nullptr);
+    };
+    if (xb::rtrim_text(f("NO_PARTE").s()) == "D001") d001.push_back(std::to_string(f("BOD01").n()) + " " + std::to_string(f("BOD02").n()));
+  }
+  EXPECT_EQ(d001, std::vector<std::string>{"10.000000 1.000000"});
+  ASSERT_EQ(messages.size(), 1u);
+  for (const char* said : {"Se reparó la existencia por bodegas", "Período 01: el índice por artículo",
+                           "Período 01: el artículo D001 tenía varias filas"})
+    EXPECT_NE(messages[0].find(said), std::string::npos) << said << "\n" << messages[0];
 }
 
 }  // namespace
