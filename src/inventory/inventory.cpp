@@ -63,6 +63,7 @@ void register_item_card_functions() {
       {"ZQDISINV", [](xb::Args&) { return nil_after(ZQDISINV); }},
       {"ZQLSTINV", [](xb::Args&) { return nil_after(ZQLSTINV); }},
       {"BORRINDINV", [](xb::Args&) { return nil_after(BORRINDINV); }},
+      {"ZQINV67", [](xb::Args& a) { return Value::logical(ZQINV67(a.size() < 2 || !a[1].is_logical() || a[1].l())); }},
   });
 }
 

@@ -3,13 +3,16 @@
 #include <filesystem>
 
 #include "common/company_table.h"
+#include "common/core_tables.h"
 #include "common/record_image.h"
+#include "common/variables.h"
 #include "dbf/workareas.h"
 #include "forms/layout_card.h"
 #include "inventory/item_tables.h"
 #include "inventory/text_pages.h"
 #include "kit/msgbox.h"
 #include "runner/dbuse.h"
+#include "ui/option_rights.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
 #include "xbase/std_strings.h"
@@ -69,6 +72,12 @@ void BORRINDINV() {
   }
   close_alias("DFAINV");
   runner::INDEXAU(item_master_path(), common::company_table("ZQDFINX1", "ZQDFINX1.CDX"), "NO_PARTE");
+}
+
+bool ZQINV67(bool skip) {
+  if (!ui::may_run("ZQINV67")) return false;
+  common::assign_or_publish("G_APL", xb::Value::str("INV"));
+  return common::ZQRENTX(skip);
 }
 
 }  // namespace inventory

@@ -1,4 +1,5 @@
-// The item master's text-mode screens and the rebuild of its code index.
+// The item master's text-mode screens, the rebuild of its code index and
+// the area's reindex.
 #pragma once
 
 namespace inventory {
@@ -13,5 +14,10 @@ void ZQLSTINV();
 // the master held exclusively; the other orders are built by the next
 // opening that names them.
 void BORRINDINV();
+// ZQINV67: the inventory area's reindex (common::ZQRENTX for "INV"): its
+// task script "ZQtask3" rebuilds every bag of the current period and
+// squares the stock per warehouse, telling what it mended. Without `skip`
+// the question MEN4 is asked first. False when refused or not confirmed.
+bool ZQINV67(bool skip = true);
 
 }  // namespace inventory

@@ -93,6 +93,7 @@ const std::vector<OptionRight>& option_rights() {
       {"ZQCON43", {"V21", 1}, "Contabilizar asientos"},
       {"ZQCON68", {"V21", 8}, "Definición de estados financieros"},
       {"ZQCON6A", {"V21", 10}, "Incluir cuentas al plan"},
+      {"ZQINV67", {"V12", 7}, "Reindexar archivos"},
       {"ZQDIR61", {"V36", 1}, "Reindexar archivos"},
       {"ZQINI53", kPackUsersRight, "Compactar tabla de usuarios"},
       {"PARAMETRIZA", {"V41", 2}, "Instalación Periféricos"},

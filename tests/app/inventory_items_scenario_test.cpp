@@ -7,6 +7,7 @@
 // from their own option.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/zq_run.h"
 #include "dbf/engine.h"
 #include "dbf/table.h"
+#include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "xbase/runtime.h"
 #include "xbase/std_strings.h"
@@ -312,6 +314,53 @@ TEST(InventoryItemsScenario, AQualityControlRecordIsEnteredThroughItsCard) {
   EXPECT_EQ(lots.front().second, "L0001");
   EXPECT_EQ(rows(folder, "PRUEBA/ZQCNTCAL.DBF", "ORIG").front().second, "PF");
   EXPECT_EQ(rows(folder, "PRUEBA/ZQCNTCAL.DBF", "PESO").front().second, "1.25");
+}
+
+// A stock table an earlier version left with an unkeyed second row for
+// D001 (its stock script appended it when its seek missed the first): the
+// inventory's reindex from the menu rebuilds the bag, makes the two rows
+// one with the sum of each warehouse, and says so.
+TEST(InventoryItemsScenario, TheReindexMendsAStockTableWithARepeatedUnkeyedRowAndSaysSo) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  xb::init_runtime();
+  dbf::init_engine();
+  const std::string stock = folder.file("PRUEBA/ZQDAABOD.01").string(), bag = folder.file("PRUEBA/ZQDABOX1.01").string();
+  {
+    auto t = dbf::Table::open(stock, false, false);
+    std::string image = t->blank_record();
+    for (const dbf::FieldDesc& f : t->fields()) {
+      if (f.name == "NO_PARTE") dbf::encode_field(f, image.data(), xb::Value::str("D001"));
+      if (f.name == "BOD01") dbf::encode_field(f, image.data(), xb::Value::num(6, 14, 2));
+      if (f.name == "BOD02") dbf::encode_field(f, image.data(), xb::Value::num(1, 14, 2));
+    }
+    ASSERT_GT(t->append(image), 0u);
+  }
+  ASSERT_NE(dbf::check_table(stock, {bag}), std::vector<std::string>{}) << "the bag should miss the new row";
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
+  fs::create_directories(shots);
+  const std::string scenario = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                               u8("window MAIN\n"
+                                  "  menu \"Módulos/Inventarios-Bodegas/Procesos/Reindexar archivos\"\n"
+                                  "  press \"Cerrar la aplicación\"\n"
+                                  "window MSGALERT\n"
+                                  "  see \"Se reparó la existencia por bodegas\"\n"
+                                  "  see \"Período 01: el índice por artículo no correspondía a la tabla\"\n"
+                                  "  see \"Período 01: el artículo D001 tenía varias filas\"\n"
+                                  "  check-layout\n"
+                                  "  png \"" + (shots / "existencia_reparada.png").string() + "\"\n"
+                                  "  press \"Aceptar\"\n") +
+                               app_test::kAnswerClosingQuestion;
+  auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  EXPECT_EQ(dbf::check_table(stock, {bag}), std::vector<std::string>{});
+  std::vector<std::string> d001;
+  for (const auto& [n, code] : rows(folder, "PRUEBA/ZQDAABOD.01", "NO_PARTE"))
+    if (code == "D001") d001.push_back(code);
+  EXPECT_EQ(d001.size(), 1u);
+  std::vector<std::string> first;
+  for (const auto& [n, v] : rows(folder, "PRUEBA/ZQDAABOD.01", "BOD01")) first.push_back(v);
+  EXPECT_NE(std::find(first.begin(), first.end(), std::to_string(10.0)), first.end());
 }
 
 }  // namespace
