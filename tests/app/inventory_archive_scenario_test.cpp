@@ -7,11 +7,16 @@
 // voucher is posted into the journal and balances to the cent.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accounting/ledger_checker.h"
@@ -292,6 +297,157 @@ TEST(InventoryArchiveScenario, AnEntryTypedInTheVoucherIsArchived) {
       EXPECT_DOUBLE_EQ(number(w, "BOD01"), 10);
     }
   });
+}
+
+// Terminal B archives three documents (entries 101 and 103, exit 102) and
+// stops, mid-way, at a balance record another process holds; terminal A
+// opening its entries meanwhile is told in a plain message that another
+// terminal is archiving. B is then killed. A's next opening of the entries
+// finishes B's archive first and says so: none of the three is pending any
+// more, and the entry A types and archives next comes in once, after them,
+// as if B had not been cut.
+TEST(InventoryArchiveScenario, AnArchiveAtAnotherTerminalIsWaitedForAndADeadOneFinishedFirst) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  prepare(folder, "P",
+          {{"EN", "00000101", "A001", "01", 10, 1000, 1},
+           {"SA", "00000102", "A001", "01", 4, 0, 1},
+           {"EN", "00000103", "A002", "02", 5, 250, 1}});
+  const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
+  fs::create_directories(shots);
+  // Another process holds A002's balance record (the sample's second item):
+  // B archives entry 101 and waits at entry 103.
+  dbf::WorkAreas& W = dbf::workareas();
+  W.select(0);
+  dbf::WorkArea& held = W.open(folder.file("PRUEBA/ZQDAAINV.01").string(), "RETENIDO", {true});
+  ASSERT_TRUE(held.lock_record(2));
+  const std::string b_waits = folder.path().string() + ".b_waits";
+  const std::string other_machine = folder.path().string() + ".tmp";
+  fs::create_directories(other_machine);
+  const std::string b = app_test::kCreateAdmin + app_test::kEnterPrueba +
+                        u8("window MAIN\n"
+                           "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
+                           "window PACONTABIL\n"
+                           "  press \"Sel/Des todos\"\n"
+                           "  press \"Contabilizar\"\n"
+                           "window DLG_CTAS_INV\n"
+                           "  set 15 \"6.1.35.05\"\n"
+                           "  press \"Continuar\"\n"
+                           "window MSGSTOP\n"
+                           "  see \"El registro solicitado se encuentra en uso en otra terminal\"\n"
+                           "  touch \"" + b_waits + "\"\n"
+                           "  wait-file \"" + b_waits + ".never\"\n");
+  app_test::RunOptions ob{b, {"0ABCDEFGH002"}};
+  ob.env = {"TMPDIR=" + other_machine};
+  const pid_t pb = app_test::start_zq(folder, ob, "terminal_b");
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool ended = false;
+  while (!fs::exists(b_waits) && !ended && std::chrono::steady_clock::now() < give_up) {
+    ended = waitpid(pb, &status, WNOHANG) == pb;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!fs::exists(b_waits)) {
+    if (!ended) {
+      ::kill(pb, SIGKILL);
+      waitpid(pb, &status, 0);
+    }
+    const auto r = app_test::collect_zq(folder, "terminal_b", status);
+    FAIL() << r.err << r.transcript;
+  }
+  ASSERT_TRUE(fs::exists(folder.file("PRUEBA/ZQPDTINV.ARC")));
+  const std::string kLogIn =
+      "window DLG_PASSWORD\n"
+      "  set 11 \"admin\"\n"
+      "  set 13 \"secreto1\"\n"
+      "  press \"Ingresar\"\n";
+  auto a = app_test::run_zq(folder, {kLogIn + app_test::kEnterPrueba +
+                                         u8(app_test::inventory_option("Entradas de Inventario") +
+                                            "window MSGSTOP\n"
+                                            "  see \"Otra terminal está archivando los movimientos de inventario\"\n"
+                                            "  check-layout\n" +
+                                            app_test::png_step("inventory_png", "archivando_en_otra_terminal.png") +
+                                            "  press \"Aceptar\"\n" + app_test::kAnswerClosingQuestion),
+                                     {app_test::kTerminalArg}});
+  ::kill(pb, SIGKILL);
+  waitpid(pb, &status, 0);
+  W.close(held.number());
+  fs::remove(b_waits);
+  fs::remove_all(other_machine);
+  ASSERT_EQ(a.status, 0) << a.err << a.transcript;
+  EXPECT_EQ(a.transcript.find("LISTA DE ERRORES"), std::string::npos) << a.transcript;
+  ASSERT_TRUE(fs::exists(folder.file("PRUEBA/ZQPDTINV.ARC"))) << "B died with its archive half done";
+
+  a = app_test::run_zq(
+      folder, {kLogIn + app_test::kEnterPrueba +
+                   u8("window MAIN\n"
+                      "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Entradas de Inventario\"\n"
+                      "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
+                      "  press \"Cerrar la aplicación\"\n"
+                      "window MSGALERT\n"
+                      "  see \"El archivo de movimientos de inventario que había quedado interrumpido se terminó\"\n"
+                      "  check-layout\n" +
+                      app_test::png_step("inventory_png", "archivo_interrumpido_terminado.png") +
+                      "  press \"Aceptar\"\n"
+                      // Nothing of B's entries is pending: a new entry opens.
+                      "window DLG_ENT_SAL\n"
+                      "  see \"Entrada de Inventario\"\n"
+                      "  set 102 \"15-01-2026\"\n"
+                      "  set 104 \"00012\"\n"
+                      "  keys \"{Tab}\"\n"
+                      "  set 110 \"a001\"\n"
+                      "  keys \"{Tab}\"\n"
+                      "  set 112 \"01\"\n"
+                      "  set 113 \"6\"\n"
+                      "  set 115 \"100\"\n"
+                      "  keys \"{Enter}\"\n"
+                      "  see \"Total: 600.00\"\n" +
+                      app_test::inventory_end_menu(1) + app_test::kNoOtherVoucher +
+                      "window PACONTABIL\n"
+                      "  press \"Sel/Des todos\"\n"
+                      "  press \"Contabilizar\"\n"
+                      "window DLG_CTAS_INV\n"
+                      "  set 15 \"6.1.35.05\"\n"
+                      "  press \"Continuar\"\n" +
+                      app_test::kAnswerClosingQuestion),
+               {app_test::kTerminalArg}});
+  ASSERT_EQ(a.status, 0) << a.err << a.transcript;
+  EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQPDTINV.ARC")));
+  size_t pending = 0;
+  each(folder, "PRUEBA/ZQPDTINV.DBF", [&](dbf::WorkArea&) { ++pending; });
+  EXPECT_EQ(pending, 0u);
+  // Each line once, B's in kind and number order, then A's entry.
+  std::vector<std::string> moved;
+  each(folder, "PRUEBA/ZQTRAINV.01", [&](dbf::WorkArea& w) {
+    moved.push_back(text(w, "TIPO") + text(w, "NUMERO") + " " + text(w, "NO_PARTE") + " " +
+                    std::to_string(std::lround(number(w, "CANTIDAD"))) + " " +
+                    std::to_string(std::lround(number(w, "COSTO_TOT"))));
+  });
+  ASSERT_EQ(moved.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(moved.begin(), moved.begin() + 3),
+            (std::vector<std::string>{"EN00000101 A001 10 1000", "EN00000103 A002 5 250", "SA00000102 A001 4 400"}));
+  EXPECT_EQ(moved[3].substr(0, 2), "EN");
+  EXPECT_EQ(moved[3].substr(10), " A001 6 600");
+  // Worked by hand: A001 takes 10 at 100, gives 4 at that average (400) and
+  // takes 6 at 100: 12 units worth 1200; A002 holds its 5 units worth 250.
+  each(folder, "PRUEBA/ZQDAAINV.01", [&](dbf::WorkArea& w) {
+    if (w.recno() == 1) {
+      EXPECT_DOUBLE_EQ(number(w, "ENTRA_ACT"), 16);
+      EXPECT_DOUBLE_EQ(number(w, "SALID_ACT"), 4);
+      EXPECT_DOUBLE_EQ(number(w, "COSTO_ACT"), 1200);
+      EXPECT_DOUBLE_EQ(number(w, "ULT_COPAC"), 100);
+    } else if (w.recno() == 2) {
+      EXPECT_DOUBLE_EQ(number(w, "ENTRA_ACT"), 5);
+      EXPECT_DOUBLE_EQ(number(w, "COSTO_ACT"), 250);
+    }
+  });
+  std::map<std::string, double> stock;
+  each(folder, "PRUEBA/ZQDAABOD.01", [&](dbf::WorkArea& w) {
+    if (text(w, "NO_PARTE") == "A001") stock["A001/01"] += number(w, "BOD01");
+    if (text(w, "NO_PARTE") == "A002") stock["A002/02"] += number(w, "BOD02");
+  });
+  EXPECT_DOUBLE_EQ(stock["A001/01"], 12);
+  EXPECT_DOUBLE_EQ(stock["A002/02"], 5);
 }
 
 }  // namespace

@@ -615,6 +615,65 @@ TEST(JournalEntryScenario, TwoTerminalsTypeAndSaveVouchersAtOnce) {
                                                              "NT00000002 -300"}));
 }
 
+// Terminal B sits in the posting picker, which holds the pending journal
+// alone; terminal A opens the journal entry. A is asked to retry or cancel
+// the busy table, and on Cancelar told in a plain message that the pending
+// journal is in use at another terminal: no error dialog, nothing in the
+// error log. B then leaves its picker without posting.
+TEST(JournalEntryScenario, ThePendingJournalHeldByAPostingTerminalIsAPlainMessage) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  chart_with_balance_records(folder);
+  pending_vouchers(folder);
+  {
+    auto first = app_test::run_zq(folder, {app_test::kCreateAdmin + app_test::kEnterPrueba +
+                                               u8("window MAIN\n  press \"Cerrar la aplicación\"\n" +
+                                                  app_test::kAnswerClosingQuestion),
+                                           {app_test::kTerminalArg}});
+    ASSERT_EQ(first.status, 0) << first.err << first.transcript;
+  }
+  const std::string b_picking = folder.path().string() + ".b_picking", a_told = folder.path().string() + ".a_told";
+  const std::string other_machine = folder.path().string() + ".tmp";
+  fs::create_directories(other_machine);
+  const std::string b = kLogin + app_test::kEnterPrueba + u8(
+      "window MAIN\n"
+      "  menu \"Módulos/Contabilidad/Procesos/Contabilizar asientos\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window PACONTABIL\n"
+      "  touch \"" + b_picking + "\"\n"
+      "  wait-file \"" + a_told + "\"\n"
+      "  press \"Cancelar\"\n"
+      + app_test::kAnswerClosingQuestion);
+  const std::string a = kLogin + app_test::kEnterPrueba + u8(kOpenJournalEntry +
+      "window ALERT\n"
+      "  see \"No puede Obtener un Archivo Abierto\"\n"
+      "  press \"Cancelar\"\n"
+      "window MSGSTOP\n"
+      "  see \"El pendiente de contabilidad está en uso en otra terminal. Intente más tarde.\"\n"
+      "  check-layout\n" +
+      app_test::png_step("accounting_png", "pendiente_en_uso.png") +
+      "  touch \"" + a_told + "\"\n"
+      "  press \"Aceptar\"\n"
+      + app_test::kAnswerClosingQuestion);
+  app_test::RunOptions ob{b, {"0ABCDEFGH002"}};
+  ob.env = {"TMPDIR=" + other_machine};
+  const pid_t pb = app_test::start_zq(folder, ob, "terminal_b");
+  wait_for_file(b_picking, pb);
+  const pid_t pa = app_test::start_zq(folder, {a, {app_test::kTerminalArg}}, "terminal_a");
+  int sa = 0, sb = 0;
+  waitpid(pa, &sa, 0);
+  waitpid(pb, &sb, 0);
+  auto ra = app_test::collect_zq(folder, "terminal_a", sa);
+  auto rb = app_test::collect_zq(folder, "terminal_b", sb);
+  for (const auto& f : {b_picking, a_told}) fs::remove(f);
+  fs::remove_all(other_machine);
+  EXPECT_EQ(ra.status, 0) << ra.err << ra.transcript;
+  EXPECT_EQ(rb.status, 0) << rb.err << rb.transcript;
+  EXPECT_EQ(ra.transcript.find("LISTA DE ERRORES"), std::string::npos) << ra.transcript;
+  EXPECT_FALSE(fs::exists(folder.file("Error/Error.Dbf"))) << "the refusal was logged as an error";
+  EXPECT_EQ(pending_lines(folder).size(), 5u) << "nothing was posted nor deleted";
+}
+
 // The largest amount the entry takes shows whole in the grid and in the
 // totals; a line that would carry the credits past it is refused, and the
 // message says the limit.

@@ -5,10 +5,16 @@
 // prints it on the POS printer's port (mapped to a file), marking it printed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/pos_steps.h"
 #include "app/zq_run.h"
+#include "dbf/engine.h"
+#include "dbf/table.h"
+#include "xbase/runtime.h"
 
 namespace {
 
@@ -75,6 +81,71 @@ TEST(PosFinishScenario, ATicketPaidInCashOverItsTotalIsRegisteredWithItsChangeAn
   const std::string printed = app_test::read_file(folder.file("ticket.prn"));
   EXPECT_NE(printed.find(number[0]), std::string::npos) << printed;
   EXPECT_NE(printed.find("M001"), std::string::npos) << printed;
+}
+
+// A terminal killed in a ticket's finish or in its save left its typed
+// payments in its scratch table temporpg.dbf, for the very number its next
+// ticket takes: 100000 in cash and its change on a ticket of 3750. The next
+// ticket from the menu opens its finish with nothing paid, and registers
+// the cash typed and its change, nothing of the cut ticket.
+TEST(PosFinishScenario, ATicketAfterAKilledOneStartsItsFinishWithNoPaymentOfIt) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  namespace fs = std::filesystem;
+  ProgramCopy folder;
+  folder.append_to_startup("PUBLIC LPARMBDPOS := \"01\"\r\nPUBLIC LPARMPRBSP := \"B\"\r\n");
+  {
+    xb::init_runtime();
+    dbf::init_engine();
+    fs::create_directories(folder.file("PRUEBA/ABCDEFGH.001"));
+    const std::string scratch = folder.file("PRUEBA/ABCDEFGH.001/temporpg.dbf").string();
+    dbf::Table::create(scratch, dbf::Table::open(folder.file("PRUEBA/ZQPDTPTV.DBF").string(), true, true)->fields());
+    auto t = dbf::Table::open(scratch, false, false);
+    for (const auto& [issuer, amount] : {std::pair{"EFECTIVO", 100000.0}, {"CAMBIO", -96250.0}}) {
+      std::string image = t->blank_record();
+      for (const dbf::FieldDesc& f : t->fields()) {
+        if (f.name == "TIPO") dbf::encode_field(f, image.data(), xb::Value::str("FE"));
+        if (f.name == "NUMERO") dbf::encode_field(f, image.data(), xb::Value::str("P0000001"));
+        if (f.name == "TIPO_DOC") dbf::encode_field(f, image.data(), xb::Value::str("EF"));
+        if (f.name == "EMISOR") dbf::encode_field(f, image.data(), xb::Value::str(issuer));
+        if (f.name == "VALOR_PAGO") dbf::encode_field(f, image.data(), xb::Value::num(amount, 16, 2));
+      }
+      ASSERT_GT(t->append(image), 0u);
+    }
+  }
+  const std::string steps = u8(app_test::kCreateAdmin + app_test::kEnterPrueba + app_test::kPosOption +
+                               "window DLG_POS\n"
+                               "  see \"P0000001\"\n" +
+                               app_test::kFirstTicketHeader +
+                               "  set 113 \"M001\"\n"
+                               "  keys \"{Enter}\"\n"
+                               "  set 116 \"2\"\n"
+                               "  keys \"{Enter}\"\n"
+                               "  see \"# Items: 1\"\n"
+                               "  press \"Terminar\"\n"
+                               "window Dlg_Fin_Pos\n"
+                               "  see \"Desactivado\"\n" +
+                               app_test::png_step(kShots, "Dlg_Fin_Pos_vacio.png") +
+                               "  set 116 \"5000\"\n"
+                               "  focus 113\n"
+                               "  see \"5,000.00\"\n"
+                               "  see \"Continuar\"\n"
+                               "  press \"200\"\n"
+                               "window MuestraPend\n"
+                               "  see \"P0000001\"\n"
+                               "  press \"Cancelar\"\n" +
+                               app_test::kAnswerClosingQuestion);
+  auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
+  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+  // The finish's grid held the 5000 typed and nothing else.
+  const size_t finish = r.transcript.find("\"Dlg_Fin_Pos\"");
+  ASSERT_NE(finish, std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("\"> EF | EFECTIVO     |                  | 5,000.00\"", finish), std::string::npos)
+      << r.transcript;
+  EXPECT_EQ(r.transcript.find("100,000.00"), std::string::npos) << r.transcript;
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTPTV.DBF", "EMISOR"), (std::vector<std::string>{"EFECTIVO", "CAMBIO"}));
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTPTV.DBF", "VALOR_PAGO", "EMISOR", "EFECTIVO"),
+            std::vector<std::string>{"5000"});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTPTV.DBF", "NUMERO"), (std::vector<std::string>(2, "P0000001")));
 }
 
 }  // namespace
