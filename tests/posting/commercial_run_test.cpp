@@ -38,6 +38,44 @@ TEST_F(CommercialRunTest, PendingDocumentsArePostedAndTheOneShortOfStockStays) {
   expect_posted();
 }
 
+// A purchase of an item the master lacks debits its cost once, on the
+// purchasing department's account, else on the cost of sales; with
+// neither it is refused with its reason and stays pending whole.
+TEST_F(CommercialRunTest, AnUnregisteredPurchaseItemIsDebitedOnceOrTheDocumentRefused) {
+  struct Case {
+    const char* department;
+    const char* cost_of_sales;
+    const char* debited;  // nullptr: refused
+  } cases[] = {{"1.4.35.10", "6.1.35.05", "1.4.35.10"}, {"", "6.1.35.05", "6.1.35.05"}, {"", "", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.debited ? c.debited : "refused");
+    fresh_company();
+    add_lines({{"CC", "00000001", "X999", "a", 1, 0, 500}});
+    postingtest::Row h = purchase("CC", "00000001", 500);
+    h.fields.push_back({"CTA_COMPRA", postingtest::S(c.department)});
+    append("ZQPDTCMP.DBF", {"ZQPDCPX1.CDX", "ZQPDCPX2.CDX"}, {h});
+    posting::ComplementaryAccounts a = accounts();
+    a[posting::Account::CtoVenta] = c.cost_of_sales;
+    dbf::workareas().close_all();
+    ASSERT_TRUE(posting::open_pending_tables());
+    ToldFailures told;
+    const posting::RunOutcome r = posting::post_documents({"CC00000001"}, a);
+    ASSERT_TRUE(r.complete) << told.all();
+    posting::hand_to_ledger(r.vouchers);
+    dbf::workareas().close_all();
+    if (!c.debited) {
+      ASSERT_EQ(r.refused.size(), 1u);
+      EXPECT_NE(r.refused[0].reason.find("X999 no está en el maestro"), std::string::npos) << r.refused[0].reason;
+      EXPECT_EQ(keys_in("ZQPDTGIN.DBF"), std::vector<std::string>{"CC00000001"});
+      EXPECT_EQ(keys_in("ZQPDTCMP.DBF"), std::vector<std::string>{"CC00000001"});
+      continue;
+    }
+    std::map<std::string, long> lines;
+    each("ZQTRACON.01", [&](dbf::WorkArea& w) { lines[postingtest::text(w, "CODIGO")] += postingtest::cents(postingtest::number(w, "MONTO")); });
+    EXPECT_EQ(lines, (std::map<std::string, long>{{c.debited, 50000}, {"2.2.05.05", -50000}}));
+  }
+}
+
 // Killed at a write, the run is finished by the next: every document's
 // effects once, the books and the stock as a whole run leaves them. The
 // first writes one by one, then every third.

@@ -24,6 +24,8 @@
 #include "posting/posting_option.h"
 #include "posting/posting_record.h"
 #include "sales/posting_claims.h"
+#include "killed_at_write.h"
+#include "sales/document_save_record.h"
 #include "told_failures.h"
 #include "xbase/std_files.h"
 
@@ -152,6 +154,9 @@ TEST_F(PostingLockTest, TheMonthAndDateRulesAreCheckedBeforeAnythingChanges) {
       {"a document of another month is dropped",
        {{"CC", "00000001", "A001", "a", 10, 0, 1000}, {"CC", "00000002", "A002", "a", 1, 0, 50, february}},
        true, false, {"CC00000001"}},
+      {"a kind no group takes is named and stays pending",
+       {{"CC", "00000001", "A001", "a", 10, 0, 1000}, {"XX", "00000002", "A002", "a", 1, 0, 50}},
+       false, false, {"CC00000001"}},
       {"a first line outside the open month stops the run whole",
        {{"CC", "00000001", "A001", "a", 10, 0, 1000},
         {"CC", "00000002", "A002", "a", 1, 0, 50, february},
@@ -167,6 +172,8 @@ TEST_F(PostingLockTest, TheMonthAndDateRulesAreCheckedBeforeAnythingChanges) {
     kit::ScriptedUser user;
     user.on("PACONTABIL").see("Documentos pendientes").press("Sel/Des todos").press("Contabilizar");
     if (c.dropped_alert) user.on("MSGALERT").see("Eligió Transacciones que no pertenecen al").press("Aceptar");
+    if (c.lines[1].kind == std::string("XX"))
+      user.on("MSGALERT").see("XX 00000002 es de una clase que la contabilización no toma").press("Aceptar");
     if (c.date_refused) {
       user.on("MSGSTOP").see("CC 00000002 tiene fecha 10-02-2026").see("No se contabilizó ningún documento").press(
           "Aceptar");
@@ -225,6 +232,69 @@ TEST_F(PostingLockTest, TheComplementaryAccountsAreCheckedAndKept) {
   user.on("LEER_DATOS").press("Cancelar");
   EXPECT_FALSE(posting::ask_complementary_accounts(posting::read_complementary_accounts()).has_value());
   EXPECT_TRUE(user.done()) << user.report();
+}
+
+// A document save cut short by a kill is settled before the run reads the
+// pending lines: the half-saved document is never posted, a document the
+// save had committed is finished and posted whole.
+TEST_F(PostingLockTest, ADocumentSaveCutShortIsSettledBeforeTheRunReadsTheLines) {
+  const std::string lines = folder.file("PRUEBA/ZQPDTGIN.DBF");
+  // The save of a credit sale of 2 M001 at 1,000, as the sales option's
+  // save writes it.
+  auto save = [&] {
+    sales::HeldTable pending(lines, folder.file("PRUEBA/ZQPDGIX1.CDX"));
+    sales::HeldTable headers(folder.file("PRUEBA/ZQPDTFAC.DBF"), folder.file("PRUEBA/ZQPDFAX1.CDX"));
+    if (!pending.ok() || !headers.ok()) return false;
+    sales::Row line;
+    for (auto [f, v] : {std::pair<const char*, Value>{"TIPO", Value::str("FC")}, {"NUMERO", Value::str("00000009")},
+                        {"NO_PARTE", Value::str("M001")}, {"BODEGA", Value::str("01")},
+                        {"CANTIDAD", Value::num(1, -1, 2)}, {"PRECI_TOT", Value::num(1000, -1, 2)},
+                        {"COSTO_TOT", Value::num(600, -1, 2)}, {"IVA", Value::str("B")},
+                        {"FECHA_TRA", Value::date(postingtest::kDay)}, {"PROV_CLI", Value::str("00012")}})
+      line.push_back({f, v});
+    sales::Row header;
+    for (const auto& [f, v] : sale("FC", "00000009", 2320, 320).fields) header.push_back({f, v});
+    sales::DocumentWrite doc;
+    doc.name = "FC 00000009";
+    doc.tables.push_back({&pending.area(), "NUMERO", "00000009", {line, line}, {}, {}, {}});
+    doc.tables.push_back({&headers.area(), "NUMERO", "00000009", {header}, {}, {}, {}});
+    try {
+      sales::write_document(lines, doc, [] {});
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  };
+  int cut_saves = 0, undone = 0;
+  for (int kill_at = 1; kill_at < 40; ++kill_at) {
+    SCOPED_TRACE(kill_at);
+    fresh_company();
+    add_lines({{"CC", "00000001", "A001", "a", 10, 0, 1000}});
+    append("ZQPDTCMP.DBF", {"ZQPDCPX1.CDX", "ZQPDCPX2.CDX"}, {purchase("CC", "00000001", 1000)});
+    const ChildEnd end = run_killed_at_write(kill_at, save, {}, [](const std::string& path) {
+      return path.find("PRUEBA") != std::string::npos;
+    });
+    dbf::workareas().close_all();
+    const bool cut = fs::exists(sales::document_record_path(lines));
+    cut_saves += cut;
+    kit::ScriptedUser user;
+    if (cut) user.on("MSGALERT").see("FC 00000009 había quedado a medio grabar").press("Aceptar");
+    user.on("PACONTABIL").press("Sel/Des todos").press("Contabilizar");
+    user.on("ALERT").see("Desea parametrizar").press("No");
+    posting::ZQGES47();
+    EXPECT_TRUE(user.done()) << user.report();
+    dbf::workareas().close_all();
+    EXPECT_FALSE(fs::exists(sales::document_record_path(lines)));
+    const std::vector<std::string> moved = keys_in("ZQTRAINV.01");
+    const auto sold = std::count(moved.begin(), moved.end(), "FC00000009");
+    EXPECT_TRUE(sold == 0 || sold == 2) << "a half-saved document was posted";
+    EXPECT_EQ(keys_in("ZQTRAFAC.01").size(), sold ? 1u : 0u);
+    EXPECT_TRUE(keys_in("ZQPDTGIN.DBF").empty());
+    undone += cut && sold == 0;
+    if (!end.killed) break;
+  }
+  EXPECT_GT(cut_saves, 0) << "no kill fell inside the save";
+  EXPECT_GT(undone, 0) << "no cut save was undone";
 }
 
 // A document a killed run still names is not changed or deleted from the
