@@ -16,6 +16,7 @@
 
 #include "accounting/accounting.h"
 #include "bench_start.h"
+#include "item_company.h"
 #include "cards/cards.h"
 #include "common/company_table.h"
 #include "dbf/workareas.h"
@@ -42,8 +43,6 @@ constexpr int kCustomers = 2000;
 constexpr int kDocuments = 5000;
 constexpr int kLinesPerDocument = 10;
 
-dbf::WorkArea& alias(const char* name) { return *dbf::workareas().area(dbf::workareas().find_alias(name)); }
-
 std::string code(const char* prefix, int n, int digits) {
   char c[24];
   std::snprintf(c, sizeof c, "%s%0*d", prefix, digits, n);
@@ -61,34 +60,20 @@ void put(dbf::WorkArea& w, const char* f, const Value& v) { common::put_field(w,
 // their balance records and stock rows; the customers in the directory;
 // the pending documents with their headers.
 void make_company() {
-  if (!inventory::open_item_master() || !inventory::open_item_balances() || !inventory::open_stock()) std::abort();
-  auto append = [](const char* a) {
-    dbf::WorkArea& w = alias(a);
-    dbf::workareas().select(w.number());
-    if (!w.append_blank()) std::abort();
-    return &w;
-  };
-  for (int n = 0; n < kItems; ++n) {
-    dbf::WorkArea* m = append("DFAINV");
-    put(*m, "NO_PARTE", Value::str(code("B", n, 5)));
-    put(*m, "CODIGO", Value::str("1.4.35.05"));
-    put(*m, "CODIGO_VEN", Value::str("4.1.35.05"));
-    put(*m, "CODIGO_COS", Value::str("6.1.35.05"));
-    put(*m, "NOMBRE", Value::str("ARTICULO " + code("B", n, 5)));
-    put(*m, "IVA", Value::str("A"));
-    for (const char* price : {"PRECIO_A", "PRECIO_B", "PRECIO_C", "PRECIO_D"}) put(*m, price, Value::num(20, -1, 2));
-    m->unlock_all();
-    dbf::WorkArea* b = append("DAAINV");
-    put(*b, "ENTRA_ACT", Value::num(1000, -1, 3));
-    put(*b, "COSTO_ACT", Value::num(10000, -1, 2));
-    put(*b, "ULT_COPAC", Value::num(10, -1, 2));
-    b->unlock_all();
-    dbf::WorkArea* s = append("DAABOD");
-    put(*s, "NO_PARTE", Value::str(code("B", n, 5)));
-    put(*s, "BOD01", Value::num(1000, -1, 2));
-    s->unlock_all();
-  }
-  dbf::workareas().close_all();
+  bench::add_items(kItems, [](int n, dbf::WorkArea& m, dbf::WorkArea& b, dbf::WorkArea& s) {
+    put(m, "NO_PARTE", Value::str(code("B", n, 5)));
+    put(m, "CODIGO", Value::str("1.4.35.05"));
+    put(m, "CODIGO_VEN", Value::str("4.1.35.05"));
+    put(m, "CODIGO_COS", Value::str("6.1.35.05"));
+    put(m, "NOMBRE", Value::str("ARTICULO " + code("B", n, 5)));
+    put(m, "IVA", Value::str("A"));
+    for (const char* price : {"PRECIO_A", "PRECIO_B", "PRECIO_C", "PRECIO_D"}) put(m, price, Value::num(20, -1, 2));
+    put(b, "ENTRA_ACT", Value::num(1000, -1, 3));
+    put(b, "COSTO_ACT", Value::num(10000, -1, 2));
+    put(b, "ULT_COPAC", Value::num(10, -1, 2));
+    put(s, "NO_PARTE", Value::str(code("B", n, 5)));
+    put(s, "BOD01", Value::num(1000, -1, 2));
+  });
   dbf::WorkArea& d = open_table(common::company_table("ZQDIR", "ZQDIR.DBF"));
   for (int n = 0; n < kCustomers; ++n) {
     if (!d.append_blank()) std::abort();

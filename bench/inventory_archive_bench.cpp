@@ -16,6 +16,7 @@
 
 #include "accounting/accounting.h"
 #include "bench_start.h"
+#include "item_company.h"
 #include "common/company_table.h"
 #include "dbf/workareas.h"
 #include "inventory/archive.h"
@@ -34,10 +35,6 @@ constexpr int kItems = 5000;
 constexpr int kLines = 20000;
 constexpr int kLinesPerDocument = 10;
 
-dbf::WorkArea& alias(const char* name) {
-  return *dbf::workareas().area(dbf::workareas().find_alias(name));
-}
-
 std::string item_code(int n) {
   char c[16];
   std::snprintf(c, sizeof c, "B%05d", n);
@@ -46,25 +43,12 @@ std::string item_code(int n) {
 
 // The items, their balance records and stock rows, and the pending lines.
 void make_company() {
-  if (!inventory::open_item_master() || !inventory::open_item_balances() || !inventory::open_stock()) std::abort();
-  auto append = [](const char* a) {
-    dbf::WorkArea& w = alias(a);
-    dbf::workareas().select(w.number());
-    if (!w.append_blank()) std::abort();
-    return &w;
-  };
-  for (int n = 0; n < kItems; ++n) {
-    dbf::WorkArea* m = append("DFAINV");
-    common::put_field(*m, "NO_PARTE", Value::str(item_code(n)));
-    common::put_field(*m, "CODIGO", Value::str(n % 2 ? "1.4.35.05" : "1.4.35.10"));
-    common::put_field(*m, "NOMBRE", Value::str("ARTICULO " + item_code(n)));
-    m->unlock_all();
-    append("DAAINV")->unlock_all();
-    dbf::WorkArea* s = append("DAABOD");
-    common::put_field(*s, "NO_PARTE", Value::str(item_code(n)));
-    s->unlock_all();
-  }
-  dbf::workareas().close_all();
+  bench::add_items(kItems, [](int n, dbf::WorkArea& m, dbf::WorkArea&, dbf::WorkArea& s) {
+    common::put_field(m, "NO_PARTE", Value::str(item_code(n)));
+    common::put_field(m, "CODIGO", Value::str(n % 2 ? "1.4.35.05" : "1.4.35.10"));
+    common::put_field(m, "NOMBRE", Value::str("ARTICULO " + item_code(n)));
+    common::put_field(s, "NO_PARTE", Value::str(item_code(n)));
+  });
   dbf::workareas().select(0);
   dbf::WorkArea& p = dbf::workareas().open(inventory::pending_path(), "PONER", {true, false, false});
   std::mt19937 rng(38);

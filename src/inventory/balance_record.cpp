@@ -35,6 +35,12 @@ ItemBalance read_balance(dbf::WorkArea& balances) {
   return x;
 }
 
+bool same_balance(const ItemBalance& a, const ItemBalance& b) {
+  for (const Figure& f : kFigures)
+    if (xb::round_decimal(a.*f.member, f.decimals) != xb::round_decimal(b.*f.member, f.decimals)) return false;
+  return true;
+}
+
 void write_balance(dbf::WorkArea& balances, const ItemBalance& x) {
   dbf::AreaSelect here(dbf::workareas(), balances.number());
   for (const Figure& f : kFigures) {

@@ -12,6 +12,10 @@ namespace inventory {
 // reads as 0.
 ItemBalance read_balance(dbf::WorkArea& balances);
 
+// Whether two balances hold the same figures at their fields' decimals:
+// what a record read back holds against what a writer noted it would.
+bool same_balance(const ItemBalance& a, const ItemBalance& b);
+
 // Writes the figures, each at its field's decimals, under the lock the
 // caller holds; a field that refuses its value (wider than it holds) throws
 // dbf::DbfError: the write failed.

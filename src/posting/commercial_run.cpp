@@ -36,6 +36,7 @@
 #include "runner/net.h"
 #include "runner/script_runner.h"
 #include "sales/posting_claims.h"
+#include "sales/work_files.h"
 #include "templates/templates.h"
 #include "ui/progress.h"
 #include "xbase/error.h"
@@ -97,11 +98,6 @@ std::string key_of(dbf::WorkArea& w, const char* kind, const char* number) {
 }
 
 bool same(double a, double b) { return std::llround(a * 1000.0) == std::llround(b * 1000.0); }
-bool same(const ItemBalance& a, const ItemBalance& b) {
-  return same(a.entra_act, b.entra_act) && same(a.salid_act, b.salid_act) && same(a.costo_act, b.costo_act) &&
-         same(a.ult_copac, b.ult_copac) && same(a.ult_costo, b.ult_costo) && same(a.venta_act, b.venta_act) &&
-         same(a.alba_act, b.alba_act) && same(a.pedact_cmp, b.pedact_cmp) && same(a.pedact_vta, b.pedact_vta);
-}
 int64_t milli(double v) { return std::llround(v * 1000.0); }
 
 [[noreturn]] void damaged(const std::string& what) {
@@ -121,55 +117,35 @@ std::string period_table(const char* var, const char* file) {
   return named.empty() ? xb::var_text("G_CAMINO") + file + "." + period() : named;
 }
 
-struct TableSpec {
-  const char* templ;
-  std::string path;
-  const char* alias;
-  std::vector<std::pair<std::string, std::string>> bags;  // {bag, key}
-};
+using TableSpec = sales::CommercialTable;
+
+TableSpec spec(const char* templ, std::string path, const char* alias,
+               std::vector<std::pair<std::string, std::string>> bags) {
+  TableSpec t;
+  t.templ = templ;
+  t.path = std::move(path);
+  t.alias = alias;
+  t.bags = std::move(bags);
+  t.order = t.bags.empty() ? 0 : 1;
+  t.routine = kRoutine;
+  return t;
+}
 
 TableSpec lines_spec() {
-  return {"ZQpdtgin.org", lines_path(), kLines, {{table("ZQPDGIX1", "ZQPDGIX1.CDX"), "TIPO+NUMERO"}}};
+  return spec("ZQpdtgin.org", lines_path(), kLines, {{table("ZQPDGIX1", "ZQPDGIX1.CDX"), "TIPO+NUMERO"}});
 }
 TableSpec ticket_payments_spec() {
-  return {"ZQpdtptv.org", table("ZQPDTPTV", "ZQPDTPTV.DBF"), kTicketPayments,
-          {{table("ZQPDTPX1", "ZQPDTPX1.CDX"), "TIPO+NUMERO"}}};
+  return spec("ZQpdtptv.org", table("ZQPDTPTV", "ZQPDTPTV.DBF"), kTicketPayments,
+              {{table("ZQPDTPX1", "ZQPDTPX1.CDX"), "TIPO+NUMERO"}});
 }
-TableSpec invoice_payments_spec() {
-  return {"zqpdtabf.org", table("ZQPDTABF", "ZQPDTABF.DBF"), kInvoicePayments,
-          {}};
-}
+// The invoice payments' writers keep no bag.
+TableSpec invoice_payments_spec() { return spec("zqpdtabf.org", table("ZQPDTABF", "ZQPDTABF.DBF"), kInvoicePayments, {}); }
 
 // Opens `t` (made from its template when missing) in a new area, the
 // caller's area selected again; exclusively unless `shared`.
-bool open_spec(const TableSpec& t, bool shared) {
-  close_alias(t.alias);
-  try {
-    common::CREA_FIC(Value::str(t.templ), t.path);
-  } catch (const std::exception& e) {
-    common::report_failure(kRoutine, "No se pudo preparar la tabla " + t.path + ".\n" + e.what(), xb::EG_CREATE);
-    return false;
-  }
-  const int previous = W().selected();
-  W().select(0);
-  runner::DbUseArgs a;
-  a.file = t.path;
-  a.alias = t.alias;
-  std::vector<Value> bags, keys;
-  for (const auto& [bag, key] : t.bags) {
-    bags.push_back(Value::str(bag));
-    keys.push_back(Value::str(key));
-  }
-  a.bags = Value::array(std::move(bags));
-  a.keys = Value::array(std::move(keys));
-  a.shared = shared;
-  const bool ok = runner::DBUSE(a);
-  if (ok) {
-    W().current()->set_order(t.bags.empty() ? 0 : 1);
-    W().current()->go_top();
-  }
-  if (W().area(previous)) W().select(previous);
-  return ok;
+bool open_spec(TableSpec t, bool shared) {
+  t.exclusive = !shared;
+  return sales::open_commercial_table(t);
 }
 
 // The histories, each with the template its rows come in.
@@ -180,60 +156,60 @@ struct History {
 
 History sales_history() {
   return {"ZQTRAFAC",
-          {"ZQtrafac.org", period_table("ZQTRAFAC", "ZQTRAFAC"), kHistory,
+          spec("ZQtrafac.org", period_table("ZQTRAFAC", "ZQTRAFAC"), kHistory,
            {{period_table("ZQTRFAX1", "ZQTRFAX1"), "NUMERO+TIPO"},
             {period_table("ZQTRFAX2", "ZQTRFAX2"), "SUBSTR(DTOS(EMISION),3,6)"},
-            {period_table("ZQTRFAX3", "ZQTRFAX3"), "CLIENTE+NUMERO"}}}};
+            {period_table("ZQTRFAX3", "ZQTRFAX3"), "CLIENTE+NUMERO"}})};
 }
 History sales_orders_history() {
   return {"ZQPEDVTA",
-          {"ZQpedvta.org", table("ZQPEDVTA", "ZQPEDVTA.DBF"), kHistory,
-           {{table("ZQPEVX1", "ZQPEVX1.CDX"), "NUMERO"}, {table("ZQPEVX2", "ZQPEVX2.CDX"), "EMISION"}}}};
+          spec("ZQpedvta.org", table("ZQPEDVTA", "ZQPEDVTA.DBF"), kHistory,
+           {{table("ZQPEVX1", "ZQPEVX1.CDX"), "NUMERO"}, {table("ZQPEVX2", "ZQPEVX2.CDX"), "EMISION"}})};
 }
 History purchase_history() {
   return {"ZQTRACMP",
-          {"ZQtracmp.org", period_table("ZQTRACMP", "ZQTRACMP"), kHistory,
+          spec("ZQtracmp.org", period_table("ZQTRACMP", "ZQTRACMP"), kHistory,
            {{period_table("ZQTRCPX1", "ZQTRCPX1"), "NUMERO+TIPO"},
             {period_table("ZQTRCPX2", "ZQTRCPX2"), "SUBSTR(DTOS(EMISION),3,6)"},
-            {period_table("ZQTRCPX3", "ZQTRCPX3"), "PROVEEDOR+NUMERO"}}}};
+            {period_table("ZQTRCPX3", "ZQTRCPX3"), "PROVEEDOR+NUMERO"}})};
 }
 History purchase_orders_history() {
   return {"ZQPEDCP",
-          {"ZQpedcp.org", table("ZQPEDCP", "ZQPEDCP.DBF"), kHistory,
-           {{table("ZQPECX1", "ZQPECX1.CDX"), "NUMERO"}, {table("ZQPECX2", "ZQPECX2.CDX"), "EMISION"}}}};
+          spec("ZQpedcp.org", table("ZQPEDCP", "ZQPEDCP.DBF"), kHistory,
+           {{table("ZQPECX1", "ZQPECX1.CDX"), "NUMERO"}, {table("ZQPECX2", "ZQPECX2.CDX"), "EMISION"}})};
 }
 History notes_history() {
   return {"ZQTRAALB",
-          {"ZQtraalb.org", table("ZQTRAALB", "ZQTRAALB.DBF"), kHistory,
+          spec("ZQtraalb.org", table("ZQTRAALB", "ZQTRAALB.DBF"), kHistory,
            {{table("ZQTRALX1", "ZQTRALX1.CDX"), "NUMERO"},
             {table("ZQTRALX2", "ZQTRALX2.CDX"), "CLIENTE+NUMERO"},
-            {table("ZQTRALX3", "ZQTRALX3.CDX"), "ORDEN_PROD"}}}};
+            {table("ZQTRALX3", "ZQTRALX3.CDX"), "ORDEN_PROD"}})};
 }
 History ticket_payments_history() {
   return {"ZQTRAPTV",
-          {"ZQpdtptv.org", period_table("ZQTRAPTV", "ZQTRAPTV"), kHistory,
-           {{period_table("ZQTRAPX1", "ZQTRAPX1"), "TIPO_DOC"}, {period_table("ZQTRAPX2", "ZQTRAPX2"), "CAJERO"}}}};
+          spec("ZQpdtptv.org", period_table("ZQTRAPTV", "ZQTRAPTV"), kHistory,
+           {{period_table("ZQTRAPX1", "ZQTRAPX1"), "TIPO_DOC"}, {period_table("ZQTRAPX2", "ZQTRAPX2"), "CAJERO"}})};
 }
 History invoice_payments_history() {
   return {"ZQTRAABF",
-          {"zqpdtabf.org", period_table("ZQTRAABF", "ZQTRAABF"), kHistory,
-           {{period_table("ZQTRAABX", "ZQTRAABX"), "TIPO_DOC"}}}};
+          spec("zqpdtabf.org", period_table("ZQTRAABF", "ZQTRAABF"), kHistory,
+           {{period_table("ZQTRAABX", "ZQTRAABX"), "TIPO_DOC"}})};
 }
 
 TableSpec header_spec(const char* alias) {
   if (std::string(alias) == kSalesHeaders)
-    return {"ZQtrafac.org", table("ZQPDTFAC", "ZQPDTFAC.DBF"), kSalesHeaders,
-            {{table("ZQPDFAX1", "ZQPDFAX1.CDX"), "NUMERO"}}};
+    return spec("ZQtrafac.org", table("ZQPDTFAC", "ZQPDTFAC.DBF"), kSalesHeaders,
+            {{table("ZQPDFAX1", "ZQPDFAX1.CDX"), "NUMERO"}});
   if (std::string(alias) == kPurchaseHeaders)
-    return {"ZQtracmp.org", table("ZQPDTCMP", "ZQPDTCMP.DBF"), kPurchaseHeaders,
-            {{table("ZQPDCPX1", "ZQPDCPX1.CDX"), "NUMERO"}, {table("ZQPDCPX2", "ZQPDCPX2.CDX"), "TIPO+NUMERO"}}};
+    return spec("ZQtracmp.org", table("ZQPDTCMP", "ZQPDTCMP.DBF"), kPurchaseHeaders,
+            {{table("ZQPDCPX1", "ZQPDCPX1.CDX"), "NUMERO"}, {table("ZQPDCPX2", "ZQPDCPX2.CDX"), "TIPO+NUMERO"}});
   if (std::string(alias) == kNoteHeaders)
-    return {"ZQtraalb.org", table("ZQPDTALB", "ZQPDTALB.DBF"), kNoteHeaders,
-            {{table("ZQPDALX1", "ZQPDALX1.CDX"), "NUMERO"}}};
+    return spec("ZQtraalb.org", table("ZQPDTALB", "ZQPDTALB.DBF"), kNoteHeaders,
+            {{table("ZQPDALX1", "ZQPDALX1.CDX"), "NUMERO"}});
   // The cash receipts' writers keep no bag.
-  if (std::string(alias) == kReceipts) return {"zqpdtcrc.org", table("ZQPDTCRC", "ZQPDTCRC.DBF"), kReceipts, {}};
-  return {"ZQpdtfin.org", table("ZQPDTFIN", "ZQPDTFIN.DBF"), kConversions,
-          {{table("ZQPDTFIX", "ZQPDTFIX.CDX"), "TPF+NUMFAC"}}};
+  if (std::string(alias) == kReceipts) return spec("zqpdtcrc.org", table("ZQPDTCRC", "ZQPDTCRC.DBF"), kReceipts, {});
+  return spec("ZQpdtfin.org", table("ZQPDTFIN", "ZQPDTFIN.DBF"), kConversions,
+          {{table("ZQPDTFIX", "ZQPDTFIX.CDX"), "TPF+NUMFAC"}});
 }
 
 const char* header_alias(Group g) {
@@ -258,8 +234,8 @@ bool open_run_tables() {
                              {"TIPO+NUMERO", "TIPO+NUMERO+NO_PARTE", "NO_PARTE+SUBSTR(DTOS(FECHA_TRA),3,6)+FECHA+HORA",
                               "SUBSTR(DTOS(FECHA_TRA),3,6)+TIPO", "PROV_CLI"}))
     return false;
-  if (!open_spec({"ZQtraped.org", table("ZQTRAPED", "ZQTRAPED.DBF"), kOrderLines,
-                  {{table("ZQTRPEX2", "ZQTRPEX2.CDX"), "PROV_CLI"}}},
+  if (!open_spec(spec("ZQtraped.org", table("ZQTRAPED", "ZQTRAPED.DBF"), kOrderLines,
+                  {{table("ZQTRPEX2", "ZQTRPEX2.CDX"), "PROV_CLI"}}),
                  true))
     return false;
   return inventory::open_table(cards::salesperson_file(), kSalespeople, {}, {});
@@ -561,6 +537,8 @@ class Carrier {
     runner::forget_cached_script("ZQinbod");
     script_ = Value::str(runner::library_script_text("ZQinbod"));
     if (xb::alltrim_text(script_.s()).empty()) script_ = Value();
+    movement_copier_.emplace(area(kLines), area(kMovements));
+    order_copier_.emplace(area(kLines), area(kOrderLines));
     if (settling_) {
       appended_movements_ = appended(kMovements, r_.movements_before);
       appended_orders_ = appended(kOrderLines, r_.orders_before);
@@ -761,7 +739,13 @@ class Carrier {
       auto& seen = order ? seen_orders_ : seen_movements_;
       const size_t earlier = seen[identity]++;
       p.go_to(recno);
-      if (!(settling_ && appended.count(identity) > earlier)) copy_row(p, area(order ? kOrderLines : kMovements));
+      if (!(settling_ && appended.count(identity) > earlier)) {
+        dbf::WorkArea& history = area(order ? kOrderLines : kMovements);
+        dbf::AreaSelect here(W(), history.number());
+        (order ? order_copier_ : movement_copier_)->append_current();
+        // A shared append: its record lock goes with it.
+        history.unlock_all();
+      }
       notes_.moved(i);
     }
     // The voucher reads the line as it was before its stock step.
@@ -791,9 +775,9 @@ class Carrier {
     const ItemBalance now = inventory::read_balance(b);
     if (const auto noted = r_.balance.find(i); noted != r_.balance.end()) {
       note = noted->second;
-      if (same(now, note.before))
+      if (inventory::same_balance(now, note.before))
         inventory::write_balance(b, note.after);
-      else if (!same(now, note.after))
+      else if (!inventory::same_balance(now, note.after))
         damaged("el saldo de " + xb::rtrim_text(l.item) + " cambió");
     } else {
       inventory::CostLine c;
@@ -883,17 +867,6 @@ class Carrier {
     g.unlock_all();
   }
 
-  // Copies the current record of `from` into `to` by field name.
-  static void copy_row(dbf::WorkArea& from, dbf::WorkArea& to, const std::string& period = {}) {
-    dbf::AreaSelect here(W(), to.number());
-    if (!to.append_blank()) throw dbf::DbfError("No se pudo agregar a " + to.table().path());
-    for (size_t f = 0; f < from.fields().size(); ++f)
-      if (const int at = to.field_index(from.fields()[f].name); at >= 0) to.put_from(at, from, static_cast<int>(f));
-    if (!period.empty()) common::put_field(to, "ALBPER", Value::str(period));
-    to.flush_record();
-    to.unlock_all();
-  }
-
   // Stage 3: the vouchers and the instalment rows into the pending journal.
   void write_journal(RunOutcome& out) {
     std::vector<JournalLine> lines;
@@ -929,10 +902,7 @@ class Carrier {
         for (const auto& [alias, n] : handed) {
           dbf::WorkArea& t = area(alias);
           t.go_to(n);
-          common::append_record(s);
-          for (size_t f = 0; f < t.fields().size(); ++f)
-            if (const int at = s.field_index(t.fields()[f].name); at >= 0) s.put_from(at, t, static_cast<int>(f));
-          s.flush_record();
+          accounting::RowCopier(t, s).append_current();
         }
       }
       accounting::write_voucher(j, &s, {}, nullptr, 0);
@@ -941,19 +911,11 @@ class Carrier {
     notes_.journal_done();
   }
 
-  void open_journal() {
-    close_alias(kJournal);
-    const int previous = W().selected();
-    W().select(0);
-    runner::DbUseArgs a;
-    a.file = accounting::pending_journal_path();
-    a.alias = kJournal;
-    a.bags = Value::array({Value::str(accounting::pending_index_path())});
-    a.keys = Value::array({Value::str(accounting::kPendingKey)});
-    a.structure = accounting::journal_structure();
-    const bool opened = runner::DBUSE(a);
-    if (W().area(previous)) W().select(previous);
-    if (!opened) throw dbf::DbfError("No se pudo abrir el pendiente de contabilidad");
+  static void open_journal() {
+    if (!open_spec(spec("ZQtracon.org", accounting::pending_journal_path(), kJournal,
+                        {{accounting::pending_index_path(), accounting::kPendingKey}}),
+                   true))
+      throw dbf::DbfError("No se pudo abrir el pendiente de contabilidad");
   }
 
   // The lines of `keys` a killed run appended to the journal after `before`.
@@ -1054,10 +1016,16 @@ class Carrier {
       dbf::WorkArea& from = area(m.from);
       // A delivery note's header names the period whose movements hold its
       // lines.
-      const std::string period = m.from == std::string(kNoteHeaders) ? r_.period : std::string();
+      const bool note = m.from == std::string(kNoteHeaders);
+      dbf::AreaSelect here(W(), h.number());
+      accounting::RowCopier copier(from, h);
       for (uint32_t n : rows) {
         from.go_to(n);
-        copy_row(from, h, period);
+        copier.append_current();
+        if (note) {
+          common::put_field(h, "ALBPER", Value::str(r_.period));
+          h.flush_record();
+        }
       }
       h.commit();
     }
@@ -1118,6 +1086,8 @@ class Carrier {
   std::map<size_t, std::vector<JournalLine>> vouchers_;
   std::unordered_map<uint32_t, ItemAccounts> items_;
   std::multiset<std::string> appended_movements_, appended_orders_;
+  // The pending lines copied into their histories, fields matched once.
+  std::optional<accounting::RowCopier> movement_copier_, order_copier_;
   std::map<std::string, size_t> seen_movements_, seen_orders_;
 };
 
@@ -1127,16 +1097,14 @@ RunOutcome carry_out(const PostingRecord& r, bool settling) {
   try {
     Carrier c(r, settling, run_record_path());
     out = c.run();
-  } catch (const dbf::DbfError& e) {
-    common::report_failure(kRoutine, std::string(e.what()) +
-                                         "\nLo que se alcanzó a contabilizar se terminará en la próxima "
-                                         "contabilización.");
-    out.complete = false;
+  } catch (const xb::XbError& e) {
+    xb::raise(*e.error());
   } catch (const std::runtime_error& e) {
+    // A table write that failed (dbf::DbfError), damage, or a figure past
+    // the largest amount.
     common::report_failure(kRoutine, std::string(e.what()) +
                                          "\nLo que se alcanzó a contabilizar se terminará en la próxima "
                                          "contabilización.");
-    out.complete = false;
   }
   return out;
 }

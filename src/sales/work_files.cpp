@@ -196,6 +196,7 @@ bool open_commercial_table(const CommercialTable& t) {
   a.bags = Value::array(std::move(bags));
   a.keys = Value::array(std::move(keys));
   if (t.pack) a.mode = 0;
+  if (t.exclusive) a.shared = false;
   if (!dbuse_in_free_area(a)) return false;
   dbf::WorkArea& h = *W().area(W().find_alias(t.alias));
   h.set_order(t.order);

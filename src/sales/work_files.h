@@ -63,8 +63,9 @@ std::string document_record_path();
 // made from its template when the company lacks it, each bag built from its
 // key when missing, opened shared in a free area (the caller's area stays
 // selected) on the order of bag `order` (1-based), filtered by `filter`.
-// With `pack` it is first packed on an exclusive pass. False after the
-// table layer or the report told why.
+// With `pack` it is first packed on an exclusive pass; with `exclusive` it
+// stays held exclusively. False after the table layer or the report told
+// why.
 struct CommercialTable {
   const char* templ = "";
   std::string path;
@@ -74,6 +75,7 @@ struct CommercialTable {
   std::string filter;
   bool pack = false;
   const char* routine = "";
+  bool exclusive = false;
 };
 [[nodiscard]] bool open_commercial_table(const CommercialTable& t);
 

@@ -6,16 +6,14 @@
 // from the sample's opening stock; then the same after a kill, and after a
 // full disk, at the run's writes, each followed by the next run.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 
 #include "engine_faults.h"
+#include "killed_at_write.h"
 #include "posting/posting_folder.h"
 #include "told_failures.h"
+#include "xbase/error.h"
 
 namespace {
 
@@ -88,25 +86,16 @@ TEST_F(CommercialRunTest, ARunKilledAtAnyWriteIsFinishedByTheNextRun) {
     dbf::workareas().close_all();
     fs::remove_all(company);
     fs::copy(snapshot, company, fs::copy_options::recursive);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int writes = 0;
-      EngineFaults::instance().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
-        if (++writes == kill_at) ::kill(::getpid(), SIGKILL);
-        return 0;
-      };
+    const ChildEnd end = run_killed_at_write(kill_at, [this] {
       ToldFailures quiet;
-      post();
-      ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+      return post().complete;
+    });
     ToldFailures told;
     const posting::RunOutcome r = post();
     EXPECT_TRUE(r.complete) << told.all();
     EXPECT_TRUE(told.texts.empty()) << told.all();
     expect_posted();
-    if (HasFailure() || !WIFSIGNALED(status)) break;  // the run went through whole: every write was reached
+    if (HasFailure() || !end.killed) break;  // the run went through whole: every write was reached
   }
 }
 
@@ -130,6 +119,9 @@ TEST_F(CommercialRunTest, AFullDiskAtAnyWriteIsToldAndFinishedByTheNextRun) {
       try {
         post();
       } catch (const std::exception&) {
+      } catch (const xb::QuitRequest&) {
+        // A failed write the table layer cannot go on from (building a
+        // bag) ends the program, as the user's "Salir" at its error would.
       }
       EngineFaults::instance().write_fault = nullptr;
     }
