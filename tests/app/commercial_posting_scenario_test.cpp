@@ -184,8 +184,9 @@ std::string posting() {
          "  check-layout\n" +
          png("codigos_complementarios.png") +
          "  press \"Continuar\"\n"
+         // The progress box, at whichever document the run is.
          "window MSGMETER3\n"
-         "  see \"Procesando Documento:\"\n"
+         "  see \"Por favor espere\"\n"
          "  check-layout\n" +
          png("progreso.png") +
          "window MSGINFO\n"
