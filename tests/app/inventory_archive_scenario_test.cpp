@@ -391,17 +391,8 @@ TEST(InventoryArchiveScenario, AnArchiveAtAnotherTerminalIsWaitedForAndADeadOneF
                       "  press \"Aceptar\"\n"
                       // Nothing of B's entries is pending: a new entry opens.
                       "window DLG_ENT_SAL\n"
-                      "  see \"Entrada de Inventario\"\n"
-                      "  set 102 \"15-01-2026\"\n"
-                      "  set 104 \"00012\"\n"
-                      "  keys \"{Tab}\"\n"
-                      "  set 110 \"a001\"\n"
-                      "  keys \"{Tab}\"\n"
-                      "  set 112 \"01\"\n"
-                      "  set 113 \"6\"\n"
-                      "  set 115 \"100\"\n"
-                      "  keys \"{Enter}\"\n"
-                      "  see \"Total: 600.00\"\n" +
+                      "  see \"Entrada de Inventario\"\n" +
+                      app_test::a001_typed("6") + "  see \"Total: 600.00\"\n" +
                       app_test::inventory_end_menu(1) + app_test::kNoOtherVoucher +
                       "window PACONTABIL\n"
                       "  press \"Sel/Des todos\"\n"

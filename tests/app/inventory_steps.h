@@ -40,17 +40,19 @@ inline const std::string kNoOtherVoucher =
 // No other voucher, and the program closed.
 inline const std::string kNoOtherThenLeave = kNoOtherVoucher + kAnswerClosingQuestion;
 
-// 10 of A001 at 100 into warehouse 01, third party 00012, typed into the
-// entry voucher DLG_ENT_SAL on 15-01-2026.
-inline const std::string kTenOfA001Typed =
-    "  set 102 \"15-01-2026\"\n"
-    "  set 104 \"00012\"\n"
-    "  keys \"{Tab}\"\n"
-    "  set 110 \"a001\"\n"
-    "  keys \"{Tab}\"\n"
-    "  set 112 \"01\"\n"
-    "  set 113 \"10\"\n"
-    "  set 115 \"100\"\n"
-    "  keys \"{Enter}\"\n";
+// `quantity` of A001 at 100 into warehouse 01, third party 00012, typed
+// into the entry voucher DLG_ENT_SAL on 15-01-2026.
+inline std::string a001_typed(const std::string& quantity) {
+  return "  set 102 \"15-01-2026\"\n"
+         "  set 104 \"00012\"\n"
+         "  keys \"{Tab}\"\n"
+         "  set 110 \"a001\"\n"
+         "  keys \"{Tab}\"\n"
+         "  set 112 \"01\"\n"
+         "  set 113 \"" + quantity + "\"\n"
+         "  set 115 \"100\"\n"
+         "  keys \"{Enter}\"\n";
+}
+inline const std::string kTenOfA001Typed = a001_typed("10");
 
 }  // namespace app_test

@@ -44,11 +44,7 @@ TEST(PosFinishScenario, ATicketPaidInCashOverItsTotalIsRegisteredWithItsChangeAn
   const std::string steps = u8(app_test::kCreateAdmin + app_test::kEnterPrueba +
                                "window DLG_POS\n" +
                                app_test::kFirstTicketHeader +
-                               "  set 113 \"M001\"\n"
-                               "  keys \"{Enter}\"\n"
-                               "  set 116 \"2\"\n"
-                               "  keys \"{Enter}\"\n"
-                               "  see \"# Items: 1\"\n"
+                               app_test::kTwoOfM001 +
                                "  press \"Terminar\"\n"
                                "window Dlg_Fin_Pos\n"
                                "  see \"TOTAL  A  PAGAR:  $\"\n"
@@ -116,11 +112,7 @@ TEST(PosFinishScenario, ATicketAfterAKilledOneStartsItsFinishWithNoPaymentOfIt) 
                                "window DLG_POS\n"
                                "  see \"P0000001\"\n" +
                                app_test::kFirstTicketHeader +
-                               "  set 113 \"M001\"\n"
-                               "  keys \"{Enter}\"\n"
-                               "  set 116 \"2\"\n"
-                               "  keys \"{Enter}\"\n"
-                               "  see \"# Items: 1\"\n"
+                               app_test::kTwoOfM001 +
                                "  press \"Terminar\"\n"
                                "window Dlg_Fin_Pos\n"
                                "  see \"Desactivado\"\n" +

@@ -23,4 +23,13 @@ inline const std::string kFirstTicketHeader =
     "  set 105 \"00014\"\n"
     "  focus 113\n";
 
+// In DLG_POS: a line of 2 M001 (the sample's tape measure at 950 on price
+// list B).
+inline const std::string kTwoOfM001 =
+    "  set 113 \"M001\"\n"
+    "  keys \"{Enter}\"\n"
+    "  set 116 \"2\"\n"
+    "  keys \"{Enter}\"\n"
+    "  see \"# Items: 1\"\n";
+
 }  // namespace app_test

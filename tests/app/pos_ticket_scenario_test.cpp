@@ -48,12 +48,7 @@ std::string ticket_steps() {
   return std::string(
     "window DLG_POS\n"
     "  see \"Factura de Venta POS\"\n" +
-    app_test::kFirstTicketHeader +
-    "  set 113 \"M001\"\n"
-    "  keys \"{Enter}\"\n"
-    "  set 116 \"2\"\n"
-    "  keys \"{Enter}\"\n"
-    "  see \"# Items: 1\"\n"
+    app_test::kFirstTicketHeader + app_test::kTwoOfM001 +
     "  see \"1,900.00\"\n"
     "  expect-focus 113\n"
     "  check-layout\n" +

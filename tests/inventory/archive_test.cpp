@@ -25,6 +25,7 @@
 #include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "engine_faults.h"
+#include "killed_at_write.h"
 #include "inventory/archive.h"
 #include "inventory/archive_intent.h"
 #include "inventory/item_add.h"
@@ -862,18 +863,7 @@ TEST_F(KilledArchiveThenVouchers, EveryLineIsArchivedOnceAndTheBooksAreAsWithout
     dbf::workareas().close_all();
     fs::remove_all(company);
     fs::copy(snapshot, company, fs::copy_options::recursive);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int writes = 0;
-      EngineFaults::instance().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
-        if (++writes == kill_at) ::kill(::getpid(), SIGKILL);
-        return 0;
-      };
-      (void)inventory::archive_pending(named_, accounts_);
-      ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const ChildEnd end = run_killed_at_write(kill_at, [&] { return !inventory::archive_pending(named_, accounts_).left; });
     // Killed before its record the archive had done nothing; once its
     // record was written, it is finished as the option opens.
     const bool left_record = fs::exists(inventory::archive_intent_path());
@@ -884,7 +874,7 @@ TEST_F(KilledArchiveThenVouchers, EveryLineIsArchivedOnceAndTheBooksAreAsWithout
     ToldFailures told;
     EXPECT_FALSE(archive().left) << told.all();
     EXPECT_EQ(books(), left_record || moved > 0 ? archived : untouched);
-    if (HasFailure() || !WIFSIGNALED(status)) break;  // the run went through whole
+    if (HasFailure() || !end.killed) break;  // the run went through whole
   }
 }
 
@@ -929,22 +919,17 @@ class OtherTerminal {
 TEST_F(KilledArchiveThenVouchers, TheVoucherOptionsWaitForAnArchiveAtAnotherTerminal) {
   fresh_company();
   add_pending(lines_);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Killed at its first write once its record is there.
-    bool recorded = false;
-    EngineFaults::instance().write_fault = [&recorded](const std::string& path, uint64_t, size_t) {
-      const bool record = xb::upper_text(path).find(".ARC") != std::string::npos;
-      if (recorded && !record) ::kill(::getpid(), SIGKILL);
-      recorded = recorded || record;
-      return 0;
-    };
-    (void)inventory::archive_pending(named_, accounts_);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  // Killed at its first write once its record is there.
+  bool recorded = false;
+  const auto after_the_record = [&recorded](const std::string& path) {
+    const bool record = xb::upper_text(path).find(".ARC") != std::string::npos;
+    const bool counts = recorded && !record;
+    recorded = recorded || record;
+    return counts;
+  };
+  ASSERT_TRUE(run_killed_at_write(1, [&] { return !inventory::archive_pending(named_, accounts_).left; }, {},
+                                  after_the_record)
+                  .killed);
   ASSERT_TRUE(fs::exists(inventory::archive_intent_path()));
   const std::string pending = folder.file("PRUEBA/ZQPDTINV.DBF"), sign = folder.file("otra");
   const struct {

@@ -68,17 +68,22 @@ TEST_F(ItemTest, TheSearchAsksAgainUntilTheCodeIsFound) {
 
 namespace {
 
-// The area's reindex, through the catalogue's paths and the installation's
-// task script, builds every inventory bag of the current period again.
-TEST_F(ItemTest, TheInventoryReindexBuildsTheAreasBags) {
-  // The program declares the table-path publics at start-up; the scripts
-  // assign them.
+// The inventory tables' paths as the program has them: it declares the
+// table-path publics at start-up and the catalogue and period scripts
+// assign them.
+void catalogue_paths() {
   for (const char* v : {"ZQDFAINV", "ZQDFINX1", "ZQDFINX2", "ZQDFINX3", "ZQDFIBX1", "ZQDAAINV", "ZQDAAINX", "ZQDAABOD",
                         "ZQDABOX1", "ZQCOMINV", "ZQCOINX1", "ZQCOINX2", "GRUPROD", "GRUPRODX", "ZQPDTINV", "ZQPDINX1",
                         "ZQTRAINV", "ZQTRINX1", "ZQTRINX2", "ZQTRINX3", "ZQTRINX4", "ZQTRINX7"})
     xb::declare_public(v);
   data::ZQINARC();
   data::ZQINPER();  // the catalogue calls it by name; these test layers do not register it
+}
+
+// The area's reindex, through the catalogue's paths and the installation's
+// task script, builds every inventory bag of the current period again.
+TEST_F(ItemTest, TheInventoryReindexBuildsTheAreasBags) {
+  catalogue_paths();
   const char* bags[] = {"ZQDFINX1.CDX", "ZQDFINX2.CDX", "ZQDFINX3.CDX", "ZQDFIBX1.CDX", "ZQDAAINX.01",
                         "ZQDABOX1.01",  "ZQCOINX1.CDX", "ZQCOINX2.CDX", "GRUPRODX.CDX", "ZQTRINX1.01",
                         "ZQTRINX2.01",  "ZQTRINX3.01",  "ZQTRINX4.01",  "ZQTRINX7.01"};
@@ -95,12 +100,7 @@ TEST_F(ItemTest, TheInventoryReindexBuildsTheAreasBags) {
 // the bag, adds the second row into the first warehouse by warehouse, and
 // tells the user both.
 TEST_F(ItemTest, TheInventoryReindexMendsAStockTableWithUnkeyedAndRepeatedRows) {
-  for (const char* v : {"ZQDFAINV", "ZQDFINX1", "ZQDFINX2", "ZQDFINX3", "ZQDFIBX1", "ZQDAAINV", "ZQDAAINX", "ZQDAABOD",
-                        "ZQDABOX1", "ZQCOMINV", "ZQCOINX1", "ZQCOINX2", "GRUPROD", "GRUPRODX", "ZQPDTINV", "ZQPDINX1",
-                        "ZQTRAINV", "ZQTRINX1", "ZQTRINX2", "ZQTRINX3", "ZQTRINX4", "ZQTRINX7"})
-    xb::declare_public(v);
-  data::ZQINARC();
-  data::ZQINPER();
+  catalogue_paths();
   const std::string stock = folder.file("PRUEBA/ZQDAABOD.01"), bag = folder.file("PRUEBA/ZQDABOX1.01");
   dbf::WorkAreas& w = dbf::workareas();
   w.close_all();
