@@ -57,6 +57,9 @@ Value money(double x) { return Value::num(x, 18, 2); }
 void tell_not_saved(const std::string& why) {
   common::report_failure(kRoutine, "El tiquete no se registró; nada se grabó." + (why.empty() ? "" : "\n" + why));
 }
+// A table the save must hold and could not: held by another terminal, a
+// plain message.
+void tell_not_saved(const HeldTable& t) { tell_not_held(t, kRoutine, "El tiquete no se registró; nada se grabó."); }
 
 double rate_of(const sales::VatRates& r, const std::string& cls) {
   const int c = cls.empty() ? -1 : sales::vat_class_index(cls[0]);
@@ -137,7 +140,7 @@ TicketRegistered register_ticket(int series) {
 
   HeldTable lines(pending_lines_path(), bag_path("ZQPDGIX1", "ZQPDGIX1.CDX"));
   if (!lines.ok()) {
-    tell_not_saved(lines.why());
+    tell_not_saved(lines);
     return out;
   }
   const sales::DocumentSettleResult before = sales::settle_document_save(pending_lines_path());
@@ -145,12 +148,12 @@ TicketRegistered register_ticket(int series) {
   if (before.what == sales::DocumentSettled::Failed) return out;
   HeldTable headers(common::company_table("ZQPDTFAC", "ZQPDTFAC.DBF"), bag_path("ZQPDFAX1", "ZQPDFAX1.CDX"));
   if (!headers.ok()) {
-    tell_not_saved(headers.why());
+    tell_not_saved(headers);
     return out;
   }
   HeldTable payments(ticket_payments_path(), ticket_payments_bag());
   if (!payments.ok()) {
-    tell_not_saved(payments.why());
+    tell_not_saved(payments);
     return out;
   }
 

@@ -63,6 +63,9 @@ std::string supplier() { return xb::alltrim_text(text_of({"XPROV_CLI", "XPROVEED
 void tell_not_saved(const std::string& why) {
   common::report_failure(kRoutine, "La compra no se registró; nada se grabó." + (why.empty() ? "" : "\n" + why));
 }
+// A table the save must hold and could not: held by another terminal, a
+// plain message.
+void tell_not_saved(const sales::HeldTable& t) { sales::tell_not_held(t, kRoutine, "La compra no se registró; nada se grabó."); }
 
 // The header in the order of the purchase headers' structure.
 Row header_row(const std::string& kind, const std::string& number, const PurchaseTotals& t, char mode,
@@ -181,7 +184,7 @@ bool save_purchase_document() {
   // a save another one left cut short is settled before this one.
   sales::HeldTable lines(pending_lines_path(), bag_path("ZQPDGIX1", "ZQPDGIX1.CDX"));
   if (!lines.ok()) {
-    tell_not_saved(lines.why());
+    tell_not_saved(lines);
     return false;
   }
   const sales::DocumentSettleResult before = sales::settle_document_save(pending_lines_path());
@@ -190,21 +193,21 @@ bool save_purchase_document() {
   const std::unique_ptr<common::OpenedTable> own_headers = headers_with_bags();
   sales::HeldTable headers(table_path("ZQPDTCMP", "ZQPDTCMP.DBF"), bag_path("ZQPDCPX1", "ZQPDCPX1.CDX"));
   if (!headers.ok()) {
-    tell_not_saved(headers.why());
+    tell_not_saved(headers);
     return false;
   }
   std::unique_ptr<sales::HeldTable> orders, prices;
   if (!xb::alltrim_text(xb::var_text("LISTA_PEDIDO")).empty()) {
     orders = std::make_unique<sales::HeldTable>(table_path("ZQTRAPED", "ZQTRAPED.DBF"), std::string());
     if (!orders->ok()) {
-      tell_not_saved(orders->why());
+      tell_not_saved(*orders);
       return false;
     }
   }
   if (!order) {
     prices = std::make_unique<sales::HeldTable>(inventory::supplier_prices_path(), bag_path("ZQPREPRX", "ZQPREPRX.CDX"));
     if (!prices->ok()) {
-      tell_not_saved(prices->why());
+      tell_not_saved(*prices);
       return false;
     }
   }
@@ -219,7 +222,7 @@ bool save_purchase_document() {
     }
     serials = std::make_unique<sales::HeldTable>(serial_table_path(), std::string());
     if (!serials->ok()) {
-      tell_not_saved(serials->why());
+      tell_not_saved(*serials);
       return false;
     }
   }

@@ -56,6 +56,9 @@ Value date_of(std::initializer_list<const char*> names) {
 void tell_not_saved(const std::string& why) {
   common::report_failure(kRoutine, "La Remisión no se registró; nada se grabó." + (why.empty() ? "" : "\n" + why));
 }
+// A table the save must hold and could not: held by another terminal, a
+// plain message.
+void tell_not_saved(const HeldTable& t) { tell_not_held(t, kRoutine, "La Remisión no se registró; nada se grabó."); }
 
 // The customer library's own last word on the lines, which it reads from
 // the work table with the note's kind and number on them.
@@ -139,7 +142,7 @@ bool save_delivery_note() {
   // a save another one left cut short is settled before this one.
   HeldTable lines(pending_lines_path(), bag_path("ZQPDGIX1", "ZQPDGIX1.CDX"));
   if (!lines.ok()) {
-    tell_not_saved(lines.why());
+    tell_not_saved(lines);
     return false;
   }
   const DocumentSettleResult before = settle_document_save(pending_lines_path());
@@ -147,14 +150,14 @@ bool save_delivery_note() {
   if (before.what == DocumentSettled::Failed) return false;
   HeldTable headers(delivery_headers_path(), delivery_headers_bag());
   if (!headers.ok()) {
-    tell_not_saved(headers.why());
+    tell_not_saved(headers);
     return false;
   }
   std::unique_ptr<HeldTable> orders;
   if (!xb::alltrim_text(xb::var_text("LISTA_PEDIDO")).empty()) {
     orders = std::make_unique<HeldTable>(table_path("ZQTRAPED", "ZQTRAPED.DBF"), std::string());
     if (!orders->ok()) {
-      tell_not_saved(orders->why());
+      tell_not_saved(*orders);
       return false;
     }
   }

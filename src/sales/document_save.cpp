@@ -57,6 +57,9 @@ std::string text_of(dbf::WorkArea& a, const char* field) { return common::field_
 void tell_not_saved(const std::string& why) {
   common::report_failure(kRoutine, "El documento no se registró; nada se grabó." + (why.empty() ? "" : "\n" + why));
 }
+// A table the save must hold and could not: held by another terminal, a
+// plain message.
+void tell_not_saved(const HeldTable& t) { tell_not_held(t, kRoutine, "El documento no se registró; nada se grabó."); }
 
 }  // namespace
 
@@ -91,7 +94,7 @@ bool save_sales_document(const SaveChoices& choices) {
   // a save another one left cut short is settled before this one.
   HeldTable lines(pending_lines_path(), bag_path("ZQPDGIX1", "ZQPDGIX1.CDX"));
   if (!lines.ok()) {
-    tell_not_saved(lines.why());
+    tell_not_saved(lines);
     return false;
   }
   const DocumentSettleResult before = settle_document_save(pending_lines_path());
@@ -99,7 +102,7 @@ bool save_sales_document(const SaveChoices& choices) {
   if (before.what == DocumentSettled::Failed) return false;
   HeldTable headers(table_path("ZQPDTFAC", "ZQPDTFAC.DBF"), bag_path("ZQPDFAX1", "ZQPDFAX1.CDX"));
   if (!headers.ok()) {
-    tell_not_saved(headers.why());
+    tell_not_saved(headers);
     return false;
   }
   const Series series = instalments && xb::var_flag("LHAYSERIE") ? current_series() : Series{};
@@ -107,7 +110,7 @@ bool save_sales_document(const SaveChoices& choices) {
   if (!xb::alltrim_text(xb::var_text("LISTA_PEDIDO")).empty()) {
     orders = std::make_unique<HeldTable>(table_path("ZQTRAPED", "ZQTRAPED.DBF"), std::string());
     if (!orders->ok()) {
-      tell_not_saved(orders->why());
+      tell_not_saved(*orders);
       return false;
     }
   }
@@ -126,14 +129,14 @@ bool save_sales_document(const SaveChoices& choices) {
   if (down > 0) receipts = std::make_unique<HeldTable>(table_path("ZQPDTCRC", "ZQPDTCRC.DBF"), std::string());
   for (HeldTable* t : {payments.get(), receipts.get()})
     if (t && !t->ok()) {
-      tell_not_saved(t->why());
+      tell_not_saved(*t);
       return false;
     }
 
   if (!series.empty()) {
     conversions = std::make_unique<HeldTable>(table_path("ZQPDTFIN", "ZQPDTFIN.DBF"), bag_path("ZQPDTFIX", "ZQPDTFIX.CDX"));
     if (!conversions->ok()) {
-      tell_not_saved(conversions->why());
+      tell_not_saved(*conversions);
       return false;
     }
   }

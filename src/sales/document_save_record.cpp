@@ -288,7 +288,8 @@ HeldTable::HeldTable(const std::string& path, const std::string& bag, bool file_
   if (!area_) {
     opened_ = std::make_unique<common::OpenedTable>(want, "ZQVTA");
     if (!opened_->ok()) {
-      why_ = "No se pudo abrir " + path + ".";
+      in_use_ = runner::last_open_held();
+      why_ = in_use_ ? "La tabla " + path + " está en uso en otra terminal." : "No se pudo abrir " + path + ".";
       return;
     }
     area_ = &opened_->area();
@@ -297,13 +298,23 @@ HeldTable::HeldTable(const std::string& path, const std::string& bag, bool file_
   if (file_lock && !area_->table().file_locked()) {
     hold_ = std::make_unique<accounting::FileLockHold>(area_);
     if (!hold_->lock()) {
-      why_ = "No se pudo bloquear " + path + ".";
+      // The lock's wait gives up only on the user's word, while another
+      // terminal holds the table.
+      in_use_ = true;
+      why_ = "La tabla " + path + " está en uso en otra terminal.";
       area_ = nullptr;
     }
   }
 }
 
 HeldTable::~HeldTable() = default;
+
+void tell_not_held(const HeldTable& t, const std::string& routine, const std::string& not_saved) {
+  if (t.in_use())
+    common::tell_in_use(not_saved + "\n" + t.why() + "\nIntente grabarlo de nuevo.");
+  else
+    common::report_failure(routine, not_saved + "\n" + t.why());
+}
 
 std::string document_record_path(const std::string& pending_lines) {
   std::filesystem::path p(xb::resolve_path(pending_lines));

@@ -118,6 +118,9 @@ class HeldTable {
   HeldTable& operator=(const HeldTable&) = delete;
   bool ok() const { return area_ != nullptr; }
   const std::string& why() const { return why_; }  // when not ok
+  // Not ok because another terminal holds the table (the user gave up
+  // waiting for it), rather than a failure of the open.
+  bool in_use() const { return in_use_; }
   dbf::WorkArea& area() const { return *area_; }
 
  private:
@@ -125,7 +128,14 @@ class HeldTable {
   dbf::WorkArea* area_ = nullptr;
   std::unique_ptr<accounting::FileLockHold> hold_;
   std::string why_;
+  bool in_use_ = false;
 };
+
+// Tells why the save of a document could not hold `t` (not ok), after
+// `not_saved` ("El tiquete no se registró; nada se grabó."): held by another
+// terminal, a plain message (common/failure_report.h); any other failure
+// through the handler under `routine`.
+void tell_not_held(const HeldTable& t, const std::string& routine, const std::string& not_saved);
 
 // The save record of the pending lines table at `pending_lines`.
 std::string document_record_path(const std::string& pending_lines);

@@ -11,8 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "counters/doc_counters.h"
 #include "engine_faults.h"
+#include "kit/scripted_user.h"
 #include "pos/pos_total.h"
 #include "save_cut.h"
 #include "sales/payment_form.h"
@@ -103,6 +106,39 @@ TEST_F(TicketSave, ATicketOfTotalZeroNotAnnulledWritesNothingAndTakesNoNumber) {
   EXPECT_TRUE(rows_of("ZQPDTGIN.DBF").empty());
   EXPECT_EQ(common::INICIDOC(2, true), "P0000041");
   EXPECT_EQ(ticket_memory(), "");
+}
+
+// Another terminal holding the pending lines: the cashier, asked to wait
+// or cancel, cancels and is told plainly that the table is in use and the
+// ticket not registered; no program error, nothing written.
+TEST_F(TicketSave, PendingLinesHeldElsewhereAreAPlainMessage) {
+  dbf::workareas().close_all();
+  const std::string held = folder.file("held"), go = folder.file("go");
+  const pid_t other = ::fork();
+  if (other == 0) {
+    dbf::WorkAreas& w = dbf::workareas();
+    w.select(0);
+    if (!w.open(folder.file("PRUEBA/ZQPDTGIN.DBF"), "OTRA", {true, true, false}).lock_file()) ::_exit(1);
+    std::fclose(std::fopen(held.c_str(), "w"));
+    // The deadline only keeps a broken test from leaving it behind.
+    for (int i = 0; i < 3000 && !std::filesystem::exists(go); ++i) ::usleep(10000);
+    ::_exit(0);
+  }
+  for (int i = 0; i < 3000 && !std::filesystem::exists(held); ++i) ::usleep(1000);
+  buffer({{"A001", "B", 1, 10000}});
+  pay({{"EF", "EFECTIVO", "", 1000000}}, 10000);
+  kit::ScriptedUser user;
+  user.on_title("Atención...").see("No puede Obtener").press("Cancelar");
+  user.on("MSGSTOP").see("El tiquete no se registró; nada se grabó.").see("está en uso en otra terminal").press(
+      "Aceptar");
+  EXPECT_FALSE(register_it().saved);
+  EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+  EXPECT_TRUE(user.done()) << user.report();
+  std::fclose(std::fopen(go.c_str(), "w"));
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  EXPECT_TRUE(rows_of("ZQPDTGIN.DBF").empty());
+  EXPECT_EQ(common::INICIDOC(2, true), "P0000041");
 }
 
 // A saved ticket P0000050 paid 30000 cash with its change, another
