@@ -743,6 +743,19 @@ TEST_F(ArchiveTest, AddedItemsArchiveIntoTheirOneKeyedStockRow) {
   EXPECT_EQ(dbf::check_table(stock, {bag}), std::vector<std::string>{});
 }
 
+// A voucher option that archives at once goes on with its own kind and
+// number for its next voucher: the archive's working variables are its own.
+TEST_F(ArchiveTest, TheArchiveLeavesTheCallersKindAndNumber) {
+  fresh_company();
+  add_pending({{"EN", "00000001", "A001", "01", 10, 1000}, {"SA", "00000002", "A001", "01", 4, 0}});
+  xb::PrivateFrame option("ZQINV43");
+  option.declare("XTIPO", Value::str("AJ"));
+  option.declare("XNUMERO", Value::str("00000007"));
+  EXPECT_FALSE(archive().left);
+  EXPECT_EQ(xb::get_var("XTIPO").s(), "AJ");
+  EXPECT_EQ(xb::get_var("XNUMERO").s(), "00000007");
+}
+
 // What a company's inventory holds after a run, to compare two runs: each
 // archived line as the movement file keeps it, in order, the items' balance
 // records and their stock rows.
