@@ -22,9 +22,12 @@
 // focus leaves a get, its text is read back through its picture into its
 // binding and its `valid` clause runs; a text the picture cannot read (it
 // beeps) or a refusal keeps the focus there. Pressing a button first
-// settles the focused get the same way (a refusal cancels the press) unless
-// the button is cancel() (keep_typed() stores the text and runs the valid
-// clause only when the text was changed). Enter or Down in a one-line get moves to the next
+// settles the focused get the same way (a refusal cancels the press), but
+// its valid clause runs again only when the get does not show the value the
+// clause last accepted since the get took the focus (typed since, changed by
+// the program, never checked),
+// and not at all when the button is cancel() (keep_typed() stores the text
+// and runs the valid clause only when the text was changed). Enter or Down in a one-line get moves to the next
 // control, Up to the previous one; elsewhere Enter presses the focused
 // button, else the default one; Esc ends the dialog with 0. The dialog's
 // own valid clause runs before any end and can keep it open.

@@ -4,6 +4,7 @@
 
 #include "kit/binding.h"
 #include "kit/dialog.h"
+#include "sales/document_totals.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 
@@ -27,7 +28,8 @@ void set_chosen_mode(char mode, int level) {
 }
 
 char choose(std::optional<kit::Rect> field) {
-  Value chosen = Value::integer(1);
+  // The mode in force is preselected: Enter keeps what the summary shows.
+  Value chosen = Value::integer(vat_mode_from_memvars() - '0' + 1);
   kit::Dialog dlg("ELTIPOIVA", "Aplicación del I.V.A.");
   dlg.default_size(260, 176);
   dlg.radio(101, {kVatModeOptions, kVatModeOptions + 4}, kit::bind_value(chosen)).place(12, 12, 236, 108);

@@ -1,7 +1,8 @@
 // ELTIPOIVA: the chooser of a document's VAT mode ("Aplicación del
 // I.V.A."), opened from the mode field of the document's summary. Its
-// four options are the modes "0" to "3"; the first is preselected and Esc
-// chooses "1", prices without VAT with VAT added, the usual invoice.
+// four options are the modes "0" to "3"; the mode in force (XXRECARGO, else
+// XRECARGO, else "1") is preselected and Esc chooses "1", prices without VAT
+// with VAT added, the usual invoice.
 #pragma once
 
 #include <optional>

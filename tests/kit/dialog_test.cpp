@@ -191,6 +191,49 @@ TEST_F(DialogTest, AFinishingButtonStoresTheTypedTextCheckingOnlyWhatChanged) {
   }
 }
 
+// A button asks the last field's valid clause again only for a value the
+// clause has not accepted since the field took the focus: a clause that
+// opens a chooser must not open it a second time at the press and take the
+// chooser's answer over the value the user saw.
+TEST_F(DialogTest, AButtonDoesNotRerunAValidThatAcceptedTheValueShown) {
+  const struct {
+    const char* label;
+    bool leave_first;   // Tab out of the date (its valid runs; the focus goes to a button)
+    bool program_sets;  // the program changes the date after the clause accepted it
+    bool enter_again;   // the user goes back into the date
+    bool type_again;    // the user types a date again
+    int asked;
+  } cases[] = {
+      {"accepted on leaving, then pressed", true, false, false, false, 1},
+      {"never checked: the press checks it", false, false, false, false, 1},
+      {"changed by the program since", true, true, false, false, 2},
+      {"entered again", true, false, true, false, 2},
+      {"typed again", true, false, false, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    xb::set_var("MFECHA", xb::Value::date(xb::ymd_to_day(2026, 1, 15)));
+    int asked = 0;
+    kit::ScriptedUser user;
+    auto& steps = user.on("CLIENTE");
+    steps.focus(106);
+    if (c.leave_first) steps.keys("{Tab}");
+    if (c.program_sets)
+      steps.call([](kit::WindowView&) { xb::set_var("MFECHA", xb::Value::date(xb::ymd_to_day(2026, 2, 1))); });
+    if (c.enter_again) steps.focus(106);
+    if (c.type_again) steps.set(106, "20-01-2026");
+    steps.press("Aceptar");
+    CustomerDialog d;
+    d.date.valid([&] {
+      ++asked;
+      return true;
+    });
+    EXPECT_EQ(d.dlg.activate(), 1);
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
 TEST_F(DialogTest, WhenClauseDisablesAGetUntilItHolds) {
   kit::ScriptedUser user;
   bool saw_disabled = false;

@@ -1,5 +1,5 @@
-// ELTIPOIVA: each option gives its mode, the first is preselected, Esc
-// gives "1"; by name it leaves the mode in XXRECARGO for its caller.
+// ELTIPOIVA: each option gives its mode, the mode in force is preselected,
+// Esc gives "1"; by name it leaves the mode in XXRECARGO for its caller.
 #include <gtest/gtest.h>
 
 #include "kit/scripted_user.h"
@@ -16,7 +16,7 @@ TEST(VatModeChooser, EachOptionGivesItsModeAndEscGivesOne) {
     const char* option;  // empty: OK on the preselected one
     bool escape;
     char mode;
-  } cases[] = {{"", false, '0'},
+  } cases[] = {{"", false, '1'},
                {"&0. Factura sin IVA", false, '0'},
                {"&1. Total más IVA", false, '1'},
                {"3", false, '2'},
@@ -29,10 +29,21 @@ TEST(VatModeChooser, EachOptionGivesItsModeAndEscGivesOne) {
     if (*c.option) e.set(101, c.option);
     if (c.escape) e.keys("{Esc}");
     else e.press("&OK");
-    xb::declare_public("XXRECARGO", Value::str("9"), true);
+    xb::declare_public("XXRECARGO", Value::str("9"), true);  // no mode: "1" is preselected
     EXPECT_EQ(sales::ELTIPOIVA(), c.mode);
     EXPECT_TRUE(user.done()) << user.report();
     EXPECT_EQ(xb::var_text("XXRECARGO"), std::string(1, c.mode));
+  }
+}
+
+TEST(VatModeChooser, TheModeInForceIsPreselected) {
+  for (const char* in_force : {"0", "2", "3"}) {
+    SCOPED_TRACE(in_force);
+    kit::ScriptedUser user;
+    user.on("ELTIPOIVA").press("&OK");
+    xb::declare_public("XXRECARGO", Value::str(in_force), true);
+    EXPECT_EQ(sales::ELTIPOIVA(), in_force[0]);
+    EXPECT_TRUE(user.done()) << user.report();
   }
 }
 

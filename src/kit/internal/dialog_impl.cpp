@@ -326,6 +326,13 @@ bool DialogImpl::typed_changed(ControlImpl* c) {
   return typed.type() != held.type() || !xb::values_exactly_equal(typed, held);
 }
 
+bool DialogImpl::shows_accepted(ControlImpl* c) {
+  if (!c->accepted || !c->refused_text.empty() || typed_changed(c)) return false;
+  xb::Value held = c->like;
+  if (c->binding) guarded([&] { held = c->binding.get(); });
+  return held.type() == c->accepted->type() && xb::values_exactly_equal(held, *c->accepted);
+}
+
 bool DialogImpl::settle(ControlImpl* c, bool run_valid) {
   if (c->kind != Kind::Get && c->kind != Kind::Memo) return true;
   if (!c->widget->isEnabled() || c->read_only) return true;
@@ -355,15 +362,23 @@ bool DialogImpl::settle(ControlImpl* c, bool run_valid) {
     ++busy_;
     guarded([&] { ok = c->valid(); });
     --busy_;
-    if (has_pending()) return false;
+    if (has_pending()) {
+      c->accepted.reset();
+      return false;
+    }
     if (!ok) {
       c->refused_text = text;
+      c->accepted.reset();
       return false;
     }
   }
   c->refused_text.clear();
   // The valid clause may have changed the value (a code completed): show it.
   if (c->binding) show_value(c);
+  if (c->valid) {
+    c->accepted = c->like;
+    if (c->binding) guarded([&] { c->accepted = c->binding.get(); });
+  }
   // It may also have set another field (the second bound of a pair copied
   // from the first): show each one whose value changed. Only the focused
   // get can hold typed text not yet read, and that is this one.
@@ -398,11 +413,16 @@ void DialogImpl::press(ControlImpl* b) {
   if (!open_ || ending_) return;
   if ((!b->cancel || b->keep_typed) && current_get_ && current_get_->widget->isEnabled()) {
     if (refocus_pending_) return;
-    // A finishing button checks only what was typed since the field was
-    // last stored: a changed date or number goes through its valid clause
-    // (never saved unchecked), the empty item code the line entry left
-    // behind does not stop it.
-    const bool run_valid = !b->cancel || (b->keep_typed && typed_changed(current_get_));
+    // A button runs the focused get's valid clause only for a value it has
+    // not accepted: one typed since, changed by the program meanwhile, or
+    // never checked. A clause that opens a chooser (the VAT mode) must not
+    // open it again at "Continuar" and take the chooser's first option for
+    // the value the user saw. A finishing button (keep_typed) checks only
+    // what was typed since the field was last stored: a changed date or
+    // number goes through its valid clause (never saved unchecked), the
+    // empty item code the line entry left behind does not stop it.
+    const bool run_valid =
+        b->cancel ? b->keep_typed && typed_changed(current_get_) : !shows_accepted(current_get_);
     if (!settle(current_get_, run_valid)) {
       refocus(current_get_);
       return;
@@ -632,7 +652,12 @@ void DialogImpl::on_focus_changed(QWidget* old, QWidget* now) {
       return;
     }
   }
-  if (to && (to->kind == Kind::Get || to->kind == Kind::Memo)) current_get_ = to;
+  if (to && (to->kind == Kind::Get || to->kind == Kind::Memo)) {
+    current_get_ = to;
+    // Entering a field starts a new entry: what it shows now (a value the
+    // program proposed, say) has not been checked.
+    if (to != from) to->accepted.reset();
+  }
   if (to && on_focus_) guarded([&] { on_focus_(to->id); });
 }
 

@@ -58,6 +58,10 @@ struct ControlImpl {
   bool password = false;
   bool read_only = false;
   std::string refused_text;  // text a valid clause last refused
+  // The value (as bound) the valid clause last accepted since the field
+  // took the focus; empty while it has not run, after a refusal, and for
+  // gets without a valid clause.
+  std::optional<xb::Value> accepted;
   bool configured = false;   // the edit field was set up for the value's type
   // follow_resize: grow width, grow height, move right, move down.
   bool grow_w = false, grow_h = false, move_r = false, move_d = false;
@@ -89,6 +93,9 @@ class DialogImpl : public KitWindow {
   bool store_typed(ControlImpl* c);  // widget -> binding only (no valid)
   // Whether the text in the get differs from the value it is bound to.
   bool typed_changed(ControlImpl* c);
+  // Whether the get shows the value its valid clause last accepted: nothing
+  // typed since, and the binding still holds what the clause left there.
+  bool shows_accepted(ControlImpl* c);
   void refresh_all();
   void refresh_when();
   void press(ControlImpl* button);   // settles the current get, then acts

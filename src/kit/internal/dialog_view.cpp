@@ -121,8 +121,13 @@ bool DialogImpl::focus_control(int id, std::string& error) {
     error = "el control " + std::to_string(current_get_->id) + " no acepta su valor";
     return false;
   }
+  const bool entering = c != current_get_;
   c->widget->setFocus(Qt::TabFocusReason);
-  if (c->kind == Kind::Get || c->kind == Kind::Memo) current_get_ = c;
+  if (c->kind == Kind::Get || c->kind == Kind::Memo) {
+    // As on_focus_changed: a field entered starts a new entry.
+    if (entering) c->accepted.reset();
+    current_get_ = c;
+  }
   return true;
 }
 
