@@ -35,7 +35,6 @@
 #include "runner/dbuse.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
-#include "sales/posting_claims.h"
 #include "sales/work_files.h"
 #include "templates/templates.h"
 #include "ui/progress.h"
@@ -1113,6 +1112,8 @@ RunOutcome carry_out(const PostingRecord& r, bool settling) {
 
 std::string run_record_path() { return posting_record_path(lines_path()); }
 
+std::string pending_lines_file() { return lines_path(); }
+
 ActiveDocument* active_document() { return g_active; }
 
 void close_document(ActiveDocument& d) {
@@ -1219,24 +1220,6 @@ void register_run_guards() {
   static bool done = false;
   if (done) return;
   done = true;
-  // A document a run cut short names is not changed before the run is
-  // finished: it would be finished from the changed lines.
-  sales::set_posting_claims([](const std::string& kind, const std::string& number) {
-    const std::string path = run_record_path();
-    if (!accounting::record_file_exists(path)) return common::Done{};
-    bool broken = false;
-    const auto r = read_posting_record(path, broken);
-    const std::string key = xb::padr_text(kind, 2) + xb::padr_text(number, 8);
-    if (r) {
-      bool named = false;
-      for (size_t d = 0; d < r->documents.size(); ++d)
-        named = named || (r->documents[d].key() == key && !r->refused.count(d));
-      if (!named) return common::Done{};
-    }
-    return common::Done::failed("El documento " + xb::alltrim_text(kind) + " " + xb::alltrim_text(number) +
-                                " está en una contabilización comercial que quedó sin terminar.\nTermínela con "
-                                "\"Contabilizar\" (Ventas-Compras, Procesos) antes de cambiarlo o borrarlo.");
-  });
   // Packing renumbers the rows the record names: never while it is there.
   runner::add_pack_guard([](dbf::WorkArea& t) {
     const std::string path = run_record_path();

@@ -49,8 +49,10 @@ struct RunOutcome {
 [[nodiscard]] bool open_pending_tables();
 void close_pending_tables();
 
-// The path of the record a run keeps (posting_record.h).
+// The path of the record a run keeps (posting_record.h), and of the pending
+// lines it stands beside.
 std::string run_record_path();
+std::string pending_lines_file();
 
 // Stages 1 to 4 for `keys` (kind + number, 10 characters each; a key of no
 // document, or of a kind no group takes, is left out) with the vouchers'
@@ -85,6 +87,8 @@ ActiveDocument* active_document();
 // is told on the status line).
 void close_document(ActiveDocument& d);
 
+// The guard that keeps a pack from renumbering the rows a run's record
+// names.
 void register_run_guards();
 
 }  // namespace posting

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "accounting/pending_run_guard.h"
 #include "accounting/posting_picker.h"
 #include "common/core_tables.h"
 #include "common/failure_report.h"
@@ -35,6 +36,8 @@ using xb::Value;
 constexpr const char* kTitle = "Atención.....";
 constexpr const char* kLines = "PENDIENTE";
 constexpr size_t kKeyLength = 10;
+constexpr const char* kAnotherPosting =
+    "En este momento otra terminal está contabilizando.\r\nPor favor intente luego de unos segundos";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 dbf::WorkArea& lines() { return *W().area(W().find_alias(kLines)); }
@@ -192,8 +195,7 @@ void run() {
   std::optional<PostingLock> lock = PostingLock::take(xb::var_text("USER"));
   if (!lock) {
     close_pending_tables();
-    kit::msg_stop("En este momento otra terminal está contabilizando.\r\nPor favor intente luego de unos segundos",
-                  kTitle);
+    common::tell_in_use(kAnotherPosting);
     return;
   }
   auto stop = [&] {
@@ -252,6 +254,38 @@ void run() {
 void ZQGES47() {
   if (!ui::may_run("ZQGES47")) return;
   dbf::engine_call("ZQGES47", [] { run(); });
+}
+
+bool finish_dead_run_for_documents() {
+  accounting::PendingRun run;
+  run.pending = pending_lines_file();
+  run.record = run_record_path();
+  run.running =
+      "Otra terminal está contabilizando los documentos pendientes; mientras tanto no se pueden ver ni cambiar.\n"
+      "Intente más tarde.";
+  run.waiting =
+      "Una contabilización comercial quedó interrumpida y se terminará en cuanto ninguna otra terminal tenga abiertos "
+      "los documentos pendientes.\nSalga de las opciones de ventas, compras y punto de venta en las otras terminales "
+      "e intente de nuevo.";
+  run.finish = [] {
+    std::optional<PostingLock> lock = PostingLock::take(xb::var_text("USER"));
+    if (!lock) {
+      common::tell_in_use(kAnotherPosting);
+      return false;
+    }
+    RunOutcome r;
+    if (open_pending_tables()) r = settle_interrupted_run();
+    if (r.complete) hand_to_ledger(r.vouchers);
+    W().close_all();
+    common::ZQABRE();
+    lock->release();
+    if (!r.complete) return false;
+    kit::msg_alert("La contabilización comercial que había quedado interrumpida se terminó: sus documentos ya no están "
+                   "pendientes.",
+                   kTitle);
+    return true;
+  };
+  return accounting::may_go_on(accounting::settle_dead_run(run));
 }
 
 }  // namespace posting

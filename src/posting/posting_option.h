@@ -13,4 +13,9 @@ namespace posting {
 
 void ZQGES47();
 
+// What a killed run left, finished for an option of the pending documents
+// before it lists them (sales/posting_settle.h); false when the option must
+// stop, the user told why.
+bool finish_dead_run_for_documents();
+
 }  // namespace posting

@@ -13,7 +13,6 @@
 #include "sales/pending_delete.h"
 #include "sales/picker_routine.h"
 #include "sales/picker_steps.h"
-#include "sales/posting_claims.h"
 #include "sales/series_tree.h"
 #include "ui/alert.h"
 #include "xbase/eval.h"
@@ -240,7 +239,6 @@ bool ZQENCFAC(bool& leave) {
   const int respu = static_cast<int>(xb::get_var("RESPU").n());
   if (respu != 1 && respu != 2) return true;
   const std::string kind = common::field_text(h, "TIPO"), number = common::field_text(h, "NUMERO");
-  if (!chosen_document_free(h)) return true;
   if (common::field_flag(h, "LIMPRE") && !lifted) {
     refuse_printed(kind, number, respu == 2);
     return true;

@@ -4,7 +4,6 @@
 #include "common/variables.h"
 #include "dbf/workareas.h"
 #include "sales/pending_picker.h"
-#include "sales/posting_claims.h"
 #include "sales/work_files.h"
 #include "xbase/memvars.h"
 #include "xbase/value.h"
@@ -41,9 +40,6 @@ std::optional<bool> pick_pending(const std::string& title, bool& leave) {
     case accounting::PendingChoice::New: return start_new_document();
     case accounting::PendingChoice::Chosen: break;
   }
-  // A document a posting run cut short still names stays as it is: the
-  // list comes back.
-  if (!chosen_document_free(h)) return true;
   return std::nullopt;
 }
 

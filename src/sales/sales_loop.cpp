@@ -21,6 +21,7 @@
 #include "runner/keyed_store.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
+#include "sales/posting_settle.h"
 #include "sales/work_files.h"
 #include "terminal/terminal_params.h"
 #include "ui/alert.h"
@@ -275,7 +276,8 @@ void run_document_loop(const DocumentLoop& how) {
   // A CONFORME left at "N" by an earlier option must not read as this
   // option's refusal.
   put_var("CONFORME", Value::str("S"));
-  if (how.guard ? !how.guard() : !unposted_work_allows_sales(how.unposted_work_stops)) {
+  // What a killed posting run took is finished before anything is listed.
+  if (!settle_posting_run() || (how.guard ? !how.guard() : !unposted_work_allows_sales(how.unposted_work_stops))) {
     W().close_all();
     return;
   }
@@ -291,7 +293,9 @@ void run_document_loop(const DocumentLoop& how) {
   for (bool first = true;; first = false) {
     clear_pass_variables(how.kind);
     put_var("ZQWO1GES", Value::str(work_table_path()));
-    if (!prepare_work_table() || !common::ZQABRE() || !open_pending_lines(!how.lines_shared) || !open_headers(first)) break;
+    if (!prepare_work_table() || !common::ZQABRE() || (!first && !settle_posting_run()) ||
+        !open_pending_lines(!how.lines_shared) || !open_headers(first))
+      break;
     set_output("lPrint", false);
     put_var("LPREGUNTA", Value::logical(false));
     put_var("MENUH", Value::integer(1));

@@ -23,7 +23,7 @@
 #include "posting/posting_lock.h"
 #include "posting/posting_option.h"
 #include "posting/posting_record.h"
-#include "sales/posting_claims.h"
+#include "sales/posting_settle.h"
 #include "killed_at_write.h"
 #include "sales/document_save_record.h"
 #include "told_failures.h"
@@ -297,20 +297,37 @@ TEST_F(PostingLockTest, ADocumentSaveCutShortIsSettledBeforeTheRunReadsTheLines)
   EXPECT_GT(undone, 0) << "no cut save was undone";
 }
 
-// A document a killed run still names is not changed or deleted from the
-// pending pickers until a run finishes it; the others are free.
-TEST_F(PostingLockTest, APickerRefusesADocumentAKilledRunNames) {
+// A run killed in the middle is finished by the next option of the
+// documents before it lists them, every document once; while another
+// terminal holds the pending lines the option is refused instead.
+TEST_F(PostingLockTest, AnOptionOfTheDocumentsFinishesWhatAKilledRunLeft) {
   add_documents();
-  posting::PostingRecord r;
-  r.period = "01";
-  r.documents.push_back({"FC", "00000004", {4}, 1, {}, {}, {}, {}});
-  ASSERT_TRUE(posting::write_posting_record(posting::run_record_path(), r));
-  const common::Done named = sales::may_change_pending("FC", "00000004");
-  EXPECT_FALSE(named.ok);
-  EXPECT_NE(named.why.find("quedó sin terminar"), std::string::npos) << named.why;
-  EXPECT_TRUE(sales::may_change_pending("FC", "00000005").ok);
-  posting::remove_posting_record(posting::run_record_path());
-  EXPECT_TRUE(sales::may_change_pending("FC", "00000004").ok);
+  // Past the record and the first documents' lines.
+  const ChildEnd end = run_killed_at_write(200, [this] { return post().complete; });
+  ASSERT_TRUE(end.killed);
+  dbf::workareas().close_all();
+  ASSERT_TRUE(fs::exists(posting::run_record_path()));
+  {
+    OtherTerminal other([] {
+      static dbf::WorkArea* held =
+          &dbf::workareas().open(posting::pending_lines_file(), "OTRA", {true, true, false});
+      return held != nullptr;
+    });
+    ASSERT_TRUE(other.held());
+    kit::ScriptedUser user;
+    user.on("MSGSTOP").see("quedó interrumpida y se terminará en cuanto ninguna otra terminal").press("Aceptar");
+    EXPECT_FALSE(sales::settle_posting_run());
+    EXPECT_TRUE(user.done()) << user.report();
+  }
+  kit::ScriptedUser user;
+  user.on("MSGALERT").see("había quedado interrumpida se terminó").press("Aceptar");
+  EXPECT_TRUE(sales::settle_posting_run());
+  EXPECT_TRUE(user.done()) << user.report();
+  dbf::workareas().close_all();
+  EXPECT_FALSE(fs::exists(posting::run_record_path()));
+  expect_posted();
+  // Nothing left: the next option goes on at once.
+  EXPECT_TRUE(sales::settle_posting_run());
 }
 
 }  // namespace
