@@ -1,6 +1,7 @@
 #include "accounting/chart_of_accounts.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "accounting/account_add_record.h"
 #include "accounting/account_card.h"
@@ -284,7 +285,14 @@ void ZQMODCON() {
   }
   const uint32_t card = m->recno();
   const std::string old_code = var_text("MCODIGO");
-  if (!FICHACON("M", [old_code] { return modify_code_ok(old_code); })) return;
+  {
+    // The card's checks run the installation's script: the chart and its
+    // names stay open under it.
+    const dbf::AreaHold held_chart(*m, "ZQMODCON");
+    std::optional<dbf::AreaHold> held_names;
+    if (n) held_names.emplace(*n, "ZQMODCON");
+    if (!FICHACON("M", [old_code] { return modify_code_ok(old_code); })) return;
+  }
   dbf::AreaSelect here(W(), m->number());
   m->go_to(card);
   if (!runner::LOCKR()) return;

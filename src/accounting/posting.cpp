@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -57,8 +58,23 @@ void close_alias(const char* alias) {
   if (const int n = W().find_alias(alias)) W().close(n);
 }
 
+// The run's open tables, held while a hook or the picker runs: whatever
+// they do, the pending journal, the journal and the balances stay open
+// under the run (a close is refused with a runtime error).
+class RunTablesHeld {
+ public:
+  RunTablesHeld() {
+    for (const char* alias : {kPending, kJournal, kBalances})
+      if (dbf::WorkArea* a = W().area_with_alias(alias)) holds_.push_back(std::make_unique<dbf::AreaHold>(*a, "ZQCON43"));
+  }
+
+ private:
+  std::vector<std::unique_ptr<dbf::AreaHold>> holds_;
+};
+
 // Runs an installation hook afresh (its cached lines dropped first).
 void run_hook(const char* name) {
+  const RunTablesHeld held;
   common::assign_or_publish("VZQI", Value());
   runner::EJECUTAR(name);
 }
@@ -617,6 +633,7 @@ void run() {
     common::assign_or_publish("MODO", Value::integer(1));
     common::assign_or_publish("G_APL", Value::str("CON"));
     common::assign_or_publish("LFROMCONTAB", Value::logical(true));
+    const RunTablesHeld held;
     if (xb::function_exists("MANAUTO")) xb::call_function("MANAUTO");
   }
   const int modo = number_var("MODO");

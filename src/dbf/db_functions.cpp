@@ -483,12 +483,14 @@ const std::vector<Routine>& routines() {
          for (int n : W().used_areas()) W().area(n)->commit();
          return Value::nil();
        }},
-      {"DBCLOSEAREA", [](const char*, Args&) {
+      {"DBCLOSEAREA", [](const char* op, Args&) {
+         W().refuse_if_held(W().selected(), op);
          if (cur()) cur()->flush_record();  // a failed write reaches the handler before the area goes
          W().close(W().selected());
          return Value::nil();
        }},
-      {"DBCLOSEALL", [](const char*, Args&) {
+      {"DBCLOSEALL", [](const char* op, Args&) {
+         W().refuse_if_held(0, op);
          for (int n : W().used_areas()) W().area(n)->flush_record();
          W().close_all();
          return Value::nil();

@@ -72,6 +72,7 @@ class WorkArea {
   WorkArea& operator=(const WorkArea&) = delete;
 
   int number() const { return number_; }
+  WorkAreas& owner() const { return owner_; }
   const std::string& alias() const { return alias_; }
   Table& table() { return *table_; }
   const std::vector<FieldDesc>& fields() const { return table_->fields(); }

@@ -1,6 +1,7 @@
 #include "dbf/workareas.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "xbase/error.h"
 #include "xbase/memvars.h"
@@ -81,11 +82,40 @@ std::vector<int> WorkAreas::used_areas() const {
   return out;
 }
 
+const std::string* WorkAreas::holder(int n) const {
+  for (auto h = holds_.rbegin(); h != holds_.rend(); ++h)
+    if (h->area == n) return &h->routine;
+  return nullptr;
+}
+
+void WorkAreas::refuse_if_held(int n, std::string_view operation) const {
+  for (auto h = holds_.rbegin(); h != holds_.rend(); ++h) {
+    if (n != 0 && h->area != n) continue;
+    WorkArea* a = area(h->area);
+    const std::string table = a ? a->alias() + " (" + a->table().path() + ")" : std::to_string(h->area);
+    xb::throw_error(xb::EG_CLOSE,
+                    "La tabla " + table + " está en uso por " + h->routine +
+                        ": no se puede cerrar mientras la rutina trabaja con ella.",
+                    std::string(operation), {}, "DBFCDX");
+  }
+}
+
+AreaHold::AreaHold(WorkArea& area, std::string routine) : w_(area.owner()), id_(w_.next_hold_++) {
+  w_.holds_.push_back({id_, area.number(), std::move(routine)});
+}
+
+AreaHold::~AreaHold() {
+  auto& holds = w_.holds_;
+  holds.erase(std::remove_if(holds.begin(), holds.end(), [this](const WorkAreas::Hold& h) { return h.id == id_; }),
+              holds.end());
+}
+
 WorkArea& WorkAreas::open(const std::string& path, std::string alias, const OpenOptions& opt) {
   std::string file = resolve_file(path, ".dbf");
   alias = xb::upper_name(alias.empty() ? default_alias(file) : alias);
   int n = opt.new_area ? lowest_free() : current_;
   if (n == 0) xb::throw_error(xb::EG_LIMIT, "No quedan áreas de trabajo libres", "DBUSEAREA");
+  refuse_if_held(n, "DBUSEAREA");
   close(n);
   if (find_alias(alias) != 0)
     xb::throw_error(xb::EG_DUPALIAS, "Alias ya en uso: " + alias, "DBUSEAREA", {xb::Value::str(alias)}, "DBFCDX");
@@ -98,6 +128,12 @@ WorkArea& WorkAreas::open(const std::string& path, std::string alias, const Open
 void WorkAreas::close(int n) {
   WorkArea* a = area(n);
   if (!a) return;
+  if (holder(n)) {
+    // An error already leaving will reach its handler; the routine holding
+    // the area closes it once it is done.
+    if (std::uncaught_exceptions() > 0) return;
+    refuse_if_held(n, "DBCLOSEAREA");
+  }
   // What the close writes is written while the area is still registered:
   // index keys are evaluated through the runtime with this area selected.
   // Closing cannot report (it runs from destructors); callers that must
@@ -115,6 +151,7 @@ void WorkAreas::close(int n) {
 }
 
 void WorkAreas::close_all() {
+  if (!holds_.empty() && std::uncaught_exceptions() == 0) refuse_if_held(0, "DBCLOSEALL");
   for (int i = 1; i <= kMaxAreas; ++i) close(i);
   current_ = 1;
 }

@@ -7,6 +7,7 @@
 // the GUI thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,11 +35,19 @@ class WorkAreas {
   // Throws DbfError (os_code kSharingViolation when the file is held in a
   // conflicting mode) or xb::XbError for a duplicate alias.
   WorkArea& open(const std::string& path, std::string alias, const OpenOptions& opt);
-  // Write the area's buffered change (record and index keys) and close it;
-  // they never raise: a caller that must hear of a failed write calls
-  // WorkArea::flush_record() first.
+  // Write the area's buffered change (record and index keys) and close it.
+  // A write that fails does not raise: a caller that must hear of it calls
+  // WorkArea::flush_record() first. Closing a held area (AreaHold) raises
+  // instead, before anything is written or closed; while an exception
+  // unwinds, a held area is left open without a word.
   void close(int area);
   void close_all();
+
+  // The routine holding `area` (the latest hold), or nullptr when none does.
+  const std::string* holder(int area) const;
+  // Raises the runtime error EG_CLOSE for `operation` when `area` (0: any
+  // area) is held, naming the table and its holder.
+  void refuse_if_held(int area, std::string_view operation) const;
 
   int selected() const { return current_; }
   // Selects an area by number (0: the lowest free one).
@@ -56,8 +65,35 @@ class WorkAreas {
   bool neterr = false;
 
  private:
+  friend class AreaHold;
+  struct Hold {
+    uint64_t id;
+    int area;
+    std::string routine;
+  };
+
   std::vector<std::unique_ptr<WorkArea>> areas_ = std::vector<std::unique_ptr<WorkArea>>(kMaxAreas + 1);
   int current_ = 1;
+  std::vector<Hold> holds_;
+  uint64_t next_hold_ = 1;
+};
+
+// A routine that keeps using an open area across a script or a hook holds
+// it for that time: whatever the script does, the area stays open under the
+// routine (a close is refused with a runtime error naming the table and the
+// routine, and the script's line fails as any other faulty line does), so
+// the routine never works on a freed area. Holds nest and may overlap; once
+// the last goes the area closes as any other.
+class AreaHold {
+ public:
+  AreaHold(WorkArea& area, std::string routine);
+  ~AreaHold();
+  AreaHold(const AreaHold&) = delete;
+  AreaHold& operator=(const AreaHold&) = delete;
+
+ private:
+  WorkAreas& w_;
+  uint64_t id_;
 };
 
 // The process's work areas.

@@ -403,6 +403,9 @@ void archive_line(const ArchiveIntent& a, size_t i, uint32_t recno, size_t earli
       notes.stock_before(i, now);
     }
     if (run) {
+      // The stock script runs in the middle of the line: the pending lines
+      // and the balances stay open under it.
+      const dbf::AreaHold pending(p, "GENPNCNTI"), balances(b, "GENPNCNTI");
       runner::EJECUTAR("ZQinbod", stock_script());
       W().select(p.number());
       p.go_to(recno);

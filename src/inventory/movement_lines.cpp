@@ -184,8 +184,12 @@ bool GRABAITEMINV(uint32_t recno) {
   common::REPL_VAR();
   b.flush_record();
   b.unlock_all();
-  // The installation's hook sees the line stored, as the current record.
-  runner::EJECUTAR("ZQINV41");
+  // The installation's hook sees the line stored, as the current record;
+  // the lines stay open under it.
+  {
+    const dbf::AreaHold held(b, "GRABAITEMINV");
+    runner::EJECUTAR("ZQINV41");
+  }
   W().select(b.number());
   b.go_to(recno ? recno : b.record_count());
   if (const auto sum = accounting::add_cents(total_cents(), line_cost(b))) set_total(*sum);

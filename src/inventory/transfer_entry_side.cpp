@@ -132,6 +132,8 @@ bool run_script_over(dbf::WorkArea& lines, const std::vector<uint32_t>& exits, c
       lists.push_back(exit_line_list(lines));
     }
   }
+  // The script writes the entry side into these lines: they stay open.
+  const dbf::AreaHold held(lines, "ZQ0TRASL");
   xb::PrivateFrame frame("ZQ0TRASL");
   frame.declare("MBODENT", Value::str(padded(destination, 2)));
   frame.declare("L", Value());

@@ -111,7 +111,10 @@ uint32_t store_transfer_line(uint32_t editing) {
     return 0;
   }
   const uint32_t stored = b->recno();
-  runner::EJECUTAR("ZQINV41");
+  {
+    const dbf::AreaHold held(*b, "GRABAITEMTRN");
+    runner::EJECUTAR("ZQINV41");
+  }
   b->go_to(stored);
   const double sum = xb::var_number("NSUMDOCI") + xb::var_number("MCOSTO_TOT");
   set_var("NSUMDOCI", Value::num(xb::round_decimal(sum, 2), 18, 2));

@@ -232,6 +232,9 @@ OrderTake take_open_orders() {
       return OrderTake::NoLines;
     }
     try {
+      // The list is a script: the orders and the document's lines stay
+      // open under it.
+      const dbf::AreaHold held_orders(orders, "REC_PEDIDO"), held_lines(*work, "REC_PEDIDO");
       chosen = pick_lines(orders, offered, purchase, code);
       taken = take_order_lines(orders, *work, chosen, delivery_note);
     } catch (const std::exception& e) {

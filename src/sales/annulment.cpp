@@ -1,5 +1,6 @@
 #include "sales/annulment.h"
 
+#include <optional>
 #include <string>
 
 #include "common/company_table.h"
@@ -82,6 +83,10 @@ bool ANULAFAC(bool ticked) {
     if (buffer) clear_work_lines(*buffer);
     return false;
   }
+  // The question and the supervisor's approval (a routine by name) run
+  // what they like before the lines go: the work table stays open.
+  std::optional<dbf::AreaHold> held;
+  if (buffer) held.emplace(*buffer, "ANULAFAC");
   const bool delivery_note = xb::upper_text(xb::var_text("WFORMA")) == "ALB";
   if (!confirmed(delivery_note ? "Remisión" : "Factura")) return false;
   if (xb::var_flag("LPTOVTA") && !xb::call_function("LGETPASSUPP", {Value::str("04")}).l()) return false;

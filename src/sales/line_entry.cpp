@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "common/company_table.h"
 #include "common/container_members.h"
@@ -314,7 +315,12 @@ bool TVALFAC() {
     return true;
   }
   const ItemFigures f = read_item(master, record, xb::upper_text(trimmed("XMODCLI")));
-  load_item(f);
+  {
+    // The stock script runs with the borrowed master still to be put back.
+    std::optional<dbf::AreaHold> held;
+    if (master) held.emplace(master.area(), "TVALFAC");
+    load_item(f);
+  }
   stamp_when_empty();
   show_stock(f.code);
   return true;
@@ -395,6 +401,9 @@ bool save_work_line(uint32_t editing, const LineFigures& figures, const std::fun
                     const std::string& operation) {
   dbf::WorkArea* b = work_lines();
   if (!b) return false;
+  // The line script (`accepted`) runs while the line is half taken into
+  // the totals: the work table stays open under it whatever it does.
+  const dbf::AreaHold held(*b, operation);
   dbf::AreaSelect here(W(), b->number());
   const bool changing = editing != 0 || xb::var_number("MENUH") == 2;
   uint32_t record = 0;

@@ -196,8 +196,12 @@ void show_record_card(const RecordCard& card) {
   const int card_area = areas.selected();
   dbf::WorkArea* area = areas.current();
   if (!area) xb::throw_error(xb::EG_NOTABLE, "No hay una tabla abierta para la ficha");
+  const char* const routine = card.chart ? "BROWFICHA2" : "BROWFICHA";
+  // The card's actions run scripts and routines by name while the grid and
+  // the actions work on this area: it stays open under them.
+  const dbf::AreaHold held(*area, routine);
   dbf::AreaSelect back(areas, card_area);
-  xb::PrivateFrame frame(card.chart ? "BROWFICHA2" : "BROWFICHA");
+  xb::PrivateFrame frame(routine);
   declare_card_variables(frame, card);
   const bool chart_option = card.chart && called_from_chart_option();
 
