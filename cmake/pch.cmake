@@ -76,6 +76,11 @@ function(zq_precompile_targets)
 
   _zq_targets_under(${PROJECT_SOURCE_DIR} _targets)
   foreach(_t ${_targets})
+    # The checked build's targets have flags of their own (zq.cmake).
+    get_target_property(_no_pch ${_t} ZQ_NO_PCH)
+    if(_no_pch)
+      continue()
+    endif()
     get_target_property(_type ${_t} TYPE)
     get_target_property(_links ${_t} LINK_LIBRARIES)
     if(_t STREQUAL "zq_kit")

@@ -95,3 +95,41 @@ function(zq_addon_host target)
     target_link_libraries(${target} PRIVATE ${lib})
   endforeach()
 endfunction()
+
+# The checked build of the runtime and the table engine, for CI's sanitizer
+# job (scripts/test.sh). zq_checked_layer(NAME DIR) builds DIR's sources
+# again as the library NAME, with AddressSanitizer and
+# UndefinedBehaviorSanitizer and with the engine's invariant checks
+# (`assert`) compiled in. zq_checked_tests(NAME CHECKED_LIBS -- LIBS...
+# SOURCES...) builds a test program from SOURCES, compiled the same way,
+# that takes CHECKED_LIBS whole in place of the layers they check and links
+# LIBS as the build made them: the layers above the engine are not
+# compiled again, while the sanitizer's allocator still sees every table
+# the engine frees and the engine checks every access it makes. Neither is
+# built unless asked for by name.
+set(ZQ_CHECKED_FLAGS -O1 -g0 -UNDEBUG -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+function(zq_checked_layer name dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${_srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${ZQ_CHECKED_FLAGS})
+  set_target_properties(${name} PROPERTIES ZQ_NO_PCH ON)
+endfunction()
+
+function(zq_checked_tests name)
+  cmake_parse_arguments(_c "" "" "CHECKED;LIBS;SOURCES" ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL ${_c_SOURCES})
+  zq_test_flags(${name})
+  target_compile_options(${name} PRIVATE ${ZQ_CHECKED_FLAGS})
+  target_link_options(${name} PRIVATE -fsanitize=address,undefined)
+  set(_whole)
+  foreach(_lib ${_c_CHECKED})
+    list(APPEND _whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_lib}>")
+  endforeach()
+  # The checked libraries come first: every symbol of the layers they check
+  # is then defined before the linker meets those layers' own archives,
+  # whose members it takes only for symbols still missing.
+  target_link_libraries(${name} PRIVATE ${_whole} ${_c_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES ZQ_NO_PCH ON)
+endfunction()

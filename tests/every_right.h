@@ -3,7 +3,6 @@
 // themselves set G_PRIOR to the record they need.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,7 @@ namespace testsupport {
 inline void log_in_with_every_right() {
   std::vector<xb::Value> fields{xb::Value::array({xb::Value::str("NOMBRE"), xb::Value::str("PRUEBAS")})};
   for (int i = 1; i <= 50; ++i) {
-    char name[4];
-    std::snprintf(name, sizeof name, "V%02d", i);
+    const std::string name = (i < 10 ? "V0" : "V") + std::to_string(i);
     fields.push_back(xb::Value::array({xb::Value::str(name), xb::Value::str(std::string(25, '1'))}));
   }
   xb::declare_public("G_PRIOR", xb::Value::array(std::move(fields)), true);

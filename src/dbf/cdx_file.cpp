@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -894,6 +895,8 @@ void CdxFile::write_back() {
 }
 
 void CdxFile::write_dirty() {
+  // One byte locks the whole bag: a commit writes only under it.
+  assert(depth_ == 1 && writing_ && "a bag is committed only under its write lock");
   // The commit's pages in file order: changed nodes encoded into buffers
   // kept from one commit to the next (a commit of a thousand appends
   // changes a thousand pages), and raw pages; a node changed after its
@@ -990,6 +993,9 @@ void CdxFile::write_dirty() {
 }
 
 void CdxFile::write_pages(uint32_t in_progress, uint32_t done, bool journal_written) {
+  // The counter is odd from before the first page to after the last, so a
+  // reader or the next lock holder knows a commit was cut short.
+  assert((in_progress & 1) && done == in_progress + 1 && "pages are written under an odd counter");
   bag_.counter = in_progress;
   for (int i = 0; i < 4; ++i) bag_page_[8 + i] = static_cast<uint8_t>(bag_.counter >> (8 * i));
   // An exclusive open writes the header whole (write_header_links).

@@ -81,6 +81,10 @@
 // Nothing read from a file is trusted across a lock boundary: taking a
 // record lock re-reads the record, appending re-reads the count (a bag
 // keeps its cached pages only as far as its change log vouches for them).
+// Where these rules are kept they are also checked (`assert`): the checked
+// build of the engine that CI runs the engine's tests over
+// (cmake/zq.cmake) stops at the first write that breaks one; the release
+// build compiles the checks out.
 #pragma once
 
 #include <cstdint>

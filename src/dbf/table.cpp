@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -367,6 +368,7 @@ uint32_t Table::append(const std::string& image, const std::function<void(uint32
 uint32_t Table::append_held(const std::string& image, KeysMark* keyed, const std::function<void(uint32_t)>& index) {
   const uint32_t n = count_ + 1;
   // A held append is made under the file lock: no one else locks records.
+  assert((!shared_ || file_locked_) && "a shared open holds appends back only under the file lock");
   if (!lock_record(n)) throw DbfError("No se pudo bloquear el registro nuevo de " + path_);
   // The mark reaches the file before any bag page could hold the keys
   // (a hold's goes with the count: its bags write after that).
@@ -394,6 +396,7 @@ uint32_t Table::append_held(const std::string& image, KeysMark* keyed, const std
 void Table::write_tail() {
   kept_.write_changed();
   if (tail_.empty()) return;
+  assert((!shared_ || (holding_ && file_locked_)) && "a shared open's held appends are written within its hold");
   // A hold writes under the header lock, kept until end_hold(), so that no
   // other process reads the count and mark or repairs before its bags have
   // written.
@@ -542,6 +545,11 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
 }
 
 void Table::write_count(uint32_t n) {
+  // A record image is written before the count that makes it visible: a
+  // process killed in between leaves an unused record past the count, never
+  // a counted record the file lacks.
+  assert((n == 0 || file_.size() >= record_offset(n) + header_.record_length) &&
+         "the count covers only records already written");
   put_le32(head_ + kRecordCountOffset, n);
   file_.write_at(kRecordCountOffset, head_ + kRecordCountOffset, 4);
   count_ = n;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -332,12 +333,17 @@ void Table::KeysMark::mark(uint32_t recno) {
     t_.widen_mark(recno);
     return;
   }
+  // Marks come and go only under the header lock: another writer's repair
+  // must never find a record marked while its writer is still at it.
+  assert(locked_ && "a shared open marks a record only under the header lock");
   t_.write_keys_mark({recno, 0});
 }
 
 void Table::KeysMark::done() {
   // An exclusive open's mark stays until its bags have written their pages.
-  if (t_.shared_ && !t_.holding_) t_.write_keys_mark({});
+  if (!t_.shared_ || t_.holding_) return;
+  assert(locked_ && "a shared open unmarks a record only under the header lock");
+  t_.write_keys_mark({});
 }
 
 bool Table::widen_mark(uint32_t recno) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -110,6 +111,9 @@ void Table::write_record(uint32_t recno, const std::string& image) {
   if (read_only_) throw DbfError("La tabla " + path_ + " está abierta solo para lectura");
   if (image.size() != header_.record_length || recno == 0 || recno > count_)
     throw DbfError("Escritura de registro inválida en " + path_);
+  // Another process may change any record it can lock: a shared open
+  // writes only records it holds (its record lock, or the file lock).
+  assert((!shared_ || record_locked(recno)) && "a shared open writes a record only under its lock");
   if (in_tail(recno)) {
     tail_.replace(static_cast<size_t>(recno - tail_first_) * header_.record_length, image.size(), image);
   } else if (holds_writes() && kept_.hold_change(recno, on_disk_count(), image.data())) {

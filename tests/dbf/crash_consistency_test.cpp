@@ -2736,6 +2736,7 @@ TEST_F(CrashConsistency, ASharedReaderRepairsARecordMarkedAfterItsFirstOrderedRe
     auto t = dbf::Table::open(dbf(), true, false);
     t->refresh_count();
     std::string image;
+    ASSERT_TRUE(t->lock_record(3));
     ASSERT_TRUE(t->read_record(3, image));
     image.replace(1, 7, code_of('N', 3));
     t->write_record(3, image);
