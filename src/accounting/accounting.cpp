@@ -109,7 +109,7 @@ void init_accounting() {
       {"PACONTABIL", [](xb::Args&) { PACONTABIL(); return xb::Value(); }},
       {"MARCATODOS", [](xb::Args&) { return xb::Value::logical(mark_all_on_screen()); }},
       {"MARCTRNSF", [](xb::Args& a) { return xb::Value::logical(transfer_check_on_screen(common::text_arg(a, 0))); }},
-      {"SELEDOCUM1", [](xb::Args& a) { return xb::Value::logical(SELEDOCUM1(common::text_arg(a, 0))); }},
+      {"SELEDOCUM1", [](xb::Args& a) { return xb::Value::logical(SELEDOCUM1_for_scripts(common::text_arg(a, 0))); }},
       {"ZQCON41", [](xb::Args&) { ZQCON41(); return xb::Value(); }},
       {"DLGASTCONT", [](xb::Args&) { return xb::Value::logical(DLGASTCONT().left); }},
       {"MUESTRAPEND", [](xb::Args& a) { (void)MUESTRAPEND(common::text_arg(a, 0)); return xb::Value(); }},

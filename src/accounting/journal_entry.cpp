@@ -623,9 +623,8 @@ void ZQCON41() {
     if (o.print) SELECFRMCNT();
     if (o.post) {
       common::ZQABRE();
-      common::assign_or_publish("G_APL", Value::str("CON"));
-      common::assign_or_publish("LYAMANAUTO", Value::logical(false));
-      ZQCON43();
+      // The run tells the user how it went.
+      (void)post_pending({"CON", PostingTake::Picker, {}});
     }
     ui::AlertOptions q;
     q.message = "¿ Desea trabajar con otro comprobante ?";

@@ -98,7 +98,13 @@ PickerMode lines(const std::string& area, const std::string& source, const std::
 
 }  // namespace
 
-PickerMode picker_mode() {
+PickerMode voucher_picker_mode() { return vouchers("CON", "PENDIENTE"); }
+
+PickerMode inventory_picker_mode() { return inventory(); }
+
+namespace {
+
+PickerMode mode_of_the_variables() {
   const std::string area = text_var("G_APL");
   const std::string modulo = text_var("MODULO");
   if (area == "CON") return vouchers(area, "PENDIENTE");
@@ -148,6 +154,16 @@ PickerMode picker_mode() {
     return m;
   }
   return vouchers(area, "PENDIENTE");
+}
+
+}  // namespace
+
+PickerMode picker_mode() {
+  PickerMode m = mode_of_the_variables();
+  // The window names the area the script's caller gave, when it gave one.
+  const xb::Value caller = xb::get_var("LPEND_APL");
+  if (caller.is_str()) m.caller = xb::alltrim_text(caller.s());
+  return m;
 }
 
 uint32_t bank_start_record(dbf::WorkArea& a) {

@@ -37,11 +37,19 @@ struct PickerMode {
   bool take = false;          // lines taken into a document (the button says "&Aceptar")
   std::string title;
   std::vector<PickerColumn> columns;
+  std::string caller;  // the area the window's title names, when not `area` (LPEND_APL)
+
+  const std::string& shown_area() const { return caller.empty() ? area : caller; }
 };
 
-// The mode the running caller asks for, from G_APL, LPEND_APL, MODULO,
-// N_MENU, OPCION, VTIPO, XYPERBAN and TITULO.
+// The mode a script asks for, from G_APL, LPEND_APL, MODULO, N_MENU,
+// OPCION, VTIPO, XYPERBAN and TITULO.
 PickerMode picker_mode();
+// The posting run's vouchers (the pending journal under PENDIENTE, area
+// "CON") and the inventory archive's documents (its pending file under
+// PENDIENTE).
+PickerMode voucher_picker_mode();
+PickerMode inventory_picker_mode();
 
 // Where the bank mode's list opens, in `movements` (TRABAN, in its current
 // order and filter): the first movement of the card XCODIGO, or its first

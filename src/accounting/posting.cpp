@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "accounting/opening_purge.h"
 #include "accounting/pending_guard.h"
 #include "accounting/posting_intent.h"
+#include "accounting/posting_picker.h"
 #include "accounting/voucher_gate.h"
 #include "accounting/voucher_save.h"
 #include "common/company_table.h"
@@ -510,15 +512,10 @@ std::string run_counts(const RunState& run) {
   return carried;
 }
 
-std::vector<std::string> keys_to_post(int modo, VoucherGate& gate) {
-  std::vector<std::string> keys;
-  if (modo == 2) {
-    const std::string list = xb::get_var("LA_LISTA").s();
-    const int n = number_var("N_OBJ");
-    for (int i = 0; i < n && static_cast<size_t>(i + 1) * kVoucherKeyLength <= list.size(); ++i)
-      keys.push_back(list.substr(static_cast<size_t>(i) * kVoucherKeyLength, kVoucherKeyLength));
-    return keys;
-  }
+// The vouchers a run takes: those listed (the picker's or the caller's),
+// or every pending voucher of the area.
+std::vector<std::string> keys_to_post(const std::optional<std::vector<std::string>>& listed, VoucherGate& gate) {
+  if (listed) return *listed;
   select(kPending);
   return gate.keys_of_area();
 }
@@ -579,17 +576,23 @@ class CloseOnError {
   int exceptions_ = std::uncaught_exceptions();
 };
 
-void run() {
+// The run's own tables are closed on every way out; every table is closed
+// once it got past the selection, as its callers expect.
+PostingResult run(const PostingRequest& request) {
+  PostingResult result;
   CloseOnError close_on_error;
+  const bool interactive = request.take == PostingTake::Picker;
+  // The hooks see the area the picker's run posts in, and LFROMCONTAB
+  // while a run is under way; the caller's area comes back at the end.
   const Value saved_area = xb::get_var("G_APL");
-  const std::string area_code = posting_area(saved_area.s());
+  const std::string area_code = posting_area(request.area);
   if (!W().find_alias("MAESTRO")) common::ZQABRE();
   set_opening_flag(false);
 
   const std::string pending = pending_journal_path();
   if (!open_table(pending, kPending, {Value::str(pending_index_path())}, {Value::str(kPendingKey)}, false)) {
     runner::NETERROR();
-    return;
+    return result;
   }
   dbf::WorkArea& p = area(kPending);
   // What an earlier run or save left cut short is settled before anything
@@ -603,8 +606,9 @@ void run() {
     kit::msg_alert("Existen asientos sin archivar", kTitle);
     common::assign_or_publish("G_APL", saved_area);
     W().close_all();
-    return;
+    return result;
   }
+  result.finished = state.finished;
   select(kPending);
   const std::string filter = "SUBSTR(DPTO,1,3)==\"" + area_code + "\"";
   p.set_filter(xb::compile_block(filter), filter);
@@ -615,33 +619,39 @@ void run() {
   select(kPending);
   if (runner::neter()) {
     close_alias(kPending);
-    return;
+    return result;
   }
   p.go_top();
   if (p.eof()) {
     // A run that only finished an interrupted batch has said so already.
     if (!state.finished) kit::msg_alert("<<< Archivo sin registros >>>", "Atención......");
     close_alias(kPending);
-    return;
+    result.ran = true;
+    result.complete = true;
+    return result;
   }
-  // Who chose in the picker is told how the run ended; unattended callers
-  // tell their own users.
-  const bool interactive = !xb::get_var("LYAMANAUTO").l();
+  // The vouchers the run takes: the picker's (who chose there is told how
+  // the run ended; unattended callers tell their own users), the caller's
+  // list, or every pending voucher of the area.
+  std::optional<std::vector<std::string>> listed;
   if (interactive) {
-    common::assign_or_publish("LA_LISTA", Value::str(""));
-    common::assign_or_publish("N_OBJ", Value::integer(0));
-    common::assign_or_publish("MODO", Value::integer(1));
     common::assign_or_publish("G_APL", Value::str("CON"));
     common::assign_or_publish("LFROMCONTAB", Value::logical(true));
-    const RunTablesHeld held;
-    if (xb::function_exists("MANAUTO")) xb::call_function("MANAUTO");
+    {
+      const RunTablesHeld held;
+      result.picker = pick_pending(voucher_picker_mode());
+    }
+    listed = result.picker->confirmed ? result.picker->keys : std::vector<std::string>();
+  } else if (request.take == PostingTake::Listed) {
+    listed = request.keys;
   }
-  const int modo = number_var("MODO");
-  if (modo == 0 || (modo == 2 && number_var("N_OBJ") == 0)) {
+  if (listed && listed->empty()) {
     close_alias(kPending);
     common::assign_or_publish("G_APL", saved_area);
     common::assign_or_publish("LFROMCONTAB", Value::logical(false));
-    return;
+    result.ran = true;
+    result.complete = true;
+    return result;
   }
 
   state.where = open_period();
@@ -652,7 +662,7 @@ void run() {
     common::StatusText status("Contabilizando");
     AccountLevels levels(area(kBalances).record_count());
     VoucherGate gate(area(kPending), area_code, levels);
-    complete = post_vouchers(keys_to_post(modo, gate), gate, state, status);
+    complete = post_vouchers(keys_to_post(listed, gate), gate, state, status);
     select(kPending);
     // Packing renumbers the pending lines: never while a record still
     // names them.
@@ -684,19 +694,46 @@ void run() {
   if (state.opening) purge_opening_documents();
   const Value idle = xb::get_var("MEN1");
   common::ZQMENSAJ(idle.is_str() && !idle.s().empty() ? idle.s() : common::kIdleText);
+  result.ran = opened;
+  result.posted = state.posted;
+  result.left = std::move(state.left);
+  result.complete = opened && complete;
+  return result;
 }
 
 }  // namespace
 
-void ZQCON43() {
+PostingResult post_pending(const PostingRequest& request) {
   // An unattended run posts what another option handed it, under that
   // option's right; the picker's runs (the menu, the voucher dialogs'
   // "Contabilizar", scripts) need the posting right itself.
-  if (!xb::get_var("LYAMANAUTO").l() && !ui::may_run("ZQCON43")) {
+  if (request.take == PostingTake::Picker && !ui::may_run("ZQCON43")) {
     W().close_all();
-    return;
+    return {};
   }
-  dbf::engine_call("ZQCON43", [] { run(); });
+  PostingResult result;
+  dbf::engine_call("ZQCON43", [&] { result = run(request); });
+  return result;
+}
+
+void ZQCON43() {
+  PostingRequest request;
+  request.area = xb::var_text("G_APL");
+  if (xb::get_var("LYAMANAUTO").l()) {
+    // The caller chose: every voucher (MODO 1), the N_OBJ keys of LA_LISTA
+    // (MODO 2), or none.
+    const int modo = number_var("MODO");
+    request.take = modo == 1 ? PostingTake::Every : PostingTake::Listed;
+    if (modo == 2) {
+      const std::string list = xb::var_text("LA_LISTA");
+      const int n = number_var("N_OBJ");
+      for (int i = 0; i < n && static_cast<size_t>(i + 1) * kVoucherKeyLength <= list.size(); ++i)
+        request.keys.push_back(list.substr(static_cast<size_t>(i) * kVoucherKeyLength, kVoucherKeyLength));
+    }
+  }
+  const PostingResult result = post_pending(request);
+  // The picker's answer, where a script reads it after the run.
+  if (result.picker) tell_scripts(*result.picker);
 }
 
 }  // namespace accounting

@@ -33,53 +33,36 @@ constexpr const char* kTitle = "Atención.....";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
-// The mode of the tick list on screen: MARCATODOS and MARCTRNSF, called
-// with the grid alone, act by it. Set for the life of one PACONTABIL.
-const PickerMode* g_open_mode = nullptr;
-kit::DataGrid* g_open_grid = nullptr;
+// The tick list on screen: its mode, its grid and what is ticked, in the
+// order ticked. MARCATODOS and MARCTRNSF, called by name from the scripts
+// run while it is open, act on it. Set for the life of one list.
+struct OpenList {
+  const PickerMode& mode;
+  kit::DataGrid& grid;
+  std::vector<std::string> keys;
+};
+OpenList* g_open = nullptr;
 
-class OpenMode {
+class OpenListScope {
  public:
-  OpenMode(const PickerMode& m, kit::DataGrid& grid) : saved_(g_open_mode), saved_grid_(g_open_grid) {
-    g_open_mode = &m;
-    g_open_grid = &grid;
-  }
-  ~OpenMode() {
-    g_open_mode = saved_;
-    g_open_grid = saved_grid_;
-  }
-  OpenMode(const OpenMode&) = delete;
-  OpenMode& operator=(const OpenMode&) = delete;
+  explicit OpenListScope(OpenList& list) : saved_(g_open) { g_open = &list; }
+  ~OpenListScope() { g_open = saved_; }
+  OpenListScope(const OpenListScope&) = delete;
+  OpenListScope& operator=(const OpenListScope&) = delete;
 
  private:
-  const PickerMode* saved_;
-  kit::DataGrid* saved_grid_;
+  OpenList* saved_;
 };
-
-// The chosen keys, kept in LA_LISTA (one after the other) and N_OBJ.
-std::vector<std::string> chosen_keys(size_t key_length) {
-  std::vector<std::string> keys;
-  const Value list = xb::get_var("LA_LISTA");
-  const std::string t = list.is_str() ? list.s() : std::string();
-  if (key_length == 0) return keys;
-  for (size_t i = 0; i + key_length <= t.size(); i += key_length) keys.push_back(t.substr(i, key_length));
-  return keys;
-}
-
-void store_keys(const std::vector<std::string>& keys) {
-  std::string list;
-  for (const auto& k : keys) list += k;
-  common::assign_or_publish("LA_LISTA", Value::str(list));
-  common::assign_or_publish("N_OBJ", Value::integer(static_cast<long long>(keys.size())));
-}
 
 std::string row_key(const PickerMode& m) { return xb::eval(m.key).s(); }
 
-bool row_marked(const PickerMode& m, dbf::WorkArea& a) {
-  if (m.group) return common::field_value(a, "SEL").l();
-  const std::string k = row_key(m);
-  const auto keys = chosen_keys(k.size());
-  return std::find(keys.begin(), keys.end(), k) != keys.end();
+bool is_ticked(const OpenList& list, const std::string& key) {
+  return std::find(list.keys.begin(), list.keys.end(), key) != list.keys.end();
+}
+
+bool row_marked(const OpenList& list, dbf::WorkArea& a) {
+  if (list.mode.group) return common::field_value(a, "SEL").l();
+  return is_ticked(list, row_key(list.mode));
 }
 
 void set_mark(const PickerMode& m, dbf::WorkArea& a, bool on) {
@@ -88,7 +71,8 @@ void set_mark(const PickerMode& m, dbf::WorkArea& a, bool on) {
   a.commit();
 }
 
-// The chosen inventory documents with their dates, sorted by date.
+// The chosen inventory documents with their dates, sorted by date, for the
+// scripts (ALASFEC).
 void sort_dates(dbf::WorkArea& a, const std::vector<std::string>& keys) {
   std::vector<std::pair<int32_t, std::string>> rows;
   const uint32_t here = a.recno();
@@ -119,31 +103,33 @@ std::string unbalanced_reason(const PickerMode& m, dbf::WorkArea& a) {
 
 // Flips the current row's mark and its key in the list; false (nothing
 // changed) for an unbalanced voucher.
-bool toggle_row(const PickerMode& m, dbf::WorkArea& a, bool warn) {
+bool toggle_row(OpenList& list, dbf::WorkArea& a, bool warn) {
+  const PickerMode& m = list.mode;
   if (m.vouchers && !balanced(a)) {
     if (warn) kit::msg_alert("Documento no se puede contabilizar\n" + unbalanced_reason(m, a), kTitle);
     return false;
   }
   const std::string k = row_key(m);
-  auto keys = chosen_keys(k.size());
-  const auto it = std::find(keys.begin(), keys.end(), k);
-  const bool now = it == keys.end();
-  if (now) keys.push_back(k);
-  else keys.erase(it);
-  store_keys(keys);
+  const auto it = std::find(list.keys.begin(), list.keys.end(), k);
+  const bool now = it == list.keys.end();
+  if (now) list.keys.push_back(k);
+  else list.keys.erase(it);
   set_mark(m, a, now);
   return true;
 }
 
 dbf::WorkArea& current() { return *W().current(); }
 
+void mark_all(OpenList& list);
+bool pair_transfer(OpenList& list, const std::string& alias);
+
 // Ticks or unticks the row the user chose, and its transfer counterpart.
-void choose_row(const PickerMode& m, kit::DataGrid& grid) {
+void choose_row(OpenList& list) {
   dbf::WorkArea& a = current();
   if (a.eof()) return;
-  if (!toggle_row(m, a, true)) return;
-  if (m.transfers) MARCTRNSF(a.alias(), grid);
-  grid.refresh();
+  if (!toggle_row(list, a, true)) return;
+  if (list.mode.transfers) pair_transfer(list, a.alias());
+  list.grid.refresh();
 }
 
 std::string cell_text(const PickerColumn& c) {
@@ -157,13 +143,13 @@ std::string cell_text(const PickerColumn& c) {
   return v.is_str() ? v.s() : std::string();
 }
 
-kit::GridColumn mark_column(const PickerMode& m) {
+kit::GridColumn mark_column(const OpenList& list) {
   kit::GridColumn c;
   c.heading = "Sel";
   c.width = 3;
   c.align = kit::Align::Center;
   c.bitmap = true;
-  c.data = [&m] { return Value::str(row_marked(m, current()) ? "Selec" : "Vacio"); };
+  c.data = [&list] { return Value::str(row_marked(list, current()) ? "Selec" : "Vacio"); };
   return c;
 }
 
@@ -236,13 +222,12 @@ bool build_work_copy(const PickerMode& m, dbf::WorkArea& src) {
   return true;
 }
 
-void PACONTABIL_for(const PickerMode& m) {
+// Shows the tick list of `m` over the selected area (TEMPO, or the
+// caller's table in the modes that tick it in place) and returns the answer.
+PickerAnswer PACONTABIL_for(const PickerMode& m) {
   dbf::WorkArea& a = current();
   kit::WorkAreaSource src(a.number());
-  const std::string area = xb::get_var("LPEND_APL").is_str() && !xb::alltrim_text(xb::get_var("LPEND_APL").s()).empty()
-                               ? xb::alltrim_text(xb::get_var("LPEND_APL").s())
-                               : m.area;
-  kit::Dialog dlg("PACONTABIL", m.take ? std::string("Pedidos Pendientes") : a.alias() + " - " + area);
+  kit::Dialog dlg("PACONTABIL", m.take ? std::string("Pedidos Pendientes") : a.alias() + " - " + m.shown_area());
   dlg.default_size(520, 510);
   const std::string hint = m.purge  ? std::string(15, ' ') + "DobleClick o Enter para seleccionar documentos"
                            : m.take ? "DobleClick o Enter para seleccionar las líneas que desea tomar"
@@ -250,9 +235,10 @@ void PACONTABIL_for(const PickerMode& m) {
   dlg.say(101, m.title).center().place(12, 8, 496, 22);
   dlg.say(102, hint).place(12, 34, 496, 20);
   kit::DataGrid grid = dlg.data_grid(150);
-  OpenMode open(m, grid);
+  OpenList list{m, grid, {}};
+  OpenListScope open(list);
   grid.place(12, 58, 496, 390);
-  grid.bind(src).column(mark_column(m));
+  grid.bind(src).column(mark_column(list));
   for (const auto& c : m.columns) {
     kit::GridColumn g;
     g.heading = c.heading;
@@ -261,28 +247,28 @@ void PACONTABIL_for(const PickerMode& m) {
     g.data = [&c] { return Value::str(cell_text(c)); };
     grid.column(g);
   }
-  grid.on_enter([&] { choose_row(m, grid); }).on_double_click([&] { choose_row(m, grid); });
+  grid.on_enter([&] { choose_row(list); }).on_double_click([&] { choose_row(list); });
   if (m.at_bank_card)
     if (const uint32_t start = bank_start_record(a)) dlg.on_init([&grid, start] { grid.show_row(start); });
-  bool by_button = false;
-  auto finish = [&](int modo) {
-    common::assign_or_publish("MODO", Value::integer(modo));
-    common::assign_or_publish("LCANCSELE", Value::logical(modo == 0));
+  bool by_button = false, confirmed = false;
+  auto finish = [&](bool accepted) {
+    confirmed = accepted;
     by_button = true;
-    dlg.end(modo);
+    dlg.end(accepted ? 2 : 0);
   };
-  dlg.button(201, "&Sel/Des todos", [&] { MARCATODOS(grid); }).place(12, 462, 130, 32);
-  kit::Button post = dlg.button(202, m.purge ? "&Eliminar" : m.take ? "&Aceptar" : "C&ontabilizar", [&] { finish(2); });
+  dlg.button(201, "&Sel/Des todos", [&] { mark_all(list); }).place(12, 462, 130, 32);
+  kit::Button post = dlg.button(202, m.purge ? "&Eliminar" : m.take ? "&Aceptar" : "C&ontabilizar", [&] { finish(true); });
   post.place(195, 462, 130, 32);
   post.set_tooltip(m.purge  ? "Elimina Documentos Seleccionados"
                    : m.take ? "Toma las líneas seleccionadas"
                             : "Contabiliza Documentos seleccionados");
-  kit::Button cancel = dlg.button(203, "Ca&ncelar", [&] { finish(0); }).cancel();
+  kit::Button cancel = dlg.button(203, "Ca&ncelar", [&] { finish(false); }).cancel();
   cancel.place(378, 462, 130, 32);
   cancel.set_tooltip(m.purge || m.take ? "Cancela selección" : "Cancela contabilización");
-  // Only the buttons close it: the caller must hear a MODO.
+  // Only the buttons close it: the caller must hear an answer.
   dlg.valid([&] { return by_button; });
   dlg.activate();
+  return {confirmed, std::move(list.keys)};
 }
 
 // The mode's source area, selected.
@@ -293,64 +279,28 @@ dbf::WorkArea* source_area(const PickerMode& m) {
   return W().area(n);
 }
 
-}  // namespace
-
-void MANAUTO() { VENTAMAN(); }
-
-void VENTAMAN() {
-  const PickerMode m = picker_mode();
-  const int previous = W().selected();
-  dbf::WorkArea* src = source_area(m);
-  common::assign_or_publish("MODO", Value::integer(0));
-  common::assign_or_publish("LCANCSELE", Value::logical(true));
-  if (!src) {
-    common::report_failure("VENTAMAN", "No está abierta la tabla de pendientes " + m.source + ".", xb::EG_NOTABLE);
-    W().select(previous);
-    return;
-  }
-  if (!m.group) {
-    PACONTABIL_for(m);
-    W().select(previous);
-    return;
-  }
-  if (!build_work_copy(m, *src)) {
-    W().select(previous);
-    return;
-  }
-  {
-    W().select(0);
-    dbf::WorkArea& t = W().open(terminal_file("TEMPDT.DBF"), kWork, {true, false, false});
-    t.go_top();
-    PACONTABIL_for(m);
-    W().close(t.number());
-  }
-  remove_work_table(terminal_file("TEMPDT.DBF"));
-  remove_work_table(terminal_file("TEMPDT2.DBF"));
-  W().select(previous);
-}
-
-void PACONTABIL() { PACONTABIL_for(picker_mode()); }
-
-void MARCATODOS(kit::DataGrid& grid) {
-  const PickerMode m = g_open_mode ? *g_open_mode : picker_mode();
+// Ticks every row, or unticks them all when any is ticked.
+void mark_all(OpenList& list) {
+  const PickerMode& m = list.mode;
   dbf::WorkArea& a = current();
   const uint32_t here = a.recno();
   bool any = false;
-  for (a.go_top(); !a.eof() && !any; a.skip(1)) any = row_marked(m, a);
+  for (a.go_top(); !a.eof() && !any; a.skip(1)) any = row_marked(list, a);
   if (any) {
     for (a.go_top(); !a.eof(); a.skip(1)) set_mark(m, a, false);
-    store_keys({});
+    list.keys.clear();
   } else {
     for (a.go_top(); !a.eof(); a.skip(1))
-      if (!row_marked(m, a)) toggle_row(m, a, false);
-    if (m.transfers) sort_dates(a, chosen_keys(10));
+      if (!row_marked(list, a)) toggle_row(list, a, false);
+    if (m.transfers) sort_dates(a, list.keys);
   }
   a.go_to(here);
-  grid.refresh();
+  list.grid.refresh();
 }
 
-bool MARCTRNSF(const std::string& alias, kit::DataGrid& grid) {
-  const PickerMode m = g_open_mode ? *g_open_mode : picker_mode();
+// The counterpart of the current row's transfer in `alias`, ticked to the
+// row's new state; false when it is missing (after the warning).
+bool pair_transfer(OpenList& list, const std::string& alias) {
   const int n = W().find_alias(alias);
   if (!n) return false;
   dbf::AreaSelect here_area(W(), n);
@@ -358,7 +308,7 @@ bool MARCTRNSF(const std::string& alias, kit::DataGrid& grid) {
   if (a.eof()) return false;
   const int trnsf = a.field_index("TRNSF");
   if (trnsf < 0 || !a.get(trnsf).l()) {
-    sort_dates(a, chosen_keys(10));
+    sort_dates(a, list.keys);
     return true;
   }
   const uint32_t here = a.recno();
@@ -367,7 +317,7 @@ bool MARCTRNSF(const std::string& alias, kit::DataGrid& grid) {
   const std::string numero = common::field_value(a, "NUMERO").s();
   const int32_t fecha = common::field_value(a, "FECHA").d();
   const std::string hora = common::field_value(a, "HORA").s();
-  const bool on = row_marked(m, a);
+  const bool on = row_marked(list, a);
   uint32_t pair = 0;
   for (a.go_top(); !a.eof() && !pair; a.skip(1))
     if (!other.empty() && common::field_value(a, "TIPO").s() == other &&
@@ -377,18 +327,66 @@ bool MARCTRNSF(const std::string& alias, kit::DataGrid& grid) {
   bool ok = pair != 0;
   if (ok) {
     a.go_to(pair);
-    if (row_marked(m, a) != on) toggle_row(m, a, false);
+    if (row_marked(list, a) != on) toggle_row(list, a, false);
   }
   a.go_to(here);
-  sort_dates(a, chosen_keys(10));
-  grid.refresh();
+  sort_dates(a, list.keys);
+  list.grid.refresh();
   if (!ok)
     kit::msg_alert("Hay irregularidades en el pendiente.\nFalta Contrapartida de la Transferencia a contabilizar",
                    kTitle);
   return ok;
 }
 
-bool SELEDOCUM1(const std::string& title) {
+}  // namespace
+
+void tell_scripts(const PickerAnswer& answer) {
+  std::string list;
+  for (const auto& k : answer.keys) list += k;
+  common::assign_or_publish("MODO", Value::integer(answer.confirmed ? 2 : 0));
+  common::assign_or_publish("LCANCSELE", Value::logical(!answer.confirmed));
+  common::assign_or_publish("LA_LISTA", Value::str(list));
+  common::assign_or_publish("N_OBJ", Value::integer(static_cast<long long>(answer.keys.size())));
+}
+
+PickerAnswer pick_pending(const PickerMode& m) {
+  const int previous = W().selected();
+  dbf::WorkArea* src = source_area(m);
+  if (!src) {
+    common::report_failure("VENTAMAN", "No está abierta la tabla de pendientes " + m.source + ".", xb::EG_NOTABLE);
+    W().select(previous);
+    return {};
+  }
+  if (!m.group) {
+    PickerAnswer answer = PACONTABIL_for(m);
+    W().select(previous);
+    return answer;
+  }
+  if (!build_work_copy(m, *src)) {
+    W().select(previous);
+    return {};
+  }
+  PickerAnswer answer;
+  {
+    W().select(0);
+    dbf::WorkArea& t = W().open(terminal_file("TEMPDT.DBF"), kWork, {true, false, false});
+    t.go_top();
+    answer = PACONTABIL_for(m);
+    W().close(t.number());
+  }
+  remove_work_table(terminal_file("TEMPDT.DBF"));
+  remove_work_table(terminal_file("TEMPDT2.DBF"));
+  W().select(previous);
+  return answer;
+}
+
+void MANAUTO() { VENTAMAN(); }
+
+void VENTAMAN() { tell_scripts(pick_pending(picker_mode())); }
+
+void PACONTABIL() { tell_scripts(PACONTABIL_for(picker_mode())); }
+
+PickerAnswer SELEDOCUM1(const std::string& title, const xb::Value& columns) {
   dbf::WorkArea& a = current();
   PickerMode m;
   m.key = "STR(RECNO(),10)";
@@ -398,12 +396,12 @@ bool SELEDOCUM1(const std::string& title) {
   dlg.default_size(520, 470);
   dlg.say(102, "DobleClick o Enter para seleccionar Documentos").place(12, 8, 496, 20);
   kit::DataGrid grid = dlg.data_grid(150);
-  OpenMode open(m, grid);
+  OpenList list{m, grid, {}};
+  OpenListScope open(list);
   grid.place(12, 32, 496, 380);
-  grid.bind(src).column(mark_column(m));
-  const Value bm = xb::get_var("B_M");
-  if (bm.is_array()) {
-    for (const Value& row : bm.a()->items) {
+  grid.bind(src).column(mark_column(list));
+  if (columns.is_array()) {
+    for (const Value& row : columns.a()->items) {
       if (!row.is_array() || row.a()->items.size() < 2) continue;
       const auto& r = row.a()->items;
       kit::GridColumn g;
@@ -422,9 +420,9 @@ bool SELEDOCUM1(const std::string& title) {
       grid.column(g);
     }
   }
-  grid.on_enter([&] { choose_row(m, grid); }).on_double_click([&] { choose_row(m, grid); });
+  grid.on_enter([&] { choose_row(list); }).on_double_click([&] { choose_row(list); });
   bool confirmed = false, by_button = false;
-  kit::Button all = dlg.button(201, "&Sel/Des todos", [&] { MARCATODOS(grid); });
+  kit::Button all = dlg.button(201, "&Sel/Des todos", [&] { mark_all(list); });
   all.place(12, 424, 150, 30);
   all.set_tooltip("Selecciona / DeSelecciona todos los Documentos");
   kit::Button accept = dlg.button(202, "&Aceptar", [&] {
@@ -441,18 +439,25 @@ bool SELEDOCUM1(const std::string& title) {
   cancel.set_tooltip("Cancelar proceso");
   dlg.valid([&] { return by_button; });
   dlg.activate();
-  common::assign_or_publish("LCANCSELE", Value::logical(!confirmed));
-  return confirmed;
+  return {confirmed, std::move(list.keys)};
+}
+
+bool SELEDOCUM1_for_scripts(const std::string& title) {
+  const PickerAnswer answer = SELEDOCUM1(title, xb::get_var("B_M"));
+  std::string keys;
+  for (const auto& k : answer.keys) keys += k;
+  common::assign_or_publish("LCANCSELE", Value::logical(!answer.confirmed));
+  common::assign_or_publish("LA_LISTA", Value::str(keys));
+  common::assign_or_publish("N_OBJ", Value::integer(static_cast<long long>(answer.keys.size())));
+  return answer.confirmed;
 }
 
 bool mark_all_on_screen() {
-  if (!g_open_grid) return false;
-  MARCATODOS(*g_open_grid);
+  if (!g_open) return false;
+  mark_all(*g_open);
   return true;
 }
 
-bool transfer_check_on_screen(const std::string& alias) {
-  return g_open_grid && MARCTRNSF(alias, *g_open_grid);
-}
+bool transfer_check_on_screen(const std::string& alias) { return g_open && pair_transfer(*g_open, alias); }
 
 }  // namespace accounting

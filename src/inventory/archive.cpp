@@ -99,17 +99,6 @@ std::vector<std::string> pending_documents() {
   return keys;
 }
 
-// The keys the picker left in LA_LISTA.
-std::vector<std::string> chosen_documents() {
-  std::vector<std::string> keys;
-  const std::string list = xb::var_text("LA_LISTA");
-  const Value n = xb::get_var("N_OBJ");
-  const size_t count = n.is_num() ? static_cast<size_t>(n.n()) : 0;
-  for (size_t i = 0; i < count && (i + 1) * kKeyLength <= list.size(); ++i)
-    keys.push_back(list.substr(i * kKeyLength, kKeyLength));
-  return keys;
-}
-
 // Whether a line of the document is dated in the month of `period`.
 bool dated_in_period(const std::string& key, int month) {
   dbf::WorkArea& p = area(kPending);
@@ -241,18 +230,11 @@ ArchiveRun archive_documents(const std::vector<std::string>& keys, const Counter
   return run;
 }
 
-// Posts the vouchers the run wrote, unattended.
+// Posts the vouchers the run wrote, unattended; the posting tells what it
+// left pending.
 void post_vouchers(const std::vector<std::string>& vouchers) {
-  std::string list;
-  for (const auto& v : vouchers) list += v;
   common::ZQABRE();
-  common::assign_or_publish("MODO", Value::integer(2));
-  common::assign_or_publish("LA_LISTA", Value::str(list));
-  common::assign_or_publish("N_OBJ", Value::integer(static_cast<long long>(vouchers.size())));
-  common::assign_or_publish("G_APL", Value::str("INV"));
-  common::assign_or_publish("LYAMANAUTO", Value::logical(true));
-  accounting::ZQCON43();
-  common::assign_or_publish("LYAMANAUTO", Value::logical(false));
+  (void)accounting::post_pending({"INV", accounting::PostingTake::Listed, vouchers});
 }
 
 void run() {
@@ -272,19 +254,13 @@ void run() {
   std::vector<std::string> keys = documents;
   if (!xb::var_flag("LESPRODFIN")) {
     common::assign_or_publish("G_APL", Value::str("INV"));
-    common::assign_or_publish("LPEND_APL", Value::str("INV"));
-    common::assign_or_publish("LA_LISTA", Value::str(""));
-    common::assign_or_publish("N_OBJ", Value::integer(0));
-    common::assign_or_publish("MODO", Value::integer(1));
     W().select(W().find_alias(kPending));
-    accounting::MANAUTO();
-    const Value modo = xb::get_var("MODO");
-    const int m = modo.is_num() ? static_cast<int>(modo.n()) : 0;
-    if (m == 2) keys = chosen_documents();
-    if (m == 0 || keys.empty()) {
+    const accounting::PickerAnswer chosen = accounting::pick_pending(accounting::inventory_picker_mode());
+    if (!chosen.confirmed || chosen.keys.empty()) {
       close_alias(kPending);
       return;
     }
+    keys = chosen.keys;
   }
   const auto accounts = ask_counter_accounts(saved_counter_accounts());
   if (!accounts) {

@@ -85,13 +85,11 @@ struct Chosen {
   std::string number;
 };
 
-// The rows ticked in the list (LA_LISTA holds their STR(RECNO(),10)).
-std::vector<Chosen> chosen_rows(dbf::WorkArea& list) {
+// The rows ticked in the list (each key their STR(RECNO(),10)).
+std::vector<Chosen> chosen_rows(dbf::WorkArea& list, const std::vector<std::string>& keys) {
   std::vector<Chosen> out;
-  const Value v = xb::get_var("LA_LISTA");
-  const std::string keys = v.is_str() ? v.s() : std::string();
-  for (size_t i = 0; i + 10 <= keys.size(); i += 10) {
-    const long row = std::atol(keys.substr(i, 10).c_str());
+  for (const std::string& key : keys) {
+    const long row = std::atol(key.c_str());
     if (row < 1 || static_cast<uint32_t>(row) > list.record_count()) continue;
     list.go_to(static_cast<uint32_t>(row));
     out.push_back({static_cast<uint32_t>(common::field_value(list, "REGISTRO").n()), trimmed_field(list, "NUMERO")});
@@ -346,18 +344,17 @@ bool REC_ALB() {
     return false;
   }
   std::vector<Chosen> chosen;
-  xb::PrivateFrame frame("REC_ALB");
   try {
     dbf::WorkArea* list = &open_delivery_list(*history, notes);
     auto column = [](const char* heading, const char* field, int width) {
       return Value::array({Value::str(heading), Value::str(std::string(kListAlias) + "->" + field), Value(),
                            Value::str(""), Value::num(width)});
     };
-    frame.declare("B_M", Value::array({column("Tp", "TIPO", 4), column("Número", "NUMERO", 12),
-                                       column("Fecha", "EMISION", 10)}));
-    frame.declare("LA_LISTA", Value::str(""));
-    frame.declare("N_OBJ", Value::num(0));
-    if (accounting::SELEDOCUM1("Remisiones pendientes de  " + customer)) chosen = chosen_rows(*list);
+    const Value columns =
+        Value::array({column("Tp", "TIPO", 4), column("Número", "NUMERO", 12), column("Fecha", "EMISION", 10)});
+    const accounting::PickerAnswer answer =
+        accounting::SELEDOCUM1("Remisiones pendientes de  " + customer, columns);
+    if (answer.confirmed) chosen = chosen_rows(*list, answer.keys);
   } catch (const dbf::DbfError& e) {
     common::report_failure("REC_ALB", std::string("No se pudo preparar la lista de remisiones: ") + e.what());
   }

@@ -1,8 +1,7 @@
-// The installation hooks and the picker of a posting run, as the tests see
-// them: each hook is a script of the scratch company folder, run by the
-// program's runner, whose one line hands the script's name to the function
-// set here (nothing when none); the test program's MANAUTO hands "MANAUTO"
-// to it for the picker's turn.
+// The installation hooks of a posting run, as the tests see them: each hook
+// is a script of the scratch company folder, run by the program's runner,
+// whose one line hands the script's name to the function set here (nothing
+// when none).
 #pragma once
 
 #include <functional>
@@ -11,7 +10,7 @@
 namespace ledgertest {
 
 void set_script_hook(std::function<void(const std::string& name)> hook);
-// What a hook script and the tests' MANAUTO do.
+// What a hook script does.
 void run_script_hook(const std::string& name);
 
 // Writes the posting's hook scripts ("ZQintec", "ZQintei", "ZQinte") into

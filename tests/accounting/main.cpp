@@ -1,7 +1,7 @@
 // The ledger's tests run on Qt's offscreen platform with the routines
-// registered as the program registers them; MANAUTO and the installation
-// hooks' scripts are the tests' own, so that each test decides what the
-// hooks and the picker do (hooks.h).
+// registered as the program registers them; the installation hooks'
+// scripts are the tests' own, so that each test decides what the hooks do
+// (hooks.h).
 //
 // Started as `test_accounting --post FOLDER MODE`, the program is instead a
 // second terminal posting in the company folder FOLDER/EMP:
@@ -113,12 +113,6 @@ int add_account_killed(const std::string& folder, int kill_at) {
 
 int main(int argc, char** argv) {
   testsupport::start_program_layers();
-  // The tests' own picker, registered before the ledger's (the first
-  // registration of a name wins).
-  xb::register_function("MANAUTO", [](xb::Args&) {
-    ledgertest::run_script_hook("MANAUTO");
-    return xb::Value();
-  });
   accounting::init_accounting();
   if (argc == 4 && std::strcmp(argv[1], "--post") == 0) return post_as_second_terminal(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "--add-account") == 0) return add_account_killed(argv[2], std::atoi(argv[3]));

@@ -512,32 +512,39 @@ TEST(PostingOpening, OnlyARunThatPostsTheOpeningVoucherPurgesArchivedOpeningDocu
 
 namespace {
 
+// The run reaches the real picker when no caller chose; what the user
+// ticks there is what posts, and the run says how it went.
 TEST(PostingSelection, ThePickerOrTheFirstHookDecideWhatARunTakes) {
   struct Case {
     const char* name;
+    std::function<void(kit::ScriptedUser&)> user;
     std::function<void(const std::string&)> hook;
-    int64_t debits;  // on 1.1.05.05 after the run
-    const char* told;  // the run's last word to who picked; nullptr: nothing
+    int64_t debits;    // on 1.1.05.05 after the run
+    const char* list;  // LA_LISTA afterwards, as a script reads it; nullptr: as the caller left it
+    int modo;
   };
-  auto pick = [](const char* list, int n, int modo) {
-    return [=](const std::string& name) {
-      if (name != "MANAUTO") return;
-      EXPECT_TRUE(xb::get_var("LFROMCONTAB").l());
-      EXPECT_EQ(xb::get_var("G_APL").s(), "CON");
-      xb::declare_public("LA_LISTA", xb::Value::str(list), true);
-      xb::declare_public("N_OBJ", xb::Value::integer(n), true);
-      xb::declare_public("MODO", xb::Value::integer(modo), true);
-    };
+  // What a hook sees while the picker is up.
+  auto posting_under_way = [](kit::WindowView&) {
+    EXPECT_TRUE(xb::get_var("LFROMCONTAB").l());
+    EXPECT_EQ(xb::get_var("G_APL").s(), "CON");
   };
   const std::vector<Case> cases = {
-      {"the picker chooses the second voucher", pick("NT00000002", 1, 2), 200,
-       "Contabilización terminada.\nAsientos contabilizados: 1\nAsientos que quedaron en el pendiente: 0"},
-      {"the picker is cancelled", pick("", 0, 0), 0, nullptr},
-      {"the first hook stops the run",
+      {"the picker chooses the second voucher",
+       [&](kit::ScriptedUser& u) {
+         u.on("PACONTABIL").call(posting_under_way).set(150, "NT00000002").double_click(150).press("Contabilizar");
+         u.on("MSGINFO")
+             .see("Contabilización terminada.\nAsientos contabilizados: 1\nAsientos que quedaron en el pendiente: 0")
+             .press("Aceptar");
+       },
+       nullptr, 200, "NT00000002", 2},
+      {"the picker is cancelled",
+       [](kit::ScriptedUser& u) { u.on("PACONTABIL").set(150, "NT00000001").double_click(150).press("Cancelar"); },
+       nullptr, 0, "NT00000001", 0},
+      {"the first hook stops the run", [](kit::ScriptedUser&) {},
        [](const std::string& name) {
          if (name == "ZQintec") xb::declare_public("NETER", xb::Value::logical(true), true);
        },
-       0, nullptr},
+       0, nullptr, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -545,13 +552,23 @@ TEST(PostingSelection, ThePickerOrTheFirstHookDecideWhatARunTakes) {
     chart(f);
     f.add_voucher({line("1.1.05.05", 1), line("4.1.35.05", -1)});
     f.add_voucher({line("1.1.05.05", 2, "00000002"), line("4.1.35.05", -2, "00000002")});
+    xb::declare_public("USER", xb::Value::str("ABCDEFGH.001\\"), true);
     ledgertest::set_script_hook(c.hook);
-    f.post_with_picker();
+    {
+      kit::ScriptedUser user;
+      c.user(user);
+      f.post_with_picker();
+      EXPECT_TRUE(user.done()) << user.report();
+    }
     ledgertest::set_script_hook(nullptr);
     EXPECT_EQ(f.debits("1.1.05.05"), c.debits);
     EXPECT_FALSE(xb::get_var("LFROMCONTAB").l());
-    if (c.told) EXPECT_TRUE(f.messages().size() == 1 && told(f, c.told)) << all_messages(f);
-    else EXPECT_TRUE(f.messages().empty()) << all_messages(f);
+    EXPECT_EQ(xb::get_var("LA_LISTA").s(), c.list ? c.list : "");
+    if (c.list) {
+      EXPECT_EQ(xb::get_var("MODO").n(), c.modo);
+      EXPECT_EQ(xb::get_var("LCANCSELE").l(), c.modo == 0);
+    }
+    EXPECT_TRUE(f.messages().empty()) << all_messages(f);
   }
 }
 

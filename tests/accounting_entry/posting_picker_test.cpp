@@ -15,6 +15,7 @@
 #include "kit/scripted_user.h"
 #include "xbase/dates.h"
 #include "xbase/eval.h"
+#include "xbase/functions.h"
 #include "xbase/memvars.h"
 
 namespace {
@@ -236,7 +237,7 @@ TEST(PostingPicker, TheDeliveryNoteTickListHandsBackTheTickedRows) {
     kit::ScriptedUser user;
     kit::Expectation& e = user.on("SELEDOCUM1").see("DobleClick o Enter para seleccionar Documentos").see("Número");
     c.steps(e);
-    EXPECT_EQ(accounting::SELEDOCUM1("Remisiones a facturar"), c.confirmed) << c.name;
+    EXPECT_EQ(xb::call_function("SELEDOCUM1", {Value::str("Remisiones a facturar")}).l(), c.confirmed) << c.name;
     EXPECT_TRUE(user.done()) << c.name << "\n" << user.report();
     EXPECT_EQ(xb::get_var("LCANCSELE").l(), !c.confirmed) << c.name;
     EXPECT_EQ(xb::get_var("LA_LISTA").s(), c.list) << c.name;
