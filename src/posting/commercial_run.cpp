@@ -1199,17 +1199,12 @@ void hand_to_ledger(const std::vector<std::string>& vouchers) {
   runner::EJECUTAR("ZQcuadr");
   common::ZQABRE();
   if (!vouchers.empty()) {
-    std::string list;
-    for (const std::string& k : vouchers) list += k;
-    common::assign_or_publish("LA_LISTA", Value::str(list));
-    common::assign_or_publish("N_OBJ", Value::integer(static_cast<long long>(vouchers.size())));
-    common::assign_or_publish("MODO", Value::integer(2));
+    // What the ledger's hooks read while the run posts.
     common::assign_or_publish("G_APL", Value::str("GES"));
     common::assign_or_publish("_FORMA", Value::str(" "));
-    common::assign_or_publish("LYAMANAUTO", Value::logical(true));
     common::assign_or_publish("LFROMCONTAB", Value::logical(true));
-    accounting::ZQCON43();
-    common::assign_or_publish("LYAMANAUTO", Value::logical(false));
+    // The run tells what stayed pending.
+    (void)accounting::post_pending({"GES", accounting::PostingTake::Listed, vouchers});
     common::assign_or_publish("LFROMCONTAB", Value::logical(false));
     common::assign_or_publish("G_APL", Value::str("GES"));
   }

@@ -78,14 +78,10 @@ bool finish_interrupted_run() {
 }
 
 // The chosen keys, as a set of 10-character keys in the picker's order.
-std::vector<std::string> chosen_keys() {
+std::vector<std::string> chosen_keys(const std::vector<std::string>& ticked) {
   std::vector<std::string> keys;
-  const std::string list = xb::var_text("LA_LISTA");
-  const size_t n = static_cast<size_t>(std::max(0.0, xb::var_number("N_OBJ")));
-  for (size_t i = 0; i < n && (i + 1) * kKeyLength <= list.size(); ++i) {
-    std::string k = list.substr(i * kKeyLength, kKeyLength);
-    if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(std::move(k));
-  }
+  for (const std::string& k : ticked)
+    if (k.size() == kKeyLength && std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
   return keys;
 }
 
@@ -221,15 +217,13 @@ void run() {
   }
   reread_inventory_kind();
 
+  // The picker's mode follows the running option (picker_modes.h).
   common::assign_or_publish("G_APL", Value::str("GES"));
   common::assign_or_publish("LPEND_APL", Value::str("GES"));
-  common::assign_or_publish("LA_LISTA", Value::str(""));
-  common::assign_or_publish("N_OBJ", Value::integer(0));
-  common::assign_or_publish("MODO", Value::integer(1));
   W().select(lines().number());
-  accounting::MANAUTO();
-  if (xb::var_number("MODO") == 0) return stop();
-  const auto keys = documents_to_post(chosen_keys());
+  const accounting::PickerAnswer chosen = accounting::pick_pending(accounting::picker_mode());
+  if (!chosen.confirmed) return stop();
+  const auto keys = documents_to_post(chosen_keys(chosen.keys));
   if (!keys || keys->empty()) return stop();
 
   const auto accounts = ask_complementary_accounts(read_complementary_accounts());
