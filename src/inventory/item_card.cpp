@@ -264,9 +264,11 @@ bool VALIDAIVA() {
     xb::set_var("MIVA", Value::str(iva));
     return true;
   }
+  // Told, and reset to "A": the field shows the class it now holds (a
+  // refusal would keep the typed text on screen and tell it again).
   kit::msg_stop("IVA debe ser A, B, C ó D", "Error......");
   xb::set_var("MIVA", Value::str("A"));
-  return false;
+  return true;
 }
 
 bool EVALINVCODCNT(const std::string& var) {

@@ -709,9 +709,10 @@ void DLGASTPOS(bool& leave) {
     return;
   }
   sales::ZQTDFFAC();
-  set_var("XMODCLI", Value::str(xb::alltrim_text(var_text("LPARMPRBSP")).empty()
-                                    ? "A"
-                                    : xb::alltrim_text(var_text("LPARMPRBSP")).substr(0, 1)));
+  // The terminal's price list prices the lines; the header says which.
+  const std::string list =
+      xb::alltrim_text(var_text("LPARMPRBSP")).empty() ? "A" : xb::alltrim_text(var_text("LPARMPRBSP")).substr(0, 1);
+  for (const char* level : {"XMODCLI", "MMOD_PRECIO", "XMOD_PRECIO"}) set_var(level, Value::str(list));
   set_var("MBODEGA", Value::str(var_text("LPARMBDPOS")));
   if (xb::alltrim_text(var_text("LPARMBDPOS")).empty()) {
     kit::msg_stop(

@@ -220,29 +220,25 @@ class FinishDialog {
   bool proceeding_ = false;
 };
 
-// Sums the work lines into the finish's variables; the figures shown.
+// Sums the work lines into the finish's variables; the figures shown: the
+// base after the ticket's discount, its VAT, and their total to be paid.
 Shown total_ticket(int& line_count) {
   common::StatusText status("Totalizando ...");
-  const char mode = ticket_vat_mode();
-  const sales::VatRates rates = sales::vat_rates_from_memvars();
   const std::vector<sales::TotalsLine> lines = sales::work_table_lines();
   line_count = static_cast<int>(lines.size());
-  const TicketSums s = sum_ticket_lines(lines, rates, mode, sales::rounding_decimals());
-  set_var("XTOTAL_PAR", Value::num(s.subtotal, 18, 2));
-  set_var("XTOT_PAR3", Value::num(s.base_subtotal, 18, 2));
-  set_var("XCONSUMO", Value::num(s.consumption, 18, 2));
+  sales::publish_line_sums(sales::sum_lines(lines, sales::vat_rates_from_memvars(), sales::rounding_decimals()));
   // A new ticket without a discount takes the counter customer's.
   if (!xb::var_exists("XDESCUENTO") || !xb::get_var("XDESCUENTO").is_num())
     set_var("XDESCUENTO", Value::num(0, 6, 2));
   if (!xb::var_flag("MODIFICA") && xb::var_number("XDESCUENTO") == 0)
     set_var("XDESCUENTO", Value::num(counter_customer_discount(), 6, 2));
   for (const char* w : {"NPORRETFTE", "NPORRETIVA", "NPORRETICA"}) set_var(w, Value::num(0, 6, 3));
-  const TicketTotal t = ticket_total(s, rates, mode, xb::var_number("XDESCUENTO"));
+  const sales::DocumentTotals t = ticket_totals(lines, ticket_vat_mode(), xb::var_number("XDESCUENTO"));
   Shown shown;
-  shown.total = xb::round_decimal(t.total, 0);
-  shown.class_vat = s.class_vat;
-  shown.vat = s.vat_shown();
-  shown.base = mode == '3' ? s.base_subtotal : s.subtotal;
+  shown.total = t.total;
+  shown.class_vat = t.vat;
+  shown.vat = t.vat_sum;
+  shown.base = t.net;
   set_var("NCUOTAINIC", Value::num(shown.total, 18, 2));
   return shown;
 }

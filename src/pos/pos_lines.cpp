@@ -10,6 +10,7 @@
 #include "pos/pos_approvals.h"
 #include "pos/pos_total.h"
 #include "runner/script_runner.h"
+#include "sales/document_totals.h"
 #include "sales/line_entry.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -28,11 +29,6 @@ void set_var(const char* name, const Value& v) { common::assign_or_publish(name,
 
 int64_t to_cents(double amount) { return std::llround(amount * 100); }
 
-int rounding_decimals() {
-  const Value g = xb::get_var("G_REDONDEO");
-  return g.is_num() ? static_cast<int>(g.n()) : 0;
-}
-
 std::string pos_warehouse() { return xb::var_text("LPARMBDPOS"); }
 
 double g_item_price = 0;
@@ -42,15 +38,16 @@ double g_item_price = 0;
 sales::LineFigures ticket_line_figures(double amount, const std::string& vat_class, char mode) {
   const double rate = sales::vat_rate(vat_class);
   sales::LineFigures f;
+  // One rounding for every figure of the ticket (G_REDONDEO), the one the
+  // finish and the save use.
   if (mode == '3') {
-    const int64_t total = to_cents(amount);
-    f.amount = to_cents(xb::round_decimal(amount / (1 + rate / 100), 2));
+    const int64_t total = to_cents(sales::round_money(amount));
+    f.amount = to_cents(sales::round_money(amount / (1 + rate / 100)));
     f.vat = total - f.amount;
     return f;
   }
-  const int d = rounding_decimals();
-  f.amount = to_cents(xb::round_decimal(amount, d));
-  f.vat = to_cents(xb::round_decimal(amount * rate / 100, d));
+  f.amount = to_cents(sales::round_money(amount));
+  f.vat = to_cents(sales::round_money(amount * rate / 100));
   return f;
 }
 

@@ -69,6 +69,24 @@ void propose_ticket_number(int counter) {
   set_var("XNUMERO", Value::str(xb::padr_text(number, 8)));
 }
 
+namespace {
+
+// The supervisor's approval of `code` on the chosen ticket: the approval
+// log names the sale it approves through XTIPO and XNUMERO, which hold the
+// next ticket's proposal while the picker is open; they hold it again
+// after.
+bool approves_on_ticket(const char* code, const std::string& kind, const std::string& number) {
+  const Value proposed_kind = xb::get_var("XTIPO"), proposed_number = xb::get_var("XNUMERO");
+  set_var("XTIPO", Value::str(kind));
+  set_var("XNUMERO", Value::str(number));
+  const bool approved = supervisor_approves(code);
+  set_var("XTIPO", proposed_kind);
+  set_var("XNUMERO", proposed_number);
+  return approved;
+}
+
+}  // namespace
+
 bool ZQENCPOS(bool& leave) {
   leave = false;
   const int counter = terminal_ticket_counter();
@@ -88,11 +106,11 @@ bool ZQENCPOS(bool& leave) {
     return true;
   }
   if (respu == 2) {
-    if (!supervisor_approves("08")) return sales::leave_picker(leave);
+    if (!approves_on_ticket("08", kind, number)) return sales::leave_picker(leave);
     (void)sales::delete_pending_in(ticket_delete_scope(), kind, number);
     return true;
   }
-  if (!supervisor_approves("07")) return sales::leave_picker(leave);
+  if (!approves_on_ticket("07", kind, number)) return sales::leave_picker(leave);
   sales::load_pending_header();
   // A ticket restored from another terminal keeps its line amounts with VAT.
   const bool restored = common::field_text(h, "OBSERV1").find(kRestoredMark) != std::string::npos;

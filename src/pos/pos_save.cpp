@@ -17,6 +17,7 @@
 #include "sales/document_rows.h"
 #include "sales/document_save_record.h"
 #include "sales/document_write.h"
+#include "sales/line_totals.h"
 #include "sales/payment_form.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -37,7 +38,6 @@ using xb::Value;
 
 constexpr const char* kTitle = "Atención.....";
 constexpr const char* kRoutine = "ZQPTVFAC";
-constexpr const char* kClassLetters = "ABCD";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
@@ -45,11 +45,6 @@ std::string pending_lines_path() { return common::company_table("ZQPDTGIN", "ZQP
 std::string bag_path(const char* var, const char* file) {
   const std::string named = xb::alltrim_text(xb::var_text(var));
   return named.empty() ? xb::var_text("G_CAMINO") + file : named;
-}
-
-bool annulled() {
-  const Value v = runner::ESTATICA("Anulada");
-  return xb::var_flag("LANULAFAC") || (v.is_logical() && v.l());
 }
 
 Value money(double x) { return Value::num(x, 18, 2); }
@@ -61,11 +56,6 @@ void tell_not_saved(const std::string& why) {
 // plain message.
 void tell_not_saved(const HeldTable& t) { tell_not_held(t, kRoutine, "El tiquete no se registró; nada se grabó."); }
 
-double rate_of(const sales::VatRates& r, const std::string& cls) {
-  const int c = cls.empty() ? -1 : sales::vat_class_index(cls[0]);
-  return c < 0 ? 0 : r.vat[c];
-}
-
 }  // namespace
 
 int ticket_counter(int series) { return series_counter(series); }
@@ -74,61 +64,29 @@ std::string ticket_memory_file() { return xb::var_text("G_CAMINO") + "NUMPTO.MEM
 std::string ticket_payments_path() { return common::company_table("ZQPDTPTV", "ZQPDTPTV.DBF"); }
 std::string ticket_payments_bag() { return bag_path("ZQPDTPX1", "ZQPDTPX1.CDX"); }
 
-IncludedSplit split_included(const std::vector<sales::TotalsLine>& lines, const sales::VatRates& rates) {
-  IncludedSplit s;
-  for (const sales::TotalsLine& l : lines) {
-    const int c = sales::vat_class_index(l.vat_class);
-    if (c < 0) {
-      s.amounts.push_back(l.amount);
-      continue;
-    }
-    const LineBase b = included_line_base(l.amount, rates.vat[c]);
-    s.amounts.push_back(b.base);
-    s.base[c] = xb::round_decimal(s.base[c] + b.base, 2);
-    s.vat[c] = xb::round_decimal(s.vat[c] + b.vat, 2);
-  }
-  return s;
-}
-
 double prepare_ticket_save() {
   const char mode = ticket_vat_mode();
-  const sales::VatRates rates = sales::vat_rates_from_memvars();
   const std::vector<sales::TotalsLine> lines = sales::work_table_lines();
-  const TicketSums sums = sum_ticket_lines(lines, rates, mode, sales::rounding_decimals());
-  const TicketTotal t = ticket_total(sums, rates, mode, xb::var_number("XDESCUENTO"));
-  std::array<double, 4> base = t.base, vat = t.vat;
-  if (mode == '3') {
-    const IncludedSplit split = split_included(lines, rates);
-    base = split.base;
-    vat = split.vat;
-  }
-  for (int c = 0; c < 4; ++c) {
-    const std::string letter(1, kClassLetters[c]);
-    common::assign_or_publish("XTOT_" + letter, money(vat[c]));
-    common::assign_or_publish("XTOT_" + letter + "S", money(t.surcharge[c]));
-    common::assign_or_publish("BASE_" + letter, money(base[c]));
-  }
-  const double total = xb::round_decimal(t.total, 0);
-  common::assign_or_publish("XRECARGO", Value::str(std::string(1, mode)));
-  common::assign_or_publish("XTOTAL_PAR", money(sums.subtotal));
-  common::assign_or_publish("XTOT_PAR3", money(sums.base_subtotal));
-  common::assign_or_publish("XCONSUMO", money(sums.consumption));
-  common::assign_or_publish("XTOTAL_FAC", money(total));
-  for (const char* w : {"XRETEFAVOR", "XRETIVA", "XRETICA"}) common::assign_or_publish(w, money(0));
+  sales::publish_line_sums(sales::sum_lines(lines, sales::vat_rates_from_memvars(), sales::rounding_decimals()));
+  const sales::DocumentTotals t = ticket_totals(lines, mode, xb::var_number("XDESCUENTO"));
+  // Class VAT, surcharges, bases, the total, the mode; no withholdings.
+  sales::publish_totals(t, mode);
   common::assign_or_publish("XNUM_DOC", Value::str(xb::var_text("XNUMERO")));
-  return total;
+  return t.total;
 }
 
 TicketRegistered register_ticket(int series) {
   TicketRegistered out;
-  const double total = prepare_ticket_save();
-  if (total == 0 && !annulled()) {
-    kit::msg_alert("El total del tiquete es cero: no se registra.\nAgregue sus líneas o anúlelo.", kTitle);
-    return out;
-  }
+  (void)prepare_ticket_save();
   const int buffer_area = W().find_alias("BUFFER");
   if (!buffer_area) {
     tell_not_saved("No está abierta el área de trabajo del tiquete.");
+    return out;
+  }
+  // A ticket worth 0 (goods given away) is stored whole; one without
+  // lines is not stored.
+  if (sales::count_work_lines() == 0) {
+    kit::msg_alert("El tiquete no tiene líneas: no se registra.", kTitle);
     return out;
   }
   dbf::WorkArea& buffer = *W().area(buffer_area);
@@ -184,21 +142,7 @@ TicketRegistered register_ticket(int series) {
   std::vector<uint32_t> recnos;
   TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}, {}};
   try {
-    line_write.rows = sales::line_rows(buffer, lines.area(), number, true, recnos);
-    if (ticket_vat_mode() == '3') {
-      // The stored amount of a line with a class is its whole-unit base.
-      const sales::VatRates rates = sales::vat_rates_from_memvars();
-      dbf::AreaSelect here(W(), buffer.number());
-      const uint32_t was = buffer.recno();
-      for (size_t k = 0; k < recnos.size(); ++k) {
-        buffer.go_to(recnos[k]);
-        const std::string cls = xb::alltrim_text(common::field_value(buffer, "IVA").s());
-        if (cls.empty()) continue;
-        const double amount = common::field_value(buffer, "PRECI_TOT").n();
-        sales::set_field(line_write.rows[k], "PRECI_TOT", money(included_line_base(amount, rate_of(rates, cls)).base));
-      }
-      if (was >= 1 && was <= buffer.record_count()) buffer.go_to(was);
-    }
+    line_write.rows = sales::line_rows(buffer, lines.area(), number, ticket_vat_mode(), recnos);
     if (changing) line_write.old = sales::rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
 
     Row header = sales::header_row(number, "FVP", false);

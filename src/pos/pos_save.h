@@ -32,17 +32,8 @@ std::string ticket_memory_file();
 std::string ticket_payments_path();
 std::string ticket_payments_bag();
 
-// The work lines of a mode "3" ticket as stored: each line with a class
-// gets its whole-unit base, the class bases add the bases and the class
-// VAT adds the rest.
-struct IncludedSplit {
-  std::vector<double> amounts;  // per line, the stored amount
-  std::array<double, 4> base{}, vat{};
-};
-IncludedSplit split_included(const std::vector<sales::TotalsLine>& lines, const sales::VatRates& rates);
-
 // The header variables of the save: VAT mode, the class bases, VAT and
-// surcharges, no withholdings, XTOTAL_FAC the ticket total in whole units
+// surcharges, no withholdings, XTOTAL_FAC the ticket total (pos_total.h)
 // and XNUM_DOC the ticket number. Returns the total.
 double prepare_ticket_save();
 
@@ -51,9 +42,9 @@ struct TicketRegistered {
   std::string number;  // the number it took
 };
 // Registers the ticket of the dialog (work table BUFFER, the loop's
-// variables, the payments in the scratch table). Not saved (told) when its
-// total is 0 and it is not annulled, when no number could be had, when a
-// lock was given up or a write failed and was undone.
+// variables, the payments in the scratch table); a ticket worth 0 is stored
+// whole. Not saved (told) when it has no lines, when no number could be
+// had, when a lock was given up or a write failed and was undone.
 TicketRegistered register_ticket(int series);
 
 // The finish was left without registering: the delivery notes the ticket

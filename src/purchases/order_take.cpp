@@ -18,6 +18,7 @@
 #include "kit/msgbox.h"
 #include "runner/script_runner.h"
 #include "sales/delivery_dialog.h"
+#include "sales/document_totals.h"
 #include "sales/function_keys.h"
 #include "sales/invoice_dialog.h"
 #include "sales/line_totals.h"
@@ -112,6 +113,11 @@ void append_taken_line(dbf::WorkArea& orders, dbf::WorkArea& work, double remain
   const double ordered = number_of(orders, "CANTIDAD");
   const double per = ordered == 0 ? 1 : ordered;
   auto text = [&](const char* f) { return common::field_value(orders, f); };
+  // The amounts are rounded as every amount of the document is; a sale's
+  // cost is no amount of the document and keeps its cents.
+  const bool purchase = xb::upper_text(xb::alltrim_text(xb::var_text("XAPL"))) == "CMP";
+  const double cost = number_of(orders, "COSTO_TOT") / per * remaining;
+  const double price = number_of(orders, "PRECI_TOT") / per * remaining;
   const std::string fecha = common::field_trimmed(orders, "FECHA");
   const std::string hora = common::field_trimmed(orders, "HORA");
   common::append_record(work);
@@ -125,8 +131,8 @@ void append_taken_line(dbf::WorkArea& orders, dbf::WorkArea& work, double remain
       {"ORDEN_PROD", text("NUMERO")},
       {"DESC", text("DESC")},
       {"CANTIDAD", Value::num(remaining, 14, 2)},
-      {"COSTO_TOT", Value::num(xb::round_decimal(number_of(orders, "COSTO_TOT") / per * remaining, 2), 16, 2)},
-      {"PRECI_TOT", Value::num(xb::round_decimal(number_of(orders, "PRECI_TOT") / per * remaining, 2), 16, 2)},
+      {"COSTO_TOT", Value::num(purchase ? sales::round_money(cost) : xb::round_decimal(cost, 2), 16, 2)},
+      {"PRECI_TOT", Value::num(sales::round_money(price), 16, 2)},
       {"BULTOS", Value::num(delivery_note ? 1 : 0, 10, 2)},
       {"MARCA", Value::logical(false)},
       {"IVA", text("IVA")},

@@ -1,5 +1,7 @@
 #include "purchases/purchase_dialog.h"
 
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "accounting/account_validators.h"
@@ -24,6 +26,7 @@
 #include "purchases/purchase_picker.h"
 #include "purchases/serial_numbers.h"
 #include "sales/document_dialog.h"
+#include "sales/document_totals.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "sales/invoice_dialog.h"
@@ -211,10 +214,32 @@ class PurchaseDialog : public sales::DocumentDialog {
         .column(sales::figure_column("TOTAL", 14, kTotalPicture, [] { return work_line_figure("COSTO_TOT"); }));
   }
 
-  // The totals follow the lines' costs as they stand.
+  // The totals follow the lines' costs as they stand; the VAT as the
+  // summary takes it, each class's rate on the class's costs, rounded once.
   void show_totals() override {
     recompute_totals();
+    sales::RunningTotals t = sales::running_totals();
+    t.vat = vat_by_class();
+    sales::set_running_totals(t);
     DocumentDialog::show_totals();
+  }
+
+  static int64_t vat_by_class() {
+    std::array<double, 4> costs{};
+    if (dbf::WorkArea* b = sales::work_lines()) {
+      dbf::AreaSelect here(dbf::workareas(), b->number());
+      const uint32_t at = b->recno();
+      for (b->go_top(); !b->eof(); b->skip(1)) {
+        const std::string cls = common::field_trimmed(*b, "IVA");
+        const int c = cls.empty() ? -1 : sales::vat_class_index(cls[0]);
+        if (!b->deleted() && c >= 0) costs[c] += sales::line_number(*b, "COSTO_TOT");
+      }
+      b->go_to(at);
+    }
+    int64_t vat = 0;
+    for (int c = 0; c < 4; ++c)
+      vat += std::llround(sales::round_money(costs[c] * sales::vat_rates_from_memvars().vat[c] / 100) * 100);
+    return vat;
   }
 
   void leave_kind() {

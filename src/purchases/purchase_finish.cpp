@@ -9,6 +9,8 @@
 #include "common/messages.h"
 #include "common/variables.h"
 #include "dbf/workareas.h"
+#include "inventory/borrowed_area.h"
+#include "inventory/item_tables.h"
 #include "kit/binding.h"
 #include "kit/dialog.h"
 #include "kit/later_focus.h"
@@ -16,11 +18,13 @@
 #include "purchases/purchase_save.h"
 #include "purchases/purchase_totals.h"
 #include "purchases/totals_routines.h"
+#include "sales/document_totals.h"
 #include "sales/finish_actions.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
 #include "xbase/memvars.h"
+#include "xbase/number_format.h"
 #include "xbase/std_strings.h"
 
 namespace purchases {
@@ -142,6 +146,9 @@ void restore_saved_charges() {
   set_var("XPOR_CAR", rate(0));
   dbf::WorkArea* b = W().area_with_alias("BUFFER");
   if (!b || saved.charges == 0) return;
+  // The charge items are told by the item master: taken for goods, they
+  // would take a share of the charges back that they never carried.
+  inventory::BorrowedArea items("DFAINV", inventory::item_master_path(), inventory::open_item_master);
   dbf::AreaSelect here(W(), b->number());
   const std::vector<double> costs = costs_without_charges(read_purchase_lines(*b), saved.charges);
   const uint32_t was = b->recno();
@@ -177,11 +184,19 @@ bool ZQTPRCMP() {
     if (common::ZQSINO("¿ Desea trabajar con otro comprobante ?") != 1) set_var("LCANCTODO", Value::logical(true));
     return true;
   }
-  const PurchaseLineSums sums = sum_purchase_lines(lines);
-  // A changed purchase keeps the rates it was saved with.
+  const PurchaseLineSums sums = sum_purchase_lines(lines, sales::rounding_decimals());
+  // A changed purchase keeps the rates it was saved with, over the goods
+  // with the charges it was saved with.
+  const int decimals = sales::rounding_decimals();
   std::optional<sales::SavedWithholdings> saved;
-  if (xb::var_flag("MODIFICA")) saved = saved_purchase_of_header().withholdings;
-  const sales::WithholdingRates r = purchase_withholding_rates(sums.goods, saved, purchase_concept_cards());
+  double base = xb::round_decimal(sums.goods, decimals);
+  if (xb::var_flag("MODIFICA")) {
+    const SavedPurchase header = saved_purchase_of_header();
+    saved = header.withholdings;
+    base = xb::round_decimal(base + header.charges, 2);
+  }
+  const sales::WithholdingRates r =
+      purchase_withholding_rates(base, saved ? saved->vat_total : 0, decimals, saved, purchase_concept_cards());
   set_var("XPOR_ENT", rate(r.income));
   set_var("XPOR_IVA", rate(r.vat));
   set_var("XPOR_ICA", rate(r.municipal));

@@ -18,6 +18,7 @@
 #include "purchases/serial_dialog.h"
 #include "purchases/serial_numbers.h"
 #include "runner/script_runner.h"
+#include "sales/document_totals.h"
 #include "sales/function_keys.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
@@ -47,8 +48,13 @@ std::string str2(double n, int width) {
   return v.is_str() ? v.s() : std::string();
 }
 
-// The line being changed fills an order: its item is that order line's.
-bool changing_order_line() { return xb::var_number("MENUH") == 2 && xb::var_flag("XMARCA"); }
+// The line being changed fills an order: its item is that order line's,
+// whether the purchase was saved with it (marked) or F7 just took it (it
+// names the order and keeps the quantity the order had open).
+bool changing_order_line() {
+  if (xb::var_number("MENUH") != 2) return false;
+  return xb::var_flag("XMARCA") || (xb::var_number("XPEDIDO") < sales::kNoOrder && !trimmed("XORDEN_PROD").empty());
+}
 
 void put(dbf::WorkArea& b, const char* field, const Value& v) { (void)common::put_field(b, field, v); }
 
@@ -176,13 +182,14 @@ bool TVALCANCMP() {
     quantity = -std::fabs(quantity);
     set_number("XCANTIDAD", quantity, 14, 2);
   }
-  set_number("XCOSTO_TOT", xb::round_decimal(quantity * xb::var_number("XCOSTO"), 2), 17, 2);
+  set_number("XCOSTO_TOT", sales::round_money(quantity * xb::var_number("XCOSTO")), 17, 2);
   return true;
 }
 
 bool GRABAITEMCMP(uint32_t editing) {
   const double quantity = xb::var_number("XCANTIDAD");
-  const double cost = xb::round_decimal(quantity * xb::var_number("XCOSTO"), 2);
+  // The line's amount is rounded as every amount of the purchase is.
+  const double cost = sales::round_money(quantity * xb::var_number("XCOSTO"));
   if (!std::isfinite(cost) || std::fabs(cost) > sales::kMaxLineAmount) {
     kit::msg_stop("Total del renglón excede límite.", kTitle);
     return false;

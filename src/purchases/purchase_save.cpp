@@ -2,19 +2,23 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "common/account_lookups.h"
 #include "common/company_table.h"
 #include "common/failure_report.h"
+#include "common/field_reads.h"
 #include "common/messages.h"
 #include "common/variables.h"
 #include "counters/doc_counters.h"
 #include "dbf/workareas.h"
 #include "inventory/item_tables.h"
+#include "inventory/stock_pending.h"
 #include "kit/msgbox.h"
 #include "purchases/number_check.h"
+#include "purchases/order_take.h"
 #include "purchases/price_history.h"
 #include "purchases/purchase_totals.h"
 #include "purchases/serial_numbers.h"
@@ -140,6 +144,107 @@ bool order_number_taken(const std::string& kind, const std::string& number, dbf:
   return posted && holds_purchase(*posted, kind, number);
 }
 
+// Quantities an order line received from one purchase, by its order number
+// and item, in hundredths.
+using Received = std::map<std::pair<std::string, std::string>, int64_t>;
+
+int64_t hundredths(double v) { return std::llround(v * 100); }
+
+// A line that recorded a reception: marked, with the order it came from
+// (a line of a delivery note or production order names no order).
+bool received_line(bool marked, const std::string& order, const std::string& origin) {
+  return marked && !xb::alltrim_text(order).empty() && xb::alltrim_text(origin).empty();
+}
+
+void count_received(Received& r, const std::string& order, const std::string& item, double quantity) {
+  r[{xb::alltrim_text(order), xb::alltrim_text(item).substr(0, inventory::kItemCodeWidth)}] += hundredths(quantity);
+}
+
+// What the purchase's pending lines `old` had received.
+Received received_by_lines(dbf::WorkArea& lines, const std::vector<sales::OldRow>& old) {
+  Received r;
+  dbf::AreaSelect here(W(), lines.number());
+  for (const sales::OldRow& o : old) {
+    lines.go_to(o.recno);
+    if (received_line(common::field_flag(lines, "MARCA"), common::field_text(lines, "ORDEN_PROD"),
+                      common::field_text(lines, "NPEDIDO")))
+      count_received(r, common::field_text(lines, "ORDEN_PROD"), common::field_text(lines, "NO_PARTE"),
+                     common::field_value(lines, "CANTIDAD").n());
+  }
+  return r;
+}
+
+// What the rows being written receive through lines already received
+// when the purchase was saved before (those F7 took now are linked by
+// LISTA_PEDIDO and not yet marked).
+Received received_by_rows(const std::vector<Row>& rows) {
+  Received r;
+  for (const Row& row : rows)
+    if (received_line(sales::get_field(row, "MARCA").l(), sales::get_field(row, "ORDEN_PROD").s(),
+                      sales::get_field(row, "NPEDIDO").s()))
+      count_received(r, sales::get_field(row, "ORDEN_PROD").s(), sales::get_field(row, "NO_PARTE").s(),
+                     sales::get_field(row, "CANTIDAD").n());
+  return r;
+}
+
+bool work_has_received_lines(dbf::WorkArea& work) {
+  dbf::AreaSelect here(W(), work.number());
+  const uint32_t was = work.recno();
+  bool any = false;
+  for (work.go_top(); !work.eof() && !any; work.skip(1))
+    any = !work.deleted() && received_line(common::field_flag(work, "MARCA"), common::field_text(work, "ORDEN_PROD"),
+                                           common::field_text(work, "NPEDIDO"));
+  if (was >= 1 && was <= work.record_count()) work.go_to(was);
+  return any;
+}
+
+// A changed purchase's received quantities moved by their difference: for
+// each order and item, what the rows receive now less what the old lines
+// had received, added to (or given back from) the supplier's order line of
+// that order and item that can take it. False, with the supply's refusal,
+// when more is received than the line still has open.
+bool receive_differences(dbf::WorkArea& orders, const std::string& supplier, const Received& before,
+                         const Received& now, sales::OrderSupply& supply) {
+  std::map<std::pair<std::string, std::string>, int64_t> change;
+  for (const auto& [key, q] : now) change[key] += q;
+  for (const auto& [key, q] : before) change[key] -= q;
+  const std::string who = xb::padr_text(xb::alltrim_text(supplier), 5);
+  dbf::AreaSelect here(W(), orders.number());
+  const int order = orders.order();
+  orders.set_order(0);
+  bool ok = true;
+  for (const auto& [key, q] : change) {
+    if (q == 0) continue;
+    std::vector<uint32_t> lines;
+    for (orders.go_top(); !orders.eof(); orders.skip(1))
+      if (!orders.deleted() && common::field_text(orders, "PROV_CLI") == who &&
+          offered_kind(common::field_text(orders, "TIPO"), true) &&
+          xb::alltrim_text(common::field_text(orders, "NUMERO")) == key.first &&
+          xb::alltrim_text(common::field_text(orders, "NO_PARTE")).substr(0, inventory::kItemCodeWidth) == key.second)
+        lines.push_back(orders.recno());
+    // The first line that can take it; told by the first when none can.
+    sales::OrderSupply trial = supply;
+    bool taken = false;
+    for (uint32_t line : lines)
+      if (trial.add(orders, line, static_cast<double>(q) / 100)) {
+        taken = true;
+        break;
+      }
+    if (taken) {
+      supply = std::move(trial);
+    } else if (q > 0) {
+      if (!lines.empty()) (void)supply.add(orders, lines.front(), static_cast<double>(q) / 100);
+      if (supply.refusal.empty())
+        supply.refusal = "El pedido " + key.first + " ya no tiene el artículo " + key.second + " pendiente.";
+      ok = false;
+      break;
+    }
+    // Nothing to give back to (the order was purged): nothing to do.
+  }
+  orders.set_order(order);
+  return ok;
+}
+
 }  // namespace
 
 int purchase_counter(bool order) { return order ? 7 : 6; }
@@ -167,12 +272,12 @@ bool save_purchase_document() {
       l.quantity = -std::fabs(l.quantity);
     }
   const PurchaseTotalsParams params = purchase_params_from_memvars();
-  const PurchaseTotals totals = compute_purchase_totals(sum_purchase_lines(work), params);
+  const PurchaseTotals totals = compute_purchase_totals(sum_purchase_lines(work, params.decimals), params);
   W().select(previous);
-  // A purchase worth nothing would leave its lines waiting without a
-  // header: it is not registered at all.
-  if (std::llround(totals.total * 100) == 0) {
-    kit::msg_alert("El total de la compra es cero: no se registra.\nAgregue sus líneas.", kTitle);
+  // Goods received free are a purchase all the same: one worth 0 is stored
+  // whole, with its header; one without lines is not stored.
+  if (work.empty()) {
+    kit::msg_alert("La compra no tiene líneas: no se registra.", kTitle);
     return false;
   }
   const bool changing = xb::var_flag("MODIFICA");
@@ -196,8 +301,14 @@ bool save_purchase_document() {
     tell_not_saved(headers);
     return false;
   }
+  // A changed purchase moves what its received lines gave their order
+  // lines by the difference: the orders are held when it had or has any.
+  const std::vector<sales::OldRow> old_lines =
+      changing ? sales::rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number) : std::vector<sales::OldRow>{};
+  const Received received_before = received_by_lines(lines.area(), old_lines);
+  const bool receives = !received_before.empty() || (changing && work_has_received_lines(buffer));
   std::unique_ptr<sales::HeldTable> orders, prices;
-  if (!xb::alltrim_text(xb::var_text("LISTA_PEDIDO")).empty()) {
+  if (receives || !xb::alltrim_text(xb::var_text("LISTA_PEDIDO")).empty()) {
     orders = std::make_unique<sales::HeldTable>(table_path("ZQTRAPED", "ZQTRAPED.DBF"), std::string());
     if (!orders->ok()) {
       tell_not_saved(*orders);
@@ -261,7 +372,7 @@ bool save_purchase_document() {
   try {
     std::vector<uint32_t> recnos;
     sales::TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}, {}};
-    line_write.rows = sales::line_rows(buffer, lines.area(), number, true, recnos);
+    line_write.rows = sales::line_rows(buffer, lines.area(), number, '1', recnos);
     // The other charges go into the goods' costs; a return's quantities
     // and costs are stored negative whatever sign they were typed with.
     const std::vector<double> costs = costs_with_charges(work, params.charges);
@@ -278,13 +389,23 @@ bool save_purchase_document() {
       sales::set_field(r, "CANTIDAD", Value::num(quantity, 14, 2));
       if (xb::alltrim_text(sales::get_field(r, "PROV_CLI").s()).empty()) sales::set_field(r, "PROV_CLI", Value::str(who));
     }
-    if (changing) line_write.old = sales::rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
+    line_write.old = old_lines;
     sales::TableWrite header_write{&headers.area(), "NUMERO", number,
                                    {header_row(kind, number, totals, params.mode, params.charges)}, {}, {}, {}};
     if (changing) header_write.old = sales::rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
     if (orders) {
+      // Under the orders' lock, each order line's open quantity read again:
+      // a reception another terminal registered meanwhile is not taken twice.
       sales::TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}, {}};
-      t.adds = sales::order_links(orders->area(), line_write.rows, recnos, false);
+      sales::OrderSupply supply;
+      const Received received_now = received_by_rows(line_write.rows);
+      if (!receive_differences(orders->area(), who, received_before, received_now, supply) ||
+          !sales::order_links(orders->area(), line_write.rows, recnos, supply, false)) {
+        W().select(previous);
+        kit::msg_stop(supply.refusal, kTitle);
+        return false;
+      }
+      t.adds = std::move(supply.adds);
       doc.tables.push_back(std::move(t));
     }
     if (prices) {

@@ -24,9 +24,12 @@ namespace purchases {
 int purchase_counter(bool order);
 
 // Registers the purchase. False (told: the message says why and that
-// nothing was written) when it was not stored: a total of 0, no number, a
-// lock given up, a failed write undone. A save finished after a failed
-// write is stored, the failure told.
+// nothing was written) when it was not stored: no lines, a quantity
+// received beyond what its order line still has open (read again under the
+// orders' lock), no number, a lock given up, a failed write undone. A
+// purchase worth 0 is stored whole. A changed purchase moves what its
+// received lines gave their order lines by the difference. A save finished
+// after a failed write is stored, the failure told.
 bool save_purchase_document();
 
 }  // namespace purchases

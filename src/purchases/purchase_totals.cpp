@@ -14,12 +14,6 @@ using Cents = int64_t;
 
 Cents cents(double x) { return static_cast<Cents>(std::llround(x * 100)); }
 double amount(Cents c) { return static_cast<double>(c) / 100; }
-double whole(double x) { return xb::round_decimal(x, 0); }
-
-// rate % of base; 0 without a base.
-double derived_rate(double withheld, double base) {
-  return base == 0 ? 0 : xb::round_decimal(withheld / base * 100, 3);
-}
 
 }  // namespace
 
@@ -30,12 +24,12 @@ double vat_rate_of_class(const std::string& letter, const sales::VatRates& rates
   return c < 0 ? 0 : rates.vat[c];
 }
 
-PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines) {
+PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines, int decimals) {
   PurchaseLineSums s;
   Cents goods = 0;
   std::array<Cents, 4> base{};
   for (const PurchaseLine& l : lines) {
-    s.consumption += whole(l.consumption * l.quantity);
+    s.consumption += xb::round_decimal(l.consumption * l.quantity, decimals);
     if (l.charge_item) continue;
     goods += cents(l.cost);
     if (const int c = sales::vat_class_index(l.vat_class); c >= 0) base[c] += cents(l.cost);
@@ -45,15 +39,19 @@ PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines) {
   return s;
 }
 
-sales::WithholdingRates purchase_withholding_rates(double goods, const std::optional<sales::SavedWithholdings>& saved,
+sales::WithholdingRates purchase_withholding_rates(double base, double vat_total, int decimals,
+                                                   const std::optional<sales::SavedWithholdings>& saved,
                                                    const sales::ConceptCards& cards) {
+  if (!saved) return sales::fill_from_cards({}, cards, base);
+  auto on = [decimals](double amount) {
+    return [decimals, amount](double rate) { return xb::round_decimal(rate * amount / 100, decimals); };
+  };
+  auto card = [](const std::optional<sales::ConceptCard>& c) { return c ? std::optional<double>(c->rate) : std::nullopt; };
   sales::WithholdingRates r;
-  if (saved) {
-    r.income = derived_rate(saved->income, goods);
-    r.vat = derived_rate(saved->vat, saved->vat_total);
-    r.municipal = derived_rate(saved->municipal, goods);
-  }
-  return sales::fill_from_cards(r, cards, goods);
+  r.income = sales::saved_rate(saved->income, base, card(cards.income), on(base));
+  r.vat = sales::saved_rate(saved->vat, vat_total, card(cards.vat), on(vat_total));
+  r.municipal = sales::saved_rate(saved->municipal, base, card(cards.municipal), on(base));
+  return r;
 }
 
 std::vector<double> spread_in_proportion(const std::vector<double>& amounts, double over, double extra) {
@@ -88,7 +86,7 @@ std::vector<double> spread_over_goods(const std::vector<PurchaseLine>& lines, do
     goods.push_back(lines[i].cost);
     goods_lines.push_back(i);
   }
-  const double over = sum_purchase_lines(lines).goods;
+  const double over = sum_purchase_lines(lines, 2).goods;
   if (charges == 0 || over <= 0) return costs;
   const std::vector<double> shares = spread_in_proportion(goods, over, charges);
   for (size_t k = 0; k < goods_lines.size(); ++k)
@@ -117,6 +115,7 @@ PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const Purch
   sales::PurchaseTotalInput in;
   // A purchase has no VAT included in its costs.
   in.mode = p.mode == '0' || p.mode == '2' ? p.mode : '1';
+  in.decimals = p.decimals;
   in.subtotal = t.goods_with_charges;
   in.class_total = t.base;
   in.consumption = sums.consumption;
@@ -127,11 +126,11 @@ PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const Purch
   t.consumption = in.mode == '2' ? sums.consumption : 0;
   t.total = calc.total;
 
-  t.income_withholding = whole(p.rates.income * t.goods / 100);
-  t.vat_withholding = whole(p.rates.vat * t.vat_sum() / 100);
-  t.ica_withholding = whole(p.rates.municipal * t.goods / 100);
-  t.charges_withholding = p.charges_rate != 0 ? xb::round_decimal(p.charges_rate * p.charges / 100, 2)
-                                              : xb::round_decimal(p.charges_withholding, 2);
+  auto R = [&p](double x) { return xb::round_decimal(x, p.decimals); };
+  t.income_withholding = R(p.rates.income * t.goods_with_charges / 100);
+  t.vat_withholding = R(p.rates.vat * t.vat_sum() / 100);
+  t.ica_withholding = R(p.rates.municipal * t.goods_with_charges / 100);
+  t.charges_withholding = p.charges_rate != 0 ? R(p.charges_rate * p.charges / 100) : R(p.charges_withholding);
   return t;
 }
 

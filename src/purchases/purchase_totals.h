@@ -11,12 +11,14 @@
 // - The other charges raise the VAT bases and the goods' line costs in
 //   proportion to their amounts, in cents; the rounding rest goes to the
 //   largest amount so the shares add up to the charges exactly.
-// - The VAT per class is rounded to units (CALCTOT, shared with the sales
-//   documents); there is no document discount in purchases.
-// - The income and municipal withholdings are taken on the goods without
-//   the other charges, which carry their own withholding (RET_CAR): so a
-//   saved withholding divided by the goods gives back its rate. Each is
-//   rounded to units; the charges' withholding to cents.
+// - One rounding, R(x) = x half away from zero at G_REDONDEO decimals, for
+//   every figure: the VAT per class (CALCTOT, shared with the sales
+//   documents), the withholdings, the total. There is no document discount
+//   in purchases.
+// - The income and municipal withholdings are taken on the goods with the
+//   other charges (the goods total the summary shows); the VAT withholding
+//   on the VAT. The charges' own withholding (RET_CAR) is typed or taken at
+//   its rate on the charges.
 #pragma once
 
 #include <array>
@@ -43,7 +45,7 @@ struct PurchaseLine {
 struct PurchaseLineSums {
   double goods = 0;                 // cost of the goods lines
   std::array<double, 4> base{};     // cost of the goods lines per VAT class
-  double consumption = 0;           // consumption tax, each line's rounded to units
+  double consumption = 0;           // consumption tax, each line's rounded to G_REDONDEO
 };
 
 struct PurchaseTotalsParams {
@@ -81,15 +83,20 @@ struct PurchaseTotals {
 // an empty or unknown class.
 double vat_rate_of_class(const std::string& letter, const sales::VatRates& rates);
 
-PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines);
+// The sums of the lines; each line's consumption tax rounded to `decimals`
+// (G_REDONDEO).
+PurchaseLineSums sum_purchase_lines(const std::vector<PurchaseLine>& lines, int decimals);
 
-// The rates a purchase is finished with: those a saved document was taken
-// at, derived from its saved withholdings (RET_ENT and RETEICA over the
-// goods, RETEIVA over the VAT total) to three decimals, the rates' own
-// precision (rounded to units 3.5 % would come back as 4 %); for a new
-// document, or a rate that derives as 0, the concept card's rate when the
-// goods reach its threshold.
-sales::WithholdingRates purchase_withholding_rates(double goods, const std::optional<sales::SavedWithholdings>& saved,
+// The rates a purchase is finished with. A saved document's are those it
+// was taken at, so registering it again unchanged stores the same amounts:
+// the rate that gives back its saved withholding (RET_ENT and RETEICA over
+// `base`, the goods with the charges, RETEIVA over `vat_total`) at
+// `decimals` (sales::saved_rate: the concept card's when it does, else the
+// quotient with the fewest decimals that does; 3.5 % comes back as 3.5,
+// not 4 nor 3.485); a withholding saved as 0 stays 0. A new document's are
+// the concept cards' when `base` (its goods) reaches their thresholds.
+sales::WithholdingRates purchase_withholding_rates(double base, double vat_total, int decimals,
+                                                   const std::optional<sales::SavedWithholdings>& saved,
                                                    const sales::ConceptCards& cards);
 
 PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const PurchaseTotalsParams& p);

@@ -111,7 +111,7 @@ Value PUTIVA(xb::Args& a) {
 Value CALCOTRSCMP(xb::Args&) {
   std::vector<PurchaseLine> lines;
   if (const int n = dbf::workareas().find_alias("BUFFER")) lines = read_purchase_lines(*dbf::workareas().area(n));
-  const PurchaseTotals t = compute_purchase_totals(sum_purchase_lines(lines), purchase_params_from_memvars());
+  const PurchaseTotals t = compute_purchase_totals(sum_purchase_lines(lines, sales::rounding_decimals()), purchase_params_from_memvars());
   publish_purchase_totals(t, 1);
   return Value::array(std::vector<Value>{money(t.withholdings()), money(t.goods_with_charges), money(t.total)});
 }

@@ -13,6 +13,7 @@
 #include "kit/app.h"
 #include "kit/msgbox.h"
 #include "sales/document_rows.h"
+#include "sales/document_totals.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
 #include "xbase/functions.h"
@@ -131,7 +132,7 @@ bool GRABAITEMREM(uint32_t editing) {
   if (!b) return false;
   if (!checks_skipped() && !within_stock(units, editing)) return false;
   const double cost = xb::round_decimal(xb::var_number("XCOSTO") * std::fabs(units), 2);
-  const double amount = xb::round_decimal(units * xb::var_number("XPRECIO"), 2);
+  const double amount = round_money(units * xb::var_number("XPRECIO"));
   if (!std::isfinite(cost) || !std::isfinite(amount) || std::fabs(cost) > kMaxLineAmount ||
       std::fabs(amount) > kMaxLineAmount) {
     kit::msg_stop("Total del renglón excede límite.", kTitle);

@@ -16,6 +16,7 @@
 #include "sales/delivery_tables.h"
 #include "sales/document_rows.h"
 #include "sales/document_write.h"
+#include "sales/line_totals.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -118,18 +119,20 @@ Row delivery_header_row(const std::string& number, bool is_annulled) {
 
 bool save_delivery_note() {
   const bool is_annulled = annulled();
-  const double total = delivery_note_total();
-  // A note worth nothing would wait in the pending lines under a number
-  // never taken: it is annulled or not registered at all.
-  if (total <= 0 && !is_annulled) {
-    kit::msg_alert(total == 0 ? "El total de la Remisión es cero: no se registra.\nAgregue sus líneas o anúlela."
-                              : "El total de la Remisión es negativo: no se registra.\nRevise sus líneas.",
-                   kTitle);
-    return false;
-  }
   const int buffer_area = W().find_alias("BUFFER");
   if (!buffer_area) {
     tell_not_saved("No está abierta el área de trabajo de la Remisión.");
+    return false;
+  }
+  // A note of samples (worth 0) is a delivery all the same: it is stored
+  // whole, with its number. One without lines, or worth less than nothing,
+  // is not.
+  if (count_work_lines() == 0) {
+    kit::msg_alert("La Remisión no tiene líneas: no se registra.", kTitle);
+    return false;
+  }
+  if (delivery_note_total() < 0 && !is_annulled) {
+    kit::msg_alert("El total de la Remisión es negativo: no se registra.\nRevise sus líneas.", kTitle);
     return false;
   }
   dbf::WorkArea& buffer = *W().area(buffer_area);
@@ -185,13 +188,20 @@ bool save_delivery_note() {
   try {
     customer_routine(buffer, number);
     TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}, {}};
-    line_write.rows = line_rows(buffer, lines.area(), number, true, recnos);
+    line_write.rows = line_rows(buffer, lines.area(), number, '1', recnos);
     if (changing) line_write.old = rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
     TableWrite header_write{&headers.area(), "NUMERO", number, {delivery_header_row(number, is_annulled)}, {}, {}, {}};
     if (changing) header_write.old = rows_of(headers.area(), "TIPO", old_kind, "NUMERO", old_number);
     if (orders) {
       TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}, {}};
-      t.adds = order_links(orders->area(), line_write.rows, recnos);
+      OrderSupply supply;
+      if (!order_links(orders->area(), line_write.rows, recnos, supply)) {
+        // Another terminal took what was open meanwhile: nothing is written.
+        W().select(previous);
+        kit::msg_stop(supply.refusal, kTitle);
+        return false;
+      }
+      t.adds = std::move(supply.adds);
       doc.tables.push_back(std::move(t));
     }
     doc.tables.insert(doc.tables.begin(), std::move(header_write));

@@ -27,8 +27,9 @@ double delivery_note_total();
 Row delivery_header_row(const std::string& number, bool annulled);
 
 // Registers the note. False (told: the message says why and that nothing
-// was written) when it was not stored: a total of 0 on a note not
-// annulled, no number to take, a lock given up, a failed write undone. A
+// was written) when it was not stored: a note without lines, a negative
+// total on a note not annulled, no number to take, a lock given up, a
+// failed write undone. A note of total 0 (samples) is stored whole. A
 // save finished after a failed write is stored, the failure told. On
 // success XNUMERO (and for a new note VNUMERO) hold the number taken.
 bool save_delivery_note();

@@ -1,11 +1,13 @@
 #include "sales/document_rows.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "common/company_table.h"
 #include "dbf/workareas.h"
 #include "sales/conversion_rows.h"
+#include "sales/document_totals.h"
 #include "sales/payment_form.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -35,8 +37,6 @@ std::string text_var(std::initializer_list<const char*> names) {
   return v.is_str() ? v.s() : std::string();
 }
 
-int decimals() { return static_cast<int>(xb::var_number("G_REDONDEO")); }
-
 double vat_rate(const std::string& cls) {
   if (cls.size() != 1 || cls[0] < 'A' || cls[0] > 'D') return 0;
   return xb::var_number("IVA_" + cls);
@@ -60,15 +60,15 @@ std::string document_kind() { return xb::alltrim_text(xb::var_text("XTIPO")); }
 
 bool is_return_kind(const std::string& k) { return xb::upper_text(xb::alltrim_text(k)) == "FD"; }
 
-StoredLine stored_line(double amount, double line_discount, double rate, bool has_class, char mode,
-                       bool apply_discount, double doc_discount, int decimals) {
-  StoredLine s{amount, line_discount};
-  if (mode == '3' && has_class) s.amount = xb::round_decimal(s.amount / (1 + rate / 100), decimals);
-  if (!apply_discount) {
-    s.discount = doc_discount;
-    s.amount = xb::round_decimal(s.amount * (1 - doc_discount / 100), decimals);
-  }
-  return s;
+StoredLine stored_line(double amount, double rate, bool has_class, char mode, int decimals) {
+  if (mode != '3' || !has_class) return {amount, 0};
+  return {xb::round_decimal(amount / (1 + rate / 100), decimals), amount};
+}
+
+double typed_amount(double stored, double with_vat, double rate, bool has_class, bool vat_included, int decimals) {
+  if (with_vat != 0) return with_vat;
+  if (!vat_included || !has_class) return stored;
+  return xb::round_decimal(stored + xb::round_decimal(stored * rate / 100, decimals), 2);
 }
 
 // The rows of one kind and number in `a` (scanned whole: the pending tables
@@ -163,12 +163,12 @@ Value get_field(const Row& row, const std::string& name) {
 // and date, the entry stamp of a line saved for the first time, the
 // amounts of the VAT mode and the discount box. `recnos` gets each row's
 // work record.
-std::vector<Row> line_rows(dbf::WorkArea& b, dbf::WorkArea& pending, const std::string& number,
-                           bool apply_discount, std::vector<uint32_t>& recnos) {
+std::vector<Row> line_rows(dbf::WorkArea& b, dbf::WorkArea& pending, const std::string& number, char mode,
+                           std::vector<uint32_t>& recnos) {
   std::vector<Row> rows;
   dbf::AreaSelect here(W(), b.number());
-  const char mode = text_var({"XRECARGO"}).empty() ? '1' : text_var({"XRECARGO"})[0];
-  const double doc_discount = number_of({"XDESCUENTO"});
+  // A pending table not yet brought to its template has no PRECI_IVA.
+  const bool keeps_typed = pending.field_index("PRECI_IVA") >= 0;
   const Value date = or_default(first_variable({"XEMISION", "MEMISION"}), Value::date(0));
   const std::string today = xb::day_to_dtos(xb::today());
   const std::string now = xb::call_function("TIME").s();
@@ -186,10 +186,9 @@ std::vector<Row> line_rows(dbf::WorkArea& b, dbf::WorkArea& pending, const std::
       set_field(r, "HORA", Value::str(now));
     }
     const std::string cls = xb::alltrim_text(get_field(r, "IVA").s());
-    const StoredLine s = stored_line(get_field(r, "PRECI_TOT").n(), get_field(r, "DESC").n(), vat_rate(cls),
-                                     !cls.empty(), mode, apply_discount, doc_discount, decimals());
+    const StoredLine s = stored_line(get_field(r, "PRECI_TOT").n(), vat_rate(cls), !cls.empty(), mode, rounding_decimals());
     set_field(r, "PRECI_TOT", Value::num(s.amount, 18, 2));
-    set_field(r, "DESC", Value::num(s.discount, 6, 2));
+    if (keeps_typed) set_field(r, "PRECI_IVA", Value::num(s.with_vat, 18, 2));
     rows.push_back(std::move(r));
     recnos.push_back(b.recno());
   }
@@ -201,9 +200,32 @@ std::vector<Row> line_rows(dbf::WorkArea& b, dbf::WorkArea& pending, const std::
 // digits), a mark, the order line (7 digits). A live work line of the same
 // item supplies its quantity to the order line and takes the order's unit
 // price and cost.
-std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows,
-                                  const std::vector<uint32_t>& recnos, bool take_order_amounts) {
-  std::vector<FieldAdd> adds;
+double OrderSupply::open(dbf::WorkArea& orders, uint32_t recno) const {
+  dbf::AreaSelect here(W(), orders.number());
+  orders.go_to(recno);
+  int64_t hundredths = std::llround(common::field_value(orders, "CANTIDAD").n() * 100) -
+                       std::llround(common::field_value(orders, "SUPLIDO").n() * 100);
+  for (const FieldAdd& a : adds)
+    if (a.recno == recno) hundredths -= std::llround(a.add * 100);
+  return static_cast<double>(hundredths) / 100;
+}
+
+bool OrderSupply::add(dbf::WorkArea& orders, uint32_t recno, double quantity) {
+  const double left = open(orders, recno);
+  const double ordered = common::field_value(orders, "CANTIDAD").n();
+  const int64_t q = std::llround(quantity * 100);
+  // Taking: no more than is open. Giving back: no more than was supplied.
+  if (q > std::llround(left * 100) || -q > std::llround((ordered - left) * 100)) {
+    refusal = "La cantidad sobrepasa el pedido remanente (" + xb::alltrim_text(xb::format_number(left, 8, 2)) +
+              ") de este artículo: " + trimmed(orders, "NO_PARTE") + " del pedido " + trimmed(orders, "NUMERO") + ".";
+    return false;
+  }
+  if (q != 0) adds.push_back({recno, "SUPLIDO", static_cast<double>(q) / 100});
+  return true;
+}
+
+bool order_links(dbf::WorkArea& orders, std::vector<Row>& rows, const std::vector<uint32_t>& recnos,
+                 OrderSupply& supply, bool take_order_amounts) {
   const std::string list = xb::var_text("LISTA_PEDIDO");
   dbf::AreaSelect here(W(), orders.number());
   for (size_t at = 0; at + 16 <= list.size(); at += 16) {
@@ -218,14 +240,15 @@ std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows,
     const double q = get_field(r, "CANTIDAD").n();
     const double oq = common::field_value(orders, "CANTIDAD").n();
     const double per = oq == 0 ? 1 : oq;
-    adds.push_back({line, "SUPLIDO", q});
+    if (!supply.add(orders, line, q)) return false;
+    orders.go_to(line);
     set_field(r, "MARCA", Value::logical(true));
     if (!take_order_amounts) continue;
-    const int d = decimals();
+    const int d = rounding_decimals();
     set_field(r, "PRECI_TOT", Value::num(xb::round_decimal(common::field_value(orders, "PRECI_TOT").n() / per * q, d), 18, 2));
     set_field(r, "COSTO_TOT", Value::num(xb::round_decimal(common::field_value(orders, "COSTO_TOT").n() / per * q, 2), 18, 2));
   }
-  return adds;
+  return true;
 }
 
 Row row_at(dbf::WorkArea& a) {

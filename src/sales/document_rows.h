@@ -31,15 +31,21 @@ std::string document_kind();
 // and takes no counter.
 bool is_return_kind(const std::string& kind);
 
-// A line's stored amount and discount: in VAT mode "3" the amount of a
-// line with a VAT class becomes its base (amount / (1 + rate/100) rounded
-// to `decimals`); with the apply-discount box cleared the line takes the
-// document discount `doc_discount` (amount x (1 - it/100)).
+// A line's stored amounts: in VAT mode "3" a line with a VAT class keeps
+// its base (amount / (1 + rate/100) rounded to `decimals`) in PRECI_TOT and
+// the amount with its VAT, as typed, in PRECI_IVA, so a document opened
+// again comes back to the amounts typed; otherwise PRECI_TOT is the amount
+// and PRECI_IVA 0. The line's own discount stays as typed: the document
+// discount lives in the header only.
 struct StoredLine {
-  double amount = 0, discount = 0;
+  double amount = 0, with_vat = 0;
 };
-StoredLine stored_line(double amount, double line_discount, double rate, bool has_class, char mode,
-                       bool apply_discount, double doc_discount, int decimals);
+StoredLine stored_line(double amount, double rate, bool has_class, char mode, int decimals);
+
+// The amount a stored line stood for as typed: its PRECI_IVA when it has
+// one, else (a line stored before PRECI_IVA, or without it) in VAT mode "3"
+// its base raised back by its VAT, else its PRECI_TOT.
+double typed_amount(double stored, double with_vat, double rate, bool has_class, bool vat_included, int decimals);
 
 // The live rows of `a` whose `kind_field` and `number_field` hold the
 // values (scanned whole: the pending tables stay small, and a save must not
@@ -56,17 +62,36 @@ Row header_row(const std::string& number, const std::string& ges, bool down_paym
 
 // The work table's lines as they are stored: the document's kind, number
 // and date, the entry stamp of a line saved for the first time, the
-// amounts of the VAT mode and the discount box. `recnos` gets each row's
+// amounts of the VAT mode `mode` (stored_line). `recnos` gets each row's
 // work record.
-std::vector<Row> line_rows(dbf::WorkArea& work, dbf::WorkArea& pending, const std::string& number,
-                           bool apply_discount, std::vector<uint32_t>& recnos);
+std::vector<Row> line_rows(dbf::WorkArea& work, dbf::WorkArea& pending, const std::string& number, char mode,
+                           std::vector<uint32_t>& recnos);
+
+// What a save adds to the supplied quantities (SUPLIDO) of order lines,
+// each read and checked under the orders' file lock the save holds: a line
+// may take no more than it still has open (CANTIDAD - SUPLIDO, less what
+// this save already adds to it), and give back no more than it supplied.
+// So two terminals that took the same open quantity cannot both receive
+// it: the second save is refused.
+struct OrderSupply {
+  std::vector<FieldAdd> adds;
+  // The first quantity refused, told as the line entry tells it.
+  std::string refusal;
+  // Adds `quantity` (negative: gives it back) to order line `recno` of
+  // `orders`; false, with `refusal`, when the line cannot take it.
+  bool add(dbf::WorkArea& orders, uint32_t recno, double quantity);
+  // What the line still has open, counting this save's additions.
+  double open(dbf::WorkArea& orders, uint32_t recno) const;
+};
 
 // The order lines LISTA_PEDIDO ties to live rows of the same item: their
-// supplied quantity grows by the row's, and the row is marked and, with
+// supplied quantity grows by the row's (through `supply`, which refuses
+// more than a line still has open), and the row is marked and, with
 // `take_order_amounts`, takes the order's unit price and cost (a sale; a
-// purchase keeps the cost the supplier billed).
-std::vector<FieldAdd> order_links(dbf::WorkArea& orders, std::vector<Row>& rows, const std::vector<uint32_t>& recnos,
-                                  bool take_order_amounts = true);
+// purchase keeps the cost the supplier billed). False when `supply`
+// refused a quantity.
+bool order_links(dbf::WorkArea& orders, std::vector<Row>& rows, const std::vector<uint32_t>& recnos,
+                 OrderSupply& supply, bool take_order_amounts = true);
 
 // The rows of the payment form's scratch table as they go to ZQPDTABF
 // under `number`; none when the form did not run (no scratch table).

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "accounting/cents.h"
 #include "accounting/work_files.h"
 #include "common/company_table.h"
 #include "common/failure_report.h"
@@ -15,8 +16,10 @@
 #include "runner/keyed_store.h"
 #include "sales/delivery_take.h"
 #include "sales/document_rows.h"
+#include "sales/document_totals.h"
 #include "sales/document_write.h"
 #include "sales/instalments.h"
+#include "sales/line_totals.h"
 #include "sales/payment_form.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
@@ -39,10 +42,6 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 std::string kind() { return document_kind(); }
 bool is_order() { return xb::var_flag("PEDIDO"); }
 bool is_quotation() { return xb::var_flag("COTIZ"); }
-bool annulled() {
-  const Value v = runner::ESTATICA("Anulada");
-  return v.is_logical() && v.l();
-}
 
 std::string table_path(const char* var, const char* file) { return common::company_table(var, file); }
 std::string bag_path(const char* var, const char* file) {
@@ -71,15 +70,37 @@ int document_counter(const std::string& k, bool order, bool quotation, int serie
 }
 
 
-bool save_sales_document(const SaveChoices& choices) {
-  const double total = xb::var_number("XTOTAL_FAC");
-  if (total == 0 && !annulled()) {
-    kit::msg_alert("El total del documento es cero: no se registra.\nAgregue sus líneas o anúlelo.", kTitle);
-    return false;
-  }
+std::string instalment_series_misfit() {
+  if (!xb::var_flag("LVTAPLAZOS") || !xb::var_flag("LHAYSERIE")) return {};
+  const Series series = current_series();
+  if (series.empty()) return {};
+  auto cents_of = [](const char* var) { return accounting::to_cents(xb::get_var(var)).value_or(0); };
+  const Cents financed = cents_of("XTOTAL_FAC") - cents_of("XRETEFAVOR") - cents_of("XRETIVA") -
+                         cents_of("XRETICA") - cents_of("NCUOTAINIC");
+  if (capitals_match(series, financed)) return {};
+  auto shown = [](Cents c) {
+    return xb::alltrim_text(
+        xb::call_function("TRANSFORM", {Value::num(static_cast<double>(c) / 100, 18, 2), Value::str("99,999,999,999.99")})
+            .s());
+  };
+  return "La serie de cuotas financia " + shown(sum_capital(series)) + ", pero el documento deja " + shown(financed) +
+         " por financiar: su total cambió después de generar la serie.\n"
+         "Desmarque y marque de nuevo \"Venta a plazos\" para generar la serie otra vez.";
+}
+
+bool save_sales_document() {
   const int buffer_area = W().find_alias("BUFFER");
   if (!buffer_area) {
     tell_not_saved("No está abierta el área de trabajo del documento.");
+    return false;
+  }
+  if (count_work_lines() == 0) {
+    kit::msg_alert("El documento no tiene líneas: no se registra.", kTitle);
+    return false;
+  }
+  // The receivable the series replaces is what the document finances.
+  if (const std::string misfit = instalment_series_misfit(); !misfit.empty()) {
+    kit::msg_stop(misfit, kTitle);
     return false;
   }
   dbf::WorkArea& buffer = *W().area(buffer_area);
@@ -175,7 +196,7 @@ bool save_sales_document(const SaveChoices& choices) {
   doc.name = kind() + " " + xb::alltrim_text(number);
   std::vector<uint32_t> recnos;
   TableWrite line_write{&lines.area(), "NUMERO", number, {}, {}, {}, {}};
-  line_write.rows = line_rows(buffer, lines.area(), number, choices.apply_discount, recnos);
+  line_write.rows = line_rows(buffer, lines.area(), number, vat_mode_from_memvars(), recnos);
   if (changing) line_write.old = rows_of(lines.area(), "TIPO", old_kind, "NUMERO", old_number);
   // The payments the document keeps: the form's rows in place of the
   // recorded ones, else the recorded ones (moved when the document's kind
@@ -212,7 +233,14 @@ bool save_sales_document(const SaveChoices& choices) {
   }
   if (orders) {
     TableWrite t{&orders->area(), "NUMERO", number, {}, {}, {}, {}};
-    t.adds = order_links(orders->area(), line_write.rows, recnos);
+    OrderSupply supply;
+    if (!order_links(orders->area(), line_write.rows, recnos, supply)) {
+      // Another terminal took what was open meanwhile: nothing is written.
+      W().select(previous);
+      kit::msg_stop(supply.refusal, kTitle);
+      return false;
+    }
+    t.adds = std::move(supply.adds);
     doc.tables.push_back(std::move(t));
   }
   doc.tables.insert(doc.tables.begin(), std::move(header_write));

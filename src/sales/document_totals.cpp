@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "common/company_table.h"
 #include "common/field_reads.h"
@@ -40,6 +41,26 @@ int vat_class_index(char c) {
   return (u >= 'A' && u <= 'D') ? u - 'A' : -1;
 }
 
+namespace {
+
+// `amounts` rounded each, the rounding rest of them together (`whole`, the
+// rounded sum) put on the largest (the first of equals): rounded parts
+// that add up to the rounded whole.
+std::array<double, 4> parts_of(const std::array<double, 4>& amounts, double whole, const Rounder& R) {
+  std::array<double, 4> parts{};
+  double sum = 0;
+  int largest = 0;
+  for (int c = 0; c < 4; ++c) {
+    parts[c] = R(amounts[c]);
+    sum += parts[c];
+    if (std::fabs(parts[c]) > std::fabs(parts[largest])) largest = c;
+  }
+  parts[largest] = R.settle(parts[largest] + whole - sum);
+  return parts;
+}
+
+}  // namespace
+
 DocumentTotals compute_totals(const std::vector<TotalsLine>& lines, const TotalsParams& p) {
   const Rounder R{p.decimals};
   const char mode = p.mode;
@@ -50,15 +71,20 @@ DocumentTotals compute_totals(const std::vector<TotalsLine>& lines, const Totals
   const double municipal = p.withhold ? p.municipal_rate : 0;
 
   DocumentTotals t;
+  // Per class: the discounted amounts, not rounded (the document discount
+  // is not rounded line by line), and in mode "3" the lines' bases.
+  std::array<double, 4> discounted{}, line_bases{};
+  double paid = 0;  // the discounted amounts of every line
   for (const TotalsLine& l : lines) {
     // A line without class (free text) counts as class A.
     const int c = std::max(vat_class_index(l.vat_class), 0);
     const double r = p.rates.vat[c];
     const double rs = p.rates.surcharge[c];
-    const double a = l.amount;
+    // A line counts as the subtotal shows it, at the company's decimals
+    // (lines are entered so; one stored otherwise is taken so).
+    const double a = R(l.amount);
     t.gross += a;
-    const double a_base = R(a / (1 + r / 100));
-    t.base_sum += a_base;
+    t.base_sum += R(a / (1 + r / 100));
     const double x = is_freight(l.code) ? a : a * (1 - d / 100);
     const double x3 = R(x / (1 + r / 100));
     const double taxed = included ? x3 : x;
@@ -66,37 +92,57 @@ DocumentTotals compute_totals(const std::vector<TotalsLine>& lines, const Totals
     t.income_withholding += R(taxed * income / 100);
     t.municipal_withholding += R(taxed * municipal / 100);
     t.withholding_base += taxed;
-    if (included) {
-      t.vat_sum += R(x - x3);
-      t.discount_amount += a_base - x3;
-    } else {
-      if (mode != '0') t.vat_sum += R(x * r / 100);
-      t.discount_amount += R(a - x);
-    }
-    // An invoice without VAT carries no VAT and no surcharge in any class.
-    if (mode != '0') {
-      t.vat[c] += R(taxed * r / 100);
-      t.surcharge[c] += R(taxed * rs / 100);
-    }
-    t.base[c] += R(taxed);
+    // VAT added: each line's rounded; an invoice without VAT carries no
+    // VAT and no surcharge in any class.
+    if (mode != '0' && !included) t.vat[c] += R(x * r / 100);
+    if (mode != '0') t.surcharge[c] += R(taxed * rs / 100);
+    discounted[c] += x;
+    line_bases[c] += x3;
+    paid += x;
     t.consumption += R(l.consumption * l.quantity);
   }
 
-  for (int c = 0; c < 4; ++c) {
-    t.vat[c] = R.settle(t.vat[c]);
-    t.surcharge[c] = R.settle(t.surcharge[c]);
-    t.base[c] = R.settle(t.base[c]);
-  }
+  for (int c = 0; c < 4; ++c) t.surcharge[c] = R.settle(t.surcharge[c]);
   t.gross = R.settle(t.gross);
   t.base_sum = R.settle(t.base_sum);
-  t.discount_amount = R.settle(t.discount_amount);
-  t.vat_sum = R.settle(t.vat_sum);
   t.withholding_base = R.settle(t.withholding_base);
   t.income_withholding = R.settle(t.income_withholding);
   t.municipal_withholding = R.settle(t.municipal_withholding);
   t.consumption = p.consumption ? *p.consumption : R.settle(t.consumption);
 
-  t.net = included ? R.settle(t.base_sum - t.discount_amount) : R(t.gross - t.discount_amount);
+  if (included) {
+    // The prices hold their VAT: what the customer pays is R(lines less
+    // the discount), split by class into rounded parts that add up to it.
+    // A class's base is the sum of its lines' bases and its VAT the rest of
+    // its part, so base and VAT of a class add up to what is paid for it;
+    // an exempt class's base is its part.
+    const std::array<double, 4> part = parts_of(discounted, R(paid), R);
+    for (int c = 0; c < 4; ++c) {
+      t.base[c] = p.rates.vat[c] == 0 ? part[c] : R.settle(line_bases[c]);
+      t.vat[c] = R.settle(part[c] - t.base[c]);
+      t.net += t.base[c];
+      t.vat_sum += t.vat[c];
+    }
+    t.net = R.settle(t.net);
+    t.vat_sum = R.settle(t.vat_sum);
+    // The discount in bases: the lines' bases less the net value.
+    t.discount_amount = R.settle(t.base_sum - t.net);
+  } else {
+    for (int c = 0; c < 4; ++c) {
+      t.vat[c] = R.settle(t.vat[c]);
+      t.vat_sum += t.vat[c];
+    }
+    t.vat_sum = R.settle(t.vat_sum);
+    // The discount of a line is not rounded on its own: two lines of
+    // 100.50 make a discount of 201, not 202.
+    t.net = R(paid);
+    // The discount shown is what the net value leaves of the lines, so the
+    // summary's subtotal less its discount is its net value.
+    t.discount_amount = R.settle(t.gross - t.net);
+    // Each class's base rounded once, the rest on the largest: the bases
+    // add up to the net value.
+    t.base = parts_of(discounted, t.net, R);
+  }
   t.vat_withholding = mode == '0' ? 0 : R(t.vat_sum * vat_withheld / 100);
   t.total = R.settle(t.net + t.vat_sum + (mode == '2' ? t.consumption : 0));
   return t;
@@ -169,6 +215,8 @@ int rounding_decimals() {
   const Value v = xb::get_var("G_REDONDEO");
   return v.is_num() ? static_cast<int>(v.n()) : 2;
 }
+
+double round_money(double x) { return xb::round_decimal(x, rounding_decimals()); }
 
 char vat_mode_from_memvars() {
   for (const char* name : {"XXRECARGO", "XRECARGO"}) {

@@ -4,8 +4,18 @@
 // and parameters always give the same figures, so the summary dialog, the
 // save and the tests agree to the cent.
 //
-// Rounding: every term is rounded to the company's rounding decimals
-// (G_REDONDEO) line by line and then summed, through xb::round_decimal.
+// Rounding: one rule, R(x) = x rounded half away from zero to the company's
+// rounding decimals (G_REDONDEO), for every figure shown and stored. VAT
+// added, surcharges and withholdings are rounded line by line and summed;
+// the document discount is not rounded per line: the net value is
+// R(lines - discount). In VAT mode "3" (prices with VAT) what is paid,
+// R(lines - discount), is split by class into rounded parts that add up to
+// it; a class's base is the sum of its lines' rounded bases (an exempt
+// class's, its part) and its VAT the rest of its part.
+// Invariants the summary and the header keep: the bases of the classes add
+// up to the net value, the class VAT to the VAT shown, and total = net +
+// VAT (+ consumption tax in mode "2"); the discount shown is the lines (in
+// mode "3" their bases) less the net value.
 // Freight: a line whose code contains "FLETES" is freight; freight carries
 // no document discount. The header's freight total and the totals use this
 // one rule.
@@ -107,6 +117,9 @@ std::vector<TotalsLine> work_table_lines();
 VatRates vat_rates_from_memvars();
 // G_REDONDEO (2 when it is not a number).
 int rounding_decimals();
+// R(x): `x` rounded half away from zero to G_REDONDEO decimals, the one
+// rounding of every amount a commercial document shows and stores.
+double round_money(double x);
 // The VAT mode in force: XXRECARGO (what the chooser set) when it holds a
 // mode, else XRECARGO, else "1".
 char vat_mode_from_memvars();

@@ -20,7 +20,7 @@ std::string finish_button_caption(FinishChoice c) {
   }
 }
 
-void add_finish_actions(kit::Dialog& dlg, FinishChoice& choice) {
+void add_finish_actions(kit::Dialog& dlg, FinishChoice& choice, std::function<bool()> may_register) {
   using xb::Value;
   // Set by the button only: any other way out of the dialog is a retake.
   auto proceeding = std::make_shared<bool>(false);
@@ -29,7 +29,9 @@ void add_finish_actions(kit::Dialog& dlg, FinishChoice& choice) {
                       [&choice](const Value& v) { choice = static_cast<FinishChoice>(static_cast<int>(v.n())); }))
       .on_change([&dlg, &choice] { dlg.item(200).set_text(finish_button_caption(choice)); });
   dlg.button(200, finish_button_caption(choice),
-             [&dlg, &choice, proceeding] {
+             [&dlg, &choice, proceeding, may_register] {
+               const bool registers = choice == FinishChoice::RegisterAndPrint || choice == FinishChoice::Register;
+               if (registers && may_register && !may_register()) return;
                if (choice == FinishChoice::RegisterAndPrint) (void)ui::SELECFRM();
                *proceeding = true;
                dlg.end(1);

@@ -3,6 +3,7 @@
 // button that proceeds with the choice.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kit {
@@ -20,7 +21,9 @@ std::string finish_button_caption(FinishChoice c);
 // Adds to `dlg` the radio of the choices (item 130) and the button (200)
 // whose caption follows it. The button ends the dialog, after asking for
 // the print format when the choice prints; leaving with Esc is a retake,
-// back to the lines. `choice` (the one shown first) must outlive `dlg`.
-void add_finish_actions(kit::Dialog& dlg, FinishChoice& choice);
+// back to the lines. A register choice first asks `may_register` (when
+// given), which tells why not and keeps the summary open. `choice` (the
+// one shown first) must outlive `dlg`.
+void add_finish_actions(kit::Dialog& dlg, FinishChoice& choice, std::function<bool()> may_register = {});
 
 }  // namespace sales

@@ -7,6 +7,7 @@
 #include "dbf/workareas.h"
 #include "kit/dialog.h"
 #include "kit/later_focus.h"
+#include "kit/msgbox.h"
 #include "runner/keyed_store.h"
 #include "sales/document_save.h"
 #include "sales/document_save_record.h"
@@ -80,7 +81,6 @@ class FinishDialog {
     dlg_.activate();
     return choice_;
   }
-  bool apply_discount() const { return apply_discount_; }
 
  private:
   void build() {
@@ -106,6 +106,9 @@ class FinishDialog {
     dlg_.check(107, "Aplicar &descuento", kit::bind([this] { return Value::logical(apply_discount_); },
                                                     [this](const Value& v) { apply_discount_ = v.l(); }))
         .on_change([this] {
+          // No discount applied is a discount of 0: the header stores 0
+          // and the summary shows it.
+          if (!apply_discount_) set_var("XDESCUENTO", Value::num(0, 6, 2));
           dlg_.refresh();
           recompute();
         });
@@ -119,7 +122,13 @@ class FinishDialog {
                                                [](const Value& v) { set_var("LVTAPLAZOS", Value::logical(v.l())); }))
         .on_change([this] { instalments(); });
     if (!instalments_allowed) dlg_.item(114).disable();
-    add_finish_actions(dlg_, choice_);
+    add_finish_actions(dlg_, choice_, [] {
+      // The instalment series must still finance what the document leaves.
+      const std::string misfit = instalment_series_misfit();
+      if (misfit.empty()) return true;
+      kit::msg_stop(misfit, "Atención.....");
+      return false;
+    });
   }
 
   // Leaving the VAT mode opens the chooser; its choice is recomputed.
@@ -224,7 +233,7 @@ bool ZQTPRFAC() {
   }
   set_var("XRECARGO", xb::get_var("XXRECARGO"));
   header_variables();
-  if (!save_sales_document({dlg.apply_discount()})) {
+  if (!save_sales_document()) {
     // Nothing stored: the user is back on the lines with the document.
     set_var("CONFORME", Value::str("N"));
     return false;

@@ -24,6 +24,7 @@
 #include "runner/net.h"
 #include "runner/script_runner.h"
 #include "sales/document_rows.h"
+#include "sales/document_totals.h"
 #include "sales/free_text_line.h"
 #include "sales/line_totals.h"
 #include "sales/new_card_keys.h"
@@ -436,8 +437,9 @@ bool save_work_line(uint32_t editing, const LineFigures& figures, const std::fun
 bool GRABAITEMFAC(uint32_t editing) {
   const double quantity = xb::var_number("XCANTIDAD");
   const double cost = xb::round_decimal(xb::var_number("XCOSTO") * quantity, 2);
-  const double amount =
-      xb::round_decimal(quantity * xb::var_number("XPRECIO") * (1 - xb::var_number("XDESC") / 100), 2);
+  // The line's amount is rounded as every amount of the document is, so the
+  // lines add up to the totals the summary shows.
+  const double amount = round_money(quantity * xb::var_number("XPRECIO") * (1 - xb::var_number("XDESC") / 100));
   if (!std::isfinite(cost) || !std::isfinite(amount) || std::fabs(cost) > kMaxLineAmount ||
       std::fabs(amount) > kMaxLineAmount) {
     kit::msg_stop("Total del renglón excede límite.", kTitle);

@@ -5,6 +5,7 @@
 #include "common/company_table.h"
 #include "common/field_reads.h"
 #include "common/variables.h"
+#include "sales/document_totals.h"
 #include "sales/work_files.h"
 #include "dbf/workareas.h"
 #include "xbase/memvars.h"
@@ -21,11 +22,6 @@ int64_t to_cents(double amount) { return std::llround(amount * 100); }
 double from_cents(int64_t cents) { return static_cast<double>(cents) / 100; }
 
 int64_t cents_var(const char* name) { return to_cents(xb::var_number(name)); }
-
-int rounding_decimals() {
-  const Value g = xb::get_var("G_REDONDEO");
-  return g.is_num() ? static_cast<int>(g.n()) : 0;
-}
 
 }  // namespace
 
@@ -44,8 +40,8 @@ double vat_rate(const std::string& vat_class) {
 
 LineFigures line_figures(double amount, const std::string& vat_class) {
   LineFigures f;
-  f.amount = to_cents(xb::round_decimal(amount, rounding_decimals()));
-  f.vat = to_cents(xb::round_decimal(amount * vat_rate(vat_class) / 100, 2));
+  f.amount = to_cents(round_money(amount));
+  f.vat = to_cents(round_money(amount * vat_rate(vat_class) / 100));
   return f;
 }
 

@@ -4,7 +4,8 @@
 // NSUMDOCI is the sum of the lines' amounts (PRECI_TOT), each rounded to
 // G_REDONDEO decimals; NSUMIVAT the sum of each line's VAT, its amount times
 // the rate of its class (IVA_A .. IVA_D, 0 for a line without class) rounded
-// to cents; NSUMGTOT = NSUMDOCI + NSUMIVAT. Sums are kept in whole cents, so
+// the same way (the one rounding of document_totals.h); NSUMGTOT =
+// NSUMDOCI + NSUMIVAT. Sums are kept in whole cents, so
 // a line added and taken out again leaves the totals exactly as they were.
 // A line is added as it is saved and taken out as it is changed or deleted;
 // total_work_lines recomputes them from the whole table when the grid
@@ -28,7 +29,7 @@ double line_number(dbf::WorkArea& lines, const char* field);
 // What one line puts into the totals, in cents.
 struct LineFigures {
   int64_t amount = 0;  // PRECI_TOT rounded to G_REDONDEO
-  int64_t vat = 0;     // PRECI_TOT × rate / 100 rounded to cents
+  int64_t vat = 0;     // PRECI_TOT × rate / 100 rounded to G_REDONDEO
 };
 
 // The VAT rate of class `vat_class` ("A".."D" either case; 0 for another).

@@ -5,6 +5,8 @@
 #include "common/field_reads.h"
 #include "common/messages.h"
 #include "dbf/workareas.h"
+#include "sales/document_rows.h"
+#include "sales/document_totals.h"
 #include "sales/line_totals.h"
 #include "sales/work_files.h"
 #include "xbase/dates.h"
@@ -36,7 +38,7 @@ int copy_pending_lines() {
   common::StatusText status("Iniciando área de trabajo");
   const std::string key = xb::padr_text(xb::var_text("VTIPO"), 2) + xb::padr_text(xb::var_text("VNUMERO"), 8);
   const bool vat_included = xb::alltrim_text(xb::var_text("XRECARGO")) == "3";
-  const int decimals = static_cast<int>(xb::var_number("G_REDONDEO"));
+  const int decimals = rounding_decimals();
   const std::string today = xb::day_to_dtos(xb::today());
   const std::string now = xb::time_text();
   dbf::AreaSelect here(W(), pending->number());
@@ -60,12 +62,11 @@ int copy_pending_lines() {
     common::put_field(*buffer, "TIPO", xb::get_var("XTIPO"));
     common::put_field(*buffer, "NUMERO", xb::get_var("XNUMERO"));
     common::put_field(*buffer, "FECHA_TRA", xb::get_var("XEMISION"));
+    // The amount as typed: a VAT-included line keeps it beside its base.
     const std::string vat_class = common::field_trimmed(*buffer, "IVA");
-    if (vat_included && !vat_class.empty()) {
-      const double base = line_number(*buffer, "PRECI_TOT");
-      const double vat = xb::round_decimal(base * vat_rate(vat_class) / 100, decimals);
-      common::put_field(*buffer, "PRECI_TOT", Value::num(xb::round_decimal(base + vat, 2), 16, 2));
-    }
+    const double typed = typed_amount(line_number(*pending, "PRECI_TOT"), line_number(*pending, "PRECI_IVA"),
+                                      vat_rate(vat_class), !vat_class.empty(), vat_included, decimals);
+    common::put_field(*buffer, "PRECI_TOT", Value::num(typed, 16, 2));
     common::put_field(*buffer, "CANT_PEDID", Value::num(kNoOrderQuantity, 12, 2));
     if (common::field_trimmed(*buffer, "FECHA").empty()) common::put_field(*buffer, "FECHA", Value::str(today));
     if (common::field_trimmed(*buffer, "HORA").empty()) common::put_field(*buffer, "HORA", Value::str(now));

@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kClassLetters = "ABCD";
 
-double whole(double x) { return xb::round_decimal(x, 0); }
-
 void assign(const std::string& name, double v, int level) {
   const Value n = Value::num(v, -1, 2);
   if (xb::var_exists(name)) xb::set_var(name, n);
@@ -25,28 +23,29 @@ void assign(const std::string& name, double v, int level) {
 }  // namespace
 
 PurchaseTotal purchase_total(const PurchaseTotalInput& in) {
+  const auto R = [&in](double x) { return xb::round_decimal(x, in.decimals); };
   PurchaseTotal out;
   out.class_total = in.class_total;
   const double d = in.discount;
   const int freight_c = vat_class_index(in.freight_class);
   if (d != 0) {
-    out.discount_amount = whole(((in.mode == '3' ? in.base_subtotal : in.subtotal) - in.freight) * d / 100);
+    out.discount_amount = R(((in.mode == '3' ? in.base_subtotal : in.subtotal) - in.freight) * d / 100);
     for (int c = 0; c < 4; ++c) {
       double& t = out.class_total[c];
       if (t == 0) continue;
       // Freight carries no discount.
-      t = whole(t - (t - (c == freight_c ? in.freight : 0)) * d / 100);
+      t = R(t - (t - (c == freight_c ? in.freight : 0)) * d / 100);
     }
   }
   if (in.mode == '0') out.base = out.class_total;
   if (in.mode != '0' && in.mode != '3') {
     out.base = out.class_total;
     for (int c = 0; c < 4; ++c) {
-      out.vat[c] = whole(out.class_total[c] * in.rates.vat[c] / 100);
-      if (in.mode == '2') out.surcharge[c] = whole(out.class_total[c] * in.rates.surcharge[c] / 100);
+      out.vat[c] = R(out.class_total[c] * in.rates.vat[c] / 100);
+      if (in.mode == '2') out.surcharge[c] = R(out.class_total[c] * in.rates.surcharge[c] / 100);
     }
   }
-  double total = (in.mode == '3' ? whole(in.base_subtotal) : in.subtotal) - out.discount_amount;
+  double total = (in.mode == '3' ? R(in.base_subtotal) : in.subtotal) - out.discount_amount;
   for (int c = 0; c < 4; ++c) total += out.vat[c] + out.surcharge[c];
   if (in.mode == '2') total += in.consumption;
   out.total = xb::round_decimal(total, 2);
@@ -65,6 +64,7 @@ PurchaseTotalInput purchase_total_input_from_memvars() {
   for (int c = 0; c < 4; ++c) in.class_total[c] = xb::var_number(std::string("XTOT_") + kClassLetters[c]);
   in.consumption = xb::var_number("XCONSUMO");
   in.rates = vat_rates_from_memvars();
+  in.decimals = rounding_decimals();
   return in;
 }
 

@@ -1,7 +1,8 @@
-// CALCTOT: the total of a purchase document from its class totals, in
-// whole units. The document discount comes off every class except the
-// freight (lines whose code contains "FLETES"), then VAT, surcharges and
-// the consumption tax are added by the VAT mode.
+// CALCTOT: the total of a purchase document from its class totals, every
+// figure rounded to G_REDONDEO decimals (the one rounding of
+// document_totals.h). The document discount comes off every class except
+// the freight (lines whose code contains "FLETES"), then VAT, surcharges
+// and the consumption tax are added by the VAT mode.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@ struct PurchaseTotalInput {
   std::array<double, 4> class_total{};  // XTOT_A..XTOT_D: amounts per class
   double consumption = 0;          // XCONSUMO
   VatRates rates;
+  int decimals = 2;                // G_REDONDEO
 };
 
 struct PurchaseTotal {

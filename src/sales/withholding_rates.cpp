@@ -1,5 +1,8 @@
 #include "sales/withholding_rates.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "common/company_table.h"
 #include "data/read_only_table.h"
 #include "dbf/dbf_header.h"
@@ -16,9 +19,7 @@ using xb::Value;
 
 namespace {
 
-double percent_of(double part, double whole, int decimals) {
-  return xb::round_decimal(inventory::DIV_ZERO(part, whole) * 100, decimals);
-}
+int64_t cents(double x) { return std::llround(x * 100); }
 
 double field_number(dbf::WorkArea& w, const char* name) {
   const Value v = common::field_value(w, name);
@@ -54,15 +55,41 @@ std::optional<ConceptCard> find_card(dbf::Table& chart, const std::string& code)
 
 }  // namespace
 
+double saved_rate(double withheld, double base, std::optional<double> card,
+                  const std::function<double(double)>& withholding_at) {
+  if (cents(withheld) == 0 || cents(base) == 0) return 0;
+  if (card && *card != 0 && cents(withholding_at(*card)) == cents(withheld)) return *card;
+  const double quotient = inventory::DIV_ZERO(withheld, base) * 100;
+  for (int decimals = 0; decimals < 3; ++decimals) {
+    const double rate = xb::round_decimal(quotient, decimals);
+    if (rate != 0 && cents(withholding_at(rate)) == cents(withheld)) return rate;
+  }
+  return xb::round_decimal(quotient, 3);
+}
+
 WithholdingRates rates_from_saved(const SavedWithholdings& saved, const std::vector<TotalsLine>& lines,
-                                  const TotalsParams& p) {
+                                  const TotalsParams& p, const ConceptCards& cards) {
   TotalsParams bases = p;
   bases.withhold = false;
   const DocumentTotals t = compute_totals(lines, bases);
+  // Each withholding as the document's totals take it at a given rate.
+  auto at = [&](double TotalsParams::*rate, double DocumentTotals::*amount) {
+    return [&, rate, amount](double r) {
+      TotalsParams q = p;
+      q.withhold = true;
+      q.income_rate = q.vat_rate = q.municipal_rate = 0;
+      q.*rate = r;
+      return compute_totals(lines, q).*amount;
+    };
+  };
+  auto card_rate = [](const std::optional<ConceptCard>& c) { return c ? std::optional<double>(c->rate) : std::nullopt; };
   WithholdingRates r;
-  r.income = percent_of(saved.income, t.withholding_base, 2);
-  r.vat = percent_of(saved.vat, saved.vat_total, 2);
-  r.municipal = percent_of(saved.municipal, t.withholding_base, 3);
+  r.income = saved_rate(saved.income, t.withholding_base, card_rate(cards.income),
+                        at(&TotalsParams::income_rate, &DocumentTotals::income_withholding));
+  r.vat = saved_rate(saved.vat, saved.vat_total, card_rate(cards.vat),
+                     at(&TotalsParams::vat_rate, &DocumentTotals::vat_withholding));
+  r.municipal = saved_rate(saved.municipal, t.withholding_base, card_rate(cards.municipal),
+                           at(&TotalsParams::municipal_rate, &DocumentTotals::municipal_withholding));
   return r;
 }
 
@@ -111,15 +138,13 @@ SavedWithholdings saved_withholdings_of_header() {
 }
 
 WithholdingRates document_withholding_rates() {
-  WithholdingRates r;
-  if (xb::var_flag("MODIFICA")) {
-    TotalsParams p = totals_params_from_memvars(false, true);
-    // The mode the document was saved with, not one the chooser set since.
-    const std::string saved_mode = xb::alltrim_text(xb::var_text("XRECARGO"));
-    p.mode = saved_mode.empty() ? '1' : saved_mode[0];
-    r = rates_from_saved(saved_withholdings_of_header(), work_table_lines(), p);
-  }
-  return fill_from_cards(r, company_concept_cards(), xb::var_number("XTOTAL_PAR"));
+  const ConceptCards cards = company_concept_cards();
+  if (!xb::var_flag("MODIFICA")) return fill_from_cards({}, cards, xb::var_number("XTOTAL_PAR"));
+  TotalsParams p = totals_params_from_memvars(false, true);
+  // The mode the document was saved with, not one the chooser set since.
+  const std::string saved_mode = xb::alltrim_text(xb::var_text("XRECARGO"));
+  p.mode = saved_mode.empty() ? '1' : saved_mode[0];
+  return rates_from_saved(saved_withholdings_of_header(), work_table_lines(), p, cards);
 }
 
 void publish_withholding_rates(const WithholdingRates& r) {

@@ -1,14 +1,18 @@
 // The three withholding rates a sales document's summary starts from.
 //
-// A changed document keeps the rates it was saved with: each is derived
-// from the saved withholding over the amount it was taken on (the
-// discounted line amounts, their bases when VAT is included), so a 3.5 %
-// withholding on a discounted document comes back as 3.5 %, not as the
-// amount over the undiscounted subtotal. A rate that comes out 0 (always
-// for a new document) is taken from its withholding concept card: the
+// A changed document keeps the rates it was saved with, so registering it
+// again unchanged stores the same withholdings: each rate is the one that
+// gives its saved withholding back over the amount it was taken on (the
+// discounted line amounts, their bases when VAT is included): the concept
+// card's rate when it does, else the quotient with the fewest decimals that
+// does (a 3.5 % withholding on a discounted document comes back as 3.5 %,
+// not as the amount over the undiscounted subtotal, nor as 3.485). A
+// withholding saved as 0 (the box cleared, a rate typed as 0) stays 0. A
+// new document takes each rate from its withholding concept card: the
 // card's POR_RET when the subtotal reaches its VALOR, else 0.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,10 +49,19 @@ struct ConceptCards {
   std::optional<ConceptCard> income, vat, municipal;
 };
 
+// The rate `withheld` was taken at over `base`: `card` when
+// `withholding_at(card)` gives `withheld` back to the cent, else
+// withheld / base x 100 to the fewest decimals (0 to 3, the rates' own)
+// whose withholding_at gives it back, else that quotient to 3 decimals.
+// 0 when nothing was withheld or the base is 0.
+double saved_rate(double withheld, double base, std::optional<double> card,
+                  const std::function<double(double)>& withholding_at);
+
 // The rates a saved document was taken at, over the lines now in the work
-// table with its saved mode and discount (DIV_ZERO: 0 over a zero amount).
+// table with its saved mode and discount (saved_rate; the cards' rates are
+// the first tried).
 WithholdingRates rates_from_saved(const SavedWithholdings& saved, const std::vector<TotalsLine>& lines,
-                                  const TotalsParams& p);
+                                  const TotalsParams& p, const ConceptCards& cards = {});
 
 // The card's rate for a subtotal: POR_RET from VALOR on, else 0.
 double rate_from_card(const std::optional<ConceptCard>& card, double subtotal);
@@ -75,7 +88,7 @@ ConceptCards company_concept_cards(const ConceptFields& fields = {});
 SavedWithholdings saved_withholdings_of_header();
 
 // The rates for the document in the dialog: from the pending header when it
-// is being changed (MODIFICA), then from the cards; the lines are those of
+// is being changed (MODIFICA), else from the cards; the lines are those of
 // the work table and the mode, discount and subtotal those of the memory
 // variables (XRECARGO, XDESCUENTO, XTOTAL_PAR).
 WithholdingRates document_withholding_rates();

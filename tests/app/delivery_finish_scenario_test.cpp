@@ -1,6 +1,6 @@
 // The finish of a delivery note in the real program. Called by name from
 // the company's entry script over a work table of the document format: a
-// note worth nothing is refused with its message, Esc in the choice goes
+// note worth less than nothing is refused with its message, Esc in the choice goes
 // back to the lines, and registering without printing takes counter 5,
 // writes the pending header with the open period, the lines under the
 // number and NUMALB.MEM. Through the menu: a note typed in the
@@ -23,7 +23,7 @@ using app_test::ProgramCopy;
 using app_test::u8;
 
 // A note of the sample customer whose one line (60 of A001) is first worth
-// 0, then 6,000; the finish is run three times.
+// -6,000, then 6,000; the finish is run three times.
 const char* const kScript =
     "CREA_FIC(\"ZQwo1ges.ORG\", \"PRUEBA\\REMFIN.DBF\")\r\n"
     "DBUSEAREA(.T., , \"PRUEBA\\REMFIN.DBF\", \"BUFFER\", .F.)\r\n"
@@ -49,6 +49,7 @@ const char* const kScript =
     "FIELDPUT(FIELDPOS(\"BULTOS\"), 5)\r\n"
     "FIELDPUT(FIELDPOS(\"IVA\"), \"A\")\r\n"
     "FIELDPUT(FIELDPOS(\"BODEGA\"), \"01\")\r\n"
+    "FIELDPUT(FIELDPOS(\"PRECI_TOT\"), -6000)\r\n"
     "DBCOMMIT()\r\n"
     "LCERO := ZQTPRALB()\r\n"
     "CCERO := CONFORME\r\n"
@@ -63,7 +64,7 @@ const char* const kScript =
 
 std::string png(const char* name) { return app_test::png_step("delivery_png", name); }
 
-TEST(DeliveryFinishScenario, ANoteWorthNothingIsRefusedEscGoesBackAndRegisterTakesCounterFive) {
+TEST(DeliveryFinishScenario, ANoteWorthLessThanNothingIsRefusedEscGoesBackAndRegisterTakesCounterFive) {
   xb::init_runtime();
   dbf::init_engine();
   ProgramCopy folder;

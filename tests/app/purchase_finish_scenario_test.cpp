@@ -102,15 +102,12 @@ const std::string kOrderOverBuffer =
     buffer_script({{"A001", 10, 0}}) +
     "PUBLIC XTIPO := \"cc\", XNUMERO := \"\", PEDIDO := .T., XFNUMDOC := G_CAMINO + \"NUMPCMP.MEM\"\r\n"
     "R1 := ZQTPRCMP()\r\n"
-    "C1 := CONFORME\r\n"
-    "BUFFER->(DBGOTOP())\r\n"
-    "BUFFER->COSTO_TOT := 1000\r\n"
-    "R2 := ZQTPRCMP()\r\n"
-    "MEMOWRIT(\"ped.txt\", IIF(R1, \"T\", \"F\") + C1 + \"|\" + IIF(R2, \"T\", \"F\") + CONFORME + \"|\" + "
-    "XNUMERO)\r\n"
+    "MEMOWRIT(\"ped.txt\", IIF(R1, \"T\", \"F\") + CONFORME + \"|\" + XNUMERO)\r\n"
     "BUFFER->(DBCLOSEAREA())\r\n";
 
-TEST(PurchaseFinishScenario, AnOrderWorthNothingIsRefusedAndWithACostTakesCounterSeven) {
+// An order of goods at no cost (samples asked of the supplier) is stored
+// whole under counter 7's number.
+TEST(PurchaseFinishScenario, AnOrderWorthNothingIsStoredWholeUnderCounterSeven) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
   folder.write("ZQESCOGE.ZQ", app_test::read_file(folder.file("ZQESCOGE.ZQ")) + kOrderOverBuffer);
@@ -121,20 +118,14 @@ TEST(PurchaseFinishScenario, AnOrderWorthNothingIsRefusedAndWithACostTakesCounte
                                   "  see \"Resumen Pedido Compra\"\n"
                                   "  check-layout\n") +
                                png("resumen_pedido_compra.png") +
-                               u8(app_test::kRegisterWithoutPrinting +
-                                  "window MSGALERT\n"
-                                  "  see \"El total de la compra es cero: no se registra.\"\n"
-                                  "  press \"Aceptar\"\n"
-                                  "window Dlg_Fin_Cmp\n"
-                                  "  see \"1,160.00\"\n" +
-                                  app_test::kRegisterWithoutPrinting +
+                               u8("  see \"0.00\"\n" + app_test::kRegisterWithoutPrinting +
                                   "window MAIN\n"
                                   "  press \"Cerrar la aplicación\"\n") +
                                app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   const std::string number = before[6];
-  EXPECT_EQ(app_test::memowrit_text(folder, "ped.txt"), "FN|TS|" + number);
+  EXPECT_EQ(app_test::memowrit_text(folder, "ped.txt"), "TS|" + number);
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "TIPO"), std::vector<std::string>{"cc"});
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "NUMERO"), std::vector<std::string>{number});
   EXPECT_NE(app_test::column(folder, "PRUEBA/ZQDOCUM.DBF", "NUM_INI")[6], number);

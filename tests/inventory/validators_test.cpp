@@ -41,16 +41,20 @@ TEST_F(ItemTest, AccountCodesOfTheAccountsDialog) {
 
 TEST_F(ItemTest, VatClassAndItemCode) {
   open_items();
+  // A class outside A to D is told and reset to "A", which the field then
+  // shows and keeps.
   struct Case {
     const char* iva;
-    bool ok;
+    bool told;
     const char* after;
-  } vat[] = {{"b", true, "B"}, {"D", true, "D"}, {"E", false, "A"}, {" ", false, "A"}};
+  } vat[] = {{"b", false, "B"}, {"D", false, "D"}, {"E", true, "A"}, {" ", true, "A"}};
   for (const auto& c : vat) {
     SCOPED_TRACE(c.iva);
+    messages.clear();
     xb::declare_public("MIVA", Value::str(c.iva), true);
-    EXPECT_EQ(inventory::VALIDAIVA(), c.ok);
+    EXPECT_TRUE(inventory::VALIDAIVA());
     EXPECT_EQ(xb::get_var("MIVA").s(), c.after);
+    EXPECT_EQ(!messages.empty(), c.told);
   }
   // A new item's code is upper-cased and must be free.
   xb::declare_public("MENUH", Value::integer(1), true);

@@ -96,16 +96,24 @@ TEST_F(TicketSave, VatIncludedLineIsStoredAtItsBaseWithTheClassVatInTheHeader) {
   EXPECT_EQ(h[0].at("RECARGO"), "3");
 }
 
-TEST_F(TicketSave, ATicketOfTotalZeroNotAnnulledWritesNothingAndTakesNoNumber) {
-  buffer({{"A001", "B", 1, 0}});
-  const pos::TicketRegistered r = register_it();
-  EXPECT_FALSE(r.saved);
+// Goods given away: a ticket worth 0 is stored whole with its number; a
+// ticket without lines is not stored and takes no number.
+TEST_F(TicketSave, ATicketOfTotalZeroIsStoredWholeAndOneWithoutLinesNot) {
+  buffer({});
+  EXPECT_FALSE(register_it().saved);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("no se registra"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("no tiene líneas: no se registra"), std::string::npos) << messages[0];
   EXPECT_TRUE(rows_of("ZQPDTFAC.DBF").empty());
-  EXPECT_TRUE(rows_of("ZQPDTGIN.DBF").empty());
   EXPECT_EQ(common::INICIDOC(2, true), "P0000041");
   EXPECT_EQ(ticket_memory(), "");
+
+  buffer({{"A001", "B", 1, 0}});
+  const pos::TicketRegistered r = register_it();
+  ASSERT_TRUE(r.saved) << ::testing::PrintToString(failures);
+  EXPECT_EQ(r.number, "P0000041");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"FE P0000041 A001 0.00"}));
+  ASSERT_EQ(rows_of("ZQPDTFAC.DBF").size(), 1u);
+  EXPECT_EQ(rows_of("ZQPDTFAC.DBF")[0].at("TOTAL_FAC"), "0.00");
 }
 
 // Another terminal holding the pending lines: the cashier, asked to wait

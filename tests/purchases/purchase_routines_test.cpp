@@ -71,19 +71,21 @@ TEST_F(PurchaseRoutines, TheSummaryFiguresComeFromTheWorkTableAndTheSummarysVari
                {"XRET_CAR", 0}};
   for (const auto& g : given) xb::declare_public(g.var, Value::num(g.value, 12, 3), true);
   xb::declare_public("XRECARGO", Value::str("1"), true);
+  xb::declare_public("G_REDONDEO", Value::num(0), true);
   const Value shown = xb::call_function("CALCOTRSCMP");
   // Goods 4,000 (the charge item is none) with 1,000 of charges: bases
-  // 3,750 and 1,250; VAT 600 and 125.
+  // 3,750 and 1,250; VAT 600 and 125; the income and ICA withholdings on
+  // the 5,000, the VAT withholding R(108.75) = 109.
   const struct {
     const char* var;
     double value;
   } expected[] = {{"BASE_A", 3750},   {"BASE_B", 1250},     {"XTOT_A", 600},   {"XTOT_B", 125},
-                  {"XTOTAL_PAR", 5000}, {"XTOTAL_CMP", 5725}, {"XRET_ENT", 100},  {"XRETEIVA", 109},
-                  {"XRETICA", 20},    {"XRET_CAR", 40},     {"XCONSUMO", 0}};
+                  {"XTOTAL_PAR", 5000}, {"XTOTAL_CMP", 5725}, {"XRET_ENT", 125},  {"XRETEIVA", 109},
+                  {"XRETICA", 25},    {"XRET_CAR", 40},     {"XCONSUMO", 0}};
   for (const auto& e : expected) EXPECT_DOUBLE_EQ(xb::var_number(e.var), e.value) << e.var;
   ASSERT_TRUE(shown.is_array());
   ASSERT_EQ(shown.a()->items.size(), 3u);
-  EXPECT_DOUBLE_EQ(shown.a()->items[0].n(), 100 + 109 + 20 + 40);
+  EXPECT_DOUBLE_EQ(shown.a()->items[0].n(), 125 + 109 + 25 + 40);
   EXPECT_DOUBLE_EQ(shown.a()->items[1].n(), 5000);
   EXPECT_DOUBLE_EQ(shown.a()->items[2].n(), 5725);
   // A purchase takes no mode "3": it counts as "1".
@@ -113,8 +115,8 @@ TEST_F(PurchaseRoutines, ThePurchaseConceptsAreTheSettingsOwn) {
   EXPECT_FALSE(cards.vat);
   ASSERT_TRUE(cards.municipal);
   EXPECT_EQ(cards.municipal->rate, 0.966);
-  const sales::WithholdingRates below = purchases::purchase_withholding_rates(999999, std::nullopt, cards);
-  const sales::WithholdingRates at = purchases::purchase_withholding_rates(1000000, std::nullopt, cards);
+  const sales::WithholdingRates below = purchases::purchase_withholding_rates(999999, 0, 0, std::nullopt, cards);
+  const sales::WithholdingRates at = purchases::purchase_withholding_rates(1000000, 0, 0, std::nullopt, cards);
   EXPECT_EQ(below.income, 0);
   EXPECT_EQ(at.income, 3.5);
   EXPECT_EQ(at.municipal, 0.966);
@@ -132,21 +134,22 @@ TEST_F(PurchaseRoutines, ASavedHeaderGivesBackItsWithholdingsAndCharges) {
   const struct {
     const char* field;
     double value;
-  } saved[] = {{"RET_ENT", 140}, {"RETEIVA", 96}, {"RETEICA", 28}, {"TOT_A", 600}, {"TOT_B", 40},
+  } saved[] = {{"RET_ENT", 175}, {"RETEIVA", 96}, {"RETEICA", 35}, {"TOT_A", 600}, {"TOT_B", 40},
                {"TOTCARGO", 1000}, {"RET_CAR", 40}, {"TOTAL_CMP", 5640}};
   for (const auto& f : saved) h.put(h.field_index(f.field), Value::num(f.value, 16, 2));
   h.commit();
   h.unlock_all();
   const purchases::SavedPurchase s = purchases::saved_purchase_of_header();
-  EXPECT_EQ(s.withholdings.income, 140);
+  EXPECT_EQ(s.withholdings.income, 175);
   EXPECT_EQ(s.withholdings.vat, 96);
-  EXPECT_EQ(s.withholdings.municipal, 28);
+  EXPECT_EQ(s.withholdings.municipal, 35);
   EXPECT_EQ(s.withholdings.vat_total, 640);
   EXPECT_EQ(s.charges, 1000);
   EXPECT_EQ(s.charges_withholding, 40);
-  // Its rates come back as they were: 3.5 % of 4,000 of goods, 15 % of the
-  // VAT, 0.7 % municipal.
-  const sales::WithholdingRates r = purchases::purchase_withholding_rates(4000, s.withholdings, {});
+  // Its rates come back as they were: 3.5 % of 4,000 of goods with the
+  // 1,000 of charges, 15 % of the VAT, 0.7 % municipal.
+  const sales::WithholdingRates r =
+      purchases::purchase_withholding_rates(4000 + s.charges, s.withholdings.vat_total, 0, s.withholdings, {});
   EXPECT_EQ(r.income, 3.5);
   EXPECT_EQ(r.vat, 15);
   EXPECT_EQ(r.municipal, 0.7);

@@ -24,6 +24,8 @@
 #include "purchases/order_take.h"
 #include "purchases/purchase_document.h"
 #include "purchases/purchase_finish.h"
+#include "purchases/purchase_picker.h"
+#include "purchases/purchase_tables.h"
 #include "purchases/purchase_save.h"
 #include "save_cut.h"
 #include "table_rows.h"
@@ -154,21 +156,26 @@ TEST_F(PurchaseSave, AReturnIsStoredNegativeAndLeavesTheCounter) {
   EXPECT_EQ(headers(), (std::vector<std::string>{"CD DV000017 -3480.00"}));
 }
 
-TEST_F(PurchaseSave, APurchaseOfTotalZeroIsNotRegistered) {
-  for (const std::vector<Line>& work : {std::vector<Line>{}, std::vector<Line>{{"A001", "A", 1, 0}}}) {
-    SCOPED_TRACE(work.size());
-    buffer(work);
-    messages.clear();
-    const std::string counter = common::INICIDOC(6);
-    EXPECT_FALSE(save());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("no se registra"), std::string::npos) << messages[0];
-    EXPECT_TRUE(lines().empty());
-    EXPECT_TRUE(headers().empty());
-    EXPECT_TRUE(prices().empty());
-    EXPECT_EQ(common::INICIDOC(6), counter);
-    EXPECT_EQ(memory_number(), "");
-  }
+TEST_F(PurchaseSave, APurchaseWithoutLinesIsNotRegistered) {
+  buffer({});
+  const std::string counter = common::INICIDOC(6);
+  EXPECT_FALSE(save());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("no tiene líneas: no se registra"), std::string::npos) << messages[0];
+  EXPECT_TRUE(lines().empty());
+  EXPECT_TRUE(headers().empty());
+  EXPECT_TRUE(prices().empty());
+  EXPECT_EQ(common::INICIDOC(6), counter);
+  EXPECT_EQ(memory_number(), "");
+}
+
+// Goods received free: the purchase is stored whole, header and lines.
+TEST_F(PurchaseSave, APurchaseOfTotalZeroIsStoredWhole) {
+  buffer({{"A001", "A", 1, 0}});
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(lines().size(), 1u);
+  ASSERT_EQ(headers().size(), 1u);
+  EXPECT_NE(headers()[0].find(" 0.00"), std::string::npos) << headers()[0];
 }
 
 TEST_F(PurchaseSave, AChangedPurchaseReplacesItsRowsAndKeepsItsNumber) {
@@ -340,6 +347,74 @@ TEST_F(PurchaseSave, F7TakesTheOpenPartOfASupplierOrderAndTheSaveFillsIt) {
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].at("MARCA"), "T");
   EXPECT_EQ(received[0].at("ORDEN_PROD"), "00000009");
+}
+
+// An order line of 10 with 4 received. A purchase receives the 6 open
+// (10); a second purchase that took the same 6 is refused with what is left
+// open; the first changed to 7 is refused, to 5 gives 1 back (9); deleted,
+// it gives its 5 back (4).
+TEST_F(PurchaseSave, AReceptionIsCheckedUnderTheOrderAndMovedByItsDifference) {
+  append("ZQTRAPED.DBF", {{{"PROV_CLI", Value::str(kSupplier)},
+                           {"NO_PARTE", Value::str("A001")},
+                           {"TIPO", Value::str("cc")},
+                           {"NUMERO", Value::str("00000009")},
+                           {"CANTIDAD", Value::num(10, 14, 2)},
+                           {"COSTO_TOT", Value::num(6000, 16, 2)},
+                           {"SUPLIDO", Value::num(4, 14, 2)}}});
+  auto supplied = [&] { return rows_of("ZQTRAPED.DBF").at(0).at("SUPLIDO"); };
+  // The work line of the order: its number, and the mark of one received
+  // when the purchase was saved with it.
+  auto of_the_order = [](bool received) {
+    dbf::WorkArea& b = *dbf::workareas().area_with_alias("BUFFER");
+    b.go_to(1);
+    b.put(b.field_index("ORDEN_PROD"), Value::str("00000009"));
+    b.put(b.field_index("MARCA"), Value::logical(received));
+    b.commit();
+  };
+  buffer({{"A001", "A", 6, 3600}});
+  of_the_order(false);
+  xb::declare_public("LISTA_PEDIDO", Value::str("$0000001@0000001"), true);
+  ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(supplied(), "10.00");
+
+  document("CC", "00000121");
+  buffer({{"A001", "A", 6, 3600}});
+  of_the_order(false);
+  messages.clear();
+  EXPECT_FALSE(save());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("La cantidad sobrepasa el pedido remanente (0.00)"), std::string::npos) << messages[0];
+  EXPECT_EQ(supplied(), "10.00");
+  EXPECT_EQ(headers().size(), 1u);
+
+  const struct {
+    double quantity;
+    bool saved;
+    const char* supplied;
+  } changes[] = {{7, false, "10.00"}, {5, true, "9.00"}, {5, true, "9.00"}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.quantity);
+    document("CC", "00000120");
+    xb::declare_public("MODIFICA", Value::logical(true), true);
+    xb::declare_public("VTIPO", Value::str("CC"), true);
+    xb::declare_public("VNUMERO", Value::str("00000120"), true);
+    xb::declare_public("LISTA_PEDIDO", Value::str(""), true);
+    // The received line as the reopened purchase has it.
+    buffer({{"A001", "A", c.quantity, 600 * c.quantity}});
+    of_the_order(true);
+    messages.clear();
+    EXPECT_EQ(save(), c.saved) << ::testing::PrintToString(failures) << ::testing::PrintToString(messages);
+    EXPECT_EQ(supplied(), c.supplied);
+    if (!c.saved) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("remanente (0.00)"), std::string::npos) << messages[0];
+    }
+  }
+
+  ASSERT_TRUE(purchases::reopen_purchase_tables(""));
+  ToldFailures told;
+  ASSERT_TRUE(purchases::delete_pending_purchase("CC", "00000120")) << told.all();
+  EXPECT_EQ(supplied(), "4.00");
 }
 
 TEST_F(PurchaseSave, AReopenedPurchaseKeepsItsChargesAndTheirWithholdingWithoutSpreadingThemTwice) {

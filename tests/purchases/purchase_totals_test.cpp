@@ -1,7 +1,7 @@
-// The purchase totals against a replay written here from the rules: the
-// goods and their class bases, the other charges spread in proportion, VAT
-// per class rounded to units, the four withholdings and what is owed, to the
-// cent; the rates a finish starts from; the charges spread over line costs.
+// The purchase totals worked by hand: the goods and their class bases, the
+// other charges spread in proportion, VAT per class, the four withholdings
+// on the goods with the charges and what is owed, to the cent; the rates a
+// finish starts from; the charges spread over line costs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +19,6 @@ using purchases::PurchaseTotalsParams;
 using sales::ConceptCard;
 
 double units(double x) { return std::round(x); }
-double cents(double x) { return std::round(x * 100) / 100; }
 
 sales::VatRates colombian_rates() {
   sales::VatRates r;
@@ -35,100 +34,77 @@ std::vector<PurchaseLine> sample_lines() {
   return {{"A001", false, 'A', 3000, 2.5, 3}, {"B001", false, 'b', 1000, 0, 1}, {"FLETE", true, 'A', 500, 0, 1}};
 }
 
-// The rules written out for the sample lines: bases 3,000 and 1,000 each
-// raised by its share of the charges.
-struct Replay {
-  double base_a, base_b, vat_a, vat_b, sur_a, sur_b, consumption, total, ret_ent, ret_iva, ret_ica, ret_car, owed;
-};
-
-Replay replay(char mode, double charges, double p_ent, double p_iva, double p_ica, double p_car) {
-  Replay r{};
-  const double goods = 4000;
-  r.base_a = cents(3000 + 3000 * charges / goods);
-  r.base_b = cents(1000 + 1000 * charges / goods);
-  if (mode != '0') {
-    r.vat_a = units(r.base_a * 16 / 100);
-    r.vat_b = units(r.base_b * 10 / 100);
-  }
-  if (mode == '2') {
-    r.sur_a = units(r.base_a * 4 / 100);
-    r.sur_b = units(r.base_b * 2 / 100);
-    r.consumption = units(2.5 * 3);
-  }
-  r.total = cents(goods + charges + r.vat_a + r.vat_b + r.sur_a + r.sur_b + r.consumption);
-  r.ret_ent = units(p_ent * goods / 100);
-  r.ret_iva = units(p_iva * (r.vat_a + r.vat_b) / 100);
-  r.ret_ica = units(p_ica * goods / 100);
-  r.ret_car = cents(p_car * charges / 100);
-  r.owed = cents(r.total - r.ret_ent - r.ret_iva - r.ret_ica - r.ret_car);
-  return r;
-}
-
-TEST(PurchaseTotals, ModesChargesAndThresholdsAgreeWithTheReplayToTheCent) {
-  // The concepts: income 2.5 % from 4,000 of goods, VAT withholding 15 %
-  // from 4,001, municipal 0.966 % from 3,999.
-  const ConceptCard income{4000, 2.5}, vat{4001, 15}, ica{3999, 0.966};
+// Purchases worked by hand from the rules, R(x) rounding half away from
+// zero to the decimals: the goods (3,000 of class A at 16 % and 1,000 of
+// class B at 10 %; the charge item's 500 is neither goods nor base) with
+// the other charges make the goods total, the bases take the charges in
+// proportion, VAT R(base x rate) per class (and in mode "2" the surcharges
+// and the consumption tax of R(2.5 x 3)), income and ICA withholdings
+// R(rate x goods total), the VAT withholding R(rate x VAT).
+TEST(PurchaseTotals, HandWorkedPurchases) {
   const struct {
+    const char* what;
     char mode;
-    double charges;
-    double p_car;
-    double threshold_shift;  // added to every concept's threshold
+    int dec;
+    double charges, p_ent, p_iva, p_ica, p_car;
+    double base_a, base_b, vat_a, vat_b, sur_a, consumption, total, ret_ent, ret_iva, ret_ica, ret_car, owed;
   } cases[] = {
-      {'0', 0, 0, 0},      {'1', 0, 0, 0},   {'2', 0, 0, 0},     {'0', 1000, 4, 0},  {'1', 1000, 4, 0},
-      {'2', 1000, 4, 0},   {'1', 333.33, 1, 0}, {'2', 77.77, 3.5, 0}, {'1', 1000, 0, 1}, {'2', 1000, 4, -1},
+      // Goods 4,000 with 1,000 of charges: 5,000, so 2.5 % is 125 and 1 % is 50.
+      {"the withholdings on the goods with the charges", '1', 0, 1000, 2.5, 0, 1, 0, 3750, 1250, 600, 125, 0, 0,
+       5725, 125, 0, 50, 0, 5550},
+      {"surcharges and consumption tax", '2', 2, 0, 2.5, 15, 0.966, 0, 3000, 1000, 480, 100, 120, 7.5, 4727.5, 100, 87,
+       38.64, 0, 4501.86},
+      // 77.77 spread as 58.33 and 19.44; VAT 489.33 and 101.94.
+      {"charges in cents and their own withholding", '1', 2, 77.77, 2.5, 15, 1, 3.5, 3058.33, 1019.44, 489.33,
+       101.94, 0, 0, 4669.04, 101.94, 88.69, 40.78, 2.72, 4434.91},
+      {"no VAT", '0', 0, 1000, 2.5, 15, 1, 0, 3750, 1250, 0, 0, 0, 0, 5000, 125, 0, 50, 0, 4825},
   };
-  const std::vector<PurchaseLine> lines = sample_lines();
-  const purchases::PurchaseLineSums sums = purchases::sum_purchase_lines(lines);
+  const purchases::PurchaseLineSums sums = purchases::sum_purchase_lines(sample_lines(), 2);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("mode ") + c.mode + " charges " + std::to_string(c.charges) + " shift " +
-                 std::to_string(c.threshold_shift));
-    const auto shifted = [&](ConceptCard w) {
-      w.threshold += c.threshold_shift;
-      return std::optional<ConceptCard>(w);
-    };
+    SCOPED_TRACE(c.what);
     PurchaseTotalsParams p;
     p.mode = c.mode;
+    p.decimals = c.dec;
     p.charges = c.charges;
     p.charges_rate = c.p_car;
+    p.rates = {c.p_ent, c.p_iva, c.p_ica};
     p.vat_rates = colombian_rates();
-    p.rates = purchases::purchase_withholding_rates(sums.goods, std::nullopt,
-                                                    {shifted(income), shifted(vat), shifted(ica)});
-    // The thresholds: reached at VALOR, missed at one unit below.
-    const double p_ent = sums.goods >= 4000 + c.threshold_shift ? 2.5 : 0;
-    const double p_iva = sums.goods >= 4001 + c.threshold_shift ? 15 : 0;
-    const double p_ica = sums.goods >= 3999 + c.threshold_shift ? 0.966 : 0;
-    EXPECT_EQ(p.rates.income, p_ent);
-    EXPECT_EQ(p.rates.vat, p_iva);
-    EXPECT_EQ(p.rates.municipal, p_ica);
-
     const PurchaseTotals t = purchases::compute_purchase_totals(sums, p);
-    const Replay r = replay(c.mode, c.charges, p_ent, p_iva, p_ica, c.p_car);
-    EXPECT_DOUBLE_EQ(t.goods_with_charges, cents(4000 + c.charges));
-    EXPECT_DOUBLE_EQ(t.base[0], r.base_a);
-    EXPECT_DOUBLE_EQ(t.base[1], r.base_b);
-    EXPECT_DOUBLE_EQ(t.base[0] + t.base[1], cents(4000 + c.charges));  // the charges are spread whole
-    EXPECT_DOUBLE_EQ(t.vat[0], r.vat_a);
-    EXPECT_DOUBLE_EQ(t.vat[1], r.vat_b);
-    EXPECT_DOUBLE_EQ(t.surcharge[0], r.sur_a);
-    EXPECT_DOUBLE_EQ(t.surcharge[1], r.sur_b);
-    EXPECT_DOUBLE_EQ(t.consumption, r.consumption);
-    EXPECT_DOUBLE_EQ(t.total, r.total);
-    EXPECT_DOUBLE_EQ(t.income_withholding, r.ret_ent);
-    EXPECT_DOUBLE_EQ(t.vat_withholding, r.ret_iva);
-    EXPECT_DOUBLE_EQ(t.ica_withholding, r.ret_ica);
-    EXPECT_DOUBLE_EQ(t.charges_withholding, r.ret_car);
-    EXPECT_DOUBLE_EQ(t.owed(), r.owed);
+    EXPECT_DOUBLE_EQ(t.goods_with_charges, 4000 + c.charges);
+    EXPECT_DOUBLE_EQ(t.base[0], c.base_a);
+    EXPECT_DOUBLE_EQ(t.base[1], c.base_b);
+    EXPECT_DOUBLE_EQ(t.vat[0], c.vat_a);
+    EXPECT_DOUBLE_EQ(t.vat[1], c.vat_b);
+    EXPECT_DOUBLE_EQ(t.surcharge[0], c.sur_a);
+    EXPECT_DOUBLE_EQ(t.consumption, c.consumption);
+    EXPECT_DOUBLE_EQ(t.total, c.total);
+    EXPECT_DOUBLE_EQ(t.income_withholding, c.ret_ent);
+    EXPECT_DOUBLE_EQ(t.vat_withholding, c.ret_iva);
+    EXPECT_DOUBLE_EQ(t.ica_withholding, c.ret_ica);
+    EXPECT_DOUBLE_EQ(t.charges_withholding, c.ret_car);
+    EXPECT_DOUBLE_EQ(t.owed(), c.owed);
   }
+}
+
+// A new purchase takes each concept's rate from its threshold on: at the
+// threshold, not one unit below.
+TEST(PurchaseTotals, ANewPurchaseTakesTheConceptsRatesFromTheirThresholds) {
+  const sales::ConceptCards cards{ConceptCard{4000, 2.5}, ConceptCard{4001, 15}, ConceptCard{0, 0.966}};
+  const sales::WithholdingRates at = purchases::purchase_withholding_rates(4000, 0, 0, std::nullopt, cards);
+  EXPECT_EQ(at.income, 2.5);
+  EXPECT_EQ(at.vat, 0);
+  EXPECT_EQ(at.municipal, 0.966);
+  EXPECT_EQ(purchases::purchase_withholding_rates(3999, 0, 0, std::nullopt, cards).income, 0);
 }
 
 TEST(PurchaseTotals, ATypedChargesWithholdingStandsWithoutARate) {
   PurchaseTotalsParams p;
   p.charges = 1000;
   p.charges_withholding = 12.345;
-  const PurchaseTotals typed = purchases::compute_purchase_totals(purchases::sum_purchase_lines(sample_lines()), p);
+  const PurchaseTotals typed = purchases::compute_purchase_totals(purchases::sum_purchase_lines(sample_lines(), 2), p);
   EXPECT_DOUBLE_EQ(typed.charges_withholding, 12.35);
   p.charges_rate = 1;  // a rate computes the amount and the typed one goes
-  const PurchaseTotals rated = purchases::compute_purchase_totals(purchases::sum_purchase_lines(sample_lines()), p);
+  const PurchaseTotals rated = purchases::compute_purchase_totals(purchases::sum_purchase_lines(sample_lines(), 2), p);
   EXPECT_DOUBLE_EQ(rated.charges_withholding, 10);
 }
 
@@ -136,7 +112,7 @@ TEST(PurchaseTotals, TheLinesSumTheGoodsWithoutChargeItemsAndTheConsumptionOfAll
   std::vector<PurchaseLine> lines = sample_lines();
   lines.push_back({"LIBRE", false, ' ', 200, 0.4, 1});  // no class: goods without a base
   lines.push_back({"EMPAQUE", true, 'A', 50, 0.6, 1});  // a charge item's consumption counts
-  const purchases::PurchaseLineSums s = purchases::sum_purchase_lines(lines);
+  const purchases::PurchaseLineSums s = purchases::sum_purchase_lines(lines, 0);
   EXPECT_DOUBLE_EQ(s.goods, 4200);
   EXPECT_DOUBLE_EQ(s.base[0], 3000);
   EXPECT_DOUBLE_EQ(s.base[1], 1000);
@@ -216,36 +192,45 @@ TEST(PurchaseTotals, AReopenedPurchaseTakesItsChargesBackOutOfItsCosts) {
   EXPECT_EQ(purchases::costs_without_charges(saved, 1000), (std::vector<double>{3000, 1000, 500}));
 }
 
+// A reopened purchase gets back the rates that give its saved withholdings
+// back (at 0 decimals here): the concept's when it does, else the quotient
+// with the fewest decimals that does; a withholding saved as 0 stays 0.
 TEST(PurchaseTotals, AReopenedPurchaseKeepsTheRatesItWasSavedWith) {
   const sales::ConceptCards cards{ConceptCard{0, 2.5}, ConceptCard{0, 15}, ConceptCard{0, 0.7}};
   const struct {
-    double goods;
+    const char* what;
+    double base;
     sales::SavedWithholdings saved;  // RET_ENT, RETEIVA, RETEICA and the VAT total
     double income, vat, ica;
   } cases[] = {
-      // 3.5 % of 4,000 is 140: its rate comes back as 3.5, not 4.
-      {4000, {140, 96, 28, 640}, 3.5, 15, 0.7},
-      {123456, {4321, 2963, 1235, 19753}, 3.5, 15.0, 1.0},
-      // Nothing withheld: the concepts' rates, as for a new document.
-      {4000, {0, 0, 0, 640}, 2.5, 15, 0.7},
-      // No goods to derive from: the concepts' rates.
-      {0, {140, 96, 28, 0}, 2.5, 15, 0.7},
+      // 140 on 4,000 is 3.5 %: neither the concept's 2.5 nor 4.
+      {"typed rates", 4000, {140, 96, 28, 640}, 3.5, 15, 0.7},
+      // 4,321 on 123,456: 3.5 gives R(4,320.96) back; 1 gives R(1,234.56).
+      {"rates of few decimals", 123456, {4321, 2963, 1235, 19753}, 3.5, 15, 1},
+      {"nothing withheld stays nothing", 4000, {0, 0, 0, 640}, 0, 0, 0},
+      {"nothing to derive from", 0, {140, 96, 28, 0}, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.goods);
-    const sales::WithholdingRates r = purchases::purchase_withholding_rates(c.goods, c.saved, cards);
+    SCOPED_TRACE(c.what);
+    const sales::WithholdingRates r =
+        purchases::purchase_withholding_rates(c.base, c.saved.vat_total, 0, c.saved, cards);
     EXPECT_DOUBLE_EQ(r.income, c.income);
     EXPECT_DOUBLE_EQ(r.vat, c.vat);
-    EXPECT_NEAR(r.municipal, c.ica, 0.0005);
-    // The rates give back the amounts saved.
-    if (c.saved.income != 0 && c.goods != 0) {
-      EXPECT_DOUBLE_EQ(units(r.income * c.goods / 100), c.saved.income);
+    EXPECT_DOUBLE_EQ(r.municipal, c.ica);
+    if (c.base != 0 && c.saved.income != 0) {
+      EXPECT_DOUBLE_EQ(units(r.income * c.base / 100), c.saved.income);
       EXPECT_DOUBLE_EQ(units(r.vat * c.saved.vat_total / 100), c.saved.vat);
-      EXPECT_DOUBLE_EQ(units(r.municipal * c.goods / 100), c.saved.municipal);
+      EXPECT_DOUBLE_EQ(units(r.municipal * c.base / 100), c.saved.municipal);
     }
   }
+  // The concept's three decimals come back when they give the amount back:
+  // 0.966 % of 5,000 is R(48.3) = 48, which 0.96 gives too.
+  const sales::ConceptCards ica{std::nullopt, std::nullopt, ConceptCard{0, 0.966}};
+  const sales::SavedWithholdings saved{0, 0, 48, 0};
+  EXPECT_DOUBLE_EQ(purchases::purchase_withholding_rates(5000, 0, 0, saved, ica).municipal, 0.966);
+  EXPECT_DOUBLE_EQ(purchases::purchase_withholding_rates(5000, 0, 0, saved, {}).municipal, 0.96);
   // A concept the settings do not name gives no rate.
-  EXPECT_EQ(purchases::purchase_withholding_rates(4000, std::nullopt, {}).income, 0);
+  EXPECT_EQ(purchases::purchase_withholding_rates(4000, 0, 0, std::nullopt, {}).income, 0);
 }
 
 TEST(PurchaseTotals, TheClassRateOfALetter) {

@@ -133,14 +133,16 @@ TEST_F(DeliverySave, ANewNoteTakesCounterFiveWritesItsHeaderByNameAndRemembersIt
   EXPECT_TRUE(headers().empty());  // no sales header
 }
 
-TEST_F(DeliverySave, ANoteWorthNothingIsRegisteredOnlyWhenAnnulled) {
+// A note of samples (worth 0) is a delivery: it is registered whole; one
+// worth less than nothing only when annulled.
+TEST_F(DeliverySave, ANoteOfSamplesIsRegisteredAndANegativeOneOnlyWhenAnnulled) {
   struct Case {
     const char* what;
     double amount;
     bool annulled, registered;
   };
   const Case cases[] = {
-      {"total 0", 0, false, false},
+      {"total 0: samples", 0, false, true},
       {"total 0 annulled", 0, true, true},
       {"negative total", -5, false, false},
       {"one cent", 0.01, false, true},

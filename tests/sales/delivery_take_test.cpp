@@ -519,7 +519,7 @@ class DeliveryTakeCut : public DeliveryTake {
             if (counted(path) && ++writes == at) ::kill(::getpid(), SIGKILL);
             return 0;
           };
-          ::_exit(sales::save_sales_document({}) ? 0 : 1);
+          ::_exit(sales::save_sales_document() ? 0 : 1);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -534,7 +534,7 @@ class DeliveryTakeCut : public DeliveryTake {
           return ENOSPC;
         };
         ToldFailures told;
-        saved = sales::save_sales_document({});
+        saved = sales::save_sales_document();
         engine_faults().write_fault = nullptr;
       }
       const State s = settled();

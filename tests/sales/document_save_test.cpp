@@ -82,17 +82,21 @@ TEST_F(SaleSave, ANewInvoiceWritesItsHeaderByNameTakesCounterOneAndRemembersItsN
   }
 }
 
-TEST_F(SaleSave, WhatIsNotRegisteredWritesNothingAndMovesNoCounter) {
+// A document worth 0 (samples, a free delivery) is stored whole, with its
+// number; one without lines is not stored at all.
+TEST_F(SaleSave, AZeroTotalIsStoredWholeAndNoLinesNothing) {
   struct Case {
     const char* what;
     const char* kind;
     double total;
     bool annulled;
+    bool has_line;
     bool registered;
   };
   const Case cases[] = {
-      {"total 0", "FC", 0, false, false},
-      {"total 0 annulled", "FC", 0, true, true},
+      {"total 0", "FC", 0, false, true, true},
+      {"total 0 annulled", "FC", 0, true, true, true},
+      {"no lines", "FC", 0, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,7 +107,7 @@ TEST_F(SaleSave, WhatIsNotRegisteredWritesNothingAndMovesNoCounter) {
     document(c.kind, "00000000");
     totals(c.total, '1');
     runner::ESTATICA("Anulada", Value::logical(c.annulled));
-    buffer({{"A001", "A", 1, 0}});
+    buffer(c.has_line ? std::vector<Line>{{"A001", "A", 1, 0}} : std::vector<Line>{});
     const std::string counter = common::INICIDOC(1);
     messages.clear();
     EXPECT_EQ(save(), c.registered);
@@ -170,51 +174,63 @@ TEST_F(SaleSave, TheCounterOfEachKindOfDocument) {
         << c.kind << " series " << c.series;
 }
 
-TEST_F(SaleSave, StoredAmountsFollowTheVatModeAndTheDiscountBox) {
+// What a line stores and what it stands for when the document is opened
+// again: in VAT mode "3" the base beside the amount typed, which comes back
+// as typed (33 at 16 % and 0 decimals stores 28: raised back by its VAT it
+// would be 32).
+TEST_F(SaleSave, StoredAmountsFollowTheVatModeAndComeBackAsTyped) {
   struct Case {
-    double amount, line_discount, rate;
+    double amount, rate;
     bool has_class;
     char mode;
-    bool apply_discount;
-    double doc_discount;
     int decimals;
-    double stored, discount;
+    double stored, with_vat;
   };
   const Case cases[] = {
-      {1000, 0, 16, true, '3', true, 0, 0, 862, 0},       // the base of a price with VAT
-      {1000, 0, 0, true, '3', true, 0, 0, 1000, 0},       // class B: no VAT in it
-      {1000, 0, 16, false, '3', true, 0, 0, 1000, 0},     // a free-text line has no class
-      {1000, 0, 16, true, '3', true, 0, 2, 862.07, 0},    // to the rounding decimals
-      {1000, 0, 16, true, '1', true, 0, 2, 1000, 0},      // mode 1 keeps the amount
-      {900, 10, 16, true, '1', false, 0, 2, 900, 0},      // the cleared box: the document's 0 %
-      {900, 10, 16, true, '1', false, 5, 2, 855, 5},      // ... or the discount in force
+      {1000, 16, true, '3', 0, 862, 1000},     // the base of a price with VAT
+      {33, 16, true, '3', 0, 28, 33},          // 33 / 1.16 = 28.45
+      {1000, 0, true, '3', 0, 1000, 1000},     // class B: no VAT in it
+      {1000, 16, false, '3', 0, 1000, 0},      // a free-text line has no class
+      {1000, 16, true, '3', 2, 862.07, 1000},  // to the rounding decimals
+      {900, 16, true, '1', 2, 900, 0},         // mode 1 keeps the amount
   };
   for (const Case& c : cases) {
-    const sales::StoredLine s = sales::stored_line(c.amount, c.line_discount, c.rate, c.has_class, c.mode,
-                                                   c.apply_discount, c.doc_discount, c.decimals);
-    EXPECT_DOUBLE_EQ(s.amount, c.stored) << c.amount << " mode " << c.mode;
-    EXPECT_DOUBLE_EQ(s.discount, c.discount);
+    SCOPED_TRACE(std::to_string(c.amount) + " mode " + c.mode);
+    const sales::StoredLine s = sales::stored_line(c.amount, c.rate, c.has_class, c.mode, c.decimals);
+    EXPECT_DOUBLE_EQ(s.amount, c.stored);
+    EXPECT_DOUBLE_EQ(s.with_vat, c.with_vat);
+    EXPECT_DOUBLE_EQ(sales::typed_amount(s.amount, s.with_vat, c.rate, c.has_class, c.mode == '3', c.decimals),
+                     c.amount);
   }
+  // A line stored without the amount typed (before it was kept) is raised
+  // back by its VAT.
+  EXPECT_DOUBLE_EQ(sales::typed_amount(28, 0, 16, true, true, 0), 32);
+  EXPECT_DOUBLE_EQ(sales::typed_amount(862, 0, 16, true, true, 0), 1000);
+  EXPECT_DOUBLE_EQ(sales::typed_amount(900, 0, 16, true, false, 0), 900);
 }
 
 TEST_F(SaleSave, AModeThreeDocumentStoresBasesAndReloadsToItsTypedAmountsAndTotals) {
   xb::declare_public("G_REDONDEO", Value::num(0), true);
-  totals(2000, '3');
-  buffer({{"A001", "A", 1, 1000}, {"A002", "B", 1, 1000}});
+  totals(2033, '3');
+  // 33 at 16 % stores the base 28, which its VAT would raise back to 32.
+  buffer({{"A001", "A", 1, 1000}, {"A002", "B", 1, 1000}, {"A003", "A", 1, 33}});
   sales::TotalsParams p;
   p.mode = '3';
   p.decimals = 0;
   p.rates = sales::vat_rates_from_memvars();
   const sales::DocumentTotals typed = sales::compute_totals(sales::work_table_lines(), p);
-  EXPECT_DOUBLE_EQ(typed.total, 2000);
-  EXPECT_DOUBLE_EQ(typed.vat_sum, 138);
+  EXPECT_DOUBLE_EQ(typed.total, 2033);
+  EXPECT_DOUBLE_EQ(typed.vat_sum, 138 + 5);
   ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
   const std::string number = xb::get_var("XNUMERO").s();
   const Rows r = rows_of("ZQPDTGIN.DBF");
-  ASSERT_EQ(r.size(), 2u);
+  ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].at("PRECI_TOT"), "862.00");
+  EXPECT_EQ(r[0].at("PRECI_IVA"), "1000.00");
   EXPECT_EQ(r[1].at("PRECI_TOT"), "1000.00");
-  EXPECT_EQ(rows_of("ZQPDTFAC.DBF")[0].at("TOTAL_FAC"), "2000.00");
+  EXPECT_EQ(r[2].at("PRECI_TOT"), "28.00");
+  EXPECT_EQ(r[2].at("PRECI_IVA"), "33.00");
+  EXPECT_EQ(rows_of("ZQPDTFAC.DBF")[0].at("TOTAL_FAC"), "2033.00");
   // The work table keeps what was typed, for a save that must be retaken.
   dbf::WorkAreas& w = dbf::workareas();
   dbf::WorkArea& b = *w.area_with_alias("BUFFER");
@@ -229,7 +245,7 @@ TEST_F(SaleSave, AModeThreeDocumentStoresBasesAndReloadsToItsTypedAmountsAndTota
   xb::declare_public("MODIFICA", Value::logical(true), true);
   xb::declare_public("VTIPO", Value::str("FC"), true);
   xb::declare_public("VNUMERO", Value::str(number), true);
-  ASSERT_EQ(sales::copy_pending_lines(), 2);
+  ASSERT_EQ(sales::copy_pending_lines(), 3);
   const sales::DocumentTotals reloaded = sales::compute_totals(sales::work_table_lines(), p);
   EXPECT_DOUBLE_EQ(reloaded.total, typed.total);
   EXPECT_DOUBLE_EQ(reloaded.vat_sum, typed.vat_sum);
@@ -301,8 +317,33 @@ TEST_F(SaleSave, ADownPaymentGoesToTheCompanyTablesWithItsCashReceipt) {
   EXPECT_FALSE(std::filesystem::exists(sales::payment_scratch_path()));
 }
 
+// A plan built for 1,000 financed, then the total moved (a discount, a
+// line): the receivable the series would replace is no longer what the
+// document finances, so the document is not registered and the user is
+// told why.
+TEST_F(SaleSave, AnInstalmentSeriesThatNoLongerFitsTheTotalIsRefused) {
+  document("FL", "00000000");
+  xb::declare_public("LVTAPLAZOS", Value::logical(true), true);
+  sales::publish_series(sales::build_series(12, 3.5, 1000, xb::text_to_day("15-01-2026")));
+  buffer({{"A001", "A", 1, 1000}});
+  totals(1100, '1');
+  const std::string counter = common::INICIDOC(1);
+  messages.clear();
+  EXPECT_FALSE(save());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("La serie de cuotas financia 1,000.00, pero el documento deja 1,065.00 por financiar"),
+            std::string::npos)
+      << messages[0];
+  EXPECT_TRUE(headers().empty());
+  EXPECT_EQ(common::INICIDOC(1), counter);
+  totals(1035, '1');
+  EXPECT_EQ(sales::instalment_series_misfit(), "");
+}
+
 TEST_F(SaleSave, AnInstalmentSeriesBecomesConversionRowsThatAChangeRewritesUnderItsVoucher) {
   document("FL", "00000000");
+  // 1,035 less the withholding of 35: 1,000 financed.
+  totals(1035, '1');
   xb::declare_public("LVTAPLAZOS", Value::logical(true), true);
   sales::publish_series(sales::build_series(12, 3.5, 1000, xb::text_to_day("15-01-2026")));
   buffer({{"A001", "A", 1, 1000}});
@@ -481,6 +522,9 @@ class SaleSaveCut : public SaleSave {
       add_payments(company, company, {{"FC", "00000050", 300}, {"FC", "00000051", 80}});
     }
     if (financed) {
+      // 2,195 less the withholding of 35 and the down payment of 200: the
+      // series finances the 1,960 left.
+      totals(2195, '1');
       sales::publish_series(sales::build_series(3, 2, 1960, xb::text_to_day("15-01-2026")));
       const std::string path = sales::payment_scratch_path();
       accounting::remove_work_table(path);
@@ -526,6 +570,7 @@ class SaleSaveCut : public SaleSave {
     xb::declare_public("VNUMERO", Value::str(""), true);
     xb::declare_public("LVTAPLAZOS", Value::logical(true), true);
     xb::declare_public("NCUOTAINIC", Value::num(200), true);
+    totals(2195, '1');
     dbf::WorkArea* b = begin_next_document();
     ASSERT_NE(b, nullptr);
     fill_buffer(*b, {{"A001", "A", 1, 10}, {"A009", "A", 1, 90}});
@@ -548,7 +593,7 @@ class SaleSaveCut : public SaleSave {
     if (kill && doc == Doc::Financed) next = [&] { next_invoice(); };
     savecut::expect_whole_or_nothing<State>(
         kill, 600, folder.file("PRUEBA/ZQPDTGIN.DBF"), [&] { start(doc); }, [&] { return state(); },
-        [] { return sales::save_sales_document({}); }, {}, next);
+        [] { return sales::save_sales_document(); }, {}, next);
   }
 };
 
@@ -575,7 +620,7 @@ TEST_F(SaleSave, TwoProcessesRegisteringAtOnceTakeDistinctNumbers) {
       xb::call_function("WAITRED", {Value::integer(30)});  // the other one's save is waited for
       buffer({{item, "A", 1, 10}, {item, "B", 1, 20}, {item, "A", 1, 30}});
       while (!std::filesystem::exists(go)) ::usleep(1000);
-      ::_exit(sales::save_sales_document({}) ? 0 : 1);
+      ::_exit(sales::save_sales_document() ? 0 : 1);
     }
     children.push_back(pid);
   }

@@ -1,7 +1,6 @@
-// The document totals: a table of VAT modes, discounts, freight, rounding
-// decimals and withholding thresholds checked to the cent against a replay
-// written here straight from the totals rules; the hand-worked documents;
-// CALCOTRSFAC by name over a work table.
+// The document totals: documents worked by hand from the totals rules,
+// across the VAT modes, discounts, freight, rounding decimals, returns and
+// withholdings; CALCOTRSFAC by name over a work table.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,8 +25,6 @@ using sales::TotalsLine;
 using sales::TotalsParams;
 using xb::Value;
 
-constexpr double kCent = 0.005;
-
 sales::VatRates sample_rates() {
   sales::VatRates r;
   r.vat = {16, 0, 8, 19};
@@ -48,128 +45,59 @@ std::vector<TotalsLine> sample_lines(bool freight) {
   return lines;
 }
 
-// The totals rules, replayed line by line. R is the company's rounding of
-// every term (half away from zero on the decimal value).
-struct Replay {
-  std::array<double, 4> vat{}, surcharge{}, base{};
-  double income = 0, vat_withheld = 0, municipal = 0, D = 0, S = 0, N = 0, total = 0;
-};
-
-Replay replay(const std::vector<TotalsLine>& lines, char mode, double discount, double p, double v, double m,
-              int dec, const sales::VatRates& rates) {
-  auto R = [dec](double x) { return xb::round_decimal(x, dec); };
-  Replay out;
-  double G = 0, B = 0, consumption = 0;
-  for (const TotalsLine& l : lines) {
-    int c = 0;
-    if (l.vat_class != ' ') c = std::toupper(l.vat_class) - 'A';
-    const double r = rates.vat[c], rs = rates.surcharge[c], a = l.amount;
-    G += a;
-    B += R(a / (1 + r / 100));
-    const bool freight = l.code.find("FLETES") != std::string::npos;
-    const double x = freight ? a : a * (1 - discount / 100);
-    const double x3 = R(x / (1 + r / 100));
-    if (mode == '3') {
-      out.income += R(x3 * p / 100);
-      out.municipal += R(x3 * m / 100);
-      out.S += R(x - x3);
-      out.D += R(a / (1 + r / 100)) - x3;
-    } else {
-      out.income += R(x * p / 100);
-      out.municipal += R(x * m / 100);
-      if (mode != '0') out.S += R(x * r / 100);
-      out.D += R(a - x);  // each term rounded, then summed
-    }
-    const double taxed = mode == '3' ? x3 : x;
-    if (mode != '0') {
-      out.vat[c] += R(taxed * r / 100);
-      out.surcharge[c] += R(taxed * rs / 100);  // "sin IVA": no surcharge either
-    }
-    out.base[c] += R(taxed);
-    consumption += R(l.consumption * l.quantity);
-  }
-  out.N = mode == '3' ? B - out.D : R(G - out.D);
-  out.vat_withheld = mode == '0' ? 0 : R(out.S * v / 100);
-  out.total = out.N + out.S + (mode == '2' ? consumption : 0);
-  return out;
-}
-
-TEST(DocumentTotals, ModesDiscountsFreightRoundingAndThresholdsAgreeWithTheRulesToTheCent) {
-  const sales::VatRates rates = sample_rates();
-  for (char mode : {'0', '1', '2', '3'})
-    for (double discount : {0.0, 10.0})
-      for (bool freight : {false, true})
-        for (int dec : {0, 2})
-          for (bool below : {true, false}) {
-            SCOPED_TRACE(std::string("mode ") + mode + " discount " + std::to_string(discount) + " freight " +
-                         (freight ? "yes" : "no") + " decimals " + std::to_string(dec) +
-                         (below ? " subtotal VALOR - 1" : " subtotal VALOR"));
-            const std::vector<TotalsLine> lines = sample_lines(freight);
-            const double subtotal = sales::sum_lines(lines, rates, dec).subtotal;
-            // Income and municipal concepts start at the subtotal or one unit
-            // above it; the VAT concept has no threshold.
-            sales::ConceptCards cards;
-            cards.income = sales::ConceptCard{below ? subtotal + 1 : subtotal, 3.5};
-            cards.vat = sales::ConceptCard{0, 15};
-            cards.municipal = sales::ConceptCard{below ? subtotal + 1 : subtotal, 0.966};
-            const sales::WithholdingRates w = sales::fill_from_cards({}, cards, subtotal);
-            EXPECT_EQ(w.income, below ? 0 : 3.5);
-            EXPECT_EQ(w.municipal, below ? 0 : 0.966);
-
-            TotalsParams prm;
-            prm.mode = mode;
-            prm.discount = discount;
-            prm.income_rate = w.income;
-            prm.vat_rate = w.vat;
-            prm.municipal_rate = w.municipal;
-            prm.decimals = dec;
-            prm.rates = rates;
-            const DocumentTotals t = sales::compute_totals(lines, prm);
-            const Replay e = replay(lines, mode, discount, w.income, w.vat, w.municipal, dec, rates);
-            for (int c = 0; c < 4; ++c) {
-              EXPECT_NEAR(t.vat[c], e.vat[c], kCent) << "class " << c;
-              EXPECT_NEAR(t.surcharge[c], e.surcharge[c], kCent) << "class " << c;
-              EXPECT_NEAR(t.base[c], e.base[c], kCent) << "class " << c;
-            }
-            EXPECT_NEAR(t.income_withholding, e.income, kCent);
-            EXPECT_NEAR(t.vat_withholding, e.vat_withheld, kCent);
-            EXPECT_NEAR(t.municipal_withholding, e.municipal, kCent);
-            EXPECT_NEAR(t.discount_amount, e.D, kCent);
-            EXPECT_NEAR(t.vat_sum, e.S, kCent);
-            EXPECT_NEAR(t.net, e.N, kCent);
-            EXPECT_NEAR(t.total, e.total, kCent);
-            EXPECT_NEAR(t.withholdings(), e.income + e.vat_withheld + e.municipal, kCent);
-            if (below) {
-              EXPECT_EQ(t.income_withholding, 0);
-            }
-            if (mode == '0') {
-              EXPECT_EQ(t.vat_sum, 0);
-              EXPECT_EQ(t.vat_withholding, 0);
-              EXPECT_NEAR(t.total, t.net, kCent);
-            }
-          }
-}
-
+// Documents worked by hand from the totals rules: R(x) rounds half away
+// from zero to the decimals; a line's discounted amount x = a (1 - d/100)
+// (freight keeps a); modes "0" to "2" take D = the lines' a - x unrounded,
+// net N = R(G - D), VAT per line R(x r/100); mode "3" splits what is paid,
+// R(sum of x), into the classes' rounded parts (the rest on the largest),
+// takes a class's base as its lines' R(x / (1 + r/100)) (an exempt class's
+// as its part) and its VAT as the rest of its part; total N + VAT (+
+// consumption tax in mode "2"); the class bases add up to N; the
+// withholdings R(x p/100) per line (of the line's base in mode "3") and the
+// VAT withholding R(VAT v/100). Rates: A 16 %, B 0 %, surcharge of A 1 %.
 struct WorkedCase {
   const char* what;
   char mode;
   int dec;
   double discount;
   std::vector<TotalsLine> lines;
-  double net, vat, total, tot_a, base_a, base_b, discount_amount;
+  double net, vat, total, discount_shown, tot_a, base_a, base_b, income, vat_withheld, municipal;
 };
 
 TEST(DocumentTotals, HandWorkedDocuments) {
   const std::vector<TotalsLine> ab = {{"P1", 'A', 1000, 0, 1}, {"P2", 'B', 1000, 0, 1}};
+  const std::vector<TotalsLine> two_1005 = {{"M001", 'A', 1005, 0, 1}, {"D001", 'B', 1005, 0, 1}};
   const WorkedCase cases[] = {
-      {"VAT added", '1', 2, 0, ab, 2000, 160, 2160, 160, 1000, 1000, 0},
-      {"VAT included, whole units", '3', 0, 0, ab, 1862, 138, 2000, 138, 862, 1000, 0},
-      {"no VAT", '0', 2, 0, ab, 2000, 0, 2000, 0, 1000, 1000, 0},
+      {"VAT added", '1', 2, 0, ab, 2000, 160, 2160, 0, 160, 1000, 1000, 50, 24, 19.32},
+      {"VAT included, whole units", '3', 0, 0, ab, 1862, 138, 2000, 0, 138, 862, 1000, 47, 21, 18},
+      {"no VAT", '0', 2, 0, ab, 2000, 0, 2000, 0, 0, 1000, 1000, 50, 0, 19.32},
       {"freight keeps its amount under a discount", '1', 2, 10,
-       {{"P1", 'A', 1000, 0, 1}, {"FLETES", 'A', 100, 0, 1}}, 1000, 160, 1160, 160, 1000, 0, 100},
+       {{"P1", 'A', 1000, 0, 1}, {"FLETES", 'A', 100, 0, 1}}, 1000, 160, 1160, 100, 160, 1000, 0, 25, 24, 9.66},
+      // 904.50 each after 10 %: the discount is 201 (not 2 x 101), the net
+      // 1809 and the VAT R(144.72) = 145: 1954. The bases, 904.50 each,
+      // round to 905 twice; the rest of -1 goes to the first of the
+      // largest, so they add up to the net value.
+      {"the discount is not rounded line by line", '1', 0, 10, two_1005, 1809, 145, 1954, 201, 145, 904, 905, 46,
+       22, 18},
+      // 33 holds a base of R(28.45) = 28 and a VAT of 5 (not R(28 x 16 %)
+      // = 4): base and VAT add up to what the customer pays.
+      {"VAT included: a price is its base plus its VAT", '3', 0, 0,
+       {{"P1", 'A', 33, 0, 1}, {"P2", 'A', 1000, 0, 1}}, 890, 143, 1033, 0, 143, 890, 0, 23, 21, 8},
+      // 1160 less 10 % is 1044, of base R(900) = 900: VAT 144, the
+      // discount 1000 - 900.
+      {"VAT included under a discount", '3', 0, 10, {{"P1", 'A', 1160, 0, 1}}, 900, 144, 1044, 100, 144, 900, 0, 23,
+       22, 9},
+      // 904.50 of each class is paid: 1809, parts R(904.50) = 905 each less
+      // the rest of 1 on the first; A's base R(779.74) = 780 and VAT 124,
+      // B (exempt) 905: 1809. The discount in bases: 866 + 1005 - 1685.
+      {"VAT included under a discount, an exempt class beside", '3', 0, 10, two_1005, 1685, 124, 1809, 186, 124, 780,
+       905, 43, 19, 17},
+      // A return: halves away from zero, below zero too.
+      {"a return", '1', 0, 10, {{"P1", 'A', -1005, 0, 1}}, -905, -145, -1050, -100, -145, -905, 0, -23, -22, -9},
   };
   sales::VatRates rates;
   rates.vat = {16, 0, 0, 0};
+  rates.surcharge = {1, 0, 0, 0};
   for (const WorkedCase& c : cases) {
     SCOPED_TRACE(c.what);
     TotalsParams p;
@@ -177,15 +105,73 @@ TEST(DocumentTotals, HandWorkedDocuments) {
     p.decimals = c.dec;
     p.discount = c.discount;
     p.rates = rates;
+    p.income_rate = 2.5;
+    p.vat_rate = 15;
+    p.municipal_rate = 0.966;
     const DocumentTotals t = sales::compute_totals(c.lines, p);
     EXPECT_DOUBLE_EQ(t.net, c.net);
     EXPECT_DOUBLE_EQ(t.vat_sum, c.vat);
     EXPECT_DOUBLE_EQ(t.total, c.total);
+    EXPECT_DOUBLE_EQ(t.discount_amount, c.discount_shown);
     EXPECT_DOUBLE_EQ(t.vat[0], c.tot_a);
     EXPECT_DOUBLE_EQ(t.base[0], c.base_a);
     EXPECT_DOUBLE_EQ(t.base[1], c.base_b);
-    EXPECT_DOUBLE_EQ(t.discount_amount, c.discount_amount);
+    EXPECT_DOUBLE_EQ(t.income_withholding, c.income);
+    EXPECT_DOUBLE_EQ(t.vat_withholding, c.vat_withheld);
+    EXPECT_DOUBLE_EQ(t.municipal_withholding, c.municipal);
   }
+}
+
+// Mode "2" adds the consumption tax; the surcharges are kept per class for
+// the header and, as the rules have it, not added to a sale's total.
+TEST(DocumentTotals, ModeTwoAddsTheConsumptionTax) {
+  sales::VatRates rates;
+  rates.vat = {16, 0, 0, 0};
+  rates.surcharge = {1, 0, 0, 0};
+  TotalsParams p;
+  p.mode = '2';
+  p.rates = rates;
+  const DocumentTotals t = sales::compute_totals({{"P1", 'A', 1000, 2.5, 2}}, p);
+  EXPECT_DOUBLE_EQ(t.vat_sum, 160);
+  EXPECT_DOUBLE_EQ(t.surcharge[0], 10);
+  EXPECT_DOUBLE_EQ(t.consumption, 5);
+  EXPECT_DOUBLE_EQ(t.total, 1165);
+}
+
+// What the summary shows adds up as the header stores it, whatever the
+// mode, discount, freight and decimals: the class bases make the net
+// value, the class VAT the VAT shown, net and VAT the total, and the lines
+// less the discount shown the net value.
+TEST(DocumentTotals, TheFiguresAddUpInEveryModeAndRounding) {
+  auto cents = [](double x) { return std::llround(x * 100); };
+  for (char mode : {'0', '1', '2', '3'})
+    for (double discount : {0.0, 10.0, 33.3})
+      for (bool freight : {false, true})
+        for (int dec : {0, 1, 2}) {
+          SCOPED_TRACE(std::string("mode ") + mode + " discount " + std::to_string(discount) + " freight " +
+                       (freight ? "yes" : "no") + " decimals " + std::to_string(dec));
+          TotalsParams p;
+          p.mode = mode;
+          p.discount = discount;
+          p.decimals = dec;
+          p.rates = sample_rates();
+          const DocumentTotals t = sales::compute_totals(sample_lines(freight), p);
+          long long bases = 0, vat = 0;
+          for (int c = 0; c < 4; ++c) {
+            bases += cents(t.base[c]);
+            vat += cents(t.vat[c]);
+          }
+          EXPECT_EQ(bases, cents(t.net));
+          EXPECT_EQ(vat, cents(t.vat_sum));
+          EXPECT_EQ(cents(t.total), cents(t.net) + cents(t.vat_sum) + (mode == '2' ? cents(t.consumption) : 0));
+          EXPECT_EQ(cents(mode == '3' ? t.base_sum : t.gross) - cents(t.discount_amount), cents(t.net));
+          // Every figure at the company's decimals.
+          for (double f : {t.net, t.vat_sum, t.total, t.discount_amount})
+            EXPECT_DOUBLE_EQ(f, xb::round_decimal(f, dec)) << f;
+          if (mode == '0') {
+            EXPECT_EQ(vat, 0);
+          }
+        }
 }
 
 TEST(DocumentTotals, ClearingWithholdOrDiscountTakesThemOut) {

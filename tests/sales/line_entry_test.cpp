@@ -233,8 +233,8 @@ TEST_F(SalesLines, TheRunningAmountIsRoundedPerLineToTheCompanysDecimals) {
   work_table({{"A001", 1, 100.4}, {"A002", 1, 100.4}, {"NOTA", 1, 0, 0, " "}});
   sales::total_work_lines();
   EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 200);  // not R(200.8) = 201
-  EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 38.16);
-  EXPECT_DOUBLE_EQ(num("NSUMGTOT"), 238.16);
+  EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 38);   // R(19.076) = 19 each, the same rounding
+  EXPECT_DOUBLE_EQ(num("NSUMGTOT"), 238);
 }
 
 TEST_F(SalesLines, ZeroQuantityLinesLoadWithoutADivisionByZero) {

@@ -101,6 +101,20 @@ TEST_F(PendingReloadTest, TheDocumentsLinesComeBackWithTheirVatInModeThreeAndNoO
   EXPECT_EQ(buffer.get(buffer.field_index("FECHA")).s(), xb::day_to_dtos(xb::today()));
 }
 
+// 33 at 16 % stores its base 28 beside the 33 typed: it comes back as 33,
+// where its base raised back by its VAT would be 32.
+TEST_F(PendingReloadTest, ALineComesBackAsTypedBesideItsBase) {
+  dbf::WorkArea& pending = table("ZQpdtgin.org", "PRUEBA/ZQPDTGIN.DBF", "PENDIENTE");
+  append(pending, {"FC", "00000007", "A001", "A", 28, "20260105"});
+  pending.put(pending.field_index("PRECI_IVA"), Value::num(33, 16, 2));
+  pending.commit();
+  dbf::WorkArea& buffer = table("ZQwo1ges.ORG", "PRUEBA/ZQWO1GES.DBF", "BUFFER");
+  xb::declare_public("XRECARGO", Value::str("3"), true);
+  ASSERT_EQ(sales::copy_pending_lines(), 1);
+  buffer.go_top();
+  EXPECT_DOUBLE_EQ(buffer.get(buffer.field_index("PRECI_TOT")).n(), 33);
+}
+
 TEST_F(PendingReloadTest, TheDownPaymentsOfTheDocumentAreSummed) {
   EXPECT_EQ(sales::recorded_down_payment("FC", "00000007"), 0);  // no table yet
   dbf::WorkArea& p = table("zqpdtabf.org", "PRUEBA/ZQPDTABF.DBF", "ABONOS");

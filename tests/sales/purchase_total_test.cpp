@@ -1,5 +1,6 @@
-// CALCTOT: a purchase document's total from its class totals, in whole
-// units, by VAT mode, with a discount that spares the freight.
+// CALCTOT: a purchase document's total from its class totals, rounded to
+// the company's decimals (whole units here), by VAT mode, with a discount
+// that spares the freight.
 #include <gtest/gtest.h>
 
 #include "sales/purchase_total.h"
@@ -25,6 +26,7 @@ PurchaseTotalInput sample(char mode, double discount) {
   in.consumption = 30;
   in.rates.vat = {16, 0, 0, 0};
   in.rates.surcharge = {1, 0, 0, 0};
+  in.decimals = 0;
   return in;
 }
 

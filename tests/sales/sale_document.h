@@ -175,7 +175,7 @@ class SaleDocumentTest : public companytest::CompanyTest {
 
   bool save() {
     ToldFailures told;
-    const bool ok = sales::save_sales_document({});
+    const bool ok = sales::save_sales_document();
     failures = told.texts;
     return ok;
   }

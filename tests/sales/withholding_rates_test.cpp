@@ -1,8 +1,8 @@
 // The withholding rates a document's summary starts from: a reopened
 // document gets back the rates it was saved with (not the amount over the
-// undiscounted subtotal), a rate of 0 comes from its concept card when the
-// subtotal reaches the card's threshold, and in the program the cards are
-// those the company settings name and the saved amounts those of the
+// undiscounted subtotal), a new document's come from the concept cards when
+// the subtotal reaches the card's threshold, and in the program the cards
+// are those the company settings name and the saved amounts those of the
 // pending header.
 #include <gtest/gtest.h>
 
@@ -181,7 +181,8 @@ TEST_F(CompanyRates, ANewDocumentTakesTheCardsRatesFromTheirThreshold) {
 
 // Saved at 2.5 % income on 900 + 900 (a 10 % discount), 10 % of a VAT of
 // 144 and 0.5 % municipal: the same rates come back; a withholding saved
-// as 0 takes its card's rate.
+// as 0 (its box cleared, say) stays 0, so the document registered again
+// unchanged stores what it stored.
 TEST_F(CompanyRates, AChangedDocumentKeepsTheRatesOfItsHeader) {
   open_saved_document(45, 14.4, 9, 144);
   sales::WithholdingRates r = sales::document_withholding_rates();
@@ -194,7 +195,7 @@ TEST_F(CompanyRates, AChangedDocumentKeepsTheRatesOfItsHeader) {
   dbf::workareas().close_all();
   open_saved_document(0, 14.4, 0, 144);
   r = sales::document_withholding_rates();
-  EXPECT_DOUBLE_EQ(r.income, 3.5) << "the card's, the subtotal 2,000 being above 1,000";
+  EXPECT_DOUBLE_EQ(r.income, 0) << "not the card's, though the subtotal 2,000 is above 1,000";
   EXPECT_DOUBLE_EQ(r.vat, 10);
   EXPECT_DOUBLE_EQ(r.municipal, 0);
 }

@@ -116,8 +116,8 @@ TEST_F(CommercialTables, EachTypeStandsInTheOrderTheValueListsFillIt) {
     const char *templ;
     const std::vector<Expected> &fields;
     size_t extra; // fields after the listed ones
-  } cases[] = {{"ZQwo1ges.ORG", kLine, 0},
-               {"ZQpdtgin.org", kLine, 0},
+  } cases[] = {{"ZQwo1ges.ORG", kLine, 1},
+               {"ZQpdtgin.org", kLine, 1},
                {"ZQtraped.org", kLine, 1},
                {"ZQtrafac.org", kHeader, 0},
                {"ZQtraalb.org", kDeliveryHeader, 0},
