@@ -50,6 +50,15 @@ double number_of(dbf::WorkArea& a, const char* field) {
   return v.is_num() ? v.n() : 0;
 }
 
+// What an order line still has open, in hundredths: nothing once it was
+// supplied whole, or more than whole (a line received twice before the
+// reception was checked offers no negative quantity).
+int64_t open_of(dbf::WorkArea& orders) {
+  const int64_t ordered = hundredths(number_of(orders, "CANTIDAD"));
+  const int64_t open = ordered - hundredths(number_of(orders, "SUPLIDO"));
+  return (ordered > 0 && open < 0) || (ordered < 0 && open > 0) ? 0 : open;
+}
+
 std::string seven_digits(uint32_t n) {
   char b[16];
   std::snprintf(b, sizeof b, "%07u", n);
@@ -166,7 +175,7 @@ std::vector<uint32_t> open_order_lines(dbf::WorkArea& orders, const std::string&
   for (bool found = orders.seek(Value::str(key), false); found && !orders.eof(); orders.skip(1)) {
     if (common::field_text(orders, "PROV_CLI") != key) break;
     if (orders.deleted() || !offered_kind(common::field_text(orders, "TIPO"), purchase)) continue;
-    if (hundredths(number_of(orders, "CANTIDAD")) == hundredths(number_of(orders, "SUPLIDO"))) continue;
+    if (open_of(orders) == 0) continue;
     if (std::find(held.begin(), held.end(), orders.recno()) != held.end()) continue;
     out.push_back(orders.recno());
   }
@@ -199,7 +208,7 @@ int take_order_lines(dbf::WorkArea& orders, dbf::WorkArea& work, const std::vect
     orders.go_to(r);
     if (orders.deleted()) continue;
     // Read again: another terminal may have received it since the list.
-    const int64_t open = hundredths(number_of(orders, "CANTIDAD")) - hundredths(number_of(orders, "SUPLIDO"));
+    const int64_t open = open_of(orders);
     if (open == 0) continue;
     append_taken_line(orders, work, static_cast<double>(open) / 100, delivery_note);
     list += "$" + seven_digits(work.recno()) + "@" + seven_digits(r);

@@ -41,6 +41,7 @@ const OrderLine kOrders[] = {
     {"00012", "A003", "cc", "00000060", 3, 0, 30, 0},       // a purchase order
     {"00012", "A004", "FC", "00000061", 2, 0, 20, 40},      // not an order kind
     {"00012", "A005", "fd", "00000062", 2, 0, 0, 0},        // a return order
+    {"00012", "A006", "fc", "00000063", 10, 16, 500, 1000},  // received twice before: nothing open
 };
 
 class OrderTakeTest : public salestest::SaleDocumentTest {
@@ -114,7 +115,7 @@ TEST_F(OrderTakeTest, TheOpenLinesOfTheThirdPartyAndTheDialogsKindsAreOffered) {
     std::vector<uint32_t> held;
     std::vector<uint32_t> offered;
   } cases[] = {
-      {"00012", false, {}, {1, 6}},  // filled, purchase and upper-case kinds left out
+      {"00012", false, {}, {1, 6}},  // filled (or more), purchase and upper-case kinds left out
       {"00012", true, {}, {4}},
       {"00099", false, {}, {3}},
       {"00077", false, {}, {}},
