@@ -15,11 +15,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -490,39 +488,20 @@ TEST(DocumentMoneyScenario, TheFinishOfATicketShowsTheBaseAndVatAfterTheCustomer
 
 namespace {
 
-// A waits for a file B (or a test) touches, within the suite's patience.
-void wait_for(const std::string& file, pid_t running) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < give_up) {
-    int status = 0;
-    if (waitpid(running, &status, WNOHANG) == running) {
-      ADD_FAILURE() << "the first terminal ended before it signed";
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 // The supplier's posted purchase order line: 10 of D001 with 4 received.
 void purchase_order_line(const ProgramCopy& folder) {
   for (const char* bag : {"PRUEBA/ZQTRPEX1.CDX", "PRUEBA/ZQTRPEX2.CDX"}) std::filesystem::remove(folder.file(bag));
-  xb::init_runtime();
-  dbf::init_engine();
-  dbf::OpenOptions o;
-  o.new_area = true;
-  dbf::WorkArea& w = dbf::workareas().open(folder.file("PRUEBA/ZQTRAPED.DBF").string(), "AGREGAR", o);
-  ASSERT_TRUE(w.append_blank(false));
-  const std::pair<const char*, Value> fields[] = {
-      {"PROV_CLI", Value::str("00015")},      {"NO_PARTE", Value::str("D001")},
-      {"TIPO", Value::str("cc")},             {"NUMERO", Value::str("00000009")},
-      {"FECHA_TRA", Value::date(xb::ymd_to_day(2026, 1, 10))},
-      {"CANTIDAD", Value::num(10, 14, 2)},    {"SUPLIDO", Value::num(4, 14, 2)},
-      {"COSTO_TOT", Value::num(5000, 16, 2)}, {"IVA", Value::str("A")},
-      {"BODEGA", Value::str("01")}};
-  for (const auto& [f, v] : fields) w.put(w.field_index(f), v);
-  w.commit();
-  w.unlock_all();
-  dbf::workareas().close(w.number());
+  app_test::append_record(folder, "PRUEBA/ZQTRAPED.DBF",
+                          {{"PROV_CLI", Value::str("00015")},
+                           {"NO_PARTE", Value::str("D001")},
+                           {"TIPO", Value::str("cc")},
+                           {"NUMERO", Value::str("00000009")},
+                           {"FECHA_TRA", Value::date(xb::ymd_to_day(2026, 1, 10))},
+                           {"CANTIDAD", Value::num(10, 14, 2)},
+                           {"SUPLIDO", Value::num(4, 14, 2)},
+                           {"COSTO_TOT", Value::num(5000, 16, 2)},
+                           {"IVA", Value::str("A")},
+                           {"BODEGA", Value::str("01")}});
 }
 
 // A purchase that takes the order's open line with F7, in DLG_COMPRAS.
@@ -567,7 +546,7 @@ TEST(DocumentMoneyScenario, AReceptionRegisteredElsewhereMeanwhileIsNotTakenTwic
          "window Dlg_Fin_Cmp\n  set 130 4\n  press 200\n" +
          another(false) + app_test::kAnswerClosingQuestion);
   const pid_t terminal = app_test::start_zq(folder, {steps, {app_test::kTerminalArg}}, "terminal");
-  wait_for(took, terminal);
+  app_test::wait_for_sign(took, terminal);
   {
     // The other terminal's reception of the 6: SUPLIDO 10 under the record
     // lock, while this terminal holds its taken line.

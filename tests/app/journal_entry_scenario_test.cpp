@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -537,18 +535,6 @@ const std::string kLogin =
     "  set 13 \"secreto1\"\n"
     "  press \"Ingresar\"\n";
 
-void wait_for_file(const std::string& file, pid_t running) {
-  // The deadline only keeps a broken build from hanging the suite.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(file) && std::chrono::steady_clock::now() < give_up) {
-    int status = 0;
-    if (waitpid(running, &status, WNOHANG) == running) {
-      ADD_FAILURE() << "the first terminal ended before it signed";
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 // Terminal A sits in the entry with its voucher half typed while terminal
 // B (another machine) opens the entry, saves a voucher and leaves; then A
@@ -596,7 +582,7 @@ TEST(JournalEntryScenario, TwoTerminalsTypeAndSaveVouchersAtOnce) {
       kVoucherDate + typed_lines("500") + "  press \"Terminar\"\n" +
       saved_then_leave("  touch \"" + b_saved + "\"\n"));
   const pid_t pa = app_test::start_zq(folder, {a, {app_test::kTerminalArg}}, "terminal_a");
-  wait_for_file(a_typing, pa);
+  app_test::wait_for_sign(a_typing, pa);
   app_test::RunOptions ob{b, {"0ABCDEFGH002"}};
   ob.env = {"TMPDIR=" + other_machine};
   const pid_t pb = app_test::start_zq(folder, ob, "terminal_b");
@@ -658,7 +644,7 @@ TEST(JournalEntryScenario, ThePendingJournalHeldByAPostingTerminalIsAPlainMessag
   app_test::RunOptions ob{b, {"0ABCDEFGH002"}};
   ob.env = {"TMPDIR=" + other_machine};
   const pid_t pb = app_test::start_zq(folder, ob, "terminal_b");
-  wait_for_file(b_picking, pb);
+  app_test::wait_for_sign(b_picking, pb);
   const pid_t pa = app_test::start_zq(folder, {a, {app_test::kTerminalArg}}, "terminal_a");
   int sa = 0, sb = 0;
   waitpid(pa, &sa, 0);

@@ -7,12 +7,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/sales_steps.h"
@@ -117,18 +115,6 @@ TEST(SalesFinishScenario, AnInvoiceTypedInItsDialogIsRegisteredFromItsSummary) {
   EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTFAC.DBF", "OBSERV1"), std::vector<std::string>{"ENTREGAR EN PORTERIA"});
 }
 
-void wait_for_file(const std::string& file, pid_t running) {
-  // The deadline only keeps a broken build from hanging the suite.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < give_up) {
-    int status = 0;
-    if (waitpid(running, &status, WNOHANG) == running) {
-      ADD_FAILURE() << "the first terminal ended before it signed";
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 // Terminal A has its summary open while terminal B registers its invoice;
 // then A registers. Each takes its own number from counter 1 and the
@@ -162,7 +148,7 @@ TEST(SalesFinishScenario, TwoTerminalsRegisteringAtOnceTakeDistinctNumbers) {
   const pid_t pa = app_test::start_zq(
       folder, {terminal("  touch \"" + a_open + "\"\n  wait-file \"" + b_saved + "\"\n"), {app_test::kTerminalArg}},
       "terminal_a");
-  wait_for_file(a_open, pa);
+  app_test::wait_for_sign(a_open, pa);
   app_test::RunOptions ob{terminal(""), {"0ABCDEFGH002"}};
   ob.env = {"TMPDIR=" + other_machine};
   const pid_t pb = app_test::start_zq(folder, ob, "terminal_b");

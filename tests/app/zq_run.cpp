@@ -5,15 +5,18 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "dbf/engine.h"
 #include "dbf/table.h"
+#include "dbf/workareas.h"
 #include "table_source.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
@@ -206,6 +209,32 @@ RunResult collect_zq(const ProgramCopy& folder, const std::string& tag, int stat
     fs::remove(run_file(folder, tag, what), ec);
   }
   return r;
+}
+
+void wait_for_sign(const std::string& file, pid_t running) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < give_up) {
+    int status = 0;
+    if (waitpid(running, &status, WNOHANG) == running) {
+      ADD_FAILURE() << "the program ended before it touched " << file;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void append_record(const ProgramCopy& folder, const char* file,
+                   const std::vector<std::pair<const char*, xb::Value>>& fields) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::OpenOptions o;
+  o.new_area = true;
+  dbf::WorkArea& w = dbf::workareas().open(folder.file(file).string(), "AGREGAR", o);
+  ASSERT_TRUE(w.append_blank(false));
+  for (const auto& [f, v] : fields) w.put(w.field_index(f), v);
+  w.commit();
+  w.unlock_all();
+  dbf::workareas().close(w.number());
 }
 
 RunResult run_zq(const ProgramCopy& folder, const RunOptions& options) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xbase/value.h"
@@ -68,6 +69,17 @@ RunResult run_zq(const ProgramCopy& folder, const RunOptions& options = {});
 // reads what it wrote under the same tag.
 pid_t start_zq(const ProgramCopy& folder, const RunOptions& options, const std::string& tag);
 RunResult collect_zq(const ProgramCopy& folder, const std::string& tag, int status);
+
+// Waits until `file` exists, the sign a program started with start_zq
+// (`running`) touches from its scenario; a failure when the program ends
+// before, and a deadline that only keeps a broken build from hanging the
+// suite.
+void wait_for_sign(const std::string& file, pid_t running);
+
+// Appends to the copy's table `file` a record with these fields (the table
+// opened shared and closed again).
+void append_record(const ProgramCopy& folder, const char* file,
+                   const std::vector<std::pair<const char*, xb::Value>>& fields);
 
 // The terminal identity the scenarios start with.
 inline constexpr const char* kTerminalArg = "0ABCDEFGH001";
