@@ -164,7 +164,7 @@ TEST_F(OrderTakeTest, AnOrderLineOfTenWithFourSuppliedIsTakenForSixAndTheSaveFil
 
   dbf::workareas().select(dbf::workareas().find_alias("BUFFER"));
   ASSERT_TRUE(save()) << ::testing::PrintToString(failures);
-  EXPECT_EQ(supplied(), (std::vector<std::string>{"10.00", "10.00", "0.00", "0.00", "0.00", "0.00"}));
+  EXPECT_EQ(supplied(), (std::vector<std::string>{"10.00", "10.00", "0.00", "0.00", "0.00", "0.00", "16.00"}));
 }
 
 // In a delivery note a taken line counts its box, and the note is marked as
