@@ -11,6 +11,7 @@
 #include "dbf/engine.h"
 #include "dbf/fault_injection.h"
 #include "dbf/key_codec.h"
+#include "dbf/key_guard.h"
 #include "dbf/workareas.h"
 #include "xbase/error.h"
 #include "xbase/eval.h"
@@ -682,6 +683,7 @@ void WorkArea::order_list_add(const std::string& bag_path) {
     // Every bag the engine writes holds a tag from the moment it exists on
     // disk: a bag without any has lost its tag directory.
     if (bag->tag_count() == 0) throw DbfError("Archivo de índice dañado: " + bag_path + " no tiene etiquetas");
+    refuse_unrestricted_tags(*bag);
     if (!table_->shared()) bag->keep_locked();
   } catch (const cdx::BagNeedsRebuild& e) {
     throw cdx::BagNeedsRebuild(std::string(e.what()) + "; reindexe la tabla " + table_->path() +
@@ -788,12 +790,6 @@ void WorkArea::rebuild_tag(IndexBag* bag, const TagInfo& info) {
 
 void WorkArea::order_create(const std::string& bag_path, const std::string& tag_name, const std::string& key_text,
                             const std::string& for_text, bool unique, bool descending) {
-  flush();
-  if (table_->shared() && !table_->file_locked() && !table_->read_only()) {
-    // Building a tag reads every record: other writers must wait.
-    if (!table_->lock_file())
-      xb::throw_error(xb::EG_LOCK, "No se puede bloquear la tabla para indexar: " + alias_, "ORDCREATE", {}, "DBFCDX");
-  }
   TagInfo info;
   info.name = xb::upper_name(tag_name.empty() ? stem_of(bag_path) : tag_name);
   if (info.name.size() > 10) info.name.resize(10);
@@ -801,6 +797,14 @@ void WorkArea::order_create(const std::string& bag_path, const std::string& tag_
   info.for_expr = for_text;
   info.unique = unique;
   info.descending = descending;
+  // A tag its own bag would refuse when opened is never written.
+  refuse_unrestricted_tag(info, bag_path);
+  flush();
+  if (table_->shared() && !table_->file_locked() && !table_->read_only()) {
+    // Building a tag reads every record: other writers must wait.
+    if (!table_->lock_file())
+      xb::throw_error(xb::EG_LOCK, "No se puede bloquear la tabla para indexar: " + alias_, "ORDCREATE", {}, "DBFCDX");
+  }
   // The key's type and length come from evaluating it on the first record
   // (the blank record when the table is empty).
   xb::BlockPtr key = xb::compile_block(key_text);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <new>
-#include <unordered_set>
 
 #include "xbase/compiler/compile.h"
 #include "xbase/compiler/faults.h"
 #include "xbase/compiler/nodes.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
+#include "xbase/restricted_eval.h"
 
 namespace xb {
 
@@ -63,21 +63,6 @@ class TextBlock : public Block {
   std::string text_;
 };
 
-// Routines TYPE may run to learn the type: the standard functions without
-// side effects. Any other routine makes the text "UI".
-bool is_pure(std::string_view name) {
-  static const std::unordered_set<std::string> kPure = {
-      "ABS", "ALLTRIM", "ARRAY", "ASC", "AT", "CDOW", "CHR", "CMONTH", "CTOD", "DATE", "DAY",
-      "DOW", "DTOC", "DTOS", "EMPTY", "EXP", "INT", "LEFT", "LEN", "LOG", "LOWER", "LTRIM",
-      "MAX", "MIN", "MOD", "MONTH", "PADC", "PADL", "PADR", "RAT", "REPLICATE", "RIGHT", "ROUND",
-      "RTRIM", "SPACE", "SQRT", "STOD", "STR", "STRTRAN", "STRZERO", "STUFF", "SUBSTR", "TIME",
-      "TRANSFORM", "TRIM", "TYPE", "UPPER", "VAL", "VALTYPE", "YEAR", "ACLONE", "ATAIL",
-      "FIELDNAME", "FCOUNT", "RECNO", "RECCOUNT", "LASTREC", "EOF", "BOF", "FOUND", "DELETED",
-      "ALIAS", "SELECT", "PROCNAME", "PROCLINE", "SECONDS", "PCOUNT",
-  };
-  return kPure.count(std::string(name)) != 0;
-}
-
 struct ProbeAbort {};
 
 class HandlerSwap {
@@ -123,7 +108,7 @@ std::string type_of(std::string_view text) {
   for (std::string_view name : p->calls)
     if (!function_exists(name)) return "U";
   for (std::string_view name : p->calls)
-    if (!is_pure(name)) return "UI";
+    if (!is_side_effect_free(name)) return "UI";
   // Any error while probing means "undefined": it never reaches the handler.
   HandlerSwap swap([](Error&) -> ErrorAction { throw ProbeAbort{}; });
   try {
@@ -149,7 +134,7 @@ bool may_call(std::string_view text, std::string_view name) {
   if (p->has_runtime_macro || p->has_block || p->has_send) return true;
   // TYPE compiles its argument and may run the standard functions in it.
   for (std::string_view c : p->calls)
-    if (c == name || c == "TYPE" || !is_pure(c)) return true;
+    if (c == name || c == "TYPE" || !is_side_effect_free(c)) return true;
   return false;
 }
 

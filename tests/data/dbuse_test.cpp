@@ -6,8 +6,10 @@
 #include "kit/scripted_user.h"
 #include "runner/dbuse.h"
 #include "runner/net.h"
+#include "told_failures.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
+#include "xbase/std_files.h"
 
 namespace {
 
@@ -101,18 +103,19 @@ TEST_F(DbuseTest, ACancelledExclusivePassLeavesTheTableSharedAndUnpacked) {
 }
 
 TEST_F(DbuseTest, ByNameQuickFormAndCloseArgumentAndPrivates) {
-  // The key of a bag built while DBUSE runs sees its arguments as privates.
-  xb::declare_public("CSEEN", Value::str(""), true);
-  xb::register_function("DBUSEPROBE", [](xb::Args&) {
-    if (xb::var_exists("CALIAS")) xb::set_var("CSEEN", xb::get_var("CALIAS"));
-    return Value::str("");
-  });
+  // The key of a bag built while DBUSE runs sees its arguments as privates:
+  // evaluated on the blank record for its type and length, it reads CALIAS
+  // without a fault.
   Value file = Value::str(dir.file("terceros"));
   Value close = Value::integer(1);
-  EXPECT_TRUE(xb::call_function("DBUSE", {file, Value::str("TER"), Value::str(dir.file("terprobe")), Value(),
-                                          Value::str("DBUSEPROBE()+CODIGO"), structure(), Value(), close})
-                  .l());
-  EXPECT_EQ(xb::get_var("CSEEN").s(), "TER");
+  {
+    ToldFailures told;
+    EXPECT_TRUE(xb::call_function("DBUSE", {file, Value::str("TER"), Value::str(dir.file("terprobe")), Value(),
+                                            Value::str("IIF(CALIAS=='TER','S','N')+CODIGO"), structure(), Value(),
+                                            close})
+                    .l());
+    EXPECT_EQ(told.all(), "");
+  }
   EXPECT_FALSE(xb::var_exists("CALIAS")) << "the privates end with DBUSE";
   EXPECT_EQ(dbf::workareas().find_alias("TER"), 0) << "a numeric close argument closes the table";
   EXPECT_TRUE(std::filesystem::exists(dir.file("terprobe.cdx")));
@@ -204,6 +207,44 @@ TEST_F(DbuseTest, ADamagedBagIsRebuiltByTheReindexAndTheUserIsTold) {
     EXPECT_EQ(w.key_count(), 2u);
     dbf::workareas().close_all();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A bag whose key would erase a file (left by another program) is refused
+// when opened; the reindex builds it again from the key its opener gives,
+// telling the user why, and the file is never touched.
+TEST_F(DbuseTest, TheReindexRebuildsABagWhoseKeyCallsFeraseFromTheTablesOwnKey) {
+  ASSERT_TRUE(runner::DBUSE(args()));
+  fill();
+  dbf::workareas().close_all();
+  xb::write_whole_file(dir.file("victim.txt"), "intacto");
+  std::filesystem::remove(dir.file("tercerx1.cdx"));
+  {
+    auto bag = dbf::open_index_bag(dir.file("tercerx1.cdx"), false, true);
+    dbf::TagInfo info;
+    info.name = "TERCERX1";
+    info.key_expr = "CODIGO+LEFT(STR(FERASE(\"" + dir.file("victim.txt") + "\")),0)";
+    info.key_length = 5;
+    bag->create_tag(info, {{"C1   ", 1}, {"C3   ", 3}});
+    bag->flush();
+  }
+  kit::ScriptedUser user;
+  user.on("MSGALERT")
+      .see("tercerx1.cdx estaba dañado")
+      .see("La etiqueta TERCERX1 usa FERASE, que no se permite en un índice")
+      .press("&Aceptar");
+  runner::INDEXAU(dir.file("terceros"), dir.file("tercerx1"), "CODIGO");
+  EXPECT_TRUE(user.done()) << user.report();
+  ASSERT_TRUE(runner::DBUSE(args()));
+  dbf::WorkArea& w = *dbf::workareas().current();
+  EXPECT_EQ(w.order_tag(1)->info().key_expr, "CODIGO");
+  EXPECT_TRUE(w.seek(Value::str("C3"), false));
+  std::string left;
+  ASSERT_TRUE(xb::read_whole_file(dir.file("victim.txt"), left));
+  EXPECT_EQ(left, "intacto");
 }
 
 }  // namespace

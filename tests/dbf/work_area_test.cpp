@@ -150,12 +150,9 @@ TEST_F(WorkAreaTest, OrderMaintainedAgainstModelThroughRandomChanges) {
 
 // DELETE and RECALL change only the record's mark. Every tag must end as a
 // reindex builds it, whether its key or FOR reads the mark (directly, or
-// through a routine the engine cannot see into) or not.
+// deep inside other functions) or not. (A key may call no routine of the
+// program's own: key_guard.h.)
 TEST_F(WorkAreaTest, DeleteAndRecallLeaveEveryTagAsAReindexWould) {
-  xb::register_function("T_MARCA", [](xb::Args&) {
-    dbf::WorkArea* w = dbf::workareas().current();
-    return Value::str(w && w->deleted() ? "X" : "A");
-  });
   struct TagCase {
     const char* name;
     const char* key;
@@ -165,9 +162,9 @@ TEST_F(WorkAreaTest, DeleteAndRecallLeaveEveryTagAsAReindexWould) {
       {"LLANO", "COD", ""},
       {"VIVOS", "COD", "!DELETED()"},
       {"MARCA", "IIF(DELETED(),'X','A')+COD", ""},
-      {"RUTINA", "T_MARCA()+COD", ""},
+      {"RUTINA", "SUBSTR('AX',1+VAL(STR(IIF(DELETED(),1,0))),1)+COD", ""},
       {"FILTRO", "COD", "!DELETED() .AND. GRUPO >= 0"},
-      {"FRUTINA", "COD", "T_MARCA() == 'A'"},
+      {"FRUTINA", "COD", "SUBSTR('AX',1+VAL(STR(IIF(DELETED(),1,0))),1) == 'A'"},
   };
   // Record r holds code 100 + (r - 1) % 5; records 2, 8 and 11 end deleted.
   struct SeekCase {

@@ -128,6 +128,7 @@ struct Program {
   bool has_runtime_macro = false;
   bool has_block = false;
   bool has_send = false;  // an object message, which may run any code
+  bool has_assign = false;  // :=, a compound assignment, ++ or --
   bool is_statement = false;  // PUBLIC / PRIVATE, not an expression
 };
 

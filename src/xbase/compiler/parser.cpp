@@ -250,6 +250,7 @@ class Parser {
     if (!lhs->assignable()) fail("asignación no válida");
     advance();
     NodePtr rhs = parse_expr();
+    prog_->has_assign = true;
     return make<AssignNode>(std::move(lhs), compound, op, std::move(rhs));
   }
 
@@ -333,6 +334,7 @@ class Parser {
       int delta = advance().kind == Tok::Inc ? 1 : -1;
       NodePtr target = parse_unary();
       if (!target->assignable()) fail("++/-- sobre algo no asignable");
+      prog_->has_assign = true;
       return make<IncDecNode>(std::move(target), delta, true);
     }
     return parse_postfix();
@@ -359,6 +361,7 @@ class Parser {
       } else if (at(Tok::Inc) || at(Tok::Dec)) {
         if (!x->assignable()) fail("++/-- sobre algo no asignable");
         int delta = advance().kind == Tok::Inc ? 1 : -1;
+        prog_->has_assign = true;
         x = make<IncDecNode>(std::move(x), delta, false);
       } else {
         return x;
