@@ -253,7 +253,7 @@ TEST(CardChangesScenario, TheCardCommandsAndTheCardsOfADocumentRunInTheProgram) 
   const std::string out = app_test::memowrit_text(folder, "nueva.txt");
   ASSERT_EQ(r.status, 0) << r.err << r.transcript << out;
   EXPECT_EQ(out, "2.2.05.0500013|00055|CLIENTE DEL DOCUMENTO|S");
-  const std::string list = app_test::read_file(folder.file("acreedores.txt"));
+  const std::string list = app_test::read_file(app_test::report_file(folder, "acreedores.txt"));
   EXPECT_NE(list.find("FICHAS DE ACREEDORES"), std::string::npos) << list;
   EXPECT_NE(list.find("Codigo contable Cta.  Nombre                          Zona Tel"), std::string::npos) << list;
   EXPECT_NE(list.find("2.2.05.05       00013 PROVEEDOR DE PRUEBA S.A."), std::string::npos) << list;

@@ -102,7 +102,7 @@ TEST(DirectoryScenario, SearchDisplayAndListOfTheThirdParties) {
   auto r = app_test::run_zq(folder, {steps, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(app_test::memowrit_text(folder, "buscado.txt"), "00012");
-  const std::string list = app_test::read_file(folder.file("terceros.txt"));
+  const std::string list = app_test::read_file(app_test::report_file(folder, "terceros.txt"));
   EXPECT_NE(list.find("FICHAS DE TERCEROS"), std::string::npos) << list;
   // The heading as the file holds it, in the program's code page.
   EXPECT_NE(list.find("Cta.  Nombre                       Zona  Tel\xE9" "fono        Observaciones"), std::string::npos)
@@ -110,7 +110,7 @@ TEST(DirectoryScenario, SearchDisplayAndListOfTheThirdParties) {
   for (const char* line : {"00000 EMPRESA DE PRUEBA", "00012 CLIENTE DE PRUEBA LTDA", "00013 PROVEEDOR DE PRUEBA S.A."})
     EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
   if (!can_read_pdf) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF is not read";
-  const std::string pdf = pdf_text(folder.file("terceros.pdf"));
+  const std::string pdf = pdf_text(app_test::report_file(folder, "terceros.pdf"));
   EXPECT_NE(pdf.find("FICHAS DE TERCEROS"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("00013 PROVEEDOR DE PRUEBA S.A."), std::string::npos) << pdf;
 }

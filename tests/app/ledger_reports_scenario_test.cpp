@@ -159,7 +159,7 @@ TEST(LedgerReportsScenario, PostedVouchersReadTheSameInTheJournalTheLedgerAndThe
   EXPECT_NE(pdf.find("TOTAL BANCOS NACIONALES"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("| PRESTAMO"), std::string::npos) << pdf;
 
-  // A name of the program folder (the dialog takes 40 characters).
+  // A name of the terminal's folder (the dialog takes 40 characters).
   const std::string file = "balance.txt";
   r = session(folder, false, "  menu \"Módulos/Contabilidad/Informes/Balance de comprobación\"\n",
               "window ALERT\n"
@@ -179,7 +179,7 @@ TEST(LedgerReportsScenario, PostedVouchersReadTheSameInTheJournalTheLedgerAndThe
   EXPECT_NE(pdf.find("TOTAL FINAL"), std::string::npos) << pdf;
   // The file holds the trial balance from the group 1.1.: no heading or
   // total of 1., and the final total is the journal's.
-  const std::string text = app_test::read_file(folder.file(file));
+  const std::string text = app_test::read_file(app_test::report_file(folder, file));
   EXPECT_NE(text.find("DESDE 1.1."), std::string::npos) << text;
   EXPECT_EQ(text.find("* TOTAL *            ACTIVO"), std::string::npos) << text;
   EXPECT_NE(text.find("* TOTAL *             DISPONIBLE                               2,500,000.00              1,400.00"
@@ -360,7 +360,7 @@ std::string pdf_page_one(const fs::path& pdf) {
   return text;
 }
 
-// The output choice "Archivo" with the file's name (in the program folder).
+// The output choice "Archivo" with the file's name (in the terminal's folder).
 std::string to_file(const std::string& file) {
   return "window ALERT\n"
          "  press \"A&rchivo\"\n"
@@ -573,7 +573,7 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
         "  press \"Aceptar\"\n"}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
-  auto text_of = [&](const std::string& file) { return lines_of(app_test::read_file(folder.file(file))); };
+  auto text_of = [&](const std::string& file) { return lines_of(app_test::read_file(app_test::report_file(folder, file))); };
   // What the posted vouchers say, without any report: 1,650.50 each side,
   // income 1,000.00, expenses 250.50; cash moved 1,000.00 in.
   const long long posted = 165050, income = 100000, expenses = 25050, cash_in = 100000;
@@ -595,10 +595,10 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
   // opening, closed at opening + debits - credits.
   const auto ledger = text_of("auxiliar.txt");
   const auto forward = amounts(line_with(ledger, "SALDO  ANTERIOR   -->"));
-  ASSERT_EQ(forward.size(), 3u) << app_test::read_file(folder.file("auxiliar.txt"));
+  ASSERT_EQ(forward.size(), 3u) << app_test::read_file(app_test::report_file(folder, "auxiliar.txt"));
   EXPECT_EQ(forward[2], cash_opening);
   const auto closing = amounts(line_with(ledger, "TOTAL CAJA GENERAL"));
-  ASSERT_EQ(closing.size(), 3u) << app_test::read_file(folder.file("auxiliar.txt"));
+  ASSERT_EQ(closing.size(), 3u) << app_test::read_file(app_test::report_file(folder, "auxiliar.txt"));
   EXPECT_EQ(closing[0], cash_in);
   EXPECT_EQ(closing[1], 0);
   EXPECT_EQ(closing[2], cash_opening + closing[0] - closing[1]);
@@ -625,11 +625,11 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
   // assets are liabilities, equity and that result.
   const auto sheet = text_of("general.txt");
   const auto result = amounts(line_with(sheet, "RESULTADO DEL PERIODO"));
-  ASSERT_FALSE(result.empty()) << app_test::read_file(folder.file("general.txt"));
+  ASSERT_FALSE(result.empty()) << app_test::read_file(app_test::report_file(folder, "general.txt"));
   EXPECT_EQ(result.back(), income - expenses);
   const auto assets = amounts(line_with(sheet, "TOTAL ACTIVO"));
   const auto right_side = amounts(line_with(sheet, "TOTAL PATRIMONIO"));
-  ASSERT_FALSE(assets.empty() || right_side.empty()) << app_test::read_file(folder.file("general.txt"));
+  ASSERT_FALSE(assets.empty() || right_side.empty()) << app_test::read_file(app_test::report_file(folder, "general.txt"));
   EXPECT_EQ(assets.back(), right_side.back()) << "assets = liabilities + equity + result";
   // The right side is the liabilities and the equity groups, the result
   // carried in its group.
@@ -647,7 +647,7 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
   EXPECT_EQ(right_parts, right_side.back());
   const auto statement = text_of("resultados.txt");
   const auto pl_result = amounts(line_with(statement, "RESULTADO DEL PERIODO"));
-  ASSERT_FALSE(pl_result.empty()) << app_test::read_file(folder.file("resultados.txt"));
+  ASSERT_FALSE(pl_result.empty()) << app_test::read_file(app_test::report_file(folder, "resultados.txt"));
   EXPECT_EQ(pl_result.back(), income - expenses);
 
   // The chart window's listing of the cash account holds the ledger's rows:
@@ -674,7 +674,7 @@ TEST(LedgerReportsScenario, EveryBookToAFileAndItsPdfAgreesWithThePostedVouchers
               {"resultados.pdf", "ESTADO DE GANANCIAS", "TOTAL INGRESOS"}};
   for (const auto& p : pdfs) {
     SCOPED_TRACE(p.file);
-    const std::string page = pdf_page_one(folder.file(p.file));
+    const std::string page = pdf_page_one(app_test::report_file(folder, p.file));
     EXPECT_NE(page.find(p.title), std::string::npos) << page;
     const std::string txt = std::string(p.file).substr(0, std::string(p.file).rfind('.')) + ".txt";
     const std::string printed = line_with(text_of(txt), p.line);
@@ -728,7 +728,7 @@ TEST(LedgerReportsScenario, ThePendingVouchersPrintFromTheMenuAsThePendingJourna
   // Printing posts nothing: the pending journal holds all its lines.
   const std::vector<PendingLine> pending = pending_lines(folder);
   ASSERT_EQ(pending.size(), 8u);
-  const std::string pdf = pdf_page_one(folder.file("pendientes.pdf"));
+  const std::string pdf = pdf_page_one(app_test::report_file(folder, "pendientes.pdf"));
   const auto page = lines_of(pdf);
   EXPECT_NE(pdf.find("ASIENTOS PENDIENTES"), std::string::npos) << pdf;
   std::map<std::string, std::pair<long long, long long>> totals;  // voucher: debits, credits
@@ -807,10 +807,10 @@ TEST(LedgerReportsScenario, TheChartThePeriodSummaryAndTheDaybooksReadWholeInThe
   for (const auto& b : books) {
     SCOPED_TRACE(b.file);
     const std::string stem = std::string(b.file).substr(0, std::string(b.file).rfind('.'));
-    const std::string pdf = pdf_page_one(folder.file(stem + ".pdf"));
+    const std::string pdf = pdf_page_one(app_test::report_file(folder, stem + ".pdf"));
     EXPECT_NE(pdf.find(b.title), std::string::npos) << pdf;
-    const std::string printed = xb::alltrim_text(line_with(lines_of(app_test::read_file(folder.file(b.file))), b.line));
-    ASSERT_FALSE(printed.empty()) << app_test::read_file(folder.file(b.file));
+    const std::string printed = xb::alltrim_text(line_with(lines_of(app_test::read_file(app_test::report_file(folder, b.file))), b.line));
+    ASSERT_FALSE(printed.empty()) << app_test::read_file(app_test::report_file(folder, b.file));
     // The line's last word (the widest column) is on the page, not cut.
     const std::string last_word = printed.substr(printed.rfind(' ') + 1);
     EXPECT_NE(pdf.find(last_word), std::string::npos) << last_word << "\n" << pdf;

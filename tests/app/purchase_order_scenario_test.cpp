@@ -44,7 +44,7 @@ const std::string kSupplierHeader =
     "  keys \"{Tab}\"\n"
     "  see \"PROVEEDOR DE PRUEBA S.A.\"\n";
 
-// The output choice "Archivo" with the file's name (in the program folder),
+// The output choice "Archivo" with the file's name (in the terminal's folder),
 // then the viewer that shows it, closed.
 std::string printed_to_file(const std::string& file) {
   return "window ALERT\n"
@@ -146,7 +146,7 @@ TEST(PurchaseOrderScenario, AnOrderRefusesAnUnregisteredItemAndTakesCounterSeven
   EXPECT_FALSE(std::filesystem::exists(folder.file("PRUEBA/NUMCMP.MEM")));
   EXPECT_TRUE(app_test::column(folder, "PRUEBA/ZQPREPRV.DBF", "NO_PARTE").empty());
   EXPECT_EQ(r.transcript.find("Consultar Pedidos Pendientes"), std::string::npos);
-  const std::string printed = app_test::read_file(folder.file("pedido.txt"));
+  const std::string printed = app_test::read_file(app_test::report_file(folder, "pedido.txt"));
   for (const std::string& seen : {"PEDIDO DE COMPRA  cc " + number, std::string("Proveedor: 00013 PROVEEDOR DE PRUEBA"),
                                   std::string("A001            TORNILLO HEXAGONAL"), std::string("10.00"),
                                   std::string("5,000.00")})
@@ -254,7 +254,7 @@ TEST(PurchaseOrderScenario, F7TakesTheOpenPartOfTheOrderTheSaveFillsItAndTheDele
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_TRUE(marked[0].is_logical() && marked[0].l());
   EXPECT_EQ(app_test::column(folder, kOrderLines, "SUPLIDO"), std::vector<std::string>{"10"});
-  const std::string printed = app_test::read_file(folder.file("compra.txt"));
+  const std::string printed = app_test::read_file(app_test::report_file(folder, "compra.txt"));
   for (const std::string& seen :
        {std::string("FACTURA DE COMPRA  CC ") + app_test::column(folder, "PRUEBA/ZQPDTCMP.DBF", "NUMERO").at(0),
         std::string("Proveedor: 00013 PROVEEDOR DE PRUEBA"), std::string("A001            TORNILLO HEXAGONAL"),

@@ -179,7 +179,7 @@ TEST(SalespersonScenario, TheListSearchAndDisplayOfTheSalespeople) {
   const std::string found = app_test::memowrit_text(folder, "hallado.txt");
   ASSERT_EQ(r.status, 0) << r.err << r.transcript << found;
   EXPECT_EQ(found, "5.1.05.1800014");
-  const std::string list = app_test::read_file(folder.file("vendedores.txt"));
+  const std::string list = app_test::read_file(app_test::report_file(folder, "vendedores.txt"));
   EXPECT_NE(list.find("VENDEDORES"), std::string::npos) << list;
   EXPECT_NE(list.find(u8("Codigo contable Cta.  Departamento de Ventas         Com.Glob. C.cont.comis.")),
             std::string::npos)

@@ -83,7 +83,7 @@ std::string posted(int vouchers) {
          "  press \"Aceptar\"\n";
 }
 
-// The output to a file of the program folder, its notice and the viewer.
+// The output to a file of the terminal's folder, its notice and the viewer.
 std::string to_file(const std::string& file) {
   return "window ALERT\n"
          "  press \"A&rchivo\"\n"
@@ -223,7 +223,7 @@ TEST(StatementFormatsScenario, AConsolidatedBalanceSheetAddsEachCompanysBooksAnd
                   "  see \"ACTIVO\"\n");
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
-  const std::string consolidated = app_test::read_file(folder.file("consolidado.txt"));
+  const std::string consolidated = app_test::read_file(app_test::report_file(folder, "consolidado.txt"));
   EXPECT_NE(cash_prueba, cash_second);
   EXPECT_EQ(amount_on(consolidated, "DISPONIBLE EMPRESA DE PRUEBA"), cash_prueba);
   EXPECT_EQ(amount_on(consolidated, "DISPONIBLE SEGUNDA EMPRESA"), cash_second);
@@ -239,7 +239,7 @@ TEST(StatementFormatsScenario, AConsolidatedBalanceSheetAddsEachCompanysBooksAnd
   // books and not in the other company's; PRUEBA's balance sheet reads them.
   EXPECT_EQ(closing(folder, "PRUEBA", "1.1."), cash_prueba + 10000);
   EXPECT_EQ(closing(folder, "SEGUNDA", "1.1."), cash_second);
-  const std::string own = app_test::read_file(folder.file("balance_prueba.txt"));
+  const std::string own = app_test::read_file(app_test::report_file(folder, "balance_prueba.txt"));
   EXPECT_EQ(amount_on(own, "TOTAL DISPONIBLE"), cash_prueba + 10000) << own;
   EXPECT_EQ(amount_on(own, "PASIVO" + std::string(35, ' ')), -debt_prueba) << own;
   EXPECT_EQ(amount_on(own, "TOTAL PASIVO Y PATRIMONIO"), amount_on(own, "TOTAL ACTIVO")) << own;
@@ -275,8 +275,8 @@ TEST(StatementFormatsScenario, UsingAFormatPrintsItsLinesWithTheAmountsTheStatem
           "window LEAME\n"
           "  see \"DISPONIBLE\"\n");
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
-  const std::string statement = app_test::read_file(folder.file("balance.txt"));
-  const std::string lines = app_test::read_file(folder.file("lineas.txt"));
+  const std::string statement = app_test::read_file(app_test::report_file(folder, "balance.txt"));
+  const std::string lines = app_test::read_file(app_test::report_file(folder, "lineas.txt"));
   EXPECT_NE(lines.find("BALANCE GENERAL AL"), std::string::npos) << lines;
   EXPECT_NE(lines.find(std::string(7, ' ') + "DISPONIBLE"), std::string::npos) << lines;
   EXPECT_EQ(amount_on(lines, "CAJA"), amount_on(statement, "CAJA")) << lines << statement;

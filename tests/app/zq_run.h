@@ -83,6 +83,9 @@ void append_record(const ProgramCopy& folder, const char* file,
 
 // The terminal identity the scenarios start with.
 inline constexpr const char* kTerminalArg = "0ABCDEFGH001";
+// That terminal's folder in the sample company, where a report sent "A
+// archivo" is written under the name the user gives.
+inline constexpr const char* kTerminalFolder = "PRUEBA/ABCDEFGH.001/";
 // Scenario steps of a first start: the first-user dialog answered with the
 // administrator "admin" and the password "secreto1".
 inline const std::string kCreateAdmin =
@@ -114,6 +117,10 @@ inline const std::string kLoginAndLeave = kCreateAdmin + kEnterPrueba +
 // CP1252 test literals as the UTF-8 the program's files hold.
 std::string u8(const std::string& cp1252);
 std::string read_file(const std::filesystem::path& file);
+// A report the user sent "A archivo" as `name` (kTerminalFolder).
+inline std::filesystem::path report_file(const ProgramCopy& folder, const std::string& name) {
+  return folder.file(kTerminalFolder + name);
+}
 // What a script's MEMOWRIT wrote into `file` of the folder, without its
 // end-of-file mark.
 inline std::string memowrit_text(const ProgramCopy& folder, const char* file) {

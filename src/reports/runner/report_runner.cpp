@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/failure_report.h"
 #include "common/messages.h"
 #include "data/table_tools.h"
 #include "dbf/work_area.h"
@@ -17,6 +18,7 @@
 #include "reports/paging/report_text_helpers.h"
 #include "reports/runner/output_setup.h"
 #include "reports/runner/port_redirect.h"
+#include "reports/runner/report_file.h"
 #include "runner/script_runner.h"
 #include "terminal/port_map.h"
 #include "ui/boxes.h"
@@ -226,6 +228,15 @@ void ZQCUERPO() {
   set_flag("SALIR", esc_waiting() || runner::script_cancelled());
   set_flag("ZQ_RANGO", true);
   if (flag("SALIR")) return;
+  // Whatever script named it, the spool file is written only in the
+  // terminal's folder and never over a file the program keeps.
+  if (flag("DISCO")) {
+    if (const std::string problem = spool_file_problem(text("SAL_DSK")); !problem.empty()) {
+      common::report_failure("ZQCUERPO", "El informe no se puede escribir.\n" + problem);
+      set_flag("SALIR", true);
+      return;
+    }
+  }
   if (!ask_criteria()) {
     set_flag("SALIR", true);
     return;

@@ -7,6 +7,7 @@
 #include "reports/criteria/report_vars.h"
 #include "reports/criteria/wildcard.h"
 #include "reports/runner/output_setup.h"
+#include "reports/runner/report_file.h"
 #include "reports/runner/report_launchers.h"
 #include "reports/runner/report_runner.h"
 #include "ui/objects.h"
@@ -56,6 +57,7 @@ void init_reports() {
       {"ZQCONFIR", [](Args& a) { ZQCONFIR(log_arg(a, 0, true)); return Value(); }},
       {"ZQPONFEC", [](Args& a) { ZQPONFEC(int_arg(a, 0, 0), int_arg(a, 1, 80)); return Value(); }},
       {"ZQTITULO", [](Args&) { return none(ZQTITULO); }},
+      {"ARCHINFORME", [](Args&) { return Value::str(ARCHINFORME()); }},
       {"NEWINF1", [](Args&) { return none(NEWINF1); }},
       {"NEWINF2", [](Args&) { return none(NEWINF2); }},
       {"ZQCRIT", [](Args&) { return none(ZQCRIT); }},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/output_names.h"
 #include "kit/dialog.h"
 #include "kit/frame.h"
 #include "kit/msgbox.h"
@@ -120,6 +121,9 @@ bool open_preview(const std::string& name, const std::string& path, const SpoolL
   dlg.button(kPrint, "&Imprimir", [state] { print_on_normal_printer(state->path, state->layout); }).place(kColumnX, 112, kColumnW, 26);
   dlg.button(kPdf, "Guardar &PDF", [state] {
        const std::string pdf = pdf_name_for(state->original);
+       // The PDF goes beside its report; one already there is kept unless
+       // the user says to replace it.
+       if (!common::may_replace(pdf, pdf)) return;
        const std::string problem = write_spool_pdf(state->path, state->layout, pdf);
        if (problem.empty()) kit::msg_info("Informe guardado en " + pdf, "Guardar PDF");
        else kit::msg_alert(problem, "Atención.....");

@@ -16,10 +16,12 @@
 #include "kit/scripted_user.h"
 #include "report_fixture.h"
 #include "reports/criteria/report_vars.h"
+#include "reports/runner/report_file.h"
 #include "reports/runner/report_launchers.h"
 #include "reports/runner/report_runner.h"
 #include "shell/public_state.h"
 #include "terminal/serial_port.h"
+#include "told_failures.h"
 #include "xbase/eval.h"
 #include "xbase/functions.h"
 #include "xbase/settings.h"
@@ -56,7 +58,7 @@ TEST_F(Output, TheOutputScriptWritesTheSpoolWhereTheUserSaysOrInTheTerminalFolde
     const char* spool_prefix;
     const char* outputs;
   } cases[] = {{"Pantalla", "", "PRUEBA\\AI", ""},
-               {"Archivo", "PRUEBA\\mio.txt", "PRUEBA\\mio.txt", ""},
+               {"Archivo", "mio.txt", "PRUEBA/mio.txt", ""},
                {"Impresora", "", "PRUEBA\\AI", "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -81,6 +83,78 @@ TEST_F(Output, TheOutputScriptWritesTheSpoolWhereTheUserSaysOrInTheTerminalFolde
     std::filesystem::remove(folder.file("lpt.out"));
     dbf::workareas().close_all();
   }
+}
+
+// A typed name that is not a plain name, or names a kind of file the
+// program keeps, is told and asked again; an existing report file is
+// replaced only when the user says so. What the refused names point at is
+// left byte for byte as it was.
+TEST_F(Output, ATypedFileNameStaysAPlainNameInTheTerminalFolder) {
+  xb::write_whole_file("Saclaves.org", "usuarios");
+  xb::write_whole_file("PRUEBA/viejo.txt", "anterior");
+  const std::string outside = (std::filesystem::current_path().parent_path() / "fuera.txt").string();
+  struct Case {
+    std::string typed;
+    const char* told;  // "" : taken
+  } refused[] = {{"Saclaves.org", "tiene el nombre de una tabla"},
+                 {"PRUEBA/ZQDOCUM.DBF", "no es un nombre de archivo simple"},
+                 {"../fuera.txt", "no es un nombre de archivo simple"},
+                 {outside, "no es un nombre de archivo simple"},
+                 {"ZQDAACON.05", "tiene el nombre de una tabla"},
+                 {"PUERTO.MEM", "tiene el nombre de un archivo de memoria"},
+                 {"QlvParam.*", "no es un nombre de archivo simple"},
+                 {"ZQINFOR.ZQ", "tiene el nombre de un guion"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.typed);
+    kit::ScriptedUser user;
+    user.on("LEER_DATOS").see("Nombre del archivo:").set(101, c.typed).press("C&ontinuar");
+    user.on("MSGSTOP").see(c.told).keys("{Enter}");
+    user.on("LEER_DATOS").press("Ca&ncelar");
+    EXPECT_EQ(reports::ARCHINFORME(), "");
+    ASSERT_TRUE(user.done()) << user.report();
+  }
+  std::string bytes;
+  ASSERT_TRUE(xb::read_whole_file("Saclaves.org", bytes));
+  EXPECT_EQ(bytes, "usuarios");
+  EXPECT_FALSE(std::filesystem::exists(outside));
+
+  // An existing file: "No" asks the name again, "Sí" takes it.
+  kit::ScriptedUser user;
+  user.on("LEER_DATOS").set(101, "viejo.txt").press("C&ontinuar");
+  user.on("MSGYESNO").see("El archivo viejo.txt ya existe.").press("No");
+  user.on("LEER_DATOS").set(101, "viejo.txt").press("C&ontinuar");
+  user.on("MSGYESNO").press("Sí");
+  EXPECT_EQ(reports::ARCHINFORME(), "PRUEBA/viejo.txt");
+  ASSERT_TRUE(user.done()) << user.report();
+}
+
+// An output script that names a spool file outside the terminal's folder,
+// or a file the program keeps, gets no report: the runner refuses before
+// the walk and tells the user through the error handler.
+TEST_F(Output, TheRunnerWritesNoSpoolOutsideTheTerminalFolder) {
+  xb::write_whole_file("Saclaves.org", "usuarios");
+  std::string counters;
+  ASSERT_TRUE(xb::read_whole_file("PRUEBA/ZQDOCUM.DBF", counters));
+  for (const char* spool : {"Saclaves.org", "PRUEBA\\ZQDOCUM.DBF", "informe.txt"}) {
+    SCOPED_TRACE(spool);
+    reporttest::open_chart({"1"});
+    reporttest::plain_report();
+    xb::write_whole_file("PRUEBA/ZQINFOR", std::string("SAL_ := \"\"\r\nDISCO := .T.\r\nIMPRE := .T.\r\nSAL_DSK := \"") +
+                                               spool + "\"\r\nB_TXT := SAL_DSK\r\nLCANCSELE := .F.\r\n");
+    shown.clear();
+    ToldFailures told;
+    reports::ZQCUERPO();
+    EXPECT_NE(told.all().find("El informe no se puede escribir."), std::string::npos) << told.all();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(reports::flag("SALIR"));
+    dbf::workareas().close_all();
+  }
+  std::string bytes;
+  ASSERT_TRUE(xb::read_whole_file("Saclaves.org", bytes));
+  EXPECT_EQ(bytes, "usuarios");
+  ASSERT_TRUE(xb::read_whole_file("PRUEBA/ZQDOCUM.DBF", bytes));
+  EXPECT_EQ(bytes, counters);
+  EXPECT_FALSE(std::filesystem::exists("informe.txt"));
 }
 
 TEST_F(Output, CancellingTheOutputChoiceRunsNothing) {

@@ -18,6 +18,7 @@
 #include "xbase/codepage.h"
 #include "xbase/functions.h"
 #include "xbase/settings.h"
+#include "xbase/std_files.h"
 
 namespace {
 
@@ -115,6 +116,28 @@ TEST_F(ViewerTest, ThePreviewOfATerminalSpoolFileIsSeenByTheCheckAndWritesAPdf) 
   EXPECT_TRUE(seen_open);
   EXPECT_FALSE(viewer::CHECKWININF());
   EXPECT_TRUE(std::filesystem::exists(file("PRUEBA/ABCDEFGH.001/AI101010.pdf")));
+}
+
+// A PDF already beside the report is replaced only when the user says so.
+TEST_F(ViewerTest, AnExistingPdfIsReplacedOnlyAfterTheQuestion) {
+  const std::string host = "PRUEBA/ABCDEFGH.001/AI121212.txt";
+  spool(host, report_lines());
+  xb::write_whole_file("PRUEBA/ABCDEFGH.001/AI121212.pdf", "anterior");
+  xb::set_var("LPARMIMPNR", Value::str("Oficina"));
+  xb::set_var("ANCHO", Value::integer(80));
+  kit::ScriptedUser user;
+  user.on("PREVIEW").press("Guardar PDF").call([&](kit::WindowView&) {
+    std::string kept;
+    EXPECT_TRUE(xb::read_whole_file("PRUEBA/ABCDEFGH.001/AI121212.pdf", kept));
+    EXPECT_EQ(kept, "anterior");
+  }).press("Guardar PDF").press("Cerrar");
+  user.on("MSGYESNO").see("AI121212.pdf ya existe.").check_layout().press("No");
+  user.on("MSGYESNO").see("¿ Desea reemplazarlo ?").press("Sí");
+  user.on("MSGINFO").see("Informe guardado en").press("Aceptar");
+  EXPECT_TRUE(viewer::PRINTLEAME("PRUEBA\\ABCDEFGH.001\\AI121212.txt"));
+  wait_until_closed();
+  EXPECT_TRUE(user.done()) << user.report();
+  EXPECT_GT(std::filesystem::file_size(file("PRUEBA/ABCDEFGH.001/AI121212.pdf")), 1000u);
 }
 
 // Company entry clears the terminal's spool files while their windows may
