@@ -16,6 +16,7 @@
 #include "ui/oem.h"
 #include "ui/option_rights.h"
 #include "ui/registration.h"
+#include "ui/security_tables.h"
 #include "ui/table_bags.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
@@ -101,6 +102,7 @@ bool EDITCELL(const Value& grid) {
   if (!g.exists()) return false;
   const int col = g.focused_column();
   dbf::WorkArea* a = area_of(grid);
+  if (editor_refuses(a)) return false;
   if (a && !a->eof() && col >= 0 && col < static_cast<int>(a->fields().size()) &&
       a->fields()[static_cast<size_t>(col)].type == 'M')
     return edit_memo(*a, col, g);
@@ -109,7 +111,7 @@ bool EDITCELL(const Value& grid) {
 
 bool RECMODIFY(const Value& grid) {
   dbf::WorkArea* a = area_of(grid);
-  if (!a || a->eof()) return false;
+  if (!a || a->eof() || editor_refuses(a)) return false;
   dbf::AreaSelect here(dbf::workareas(), a->number());
   const uint32_t rec = a->recno();
   for (size_t i = 0; i < a->fields().size(); ++i) {
@@ -138,7 +140,7 @@ bool RECMODIFY(const Value& grid) {
 
 bool RECDELETE(const Value& grid) {
   dbf::WorkArea* a = area_of(grid);
-  if (!a || a->eof()) return false;
+  if (!a || a->eof() || editor_refuses(a)) return false;
   kit::beep();
   AlertOptions o;
   o.message = "Desea eliminar este registro ?";
@@ -189,6 +191,7 @@ void print_grid(const Value& grid, const std::string& title) {
 void MIBROWSEG(const std::string& title) {
   dbf::WorkArea* a = dbf::workareas().current();
   if (!a) xb::throw_error(xb::EG_NOTABLE, "No hay tabla abierta para editar", "MIBROWSEG");
+  if (editor_refuses(a)) return;
   const int area = a->number();
   kit::WorkAreaSource source(area, true);
   kit::Dialog dlg("Edit_Tabl", OEMTOANSI(title));
@@ -269,13 +272,48 @@ std::string ask_file_name(const std::string& title) {
   return xb::alltrim_text(name.s());
 }
 
+namespace {
+
+// Whether `path` lies in the program folder or the company folder (or a
+// folder below either): the only tables the table editor opens.
+bool inside_work_folders(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return false;
+  // The program folder is the working folder: its tables are named
+  // relative to it.
+  std::vector<std::string> folders{"."};
+  const std::string company = xb::alltrim_text(xb::var_text("G_CAMINO"));
+  if (!company.empty()) folders.push_back(xb::resolve_path(company));
+  for (const std::string& f : folders) {
+    const std::filesystem::path root = std::filesystem::weakly_canonical(f, ec);
+    if (ec) continue;
+    const std::filesystem::path rel = file.lexically_relative(root);
+    if (!rel.empty() && *rel.begin() != ".." && rel.is_relative()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void MIDBU() {
   if (!may_run("MIDBU")) return;
   xb::call_function("DBCLOSEALL");
   const std::string file = ask_file_name("Seleccione un Archivo");
   if (file.empty()) return;
-  if (!std::filesystem::exists(xb::resolve_path(file))) {
+  const std::string path = xb::resolve_path(file);
+  if (!std::filesystem::exists(path)) {
     kit::msg_alert("NO Existe");
+    return;
+  }
+  if (!inside_work_folders(path)) {
+    kit::msg_stop("El archivo " + file + " no está en la carpeta del programa ni en la de la empresa.\n"
+                  "El editor de tablas solo abre las tablas de esas carpetas.",
+                  "Atención.....");
+    return;
+  }
+  if (const std::string refusal = security_table_refusal(path); !refusal.empty()) {
+    kit::msg_stop(refusal, "Atención.....");
     return;
   }
   // With its bags open, what the editor writes is keyed as every option
@@ -307,6 +345,7 @@ void run_action(const Value& block, const Value& dialog, const std::function<voi
 void BROWSEFW(xb::Args& args) {
   dbf::WorkArea* a = dbf::workareas().current();
   if (!a) xb::throw_error(xb::EG_NOTABLE, "No hay tabla abierta para editar", "BROWSEFW");
+  if (editor_refuses(a)) return;
   const int area = a->number();
   auto text = [&](size_t i, const char* def) {
     return xb::arg(args, i).is_str() ? xb::arg(args, i).s() : std::string(def);

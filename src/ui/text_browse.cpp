@@ -12,6 +12,7 @@
 #include "ui/objects.h"
 #include "ui/record_lock.h"
 #include "ui/registration.h"
+#include "ui/security_tables.h"
 #include "ui/small_editor_actions.h"
 #include "ui/text_browse_object.h"
 #include "xbase/eval.h"
@@ -157,7 +158,7 @@ bool edit_field_value(const std::string& heading, const std::string& picture, Va
 bool EDITA1(const Value& browse) {
   const int area_no = text_browse_area(browse);
   dbf::WorkArea* area = area_no ? dbf::workareas().area(area_no) : dbf::workareas().current();
-  if (!area || area->eof()) return false;
+  if (!area || area->eof() || editor_refuses(area)) return false;
   dbf::AreaSelect here(dbf::workareas(), area->number());
   const Value column = send(browse, "GETCOLUMN", {send(browse, "COLPOS")});
   const int field = column_field(*area, column);

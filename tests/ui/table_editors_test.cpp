@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "dbf/table.h"
@@ -685,6 +686,59 @@ TEST_F(Editors, MidbuSaysWhenTheFileIsMissing) {
   user.on("MSGALERT").see("NO Existe").press("Aceptar");
   ui::MIDBU();
   EXPECT_TRUE(user.done()) << user.report();
+}
+
+}  // namespace
+
+namespace {
+
+// The table editor never opens the tables of who may do what, nor a table
+// outside the program and company folders: each is refused, naming the
+// option to use, and left byte for byte as it was.
+TEST_F(Editors, MidbuRefusesTheSecurityTablesAndFilesOutsideTheFolders) {
+  const std::string outside = std::filesystem::path(dir_).parent_path().string() + "/zqed_fuera.dbf";
+  dbf::Table::create("Saclaves.org", {{"CLAVE", 'C', 10, 0, 0}});
+  dbf::Table::create("BuffPsw77.dbf", {{"CLAVE", 'C', 10, 0, 0}});
+  dbf::Table::create("zqSupPos.dbf", {{"NOMBRE", 'C', 40, 0, 0}});
+  dbf::Table::create("ZQUSERS.DBF", {{"ACTIVO", 'C', 1, 0, 0}});
+  dbf::Table::create(outside, {{"CLAVE", 'C', 10, 0, 0}});
+  const struct {
+    std::string file;
+    const char* told;
+  } cases[] = {{"Saclaves.org", "Use la opción \"Seguridad › Usuarios del sistema\""},
+               {"SACLAVES.ORG", "Use la opción \"Seguridad › Usuarios del sistema\""},
+               {"BuffPsw77.dbf", "Use la opción \"Seguridad › Usuarios del sistema\""},
+               {"zqSupPos.dbf", "Use la opción \"Seguridad › Supervisores P.O.S.\""},
+               {"TERM01/../zqusers.dbf", "Use la opción \"Seguridad › Control de Terminales\""},
+               {"../zqed_fuera.dbf", "no está en la carpeta del programa ni en la de la empresa"},
+               {outside, "no está en la carpeta del programa ni en la de la empresa"}};
+  const auto bytes = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::map<std::string, std::string> before;
+  for (const auto& c : cases) before[c.file] = bytes(c.file);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    kit::ScriptedUser user;
+    user.on("CGETFILE").set(102, c.file).press("Aceptar");
+    user.on("MSGSTOP").see(c.told).check_layout().keys("{Enter}");
+    ui::MIDBU();
+    EXPECT_TRUE(user.done()) << user.report();
+    EXPECT_EQ(dbf::workareas().find_alias("TEMPOR"), 0);
+  }
+  for (const auto& c : cases) EXPECT_EQ(bytes(c.file), before[c.file]) << c.file;
+  std::filesystem::remove(outside);
+
+  // The editors over an area opened otherwise refuse it the same way.
+  dbf::WorkArea& users = dbf::workareas().open("Saclaves.org", "CLAVES", {});
+  kit::ScriptedUser user;
+  user.on("MSGSTOP").see("es la de los usuarios del sistema y sus permisos").keys("{Enter}");
+  user.on("MSGSTOP").see("es la de los usuarios del sistema y sus permisos").keys("{Enter}");
+  ui::MIBROWSEG("Archivo: Saclaves.org");
+  xb::call_function("BROWSEFW");
+  EXPECT_TRUE(user.done()) << user.report();
+  dbf::workareas().close(users.number());
 }
 
 }  // namespace
