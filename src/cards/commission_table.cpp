@@ -34,12 +34,36 @@ double hundredths(double v) { return xb::round_decimal(v, 2); }
 
 }  // namespace
 
-bool is_table_name(const std::string& name) {
-  if (name.empty() || name.size() > 8) return false;
-  for (unsigned char c : name)
-    if (!std::isalnum(c) && c != '_' && c != '-') return false;
-  return true;
+// The memory files the program and a company keep under names a table
+// could take: the document numbers, the VAT rates, the terminal's ports and
+// parameters, the browses' saved variables, the print-format settings. A
+// table of one of these names would be written over the file, and the file
+// read back as rates.
+constexpr const char* kKeptMemoryFiles[] = {"NUMFAC", "NUMPFAC",  "NUMALB",   "NUMCMP",   "NUMPCMP",
+                                            "NUMPTO", "NUMAJ",    "IVA",      "PUERTO",   "QLVPARAM",
+                                            "DBEDIT", "ZQCAMINO", "FACT_NOR", "PEDIDO",   "REMISION"};
+
+std::string table_name_problem(const std::string& given) {
+  const std::string name = xb::upper_text(xb::alltrim_text(given));
+  bool plain = !name.empty() && name.size() <= 8;
+  for (unsigned char c : name) plain = plain && (std::isalnum(c) || c == '_' || c == '-');
+  if (!plain) return "El nombre de la tabla de comisiones debe tener de 1 a 8 letras, números, \"_\" o \"-\".";
+  const std::string kept = "\"" + name + "\" es el nombre de un archivo del programa. Use otro nombre para la tabla.";
+  // The program's own files all begin with "ZQ".
+  if (name.rfind("ZQ", 0) == 0) return kept;
+  for (const char* k : kKeptMemoryFiles)
+    if (name == k) return kept;
+  // Any other memory file already there must be a commission table: one
+  // that holds none of the rates belongs to something else.
+  const std::string path = commission_table_path(name);
+  if (!xb::is_file(xb::resolve_path(path))) return {};
+  for (const xb::MemVar& v : xb::read_mem_file(path))
+    for (int i = 0; i < 7; ++i)
+      if (xb::upper_text(v.name) == rate_name(i)) return {};
+  return kept;
 }
+
+bool is_table_name(const std::string& name) { return table_name_problem(name).empty(); }
 
 std::string commission_table_path(const std::string& name) {
   return xb::var_text("G_CAMINO") + xb::upper_text(xb::alltrim_text(name)) + ".MEM";
@@ -98,8 +122,8 @@ bool DEFINE_TABLA(const std::string& name) {
 bool TABLACOMIS() {
   const std::string name = xb::upper_text(xb::alltrim_text(xb::var_text("MTABLA")));
   if (name.empty()) return true;
-  if (!is_table_name(name)) {
-    kit::msg_stop("El nombre de la tabla de comisiones debe tener de 1 a 8 letras o números.", "Atención.....");
+  if (const std::string problem = table_name_problem(name); !problem.empty()) {
+    kit::msg_stop(problem, "Atención.....");
     return false;
   }
   DEFINE_TABLA(name);

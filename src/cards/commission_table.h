@@ -12,8 +12,13 @@ namespace cards {
 
 using CommissionRates = std::array<double, 7>;  // COMI_0 .. COMI_6
 
-// Whether `name` can name a table: one to eight letters, digits, "_" or
-// "-", so the file stays a plain name inside the company folder.
+// Why `name` (trimmed, any case) cannot name a table, in Spanish; "" when
+// it can: one to eight letters, digits, "_" or "-", so the file stays a
+// plain name inside the company folder, and never the name of a memory
+// file the program or a company keeps (the document numbers NUMFAC.MEM,
+// NUMPTO.MEM..., a name beginning "ZQ", or a memory file there that holds
+// none of the rates).
+std::string table_name_problem(const std::string& name);
 bool is_table_name(const std::string& name);
 
 // The file of the table `name` (trimmed, upper-cased) in the company folder.

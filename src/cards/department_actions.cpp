@@ -436,8 +436,9 @@ bool change_department(const DepartmentChange& change) {
   // The table's name names a file of the company folder: nothing but a
   // plain name is taken.
   const std::string table = xb::upper_text(xb::alltrim_text(change.table));
-  if (seller && !table.empty() && !is_table_name(table)) {
-    common::report_failure(kChangeOperation, "Nombre de tabla de comisiones inválido: " + table + not_changed);
+  if (const std::string problem = seller && !table.empty() ? table_name_problem(table) : std::string();
+      !problem.empty()) {
+    common::report_failure(kChangeOperation, problem + not_changed);
     return false;
   }
   ChangeRecord rec;
@@ -637,6 +638,7 @@ bool delete_department(uint32_t card) {
 }
 
 bool ZQMODGES() {
+  if (!may_write_departments()) return false;
   dbf::WorkArea* m = W().area_with_alias("MAESTRO");
   dbf::WorkArea* d = W().area_with_alias("DIREC");
   if (!m || !d || m->eof()) return false;
@@ -665,6 +667,7 @@ bool ZQMODGES() {
 }
 
 bool ZQELIGES() {
+  if (!may_write_departments()) return false;
   dbf::WorkArea* m = W().area_with_alias("MAESTRO");
   if (!m || m->eof()) return false;
   const char kind = department_card_kind();

@@ -431,10 +431,8 @@ bool TFACVEN() {
   if (table.empty()) return true;
   // The name becomes a file name: only a plain name inside the company
   // folder is read, and only the seven rates are taken from it.
-  if (!cards::is_table_name(table)) {
-    kit::msg_stop("La tabla de comisiones \"" + table + "\" del vendedor " + key +
-                      " no tiene un nombre válido (de 1 a 8 letras, números, \"_\" o \"-\").\nNo se cargan sus "
-                      "comisiones.",
+  if (const std::string problem = cards::table_name_problem(table); !problem.empty()) {
+    kit::msg_stop("La tabla de comisiones \"" + table + "\" del vendedor " + key + " no se carga.\n" + problem,
                   "Atención.....");
     return true;
   }

@@ -219,7 +219,7 @@ TEST_F(DepartmentActionsTest, ANewAccountOrKeyRewritesTheCodeAndItsLookupRow) {
     c.table = table;
     ToldFailures told;
     EXPECT_FALSE(cards::change_department(c));
-    EXPECT_NE(told.all().find("Nombre de tabla de comisiones inválido"), std::string::npos) << told.all();
+    EXPECT_NE(told.all().find("El nombre de la tabla de comisiones debe tener"), std::string::npos) << told.all();
   }
   EXPECT_EQ(rows_of("PRUEBA/ZQDAAGVE.01", "TABLA"), Rows{"NORTE"});
 }

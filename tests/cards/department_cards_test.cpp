@@ -20,6 +20,7 @@
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
+#include "xbase/std_files.h"
 #include "xbase/std_strings.h"
 
 namespace {
@@ -120,6 +121,32 @@ TEST_F(DepartmentCardsTest, ATableNameIsAPlainNameAndItsFileKeepsTheRates) {
   EXPECT_FALSE(cards::DEFINE_TABLA("SUR"));
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_EQ(cards::read_commission_table("SUR")[2], 3.0);
+}
+
+// A table never takes the name of a memory file the program or a company
+// keeps: the invoices' number memory stays as it was, and so does any other
+// memory file that holds more than the seven rates.
+TEST_F(DepartmentCardsTest, ATableNeverTakesTheNameOfAMemoryFileTheProgramKeeps) {
+  xb::write_mem_file(folder.file("PRUEBA/NUMFAC.MEM"), {{"XNUMERO", Value::str("00000007")}});
+  xb::write_mem_file(folder.file("PRUEBA/OTRO.MEM"), {{"XNUMERO", Value::str("00000003")}});
+  const auto bytes = [&](const char* file) {
+    std::string b;
+    EXPECT_TRUE(xb::read_whole_file(folder.file(file), b));
+    return b;
+  };
+  const std::string invoices = bytes("PRUEBA/NUMFAC.MEM");
+  for (const char* kept : {"NUMFAC", "numpto", "NUMCMP", "ZQDOCUM", "OTRO"}) {
+    SCOPED_TRACE(kept);
+    messages.clear();
+    xb::declare_public("MTABLA", Value::str(kept), true);
+    EXPECT_FALSE(cards::TABLACOMIS());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(xb::call_function("DEFINE_TABLA", {Value::str(kept)}).l());
+  }
+  EXPECT_EQ(bytes("PRUEBA/NUMFAC.MEM"), invoices);
+  // A commission table already there is the salesperson's to edit.
+  ASSERT_TRUE(cards::write_commission_table("NORTE", {1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(cards::table_name_problem("norte"), "");
 }
 
 // A table's file may hold anything: only its rates COMI_0 .. COMI_6 are
