@@ -36,6 +36,7 @@ dbf::WorkArea* chart() {
 
 // Runs the budget script on the current card when it is a detail account.
 void edit_budget() {
+  if (!ui::may_run("ZQCON33")) return;
   dbf::WorkArea* m = chart();
   if (!m || m->eof() || !common::field_value(*m, "MARCA").l()) return;
   dbf::AreaSelect here(W(), m->number());

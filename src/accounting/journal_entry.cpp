@@ -568,6 +568,10 @@ class EntryDialog {
 
 EntryOutcome DLGASTCONT() {
   EntryOutcome out;
+  if (!ui::may_run(kJournalEntryOption)) {
+    out.left = true;
+    return out;
+  }
   // A core table another terminal holds, the wait for it cancelled: the
   // option ends here instead of opening a dialog without its tables.
   if (!common::ZQABRE()) {

@@ -720,6 +720,13 @@ void ZQCON43() {
   PostingRequest request;
   request.area = xb::var_text("G_APL");
   if (xb::get_var("LYAMANAUTO").l()) {
+    // A run handed over by name posts under the right of the option that
+    // handed it, which is then among the running routines; a script that
+    // only sets the flag needs the posting right itself.
+    if (!ui::option_among_callers("ZQCON43") && !ui::may_run("ZQCON43")) {
+      W().close_all();
+      return;
+    }
     // The caller chose: every voucher (MODO 1), the N_OBJ keys of LA_LISTA
     // (MODO 2), or none.
     const int modo = number_var("MODO");

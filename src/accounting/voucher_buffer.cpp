@@ -17,6 +17,7 @@
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "runner/net.h"
+#include "ui/option_rights.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
 
@@ -260,6 +261,7 @@ void remove_line(uint32_t recno) {
 }
 
 bool delete_pending_voucher(const std::string& key) {
+  if (!ui::may_run(kJournalEntryOption)) return false;
   dbf::WorkArea& p = *area(kPendingAlias);
   dbf::AreaSelect here(W(), p.number());
   if (!runner::LOCKF()) return false;
@@ -290,6 +292,7 @@ bool delete_pending_voucher(const std::string& key) {
 }
 
 bool GRABAASIENTO(VoucherState& state) {
+  if (!ui::may_run(kJournalEntryOption)) return false;
   dbf::WorkArea& p = *area(kPendingAlias);
   dbf::WorkArea& b = *area(kBufferAlias);
   const int previous = W().selected();

@@ -64,8 +64,13 @@ void clear_line_fields();
 // Deletes buffer line `recno` and takes it out of the totals.
 void remove_line(uint32_t recno);
 
+// The journal entry's option: its right is what the entry dialog, the save
+// and the delete of a pending voucher need, whoever calls them.
+inline constexpr const char* kJournalEntryOption = "ZQCON41";
+
 // Saves the buffer as the voucher `state` describes; false when nothing was
-// written (the counter could not be taken, or the journal refused).
+// written (refused, the counter could not be taken, or the journal
+// refused).
 bool GRABAASIENTO(VoucherState& state);
 // Deletes every pending line of `key` under the file lock, all or nothing
 // (voucher_save.h); false (told to the user) when it could not.

@@ -179,6 +179,7 @@ void ZQEDBOD() {
 }
 
 void ZQINCBOD() {
+  if (!ui::may_run("ZQCON34")) return;
   declare_fields();
   if (!FICHABOD("")) return;
   dbf::WorkArea* b = warehouses();
@@ -191,6 +192,7 @@ void ZQINCBOD() {
 }
 
 void ZQMODBOD() {
+  if (!ui::may_run("ZQCON34")) return;
   dbf::WorkArea* b = warehouses();
   if (!b || b->eof()) return;
   declare_fields();
@@ -207,6 +209,7 @@ void ZQMODBOD() {
 }
 
 void ZQELIBOD() {
+  if (!ui::may_run("ZQCON34")) return;
   dbf::WorkArea* b = warehouses();
   if (!b || b->eof()) return;
   if (!ask_si_no("Seguro desea eliminar Bodega ?")) return;

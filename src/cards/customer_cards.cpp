@@ -47,6 +47,10 @@ using xb::var_text;
 
 char kind() { return card_kind(); }
 
+// The card grid's right of the kind: its actions write only under it,
+// whoever calls them.
+bool may_write_cards() { return ui::may_run(kind() == 'P' ? "ZQPAG31" : "ZQCOB31"); }
+
 std::string account_part(dbf::WorkArea& m) { return card_account(m); }
 
 // Opens the kind's balances of the current period under DAACOB with their
@@ -230,6 +234,7 @@ std::string include_card(dbf::WorkArea& m, dbf::WorkArea& d, const std::string& 
 }  // namespace
 
 bool ZQINCCOB() {
+  if (!may_write_cards()) return false;
   dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
   dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
   if (!m || !d) return false;
@@ -350,6 +355,7 @@ void load_card_image(dbf::WorkArea& m) {
 }
 
 bool ZQMODCOB() {
+  if (!may_write_cards()) return false;
   dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
   dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
   if (!m || !d || m->eof()) return false;
@@ -398,6 +404,7 @@ bool ZQMODCOB() {
 }
 
 bool ZQELICOB() {
+  if (!may_write_cards()) return false;
   dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
   if (!m || m->eof()) return false;
   const char k = kind();

@@ -13,6 +13,7 @@
 #include "cards/card_fields_script.h"
 #include "cards/card_search_buttons.h"
 #include "cards/department_add.h"
+#include "cards/department_options.h"
 #include "cards/directory.h"
 #include "common/core_tables.h"
 #include "common/f4_lookup.h"
@@ -27,6 +28,7 @@
 #include "kit/geometry.h"
 #include "kit/msgbox.h"
 #include "migration/migration.h"
+#include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -114,6 +116,7 @@ bool ZQGETGES(const std::string& title) {
 }
 
 bool ZQINCGES() {
+  if (!may_write_departments()) return false;
   if (!dbf::workareas().area_with_alias("MAESTRO") || !dbf::workareas().area_with_alias("DIREC")) common::ZQABRE();
   dbf::WorkArea* m = dbf::workareas().area_with_alias("MAESTRO");
   dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
@@ -153,6 +156,7 @@ bool ZQINCGES() {
 
 bool NEW_DPTO(const std::string& account, const std::string& key, const std::string& name,
               const std::string& kind) {
+  if (!ui::may_run(xb::upper_text(xb::alltrim_text(kind)) == "D" ? "ZQGES32" : "ZQGES31")) return false;
   if (!dbf::workareas().area_with_alias("MAESTRO") || !dbf::workareas().area_with_alias("DIREC")) common::ZQABRE();
   dbf::WorkArea* d = dbf::workareas().area_with_alias("DIREC");
   if (!d) return false;

@@ -169,6 +169,8 @@ char department_card_kind() {
   return xb::upper_text(xb::alltrim_text(xb::var_text("M_APLICA"))) == "D" ? 'D' : 'V';
 }
 
+bool may_write_departments() { return ui::may_run(department_card_kind() == 'D' ? "ZQGES32" : "ZQGES31"); }
+
 void ZQGES31() {
   if (ui::may_run("ZQGES31")) department_grid('V');
 }

@@ -18,6 +18,9 @@ void ZQGES32();
 
 // The kind of the browse (M_APLICA): 'D' purchasing departments, else 'V'.
 char department_card_kind();
+// The right of that kind's option (ZQGES32, else ZQGES31), which the card
+// actions need whoever calls them; told when refused.
+bool may_write_departments();
 
 // The current card in the card layout, display only; a salesperson's
 // commission settings from its salesperson record.

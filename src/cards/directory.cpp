@@ -74,6 +74,7 @@ bool ZQGETDIR(const std::string& title) {
 }
 
 bool ZQINCDIR() {
+  if (!ui::may_run("ZQDIR31")) return false;
   dbf::WorkArea* d = directory();
   if (!d) return false;
   CallersImage callers;
@@ -106,6 +107,7 @@ bool ZQINCDIR() {
 }
 
 bool ZQMODDIR() {
+  if (!ui::may_run("ZQDIR31")) return false;
   dbf::WorkArea* d = directory();
   if (!d || d->eof()) return false;
   const uint32_t record = d->recno();
@@ -166,6 +168,7 @@ std::string card_kinds_of(const std::string& key) {
 }  // namespace
 
 bool ZQELIDIR() {
+  if (!ui::may_run("ZQDIR31")) return false;
   dbf::WorkArea* d = directory();
   if (!d || d->eof()) return false;
   const std::string key = xb::alltrim_text(common::field_value(*d, "CLAVE").s());

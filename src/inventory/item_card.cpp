@@ -89,6 +89,11 @@ void yes_no_to_text(const char* var) {
   else if (!v.is_str() || xb::alltrim_text(v.s()).empty()) xb::set_var(var, Value::str("N"));
 }
 
+// The first digit of the current item's account: the kind of card it is.
+std::string item_account_digit(dbf::WorkArea& m) {
+  return xb::alltrim_text(common::field_value(m, "CODIGO").s()).substr(0, 1);
+}
+
 }  // namespace
 
 bool period_closed_for_items() {
@@ -107,7 +112,14 @@ void ZQINV32() {
   if (ui::may_run("ZQINV32")) ZQINV("45789");
 }
 
+bool may_write_items(const std::string& digits) {
+  const bool items = digits.empty() || digits.find_first_of("16") != std::string::npos;
+  const bool others = digits.find_first_not_of("16") != std::string::npos;
+  return (!items || ui::may_run("ZQINV31")) && (!others || ui::may_run("ZQINV32"));
+}
+
 void ZQINV(const std::string& digits) {
+  if (!may_write_items(digits)) return;
   if (!dbf::workareas().area_with_alias("MAESTRO")) common::ZQABRE();
   if (!std::filesystem::exists(dbf::resolve_file(balances_path(), ".dbf"))) {
     kit::msg_stop("Archivo de datos actualizables no encontrado", kErrorTitle);
@@ -324,6 +336,9 @@ bool BUSCAFAMIPROD() {
 // The actions.
 
 void ZQINCINV() {
+  // The grid's kinds (XDIGITOS), or the items' when added from a document.
+  const Value digits = xb::var_exists("XDIGITOS") ? xb::get_var("XDIGITOS") : Value();
+  if (!may_write_items(digits.is_str() ? xb::alltrim_text(digits.s()) : std::string("16"))) return;
   if (period_closed_for_items()) {
     common::ZQMENSAJ(raw_var("MEN12"));
     kit::msg_stop("No puede incluir en períodos ya cerrados.", kErrorTitle);
@@ -359,7 +374,7 @@ void ZQINCINV() {
 
 void ZQMODINV() {
   dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
-  if (!m || m->eof()) return;
+  if (!m || m->eof() || !may_write_items(item_account_digit(*m))) return;
   W().select(m->number());
   const uint32_t record = m->recno();
   common::IGUAL_VAR();
@@ -389,7 +404,7 @@ void ZQMODINV() {
 
 void ZQELIINV() {
   dbf::WorkArea* m = dbf::workareas().area_with_alias("DFAINV");
-  if (!m || m->eof()) return;
+  if (!m || m->eof() || !may_write_items(item_account_digit(*m))) return;
   const uint32_t record = m->recno();
   const std::string code = xb::alltrim_text(common::field_value(*m, "NO_PARTE").s());
   if (dbf::WorkArea* b = dbf::workareas().area_with_alias("DAAINV")) {

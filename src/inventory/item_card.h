@@ -14,6 +14,11 @@ void ZQINV(const std::string& digits);
 void ZQINV31();
 void ZQINV32();
 
+// The rights the cards of items whose account begins with one of `digits`
+// need, whoever writes them: ZQINV31's for "1" and "6" (and for no digit),
+// ZQINV32's for the others. False, told, when one is refused.
+bool may_write_items(const std::string& digits);
+
 // The card over the record image; true when accepted.
 bool ZQGETINV();
 // After the card's entry: the accounts dialog, then the components of a

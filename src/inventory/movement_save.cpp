@@ -15,6 +15,7 @@
 #include "inventory/transfer_entry_side.h"
 #include "kit/msgbox.h"
 #include "runner/net.h"
+#include "ui/option_rights.h"
 #include "xbase/dates.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -92,6 +93,14 @@ int movement_counter(const std::string& kind, bool transfer, bool production) {
   return 10;
 }
 
+const char* movement_option(const std::string& kind, bool transfer) {
+  if (transfer) return "TRANSINV";
+  const std::string k = xb::upper_text(xb::alltrim_text(kind));
+  if (k == "EN") return "ZQINV41";
+  if (k == "SA") return "ZQINV42";
+  return "ZQINV43";
+}
+
 std::vector<uint32_t> document_records(dbf::WorkArea& pending, const MovementDocument& doc) {
   dbf::AreaSelect here(W(), pending.number());
   std::vector<uint32_t> out;
@@ -107,6 +116,7 @@ std::vector<uint32_t> document_records(dbf::WorkArea& pending, const MovementDoc
 }
 
 bool GRABAASIINV(MovementState& state) {
+  if (!ui::may_run(movement_option(xb::var_text("XTIPO"), xb::var_flag("TRANSINV")))) return false;
   dbf::WorkArea& p = area(kMovementPendingAlias);
   dbf::WorkArea& b = area(kMovementBufferAlias);
   const int previous = W().selected();
@@ -217,6 +227,7 @@ bool GRABAASIINV(MovementState& state) {
 }
 
 bool delete_pending_document(const MovementDocument& doc) {
+  if (!ui::may_run(movement_option(doc.kind, doc.transfer))) return false;
   dbf::WorkArea& p = area(kMovementPendingAlias);
   dbf::AreaSelect here(W(), p.number());
   const char* routine = "DLGASTINV";

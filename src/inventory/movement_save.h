@@ -30,6 +30,12 @@ accounting::LineFields movement_line_fields();
 // transfers 11, production adjustments 14.
 int movement_counter(const std::string& kind, bool transfer, bool production);
 
+// The option that owns a movement document, by the same families as the
+// counters: transfers TRANSINV, entries ZQINV41, exits ZQINV42, the others
+// (adjustments) ZQINV43. Its right is what the voucher dialog, its store
+// and its delete need, whoever calls them.
+const char* movement_option(const std::string& kind, bool transfer);
+
 // A pending document as the picker chose it.
 struct MovementDocument {
   std::string kind;    // TIPO

@@ -387,6 +387,10 @@ void DLGASTINV(bool& cancel_all) {
   const std::string kind = xb::upper_text(var_text("XTIPO"));
   const bool transfer = xb::var_flag("TRANSINV");
   const bool production = transfer && xb::var_flag("LESAJUSPRD");
+  if (!ui::may_run(movement_option(kind, transfer))) {
+    cancel_all = true;
+    return;
+  }
   set_var("G_APL", Value::str("INV"));
   set_var("XAPL", Value::str("INV"));
   const int slot = movement_counter(kind, transfer, production);

@@ -66,6 +66,7 @@ void ZQCCL31() {
 }
 
 void ZQINCCCL() {
+  if (!ui::may_run("ZQCCL31")) return;
   dbf::WorkArea* w = records();
   if (!w) return;
   W().select(w->number());
@@ -85,6 +86,7 @@ void ZQINCCCL() {
 }
 
 void ZQMODCCL() {
+  if (!ui::may_run("ZQCCL31")) return;
   dbf::WorkArea* w = records();
   if (!w || w->eof()) return;
   W().select(w->number());
@@ -109,6 +111,7 @@ void ZQMODCCL() {
 }
 
 void ZQELICCL() {
+  if (!ui::may_run("ZQCCL31")) return;
   dbf::WorkArea* w = records();
   if (!w || w->eof()) return;
   common::ZQMENSAJ("El registro Control de Calidad de " + lot_of(*w) + " será eliminado");

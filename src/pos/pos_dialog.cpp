@@ -29,6 +29,7 @@
 #include "runner/keyed_store.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
+#include "sales/document_rights.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "sales/invoice_dialog.h"
@@ -37,6 +38,7 @@
 #include "sales/pending_reload.h"
 #include "sales/work_files.h"
 #include "ui/missing_routine.h"
+#include "ui/option_rights.h"
 #include "ui/raised_say.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
@@ -662,7 +664,7 @@ void ZQ1ENCPOS() {
 
 void DLGASTPOS(bool& leave) {
   leave = false;
-  if (accounting::SIHAYPDTCNT() || !allowed_by("CHECKPERIF")) {
+  if (!ui::may_run(sales::kPointOfSaleOption) || accounting::SIHAYPDTCNT() || !allowed_by("CHECKPERIF")) {
     leave = true;
     return;
   }

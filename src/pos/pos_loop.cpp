@@ -12,9 +12,11 @@
 #include "pos/pos_series.h"
 #include "runner/keyed_store.h"
 #include "runner/net.h"
+#include "sales/document_rights.h"
 #include "sales/sales_loop.h"
 #include "sales/work_files.h"
 #include "terminal/terminal_params.h"
+#include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -116,7 +118,9 @@ void run_ticket_loop(std::function<bool()> dialog) {
   sales::run_document_loop(loop);
 }
 
-void ZQGESFAC1() { run_ticket_loop(); }
+void ZQGESFAC1() {
+  if (ui::may_run(sales::kPointOfSaleOption)) run_ticket_loop();
+}
 
 void register_loop_functions() {
   xb::register_functions({

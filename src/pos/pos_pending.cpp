@@ -9,6 +9,7 @@
 #include "kit/msgbox.h"
 #include "pos/pos_approvals.h"
 #include "pos/pos_series.h"
+#include "sales/document_rights.h"
 #include "sales/pending_delete.h"
 #include "sales/pending_picker.h"
 #include "sales/picker_routine.h"
@@ -38,6 +39,7 @@ const sales::DeleteScope& ticket_delete_scope() {
     s.record_file = "ZQBORPOS.INT";
     s.routine = "ZQENCPOS";
     s.own_rows = {{"ZQPDTPTV", "ZQPDTPTV.DBF", "TIPO", "NUMERO"}};
+    s.owner = [] { return sales::kPointOfSaleOption; };
     return s;
   }();
   return scope;

@@ -14,11 +14,13 @@
 #include "pos/pos_total.h"
 #include "runner/keyed_store.h"
 #include "sales/delivery_take.h"
+#include "sales/document_rights.h"
 #include "sales/document_rows.h"
 #include "sales/document_save_record.h"
 #include "sales/document_write.h"
 #include "sales/line_totals.h"
 #include "sales/payment_form.h"
+#include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
@@ -77,6 +79,7 @@ double prepare_ticket_save() {
 
 TicketRegistered register_ticket(int series) {
   TicketRegistered out;
+  if (!ui::may_run(sales::kPointOfSaleOption)) return out;
   (void)prepare_ticket_save();
   const int buffer_area = W().find_alias("BUFFER");
   if (!buffer_area) {

@@ -24,6 +24,7 @@
 #include "purchases/purchase_header.h"
 #include "purchases/purchase_lines.h"
 #include "purchases/purchase_picker.h"
+#include "purchases/purchase_rights.h"
 #include "purchases/serial_numbers.h"
 #include "sales/document_dialog.h"
 #include "sales/document_totals.h"
@@ -317,7 +318,7 @@ void start_purchase_variables() {
 
 void DLGASTCMP(bool& leave) {
   leave = false;
-  if (accounting::SIHAYPDTCNT()) {
+  if (!may_write_purchase_document() || accounting::SIHAYPDTCNT()) {
     leave = true;
     return;
   }

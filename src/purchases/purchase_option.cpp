@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/variables.h"
 #include "dbf/workareas.h"
+#include "purchases/purchase_rights.h"
 #include "purchases/purchase_tables.h"
 #include "runner/keyed_store.h"
 #include "sales/work_files.h"
@@ -53,6 +54,7 @@ sales::DocumentLoop purchase_loop(std::function<bool()> dialog) {
 }
 
 void ZQGESCMP() {
+  if (!may_write_purchase_document()) return;
   sales::run_document_loop(purchase_loop());
   put_var("XAPL", Value::str("GES"));
 }

@@ -5,6 +5,7 @@
 #include "common/field_reads.h"
 #include "common/variables.h"
 #include "dbf/workareas.h"
+#include "purchases/purchase_rights.h"
 #include "purchases/purchase_tables.h"
 #include "sales/pending_delete.h"
 #include "sales/pending_picker.h"
@@ -31,8 +32,8 @@ bool orders() { return xb::var_flag("PEDIDO"); }
 // from purchase orders, its header names the supplier, and its serial
 // numbers go with it.
 const sales::DeleteScope& purchase_scope() {
-  static const sales::DeleteScope scope{
-      "ZQBORCMP.INT", "ZQENCCMP", false, 'c', "PROVEEDOR", {{"ZQDFASER", "ZQDFASER.DBF", "TIPO", "NUMERO"}}};
+  static const sales::DeleteScope scope{"ZQBORCMP.INT", "ZQENCCMP", false, 'c', "PROVEEDOR",
+                                        {{"ZQDFASER", "ZQDFASER.DBF", "TIPO", "NUMERO"}}, purchase_document_option};
   return scope;
 }
 

@@ -20,6 +20,7 @@
 #include "purchases/number_check.h"
 #include "purchases/order_take.h"
 #include "purchases/price_history.h"
+#include "purchases/purchase_rights.h"
 #include "purchases/purchase_totals.h"
 #include "purchases/serial_numbers.h"
 #include "purchases/totals_routines.h"
@@ -250,6 +251,7 @@ bool receive_differences(dbf::WorkArea& orders, const std::string& supplier, con
 int purchase_counter(bool order) { return order ? 7 : 6; }
 
 bool save_purchase_document() {
+  if (!may_write_purchase_document()) return false;
   const int buffer_area = W().find_alias("BUFFER");
   if (!buffer_area) {
     tell_not_saved("No está abierta el área de trabajo de la compra.");

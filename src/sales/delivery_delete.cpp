@@ -9,7 +9,11 @@ namespace {
 
 // A delivery note has no instalments, payments or taken notes of its own.
 const DeleteScope& delivery_scope() {
-  static const DeleteScope scope{"ZQBORALB.INT", "ZQENCALB", false};
+  static const DeleteScope scope = [] {
+    DeleteScope s{"ZQBORALB.INT", "ZQENCALB", false};
+    s.owner = [] { return kDeliveryOption; };
+    return s;
+  }();
   return scope;
 }
 

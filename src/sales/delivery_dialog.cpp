@@ -20,12 +20,14 @@
 #include "sales/delivery_picker.h"
 #include "sales/delivery_tables.h"
 #include "sales/document_dialog.h"
+#include "sales/document_rights.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "sales/line_entry.h"
 #include "sales/line_totals.h"
 #include "sales/pending_reload.h"
 #include "sales/work_files.h"
+#include "ui/option_rights.h"
 #include "ui/raised_say.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
@@ -235,7 +237,7 @@ class DeliveryDialog : public DocumentDialog {
 
 void DLGASTALB(bool& leave) {
   leave = false;
-  if (accounting::SIHAYPDTCNT()) {
+  if (!ui::may_run(kDeliveryOption) || accounting::SIHAYPDTCNT()) {
     leave = true;
     return;
   }

@@ -14,9 +14,11 @@
 #include "kit/msgbox.h"
 #include "runner/keyed_store.h"
 #include "sales/delivery_tables.h"
+#include "sales/document_rights.h"
 #include "sales/document_rows.h"
 #include "sales/document_write.h"
 #include "sales/line_totals.h"
+#include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -118,6 +120,7 @@ Row delivery_header_row(const std::string& number, bool is_annulled) {
 }
 
 bool save_delivery_note() {
+  if (!ui::may_run(kDeliveryOption)) return false;
   const bool is_annulled = annulled();
   const int buffer_area = W().find_alias("BUFFER");
   if (!buffer_area) {

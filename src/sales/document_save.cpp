@@ -15,6 +15,7 @@
 #include "kit/msgbox.h"
 #include "runner/keyed_store.h"
 #include "sales/delivery_take.h"
+#include "sales/document_rights.h"
 #include "sales/document_rows.h"
 #include "sales/document_totals.h"
 #include "sales/document_write.h"
@@ -89,6 +90,7 @@ std::string instalment_series_misfit() {
 }
 
 bool save_sales_document() {
+  if (!may_write_sales_document()) return false;
   const int buffer_area = W().find_alias("BUFFER");
   if (!buffer_area) {
     tell_not_saved("No está abierta el área de trabajo del documento.");

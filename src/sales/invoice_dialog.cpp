@@ -24,6 +24,7 @@
 #include "migration/migration.h"
 #include "sales/delivery_take.h"
 #include "sales/document_dialog.h"
+#include "sales/document_rights.h"
 #include "sales/function_keys.h"
 #include "sales/header_checks.h"
 #include "sales/line_entry.h"
@@ -272,7 +273,7 @@ std::string document_title() {
 
 void DLGASTFAC(bool& leave) {
   leave = false;
-  if (accounting::SIHAYPDTCNT()) {
+  if (!may_write_sales_document() || accounting::SIHAYPDTCNT()) {
     leave = true;
     return;
   }

@@ -9,6 +9,7 @@
 #include "common/variables.h"
 #include "data/read_only_table.h"
 #include "dbf/workareas.h"
+#include "inventory/item_card.h"
 #include "inventory/item_tables.h"
 #include "kit/msgbox.h"
 #include "kit/text_screen.h"
@@ -177,6 +178,7 @@ void DISCLI() {
 }
 
 bool NEW_ARTICULO() {
+  if (!inventory::may_write_items("16")) return false;
   const std::string code = xb::upper_text(xb::alltrim_text(xb::var_text("XNO_PARTE")).substr(0, 15));
   if (!dbf::workareas().area_with_alias("DFAINV") && !inventory::open_item_master()) return false;
   if (!code.empty() && inventory::find_item(code) != 0) {

@@ -66,6 +66,8 @@ std::string NEW_PROVCLI() {
 }
 
 bool NEW_PRODUCT() {
+  // The item cards' right, whichever document's key asks for the card.
+  if (!inventory::may_write_items("16")) return false;
   DocumentState keep;
   xb::PrivateFrame frame("NEW_PRODUCT");
   frame.declare("G_APL", Value::str("INV"));

@@ -16,6 +16,7 @@
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "runner/net.h"
+#include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/number_format.h"
@@ -240,6 +241,7 @@ bool delete_pending_document(const std::string& kind, const std::string& number)
 bool settle_pending_delete() { return settle_pending_in(sales_delete_scope()); }
 
 bool delete_pending_in(const DeleteScope& scope, const std::string& kind, const std::string& number) {
+  if (!ui::may_run(scope.owner())) return false;
   PendingDelete d;
   d.kind = xb::padr_text(kind, 2);
   d.number = xb::padr_text(number, 8);

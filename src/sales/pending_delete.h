@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "sales/document_rights.h"
+
 namespace sales {
 
 // An order line's delivered quantity after the delete.
@@ -51,6 +53,10 @@ struct DeleteScope {
     const char* number_field;
   };
   std::vector<OwnRows> own_rows = {};
+  // The option that owns the family's documents, whose right a delete
+  // needs (sales_document_option(): the sales invoices', orders' or
+  // quotations').
+  const char* (*owner)() = sales_document_option;
 };
 const DeleteScope& sales_delete_scope();
 

@@ -21,6 +21,7 @@
 #include "runner/keyed_store.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
+#include "sales/document_rights.h"
 #include "sales/posting_settle.h"
 #include "sales/work_files.h"
 #include "terminal/terminal_params.h"
@@ -314,6 +315,7 @@ void run_document_loop(const DocumentLoop& how) {
 }
 
 void ZQGESFAC() {
+  if (!may_write_sales_document()) return;
   // The option that runs the loop names it: ZQGES42 prints as "GES42".
   std::string module = "GES42";
   for (int level = 1; level < xb::call_depth(); ++level) {

@@ -4,6 +4,7 @@
 
 #include "kit/msgbox.h"
 #include "xbase/memvars.h"
+#include "xbase/routine_stack.h"
 
 namespace ui {
 
@@ -154,6 +155,13 @@ bool check_right(const RightRef& right, const std::string& option) {
 bool may_run(std::string_view routine) {
   const OptionRight* o = option_right(routine);
   return !o || check_right(o->right, o->title);
+}
+
+bool option_among_callers(std::string_view except) {
+  const std::string skip = xb::upper_name(std::string(except));
+  for (const std::string& name : xb::running_routines())
+    if (xb::upper_name(name) != skip && option_right(name)) return true;
+  return false;
 }
 
 }  // namespace ui

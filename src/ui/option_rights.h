@@ -68,4 +68,10 @@ bool check_right(const RightRef& right, const std::string& option = {});
 // table entry; a routine the table does not hold runs.
 bool may_run(std::string_view routine);
 
+// Whether an option of the table (other than `except`) is among the
+// running routines: it checked its own right when it started, so work it
+// hands on unattended (a posting of the lines it wrote) runs under that
+// right. A flag a script sets is no such proof.
+bool option_among_callers(std::string_view except);
+
 }  // namespace ui

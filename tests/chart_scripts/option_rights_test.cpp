@@ -93,11 +93,20 @@ TEST_F(OptionRights, EachRouteMeetsTheRightOfTheOptionItReaches) {
 }
 
 // An unattended posting run (inventory, commercial posting, production)
-// posts under the right of the option that handed it its vouchers.
+// posts under the right of the option that handed it its vouchers, which
+// is among the running routines; a script that only sets the flag hands
+// nothing and needs the posting right.
 TEST_F(OptionRights, AnUnattendedPostingRunIsNotTheUsersPostingOption) {
   xb::declare_public("G_PRIOR", user_record({kPosting}), true);
+  {
+    xb::PrivateFrame archive("ZQINV45");  // the inventory archive, its right checked
+    kit::ScriptedUser user;
+    user.on("MSGALERT").see("Archivo sin registros").press("&Aceptar");
+    xb::eval("LYAMANAUTO := .T., ZQCON43(), LYAMANAUTO := .F.");
+    EXPECT_TRUE(user.done()) << user.report();
+  }
   kit::ScriptedUser user;
-  user.on("MSGALERT").see("Archivo sin registros").press("&Aceptar");
+  user.on("MSGSTOP").see("Usted no tiene autorización para esta opción.").see("Contabilizar asientos").press("&Aceptar");
   xb::eval("LYAMANAUTO := .T., ZQCON43(), LYAMANAUTO := .F.");
   EXPECT_TRUE(user.done()) << user.report();
   EXPECT_TRUE(messages().empty()) << messages()[0];
