@@ -11,6 +11,7 @@
 #include "common/container_members.h"
 #include "common/core_tables.h"
 #include "common/failure_report.h"
+#include "common/output_names.h"
 #include "common/variables.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
@@ -170,6 +171,12 @@ void print_pending_document(const DocumentPrint& how, const std::function<void()
   std::string spool = xb::alltrim_text(var_text("B_TXT"));
   if (spool.empty()) spool = xb::alltrim_text(var_text("SAL_DSK"));
   if (spool.empty()) spool = xb::alltrim_text(var_text("G_CAMINO")) + how.spool_name;
+  // The output script's file, whatever script named it, is written only
+  // where a typed name may be.
+  else if (const std::string problem = common::output_file_problem(spool); !problem.empty()) {
+    common::report_failure(how.routine, "El documento no se puede escribir.\n" + problem);
+    return;
+  }
   if (!write_spool(how.routine, spool, text)) return;
   if (var_text("SAL_").find('1') != std::string::npos) {
     const Value port = xb::get_var("P_LIS");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <utility>
 
 #include "kit/msgbox.h"
@@ -58,6 +59,28 @@ std::string output_name_problem(std::string_view typed) {
   if (const std::string kind = kept_file_kind(name); !kind.empty())
     return "\"" + name + "\" tiene el nombre de " + kind + " del programa o de una empresa.\n"
            "Use otro nombre para el archivo.";
+  return {};
+}
+
+namespace {
+
+// The host folder a path lies in, spelled one way whatever way it was
+// written (case, separators, "." and ".." components, links).
+std::filesystem::path folder_of(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(xb::resolve_path(path)).parent_path();
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(parent.empty() ? "." : parent, ec);
+  return ec ? parent.lexically_normal() : canonical;
+}
+
+}  // namespace
+
+std::string output_file_problem(const std::string& path) {
+  const std::string file = xb::alltrim_text(path);
+  const std::string name = std::filesystem::path(xb::resolve_path(file)).filename().string();
+  if (const std::string problem = output_name_problem(name); !problem.empty()) return problem;
+  if (folder_of(file) != folder_of(terminal_folder() + name))
+    return "\"" + file + "\" no está en la carpeta de la terminal (" + terminal_folder() + ").";
   return {};
 }
 

@@ -28,6 +28,12 @@ std::string kept_file_kind(std::string_view name);
 // file, in Spanish; "" when it can.
 std::string output_name_problem(std::string_view name);
 
+// Why the output file at `path` (the spool file an output script named,
+// whatever script it was) cannot be written: it lies outside the
+// terminal's folder or has a name output_name_problem refuses. "" when it
+// can.
+std::string output_file_problem(const std::string& path);
+
 // Whether the file at `path` may be written: true when there is none, else
 // the answer to the question whether to replace it (shown as `shown`).
 bool may_replace(const std::string& path, const std::string& shown);

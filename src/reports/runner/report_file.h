@@ -1,12 +1,12 @@
-// The file a report is written to when the user sends it "A archivo", and
-// the check the runner makes of the spool file an output script names.
+// The file a report is written to when the user sends it "A archivo".
 //
 // The typed name keeps the rule of every typed output name
 // (common/output_names.h): a plain name, never one of a kind the program
 // or a company keeps, written in the terminal's folder; an existing file
 // is replaced only after a question. The runner holds any output script to
-// the same place, so an installation's or a company's script cannot send a
-// report over the users table or out of the company.
+// the same place (common::output_file_problem), so an installation's or a
+// company's script cannot send a report over the users table or out of
+// the company.
 #pragma once
 
 #include <string>
@@ -18,9 +18,5 @@ namespace reports {
 // again) and, for an existing file, the user agreed to replace it. The
 // path of the file in the terminal's folder, or "" when the user gave up.
 std::string ARCHINFORME();
-
-// Why the spool file `spool` cannot be written: it lies outside the
-// terminal's folder or has a name the program keeps. "" when it can.
-std::string spool_file_problem(const std::string& spool);
 
 }  // namespace reports

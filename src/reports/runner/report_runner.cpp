@@ -6,6 +6,7 @@
 
 #include "common/failure_report.h"
 #include "common/messages.h"
+#include "common/output_names.h"
 #include "data/table_tools.h"
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
@@ -18,7 +19,6 @@
 #include "reports/paging/report_text_helpers.h"
 #include "reports/runner/output_setup.h"
 #include "reports/runner/port_redirect.h"
-#include "reports/runner/report_file.h"
 #include "runner/script_runner.h"
 #include "terminal/port_map.h"
 #include "ui/boxes.h"
@@ -231,7 +231,7 @@ void ZQCUERPO() {
   // Whatever script named it, the spool file is written only in the
   // terminal's folder and never over a file the program keeps.
   if (flag("DISCO")) {
-    if (const std::string problem = spool_file_problem(text("SAL_DSK")); !problem.empty()) {
+    if (const std::string problem = common::output_file_problem(text("SAL_DSK")); !problem.empty()) {
       common::report_failure("ZQCUERPO", "El informe no se puede escribir.\n" + problem);
       set_flag("SALIR", true);
       return;
