@@ -164,6 +164,7 @@ TEST(LimitedUserScenario, ACommissionTableCannotTakeTheNameOfTheInvoicesNumberMe
   xb::init_runtime();
   xb::write_mem_file(folder.file("PRUEBA/NUMFAC.MEM").string(), {{"XNUMERO", xb::Value::str("00000007")}});
   const std::string memory = app_test::read_file(folder.file("PRUEBA/NUMFAC.MEM"));
+  const std::vector<std::string> tables = app_test::column(folder, "PRUEBA/ZQDAAGVE.01", "TABLA");
   const std::string steps = app_test::kCreateAdmin + app_test::kEnterPrueba +
                             u8("window MAIN\n"
                                "  menu \"Módulos/Ventas-Compras/Archivos maestros/Fichas de Vendedores\"\n"
@@ -183,7 +184,7 @@ TEST(LimitedUserScenario, ACommissionTableCannotTakeTheNameOfTheInvoicesNumberMe
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
   EXPECT_EQ(r.err.find(u8("escenario falló")), std::string::npos) << r.err;
   EXPECT_EQ(app_test::read_file(folder.file("PRUEBA/NUMFAC.MEM")), memory);
-  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQDAAGVE.01", "TABLA"), std::vector<std::string>{""});
+  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQDAAGVE.01", "TABLA"), tables);
 }
 
 // A bag from elsewhere (a restored backup) whose key would erase a file:

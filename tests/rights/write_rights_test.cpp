@@ -31,17 +31,6 @@ using xb::Value;
 
 constexpr const char* kRefused = "Usted no tiene autorización para esta opción.";
 
-// A user whose every right is "0".
-void log_in_without_rights() {
-  std::vector<Value> fields{Value::array({Value::str("NOMBRE"), Value::str("LIMITADO")})};
-  for (int i = 1; i <= 50; ++i) {
-    char name[4];
-    std::snprintf(name, sizeof name, "V%02d", i);
-    fields.push_back(Value::array({Value::str(name), Value::str(std::string(25, '0'))}));
-  }
-  xb::declare_public("G_PRIOR", Value::array(std::move(fields)), true);
-}
-
 // Every file of the company folder with its bytes.
 std::map<std::string, std::string> company_files() {
   std::map<std::string, std::string> files;
@@ -61,7 +50,7 @@ class WriteRights : public companytest::CompanyTest {
       xb::declare_public(flag, Value::logical(false), true);
     for (const char* text : {"XTIPO", "M_APLICA", "XAPLICA", "CTA_APLICA", "_XD"})
       xb::declare_public(text, Value::str(""), true);
-    log_in_without_rights();
+    testsupport::log_in_with_rights("LIMITADO", '0');
   }
   void TearDown() override {
     testsupport::log_in_with_every_right();
