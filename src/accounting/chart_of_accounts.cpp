@@ -212,6 +212,7 @@ void ZQCON6A() {
 }
 
 void ZQEDCON() {
+  if (!ui::may_run("ZQCON31")) return;
   if (!std::filesystem::exists(dbf::resolve_file(balance_file_path(), ".dbf"))) {
     common::ZQMENSAJ("Archivo de datos actualizables no encontrado");
     return;

@@ -152,6 +152,7 @@ void ZQCON34() {
 }
 
 void ZQEDBOD() {
+  if (!ui::may_run("ZQCON34")) return;
   if (!W().find_alias("MAESTRO")) common::ZQABRE();
   if (dbf::WorkArea* open = warehouses()) W().close(open->number());
   W().select(0);

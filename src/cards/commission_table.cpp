@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "cards/department_options.h"
 #include "common/failure_report.h"
 #include "common/routine_args.h"
 #include "kit/dialog.h"
@@ -120,6 +121,8 @@ bool DEFINE_TABLA(const std::string& name) {
 }
 
 bool TABLACOMIS() {
+  // The rates belong to the cards of the kind being edited.
+  if (!may_write_departments()) return false;
   const std::string name = xb::upper_text(xb::alltrim_text(xb::var_text("MTABLA")));
   if (name.empty()) return true;
   if (const std::string problem = table_name_problem(name); !problem.empty()) {

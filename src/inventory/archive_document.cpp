@@ -22,6 +22,7 @@
 #include "runner/dbuse.h"
 #include "runner/net.h"
 #include "runner/script_runner.h"
+#include "ui/option_rights.h"
 #include "xbase/error.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
@@ -681,6 +682,11 @@ bool ArchiveBatch::archive(const std::function<void(const std::string&)>& progre
 
 DocumentArchive archive_document() {
   DocumentArchive result;
+  // Archiving writes the books: the archive option's right, whoever calls.
+  if (!ui::may_run("ZQINV45")) {
+    result.failed = true;
+    return result;
+  }
   // Callers by name (production) open the tables the archive always did;
   // the stock per warehouse is opened here for the script when they did not.
   const bool own_stock = !W().find_alias(kStock);

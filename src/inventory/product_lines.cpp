@@ -130,6 +130,7 @@ bool DATOSLINEAS(bool is_new) {
 }
 
 bool BORRAFICHA() {
+  if (!ui::may_run("BROWSELINEAS")) return false;
   dbf::WorkArea* f = lines();
   const uint32_t record = current_record();
   if (!f || record == 0) return false;

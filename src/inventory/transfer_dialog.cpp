@@ -14,6 +14,7 @@
 #include "kit/later_focus.h"
 #include "kit/work_area_source.h"
 #include "ui/alert.h"
+#include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/keyboard.h"
 #include "xbase/keys.h"
@@ -393,6 +394,8 @@ class TransferDialog {
 }  // namespace
 
 bool WTRANSF(const std::string& title) {
+  // Cancelled when refused: the voucher the dialog would feed is not made.
+  if (!ui::may_run("TRANSINV")) return true;
   TransferDialog dlg(title.empty() ? "Transferencia de Inventario" : title);
   return dlg.run();
 }

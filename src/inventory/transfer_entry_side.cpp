@@ -16,6 +16,7 @@
 #include "dbf/workareas.h"
 #include "inventory/item_tables.h"
 #include "runner/script_runner.h"
+#include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/mem_file.h"
 #include "xbase/memvars.h"
@@ -395,6 +396,8 @@ bool make_missing_entry_sides(dbf::WorkArea& pending, const std::string& number,
 }  // namespace
 
 bool ZQ0TRASL() {
+  // The entry half of a transfer is the transfers' work, whoever calls it.
+  if (!ui::may_run("TRANSINV")) return false;
   bool ok = false;
   {
     common::OpenedTable t(pending_path(), "TRAINV");

@@ -10,6 +10,7 @@
 #include "dbf/work_area.h"
 #include "dbf/workareas.h"
 #include "inventory/item_tables.h"
+#include "purchases/purchase_rights.h"
 #include "runner/net.h"
 #include "sales/document_rows.h"
 #include "xbase/functions.h"
@@ -90,6 +91,8 @@ sales::TableWrite price_history_write(dbf::WorkArea& history, const std::string&
 }
 
 bool ACTUBASPREPRV() {
+  // The supplier's prices are written by the purchase that owns the line.
+  if (!may_write_purchase_document()) return false;
   dbf::WorkArea* b = dbf::workareas().area_with_alias("BUFFER");
   if (!b || b->eof() || b->deleted()) return true;
   sales::Row line;
