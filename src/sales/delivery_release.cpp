@@ -10,6 +10,8 @@
 #include "runner/net.h"
 #include "sales/delivery_tables.h"
 #include "sales/delivery_take.h"
+#include "sales/document_rights.h"
+#include "sales/pending_delete.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
 #include "xbase/std_strings.h"
@@ -27,6 +29,9 @@ dbf::WorkAreas& W() { return dbf::workareas(); }
 }  // namespace
 
 bool DESMARCA_ALB() {
+  // Freed notes can be taken again: the invoices' right, unless the
+  // invoice's own delete (checked, or being finished) is what calls.
+  if (!carrying_out_delete() && !may_write_sales_document()) return false;
   const std::string customer = xb::padr_text(xb::var_text("XPROV_CLI"), 5);
   const std::string invoice = xb::alltrim_text(xb::var_text("XNUMERO"));
   if (invoice.empty()) return true;

@@ -7,6 +7,7 @@
 #include "common/field_reads.h"
 #include "dbf/workareas.h"
 #include "runner/net.h"
+#include "sales/document_rights.h"
 #include "xbase/functions.h"
 #include "xbase/number_format.h"
 #include "xbase/std_strings.h"
@@ -96,6 +97,9 @@ common::Done DESMARCA_PED(const std::string& order, const std::string& item) {
 void register_order_release_functions() {
   xb::register_functions({
       {"DESMARCA_PED", [](xb::Args& a) {
+         // What an order gives back can be delivered again: the right of
+         // the document that had taken it (told when refused).
+         if (!may_write_sales_document()) return Value::logical(false);
          const std::string order = !a.empty() && a[0].is_str() ? a[0].s() : "";
          const std::string item = a.size() > 1 && a[1].is_str() ? a[1].s() : "";
          const common::Done done = DESMARCA_PED(order, item);

@@ -132,8 +132,14 @@ void put_suppliers(const PendingDelete& d) {
   }
 }
 
+int g_carrying_out = 0;
+
 // Every step of the delete; each may run again after a kill.
 std::string carry_out(const DeleteScope& scope, const PendingDelete& d) {
+  struct Carrying {
+    Carrying() { ++g_carrying_out; }
+    ~Carrying() { --g_carrying_out; }
+  } carrying;
   const std::string kind = xb::padr_text(d.kind, 2), number = xb::padr_text(d.number, 8);
   auto of_document = [&](dbf::WorkArea& w) {
     return common::field_text(w, "TIPO") == kind && common::field_text(w, "NUMERO") == number;
@@ -233,6 +239,8 @@ bool parse_pending_delete(const std::string& text, PendingDelete& d) {
   r.expect("FIN");
   return r.ok();
 }
+
+bool carrying_out_delete() { return g_carrying_out > 0; }
 
 bool delete_pending_document(const std::string& kind, const std::string& number) {
   return delete_pending_in(sales_delete_scope(), kind, number);

@@ -68,6 +68,12 @@ const DeleteScope& sales_delete_scope();
 // or it got finished, false (told) when it is still pending.
 bool settle_pending_in(const DeleteScope& scope);
 
+// True while a delete whose owner's right was checked, or a cut delete
+// being finished, carries out its steps: the routines it calls by name
+// (DESMARCA_ALB) then need no right of their own, so that finishing a cut
+// delete never stops half way for the user who happens to open next.
+bool carrying_out_delete();
+
 // The intent record's place and text.
 std::string pending_delete_record_path();
 std::string pending_delete_text(const PendingDelete& d);

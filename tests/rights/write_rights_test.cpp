@@ -71,6 +71,8 @@ TEST_F(WriteRights, EachWritingRoutineCalledByNameRefusesAUserWithoutTheOwningOp
       {"", "ZQGESCMP()", "Facturas de Compra"},
       {"PEDIDO := .T.", "DLGASTCMP()", "Pedidos de Compra"},
       {"", "DLGASTALB()", "Remisiones"},
+      {"", "DESMARCA_ALB()", "Facturas de Venta"},
+      {"", "DESMARCA_PED(\"00000001\", \"A1\")", "Facturas de Venta"},
       {"", "ZQGESFAC1()", "Punto de Venta"},
       {"", "DLGASTPOS()", "Punto de Venta"},
       {"", "ZQINV(\"16\")", "Fichas de Inventario"},

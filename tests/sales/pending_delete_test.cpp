@@ -16,6 +16,7 @@
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "engine_faults.h"
+#include "every_right.h"
 #include "sales/pending_delete.h"
 #include "sales/picker_folder.h"
 #include "told_failures.h"
@@ -89,6 +90,30 @@ TEST_F(PendingDelete, TheDocumentGoesWithWhatItTookFromItsOrderLines) {
   open_pending();
   ASSERT_TRUE(sales::delete_pending_document("FC", "00000009"));
   expect_only_the_other_document();
+}
+
+// A cut delete is finished by whoever opens the picker next, even a user
+// who holds only another option of the same pickers (or no right at all):
+// the routines the delete calls by name, which check the invoices' right
+// when a script calls them, do not stop it half way.
+TEST_F(PendingDelete, ACutDeleteIsFinishedWhateverTheRightsOfWhoOpensNext) {
+  sales::PendingDelete d;
+  d.kind = "FC";
+  d.number = "00000009";
+  d.customer = "00012";
+  ASSERT_TRUE(accounting::write_record_file(sales::pending_delete_record_path(), sales::pending_delete_text(d)));
+  testsupport::log_in_with_rights("LIMITADO", '0');
+  open_pending();
+  {
+    ToldFailures told;
+    EXPECT_TRUE(sales::settle_pending_delete()) << told.all();
+    EXPECT_TRUE(told.texts.empty()) << told.all();
+  }
+  testsupport::log_in_with_every_right();
+  for (const char* file : {"ZQPDTFAC.DBF", "ZQPDTGIN.DBF", "ZQPDTFIN.DBF"})
+    for (const auto& row : rows_of(file, {file == std::string("ZQPDTFIN.DBF") ? "NUMFAC" : "NUMERO"}))
+      EXPECT_EQ(row[0].second.s(), "00000010") << file;
+  EXPECT_FALSE(accounting::record_file_exists(sales::pending_delete_record_path()));
 }
 
 // A delete cut at each of its writes in turn, by a full disk or by a kill:
