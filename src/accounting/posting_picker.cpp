@@ -118,7 +118,13 @@ bool toggle_row(OpenList& list, dbf::WorkArea& a, bool warn) {
   return true;
 }
 
-dbf::WorkArea& current() { return *W().current(); }
+// A script may call the picker with no table selected: that is its error,
+// told as any other, never a null dereference.
+dbf::WorkArea& current() {
+  dbf::WorkArea* a = W().current();
+  if (!a) xb::throw_error(xb::EG_NOTABLE, "No hay tabla abierta para la lista de documentos", "PACONTABIL");
+  return *a;
+}
 
 void mark_all(OpenList& list);
 bool pair_transfer(OpenList& list, const std::string& alias);

@@ -282,6 +282,21 @@ TEST(PostingPicker, BankMovementsAreTickedInPlace) {
   EXPECT_FALSE(fs::exists("EMP/ABCDEFGH.001/TEMPDT.DBF"));
 }
 
+// A script calling the picker with no table selected gets the runtime's
+// error, as for any routine that needs one; the program does not fall over.
+TEST(PostingPicker, CalledByNameWithNoTableSelectedIsAnError) {
+  LedgerFolder f;
+  dbf::workareas().close_all();
+  dbf::workareas().select(0);
+  xb::declare_public("G_APL", Value::str("CON"), true);
+  try {
+    xb::call_function("PACONTABIL");
+    ADD_FAILURE() << "PACONTABIL ran with no table";
+  } catch (const xb::XbError& e) {
+    EXPECT_EQ(e.error()->gen_code, xb::EG_NOTABLE);
+  }
+}
+
 }  // namespace
 
 // The bank list opens on the card asked for, and on its movement of the
