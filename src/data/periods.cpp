@@ -16,6 +16,7 @@
 #include "common/lock_wait.h"
 #include "common/messages.h"
 #include "common/script_helpers.h"
+#include "data/new_tables.h"
 #include "common/variables.h"
 #include "dbf/os_file.h"
 #include "dbf/os_reason.h"
@@ -48,52 +49,6 @@ std::string two(int p) {
 }
 
 std::string missing_text(const std::string& period) { return "Período " + period + " inexistente o no está en línea"; }
-
-// The name a new period table is written under, beside its final name.
-std::string work_name(const std::string& path) {
-  const std::filesystem::path p(path);
-  return (p.parent_path() / (".~" + std::to_string(::getpid()) + "." + p.filename().string())).string();
-}
-
-// Removes the work files a try that was killed left of `path` (".~PID."
-// before its name). Called under the period's guard lock: no other terminal
-// is writing one then, so every such file is a leftover.
-void remove_leftover_work_files(const std::string& path) {
-  const std::filesystem::path p(path);
-  const std::string tail = "." + p.filename().string();
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(p.parent_path().empty() ? "." : p.parent_path(), ec), end;
-       !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(".~", 0) == 0 && name.size() > tail.size() &&
-        name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
-      ::unlink(it->path().c_str());
-  }
-}
-
-// Puts the tables written under work names in place, the period's marker
-// last, each rename synced with its folder so that a power cut finds the
-// marker only after the others; the work files left (after a failure) are
-// removed.
-class NewTables {
- public:
-  ~NewTables() {
-    for (const auto& t : tables_)
-      if (!t.first.empty()) ::unlink(t.first.c_str());
-  }
-  void add(std::string work, std::string final_name) { tables_.emplace_back(std::move(work), std::move(final_name)); }
-  void put_in_place() {
-    for (auto& [work, final_name] : tables_) {
-      if (std::rename(work.c_str(), final_name.c_str()) != 0)
-        throw dbf::DbfError("No se puede crear " + final_name + ": " + dbf::os_reason(errno), errno);
-      work.clear();
-      dbf::sync_folder_of(final_name);
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::string>> tables_;
-};
 
 // The catalogue's last period of the company entered moves up to `period`
 // (the company reached it): company entry then starts there.
@@ -214,7 +169,7 @@ common::Done make_period(const std::string& period) {
     auto guard = dbf::Table::open(guard_path, true, false);
     if (!common::wait_for_lock([&] { return guard->lock_file(); }, guard_path, "Bloqueo de Archivo"))
       return common::Done::failed("No se creó el período " + period + ": se canceló la espera.");
-    NewTables tables;
+    data::NewTables tables;
     if (!period_exists(period)) {
       for (const std::string& area : common::balance_areas()) {
         const std::string from = common::balance_table_path(area, p - 1);
@@ -222,8 +177,8 @@ common::Done make_period(const std::string& period) {
         // A table already there (an area's own, or one put in place by a
         // try that stopped before the marker) is kept as it is.
         if (!xb::is_file(from) || xb::is_file(to)) continue;
-        remove_leftover_work_files(to);
-        const std::string work = work_name(to);
+        data::remove_leftover_work_files(to);
+        const std::string work = data::work_name(to);
         tables.add(work, to);
         common::write_next_period_balances(area, from, work);
       }

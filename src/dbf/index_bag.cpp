@@ -21,7 +21,7 @@ bool has_extension(const std::string& path, const char* ext) {
 
 std::unique_ptr<IndexBag> open_index_bag(const std::string& path, bool read_only, bool create) {
   if (has_extension(path, ".ntx")) {
-    if (create) throw DbfError("Los índices NTX sólo se pueden leer: " + path);
+    if (create) ntx::write_empty_ntx(path);
     return std::make_unique<ntx::NtxBag>(path);
   }
   return std::make_unique<cdx::CdxBag>(path, read_only, create);

@@ -11,6 +11,7 @@
 
 #include "dbf/cdx_file.h"
 #include "dbf/key_codec.h"
+#include "dbf/os_file.h"
 #include "dbf/os_reason.h"
 #include "xbase/file_lock.h"
 
@@ -52,6 +53,117 @@ class ReadLock {
 
 }  // namespace
 
+namespace {
+
+void put16(std::string& b, size_t at, uint32_t v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& b, size_t at, uint32_t v) {
+  put16(b, at, v & 0xFFFF);
+  put16(b, at + 2, v >> 16);
+}
+
+// The pages of an order built bottom-up from its sorted entries: every page
+// but the root holds at most `max_item` items; an inner page's items are
+// entries, each with the page of the keys before it, and its last item
+// carries only the page of the keys after them all.
+class TreeWriter {
+ public:
+  TreeWriter(const std::vector<Entry>& sorted, int klen, int max_item)
+      : sorted_(sorted), klen_(klen), item_size_(klen + 8), max_item_(max_item) {}
+
+  // The root's offset; the pages are in pages().
+  uint32_t build() {
+    int height = 1;
+    for (uint64_t cap = static_cast<uint64_t>(max_item_); cap < sorted_.size(); ++height)
+      cap = cap * static_cast<uint64_t>(max_item_ + 1) + static_cast<uint64_t>(max_item_);
+    return page(0, sorted_.size(), height);
+  }
+  const std::vector<std::string>& pages() const { return pages_; }
+
+ private:
+  static uint64_t capacity(int height, int max_item) {
+    uint64_t cap = static_cast<uint64_t>(max_item);
+    for (int h = 1; h < height; ++h) cap = cap * static_cast<uint64_t>(max_item + 1) + static_cast<uint64_t>(max_item);
+    return cap;
+  }
+
+  uint32_t page(size_t lo, size_t hi, int height) {
+    std::vector<std::pair<uint32_t, const Entry*>> items;  // child page, entry (null: the last item)
+    if (height == 1) {
+      for (size_t i = lo; i < hi; ++i) items.emplace_back(0, &sorted_[i]);
+      items.emplace_back(0, nullptr);
+    } else {
+      const uint64_t n = hi - lo, below = capacity(height - 1, max_item_);
+      const uint64_t children = (n + 1 + below) / (below + 1);  // ceil((n + 1) / (below + 1))
+      const uint64_t spread = n - (children - 1);
+      size_t at = lo;
+      for (uint64_t c = 0; c < children; ++c) {
+        const size_t size = static_cast<size_t>(spread / children + (c < spread % children ? 1 : 0));
+        const uint32_t child = page(at, at + size, height - 1);
+        at += size;
+        items.emplace_back(child, c + 1 < children ? &sorted_[at++] : nullptr);
+      }
+    }
+    std::string p(kPage, '\0');
+    put16(p, 0, static_cast<uint32_t>(items.size() - 1));
+    const size_t first = 2 + 2 * static_cast<size_t>(max_item_ + 1);
+    for (int i = 0; i <= max_item_; ++i) put16(p, 2 + 2 * static_cast<size_t>(i), static_cast<uint32_t>(first + i * item_size_));
+    for (size_t i = 0; i < items.size(); ++i) {
+      const size_t at = first + i * static_cast<size_t>(item_size_);
+      put32(p, at, items[i].first);
+      if (const Entry* e = items[i].second) {
+        put32(p, at + 4, e->recno);
+        std::string key = e->key;
+        key.resize(static_cast<size_t>(klen_), ' ');
+        p.replace(at + 8, static_cast<size_t>(klen_), key);
+      }
+    }
+    pages_.push_back(std::move(p));
+    return static_cast<uint32_t>(pages_.size()) * kPage;  // page 0 is the header
+  }
+
+  const std::vector<Entry>& sorted_;
+  int klen_, item_size_, max_item_;
+  std::vector<std::string> pages_;
+};
+
+void write_file(const std::string& path, int klen, const std::string& key_expr, bool unique,
+                const std::vector<Entry>& sorted) {
+  const int item_size = klen + 8;
+  // As many items as a page holds with their offsets, an even number.
+  int max_item = static_cast<int>(1022 / (item_size + 2)) - 1;
+  if (max_item % 2) --max_item;
+  TreeWriter tree(sorted, klen, max_item);
+  const uint32_t root = tree.build();
+  std::string head(kPage, '\0');
+  put16(head, 0, 6);
+  put16(head, 2, 1);
+  put32(head, 4, root);
+  put16(head, 12, static_cast<uint32_t>(item_size));
+  put16(head, 14, static_cast<uint32_t>(klen));
+  put16(head, 18, static_cast<uint32_t>(max_item));
+  put16(head, 20, static_cast<uint32_t>(max_item / 2));
+  head.replace(22, std::min<size_t>(key_expr.size(), 255), key_expr.substr(0, 255));
+  head[278] = unique ? 1 : 0;
+  OsFile f;
+  if (!f.create(path)) throw DbfError("No se puede crear el índice " + path + ": " + os_reason(errno), errno);
+  std::string all = head;
+  for (const std::string& p : tree.pages()) all += p;
+  f.write_at(0, all);
+}
+
+}  // namespace
+
+void write_ntx(const std::string& path, const TagInfo& info, const std::vector<Entry>& sorted) {
+  if (info.key_type != 'C' || info.key_length < 1 || info.key_length > 250 || !info.for_expr.empty())
+    throw DbfError("Un índice NTX sólo guarda claves de carácter, sin condición: " + path);
+  write_file(path, info.key_length, info.key_expr, info.unique, sorted);
+}
+
+void write_empty_ntx(const std::string& path) { write_file(path, 1, "", false, {}); }
+
 NtxBag::NtxBag(const std::string& path)
     : path_(path), file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), fd_(file_.get()), tag_(*this) {
   if (fd_ < 0) throw DbfError("No se puede abrir el índice " + path + ": " + os_reason(errno), errno);
@@ -67,8 +179,10 @@ Tag* NtxBag::tag(std::string_view name) {
   return n == info_.name ? &tag_ : nullptr;
 }
 
-Tag* NtxBag::create_tag(const TagInfo&, const std::vector<Entry>&) {
-  throw DbfError("Los índices NTX sólo se pueden leer: " + path_);
+Tag* NtxBag::create_tag(const TagInfo& info, const std::vector<Entry>& sorted_entries) {
+  write_ntx(path_, info, sorted_entries);
+  entries();
+  return &tag_;
 }
 
 void NtxBag::remove_tag(std::string_view) { throw DbfError("Los índices NTX sólo se pueden leer: " + path_); }

@@ -1,10 +1,12 @@
-// NtxBag: read access to a single-order NTX index file (a B-tree of
-// 1024-byte pages whose items carry a child page, a record number and the
-// key, keys compared as plain bytes).
+// NtxBag: a single-order NTX index file (a B-tree of 1024-byte pages whose
+// items carry a child page, a record number and the key, keys compared as
+// plain bytes).
 //
 // The whole order is read into memory under a shared OFD lock on the same
 // byte CDX bags use, and read again whenever the header's update count, the
-// file size or its modification time changed. Writes raise DbfError.
+// file size or its modification time changed. An order is written only
+// whole (create_tag, over character keys, as a work order a routine builds
+// for itself); a change of one key raises DbfError.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +22,14 @@
 namespace dbf::ntx {
 
 class NtxBag;
+
+// Writes `path` whole: the order `info` (character keys, no FOR condition)
+// over `sorted` (in key order, ties by record number). Throws DbfError
+// when a write fails or the key is not a character key.
+void write_ntx(const std::string& path, const TagInfo& info, const std::vector<Entry>& sorted);
+// A new file holding no order yet, for a bag that is to get its order
+// with create_tag.
+void write_empty_ntx(const std::string& path);
 
 class NtxTag final : public Tag {
  public:

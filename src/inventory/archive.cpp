@@ -20,6 +20,8 @@
 #include "inventory/archive_document.h"
 #include "inventory/archive_voucher.h"
 #include "inventory/item_tables.h"
+#include "inventory/recosting.h"
+#include "inventory/reversal.h"
 #include "inventory/transfer_entry_side.h"
 #include "inventory/warehouse_columns.h"
 #include "kit/msgbox.h"
@@ -163,14 +165,12 @@ void declare_archive_variables(xb::PrivateFrame& frame) {
 
 bool open_archive_tables() {
   const std::string period = xb::var_text("G_PERIODO").empty() ? "01" : xb::var_text("G_PERIODO");
-  auto bag = [&](const char* name) {
-    return common::company_table((std::string(name)).c_str(), (std::string(name) + "." + period).c_str());
-  };
-  const bool ok = open_item_balances() && open_stock() &&
-                  open_table(movements_path(period), "TRAINV",
-                             {bag("ZQTRINX1"), bag("ZQTRINX7"), bag("ZQTRINX2"), bag("ZQTRINX3"), bag("ZQTRINX4")},
-                             {"TIPO+NUMERO", "TIPO+NUMERO+NO_PARTE", "NO_PARTE+SUBSTR(DTOS(FECHA_TRA),3,6)+FECHA+HORA",
-                              "SUBSTR(DTOS(FECHA_TRA),3,6)+TIPO", "PROV_CLI"}) &&
+  std::vector<std::string> bags, keys;
+  for (const BagKey& b : kMovementBags) {
+    bags.push_back(movements_bag_path(b.bag, period));
+    keys.push_back(b.key);
+  }
+  const bool ok = open_item_balances() && open_stock() && open_table(movements_path(period), "TRAINV", bags, keys) &&
                   open_item_master();
   return ok;
 }
@@ -297,6 +297,9 @@ void run() {
 }  // namespace
 
 bool settle_dead_archive() {
+  // A reversal or a recosting that died are finished first: their lines
+  // and figures are what the archive builds on.
+  if (!settle_dead_reversal() || !settle_dead_recost()) return false;
   accounting::PendingRun run;
   run.pending = pending_path();
   run.record = archive_intent_path();

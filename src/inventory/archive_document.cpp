@@ -275,40 +275,6 @@ void record_production_adjustment(dbf::WorkArea& p, const std::string& document,
   });
 }
 
-// Opens the pending journal for the voucher, settling first what a cut
-// voucher save left there.
-void open_journal() {
-  close_alias(kJournal);
-  const int previous = W().selected();
-  W().select(0);
-  runner::DbUseArgs a;
-  a.file = accounting::pending_journal_path();
-  a.alias = kJournal;
-  a.bags = Value::array({Value::str(accounting::pending_index_path())});
-  a.keys = Value::array({Value::str(accounting::kPendingKey)});
-  a.structure = accounting::journal_structure();
-  const bool opened = runner::DBUSE(a);
-  W().select(previous);
-  if (!opened) throw dbf::DbfError("No se pudo abrir el pendiente de contabilidad");
-  if (!accounting::settle_save_on_open(area(kJournal)))
-    throw dbf::DbfError("El pendiente de contabilidad tiene una grabación sin terminar");
-}
-
-// Takes back the voucher lines a killed run appended after `before`.
-void take_back_voucher(const ArchiveDocument& a, uint32_t before) {
-  std::set<std::string> keys;
-  for (const auto& v : a.voucher) keys.insert(padded(v.kind, 2) + padded(v.voucher, 8));
-  dbf::WorkArea& j = area(kJournal);
-  dbf::AreaSelect here(W(), j.number());
-  if (!runner::LOCKF(true)) throw dbf::DbfError("No se pudo bloquear el pendiente de contabilidad");
-  const uint32_t count = j.record_count();
-  for (uint32_t r = before + 1; r <= count; ++r) {
-    j.go_to(r);
-    if (!j.deleted() && keys.count(text(j, "TIPO_COMP") + text(j, "COMPROBA"))) j.delete_record();
-  }
-  j.unlock_all();
-}
-
 // The warehouse script's text from the library, read once a batch.
 std::optional<Value>& stock_script_text() {
   static std::optional<Value> text;
@@ -335,7 +301,7 @@ void add_production_pair(ArchiveDocument& doc) {
   auto count = [&](const std::string& code, accounting::Cents amount) {
     if (code != in && code != out) co += amount;
   };
-  if (!W().find_alias(kJournal)) open_journal();
+  if (!W().find_alias(kJournal)) open_voucher_journal();
   dbf::WorkArea& j = area(kJournal);
   {
     dbf::AreaSelect here(W(), j.number());
@@ -350,8 +316,8 @@ void add_production_pair(ArchiveDocument& doc) {
   if (co == 0) return;
   const Value date = xb::get_var("_FEC");
   const int32_t day = date.is_date() ? date.d() : 0;
-  doc.voucher.push_back({in, "NC", production, day, production, "00000", "Ajuste a la produccion", -co});
-  doc.voucher.push_back({out, "NC", production, day, production, "00000", "Ajuste a la produccion", co});
+  doc.voucher.push_back({in, "NC", production, day, production, "00000", "Ajuste a la produccion", -co, ""});
+  doc.voucher.push_back({out, "NC", production, day, production, "00000", "Ajuste a la produccion", co, ""});
 }
 
 // Stage 2 for line `i` of the batch (the pending line `recno`), `earlier`
@@ -455,10 +421,10 @@ void write_document_voucher(const ArchiveIntent& a, size_t d, ArchiveNotes& note
   const ArchiveDocument& doc = a.documents[d];
   if (doc.voucher.empty()) return;
   if (!a.journal_done.count(d)) {
-    if (!W().find_alias(kJournal)) open_journal();
+    if (!W().find_alias(kJournal)) open_voucher_journal();
     const auto before = a.journal_before.find(d);
     if (before != a.journal_before.end())
-      take_back_voucher(doc, before->second);
+      take_back_voucher(doc.voucher, before->second);
     else
       notes.journal_before(d, area(kJournal).record_count());
     append_voucher(doc.voucher);

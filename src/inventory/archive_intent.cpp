@@ -29,11 +29,7 @@ double from_milli(int64_t n) { return static_cast<double>(n) / 1000.0; }
 
 constexpr size_t kFigures = 9;
 
-void put_balance(std::string& out, const ItemBalance& b) {
-  for (double v : {b.entra_act, b.salid_act, b.costo_act, b.ult_copac, b.ult_costo, b.venta_act, b.alba_act,
-                   b.pedact_cmp, b.pedact_vta})
-    put_number(out, milli(v), ' ');
-}
+void put_balance(std::string& out, const ItemBalance& b) { put_balance_words(out, b); }
 
 ItemBalance balance_of(const std::vector<int64_t>& n, size_t at) {
   ItemBalance b;
@@ -43,10 +39,7 @@ ItemBalance balance_of(const std::vector<int64_t>& n, size_t at) {
   return b;
 }
 
-void put_text(std::string& out, const std::string& s) {
-  put_hex(out, s);
-  out += ' ';
-}
+void put_text(std::string& out, const std::string& s) { put_text_word(out, s); }
 
 // The notes after the record, one a line ended by ";"; a line cut short
 // counts for nothing.
@@ -74,6 +67,23 @@ void read_notes(std::istream& in, ArchiveIntent& r) {
 }
 
 }  // namespace
+
+void put_balance_words(std::string& out, const ItemBalance& b) {
+  for (double v : {b.entra_act, b.salid_act, b.costo_act, b.ult_copac, b.ult_costo, b.venta_act, b.alba_act,
+                   b.pedact_cmp, b.pedact_vta})
+    put_number(out, milli(v), ' ');
+}
+
+ItemBalance read_balance_words(accounting::RecordReader& words) {
+  std::vector<int64_t> n;
+  for (size_t i = 0; i < kFigures; ++i) n.push_back(words.number());
+  return balance_of(n, 0);
+}
+
+void put_text_word(std::string& out, const std::string& s) {
+  put_hex(out, s);
+  out += ' ';
+}
 
 std::string archive_intent_path() {
   std::filesystem::path p(xb::resolve_path(dbf::resolve_file(pending_path(), ".dbf")));

@@ -70,6 +70,13 @@ struct ArchiveIntent {
   std::set<size_t> journal_done;              // J
 };
 
+// An item balance's nine figures in a record, in thousandths (every field
+// holds 3 decimals at most), and a text as one hex word: the words every
+// inventory intent record is written in.
+void put_balance_words(std::string& out, const ItemBalance& b);
+ItemBalance read_balance_words(accounting::RecordReader& words);
+void put_text_word(std::string& out, const std::string& s);
+
 // The record's file beside the pending inventory file.
 std::string archive_intent_path();
 

@@ -1,11 +1,16 @@
 #include "inventory/archive_voucher.h"
 
 #include <cstdio>
+#include <set>
 
+#include "accounting/journal_line.h"
+#include "accounting/voucher_save.h"
 #include "common/company_table.h"
 #include "common/variables.h"
 #include "dbf/engine_error.h"
 #include "dbf/workareas.h"
+#include "inventory/item_tables.h"
+#include "runner/dbuse.h"
 #include "runner/net.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -96,7 +101,7 @@ VoucherSums& document_sums() {
 std::vector<VoucherLine> voucher_lines(const VoucherSums& sums, const VoucherHeader& h) {
   std::vector<VoucherLine> lines;
   auto line = [&](const std::string& code, const std::string& kind, Cents amount) {
-    lines.push_back({code, kind, h.voucher, h.date, h.number, h.third, h.detail, amount});
+    lines.push_back({code, kind, h.voucher, h.date, h.number, h.third, h.detail, amount, ""});
   };
   for (const char* kind : VoucherSums::kKinds) {
     Cents total = 0;
@@ -127,7 +132,7 @@ void append_voucher(const std::vector<VoucherLine>& lines) {
     common::put_field(j, "TIPO_COMP", Value::str(l.kind));
     common::put_field(j, "COMPROBA", Value::str(l.voucher));
     common::put_field(j, "FECHA_COM", Value::date(l.date));
-    common::put_field(j, "TIPO", Value::str(l.kind));
+    common::put_field(j, "TIPO", Value::str(l.doc_kind.empty() ? l.kind : l.doc_kind));
     common::put_field(j, "NUMERO", Value::str(l.number));
     common::put_field(j, "CTA_DIR", Value::str(l.third));
     common::put_field(j, "DETALLE", Value::str(l.detail));
@@ -140,6 +145,46 @@ void append_voucher(const std::vector<VoucherLine>& lines) {
   }
   // The unlock writes the lines; the archive commits the journal once a
   // batch.
+  j.unlock_all();
+}
+
+void open_voucher_journal() {
+  close_alias("PENCON");
+  dbf::WorkAreas& W = dbf::workareas();
+  const int previous = W.selected();
+  W.select(0);
+  runner::DbUseArgs a;
+  a.file = accounting::pending_journal_path();
+  a.alias = "PENCON";
+  a.bags = Value::array({Value::str(accounting::pending_index_path())});
+  a.keys = Value::array({Value::str(accounting::kPendingKey)});
+  a.structure = accounting::journal_structure();
+  const bool opened = runner::DBUSE(a);
+  W.select(previous);
+  if (!opened) throw dbf::DbfError("No se pudo abrir el pendiente de contabilidad");
+  if (!accounting::settle_save_on_open(*W.area(W.find_alias("PENCON"))))
+    throw dbf::DbfError("El pendiente de contabilidad tiene una grabación sin terminar");
+}
+
+void take_back_voucher(const std::vector<VoucherLine>& voucher, uint32_t before) {
+  std::set<std::string> keys;
+  for (const auto& v : voucher) {
+    std::string kind = v.kind, number = v.voucher;
+    kind.resize(2, ' ');
+    number.resize(8, ' ');
+    keys.insert(kind + number);
+  }
+  dbf::WorkAreas& W = dbf::workareas();
+  dbf::WorkArea& j = *W.area(W.find_alias("PENCON"));
+  dbf::AreaSelect here(W, j.number());
+  if (!runner::LOCKF(true)) throw dbf::DbfError("No se pudo bloquear el pendiente de contabilidad");
+  const uint32_t count = j.record_count();
+  for (uint32_t r = before + 1; r <= count; ++r) {
+    j.go_to(r);
+    if (j.deleted()) continue;
+    const std::string key = common::field_value(j, "TIPO_COMP").s() + common::field_value(j, "COMPROBA").s();
+    if (keys.count(key)) j.delete_record();
+  }
   j.unlock_all();
 }
 

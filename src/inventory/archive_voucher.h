@@ -46,13 +46,14 @@ VoucherSums& document_sums();
 // One line of the voucher, as the pending journal holds it.
 struct VoucherLine {
   std::string code;        // CODIGO
-  std::string kind;        // TIPO_COMP and TIPO
+  std::string kind;        // TIPO_COMP, and TIPO unless doc_kind says otherwise
   std::string voucher;     // COMPROBA
   int32_t date = 0;        // FECHA_COM, a day number
   std::string number;      // NUMERO (the document)
   std::string third;       // CTA_DIR
   std::string detail;      // DETALLE
   accounting::Cents amount = 0;
+  std::string doc_kind;    // TIPO when it differs from the voucher's kind
 };
 
 struct VoucherHeader {
@@ -72,10 +73,18 @@ std::vector<VoucherLine> voucher_lines(const VoucherSums& sums, const VoucherHea
 // The detail text of the archive's vouchers for the working date G_FECHA.
 std::string voucher_detail();
 
+// Opens the pending journal as PENCON (in voucher order), settling first
+// what a cut voucher save left there; throws when it cannot.
+void open_voucher_journal();
+
 // Appends `lines` to the open pending journal (alias PENCON) under its
 // file lock, each a 13-value line of area "CON", written when the lock
 // goes (the caller commits); throws when a write fails.
 void append_voucher(const std::vector<VoucherLine>& lines);
+
+// Takes back the lines of `voucher`'s keys that a killed run appended to
+// the open pending journal after record `before`.
+void take_back_voucher(const std::vector<VoucherLine>& voucher, uint32_t before);
 
 void register_voucher_routines();
 

@@ -106,15 +106,6 @@ void archive(ItemBalance& b, const CostLine& l, CostResult& r) {
   }
 }
 
-// REEM_SALID_ACT: a negative exit raises the entries instead.
-void count_recalculated_exit(ItemBalance& b, const CostLine& l) {
-  if (l.bultos != 0 && l.kind != "FA") return;
-  if (l.quantity > 0)
-    b.salid_act = qty(b.salid_act + l.quantity);
-  else
-    b.entra_act = qty(b.entra_act - l.quantity);
-}
-
 void recalculate_entry(ItemBalance& b, const CostLine& l, CostResult& r) {
   const double q = l.quantity;
   r.moved_stock = true;
@@ -299,6 +290,14 @@ bool within_limits(const ItemBalance& b, double line_cost) {
 
 }  // namespace
 
+void count_recalculated_exit(ItemBalance& b, const CostLine& l) {
+  if (l.bultos != 0 && l.kind != "FA") return;
+  if (l.quantity > 0)
+    b.salid_act = qty(b.salid_act + l.quantity);
+  else
+    b.entra_act = qty(b.entra_act - l.quantity);
+}
+
 double ItemBalance::stock() const { return qty(entra_act - salid_act); }
 
 double DIV_ZERO(double dividend, double divisor) {
@@ -344,6 +343,15 @@ CostResult apply_cost_line(CostWriter writer, ItemBalance& b, const CostLine& li
 
 ShortageCover cover_shortage(double available, double value, double shortfall, std::span<LaterEntry> later,
                              bool valued_at_start) {
+  // Units already short before this exit were covered by the exits that
+  // took them (their look-ahead marked what they used), and while short
+  // the value field holds that shortfall as a count, not money: such an
+  // exit starts from nothing on hand worth nothing, and covers only itself.
+  if (available < 0) {
+    shortfall = qty(shortfall + available);
+    available = 0;
+    value = 0;
+  }
   ShortageCover c{available, value, valued_at_start};
   double left = qty(shortfall);
   for (LaterEntry& e : later) {

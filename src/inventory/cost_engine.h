@@ -116,6 +116,11 @@ double DIV_ZERO(double dividend, double divisor);
 // ("FA") are the kind worked.
 bool archive_counts_exit(double bultos, std::string_view working_kind);
 
+// REEM_SALID_ACT's rule: a recalculated exit counts when its BULTOS is 0
+// or it is a delivery note ("FA"): a positive quantity in SALID_ACT, a
+// zero or negative one out of ENTRA_ACT (a negative exit raises entries).
+void count_recalculated_exit(ItemBalance& b, const CostLine& l);
+
 // CALCOS: COSTO_ACT / stock while the stock is positive, else 0.
 double average_cost(const ItemBalance& b);
 
@@ -138,6 +143,9 @@ struct LaterEntry {
 // their unused units at their own unit cost until the shortfall is met,
 // marking what they gave. `valued` is false when the shortfall outlasts
 // them or when `valued_at_start` (the item's value was not negative) is.
+// Already short (`available` below 0), the exit covers its own quantity
+// only, from nothing worth nothing: the units short before it were covered
+// by the exits that took them.
 ShortageCover cover_shortage(double available, double value, double shortfall, std::span<LaterEntry> later,
                              bool valued_at_start);
 

@@ -4,12 +4,17 @@
 #include "inventory/components.h"
 #include "inventory/cost_routines.h"
 #include "inventory/item_card.h"
+#include "inventory/inventory_close.h"
 #include "inventory/item_screens.h"
 #include "inventory/line_checks.h"
 #include "inventory/movement_voucher.h"
 #include "inventory/product_card.h"
 #include "inventory/product_lines.h"
 #include "inventory/quality_control.h"
+#include "inventory/recalculation.h"
+#include "inventory/recosting.h"
+#include "inventory/repricing.h"
+#include "inventory/reversal.h"
 #include "inventory/stock_dialogs.h"
 #include "inventory/stock_pending.h"
 #include "inventory/transfer_dialog.h"
@@ -86,6 +91,11 @@ void init_inventory() {
   register_transfer_dialog_functions();
   register_movement_voucher_functions();
   register_archive_functions();
+  register_recalculation_functions();
+  register_inventory_close_functions();
+  register_recosting_functions();
+  register_repricing_functions();
+  register_reversal_functions();
 }
 
 }  // namespace inventory

@@ -1,9 +1,14 @@
 #include "inventory/item_tables.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/company_table.h"
+#include "common/failure_report.h"
 #include "common/field_reads.h"
+#include "data/new_tables.h"
+#include "dbf/os_reason.h"
+#include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "migration/migration.h"
 #include "runner/dbuse.h"
@@ -116,6 +121,18 @@ std::string stock_path(const std::string& p) { return per_period("ZQDAABOD", "ZQ
 std::string stock_bag_path() { return stock_bag_path(period()); }
 std::string stock_bag_path(const std::string& p) { return per_period("ZQDABOX1", "ZQDABOX1", p); }
 std::string movements_path(const std::string& p) { return per_period("ZQTRAINV", "ZQTRAINV", p); }
+std::string movements_bag_path(const char* bag, const std::string& p) { return per_period(bag, bag, p); }
+std::string balances_bag_path(const std::string& p) { return per_period("ZQDAAINX", "ZQDAAINX", p); }
+std::string order_history_path() { return common::company_table("ZQTRAPED", "ZQTRAPED.DBF"); }
+std::string delivery_headers_path() { return common::company_table("ZQTRAALB", "ZQTRAALB.DBF"); }
+
+std::vector<std::string> periods_between(const std::string& from, const std::string& to) {
+  std::vector<std::string> out;
+  const int last = std::min(13, std::atoi(to.c_str()));
+  for (int p = std::max(0, std::atoi(from.c_str())); p <= last; ++p) out.push_back(two_digits(p));
+  return out;
+}
+
 std::string components_path() { return common::company_table("ZQCOMINV", "ZQCOMINV.DBF"); }
 std::string product_lines_path() { return common::company_table("GRUPROD", "GRUPROD.DBF"); }
 std::string pending_path() { return common::company_table("ZQPDTINV", "ZQPDTINV.DBF"); }
@@ -123,9 +140,40 @@ std::string warehouses_path() { return common::company_table("ZQBOD", "ZQBOD.DBF
 std::string supplier_prices_path() { return common::company_table("ZQPREPRV", "ZQPREPRV.DBF"); }
 
 accounting::PeriodBalances item_balances() {
-  return {balances_path(), per_period("ZQDAAINX", "ZQDAAINX", period()), "", "Incluyendo artículos en período ",
+  return {balances_path(), balances_bag_path(period()), "", "Incluyendo artículos en período ",
           "No se incluyó el artículo."};
 }
+
+namespace {
+
+// The current period's stock table, missing: a copy of the nearest earlier
+// period's whole (its warehouse columns are not in the template), written
+// under a work name and renamed into place; from the template only when no
+// earlier period has one.
+template <class Migrate>
+void make_stock_table(Migrate migrate) {
+  const std::string to = dbf::resolve_file(stock_path(), ".dbf");
+  for (int p = std::atoi(period().c_str()) - 1; p >= 0; --p) {
+    const std::string from = dbf::resolve_file(stock_path(two_digits(p)), ".dbf");
+    if (!std::filesystem::exists(from)) continue;
+    data::remove_leftover_work_files(to);
+    const std::string work = data::work_name(to);
+    std::error_code ec;
+    std::filesystem::copy_file(from, work, std::filesystem::copy_options::overwrite_existing, ec);
+    try {
+      if (ec) throw dbf::DbfError("No se puede copiar " + from + ": " + dbf::os_reason(ec.value()), ec.value());
+      dbf::Table::open(work, false, false)->sync();
+      data::rename_into_place(work, to);
+    } catch (const dbf::DbfError& e) {
+      std::filesystem::remove(work, ec);
+      common::report_failure("INVENTARIO", std::string("No se hizo la existencia por bodegas del período: ") + e.what());
+    }
+    return;
+  }
+  migrate("ZQdaabod.org", stock_path());
+}
+
+}  // namespace
 
 void bring_item_tables_up_to_date() {
   auto migrate = [](const char* templ, const std::string& target) {
@@ -141,7 +189,7 @@ void bring_item_tables_up_to_date() {
     if (exists(balances_path(nn))) migrate("ZQdaainv.org", balances_path(nn));
     if (exists(movements_path(nn))) migrate("ZQtrainv.org", movements_path(nn));
   }
-  if (exists(balances_path()) && !exists(stock_path())) migrate("ZQdaabod.org", stock_path());
+  if (exists(balances_path()) && !exists(stock_path())) make_stock_table(migrate);
 }
 
 bool open_table(const std::string& path, const char* alias, const std::vector<std::string>& bags,

@@ -23,6 +23,25 @@ std::string stock_path(const std::string& period);
 std::string stock_bag_path();            // ZQDABOX1 (NO_PARTE) of the current period
 std::string stock_bag_path(const std::string& period);
 std::string movements_path(const std::string& period);  // ZQTRAINV
+// A bag of the movement file of `period` (ZQTRINX1, ZQTRINX2, ZQTRINX3,
+// ZQTRINX4, ZQTRINX7) and the balances' bag (ZQDAAINX) of a period.
+std::string movements_bag_path(const char* bag, const std::string& period);
+std::string balances_bag_path(const std::string& period);
+// The movement file's five bags with their keys, in the order the archive
+// opens them.
+struct BagKey {
+  const char* bag;
+  const char* key;
+};
+inline constexpr BagKey kMovementBags[] = {{"ZQTRINX1", "TIPO+NUMERO"},
+                                           {"ZQTRINX7", "TIPO+NUMERO+NO_PARTE"},
+                                           {"ZQTRINX2", "NO_PARTE+SUBSTR(DTOS(FECHA_TRA),3,6)+FECHA+HORA"},
+                                           {"ZQTRINX3", "SUBSTR(DTOS(FECHA_TRA),3,6)+TIPO"},
+                                           {"ZQTRINX4", "PROV_CLI"}};
+std::string order_history_path();         // ZQTRAPED
+std::string delivery_headers_path();      // ZQTRAALB
+// The company's periods as two digits from `from` to `to` ("00" to "13").
+std::vector<std::string> periods_between(const std::string& from, const std::string& to);
 std::string components_path();
 std::string product_lines_path();
 std::string pending_path();               // ZQPDTINV
