@@ -121,9 +121,9 @@ std::string voucher_detail() {
   return padded("INTEGRACION INVENTARIO AL" + xb::var_text("G_FECHA"), kDetailWidth);
 }
 
-void append_voucher(const std::vector<VoucherLine>& lines) {
+void append_voucher(const std::vector<VoucherLine>& lines, const char* alias) {
   dbf::WorkAreas& W = dbf::workareas();
-  dbf::WorkArea& j = *W.area(W.find_alias("PENCON"));
+  dbf::WorkArea& j = *W.area(W.find_alias(alias));
   dbf::AreaSelect here(W, j.number());
   if (!runner::LOCKF(true)) throw dbf::DbfError("No se pudo bloquear el pendiente de contabilidad", 0);
   for (const VoucherLine& l : lines) {
@@ -166,7 +166,7 @@ void open_voucher_journal() {
     throw dbf::DbfError("El pendiente de contabilidad tiene una grabación sin terminar");
 }
 
-void take_back_voucher(const std::vector<VoucherLine>& voucher, uint32_t before) {
+void take_back_voucher(const std::vector<VoucherLine>& voucher, uint32_t before, const char* alias) {
   std::set<std::string> keys;
   for (const auto& v : voucher) {
     std::string kind = v.kind, number = v.voucher;
@@ -175,7 +175,7 @@ void take_back_voucher(const std::vector<VoucherLine>& voucher, uint32_t before)
     keys.insert(kind + number);
   }
   dbf::WorkAreas& W = dbf::workareas();
-  dbf::WorkArea& j = *W.area(W.find_alias("PENCON"));
+  dbf::WorkArea& j = *W.area(W.find_alias(alias));
   dbf::AreaSelect here(W, j.number());
   if (!runner::LOCKF(true)) throw dbf::DbfError("No se pudo bloquear el pendiente de contabilidad");
   const uint32_t count = j.record_count();

@@ -77,14 +77,15 @@ std::string voucher_detail();
 // what a cut voucher save left there; throws when it cannot.
 void open_voucher_journal();
 
-// Appends `lines` to the open pending journal (alias PENCON) under its
-// file lock, each a 13-value line of area "CON", written when the lock
-// goes (the caller commits); throws when a write fails.
-void append_voucher(const std::vector<VoucherLine>& lines);
+// Appends `lines` to the open pending journal (alias PENCON, or the journal
+// open under `alias`) under its file lock, each a 13-value line of area
+// "CON", written when the lock goes (the caller commits); throws when a
+// write fails.
+void append_voucher(const std::vector<VoucherLine>& lines, const char* alias = "PENCON");
 
 // Takes back the lines of `voucher`'s keys that a killed run appended to
 // the open pending journal after record `before`.
-void take_back_voucher(const std::vector<VoucherLine>& voucher, uint32_t before);
+void take_back_voucher(const std::vector<VoucherLine>& voucher, uint32_t before, const char* alias = "PENCON");
 
 void register_voucher_routines();
 

@@ -2,11 +2,13 @@
 
 #include "inventory/archive.h"
 #include "inventory/components.h"
+#include "inventory/cost_reassignment.h"
 #include "inventory/cost_routines.h"
 #include "inventory/item_card.h"
 #include "inventory/inventory_close.h"
 #include "inventory/item_screens.h"
 #include "inventory/line_checks.h"
+#include "inventory/memo_rewrite.h"
 #include "inventory/movement_voucher.h"
 #include "inventory/product_card.h"
 #include "inventory/product_lines.h"
@@ -96,6 +98,8 @@ void init_inventory() {
   register_recosting_functions();
   register_repricing_functions();
   register_reversal_functions();
+  register_cost_reassignment_functions();
+  register_memo_rewrite_functions();
 }
 
 }  // namespace inventory

@@ -13,6 +13,7 @@
 #include "dbf/engine_error.h"
 #include "dbf/table.h"
 #include "dbf/workareas.h"
+#include "xbase/dates.h"
 #include "xbase/error.h"
 #include "common/lock_wait.h"
 #include "xbase/file_lock.h"
@@ -91,7 +92,17 @@ class MigrationGuard {
 
 bool compatible(char a, char b) {
   auto norm = [](char t) { return t == 'M' ? 'C' : (t == 'F' ? 'N' : t); };
-  return norm(a) == norm(b);
+  // A text that becomes a date keeps the values that read as dates.
+  return norm(a) == norm(b) || (a == 'C' && b == 'D');
+}
+
+// A date kept as text ("yyyymmdd", or as SET DATE writes it); blank when
+// it reads as none.
+Value text_as_date(const std::string& text) {
+  const std::string t = trim(text);
+  int32_t day = t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos ? xb::dtos_to_day(t) : 0;
+  if (day == 0 && !t.empty()) day = xb::text_to_day(t);
+  return Value::date(day);
 }
 
 // Copies every record of `old` into the new table at `work`, each in its
@@ -119,6 +130,7 @@ void copy_records(dbf::Table& old, const std::string& work) {
         continue;
       }
       if (v.type() == xb::Type::Memo) v = Value::str(v.s());
+      if (to.type == 'D' && v.is_str()) v = text_as_date(v.s());
       try {
         dbf::encode_field(to, rec.data(), v);
       } catch (const xb::XbError&) {
