@@ -6,6 +6,7 @@
 #include "inventory/cost_routines.h"
 #include "inventory/item_card.h"
 #include "inventory/inventory_close.h"
+#include "inventory/inventory_repair.h"
 #include "inventory/item_screens.h"
 #include "inventory/line_checks.h"
 #include "inventory/memo_rewrite.h"
@@ -100,6 +101,7 @@ void init_inventory() {
   register_reversal_functions();
   register_cost_reassignment_functions();
   register_memo_rewrite_functions();
+  register_inventory_repair_functions();
 }
 
 }  // namespace inventory

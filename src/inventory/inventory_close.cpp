@@ -48,24 +48,6 @@ bool has_lines(const std::string& path) {
   return false;
 }
 
-// The period's path publics name `period` while it lives.
-class PeriodPublics {
- public:
-  explicit PeriodPublics(const std::string& period) : was_(xb::get_var("G_PERIODO")) {
-    common::assign_or_publish("G_PERIODO", Value::str(period));
-    data::ZQINPER();
-  }
-  ~PeriodPublics() {
-    common::assign_or_publish("G_PERIODO", was_);
-    data::ZQINPER();
-  }
-  PeriodPublics(const PeriodPublics&) = delete;
-  PeriodPublics& operator=(const PeriodPublics&) = delete;
-
- private:
-  Value was_;
-};
-
 // The next period's balances and stock per warehouse from the closed
 // period's, each written whole beside its target and renamed into place.
 void open_next_files(const std::string& from, const std::string& to) {
@@ -112,9 +94,19 @@ void open_next_files(const std::string& from, const std::string& to) {
   if (exists(new_stock)) runner::INDEXAU(new_stock, stock_bag_path(to), "NO_PARTE");
 }
 
-// The next period's movement file, made when missing (kept with its lines
-// otherwise), the script "ZQtask3.1" and its five bags.
-void open_next_movements(const std::string& to) {
+}  // namespace
+
+PeriodPublics::PeriodPublics(const std::string& period) : was_(xb::get_var("G_PERIODO")) {
+  common::assign_or_publish("G_PERIODO", Value::str(period));
+  data::ZQINPER();
+}
+
+PeriodPublics::~PeriodPublics() {
+  common::assign_or_publish("G_PERIODO", was_);
+  data::ZQINPER();
+}
+
+void make_movement_file(const std::string& to, bool pack) {
   const std::string path = movements_path(to);
   common::CREA_FIC(Value::str("ZQtrainv.org"), path);
   {
@@ -124,16 +116,18 @@ void open_next_movements(const std::string& to) {
     a.shared = false;
     const int previous = dbf::workareas().selected();
     dbf::workareas().select(0);
-    if (runner::DBUSE(a)) {
+    const bool opened = runner::DBUSE(a);
+    if (opened) {
+      dbf::WorkArea& t = *dbf::workareas().current();
+      if (pack) t.pack();
       runner::EJECUTAR("ZQtask3.1");
       if (const int n = dbf::workareas().find_alias("TRAINV")) dbf::workareas().close(n);
     }
     dbf::workareas().select(previous);
+    if (!opened) throw dbf::DbfError("No se pudo abrir " + path + " en forma exclusiva", dbf::kSharingViolation);
   }
   for (const BagKey& b : kMovementBags) runner::INDEXAU(path, movements_bag_path(b.bag, to), b.key);
 }
-
-}  // namespace
 
 common::Done close_inventory_period() {
   const std::string from = xb::var_text("G_PERIODO");
@@ -150,11 +144,17 @@ common::Done close_inventory_period() {
   common::StatusText status(idle.empty() ? "Cierre de período en proceso. Por favor espere ..." : idle);
   dbf::workareas().close_all();
   bool worked = false;
+  // A runtime error on the way (a full disk under a bag) still leaves no
+  // file of the new period open to keep the run made again out.
+  struct Closing {
+    ~Closing() { dbf::workareas().close_all(); }
+  };
   try {
+    Closing closing;
     PeriodPublics next(to);
     worked = has_lines(file_of(movements_path(to), ".dbf"));
     if (!worked) open_next_files(from, to);
-    open_next_movements(to);
+    make_movement_file(to);
   } catch (const std::filesystem::filesystem_error& e) {
     return failed("No se cerró el inventario del período " + from + ": " + e.what());
   } catch (const dbf::DbfError& e) {

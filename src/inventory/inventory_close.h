@@ -21,9 +21,32 @@
 // returned.
 #pragma once
 
+#include <string>
+
 #include "common/done.h"
+#include "xbase/value.h"
 
 namespace inventory {
+
+// The period's path publics (G_PERIODO and the files the period script
+// names) name `period` while it lives, and the period they named before
+// after.
+class PeriodPublics {
+ public:
+  explicit PeriodPublics(const std::string& period);
+  ~PeriodPublics();
+  PeriodPublics(const PeriodPublics&) = delete;
+  PeriodPublics& operator=(const PeriodPublics&) = delete;
+
+ private:
+  xb::Value was_;
+};
+
+// The period's movement file made from its template when missing (brought
+// to it, lines kept, otherwise), the script "ZQtask3.1" run over it held
+// alone (packed first with `pack`), and its five bags built again. Throws
+// dbf::DbfError (with dbf::kSharingViolation when another terminal has it).
+void make_movement_file(const std::string& period, bool pack = false);
 
 [[nodiscard]] common::Done close_inventory_period();
 

@@ -195,6 +195,14 @@ void open_movements_alone(const std::string& path, const std::string& period) {
 // Stages 2 to 4 of the record: the balances, the adjustment lines, the
 // voucher and the run counter; `a` carries the notes of a run cut short.
 void carry_out(const RecostIntent& a, bool settling) {
+  // What it opens is closed however it ends: a file left open here would
+  // keep the next run (the one that finishes this) out.
+  struct Closing {
+    ~Closing() {
+      close_alias(kMovements);
+      close_alias(kJournal);
+    }
+  } closing;
   const std::string path = record_path();
   accounting::NoteAppender notes(path, "para anotar el recosteo");
   HeldFile held = hold_alone(dbf::resolve_file(a.balances, ".dbf"));

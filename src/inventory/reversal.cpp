@@ -258,7 +258,8 @@ void copy_to_pending(dbf::WorkArea& t) {
   if (!p.append_blank()) throw dbf::DbfError("No se pudo agregar al pendiente de inventarios");
   for (size_t i = 0; i < t.fields().size(); ++i)
     if (const int to = p.field_index(t.fields()[i].name); to >= 0) p.put_from(to, t, static_cast<int>(i));
-  p.flush_record();
+  // On the disk, count included, before the intent record notes it.
+  p.commit();
 }
 
 // The consumption rows a production adjustment recorded for the line.
@@ -375,6 +376,7 @@ void carry_out(const ReversalIntent& a, bool settling) {
       }
       if (run) {
         runner::EJECUTAR("ZQrevbod", script.empty() ? Value() : Value::str(script));
+        area(kStock).commit();
         W().select(t.number());
         t.go_to(a.lines[k].recno);
         if (!same(stock_cell(item, warehouse), before + delta))
@@ -522,10 +524,12 @@ ReversalRun reverse_documents(const std::vector<std::pair<std::string, std::stri
   if (!settle_dead_archive()) return out;
   const std::string period = xb::var_text("G_PERIODO").empty() ? "01" : xb::var_text("G_PERIODO");
   xb::PrivateFrame frame("ZQINV64");
-  if (!open_files(period)) {
-    close_files();
-    return out;
-  }
+  // However it ends (a runtime error included): files left open here would
+  // keep the run that finishes this one out.
+  struct Closing {
+    ~Closing() { close_files(); }
+  } closing;
+  if (!open_files(period)) return out;
   ReversalIntent a;
   const bool planned = told([&] { a = plan(documents, out); });
   if (planned && !a.lines.empty()) {
