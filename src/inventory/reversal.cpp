@@ -552,7 +552,7 @@ ReversalRun reverse_documents(const std::vector<std::pair<std::string, std::stri
 
 bool OK_TIPO(const std::string& row) {
   if (xb::last_key() == xb::K_ESC) return true;
-  const std::string kind = xb::upper_text(xb::var_text(("TIPMOV" + xb::alltrim_text(row)).c_str()));
+  const std::string kind = xb::alltrim_text(xb::upper_text(xb::var_text(("TIPMOV" + xb::alltrim_text(row)).c_str())));
   return kind.empty() || kind == "EN" || kind == "SA" || kind == "AJ";
 }
 
@@ -578,7 +578,7 @@ void ZQINV64() {
   std::vector<std::pair<std::string, std::string>> documents;
   for (int i = 1; i <= 4; ++i) {
     const std::string n = std::to_string(i);
-    const std::string kind = xb::upper_text(xb::var_text(("TIPMOV" + n).c_str()));
+    const std::string kind = xb::alltrim_text(xb::upper_text(xb::var_text(("TIPMOV" + n).c_str())));
     if (kind.empty()) break;
     const std::string number_ = xb::alltrim_text(xb::var_text(("NUMMOV" + n).c_str()));
     documents.emplace_back(kind, xb::padl_text(number_, 8, '0'));

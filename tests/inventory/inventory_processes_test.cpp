@@ -360,6 +360,16 @@ TEST_F(ProcessesTest, NoReversalInAPerpetualCompany) {
   EXPECT_EQ(moved, 1u);
 }
 
+// The prompt's kind: empty (no more rows), an entry, an exit or an
+// adjustment; nothing else.
+TEST_F(ProcessesTest, TheReversalPromptTakesEntriesExitsAndAdjustments) {
+  for (const auto& [kind, ok] : std::vector<std::pair<const char*, bool>>{
+           {"  ", true}, {"EN", true}, {"sa", true}, {"AJ", true}, {"FC", false}, {"CE", false}}) {
+    xb::declare_public("TIPMOV2", Value::str(kind), true);
+    EXPECT_EQ(inventory::OK_TIPO("2"), ok) << kind;
+  }
+}
+
 // Cut at any write and finished by the next opener: the line is in the
 // pending file or in the movements, never in both, and the warehouse
 // column moved once.
