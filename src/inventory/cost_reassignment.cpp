@@ -1,5 +1,6 @@
 #include "inventory/cost_reassignment.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -144,6 +145,7 @@ std::optional<ReassignIntent> read_intent(const std::string& path, bool& damaged
   w.expect("END");
   if (!w.ok()) return std::nullopt;
   std::string line;
+  std::vector<accounting::BalanceWrite> writes;
   while (std::getline(in, line)) {
     const accounting::NoteLine note = accounting::read_note_line(line);
     if (!note.whole) continue;
@@ -151,8 +153,9 @@ std::optional<ReassignIntent> read_intent(const std::string& path, bool& damaged
     if (note.tag == "A0" && n.size() == 1) a.journal_before = static_cast<uint32_t>(n[0]);
     else if (note.tag == "A" && n.empty()) a.journal_done = true;
     else if (note.tag == "W" && n.size() == 8)
-      a.writes.push_back({{static_cast<uint32_t>(n[0]), n[1], n[2], static_cast<int32_t>(n[3])},
-                          {static_cast<uint32_t>(n[4]), n[5], n[6], static_cast<int32_t>(n[7])}});
+      writes.push_back({{static_cast<uint32_t>(n[0]), n[1], n[2], static_cast<int32_t>(n[3])},
+                        {static_cast<uint32_t>(n[4]), n[5], n[6], static_cast<int32_t>(n[7])}});
+    else if (note.tag == "WE" && n.empty()) a.writes = writes;
   }
   damaged = false;
   return a;
@@ -217,14 +220,18 @@ void carry_out(const ReassignIntent& a) {
     accounting::finish_balance_writes(b, a.writes, {});
   } else {
     accounting::add_to_balances(b, a.changes, [&notes](const std::vector<accounting::BalanceWrite>& writes) {
+      // One append, closed by "WE": a run cut while noting leaves no part
+      // of the list that a settling run would take for all of it.
+      std::string all;
       for (const auto& w : writes) {
         std::string n = "W ";
         for (int64_t v : {static_cast<int64_t>(w.before.recno), w.before.debits, w.before.credits,
                           static_cast<int64_t>(w.before.last_date), static_cast<int64_t>(w.after.recno),
                           w.after.debits, w.after.credits, static_cast<int64_t>(w.after.last_date)})
           put_number(n, v, ' ');
-        notes.append(n + ";\n");
+        all += n + ";\n";
       }
+      notes.append(all + "WE ;\n");
       notes.sync();
     });
   }
@@ -400,8 +407,10 @@ ReassignIntent plan(Reassignment which, const std::vector<SideLine>& lines,
     for (const auto& [account, amount] : lines_in) {
       if (account.empty()) continue;
       std::optional<uint32_t> old;
+      // Each old line is replaced once, also when a side's counter line
+      // is on its own item account.
       for (uint32_t r : lines_of(doc + xb::padr_text(account, 20)))
-        if (!taken.count(r)) {
+        if (!taken.count(r) && std::none_of(removed.begin(), removed.end(), [r](const auto& x) { return x.recno == r; })) {
           old = r;
           break;
         }

@@ -99,7 +99,9 @@ std::vector<Pending> entry_and_exit(bool february) {
 
 // The archive's picker and counter-account dialog; `from_menu`: the option
 // is chosen first from the main window.
-std::string archive_steps(const fs::path& shots, bool february = false, bool from_menu = true) {
+// In a company of kind "P" (`recalculation`) the archive's question on the
+// costs follows, declined.
+std::string archive_steps(const fs::path& shots, bool february = false, bool from_menu = true, bool recalculation = true) {
   const std::string menu = u8("window MAIN\n"
                               "  menu \"Módulos/Inventarios-Bodegas/Transacciones/Archivar movimientos\"\n"
                               "  press \"Cerrar la aplicación\"\n");
@@ -121,7 +123,8 @@ std::string archive_steps(const fs::path& shots, bool february = false, bool fro
                         "  see \"ATENCION !!!!\"\n"
                         "  see \"Eligió Transacciones que no pertenecen al\"\n"
                         "  keys \"{Enter}\"\n")
-                   : std::string());
+                   : std::string()) +
+         (recalculation ? u8(app_test::kRecalculationDeclined) : std::string());
 }
 
 TEST(InventoryArchiveScenario, PendingLinesAreArchivedIntoTheMovementsBalancesAndStock) {
@@ -172,7 +175,7 @@ TEST(InventoryArchiveScenario, InKindPTheArchiveVoucherIsPostedAndBalances) {
   const fs::path shots = fs::path(ZQ_BINARY_DIR) / "inventory_png";
   fs::create_directories(shots);
   const std::string scenario =
-      app_test::kCreateAdmin + app_test::kEnterPrueba + archive_steps(shots) + app_test::kAnswerClosingQuestion;
+      app_test::kCreateAdmin + app_test::kEnterPrueba + archive_steps(shots, false, true, false) + app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
@@ -225,7 +228,8 @@ TEST(InventoryArchiveScenario, ALineOfAWarehouseWithoutAColumnWaitsForTheSquarin
       archive +
       u8("window MSGALERT\n"
          "  see \"Existen movimientos sin archivar\"\n"
-         "  keys \"{Enter}\"\n"
+         "  keys \"{Enter}\"\n" +
+         app_test::kRecalculationDeclined +
          "window FoldFicha\n"
          "  see \"Fichas de Bodegas\"\n"
          "  press \"Nuevo\"\n"
@@ -238,7 +242,7 @@ TEST(InventoryArchiveScenario, ALineOfAWarehouseWithoutAColumnWaitsForTheSquarin
          "window ALERT\n"
          "  see \"Desea Cuadrar saldos ?\"\n"
          "  press \"Si\"\n") +
-      archive + app_test::kAnswerClosingQuestion;
+      archive + u8(app_test::kRecalculationDeclined) + app_test::kAnswerClosingQuestion;
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
 
@@ -400,7 +404,7 @@ TEST(InventoryArchiveScenario, AnArchiveAtAnotherTerminalIsWaitedForAndADeadOneF
                       "window DLG_CTAS_INV\n"
                       "  set 15 \"6.1.35.05\"\n"
                       "  press \"Continuar\"\n" +
-                      app_test::kAnswerClosingQuestion),
+                      app_test::kRecalculationDeclined + app_test::kAnswerClosingQuestion),
                {app_test::kTerminalArg}});
   ASSERT_EQ(a.status, 0) << a.err << a.transcript;
   EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQPDTINV.ARC")));

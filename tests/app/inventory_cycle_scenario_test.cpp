@@ -262,7 +262,7 @@ TEST(InventoryCycleScenario, AnItemIsCreatedMovedTransferredAndArchivedInBothInv
     EXPECT_EQ(pending_lines(folder), expected);
 
     Journal before = journal(folder);
-    r = session(folder, false, kArchive);
+    r = session(folder, false, kArchive + (posting ? std::string() : app_test::kRecalculationDeclined));
     ASSERT_EQ(r.status, 0) << r.err << r.transcript;
     EXPECT_TRUE(pending_lines(folder).empty());
     // Archived document by document, entries first; the item's balance

@@ -32,6 +32,13 @@ inline std::string inventory_end_choice(int choice) {
 // Terminar pressed and the end menu answered with `choice`.
 inline std::string inventory_end_menu(int choice) { return "  press \"Terminar\"\n" + inventory_end_choice(choice); }
 
+// The question that follows the archive in a company of inventory kind "P",
+// declined: the costs stay as archived.
+inline const std::string kRecalculationDeclined =
+    "window ALERT\n"
+    "  see \"¿ Desea recalcular costos ?\"\n"
+    "  press \"Cancelar\"\n";
+
 inline const std::string kNoOtherVoucher =
     "window ALERT\n"
     "  see \"Desea trabajar con otro comprobante\"\n"

@@ -281,7 +281,7 @@ TEST(InventoryVoucherScenario, AnEntryPostedAtOnceIsPrintedAndArchived) {
                             "  press \"Contabilizar\"\n"
                             "window DLG_CTAS_INV\n"
                             "  press \"Continuar\"\n" +
-                            kNoOtherThenLeave;
+                            app_test::kRecalculationDeclined + kNoOtherThenLeave;
   auto r = app_test::run_zq(folder, {app_test::kCreateAdmin + app_test::kEnterPrueba + u8(steps),
                                      {app_test::kTerminalArg}});
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;

@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "engine_faults.h"
+#include "inventory/cost_reassignment.h"
 #include "inventory/inventory_close.h"
 #include "inventory/inventory_repair.h"
 #include "migration/migration.h"
@@ -131,13 +133,15 @@ class ProcessesTest : public inventorytest::ProcessTest {
   // `act` killed at each of its writes, then with the disk full at each;
   // after each, `whole` checks the files and `again` finishes the work by
   // running the option again, and `check` looks at the result.
+  // `counts`: the files whose writes count (every file when empty).
   void every_write(const std::function<bool()>& act, const std::function<void()>& whole,
-                   const std::function<void()>& again, const std::function<void()>& check) {
+                   const std::function<void()>& again, const std::function<void()>& check,
+                   const std::function<bool(const std::string&)>& counts = {}) {
     Snapshot snap(*this);
     for (int at = 1; at < 500; ++at) {
       SCOPED_TRACE("killed at write " + std::to_string(at));
       snap.restore();
-      const ChildEnd end = run_killed_at_write(at, act);
+      const ChildEnd end = run_killed_at_write(at, act, {}, counts);
       whole();
       again();
       check();
@@ -149,7 +153,8 @@ class ProcessesTest : public inventorytest::ProcessTest {
       int writes = 0;
       {
         ToldFailures told;
-        engine_faults().write_fault = [&](const std::string&, uint64_t offset, size_t length) {
+        engine_faults().write_fault = [&](const std::string& path, uint64_t offset, size_t length) {
+          if (counts && !counts(path)) return 0;
           if (++writes != at) return 0;
           // The date a table notes in its header as it closes is no data.
           return offset == 1 && length == 3 ? 0 : ENOSPC;
@@ -580,7 +585,123 @@ TEST_F(RepairTest, ARepairCutShortIsFinishedByTheNextRun) {
                 ToldFailures told;
                 ASSERT_TRUE(inventory::repair_inventory().ok) << told.all();
               },
-              [&] { expect_repaired(); });
+              [&] { expect_repaired(); },
+              // The tables that hold money, prices and openings; the bags the
+              // repair builds again are whole by the engine's own journal.
+              [](const std::string& path) {
+                for (const char* name : {"ZQDAAINV", "ZQDFAINV", "ZQTRAINV", "TEMPINV", "XDFAINV"})
+                  if (path.find(name) != std::string::npos) return true;
+                return false;
+              });
+}
+
+// A transfer of 2 D001 from warehouse 01 to 02 archived at 500 and valued
+// 600 by a later recalculation. Its journal lines: exit side 1.4.35.05
+// -500 against 1.4.35.10 (the group of warehouse 02, the other side's)
+// +500; entry side 1.4.35.05 +500 against 1.4.35.05 (warehouse 01's group)
+// -500. The reassignment puts 600 in each, keeping each side balanced, and
+// moves the balances with the journal: 1.4.35.05 debits +100 (500 out,
+// 600 in) and credits +200 (1,000 out, 1,200 in), 1.4.35.10 debits +100;
+// their group 1.4.35. debits +200, credits +200.
+class ReassignTest : public ProcessesTest {
+ protected:
+  void SetUp() override {
+    ProcessesTest::SetUp();
+    Moved out{"SA", "00000020", "D001", "01", 2, 600};
+    out.transfer = true;
+    Moved in{"EN", "00000020", "D001", "02", 2, 600};
+    in.transfer = true;
+    add_moved("01", {out, in});
+    common::CREA_FIC(Value::str("ZQtracon.org"), folder.file("PRUEBA/ZQTRACON.01"));
+    dbf::WorkAreas& W = dbf::workareas();
+    W.select(0);
+    dbf::WorkArea& j = W.open(folder.file("PRUEBA/ZQTRACON.01"), "DIARIO", {true});
+    struct Line {
+      const char *account, *kind;
+      double amount;
+    } lines[] = {{"1.4.35.05", "SA", -500}, {"1.4.35.10", "SA", 500}, {"1.4.35.05", "EN", 500}, {"1.4.35.05", "EN", -500}};
+    for (const Line& l : lines) {
+      ASSERT_TRUE(j.append_blank());
+      j.put(j.field_index("CODIGO"), Value::str(l.account));
+      j.put(j.field_index("TIPO_COMP"), Value::str(l.kind));
+      j.put(j.field_index("COMPROBA"), Value::str("00000020"));
+      j.put(j.field_index("FECHA_COM"), Value::date(xb::ymd_to_day(2026, 1, 15)));
+      j.put(j.field_index("TIPO"), Value::str(l.kind));
+      j.put(j.field_index("NUMERO"), Value::str("00000020"));
+      j.put(j.field_index("DETALLE"), Value::str("TRASLADO A PUNTO DE VENTA"));
+      j.put(j.field_index("MONTO"), Value::num(l.amount, -1, 2));
+      j.flush_record();
+    }
+    j.commit();
+    W.close(j.number());
+    before_ = sums();
+  }
+
+  // Debits and credits in cents of each balance record, by account.
+  std::map<std::string, std::pair<int64_t, int64_t>> sums() {
+    std::map<std::string, std::pair<int64_t, int64_t>> out;
+    each("PRUEBA/ZQDAACON.01", [&](dbf::WorkArea& w) {
+      out[text(w, "ID")] = {cents(number(w, "DEBITOS")), cents(number(w, "CREDITOS"))};
+    });
+    return out;
+  }
+
+  std::vector<std::string> journal() {
+    std::vector<std::string> out;
+    each("PRUEBA/ZQTRACON.01", [&](dbf::WorkArea& w) {
+      out.push_back(text(w, "TIPO_COMP") + " " + text(w, "CODIGO") + " " + std::to_string(cents(number(w, "MONTO"))) +
+                    " " + text(w, "DETALLE"));
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  void expect_reassigned() {
+    EXPECT_EQ(journal(), (std::vector<std::string>{"EN 1.4.35.05 -60000 TRASLADO A PUNTO DE VENTA",
+                                                   "EN 1.4.35.05 60000 TRASLADO A PUNTO DE VENTA",
+                                                   "SA 1.4.35.05 -60000 TRASLADO A PUNTO DE VENTA",
+                                                   "SA 1.4.35.10 60000 TRASLADO A PUNTO DE VENTA"}));
+    auto after = sums();
+    auto moved = [&](const char* id) {
+      return std::pair<int64_t, int64_t>{after[id].first - before_[id].first, after[id].second - before_[id].second};
+    };
+    EXPECT_EQ(moved("1.4.35.05"), (std::pair<int64_t, int64_t>{10000, 20000}));
+    EXPECT_EQ(moved("1.4.35.10"), (std::pair<int64_t, int64_t>{10000, 0}));
+    EXPECT_EQ(moved("1.4.35."), (std::pair<int64_t, int64_t>{20000, 20000}));
+    EXPECT_EQ(moved("1."), (std::pair<int64_t, int64_t>{20000, 20000}));
+    EXPECT_EQ(moved("6.1.35.05"), (std::pair<int64_t, int64_t>{0, 0}));
+    EXPECT_FALSE(fs::exists(folder.file("PRUEBA/ZQREASIG.INT")));
+  }
+
+  std::map<std::string, std::pair<int64_t, int64_t>> before_;
+};
+
+TEST_F(ReassignTest, TransferLinesTakeTheirCostsAndTheBalancesFollow) {
+  ToldFailures told;
+  const inventory::ReassignmentRun run = inventory::reassign_costs(inventory::Reassignment::Transfers, false);
+  ASSERT_TRUE(run.done) << told.all();
+  EXPECT_TRUE(run.unbalanced.empty());
+  expect_reassigned();
+  // Made again, nothing moves.
+  before_ = sums();
+  ASSERT_TRUE(inventory::reassign_costs(inventory::Reassignment::Transfers, false).done) << told.all();
+  auto again = sums();
+  EXPECT_EQ(again, before_);
+}
+
+TEST_F(ReassignTest, AReassignmentCutShortIsFinishedOnce) {
+  every_write([&] { return inventory::reassign_costs(inventory::Reassignment::Transfers, false).done; },
+              [&] {
+                for (const auto& fault : dbf::check_table(folder.file("PRUEBA/ZQTRACON.01"), {})) ADD_FAILURE() << fault;
+              },
+              [&] {
+                ToldFailures told;
+                ASSERT_TRUE(inventory::settle_dead_reassignment()) << told.all();
+                if (journal().front().find("-50000") != std::string::npos) {
+                  ASSERT_TRUE(inventory::reassign_costs(inventory::Reassignment::Transfers, false).done) << told.all();
+                }
+              },
+              [&] { expect_reassigned(); });
 }
 
 }  // namespace
