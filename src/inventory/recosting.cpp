@@ -26,6 +26,7 @@
 #include "inventory/balance_record.h"
 #include "inventory/cost_routines.h"
 #include "inventory/item_tables.h"
+#include "inventory/repricing.h"
 #include "inventory/movement_file.h"
 #include "inventory/whole_files.h"
 #include "kit/dialog.h"
@@ -529,22 +530,7 @@ bool ask_request(RecostRequest& r) {
 }
 
 // The range of "Códigos contables" over the master in account order.
-bool ask_range(RecostRequest& r) {
-  if (!open_item_master()) return false;
-  dbf::WorkArea& m = *W().area(W().find_alias("DFAINV"));
-  W().select(m.number());
-  m.set_order(2);
-  m.go_top();
-  reports::set_text("OBJETOS", "Códigos contables");
-  reports::set_number("BLANCOS", 20);
-  reports::set_text("PREFIJO", "");
-  reports::set_flag("RGO_FECHA", false);
-  const bool ok = reports::ZQRANGO();
-  r.from = reports::text("INICIO");
-  r.to = reports::text("FINAL");
-  close_alias("DFAINV");
-  return ok;
-}
+bool ask_range(RecostRequest& r) { return ask_item_range(true, "Códigos contables", r.from, r.to); }
 
 }  // namespace
 

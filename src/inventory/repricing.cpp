@@ -140,24 +140,28 @@ bool ask_request(RepriceRequest& r) {
 // The range: "Códigos Contables" over the master in account order, or
 // "Códigos de Articulos" in item-code order.
 bool ask_range(RepriceRequest& r) {
-  if (!open_item_master()) return false;
-  dbf::WorkArea& m = *W().area(W().find_alias("DFAINV"));
-  W().select(m.number());
   const bool accounts = r.mode == RepriceMode::Factor;
-  m.set_order(accounts ? 2 : 1);
-  m.go_top();
-  reports::set_text("OBJETOS", accounts ? "Códigos Contables" : "Códigos de Articulos");
-  reports::set_number("BLANCOS", accounts ? 20 : 15);
-  reports::set_text("PREFIJO", "");
-  reports::set_flag("RGO_FECHA", false);
-  const bool ok = reports::ZQRANGO();
-  r.from = reports::text("INICIO");
-  r.to = reports::text("FINAL");
-  close_alias("DFAINV");
-  return ok;
+  return ask_item_range(accounts, accounts ? "Códigos Contables" : "Códigos de Articulos", r.from, r.to);
 }
 
 }  // namespace
+
+bool ask_item_range(bool by_account, const std::string& objects, std::string& from, std::string& to) {
+  if (!open_item_master()) return false;
+  dbf::WorkArea& m = *W().area(W().find_alias("DFAINV"));
+  W().select(m.number());
+  m.set_order(by_account ? 2 : 1);
+  m.go_top();
+  reports::set_text("OBJETOS", objects);
+  reports::set_number("BLANCOS", by_account ? 20 : 15);
+  reports::set_text("PREFIJO", "");
+  reports::set_flag("RGO_FECHA", false);
+  const bool ok = reports::ZQRANGO();
+  from = reports::text("INICIO");
+  to = reports::text("FINAL");
+  close_alias("DFAINV");
+  return ok;
+}
 
 RepriceRun reprice_items(const RepriceRequest& request) {
   RepriceRun out;

@@ -35,6 +35,11 @@ struct RepriceRun {
 
 [[nodiscard]] RepriceRun reprice_items(const RepriceRequest& request);
 
+// The range dialog (ZQRANGO) over the item master, in account order
+// (`by_account`) or item-code order, titled by `objects`; the bounds as the
+// dialog leaves them. False when cancelled.
+[[nodiscard]] bool ask_item_range(bool by_account, const std::string& objects, std::string& from, std::string& to);
+
 void ZQINV66();
 
 void register_repricing_functions();
