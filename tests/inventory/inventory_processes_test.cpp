@@ -17,6 +17,7 @@
 #include "inventory/cost_reassignment.h"
 #include "inventory/inventory_close.h"
 #include "inventory/inventory_repair.h"
+#include "inventory/memo_rewrite.h"
 #include "migration/migration.h"
 #include "inventory/process_folder.h"
 #include "inventory/recosting.h"
@@ -142,6 +143,11 @@ class ProcessesTest : public inventorytest::ProcessTest {
       SCOPED_TRACE("killed at write " + std::to_string(at));
       snap.restore();
       const ChildEnd end = run_killed_at_write(at, act, {}, counts);
+      // The first write at least is cut: a run that wrote nothing would
+      // prove nothing.
+      if (at == 1) {
+        EXPECT_TRUE(end.killed) << "the run made no write";
+      }
       whole();
       again();
       check();
@@ -702,6 +708,73 @@ TEST_F(ReassignTest, AReassignmentCutShortIsFinishedOnce) {
                 }
               },
               [&] { expect_reassigned(); });
+}
+
+// The master's memo rewritten compactly: D001's note of 80 words of 9
+// letters comes back as 20 lines of 4 words (39 characters, within 40)
+// joined by CR LF; M001's note and every record's place stay. Cut at any
+// write, the table and its memo file are the old pair or the new one.
+class MemoRewriteTest : public ProcessesTest {
+ protected:
+  void SetUp() override {
+    ProcessesTest::SetUp();
+    std::string words;
+    for (int i = 0; i < 80; ++i) words += (i ? " " : "") + std::string("ABCDEFGHI");
+    set_note("D001", words);
+    set_note("M001", "CINTA DE ACERO");
+    records_ = records_of("PRUEBA/ZQDFAINV.DBF");
+  }
+
+  void set_note(const std::string& item, const std::string& note) {
+    dbf::WorkAreas& W = dbf::workareas();
+    W.select(0);
+    dbf::WorkArea& m = W.open(folder.file("PRUEBA/ZQDFAINV.DBF"), "NOTAS", {true});
+    m.go_to(record_of(item));
+    ASSERT_TRUE(m.lock_record(m.recno()));
+    m.put(m.field_index("TEXTO"), Value::str(note));
+    m.commit();
+    W.close(m.number());
+  }
+
+  std::string note_of(const std::string& item) {
+    std::string out;
+    each("PRUEBA/ZQDFAINV.DBF", [&](dbf::WorkArea& w) {
+      if (text(w, "NO_PARTE") == item) out = w.get(w.field_index("TEXTO")).s();
+    });
+    return out;
+  }
+
+  void expect_rewritten() {
+    std::string line = "ABCDEFGHI ABCDEFGHI ABCDEFGHI ABCDEFGHI", expected;
+    for (int i = 0; i < 20; ++i) expected += (i ? "\r\n" : "") + line;
+    EXPECT_EQ(note_of("D001"), expected);
+    EXPECT_EQ(note_of("M001"), "CINTA DE ACERO");
+    EXPECT_EQ(records_of("PRUEBA/ZQDFAINV.DBF"), records_);
+    EXPECT_EQ(codes_of("PRUEBA/ZQDFAINV.DBF")[3], "D001");
+  }
+
+  uint32_t records_ = 0;
+};
+
+TEST_F(MemoRewriteTest, TheMemoIsLaidOutInLinesOfTheWidth) {
+  ToldFailures told;
+  ASSERT_TRUE(inventory::rewrite_memos(folder.file("PRUEBA/ZQDFAINV.DBF"), "TEXTO", 40).ok) << told.all();
+  expect_rewritten();
+}
+
+TEST_F(MemoRewriteTest, ARewriteCutShortLeavesTheOldPairOrTheNew) {
+  every_write([&] { return inventory::rewrite_memos(folder.file("PRUEBA/ZQDFAINV.DBF"), "TEXTO", 40).ok; },
+              [&] {
+                for (const auto& fault : dbf::check_table(folder.file("PRUEBA/ZQDFAINV.DBF"), {})) ADD_FAILURE() << fault;
+                const std::string d = note_of("D001");
+                EXPECT_TRUE(d.find("\r\n") != std::string::npos || d.size() == 80 * 10 - 1) << d.size();
+                EXPECT_EQ(note_of("M001"), "CINTA DE ACERO");
+              },
+              [&] {
+                ToldFailures told;
+                ASSERT_TRUE(inventory::rewrite_memos(folder.file("PRUEBA/ZQDFAINV.DBF"), "TEXTO", 40).ok) << told.all();
+              },
+              [&] { expect_rewritten(); });
 }
 
 }  // namespace
