@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "accounting/added_records.h"
@@ -16,6 +17,7 @@
 #include "dbf/table.h"
 #include "dbf/workareas.h"
 #include "runner/net.h"
+#include "sales/document_save_record.h"
 #include "ui/option_rights.h"
 #include "xbase/functions.h"
 #include "xbase/memvars.h"
@@ -28,7 +30,11 @@ namespace {
 
 using xb::Value;
 
-constexpr const char* kTag = "BORRAFAC";
+// The record names each order line with the SUPLIDO it held and the one it
+// is to hold. One written by an earlier version ("BORRAFAC") names only the
+// one it is to hold.
+constexpr const char* kTag = "BORRADOC";
+constexpr const char* kTagWithoutWas = "BORRAFAC";
 
 dbf::WorkAreas& W() { return dbf::workareas(); }
 
@@ -80,25 +86,26 @@ struct Taken {
   int64_t quantity = 0;
 };
 
-// Which order lines give back what the document's lines took, and the
-// SUPLIDO each is to hold: for each taken line (by order, item and larger
-// quantities first) the first order line of the customer with that order
-// number and item that still has delivered at least that quantity.
-std::vector<SuppliedBack> supplied_back(const std::string& customer, std::vector<Taken> taken, char letter) {
+std::string orders_path() { return common::company_table("ZQTRAPED", "ZQTRAPED.DBF"); }
+
+// Which order lines give back what the document's lines took, the SUPLIDO
+// each holds and the one it is to hold: for each taken line (by order,
+// item and larger quantities first) the first order line of the customer
+// with that order number and item that still has delivered at least that
+// quantity. `o` is the orders table, file-locked by the caller.
+std::vector<SuppliedBack> supplied_back(dbf::WorkArea& o, const std::string& customer, std::vector<Taken> taken,
+                                        char letter) {
   std::vector<SuppliedBack> out;
-  if (taken.empty()) return out;
-  const std::string path = common::company_table("ZQTRAPED", "ZQTRAPED.DBF");
-  if (!table_exists(path)) return out;
-  common::OpenedTable t(path, "ZQTRAPED");
-  if (!t.ok()) return out;
   std::sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.item != b.item) return a.item < b.item;
     return a.quantity > b.quantity;
   });
-  dbf::WorkArea& o = t.area();
+  dbf::AreaSelect here(W(), o.number());
+  const int order = o.order();
   o.set_order(0);
-  std::map<uint32_t, int64_t> supplied;  // what each order line holds after the takes so far
+  // What each order line holds before the delete and after the takes so far.
+  std::map<uint32_t, std::pair<int64_t, int64_t>> supplied;
   const std::string who = xb::padr_text(customer, 5);
   for (const Taken& line : taken) {
     for (o.go_top(); !o.eof(); o.skip(1)) {
@@ -107,35 +114,41 @@ std::vector<SuppliedBack> supplied_back(const std::string& customer, std::vector
           xb::alltrim_text(common::field_text(o, "NUMERO")) != line.order ||
           xb::alltrim_text(common::field_text(o, "NO_PARTE")) != line.item)
         continue;
-      auto [at, fresh] = supplied.try_emplace(o.recno(), 0);
-      if (fresh) at->second = to_hundredths(common::field_value(o, "SUPLIDO").n());
-      if (at->second < line.quantity) continue;
-      at->second -= line.quantity;
+      const int64_t held = to_hundredths(common::field_value(o, "SUPLIDO").n());
+      auto [at, fresh] = supplied.try_emplace(o.recno(), held, held);
+      if (at->second.second < line.quantity) continue;
+      at->second.second -= line.quantity;
       break;
     }
   }
-  for (const auto& [record, held] : supplied) out.push_back({record, held});
+  o.set_order(order);
+  for (const auto& [record, held] : supplied) out.push_back({record, held.second, held.first});
   return out;
 }
 
-void put_suppliers(const PendingDelete& d) {
-  if (d.orders.empty()) return;
-  common::OpenedTable t(common::company_table("ZQTRAPED", "ZQTRAPED.DBF"), "ZQTRAPED");
-  if (!t.ok()) throw dbf::DbfError("No se pudo abrir la tabla de pedidos.");
-  dbf::WorkArea& o = t.area();
+// Each order line of `d` to the SUPLIDO it is to hold, while it holds the
+// one the delete read (or, from a record that did not say, whatever it
+// holds). `o` is file-locked by the caller. Throws on a failed write.
+void put_suppliers(dbf::WorkArea& o, const PendingDelete& d) {
+  dbf::AreaSelect here(W(), o.number());
   for (const SuppliedBack& s : d.orders) {
-    runner::lock_record_waiting(o, s.record);
+    if (s.record < 1 || s.record > o.record_count()) continue;
     o.go_to(s.record);
+    const int64_t now = to_hundredths(common::field_value(o, "SUPLIDO").n());
+    if (now == s.supplied || (s.was >= 0 && now != s.was)) continue;
     (void)common::put_field(o, "SUPLIDO", Value::num(hundredths(s.supplied), 14, 2));
-    o.commit();
-    o.unlock_record(s.record);
   }
+  o.commit();
 }
 
 int g_carrying_out = 0;
 
-// Every step of the delete; each may run again after a kill.
-std::string carry_out(const DeleteScope& scope, const PendingDelete& d) {
+// The orders table of a delete that gives back order lines, file-locked.
+std::unique_ptr<HeldTable> hold_orders() { return std::make_unique<HeldTable>(orders_path(), std::string()); }
+
+// Every step of the delete; each may run again after a kill. The order
+// lines are left alone once `given_back` (the delete moved them itself).
+std::string carry_out(const DeleteScope& scope, const PendingDelete& d, bool given_back) {
   struct Carrying {
     Carrying() { ++g_carrying_out; }
     ~Carrying() { --g_carrying_out; }
@@ -160,7 +173,11 @@ std::string carry_out(const DeleteScope& scope, const PendingDelete& d) {
       }
       h->set_order(order);
     }
-    put_suppliers(d);
+    if (!given_back && !d.orders.empty()) {
+      const auto orders = hold_orders();
+      if (!orders->ok()) return orders->why();
+      put_suppliers(orders->area(), d);
+    }
     for (const DeleteScope::OwnRows& r : scope.own_rows)
       if (!delete_company_rows(r.var, r.file, r.kind_field, r.number_field, d))
         return std::string("No se pudieron retirar las filas del documento en ") + r.file + ".";
@@ -185,15 +202,17 @@ std::string carry_out(const DeleteScope& scope, const PendingDelete& d) {
 std::string shown(const PendingDelete& d) { return xb::alltrim_text(d.kind) + " " + xb::alltrim_text(d.number); }
 
 // The intent's record kept, the failure told; the next picker finishes it.
-bool finish(const DeleteScope& scope, const PendingDelete& d, const std::string& path) {
-  const std::string error = carry_out(scope, d);
-  if (error.empty()) {
-    accounting::remove_record_file(path);
-    return true;
-  }
+bool told_half_done(const DeleteScope& scope, const PendingDelete& d, const std::string& error) {
   common::report_failure(scope.routine, "El documento " + shown(d) + " quedó a medio eliminar:\n" + error +
                                        "\nSe terminará de eliminar al volver a la lista de pendientes.");
   return false;
+}
+
+bool finish(const DeleteScope& scope, const PendingDelete& d, const std::string& path, bool given_back) {
+  const std::string error = carry_out(scope, d, given_back);
+  if (!error.empty()) return told_half_done(scope, d, error);
+  accounting::remove_record_file(path);
+  return true;
 }
 
 }  // namespace
@@ -216,6 +235,7 @@ std::string pending_delete_text(const PendingDelete& d) {
   accounting::put_number(t, static_cast<int64_t>(d.orders.size()), ' ');
   for (const SuppliedBack& s : d.orders) {
     accounting::put_number(t, s.record, ' ');
+    accounting::put_number(t, s.was, ' ');
     accounting::put_number(t, s.supplied, ' ');
   }
   return t + "FIN\n";
@@ -224,7 +244,9 @@ std::string pending_delete_text(const PendingDelete& d) {
 bool parse_pending_delete(const std::string& text, PendingDelete& d) {
   std::istringstream in(text);
   accounting::RecordReader r(in);
-  r.expect(kTag);
+  const std::string tag = r.word();
+  const bool with_was = tag == kTag;
+  if (!with_was && tag != kTagWithoutWas) return false;
   d.kind = r.text();
   d.number = r.text();
   d.customer = r.text();
@@ -233,6 +255,7 @@ bool parse_pending_delete(const std::string& text, PendingDelete& d) {
   for (int64_t i = 0; r.ok() && i < n && i < 100000; ++i) {
     SuppliedBack s;
     s.record = static_cast<uint32_t>(r.number());
+    if (with_was) s.was = r.number();
     s.supplied = r.number();
     d.orders.push_back(s);
   }
@@ -277,13 +300,35 @@ bool delete_pending_in(const DeleteScope& scope, const std::string& kind, const 
                                                         common::field_text(*h, "TIPO") == d.kind &&
                                                         common::field_text(*h, "NUMERO") == d.number)
     d.customer = common::field_text(*h, scope.party_field.c_str());
-  d.orders = supplied_back(d.customer, std::move(taken), scope.order_letter);
+  const std::string not_deleted = "No se pudo eliminar el documento " + shown(d) + "; queda como estaba.";
+  // The order lines are read, and given back, under their file lock: a
+  // reception another terminal registers in between is not overwritten.
+  std::unique_ptr<HeldTable> orders;
+  if (!taken.empty() && table_exists(orders_path())) {
+    orders = hold_orders();
+    if (!orders->ok()) {
+      if (orders->in_use())
+        common::tell_in_use(not_deleted + "\n" + orders->why() + "\nIntente eliminarlo de nuevo.");
+      else
+        common::report_failure(scope.routine, not_deleted + "\n" + orders->why());
+      return false;
+    }
+    d.orders = supplied_back(orders->area(), d.customer, std::move(taken), scope.order_letter);
+  }
   const std::string path = accounting::terminal_file(scope.record_file);
   if (!accounting::write_record_file(path, pending_delete_text(d))) {
-    common::report_failure(scope.routine, "No se pudo eliminar el documento " + shown(d) + "; queda como estaba.");
+    common::report_failure(scope.routine, not_deleted);
     return false;
   }
-  return finish(scope, d, path);
+  if (orders) {
+    try {
+      put_suppliers(orders->area(), d);
+    } catch (const std::exception& e) {
+      return told_half_done(scope, d, e.what());
+    }
+    orders.reset();
+  }
+  return finish(scope, d, path, true);
 }
 
 bool settle_pending_in(const DeleteScope& scope) {
@@ -295,7 +340,7 @@ bool settle_pending_in(const DeleteScope& scope) {
     accounting::remove_record_file(path);
     return true;
   }
-  return finish(scope, d, path);
+  return finish(scope, d, path, false);
 }
 
 }  // namespace sales

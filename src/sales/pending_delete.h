@@ -6,11 +6,18 @@
 // receipts (ZQPDTCRC).
 //
 // All or nothing after a kill: before the first write an intent record in
-// the terminal folder names the document and the SUPLIDO each order line
-// is to hold; every step is written so that doing it again changes
-// nothing, and the record goes when the last step is done. A record left
-// by a kill is finished by the next pending picker of the terminal
-// (settle_pending_delete).
+// the terminal folder names the document and, for each order line, the
+// SUPLIDO it held and the one it is to hold; every step is written so that
+// doing it again changes nothing, and the record goes when the last step
+// is done. A record left by a kill is finished by the next pending picker
+// of the terminal (settle_pending_delete).
+//
+// The order lines are read and given back under the orders' file lock, so
+// a reception another terminal registers meanwhile is kept: the delete
+// moves each line by what the document had taken. A line finished after a
+// kill gets its new SUPLIDO only while it still holds the one the record
+// names; one another terminal moved since is left as that terminal left
+// it, never lowered twice.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +28,11 @@
 
 namespace sales {
 
-// An order line's delivered quantity after the delete.
+// An order line's delivered quantity before and after the delete.
 struct SuppliedBack {
   uint32_t record = 0;    // in ZQTRAPED
   int64_t supplied = 0;   // SUPLIDO to hold, in hundredths
+  int64_t was = -1;       // SUPLIDO it held, in hundredths; -1: not known
 };
 
 struct PendingDelete {

@@ -188,15 +188,59 @@ TEST_P(PendingDeleteCut, AtAnyWriteItStaysWholeOrTheNextPickerFinishesIt) {
 INSTANTIATE_TEST_SUITE_P(FullDiskOrKill, PendingDeleteCut, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Kill" : "FullDisk"; });
 
+// Another terminal registers a reception of the same order line while the
+// delete runs: it waits for the orders' lock, so the line ends with both
+// (5 less the 3 given back plus its 1), neither lost nor counted twice.
+TEST_F(PendingDelete, AReceptionRegisteredElsewhereWhileTheDeleteRunsIsKept) {
+  open_pending();
+  EngineFaults& faults = EngineFaults::instance();
+  const std::string orders = folder.file("PRUEBA/ZQTRAPED.DBF");
+  pid_t other = -1;
+  // Forked as the delete writes its intent record: by then it has read
+  // what the order lines hold.
+  faults.write_fault = [&](const std::string& path, uint64_t, size_t) {
+    if (other != -1 || path.find("ZQBORFAC") == std::string::npos) return 0;
+    other = ::fork();
+    if (other != 0) return 0;
+    faults.write_fault = nullptr;
+    dbf::WorkArea& o = dbf::workareas().open(orders, "OTRA", {true});
+    for (int tries = 0; !o.lock_file(); ++tries) {
+      if (tries > 5000) ::_exit(2);
+      ::usleep(2000);
+    }
+    o.go_to(1);
+    (void)o.put(o.field_index("SUPLIDO"), Value::num(o.get(o.field_index("SUPLIDO")).n() + 1, 14, 2));
+    o.commit();
+    o.unlock_all();
+    ::_exit(0);
+  };
+  ToldFailures told;
+  const bool deleted = sales::delete_pending_document("FC", "00000009");
+  faults.write_fault = nullptr;
+  ASSERT_GT(other, 0);
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  ASSERT_TRUE(deleted) << told.all();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(supplied(), (std::vector<double>{3, 0, 5}));
+}
+
 TEST_F(PendingDelete, AnIntentRecordReadsBackWhole) {
-  sales::PendingDelete d{"FC", "00000009", "00012", {{1, 200}, {7, 0}}};
+  sales::PendingDelete d{"FC", "00000009", "00012", {{1, 200, 500}, {7, 0, 100}}};
   sales::PendingDelete back;
   ASSERT_TRUE(sales::parse_pending_delete(sales::pending_delete_text(d), back));
   EXPECT_EQ(back.kind + back.number + back.customer, "FC0000000900012");
   ASSERT_EQ(back.orders.size(), 2u);
   EXPECT_EQ(back.orders[0].record, 1u);
   EXPECT_EQ(back.orders[0].supplied, 200);
+  EXPECT_EQ(back.orders[0].was, 500);
+  EXPECT_EQ(back.orders[1].was, 100);
   EXPECT_FALSE(sales::parse_pending_delete(sales::pending_delete_text(d).substr(0, 20), back));
+  // One an earlier version left names only what each line is to hold.
+  ASSERT_TRUE(sales::parse_pending_delete("BORRAFAC 4643 3030303030303039 3030303132 1 1 200 FIN\n", back));
+  ASSERT_EQ(back.orders.size(), 1u);
+  EXPECT_EQ(back.orders[0].supplied, 200);
+  EXPECT_EQ(back.orders[0].was, -1);
 }
 
 }  // namespace
