@@ -44,10 +44,12 @@ sales::LineFigures ticket_line_figures(double amount, const std::string& vat_cla
     const int64_t total = to_cents(sales::round_money(amount));
     f.amount = to_cents(sales::round_money(amount / (1 + rate / 100)));
     f.vat = total - f.amount;
+    f.total = total;
     return f;
   }
   f.amount = to_cents(sales::round_money(amount));
   f.vat = to_cents(sales::round_money(amount * rate / 100));
+  f.total = f.amount + f.vat;
   return f;
 }
 
@@ -63,6 +65,7 @@ sales::RunningTotals total_ticket_lines() {
           ticket_line_figures(sales::line_number(*b, "PRECI_TOT"), common::field_text(*b, "IVA"), mode);
       t.amount += f.amount;
       t.vat += f.vat;
+      t.total += f.total;
     }
     b->go_to(at);
   }

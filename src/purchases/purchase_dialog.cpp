@@ -221,6 +221,7 @@ class PurchaseDialog : public sales::DocumentDialog {
     recompute_totals();
     sales::RunningTotals t = sales::running_totals();
     t.vat = vat_by_class();
+    t.total = t.amount + t.vat;
     sales::set_running_totals(t);
     DocumentDialog::show_totals();
   }

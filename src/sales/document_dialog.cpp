@@ -203,7 +203,9 @@ void DocumentDialog::sync() {
   show_totals();
 }
 
-void DocumentDialog::recompute_totals() { (void)total_work_lines(parts_.amount_field); }
+void DocumentDialog::recompute_totals() { (void)total_work_lines(parts_.amount_field, vat_mode()); }
+
+char DocumentDialog::vat_mode() const { return parts_.vat_mode ? parts_.vat_mode() : '1'; }
 
 void DocumentDialog::show_totals() {
   constexpr const char* kAmount = "99,999,999,999.99";
@@ -227,7 +229,7 @@ void DocumentDialog::include() {
 void DocumentDialog::remove() {
   dbf::WorkArea* b = work_lines();
   const uint32_t line = b ? b->recno() : 0;
-  if (!delete_work_line(&grid_, parts_.tied_lines, parts_.amount_field)) return;
+  if (!delete_work_line(&grid_, parts_.tied_lines, parts_.amount_field, vat_mode())) return;
   line_removed(line);
   grid_.refresh();
   show_totals();

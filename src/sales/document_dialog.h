@@ -54,6 +54,7 @@ struct DocumentDialogParts {
   int description_label = 156;      // the line item's description
   int totals_labels[3] = {158, 160, 161};  // goods, "IVA: ", "Total: "
   bool retake_into_line = false;    // a retake goes on in the line fields
+  char (*vat_mode)() = nullptr;     // the VAT mode of the totals; none: "1"
 };
 
 class DocumentDialog {
@@ -95,6 +96,7 @@ class DocumentDialog {
   void edit_line(uint32_t record);
   void sync();
   void recompute_totals();
+  char vat_mode() const;
   // The line counter and the three totals.
   virtual void show_totals();
 

@@ -89,6 +89,8 @@ DocumentDialogParts invoice_parts() {
                         .clear_line = "ENCERAVARFAC",
                         .item_check = "TVALFAC",
                         .finish = "ZQTPRFAC"};
+  // The form's VAT and total are those of the document's VAT mode.
+  p.vat_mode = document_vat_mode;
   // A retake goes on where the user was: in the line fields.
   p.retake_into_line = true;
   return p;
@@ -307,7 +309,7 @@ void DLGASTFAC(bool& leave) {
     return;
   }
   xb::call_function("ZQTDFFAC");
-  set_running_totals(total_work_lines());
+  (void)total_work_lines("PRECI_TOT", document_vat_mode());
   if (const common::Done written = write_document_record(trimmed("XTIPO"), var_text("XNUMERO"), "FVT");
       !written) {
     common::report_failure("DLGASTFAC", written.why);

@@ -414,7 +414,7 @@ bool save_work_line(uint32_t editing, const LineFigures& figures, const std::fun
     if (editing) b->go_to(editing);
     if (!on_live_line(*b)) return false;
     record = b->recno();
-    add_line_to_totals(figures_of_record(*b), -1);
+    add_line_to_totals(figures_of_record(*b, "PRECI_TOT", figures.mode), -1);
     // The entry stamp is the line's first save.
     if (!common::field_trimmed(*b, "FECHA").empty()) stamp.date = common::field_trimmed(*b, "FECHA");
     if (!common::field_trimmed(*b, "HORA").empty()) stamp.time = common::field_trimmed(*b, "HORA");
@@ -454,7 +454,8 @@ bool GRABAITEMFAC(uint32_t editing) {
   };
   const LineValues values{quantity, cost, amount, vat_class};
   if (!save_work_line(
-          editing, line_figures(amount, vat_class), script_accepts,
+          editing, line_figures(amount, vat_class, document_vat_mode(), xb::var_number("XCONSUMO") * quantity),
+          script_accepts,
           [&](dbf::WorkArea& w, bool appended, const EntryStamp& stamp) { put_line_fields(w, appended, values, stamp); },
           "GRABAITEMFAC"))
     return false;
@@ -497,7 +498,7 @@ uint32_t MODIITEMFAC() {
   return b->recno();
 }
 
-bool delete_work_line(kit::DataGrid* grid, TiedLines tied, const char* amount_field) {
+bool delete_work_line(kit::DataGrid* grid, TiedLines tied, const char* amount_field, char mode) {
   dbf::WorkArea* b = work_lines();
   if (!b) return false;
   dbf::AreaSelect here(W(), b->number());
@@ -522,7 +523,7 @@ bool delete_work_line(kit::DataGrid* grid, TiedLines tied, const char* amount_fi
   if (!ui::confirm_delete_record("Atención....")) return false;
   const uint32_t record = b->recno();
   const uint32_t position = live_position(*b);
-  const LineFigures gone = figures_of_record(*b, amount_field);
+  const LineFigures gone = figures_of_record(*b, amount_field, mode);
   try {
     runner::lock_record_waiting(*b, record);
     b->delete_record();

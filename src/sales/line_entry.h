@@ -88,11 +88,11 @@ enum class TiedLines { Refused, OrderRefused, Allowed };
 
 // "Eliminar": deletes the work table's current line after "Desea borrar
 // registro ?", takes it out of the running totals (its amount in
-// `amount_field`) and stands the grid `grid` (when given) where the line
-// was (ESTABILDELFAC). A tied line is refused by `tied`. True when
-// deleted.
+// `amount_field`, its VAT in the document's VAT mode `mode`) and stands the
+// grid `grid` (when given) where the line was (ESTABILDELFAC). A tied line
+// is refused by `tied`. True when deleted.
 bool delete_work_line(kit::DataGrid* grid = nullptr, TiedLines tied = TiedLines::Refused,
-                      const char* amount_field = "PRECI_TOT");
+                      const char* amount_field = "PRECI_TOT", char mode = '1');
 
 // Writes a line of the work table by field name: `fill` puts the fields of
 // record `record` (a new one when 0) while it is locked. A write the disk
@@ -111,7 +111,8 @@ struct EntryStamp {
 
 // Saves the line being typed into the work table: over record `editing`
 // when given, else over the current record while MENUH is 2, else as a new
-// record. The old line leaves the running totals and `figures` join them;
+// record. The old line leaves the running totals (in the VAT mode of
+// `figures`) and `figures` join them;
 // `accepted` (when given) may still refuse the line then; `fill` puts the
 // fields (`appended` for a new record) through write_work_line under
 // `operation`. False when refused, when there is no line to change or when

@@ -38,42 +38,65 @@ double vat_rate(const std::string& vat_class) {
   return xb::var_number("IVA_" + c);
 }
 
-LineFigures line_figures(double amount, const std::string& vat_class) {
+LineFigures line_figures(double amount, const std::string& vat_class, char mode, double consumption) {
   LineFigures f;
-  f.amount = to_cents(round_money(amount));
-  f.vat = to_cents(round_money(amount * vat_rate(vat_class) / 100));
+  f.mode = mode;
+  const double a = round_money(amount);
+  const double rate = vat_rate(vat_class);
+  f.amount = to_cents(a);
+  switch (mode) {
+    case '0':
+      break;
+    case '3':
+      // The amount holds its VAT: the VAT is what is left over the base.
+      f.vat = f.amount - to_cents(round_money(a / (1 + rate / 100)));
+      break;
+    default:
+      f.vat = to_cents(round_money(a * rate / 100));
+      f.total = f.amount + f.vat + (mode == '2' ? to_cents(round_money(consumption)) : 0);
+      return f;
+  }
+  f.total = f.amount;
   return f;
 }
 
-LineFigures figures_of_record(dbf::WorkArea& lines, const char* amount_field) {
-  return line_figures(line_number(lines, amount_field), common::field_text(lines, "IVA"));
+LineFigures figures_of_record(dbf::WorkArea& lines, const char* amount_field, char mode) {
+  const double consumption = mode == '2' ? line_number(lines, "CONSUMO") * line_number(lines, "CANTIDAD") : 0;
+  return line_figures(line_number(lines, amount_field), common::field_text(lines, "IVA"), mode, consumption);
 }
 
-RunningTotals running_totals() { return {cents_var("NSUMDOCI"), cents_var("NSUMIVAT")}; }
+char document_vat_mode() {
+  const std::string m = xb::alltrim_text(xb::var_text("XRECARGO"));
+  return m.size() == 1 && m[0] >= '0' && m[0] <= '3' ? m[0] : '1';
+}
+
+RunningTotals running_totals() { return {cents_var("NSUMDOCI"), cents_var("NSUMIVAT"), cents_var("NSUMGTOT")}; }
 
 void set_running_totals(const RunningTotals& t) {
   common::assign_or_publish("NSUMDOCI", Value::num(from_cents(t.amount), 18, 2));
   common::assign_or_publish("NSUMIVAT", Value::num(from_cents(t.vat), 18, 2));
-  common::assign_or_publish("NSUMGTOT", Value::num(from_cents(t.amount + t.vat), 18, 2));
+  common::assign_or_publish("NSUMGTOT", Value::num(from_cents(t.total), 18, 2));
 }
 
 void add_line_to_totals(const LineFigures& line, int sign) {
   RunningTotals t = running_totals();
   t.amount += sign * line.amount;
   t.vat += sign * line.vat;
+  t.total += sign * line.total;
   set_running_totals(t);
 }
 
-RunningTotals total_work_lines(const char* amount_field) {
+RunningTotals total_work_lines(const char* amount_field, char mode) {
   RunningTotals t;
   if (dbf::WorkArea* b = work_lines()) {
     dbf::AreaSelect here(dbf::workareas(), b->number());
     const uint32_t at = b->recno();
     for (b->go_top(); !b->eof(); b->skip(1)) {
       if (b->deleted()) continue;
-      const LineFigures f = figures_of_record(*b, amount_field);
+      const LineFigures f = figures_of_record(*b, amount_field, mode);
       t.amount += f.amount;
       t.vat += f.vat;
+      t.total += f.total;
     }
     b->go_to(at);
   }

@@ -221,6 +221,50 @@ TEST(DocumentMoneyScenario, SalesOrdersKeepTheMoneyTheSummaryShowed) {
   sales_round("Pedidos de Venta", "DLG_VENTAS", "PRUEBA/ZQPDTFAC.DBF");
 }
 
+// The sample customer's card says its prices include VAT (mode "3"): M001
+// (class B, 16 %) at 1,000 holds a base of R(862.07) = 862 and VAT 138. The
+// sales form shows that VAT and a total of 1,000 before the summary, which
+// shows the same, and the invoice stores them with the line's base.
+TEST(DocumentMoneyScenario, TheSalesFormShowsTheVatOfTheCustomersVatMode) {
+  if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
+  ProgramCopy folder;
+  {
+    xb::init_runtime();
+    dbf::init_engine();
+    dbf::OpenOptions o;
+    o.new_area = true;
+    o.shared = false;
+    dbf::WorkArea& b = dbf::workareas().open(folder.file("PRUEBA/ZQDAACOB.01").string(), "SALDOS", o);
+    for (b.go_top(); !b.eof(); b.skip(1))
+      if (xb::rtrim_text(b.get(b.field_index("CLAVE")).s()) == "00012") b.put(b.field_index("RECARGO"), Value::str("3"));
+    b.commit();
+    b.unlock_all();
+    dbf::workareas().close(b.number());
+  }
+  const std::string typing =
+      app_test::kCreateAdmin + app_test::kEnterPrueba +
+      "window MAIN\n  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
+      "  press \"Cerrar la aplicación\"\n"
+      "window DLG_VENTAS\n" + app_test::kSampleCustomerHeader +
+      "  press \"Incluír\"\n  set 113 \"m001\"\n  keys \"{Tab}\"\n  set 116 \"01\"\n  set 117 \"1\"\n"
+      "  set 118 \"1000\"\n  set 119 \"0\"\n  keys \"{Enter}\"\n  keys \"{Esc}\"\n"
+      "  see \"IVA: 138.00\"\n  see \"Total: 1,000.00\"\n  check-layout\n" +
+      app_test::png_step("money_png", "DLG_VENTAS_iva_incluido.png") +
+      "  press \"Terminar\"\nwindow Dlg_Fin_Vta\n  see \"138.00\"\n  see \"1,000.00\"\n" +
+      app_test::kRegisterWithoutPrinting + another(false) + app_test::kAnswerClosingQuestion;
+  auto run = app_test::run_zq(folder, {u8(typing), {app_test::kTerminalArg}});
+  ASSERT_EQ(run.status, 0) << run.err << run.transcript;
+  const std::vector<std::string> headers = rows(folder, "PRUEBA/ZQPDTFAC.DBF");
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_NE(headers[0].find("RECARGO=3|"), std::string::npos) << headers[0];
+  EXPECT_EQ(field_sum(headers[0], {"TOTAL_FAC"}), 100000);
+  EXPECT_EQ(field_sum(headers[0], {"TOT_B"}), 13800);
+  EXPECT_EQ(field_sum(headers[0], {"IBASE_B"}), 86200);
+  const std::vector<std::string> lines = rows(folder, "PRUEBA/ZQPDTGIN.DBF");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(field_sum(lines[0], {"PRECI_TOT"}), 86200);
+}
+
 }  // namespace
 
 namespace {

@@ -228,6 +228,61 @@ TEST_F(SalesLines, SavedLinesKeepTheRunningTotalsAndAChangedLineKeepsItsAmount) 
   EXPECT_EQ(running.vat, recomputed.vat);
 }
 
+// The form's VAT and total are those the summary of the document's VAT
+// mode gives before any discount, at whole pesos: 1,000 of class A (19 %)
+// with a consumption tax of 10 on 3 units, 500 of class B (5 %) and a
+// free-text line.
+TEST_F(SalesLines, TheFormsVatAndTotalFollowTheDocumentsVatMode) {
+  xb::set_var("G_REDONDEO", Value::num(0));
+  xb::set_var("LPARMINFAC", Value::logical(true));
+  work_table({{"A001", 3, 1000}, {"A002", 1, 500, 0, "B"}, {"NOTA", 1, 0, 0, " "}});
+  dbf::WorkArea& b = *sales::work_lines();
+  ASSERT_TRUE(b.lock_record(1));
+  b.go_to(1);
+  b.put(b.field_index("CONSUMO"), Value::num(10, 12, 2));
+  b.commit();
+  b.unlock_all();
+  const struct {
+    const char* mode;
+    double vat, total;
+  } cases[] = {
+      {"1", 215, 1715},  // 190 + 25 added
+      {"2", 215, 1745},  // and the consumption tax of 30
+      {"3", 184, 1500},  // 1,000 holds 160 over a base of 840, 500 holds 24 over 476
+      {"0", 0, 1500},
+      {" ", 215, 1715},  // none: VAT added
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    xb::set_var("XRECARGO", Value::str(c.mode));
+    sales::total_work_lines("PRECI_TOT", sales::document_vat_mode());
+    EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 1500);
+    EXPECT_DOUBLE_EQ(num("NSUMIVAT"), c.vat);
+    EXPECT_DOUBLE_EQ(num("NSUMGTOT"), c.total);
+  }
+
+  // A line typed in mode "3" joins the totals as the recompute counts it:
+  // 116 of class B holds 6 over 110; changed unchanged, it leaves them so.
+  xb::set_var("XRECARGO", Value::str("3"));
+  sales::total_work_lines("PRECI_TOT", sales::document_vat_mode());
+  xb::set_var("XNO_PARTE", Value::str("A002"));
+  ASSERT_TRUE(sales::TVALFAC());
+  xb::set_var("MIVA", Value::str("b"));
+  xb::set_var("XPRECIO", Value::num(116, 17, 2));
+  ASSERT_TRUE(quantity(1));
+  ASSERT_TRUE(sales::GRABAITEMFAC());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_DOUBLE_EQ(num("NSUMDOCI"), 1616);
+    EXPECT_DOUBLE_EQ(num("NSUMIVAT"), 190);
+    EXPECT_DOUBLE_EQ(num("NSUMGTOT"), 1616);
+    b.go_to(4);
+    xb::set_var("MENUH", Value::num(2));
+    ASSERT_EQ(sales::MODIITEMFAC(), 4u);
+    ASSERT_TRUE(sales::GRABAITEMFAC(4));
+  }
+}
+
 TEST_F(SalesLines, TheRunningAmountIsRoundedPerLineToTheCompanysDecimals) {
   xb::set_var("G_REDONDEO", Value::num(0));
   work_table({{"A001", 1, 100.4}, {"A002", 1, 100.4}, {"NOTA", 1, 0, 0, " "}});
