@@ -484,48 +484,76 @@ TEST(DocumentMoneyScenario, ATicketRegisteredAndPaidFromTheMenuKeepsItsMoneyWhen
 
 namespace {
 
-// The counter customer gets 10 % off; prices without VAT (mode "1"): 1,425
+// The counter customer gets 10 % off. Prices without VAT (mode "1"): 1,425
 // less 10 % is 1,282.50, so the finish shows the base R(1,282.50) = 1,283,
-// its VAT R(205.20) = 205 and 1,488 to pay, and the header stores them.
+// its VAT R(205.20) = 205 and 1,488 to pay. Prices with VAT (mode "3"):
+// R(1,282.50) = 1,283 is paid, holding a base of R(1,105.60) = 1,106 and
+// VAT 177; the line keeps the base of its 1,425, R(1,228.45) = 1,228. The
+// header stores what the finish showed; changed with the supervisor's
+// approval and registered unchanged, the ticket stores the same.
 TEST(DocumentMoneyScenario, TheFinishOfATicketShowsTheBaseAndVatAfterTheCustomersDiscount) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
-  ProgramCopy folder;
-  xb::init_runtime();
-  dbf::init_engine();
-  {
-    dbf::OpenOptions o;
-    o.new_area = true;
-    o.shared = false;
-    dbf::WorkArea& d = dbf::workareas().open(folder.file("PRUEBA/ZQDIR.DBF").string(), "DIRECTORIO", o);
-    for (d.go_top(); !d.eof(); d.skip(1))
-      if (xb::rtrim_text(d.get(d.field_index("CLAVE")).s()) == "00000")
-        d.put(d.field_index("DESCUENTO"), Value::num(10, 6, 2));
-    d.commit();
-    d.unlock_all();
-    dbf::workareas().close(d.number());
+  const struct {
+    const char* mode;
+    const char *base, *vat, *total;
+    long line;
+  } cases[] = {{"1", "1,283.00", "205.00", "1,488.00", 142500}, {"3", "1,106.00", "177.00", "1,283.00", 122800}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("mode ") + c.mode);
+    ProgramCopy folder;
+    xb::init_runtime();
+    dbf::init_engine();
+    {
+      dbf::OpenOptions o;
+      o.new_area = true;
+      o.shared = false;
+      dbf::WorkArea& d = dbf::workareas().open(folder.file("PRUEBA/ZQDIR.DBF").string(), "DIRECTORIO", o);
+      for (d.go_top(); !d.eof(); d.skip(1))
+        if (xb::rtrim_text(d.get(d.field_index("CLAVE")).s()) == "00000")
+          d.put(d.field_index("DESCUENTO"), Value::num(10, 6, 2));
+      d.commit();
+      d.unlock_all();
+      dbf::workareas().close(d.number());
+    }
+    const std::string paid = std::string(c.total) == "1,488.00" ? "1488" : "1283";
+    std::string steps = app_test::kCreateAdmin + app_test::kEnterPrueba + counter_set_up(c.mode) + "window DLG_POS\n" +
+                        app_test::kFirstTicketHeader + kTicketLine + "window Dlg_Fin_Pos\n  see \"" + c.base +
+                        "\"\n  see \"" + c.vat + "\"\n  see \"" + c.total + "\"\n";
+    if (*c.mode == '1')
+      steps += "  check-layout\n" + app_test::png_step("money_png", "Dlg_Fin_Pos_descuento.png");
+    steps += "  set 116 \"" + paid + "\"\n  focus 113\n  press \"200\"\n" + no_more_tickets(false) +
+             app_test::kAnswerClosingQuestion;
+    auto r = app_test::run_zq(folder, {u8(steps), {app_test::kTerminalArg}});
+    ASSERT_EQ(r.status, 0) << r.err << r.transcript;
+    const std::vector<std::string> headers = rows(folder, "PRUEBA/ZQPDTFAC.DBF");
+    const std::vector<std::string> lines = rows(folder, "PRUEBA/ZQPDTGIN.DBF");
+    const std::vector<std::string> payments = rows(folder, "PRUEBA/ZQPDTPTV.DBF");
+    ASSERT_EQ(headers.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u);
+    const long total = std::stol(paid) * 100;
+    EXPECT_EQ(field_sum(headers[0], {"DESCUENTO"}), 1000);
+    EXPECT_EQ(field_sum(headers[0], {"TOTAL_FAC"}), total);
+    EXPECT_EQ(field_sum(headers[0], {"IBASE_B"}) + field_sum(headers[0], {"TOT_B"}), total);
+    EXPECT_EQ(field_sum(headers[0], {"TOT_B"}), *c.mode == '1' ? 20500 : 17700);
+    EXPECT_EQ(field_sum(lines[0], {"PRECI_TOT"}), c.line);
+    EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTPTV.DBF", "VALOR_PAGO"), std::vector<std::string>{paid});
+
+    const std::string changing =
+        "window DLG_PASSWORD\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  press \"Ingresar\"\n" +
+        app_test::kEnterPrueba + app_test::kPosOption +
+        "window MuestraPend\n  set 150 \"P0000001\"\n  press \"Modif/Elim\"\n"
+        "window ALERT\n  press \"Modificar\"\n"
+        "window DLG_CLAVESUP\n  set 11 \"M1\"\n  press \"Ingresar\"\n"
+        "window title \"Intervención de SUPERVISOR.....\"\n  press \"Aceptar\"\n"
+        "window DLG_POS\n" + app_test::kFirstTicketHeader + "  press \"Terminar\"\n"
+        "window Dlg_Fin_Pos\n  see \"" + c.total + "\"\n  press \"200\"\n" +
+        no_more_tickets(false) + app_test::kAnswerClosingQuestion;
+    auto again = app_test::run_zq(folder, {u8(changing), {app_test::kTerminalArg}});
+    ASSERT_EQ(again.status, 0) << again.err << again.transcript;
+    EXPECT_EQ(rows(folder, "PRUEBA/ZQPDTFAC.DBF"), headers);
+    EXPECT_EQ(rows(folder, "PRUEBA/ZQPDTGIN.DBF"), lines);
+    EXPECT_EQ(rows(folder, "PRUEBA/ZQPDTPTV.DBF"), payments);
   }
-  const std::string steps =
-      app_test::kCreateAdmin + app_test::kEnterPrueba + counter_set_up("1") + "window DLG_POS\n" +
-      app_test::kFirstTicketHeader + kTicketLine +
-      "window Dlg_Fin_Pos\n"
-      "  see \"1,283.00\"\n"
-      "  see \"205.00\"\n"
-      "  see \"1,488.00\"\n"
-      "  check-layout\n" +
-      app_test::png_step("money_png", "Dlg_Fin_Pos_descuento.png") +
-      "  set 116 \"1488\"\n"
-      "  focus 113\n"
-      "  press \"200\"\n" +
-      no_more_tickets(false) + app_test::kAnswerClosingQuestion;
-  auto r = app_test::run_zq(folder, {u8(steps), {app_test::kTerminalArg}});
-  ASSERT_EQ(r.status, 0) << r.err << r.transcript;
-  const std::vector<std::string> headers = rows(folder, "PRUEBA/ZQPDTFAC.DBF");
-  ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(field_sum(headers[0], {"DESCUENTO"}), 1000);
-  EXPECT_EQ(field_sum(headers[0], {"TOTAL_FAC"}), 148800);
-  EXPECT_EQ(field_sum(headers[0], {"IBASE_B"}), 128300);
-  EXPECT_EQ(field_sum(headers[0], {"TOT_B"}), 20500);
-  EXPECT_EQ(app_test::column(folder, "PRUEBA/ZQPDTPTV.DBF", "VALOR_PAGO"), std::vector<std::string>{"1488"});
 }
 
 }  // namespace
