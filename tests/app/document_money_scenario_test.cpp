@@ -79,12 +79,7 @@ void stock_of_d001(const ProgramCopy& folder) {
   b.commit();
   b.unlock_all();
   dbf::workareas().close(b.number());
-  dbf::WorkArea& w = dbf::workareas().open(folder.file("PRUEBA/ZQDAABOD.01").string(), "BODEGAS", o);
-  for (w.go_top(); !w.eof(); w.skip(1))
-    if (xb::rtrim_text(w.get(w.field_index("NO_PARTE")).s()) == "D001") w.put(w.field_index("BOD01"), Value::num(100, 14, 2));
-  w.commit();
-  w.unlock_all();
-  dbf::workareas().close(w.number());
+  app_test::put_where(folder, "PRUEBA/ZQDAABOD.01", "NO_PARTE", "D001", "BOD01", Value::num(100, 14, 2));
 }
 
 enum class Discount { None, TenPercent, Cleared };
@@ -228,19 +223,7 @@ TEST(DocumentMoneyScenario, SalesOrdersKeepTheMoneyTheSummaryShowed) {
 TEST(DocumentMoneyScenario, TheSalesFormShowsTheVatOfTheCustomersVatMode) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   ProgramCopy folder;
-  {
-    xb::init_runtime();
-    dbf::init_engine();
-    dbf::OpenOptions o;
-    o.new_area = true;
-    o.shared = false;
-    dbf::WorkArea& b = dbf::workareas().open(folder.file("PRUEBA/ZQDAACOB.01").string(), "SALDOS", o);
-    for (b.go_top(); !b.eof(); b.skip(1))
-      if (xb::rtrim_text(b.get(b.field_index("CLAVE")).s()) == "00012") b.put(b.field_index("RECARGO"), Value::str("3"));
-    b.commit();
-    b.unlock_all();
-    dbf::workareas().close(b.number());
-  }
+  app_test::put_where(folder, "PRUEBA/ZQDAACOB.01", "CLAVE", "00012", "RECARGO", Value::str("3"));
   const std::string typing =
       app_test::kCreateAdmin + app_test::kEnterPrueba +
       "window MAIN\n  menu \"Módulos/Ventas-Compras/Transacciones/Facturas de Venta\"\n"
@@ -501,20 +484,7 @@ TEST(DocumentMoneyScenario, TheFinishOfATicketShowsTheBaseAndVatAfterTheCustomer
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("mode ") + c.mode);
     ProgramCopy folder;
-    xb::init_runtime();
-    dbf::init_engine();
-    {
-      dbf::OpenOptions o;
-      o.new_area = true;
-      o.shared = false;
-      dbf::WorkArea& d = dbf::workareas().open(folder.file("PRUEBA/ZQDIR.DBF").string(), "DIRECTORIO", o);
-      for (d.go_top(); !d.eof(); d.skip(1))
-        if (xb::rtrim_text(d.get(d.field_index("CLAVE")).s()) == "00000")
-          d.put(d.field_index("DESCUENTO"), Value::num(10, 6, 2));
-      d.commit();
-      d.unlock_all();
-      dbf::workareas().close(d.number());
-    }
+    app_test::put_where(folder, "PRUEBA/ZQDIR.DBF", "CLAVE", "00000", "DESCUENTO", Value::num(10, 6, 2));
     const std::string paid = std::string(c.total) == "1,488.00" ? "1488" : "1283";
     std::string steps = app_test::kCreateAdmin + app_test::kEnterPrueba + counter_set_up(c.mode) + "window DLG_POS\n" +
                         app_test::kFirstTicketHeader + kTicketLine + "window Dlg_Fin_Pos\n  see \"" + c.base +

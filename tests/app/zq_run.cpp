@@ -237,6 +237,21 @@ void append_record(const ProgramCopy& folder, const char* file,
   dbf::workareas().close(w.number());
 }
 
+void put_where(const ProgramCopy& folder, const char* file, const char* key_field, const char* key, const char* field,
+               const xb::Value& value) {
+  xb::init_runtime();
+  dbf::init_engine();
+  dbf::OpenOptions o;
+  o.new_area = true;
+  o.shared = false;
+  dbf::WorkArea& w = dbf::workareas().open(folder.file(file).string(), "CAMBIAR", o);
+  for (w.go_top(); !w.eof(); w.skip(1))
+    if (xb::rtrim_text(w.get(w.field_index(key_field)).s()) == key) w.put(w.field_index(field), value);
+  w.commit();
+  w.unlock_all();
+  dbf::workareas().close(w.number());
+}
+
 RunResult run_zq(const ProgramCopy& folder, const RunOptions& options) {
   static int runs = 0;
   const std::string tag = "run" + std::to_string(++runs);

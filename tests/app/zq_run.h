@@ -80,6 +80,11 @@ void wait_for_sign(const std::string& file, pid_t running);
 // opened shared and closed again).
 void append_record(const ProgramCopy& folder, const char* file,
                    const std::vector<std::pair<const char*, xb::Value>>& fields);
+// Puts `value` into `field` of every record of the copy's table `file`
+// whose `key_field` holds `key` (trailing blanks aside), the table opened
+// alone and closed again.
+void put_where(const ProgramCopy& folder, const char* file, const char* key_field, const char* key, const char* field,
+               const xb::Value& value);
 
 // The terminal identity the scenarios start with.
 inline constexpr const char* kTerminalArg = "0ABCDEFGH001";
