@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "dbf/key_codec.h"
@@ -20,7 +21,7 @@ char guess_key_type(CdxFile& f, const Header& h) {
   if (h.key_length != 8) return 'C';
   Page page = f.read_page(h.root);
   Node n;
-  decode_node(page, h.root, 8, ' ', n);
+  decode_node(page, h.root, 8, ' ', n, false);
   bool numeric = false;
   for (char c : n.keys) numeric |= static_cast<uint8_t>(c) < 0x20;
   if (!numeric && n.leaf() && n.size() > 0) {
@@ -33,7 +34,7 @@ char guess_key_type(CdxFile& f, const Header& h) {
     numeric = all && strong;
   }
   if (!numeric) return 'C';
-  decode_node(page, h.root, 8, 0, n);
+  decode_node(page, h.root, 8, 0, n, false);
   bool dates = n.size() > 0, any = false;
   for (size_t i = 0; i < n.size(); ++i) {
     double v = decode_double_key(n.key(i));
@@ -48,6 +49,12 @@ std::string trim_name(std::string_view key) {
   size_t n = key.size();
   while (n > 0 && (key[n - 1] == ' ' || key[n - 1] == '\0')) --n;
   return std::string(key.substr(0, n));
+}
+
+std::string page_name(uint32_t offset) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", offset);
+  return buf;
 }
 
 bool entry_less(const Entry& a, const Entry& b) {
@@ -95,18 +102,41 @@ std::pair<CdxTree::Cursor, CdxTree::Cursor> CdxTag::scope_range(CdxTree& t, std:
 }
 
 CdxTree CdxTag::tree() {
-  return CdxTree(bag_.file(), hdr_.root, hdr_.key_length, fill_, [this](uint32_t r) {
-    hdr_.root = r;
-    Page p = bag_.file().read_page(header_off_);
-    store_header_links(hdr_, p.data());
-    bag_.file().write_page(header_off_, p);
-  });
+  return CdxTree(
+      bag_.file(), hdr_.root, hdr_.key_length, fill_,
+      [this](uint32_t r) {
+        hdr_.root = r;
+        Page p = bag_.file().read_page(header_off_);
+        store_header_links(hdr_, p.data());
+        bag_.file().write_page(header_off_, p);
+      },
+      &info_.name);
 }
 
 std::string CdxTag::fit(std::string_view key) const { return fit_key(key, hdr_.key_length, fill_); }
 
+void CdxTag::name_damage(const DbfError& e) const {
+  // "Índice dañado: <bag>, página …" (a page the bag cannot give as a
+  // node) becomes this tag's.
+  const std::string what = e.what(), bag = "Índice dañado: " + bag_.path() + ", página ";
+  if (e.os_code() != 0 || what.rfind(bag, 0) != 0) throw;
+  throw DbfError("Índice dañado: la etiqueta " + info_.name + " de " + what.substr(std::string("Índice dañado: ").size()) +
+                 "; reindexe la tabla");
+}
+
+template <class Fn>
+auto CdxTag::named(Fn&& fn) -> decltype(fn()) {
+  try {
+    return fn();
+  } catch (const BagNeedsRebuild&) {
+    throw;
+  } catch (const DbfError& e) {
+    name_damage(e);
+  }
+}
+
 std::optional<Entry> CdxTag::navigate(Nav how, std::string_view key, uint32_t recno) {
-  return bag_.file().read([&] { return walk(how, key, recno); });
+  return named([&] { return bag_.file().read([&] { return walk(how, key, recno); }); });
 }
 
 std::optional<Entry> CdxTag::walk(Nav how, std::string_view key, uint32_t recno) {
@@ -158,9 +188,13 @@ std::optional<Entry> CdxTag::walk(Nav how, std::string_view key, uint32_t recno)
           stepped = true;
         }
         if (stepped) {
+          // Neighbours in one leaf: the step moves strictly along the
+          // order, or the leaf is damaged (its entries out of order).
           int cmp = c.leaf->key(c.idx).compare(k);
-          stepped = forward_in_file ? cmp > 0 || (cmp == 0 && c.leaf->recnos[c.idx] > recno)
-                                    : cmp < 0 || (cmp == 0 && c.leaf->recnos[c.idx] < recno);
+          if (!(forward_in_file ? cmp > 0 || (cmp == 0 && c.leaf->recnos[c.idx] > recno)
+                                : cmp < 0 || (cmp == 0 && c.leaf->recnos[c.idx] < recno)))
+            throw DbfError("Índice dañado: la etiqueta " + info_.name + " de " + bag_.path() + ", página " +
+                           page_name(c.leaf->offset) + ": claves fuera de orden en la hoja; reindexe la tabla");
         }
       }
       if (!stepped) c = forward_in_file ? first_after() : last_before();
@@ -181,7 +215,8 @@ std::optional<Entry> CdxTag::walk(Nav how, std::string_view key, uint32_t recno)
     bool after_from = cmp > 0 || (cmp == 0 && out->recno > recno);
     bool before_from = cmp < 0 || (cmp == 0 && out->recno < recno);
     if (!(forward_in_file ? after_from : before_from))
-      throw DbfError("Archivo de índice dañado: la etiqueta " + info_.name + " está fuera de orden en " + bag_.path());
+      throw DbfError("Índice dañado: la etiqueta " + info_.name + " de " + bag_.path() +
+                     " está fuera de orden; reindexe la tabla");
   }
   last_ = c;
   last_version_ = bag_.file().content_version();
@@ -202,23 +237,27 @@ std::optional<Entry> CdxTag::seek(std::string_view prefix) { return navigate(Nav
 std::optional<Entry> CdxTag::seek_last(std::string_view prefix) { return navigate(Nav::SeekLast, prefix, 0); }
 
 void CdxTag::insert(const Entry& e) {
-  FileLock lk(bag_.file(), true);
-  CdxTree t = live_tree();
-  std::string key = fit(e.key);
-  auto found = info_.unique ? t.at(t.first_not_less(key, 0)) : std::nullopt;
-  if (!found || found->key != key) t.insert(key, e.recno);
-  lk.commit();
+  named([&] {
+    FileLock lk(bag_.file(), true);
+    CdxTree t = live_tree();
+    std::string key = fit(e.key);
+    auto found = info_.unique ? t.at(t.first_not_less(key, 0)) : std::nullopt;
+    if (!found || found->key != key) t.insert(key, e.recno);
+    lk.commit();
+  });
 }
 
 void CdxTag::remove(const Entry& e) {
-  FileLock lk(bag_.file(), true);
-  CdxTree t = live_tree();
-  t.remove(fit(e.key), e.recno);
-  lk.commit();
+  named([&] {
+    FileLock lk(bag_.file(), true);
+    CdxTree t = live_tree();
+    t.remove(fit(e.key), e.recno);
+    lk.commit();
+  });
 }
 
 uint32_t CdxTag::count(std::string_view lo, std::string_view hi) {
-  return bag_.file().read([&] { return count_in(lo, hi); });
+  return named([&] { return bag_.file().read([&] { return count_in(lo, hi); }); });
 }
 
 uint32_t CdxTag::count_in(std::string_view lo, std::string_view hi) {
@@ -233,7 +272,7 @@ uint32_t CdxTag::count_in(std::string_view lo, std::string_view hi) {
 }
 
 uint32_t CdxTag::position(const Entry& e, std::string_view lo, std::string_view hi) {
-  return bag_.file().read([&] { return position_in(e, lo, hi); });
+  return named([&] { return bag_.file().read([&] { return position_in(e, lo, hi); }); });
 }
 
 uint32_t CdxTag::position_in(const Entry& e, std::string_view lo, std::string_view hi) {
@@ -253,7 +292,7 @@ uint32_t CdxTag::position_in(const Entry& e, std::string_view lo, std::string_vi
 }
 
 std::optional<Entry> CdxTag::nth(std::string_view lo, std::string_view hi, uint32_t n) {
-  return bag_.file().read([&] { return nth_in(lo, hi, n); });
+  return named([&] { return bag_.file().read([&] { return nth_in(lo, hi, n); }); });
 }
 
 std::optional<Entry> CdxTag::nth_in(std::string_view lo, std::string_view hi, uint32_t n) {

@@ -54,6 +54,11 @@ class CdxTag final : public Tag {
  private:
   friend class CdxBag;
   enum class Nav { First, Last, After, Before, Seek, SeekLast };
+  // Runs `fn`; a page of the bag it could not read as a node is told as
+  // this tag's damage (name_damage), to be repaired by a reindex.
+  template <class Fn>
+  auto named(Fn&& fn) -> decltype(fn());
+  [[noreturn]] void name_damage(const DbfError& e) const;
   std::optional<Entry> navigate(Nav how, std::string_view key, uint32_t recno);
   // The bodies of the reads above, run inside CdxFile::read().
   std::optional<Entry> walk(Nav how, std::string_view key, uint32_t recno);

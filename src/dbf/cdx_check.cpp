@@ -79,7 +79,14 @@ class TreeChecker {
       problem("página usada dos veces " + hex(off));
       return;
     }
-    auto n = f_.node(off, klen_, fill_);
+    std::shared_ptr<Node> n;
+    try {
+      n = f_.node(off, klen_, fill_);
+    } catch (const DbfError& e) {
+      if (e.os_code() != 0) throw;
+      problem(std::string(e.what()) + " (página " + hex(off) + ")");
+      return;
+    }
     if (static_cast<size_t>(depth) >= levels_.size()) levels_.resize(static_cast<size_t>(depth) + 1);
     levels_[static_cast<size_t>(depth)].push_back(n);
     if (n->root() != is_root) problem("marca de raíz errónea en " + hex(off));

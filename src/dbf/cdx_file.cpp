@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <span>
@@ -662,9 +663,15 @@ void CdxFile::drop_cache() {
   ++content_version_;
 }
 
+void CdxFile::page_damaged(uint32_t off, const std::string& what) const {
+  char page[16];
+  std::snprintf(page, sizeof page, "0x%X", off);
+  throw DbfError("Índice dañado: " + path_ + ", página " + page + ": " + what);
+}
+
 std::shared_ptr<Node> CdxFile::node(uint32_t offset, int klen, uint8_t fill) {
   if (const auto* hit = nodes_.find(offset)) {
-    if ((*hit)->klen != klen) throw DbfError("Índice dañado: página compartida por dos etiquetas en " + path_);
+    if ((*hit)->klen != klen) page_damaged(offset, "página compartida por dos etiquetas");
     return *hit;
   }
   // A changed page the cache gave up is still the one object for its page.
@@ -672,14 +679,21 @@ std::shared_ptr<Node> CdxFile::node(uint32_t offset, int klen, uint8_t fill) {
   if (auto it = dirty_nodes_.find(offset); it != dirty_nodes_.end()) n = it->second;
   else if (auto p = parked_.find(offset); p != parked_.end()) n = p->second;
   if (n) {
-    if (n->klen != klen) throw DbfError("Índice dañado: página compartida por dos etiquetas en " + path_);
+    if (n->klen != klen) page_damaged(offset, "página compartida por dos etiquetas");
     cache(offset, n);
     return n;
   }
   if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > end_)
-    throw DbfError("Índice dañado: puntero de página inválido en " + path_);
+    page_damaged(offset, "puntero de página inválido");
   n = std::make_shared<Node>();
-  decode_node(read_page(offset), offset, klen, fill, *n);
+  try {
+    decode_node(read_page(offset), offset, klen, fill, *n);
+  } catch (const DbfError& e) {
+    // The layout's account of a page that is no node, with the page.
+    const std::string what = e.what();
+    if (e.os_code() != 0 || what.rfind("Índice dañado: ", 0) != 0) throw;
+    page_damaged(offset, what.substr(std::string("Índice dañado: ").size()));
+  }
   cache(offset, n);
   // A page changed only in its left link is from now on a changed node:
   // one object for the page, written as the node holds it.
@@ -717,12 +731,18 @@ void CdxFile::set_left_link(uint32_t offset, uint32_t left, int klen, uint8_t fi
 
 LeafLinks CdxFile::leaf_links(uint32_t offset) {
   if (const auto* hit = nodes_.find(offset)) {
-    if (!(*hit)->leaf()) throw DbfError("Índice dañado: hoja enlazada con nodo interior en " + path_);
-    return {static_cast<uint32_t>((*hit)->size()), (*hit)->right};
+    if (!(*hit)->leaf()) page_damaged(offset, "hoja enlazada con nodo interior");
+    return {static_cast<uint32_t>((*hit)->size()), (*hit)->right, (*hit)->left};
   }
   if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > end_)
-    throw DbfError("Índice dañado: puntero de página inválido en " + path_);
-  return dbf::cdx::leaf_links(read_page(offset));
+    page_damaged(offset, "puntero de página inválido");
+  try {
+    return dbf::cdx::leaf_links(read_page(offset));
+  } catch (const DbfError& e) {
+    const std::string what = e.what();
+    if (e.os_code() != 0 || what.rfind("Índice dañado: ", 0) != 0) throw;
+    page_damaged(offset, what.substr(std::string("Índice dañado: ").size()));
+  }
 }
 
 void CdxFile::touch(const std::shared_ptr<Node>& n) {

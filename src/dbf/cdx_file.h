@@ -101,7 +101,9 @@ class CdxFile {
   // Raises when the bag cannot be written.
   void require_writable() const;
 
-  // The decoded node at `offset` (cached). klen/fill describe its tag.
+  // The decoded node at `offset` (cached). klen/fill describe its tag. A
+  // page that is no node of such a tag raises "Índice dañado: <bag>,
+  // página 0x…: …" (a tag names itself in it, CdxTag).
   std::shared_ptr<Node> node(uint32_t offset, int klen, uint8_t fill);
   // node() for the child a hint names (Node::ChildHint): the cached
   // object itself, found without a cache search while nothing has left the
@@ -127,7 +129,7 @@ class CdxFile {
     hint.slot = s;
     hint.departures = nodes_.departures();
   }
-  // A leaf's key count and right sibling: from the cached node when there
+  // A leaf's key count and siblings: from the cached node when there
   // is one, else from the page header alone.
   LeafLinks leaf_links(uint32_t offset);
   // Points the left link of the node at `offset` (of a tag with klen/fill,
@@ -290,6 +292,8 @@ class CdxFile {
   // read: the count that came (short past the end of the file), -1 on an
   // error.
   ssize_t read_bytes(uint32_t off, void* out, size_t n);
+  // Raises the damage of page `off`.
+  [[noreturn]] void page_damaged(uint32_t off, const std::string& what) const;
   // Forgets every copy of page `off` (decoded, parked, as written, as the
   // file held it): another process overwrote it.
   void forget_page(uint32_t off);

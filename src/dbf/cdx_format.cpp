@@ -162,10 +162,10 @@ LeafLinks leaf_links(const Page& page) {
   const int count = get16(p + 2);
   const int bytes = p[23];
   if (bytes < 1 || bytes > 8 || count * bytes > kLeafSpace) corrupt("hoja con demasiadas claves");
-  return {static_cast<uint32_t>(count), get32(p + 8)};
+  return {static_cast<uint32_t>(count), get32(p + 8), get32(p + 4)};
 }
 
-void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node& n) {
+void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node& n, bool ordered) {
   const uint8_t* p = page.data();
   n.offset = offset;
   n.attr = get16(p);
@@ -188,8 +188,14 @@ void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node
     n.children.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
       const uint8_t* e = p + 12 + i * (klen + 8);
+      const uint32_t recno = get32be(e + klen);
+      // Entries in strict (key, record) order, as a search assumes.
+      if (ordered && i > 0) {
+        const int c = std::memcmp(e - (klen + 8), e, static_cast<size_t>(klen));
+        if (c > 0 || (c == 0 && n.recnos.back() >= recno)) corrupt("claves fuera de orden en un nodo interior");
+      }
       n.keys.append(reinterpret_cast<const char*>(e), static_cast<size_t>(klen));
-      n.recnos.push_back(get32be(e + klen));
+      n.recnos.push_back(recno);
       uint32_t child = get32be(e + klen + 4);
       if (child % kPageSize != 0 || child == 0) corrupt("puntero de nodo hijo");
       n.children.push_back(child);

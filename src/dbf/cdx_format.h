@@ -121,16 +121,20 @@ struct Node {
 };
 
 uint16_t node_attr(const Page& page);
-// A leaf's key count and right sibling read from its page header, without
+// A leaf's key count and siblings read from its page header, without
 // decoding its keys (counting walks); throws DbfError when the page is not
 // a sound leaf header.
 struct LeafLinks {
   uint32_t count = 0;
   uint32_t right = kNoPage;
+  uint32_t left = kNoPage;
 };
 LeafLinks leaf_links(const Page& page);
-// Decodes a page; throws DbfError on any inconsistency.
-void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node& out);
+// Decodes a page; throws DbfError on any inconsistency (an interior node's
+// entries out of strict (key, record) order, unless `ordered` is false: a
+// look at a page whose keys' fill byte is only being guessed). A leaf's
+// order is checked where it is walked (cdx_tree.h), at no extra cost.
+void decode_node(const Page& page, uint32_t offset, int klen, uint8_t fill, Node& out, bool ordered = true);
 // Bytes the leaf entries [begin, end) need when they start a leaf.
 int leaf_bytes(const Node& n, size_t begin, size_t end);
 int interior_capacity(int klen);

@@ -87,9 +87,21 @@ struct PrefixProbe {
   }
 };
 
-[[noreturn]] void corrupt(const CdxFile& f, const char* what) {
-  throw DbfError(std::string("Índice dañado: ") + what + " en " + f.path());
+std::string hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", v);
+  return buf;
 }
+
+// Entry `i` of `a` against entry `j` of `b` (both of the tree's key length).
+[[gnu::always_inline]] inline int compare_entries(const Node& a, size_t i, const Node& b, size_t j) {
+  if (int c = compare_bytes(a.keys.data() + i * a.klen, b.keys.data() + j * b.klen, static_cast<size_t>(a.klen)))
+    return c;
+  if (a.recnos[i] != b.recnos[j]) return a.recnos[i] < b.recnos[j] ? -1 : 1;
+  return 0;
+}
+
+constexpr const char* kDamagePrefix = "Índice dañado: ";
 
 // A search of a node reads a handful of its keys one after another, and
 // then a record number or a child; asking for every cache line of those
@@ -141,9 +153,59 @@ void append_entry(Node& to, const Node& from, size_t i) {
 
 }  // namespace
 
-template <class Pred>
-CdxTree::Cursor CdxTree::descend(Pred pred) {
+void CdxTree::damaged(uint32_t page, const std::string& what) const {
+  const std::string where = tag_ ? "la etiqueta " + *tag_ + " de " + f_.path() : "el directorio de etiquetas de " + f_.path();
+  throw DbfError(kDamagePrefix + where + ", página " + hex(page) + ": " + what + "; reindexe la tabla");
+}
+
+[[gnu::always_inline]] inline void CdxTree::check_root(const Node& root) const {
+  // A root pointer aimed anywhere else in the tree would walk a part of
+  // it as if it were all of it.
+  if (!root.root() || root.left != kNoPage || root.right != kNoPage) damaged(root.offset, "la raíz no es una página raíz");
+}
+
+[[gnu::always_inline]] inline std::shared_ptr<Node> CdxTree::root_node() {
   auto n = load(root_);
+  check_root(*n);
+  return n;
+}
+
+LeafLinks CdxTree::leaf_links_from(uint32_t came, uint32_t page) {
+  const LeafLinks l = f_.leaf_links(page);
+  if (l.left != came) damaged(page, "sus enlaces no se corresponden con los de la página " + hex(came));
+  if (l.count == 0) damaged(page, "hoja vacía");
+  return l;
+}
+
+// A sound child costs three comparisons: its last record number is the one
+// its parent's entry for it names (a page reached from elsewhere in the
+// tree, or cut short, ends on another); the keys are compared only when it
+// is not.
+[[gnu::always_inline]] inline void CdxTree::check_child(const Node& parent, size_t i, const Node& child) const {
+  const size_t n = child.size();
+  if (__builtin_expect(!child.root() && n != 0 && child.recnos[n - 1] == parent.recnos[i], 1)) return;
+  if (child.root()) damaged(child.offset, "página interior marcada como raíz");
+  if (n == 0) damaged(child.offset, child.leaf() ? "hoja vacía" : "nodo interior vacío");
+  if (compare_entries(child, n - 1, parent, i) != 0)
+    damaged(child.offset, "su última clave no es la que el nodo padre " + hex(parent.offset) + " guarda para ella");
+  damaged(child.offset, "claves fuera de orden con la página anterior");
+}
+
+void CdxTree::check_sibling(const Node& from, const Node& to, bool rightwards) const {
+  if (to.leaf() != from.leaf()) damaged(to.offset, "hoja enlazada con nodo interior");
+  if (to.root()) damaged(to.offset, "página interior marcada como raíz");
+  if ((rightwards ? to.left : to.right) != from.offset)
+    damaged(to.offset, "sus enlaces no se corresponden con los de la página " + hex(from.offset));
+  if (to.size() == 0) damaged(to.offset, to.leaf() ? "hoja vacía" : "nodo interior vacío");
+  const int c = rightwards ? compare_entries(from, from.size() - 1, to, 0) : compare_entries(to, to.size() - 1, from, 0);
+  if (c >= 0) damaged(to.offset, "claves fuera de orden con la página " + hex(from.offset));
+}
+
+// Inline into each search, so its predicate's comparisons are compiled
+// with the search (they are most of a seek's work).
+template <class Pred>
+[[gnu::always_inline]] inline CdxTree::Cursor CdxTree::descend(Pred pred) {
+  auto n = root_node();
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     prefetch_search(*n);
     // Each key an interior search reads is next to the child it may choose
@@ -176,26 +238,23 @@ CdxTree::Cursor CdxTree::descend(Pred pred) {
       remember_child(hint, *child);
       f_.hint_cached(off, child, hint);
     }
+    check_child(*n, lo, *child);
     n = std::move(child);
   }
-  corrupt(f_, "árbol demasiado profundo");
+  damaged(root_, "árbol demasiado profundo");
 }
 
 CdxTree::Cursor CdxTree::begin() {
-  uint32_t off = root_;
+  auto n = root_node();
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    auto n = load(off);
-    if (n->leaf()) {
-      Cursor c{n, 0};
-      if (n->size() == 0) {
-        c.leaf = nullptr;
-      }
-      return c;
-    }
-    if (n->size() == 0) corrupt(f_, "nodo interior vacío");
-    off = n->children[0];
+    // Only the root may be empty (an empty tag).
+    if (n->leaf()) return n->size() == 0 ? Cursor{} : Cursor{n, 0};
+    if (n->size() == 0) damaged(n->offset, "nodo interior vacío");
+    auto child = load(n->children[0]);
+    check_child(*n, 0, *child);
+    n = std::move(child);
   }
-  corrupt(f_, "árbol demasiado profundo");
+  damaged(root_, "árbol demasiado profundo");
 }
 
 CdxTree::Cursor CdxTree::first_greater(std::string_view key, uint32_t recno) {
@@ -215,52 +274,44 @@ CdxTree::Cursor CdxTree::first_prefix_greater(std::string_view prefix) {
 
 void CdxTree::next(Cursor& c) {
   if (c.end()) return;
-  ++c.idx;
-  uint32_t guard = f_.file_end() / kPageSize + 1;
-  while (c.idx >= c.leaf->size()) {
-    if (c.leaf->right == kNoPage || guard-- == 0) {
-      c = {};
-      return;
-    }
-    c.leaf = load(c.leaf->right);
-    if (!c.leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
-    c.idx = 0;
+  if (++c.idx < c.leaf->size()) return;
+  // The leaf it came from is not empty (only a root may be, and a root
+  // has no sibling), and neither is the one it reaches, so one step does.
+  if (c.leaf->right == kNoPage) {
+    c = {};
+    return;
   }
+  auto right = load(c.leaf->right);
+  check_sibling(*c.leaf, *right, true);
+  c = {std::move(right), 0};
 }
 
 void CdxTree::prev(Cursor& c) {
   if (c.end()) {
-    uint32_t off = root_;
+    auto n = root_node();
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-      auto n = load(off);
       if (n->leaf()) {
-        if (n->size() == 0) {
-          c = {};
-          return;
-        }
-        c = {n, n->size() - 1};
+        c = n->size() == 0 ? Cursor{} : Cursor{n, n->size() - 1};
         return;
       }
-      if (n->size() == 0) corrupt(f_, "nodo interior vacío");
-      off = n->children.back();
+      if (n->size() == 0) damaged(n->offset, "nodo interior vacío");
+      auto child = load(n->children.back());
+      check_child(*n, n->size() - 1, *child);
+      n = std::move(child);
     }
-    corrupt(f_, "árbol demasiado profundo");
+    damaged(root_, "árbol demasiado profundo");
   }
   if (c.idx > 0) {
     --c.idx;
     return;
   }
-  uint32_t guard = f_.file_end() / kPageSize + 1;
-  auto leaf = c.leaf;
-  while (leaf->left != kNoPage && guard-- > 0) {
-    leaf = load(leaf->left);
-    if (!leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
-    if (leaf->size()) {
-      c = {leaf, leaf->size() - 1};
-      return;
-    }
+  if (c.leaf->left == kNoPage) {
+    c = {};
+    return;
   }
-  c = {};
+  auto left = load(c.leaf->left);
+  check_sibling(*c.leaf, *left, false);
+  c = {left, left->size() - 1};
 }
 
 std::optional<Entry> CdxTree::at(const Cursor& c) const {
@@ -276,10 +327,11 @@ uint64_t CdxTree::distance(Cursor from, const Cursor& to) {
   if (!to.end() && to.leaf->offset == from.leaf->offset) return to.idx - from.idx;
   uint64_t count = from.leaf->size() - from.idx;
   uint32_t guard = f_.file_end() / kPageSize + 1;
-  for (uint32_t page = from.leaf->right; page != kNoPage && guard-- != 0;) {
+  for (uint32_t came = from.leaf->offset, page = from.leaf->right; page != kNoPage && guard-- != 0;) {
     if (!to.end() && to.leaf->offset == page) return count + to.idx;
-    const LeafLinks l = f_.leaf_links(page);
+    const LeafLinks l = leaf_links_from(came, page);
     count += l.count;
+    came = page;
     page = l.right;
   }
   return count;
@@ -294,16 +346,17 @@ CdxTree::Cursor CdxTree::advance(Cursor from, uint64_t n) {
   }
   n -= here;
   uint32_t guard = f_.file_end() / kPageSize + 1;
-  for (uint32_t page = from.leaf->right; page != kNoPage && guard-- != 0;) {
-    const LeafLinks l = f_.leaf_links(page);
+  for (uint32_t came = from.leaf->offset, page = from.leaf->right; page != kNoPage && guard-- != 0;) {
+    const LeafLinks l = leaf_links_from(came, page);
     if (n < l.count) {
       Cursor c;
       c.leaf = load(page);
-      if (!c.leaf->leaf()) corrupt(f_, "hoja enlazada con nodo interior");
+      if (!c.leaf->leaf()) damaged(page, "hoja enlazada con nodo interior");
       c.idx = static_cast<size_t>(n);
       return c;
     }
     n -= l.count;
+    came = page;
     page = l.right;
   }
   return {};
@@ -316,7 +369,7 @@ CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
   // its parent's hint without a cache search, and its memory is asked for
   // while the parent is still being searched. Random keys reach a leaf not
   // touched for a while; those requests overlap its misses.
-  auto n = load(root_);
+  auto n = root_node();
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     prefetch_search(*n);
     // An entry past a node's last one (appends in key order) is placed
@@ -336,7 +389,7 @@ CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
       path.push_back({std::move(n), lo});
       return path;
     }
-    if (size == 0) corrupt(f_, "nodo interior vacío");
+    if (size == 0) damaged(n->offset, "nodo interior vacío");
     if (lo == size) lo = size - 1;
     prefetch_child(*n, lo);
     const uint32_t off = n->children[lo];
@@ -347,10 +400,11 @@ CdxTree::Path CdxTree::path_to(std::string_view key, uint32_t recno) {
       remember_child(hint, *child);
       f_.hint_cached(off, child, hint);
     }
+    check_child(*n, lo, *child);
     path.push_back({std::move(n), lo});
     n = std::move(child);
   }
-  corrupt(f_, "árbol demasiado profundo");
+  damaged(root_, "árbol demasiado profundo");
 }
 
 bool CdxTree::insert(std::string_view key, uint32_t recno) {
@@ -409,7 +463,7 @@ std::vector<std::pair<size_t, size_t>> CdxTree::split_ranges(const Node& n, bool
       }
       if (ok) return out;
     }
-    corrupt(f_, "clave que no cabe en una hoja");
+    damaged(n.offset, "clave que no cabe en una hoja");
   }
   size_t cap = static_cast<size_t>(interior_capacity(klen_));
   if (appended && count - 1 <= cap) return {{0, count - 1}, {count - 1, count}};

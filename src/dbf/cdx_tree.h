@@ -10,6 +10,16 @@
 // a third full joins its neighbour under the same parent when the two fit
 // in one page; empty nodes are dropped; the root shrinks when it has a
 // single child.
+//
+// Every page a search or a walk reads is held to the invariants it can
+// check at once: the root carries the root bit and no siblings; a child
+// carries no root bit, is not empty and ends on the record its parent's
+// entry for it names (a leaf: on that whole entry, and it starts past the
+// entry before); a sibling reached by a link is of the same kind, not
+// empty, links back, and starts past where the page it came from ends;
+// neighbours in a leaf a walk steps through are in order. A page that
+// breaks one raises "Índice dañado" naming the tag and the page, so a
+// damaged tag never answers short.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +38,10 @@ namespace dbf::cdx {
 class CdxTree {
  public:
   // `root` is read now; `set_root` is called whenever the root moves.
-  CdxTree(CdxFile& f, uint32_t root, int klen, uint8_t fill, std::function<void(uint32_t)> set_root)
-      : f_(f), root_(root), klen_(klen), fill_(fill), set_root_(std::move(set_root)) {}
+  // `tag` names the tree in damage reports (nullptr: the tag directory).
+  CdxTree(CdxFile& f, uint32_t root, int klen, uint8_t fill, std::function<void(uint32_t)> set_root,
+          const std::string* tag = nullptr)
+      : f_(f), root_(root), klen_(klen), fill_(fill), set_root_(std::move(set_root)), tag_(tag) {}
 
   // A position: a leaf and an index in it; leaf == nullptr is past the end.
   struct Cursor {
@@ -76,6 +88,18 @@ class CdxTree {
   Cursor descend(Pred pred);
   Path path_to(std::string_view key, uint32_t recno);
   std::shared_ptr<Node> load(uint32_t off) { return f_.node(off, klen_, fill_); }
+  // The root, checked as a root. (These three are inline, defined where
+  // the tree is: every search goes through them.)
+  inline std::shared_ptr<Node> root_node();
+  inline void check_root(const Node& root) const;
+  // Child `i` of `parent`, just read, against its parent's entries.
+  inline void check_child(const Node& parent, size_t i, const Node& child) const;
+  // `to`, reached from `from` by its right (or left) link, against it.
+  void check_sibling(const Node& from, const Node& to, bool rightwards) const;
+  // The header of the leaf at `page`, reached by the right link of leaf
+  // `came`: it links back and is not empty.
+  LeafLinks leaf_links_from(uint32_t came, uint32_t page);
+  [[noreturn]] void damaged(uint32_t page, const std::string& what) const;
   void settle(Path& path, size_t level, bool appended);
   void update_parent_keys(Path& path, size_t level);
   void remove_child(Path& path, size_t level);
@@ -98,6 +122,7 @@ class CdxTree {
   int klen_;
   uint8_t fill_;
   std::function<void(uint32_t)> set_root_;
+  const std::string* tag_;
 };
 
 }  // namespace dbf::cdx

@@ -66,17 +66,19 @@ TEST(CdxLayout, NodesRoundTripThroughTheirBytes) {
       n.attr = kAttrLeaf;
       n.klen = klen;
       n.fill = klen == 8 ? 0 : ' ';
-      std::vector<std::string> keys;
+      // Entries in (key, record) order, as a leaf holds them.
+      std::vector<std::pair<std::string, uint32_t>> entries;
       for (int i = 0; i < 300; ++i) {
         std::string k;
         for (int j = 0; j < klen; ++j) k += rng() % 3 ? static_cast<char>('A' + rng() % 3) : static_cast<char>(n.fill);
-        keys.push_back(k);
+        entries.emplace_back(k, static_cast<uint32_t>(rng() % max_rec + 1));
       }
-      std::sort(keys.begin(), keys.end());
-      for (auto& k : keys) {
+      std::sort(entries.begin(), entries.end());
+      entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+      for (auto& [k, recno] : entries) {
         Node trial = n;
         trial.keys += k;
-        trial.recnos.push_back(static_cast<uint32_t>(rng() % max_rec + 1));
+        trial.recnos.push_back(recno);
         if (!node_fits(trial)) break;
         n = trial;
       }
@@ -116,9 +118,11 @@ TEST(CdxLayout, KeptLeafSizeMatchesAFullCountAfterEveryChange) {
       if (growing == (rng() % 5 != 0)) {
         std::string k;
         for (int j = 0; j < klen; ++j) k += rng() % 3 ? static_cast<char>('A' + rng() % 2) : static_cast<char>(n.fill);
-        size_t at = 0;
-        while (at < n.size() && n.key(at) < k) ++at;
         uint32_t recno = rng() % 8 == 0 ? 65536u + rng() % 100000 : 1 + rng() % 60000;
+        // In (key, record) order, as a leaf holds its entries.
+        size_t at = 0;
+        while (at < n.size() && (n.key(at) < k || (n.key(at) == k && n.recnos[at] < recno))) ++at;
+        if (at < n.size() && n.key(at) == k && n.recnos[at] == recno) continue;
         leaf_insert(n, at, k, recno);
       } else if (n.size()) {
         size_t at = rng() % n.size();

@@ -4,13 +4,16 @@
 // it, and neither reading nor checking changes a byte of the files.
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <functional>
 
+#include "dbf/cdx_bag.h"
 #include "dbf/cdx_check.h"
 #include "dbf/table.h"
 #include "dbf/table_check.h"
 #include "dbf_test_util.h"
+#include "fixtures.h"
 #include "xbase/error.h"
 
 namespace {
@@ -160,10 +163,10 @@ TEST_F(DamagedFiles, EachDamageIsNamedByTheCheckAndChangesNothing) {
       {"memo block size changed", "fpt", [](std::string& s) { s[6] = 0x40; s[7] = 0; }, true},
       {"memo file cut after its header", "fpt", [](std::string& s) { s.resize(600); }, true},
       {"index cut in the middle", "cdx", [](std::string& s) { s.resize(s.size() / 2 + 100); }, true},
-      // Walks step from entry to entry strictly along the tag: they end,
-      // though only the check names these two.
-      {"leaf key byte flipped", "cdx", [&](std::string& s) { s[leaf + 511] = static_cast<char>(s[leaf + 511] ^ 0x80); }, false},
-      {"leaf linked to itself", "cdx", [&](std::string& s) { put_le32(s, leaf + 8, leaf); }, false},
+      // The first key of the first leaf now sorts after the second; the
+      // leaf's right link leads back to itself.
+      {"leaf key byte flipped", "cdx", [&](std::string& s) { s[leaf + 511] = static_cast<char>(s[leaf + 511] ^ 0x80); }, true},
+      {"leaf linked to itself", "cdx", [&](std::string& s) { put_le32(s, leaf + 8, leaf); }, true},
       {"tag directory root past the end", "cdx", [](std::string& s) { put_le32(s, 0, 0x7FFFFE00); }, true},
       {"empty tag directory", "cdx", [&](std::string& s) { s[dir_root + 2] = s[dir_root + 3] = 0; }, true},
       {"free list into a live leaf", "cdx", [&](std::string& s) { put_le32(s, 4, leaf); }, false},
@@ -309,6 +312,152 @@ TEST_F(DamagedFiles, KeysOfAnotherTypeThanTheirTagAreRefused) {
   dbf::workareas().close_all();
   EXPECT_EQ(dbf::check_table(dir.file("bad.dbf"), {dir.file("bad.cdx")}), std::vector<std::string>{});
   EXPECT_EQ(le32(slurp(dir.file("bad.dbf")), 4), 1500u);
+}
+
+// The pages of one tag: its header, its root and its leaves in key order.
+struct TagPages {
+  uint32_t header = 0, root = 0;
+  std::vector<uint32_t> leaves;
+};
+TagPages tag_pages(const std::string& bag_path, const std::string& tag) {
+  using namespace dbf::cdx;
+  CdxBag bag(bag_path, true, false);
+  FileLock lk(bag.file(), false);
+  bag.sync_tags();
+  const CdxTag* t = bag.find(tag);
+  if (!t) {
+    ADD_FAILURE() << "no tag " << tag;
+    return {};
+  }
+  TagPages out{t->header_offset(), t->header().root, {}};
+  const int klen = t->header().key_length;
+  auto n = bag.file().node(out.root, klen, t->fill());
+  while (!n->leaf()) n = bag.file().node(n->children[0], klen, t->fill());
+  for (;;) {
+    out.leaves.push_back(n->offset);
+    if (n->right == kNoPage) break;
+    n = bag.file().node(n->right, klen, t->fill());
+  }
+  return out;
+}
+
+// Walks tag `tag` of the table both ways and counts its keys; then seeks
+// the own value of `field` of every `stride`-th record through it. The
+// first error's text of each ("" when all of it read).
+struct TagUse {
+  std::string walk, seek;
+};
+TagUse use_tag(const std::string& table, const std::string& bag, const std::string& tag, const std::string& field,
+               bool read_only, uint32_t stride = 1) {
+  TagUse out;
+  auto attempt = [&](std::string& error, const std::function<void(dbf::WorkArea&)>& body) {
+    try {
+      dbf::OpenOptions opt;
+      opt.read_only = read_only;
+      dbf::WorkArea& a = dbf::workareas().open(table, "", opt);
+      a.order_list_add(bag);
+      a.set_order(a.order_number(tag));
+      body(a);
+    } catch (const dbf::DbfError& e) {
+      error = e.what();
+    }
+    dbf::workareas().close_all();
+  };
+  attempt(out.walk, [](dbf::WorkArea& a) {
+    uint32_t seen = 0;
+    for (a.go_top(); !a.eof(); a.skip(1)) ++seen;
+    for (a.go_bottom(); !a.bof(); a.skip(-1)) --seen;
+    EXPECT_EQ(seen, 0u) << "the walks forward and back differ";
+    (void)a.key_count();
+  });
+  attempt(out.seek, [&](dbf::WorkArea& a) {
+    const int f = a.field_index(field);
+    const int order = a.order();
+    for (uint32_t r = 1; r <= a.record_count(); r += stride) {
+      a.set_order(0);
+      a.go_to(r);
+      if (a.deleted()) continue;
+      const Value key = a.get(f);
+      a.set_order(order);
+      EXPECT_TRUE(a.seek(key, false)) << r;
+    }
+  });
+  return out;
+}
+
+// Pages of a tag damaged in ways a walk or a seek can see at once (a leaf
+// with no keys, the root pointer aimed at a leaf, two leaves' keys
+// swapped): every walk and every seek through the tag, in a writable open
+// and in a read-only one, raises "Índice dañado" naming the tag and the
+// page, none answers short; a reindex repairs the bag. On this test's
+// table and on a copy of the other engine's.
+TEST_F(DamagedFiles, DamagedTagPagesRaiseOnEveryWalkAndSeekUntilReindexed) {
+  struct Base {
+    const char* what;
+    std::string table, bag, tag, field;
+    uint32_t stride;  // the records whose keys are sought: every stride-th
+  };
+  std::vector<Base> bases = {{"this engine's table", dir.file("bad.dbf"), dir.file("bad.cdx"), "COD", "COD", 1}};
+  if (zqtest::fixtures_present()) {
+    for (const char* f : {"cuentas.dbf", "cuentas.fpt", "cuentasx.cdx"})
+      std::filesystem::copy_file(dbftest::fixture(f), dir.file(f));
+    bases.push_back(
+        {"the other engine's table", dir.file("cuentas.dbf"), dir.file("cuentasx.cdx"), "CODIGO", "CODIGO", 7});
+  } else {
+    std::cerr << "skipped the other engine's table: " ZQ_FIXTURES " is not here\n";
+  }
+  write_bad("dbf", [](std::string&) {});
+  struct Case {
+    const char* what;
+    std::function<void(std::string&, const TagPages&)> damage;
+  };
+  const Case cases[] = {
+      {"a leaf with no keys",
+       [](std::string& s, const TagPages& t) {
+         const uint32_t leaf = t.leaves[t.leaves.size() / 2];
+         s[leaf + 2] = s[leaf + 3] = 0;
+       }},
+      {"the root aimed at a leaf", [](std::string& s, const TagPages& t) { put_le32(s, t.header, t.leaves[1]); }},
+      {"two leaves out of order",
+       [](std::string& s, const TagPages& t) {
+         const uint32_t a = t.leaves[t.leaves.size() / 2], b = t.leaves[t.leaves.size() / 2 + 1];
+         // Everything past the links: the keys and their packing.
+         for (uint32_t i = 12; i < 512; ++i) std::swap(s[a + i], s[b + i]);
+       }},
+  };
+  for (const Base& base : bases) {
+    SCOPED_TRACE(base.what);
+    const std::string whole = slurp(base.bag);
+    const TagPages pages = tag_pages(base.bag, base.tag);
+    ASSERT_GE(pages.leaves.size(), 4u);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::string bytes = whole;
+      c.damage(bytes, pages);
+      spit(base.bag, bytes);
+      for (bool read_only : {false, true}) {
+        SCOPED_TRACE(read_only ? "solo lectura" : "escritura");
+        const TagUse use = use_tag(base.table, base.bag, base.tag, base.field, read_only, base.stride);
+        for (const std::string& error : {use.walk, use.seek}) {
+          EXPECT_EQ(error.rfind("Índice dañado: la etiqueta " + base.tag + " de " + base.bag, 0), 0u) << error;
+          EXPECT_NE(error.find("página 0x"), std::string::npos) << error;
+        }
+      }
+      EXPECT_FALSE(dbf::check_index_file(base.bag).ok());
+      {
+        dbf::OpenOptions opt;
+        opt.shared = false;
+        dbf::WorkArea& a = dbf::workareas().open(base.table, "", opt);
+        a.order_list_add(base.bag);
+        a.reindex();
+        dbf::workareas().close_all();
+      }
+      const TagUse use = use_tag(base.table, base.bag, base.tag, base.field, true, base.stride);
+      EXPECT_EQ(use.walk, "");
+      EXPECT_EQ(use.seek, "");
+      EXPECT_EQ(dbf::check_table(base.table, {base.bag}), std::vector<std::string>{});
+    }
+  }
 }
 
 // A check does not wait on a bag that an exclusive open keeps locked.
