@@ -304,6 +304,17 @@ std::optional<Entry> CdxTag::nth_in(std::string_view lo, std::string_view hi, ui
   return t.at(t.advance(from, hdr_.descending ? total - n : n - 1));
 }
 
+bool CdxTag::holds(const Entry& e) {
+  return named([&] {
+    return bag_.file().read([&] {
+      CdxTree t = live_tree();
+      const std::string key = fit(e.key);
+      const std::optional<Entry> at = t.at(t.first_not_less(key, e.recno));
+      return at && at->key == key && at->recno == e.recno;
+    });
+  });
+}
+
 void CdxTag::set_key_type(char key_type) {
   if (key_type != 'C' && key_type != 'N' && key_type != 'D') return;
   if (key_type == info_.key_type) return;

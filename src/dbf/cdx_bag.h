@@ -45,6 +45,7 @@ class CdxTag final : public Tag {
   uint32_t count(std::string_view lo, std::string_view hi) override;
   uint32_t position(const Entry& e, std::string_view lo, std::string_view hi) override;
   std::optional<Entry> nth(std::string_view lo, std::string_view hi, uint32_t n) override;
+  bool holds(const Entry& e) override;
   void set_key_type(char key_type) override;
 
   uint32_t header_offset() const { return header_off_; }

@@ -34,6 +34,13 @@ bool excludes_deleted(std::string_view for_text) {
   return t == "!DELETED()" || t == ".NOT.DELETED()";
 }
 
+bool Tag::holds(const Entry& e) {
+  // Equal keys follow one another in the tag's order, whichever way it runs.
+  for (std::optional<Entry> at = seek(e.key); at && at->key == e.key; at = after(*at))
+    if (at->recno == e.recno) return true;
+  return false;
+}
+
 std::optional<Entry> Tag::nth(std::string_view, std::string_view, uint32_t) {
   // Bags that cannot count by pages leave the walk to the work area.
   return std::nullopt;

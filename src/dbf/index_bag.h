@@ -94,6 +94,9 @@ class Tag {
   // order; nullopt when there is none, or when the bag cannot find it
   // without walking (the default), and the caller walks instead.
   virtual std::optional<Entry> nth(std::string_view lo, std::string_view hi, uint32_t n);
+  // Whether the tag holds exactly the entry (key padded to the tag's
+  // length, as keys are).
+  virtual bool holds(const Entry& e);
 
   // Corrects the key type the bag guessed for a tag of a file that does not
   // record it (only the key's expression, evaluated by the work area, tells

@@ -159,10 +159,6 @@ class Table {
 
   // The first record a keyed writer has marked (0: none), read from the file.
   uint32_t keys_mark();
-  // Whether the mark covers every record: a PACK or ZAP cut short after the
-  // new table took the old one's place but before its bags were rebuilt, so
-  // their keys name other records until a writable open sets them right.
-  bool whole_table_marked();
   // Read-only opens, which cannot set keys right: the records whose keys
   // the tags may lack or hold wrongly, from the first to the last (the
   // keys mark's, and the appended mark's to the count); {0, 0} when none.

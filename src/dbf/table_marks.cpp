@@ -302,12 +302,6 @@ uint32_t Table::keys_mark() {
   return read_mark().first;
 }
 
-bool Table::whole_table_marked() {
-  if (no_mark_mapped()) return false;
-  const MarkRange m = read_mark();
-  return m.first == kWholeTable.first && m.last == kWholeTable.last;
-}
-
 void Table::keys_written_back() {
   if (shared_ || !mark_known_ || mark_.first == 0) return;
   write_keys_mark({});

@@ -454,9 +454,7 @@ WorkArea::KeyedWrite::~KeyedWrite() {
 void WorkArea::settle_keys() {
   if (order_ == 0 || keys_settled_) return;
   if (table_->read_only()) {
-    if (table_->whole_table_marked())
-      throw DbfError("Los índices de " + table_->path() +
-                     " quedaron a medias por un PACK o un ZAP interrumpido; ábrala con permiso de escritura para repararlos");
+    // It reads around what it cannot repair (ReadAround).
     keys_settled_ = !table_->shared();
     return;
   }
@@ -720,7 +718,7 @@ void WorkArea::refresh_order_list() {
               !t->info().for_expr.empty() && excludes_deleted(t->info().for_expr),
               xb::may_call(t->info().key_expr, "DELETED"),
               !t->info().for_expr.empty() && xb::may_call(t->info().for_expr, "DELETED"),
-              t->info().key_type == 'C' ? SliceKey::of(t->info().key_expr, fields()) : std::nullopt};
+              t->info().key_type == 'C' ? SliceKey::of(t->info().key_expr, fields()) : std::nullopt, nullptr};
       auto it = old.find(t->info().name);
       if (it != old.end() && it->second.bag == b.get()) {
         o.top = it->second.top;
@@ -921,8 +919,10 @@ xb::Value WorkArea::scope(int which) const {
 // A tag's own entries answer counts and positions when every key in it is
 // a record the area shows: no filter, and deleted records either shown or
 // kept out of the tag by its FOR condition.
-bool WorkArea::keys_all_visible(const Order* o) const {
+bool WorkArea::keys_all_visible(Order* o) {
   if (filter_) return false;
+  // A tag read around marks answers only by walking.
+  if (o && around(*o)) return false;
   if (!xb::settings().deleted) return true;
   return o && o->skips_deleted;
 }
@@ -959,8 +959,8 @@ uint32_t WorkArea::count_visible(uint32_t upto) {
     Order& o = orders_[static_cast<size_t>(order_ - 1)];
     // One read hold keeps the walk on one state of the bag.
     std::unique_ptr<BagHold> hold = o.bag->hold(false);
-    std::optional<Entry> e = o.top.empty() ? o.tag->first() : o.tag->seek(o.top);
-    for (; e && in_scope(o, e->key); e = o.tag->after(*e)) {
+    std::optional<Entry> e = o.top.empty() ? first_in(o) : seek_in(o, o.top);
+    for (; e && in_scope(o, e->key); e = after_in(o, *e)) {
       load(e->recno);
       if (!eof_ && visible()) ++n;
       if ((reached = e->recno == upto)) break;
@@ -1003,33 +1003,198 @@ bool WorkArea::place_on(std::optional<Entry> e, bool forward) {
       placed_ = Placed{order_, *e};
       return true;
     }
-    e = forward ? o.tag->after(*e) : o.tag->before(*e);
+    e = forward ? after_in(o, *e) : before_in(o, *e);
   }
   load_phantom();
   return false;
 }
 
-std::optional<Entry> WorkArea::search_marked(Order& o, const std::string& prefix, uint32_t lo, uint32_t hi, bool last) {
-  const bool desc = o.tag->info().descending;
-  std::optional<Entry> best;
-  std::string image;
-  for (uint32_t r = lo; r <= hi; ++r) {
-    if (!table_->read_record(r, image)) break;
-    with_record(r, image, [&] {
-      if (!for_of(o) || !shown_in(o)) return;
-      Entry e{key_of(o), r};
-      if (prefix_cmp(e.key, prefix) != 0 || !in_scope(o, e.key)) return;
-      if (!best) {
-        best = std::move(e);
-        return;
-      }
-      const int c = e.key != best->key ? e.key.compare(best->key) : (e.recno < best->recno ? -1 : 1);
-      // First in the order: the lowest (highest in a descending tag);
-      // for `last`, the other way round.
-      if ((c < 0) != (desc != last)) best = std::move(e);
-    });
+// ---------------------------------------------------------------- reading around marks
+
+namespace {
+
+// (key, record) against (key, record) in stored order.
+int stored_cmp(const Entry& a, const Entry& b) {
+  if (int c = a.key.compare(b.key)) return c;
+  return a.recno < b.recno ? -1 : a.recno > b.recno ? 1 : 0;
+}
+
+// Past this many records a mark whose records all hold their keys is told
+// as a damaged header rather than as records left half written.
+constexpr uint32_t kStaleMarkNotice = 64;
+
+}  // namespace
+
+WorkArea::ReadAround* WorkArea::around(Order& o) {
+  if (!table_->read_only()) return nullptr;
+  const auto [lo, hi] = table_->unrepaired_records();
+  if (lo == 0) {
+    o.around.reset();
+    return nullptr;
   }
-  return best;
+  // Nobody writes beside an exclusive open: its marks and bags stand still.
+  const uint64_t stamp = table_->shared() ? o.bag->change_stamp() : 0;
+  const uint32_t count = table_->shared() ? table_->refresh_count() : table_->record_count();
+  ReadAround* r = o.around.get();
+  if (!r || r->lo != lo || r->hi != hi || r->count != count || r->stamp != stamp) {
+    o.around = read_around(o, lo, hi, count);
+    o.around->stamp = stamp;
+    r = o.around.get();
+  }
+  return r;
+}
+
+std::shared_ptr<WorkArea::ReadAround> WorkArea::read_around(Order& o, uint32_t lo, uint32_t hi, uint32_t count) {
+  auto out = std::make_shared<ReadAround>();
+  out->lo = lo;
+  out->hi = hi;
+  out->count = count;
+  // A mark over every counted record (a PACK or ZAP cut short, whose
+  // tags name other records) leaves nothing of the tag to trust.
+  out->whole = lo <= 1 && hi >= count;
+  uint32_t lacking = 0;  // records the tag does not hold under their key
+  const size_t len = table_->header().record_length;
+  std::string buf, image;
+  for (uint32_t r = lo; r <= hi;) {
+    const uint32_t got = table_->read_records(r, std::min<uint32_t>(256, hi - r + 1), buf);
+    if (got == 0) break;
+    for (uint32_t i = 0; i < got; ++i, ++r) {
+      image.assign(buf, i * len, len);
+      with_record(r, image, [&] {
+        // Its entries are passed over whatever they are: a record left out
+        // by the FOR has none, a record the tag lacks gets its own here.
+        if (!for_of(o)) {
+          out->passed.push_back(r);
+          return;
+        }
+        Entry e{key_of(o), r};
+        if (!out->whole && o.tag->holds(e)) return;
+        ++lacking;
+        out->passed.push_back(r);
+        out->entries.push_back(std::move(e));
+      });
+    }
+  }
+  std::sort(out->entries.begin(), out->entries.end(), [](const Entry& a, const Entry& b) { return stored_cmp(a, b) < 0; });
+  if (o.tag->info().unique) {
+    // The lowest record holds a key, as a repair would leave it.
+    out->entries.erase(std::unique(out->entries.begin(), out->entries.end(),
+                                   [](const Entry& a, const Entry& b) { return a.key == b.key; }),
+                       out->entries.end());
+    std::vector<Entry> kept;
+    for (Entry& e : out->entries) {
+      const std::optional<Entry> held = out->whole ? std::nullopt : o.tag->seek(e.key);
+      if (held && held->key == e.key && !out->passes(held->recno)) {
+        if (held->recno < e.recno) continue;
+        out->passed.push_back(held->recno);
+      }
+      kept.push_back(std::move(e));
+    }
+    out->entries.swap(kept);
+  }
+  std::sort(out->passed.begin(), out->passed.end());
+  if (o.tag->info().descending) std::reverse(out->entries.begin(), out->entries.end());
+  if (!marked_noticed_) {
+    const uint32_t n = hi - lo + 1;
+    if (lacking > 0) {
+      marked_noticed_ = true;
+      notice("Los índices de " + table_->path() + " no tienen al día las claves de " + std::to_string(n) +
+             " registro(s) que dejó a medias otro proceso; las búsquedas y los recorridos en orden los leen del "
+             "archivo hasta que la tabla se abra con permiso de escritura, que repara los índices");
+    } else if (n > kStaleMarkNotice) {
+      marked_noticed_ = true;
+      notice("La cabecera de " + table_->path() + " marca " + std::to_string(n) +
+             " registros como escritos a medias, más de los que deja una escritura interrumpida, y todos tienen "
+             "sus claves: la cabecera está dañada; ábrala con permiso de escritura para quitar esa marca");
+    }
+  }
+  return out;
+}
+
+// The order of a ReadAround's entries: stored order, reversed for a
+// DESCENDING tag.
+namespace {
+
+bool earlier_in(const Entry& a, const Entry& b, bool desc) {
+  const int c = stored_cmp(a, b);
+  return desc ? c > 0 : c < 0;
+}
+
+// Of two candidates for the next entry of a walk, the one that comes
+// first (`first`) or last in the order.
+std::optional<Entry> pick(std::optional<Entry> a, std::optional<Entry> b, bool desc, bool first) {
+  if (!a) return b;
+  if (!b) return a;
+  return earlier_in(*a, *b, desc) == first ? a : b;
+}
+
+// The next entry of an order read around marks, walking forward or
+// backward: the tag's candidate `t` (its entries of records read around
+// passed over in that direction) against the records' own entry that
+// follows from `m` (forward: the one at `m`; backward: the one before it).
+template <class Around>
+std::optional<Entry> merged(Tag& tag, const Around& r, std::optional<Entry> t, bool forward,
+                            typename std::vector<Entry>::const_iterator m) {
+  while (t && r.passes(t->recno)) t = forward ? tag.after(*t) : tag.before(*t);
+  std::optional<Entry> own;
+  if (forward ? m != r.entries.end() : m != r.entries.begin()) own = forward ? *m : *std::prev(m);
+  return pick(t, own, tag.info().descending, forward);
+}
+
+}  // namespace
+
+std::optional<Entry> WorkArea::first_in(Order& o) {
+  const ReadAround* r = around(o);
+  if (!r) return o.tag->first();
+  return merged(*o.tag, *r, r->whole ? std::nullopt : o.tag->first(), true, r->entries.begin());
+}
+
+std::optional<Entry> WorkArea::last_in(Order& o) {
+  const ReadAround* r = around(o);
+  if (!r) return o.tag->last();
+  return merged(*o.tag, *r, r->whole ? std::nullopt : o.tag->last(), false, r->entries.end());
+}
+
+std::optional<Entry> WorkArea::after_in(Order& o, const Entry& e) {
+  const ReadAround* r = around(o);
+  if (!r) return o.tag->after(e);
+  const bool desc = o.tag->info().descending;
+  return merged(*o.tag, *r, r->whole ? std::nullopt : o.tag->after(e), true,
+                std::upper_bound(r->entries.begin(), r->entries.end(), e,
+                                 [desc](const Entry& a, const Entry& b) { return earlier_in(a, b, desc); }));
+}
+
+std::optional<Entry> WorkArea::before_in(Order& o, const Entry& e) {
+  const ReadAround* r = around(o);
+  if (!r) return o.tag->before(e);
+  const bool desc = o.tag->info().descending;
+  return merged(*o.tag, *r, r->whole ? std::nullopt : o.tag->before(e), false,
+                std::lower_bound(r->entries.begin(), r->entries.end(), e,
+                                 [desc](const Entry& a, const Entry& b) { return earlier_in(a, b, desc); }));
+}
+
+// Seeks: the first entry whose key starts with or follows the prefix in
+// the order, and the last whose key starts with it or precedes it.
+std::optional<Entry> WorkArea::seek_in(Order& o, const std::string& prefix) {
+  const ReadAround* r = around(o);
+  if (!r) return o.tag->seek(prefix);
+  const bool desc = o.tag->info().descending;
+  return merged(*o.tag, *r, r->whole ? std::nullopt : o.tag->seek(prefix), true,
+                std::partition_point(r->entries.begin(), r->entries.end(), [&](const Entry& a) {
+                  const int c = prefix_cmp(a.key, prefix);
+                  return desc ? c > 0 : c < 0;
+                }));
+}
+
+std::optional<Entry> WorkArea::seek_last_in(Order& o, const std::string& prefix) {
+  const ReadAround* r = around(o);
+  if (!r) return o.tag->seek_last(prefix);
+  const bool desc = o.tag->info().descending;
+  return merged(*o.tag, *r, r->whole ? std::nullopt : o.tag->seek_last(prefix), false,
+                std::partition_point(r->entries.begin(), r->entries.end(), [&](const Entry& a) {
+                  const int c = prefix_cmp(a.key, prefix);
+                  return desc ? c >= 0 : c <= 0;
+                }));
 }
 
 bool WorkArea::landed_key_holds(Order& o) {
@@ -1053,6 +1218,8 @@ void WorkArea::check_landing(Order& o, const std::function<void()>& land) {
   if (landed_key_holds(o)) return;
   table_->await_keyed_writers();
   settle_keys();
+  // A record read around the marks may have changed since it was read.
+  o.around.reset();
   land();
   if (landed_key_holds(o)) return;
   const uint32_t r = recno_;
@@ -1113,7 +1280,7 @@ void WorkArea::go_top() {
     top_natural();
   } else {
     Order& o = orders_[static_cast<size_t>(order_ - 1)];
-    std::optional<Entry> e = o.top.empty() ? o.tag->first() : o.tag->seek(o.top);
+    std::optional<Entry> e = o.top.empty() ? first_in(o) : seek_in(o, o.top);
     place_on(e, true);
   }
   bof_ = eof_;
@@ -1128,7 +1295,7 @@ void WorkArea::go_bottom() {
     bottom_natural();
   } else {
     Order& o = orders_[static_cast<size_t>(order_ - 1)];
-    std::optional<Entry> e = o.bottom.empty() ? o.tag->last() : o.tag->seek_last(o.bottom);
+    std::optional<Entry> e = o.bottom.empty() ? last_in(o) : seek_last_in(o, o.bottom);
     place_on(e, false);
   }
   bof_ = eof_;
@@ -1171,7 +1338,7 @@ void WorkArea::skip_one(bool forward) {
   // tag out of step with its table cannot send a walk round in a circle.
   Entry cur = placed_ && placed_->order == order_ && placed_->entry.recno == recno_ ? placed_->entry
                                                                                      : Entry{key_of(o), recno_};
-  std::optional<Entry> e = forward ? o.tag->after(cur) : o.tag->before(cur);
+  std::optional<Entry> e = forward ? after_in(o, cur) : before_in(o, cur);
   place_on(e, forward);
 }
 
@@ -1229,26 +1396,12 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   const uint32_t appended = mark != 0 && table_->keys_mark() == 0 ? mark : 0;
   if (appended == 0) settle_keys();
   std::string prefix = encode_prefix(o, key);
-  // A read-only open cannot set right the keys of records a dead writer
-  // left marked: the tag's entries for them are passed over, and the
-  // records themselves are read.
-  const auto [marked_lo, marked_hi] = table_->unrepaired_records();
-  if (marked_lo != 0 && !marked_noticed_) {
-    marked_noticed_ = true;
-    notice("Los índices de " + table_->path() + " no tienen al día las claves de " +
-           std::to_string(marked_hi - marked_lo + 1) +
-           " registro(s) que dejó a medias otro proceso; las búsquedas los leen uno a uno hasta que la tabla se "
-           "abra con permiso de escritura, que repara los índices");
-  }
-  auto marked = [&, lo = marked_lo, hi = marked_hi](uint32_t r) { return lo != 0 && r >= lo && r <= hi; };
   std::optional<Entry> e;
   bool ok = false;
   auto land = [&](bool settled) {
     for (;;) {
-      e = last ? o.tag->seek_last(prefix) : o.tag->seek(prefix);
+      e = last ? seek_last_in(o, prefix) : seek_in(o, prefix);
       ok = place_on(e, !last);
-      while (ok && marked(placed_->entry.recno))
-        ok = place_on(last ? o.tag->before(placed_->entry) : o.tag->after(placed_->entry), !last);
       const bool stands = ok && e && placed_->entry.recno == e->recno && e->recno < appended &&
                           prefix.size() == static_cast<size_t>(o.tag->info().key_length) && e->key == prefix;
       if (settled || stands) break;
@@ -1261,21 +1414,6 @@ bool WorkArea::seek(const xb::Value& key, bool soft, bool last) {
   if (ok) check_landing(o, [&] { land(true); });
   // The entry landed on holds the record's key as the tag has it.
   found_ = ok && prefix_cmp(placed_->entry.key, prefix) == 0;
-  if (marked_lo != 0) {
-    if (std::optional<Entry> m = search_marked(o, prefix, marked_lo, marked_hi, last)) {
-      // The marked record comes first in the order (last: comes last).
-      const bool desc = o.tag->info().descending;
-      auto before_in_order = [&](const Entry& a, const Entry& b) {
-        const int c = a.key != b.key ? a.key.compare(b.key) : (a.recno < b.recno ? -1 : a.recno > b.recno ? 1 : 0);
-        return desc ? c > 0 : c < 0;
-      };
-      if (!found_ || (last ? before_in_order(placed_->entry, *m) : before_in_order(*m, placed_->entry))) {
-        stand_on(m->recno);
-        placed_ = Placed{order_, *m};
-        ok = found_ = true;
-      }
-    }
-  }
   if (!found_ && !(soft && ok)) load_phantom();
   bof_ = false;
   sync_children();

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -171,6 +172,22 @@ class WorkArea {
   xb::Value eval_here(const xb::BlockPtr& b);
 
  private:
+  // A read-only open cannot set right the keys of records a dead writer
+  // left marked (Table::unrepaired_records), so its orders read those
+  // records from the file: an order walks its tag, passing over the
+  // entries of every marked record the tag does not vouch for, merged with
+  // those records' entries as their contents give them. A walk, a seek
+  // and a count then meet the records a writable open (which repairs the
+  // tags first) would meet. Made once per state of the marks, the count
+  // and the bags; for a mark over every record the tag is not read at all.
+  struct ReadAround {
+    uint32_t lo = 0, hi = 0, count = 0;
+    uint64_t stamp = 0;
+    bool whole = false;             // every counted record is read: the tag is not consulted
+    std::vector<uint32_t> passed;   // sorted: the records whose tag entries are passed over
+    std::vector<Entry> entries;     // in the order's order
+    bool passes(uint32_t r) const { return whole || std::binary_search(passed.begin(), passed.end(), r); }
+  };
   struct Order {
     IndexBag* bag;
     Tag* tag;
@@ -186,6 +203,7 @@ class WorkArea {
     bool key_reads_deleted;
     bool cond_reads_deleted;
     std::optional<SliceKey> slices;  // the key read from the record's bytes, when its shape allows
+    std::shared_ptr<ReadAround> around;  // read-only opens: see ReadAround
   };
 
   using BagHolds = std::vector<std::unique_ptr<BagHold>>;
@@ -210,7 +228,7 @@ class WorkArea {
   bool passes_filter();
   std::string key_of(Order& o);
   bool for_of(Order& o);
-  bool keys_all_visible(const Order* o) const;
+  bool keys_all_visible(Order* o);
   void index_record(uint32_t n, const std::string& image);
   // Every key change goes through these two. A UNIQUE tag holds each key
   // for the lowest record that has it (as a rebuild does): an insert takes
@@ -244,6 +262,15 @@ class WorkArea {
   bool in_scope(const Order& o, const std::string& key) const;
   std::pair<std::string, std::string> scope_bounds(const Order& o) const;  // (low, high)
   bool place_on(std::optional<Entry> e, bool forward);  // first visible in scope from e
+  // The order's walk: its tag's, merged with what the order reads around
+  // (ReadAround) in a read-only open that must.
+  ReadAround* around(Order& o);
+  std::optional<Entry> first_in(Order& o);
+  std::optional<Entry> last_in(Order& o);
+  std::optional<Entry> after_in(Order& o, const Entry& e);
+  std::optional<Entry> before_in(Order& o, const Entry& e);
+  std::optional<Entry> seek_in(Order& o, const std::string& prefix);
+  std::optional<Entry> seek_last_in(Order& o, const std::string& prefix);
   // Whether the record landed on (placed_) has the key of the entry it was
   // reached through; reads the record when it was not read yet.
   bool landed_key_holds(Order& o);
@@ -251,11 +278,8 @@ class WorkArea {
   // writer may be between the two, so the landing is made again once it
   // has finished (`land`); a second miss is a damaged index.
   void check_landing(Order& o, const std::function<void()>& land);
-  // Read-only opens: records lo..hi, whose keys the tag may lack or hold
-  // wrongly, searched by reading them: the first (or, `last`, the last)
-  // in the order, within its scope and shown, whose key starts with
-  // `prefix`.
-  std::optional<Entry> search_marked(Order& o, const std::string& prefix, uint32_t lo, uint32_t hi, bool last);
+  // Reads records lo..hi for `o`'s ReadAround.
+  std::shared_ptr<ReadAround> read_around(Order& o, uint32_t lo, uint32_t hi, uint32_t count);
   bool marked_noticed_ = false;  // the user was told of records a read-only open must read
   void top_natural();
   void scan_forward(uint32_t from);

@@ -1,7 +1,8 @@
 // The engine's notice in the real program: a table opened only for reading
 // whose keys a dead writer left marked tells the user once, in a message,
-// that its seeks read those records one by one until a writable open
-// repairs the indexes; the seek still finds the record.
+// that its seeks and ordered walks read those records until a writable
+// open repairs the indexes; the seek finds the record under the key it
+// holds, and the walk meets every record in the order of those keys.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,10 +16,12 @@ using app_test::ProgramCopy;
 using app_test::u8;
 
 // Appended to the start-up script: a table of three codes with its bag,
-// the keys mark of a writer killed over records 2 and 3 put in its header,
-// then an open only for reading and two seeks.
+// record 3 given a new code and the keys mark over records 2 and 3 put in
+// its header (a writer killed between the record and its keys), then an
+// open only for reading, two seeks and a walk of the order.
 const char* const kStartLines =
     "PRIVATE NH := 0\r\n"
+    "PRIVATE CS := \"\"\r\n"
     "DBCREATE(\"marcada.dbf\", {{\"COD\", \"C\", 6, 0}})\r\n"
     "DBUSEAREA(.T., , \"marcada.dbf\", \"MARC\", .F., .F.)\r\n"
     "DBAPPEND()\r\n"
@@ -32,20 +35,26 @@ const char* const kStartLines =
     "NH := FOPEN(\"marcada.dbf\", 2)\r\n"
     "FSEEK(NH, 16, 0)\r\n"
     "FWRITE(NH, CHR(2) + CHR(0) + CHR(0) + CHR(0) + CHR(3) + CHR(0) + CHR(0) + CHR(0))\r\n"
+    "FSEEK(NH, 65 + 2 * 7 + 1, 0)\r\n"
+    "FWRITE(NH, \"C00009\")\r\n"
     "FCLOSE(NH)\r\n"
     "DBUSEAREA(.T., , \"marcada.dbf\", \"MARC\", .T., .T.)\r\n"
     "ORDLISTADD(\"marcadax.cdx\")\r\n"
+    "DBSEEK(\"C00009\")\r\n"
+    "CS := IIF(FOUND(), STR(RECNO(), 1), \"N\")\r\n"
     "DBSEEK(\"C00003\")\r\n"
-    "MEMOWRIT(\"visto.txt\", IIF(FOUND(), STR(RECNO(), 1), \"N\"))\r\n"
-    "DBSEEK(\"C00001\")\r\n"
+    "CS := CS + IIF(FOUND(), STR(RECNO(), 1), \"N\") + \" \"\r\n"
+    "DBGOTOP()\r\n"
+    "DBEVAL({|| CS := CS + STR(RECNO(), 1)})\r\n"
+    "MEMOWRIT(\"visto.txt\", CS)\r\n"
     "DBCLOSEAREA()\r\n";
 
-TEST(EngineNoticeScenario, AReadOnlyOpenOfMarkedKeysSaysSoOnceAndStillFinds) {
+TEST(EngineNoticeScenario, AReadOnlyOpenOfMarkedKeysSaysSoOnceAndStillFindsAndWalks) {
   if (!app_test::script_runner_present()) GTEST_SKIP() << "this build has no script runner";
   std::filesystem::create_directories(ZQ_BINARY_DIR "/kit_png");
   ProgramCopy folder;
   folder.append_to_startup(kStartLines);
-  // One message for the two seeks.
+  // One message for the two seeks and the walk.
   const std::string scenario = u8(
       "window MSGALERT\n"
       "  see \"marcada.dbf\"\n"
@@ -61,7 +70,9 @@ TEST(EngineNoticeScenario, AReadOnlyOpenOfMarkedKeysSaysSoOnceAndStillFinds) {
   auto r = app_test::run_zq(folder, {scenario, {app_test::kTerminalArg}});
   const std::string seen = app_test::read_file(folder.file("visto.txt"));
   ASSERT_EQ(r.status, 0) << r.err << r.transcript;
-  EXPECT_EQ(seen.substr(0, seen.find('\x1A')), "3");
+  // Record 3 under the code it holds, not the one its keys had; the walk
+  // meets all three in the order of the codes.
+  EXPECT_EQ(seen.substr(0, seen.find('\x1A')), "3N 123");
   EXPECT_EQ(r.transcript.find("MSGALERT"), r.transcript.rfind("MSGALERT")) << r.transcript;
 }
 

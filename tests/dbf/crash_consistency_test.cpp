@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -170,6 +171,42 @@ class CrashConsistency : public dbftest::EngineTest {
       a.set_order(1);
       EXPECT_TRUE(a.seek(code, false)) << r;
       EXPECT_EQ(a.recno(), r);
+    }
+    dbf::workareas().close_all();
+  }
+  // Walks each tag of `a` from the top and from the bottom: each walk
+  // visits every record the tag's FOR admits (all for CODIGO, those not
+  // deleted for MONTO) once, in the order of the keys the records hold,
+  // as read from the table itself. Closes every area.
+  void every_record_walked(dbf::WorkArea& a) {
+    struct Row {
+      std::string code;
+      double amount;
+      bool deleted;
+    };
+    std::map<uint32_t, Row> rows;
+    a.set_order(0);
+    for (a.go_top(); !a.eof(); a.skip(1)) rows[a.recno()] = {a.get(0).s(), a.get(1).n(), a.deleted()};
+    for (int order = 1; order <= 2; ++order) {
+      SCOPED_TRACE(order == 1 ? "CODIGO" : "MONTO");
+      a.set_order(order);
+      std::vector<uint32_t> want;
+      for (const auto& [r, row] : rows)
+        if (order == 1 || !row.deleted) want.push_back(r);
+      auto before = [&](uint32_t x, uint32_t y) {
+        const Row &rx = rows[x], &ry = rows[y];
+        if (order == 1 && rx.code != ry.code) return rx.code < ry.code;
+        if (order == 2 && rx.amount != ry.amount) return rx.amount < ry.amount;
+        return x < y;
+      };
+      std::sort(want.begin(), want.end(), before);
+      std::vector<uint32_t> forward, backward;
+      for (a.go_top(); !a.eof() && forward.size() <= rows.size(); a.skip(1)) forward.push_back(a.recno());
+      for (a.go_bottom(); !a.bof() && backward.size() <= rows.size(); a.skip(-1)) backward.push_back(a.recno());
+      std::reverse(backward.begin(), backward.end());
+      EXPECT_EQ(forward, want);
+      EXPECT_EQ(backward, want);
+      EXPECT_EQ(a.key_count(), want.size());
     }
     dbf::workareas().close_all();
   }
@@ -434,6 +471,8 @@ TEST_F(CrashConsistency, AWriterKilledAtAnyWriteLeavesFilesTheNextWriterFindsWho
       SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
       restore(base);
       ASSERT_EQ(run_killed_at_write(op, [&]() -> dbf::WorkArea& { return open(); }, k), -SIGKILL);
+      // A read-only open cannot repair: its walks read around the marks.
+      every_record_walked(open_as(true, true));
       expect_repaired_and_writable(allowed);
     }
   }
@@ -985,15 +1024,10 @@ TEST_F(CrashConsistency, AnExclusiveWriterKilledWithPagesHeldBackIsRepairedByIts
         return 0;
       });
       ASSERT_EQ(rc, -SIGKILL);
-      // A read-only open cannot repair the keys: it finds every record by
-      // reading those the writer left marked, or (a mark over every
-      // record) says that only a writable open can read through the order.
-      try {
-        every_record_found_under_its_key(open_as(true, true));
-      } catch (const dbf::DbfError& e) {
-        dbf::workareas().close_all();
-        EXPECT_NE(std::string(e.what()).find("permiso de escritura"), std::string::npos) << e.what();
-      }
+      // A read-only open cannot repair the keys: its seeks and walks read
+      // the records the writer left marked.
+      every_record_found_under_its_key(open_as(true, true));
+      every_record_walked(open_as(true, true));
       every_record_found_under_its_key(open_as(k % 2 == 1));
       EXPECT_EQ(dbf::check_table(dbf(), bag()), std::vector<std::string>{});
     }
@@ -1945,10 +1979,10 @@ TEST_F(CrashConsistency, ARebuildKilledBeforeItsRenameLeavesTheOldBagInUse) {
 
 // A read-only open cannot set keys right. After a PACK killed between the
 // packed table's rename and its bag's rebuild, the bag's keys name other
-// records: such an open's ordered reads say so instead of finding the
-// wrong record, its reads in record order go on, and once a writable open
-// has repaired the keys it reads through them again.
-TEST_F(CrashConsistency, AReadOnlyOpenRefusesTheOrdersOfAPackCutShort) {
+// records: such an open reads every record instead, says once that a
+// writable open repairs the indexes, and its seeks and walks meet every
+// record under its own key.
+TEST_F(CrashConsistency, AReadOnlyOpenReadsThroughTheOrdersOfAPackCutShort) {
   if (!dbftest::real_index_bags()) GTEST_SKIP();
   const std::string base = make_and_save();
   struct {
@@ -1963,29 +1997,22 @@ TEST_F(CrashConsistency, AReadOnlyOpenRefusesTheOrdersOfAPackCutShort) {
   } pack;
   const int total = count_writes([&] { pack.run(open_as(false)); });
   dbf::workareas().close_all();
-  int refused = 0;
+  int told = 0;
   for (int k = 1; k <= total; ++k) {
     SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
     restore(base);
     ASSERT_EQ(run_killed_at_write(pack, [&]() -> dbf::WorkArea& { return open_as(false); }, k), -SIGKILL);
-    dbf::WorkArea* a = &open_as(true, true);
-    try {
-      a->go_top();
-    } catch (const dbf::DbfError& e) {
-      ++refused;
-      EXPECT_NE(std::string(e.what()).find("PACK o un ZAP interrumpido"), std::string::npos) << e.what();
-      a->set_order(0);
-      a->go_top();
-      EXPECT_FALSE(a->eof());
-      dbf::workareas().close_all();
-      every_record_found_under_its_key(open_as(true));
-      a = &open_as(true, true);
+    std::vector<std::string> notices;
+    dbf::set_notice_handler([&](const std::string& text) { notices.push_back(text); });
+    every_record_found_under_its_key(open_as(true, true));
+    every_record_walked(open_as(true, true));
+    dbf::set_notice_handler(nullptr);
+    if (!notices.empty()) {
+      ++told;
+      EXPECT_NE(notices[0].find("permiso de escritura"), std::string::npos) << notices[0];
     }
-    // Either the files were never in that state or they are repaired: every
-    // record is found under its own key.
-    every_record_found_under_its_key(*a);
   }
-  EXPECT_GT(refused, 0);
+  EXPECT_GT(told, 0);
 }
 
 // A shared open looks for the keys mark through a mapping of the table's

@@ -10,6 +10,7 @@
 
 #include "dbf/cdx_bag.h"
 #include "dbf/cdx_check.h"
+#include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/table_check.h"
 #include "dbf_test_util.h"
@@ -458,6 +459,33 @@ TEST_F(DamagedFiles, DamagedTagPagesRaiseOnEveryWalkAndSeekUntilReindexed) {
       EXPECT_EQ(dbf::check_table(base.table, {base.bag}), std::vector<std::string>{});
     }
   }
+}
+
+// The header's appended mark set low in a table at rest (another program's
+// reserved byte, or damage) would name nearly every record as half
+// written. A read-only open reads them once, finds each under its keys and
+// says the header is damaged; its seeks and walks go on through the tags.
+// A writable open clears the mark.
+TEST_F(DamagedFiles, AnAppendedMarkOverRecordsThatAllHaveTheirKeysIsToldAsADamagedHeader) {
+  write_bad("dbf", [](std::string& s) { s[24] = 0x40; });
+  std::vector<std::string> notices;
+  dbf::set_notice_handler([&](const std::string& text) { notices.push_back(text); });
+  const TagUse use = use_tag(dir.file("bad.dbf"), dir.file("bad.cdx"), "COD", "COD", true);
+  dbf::set_notice_handler(nullptr);
+  EXPECT_EQ(use.walk, "");
+  EXPECT_EQ(use.seek, "");
+  ASSERT_EQ(notices.size(), 2u);  // once for each open
+  EXPECT_NE(notices[0].find("1437 registros"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find("la cabecera está dañada"), std::string::npos) << notices[0];
+  {
+    dbf::OpenOptions opt;
+    dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+    a.order_list_add(dir.file("bad.cdx"));
+    a.go_top();
+    dbf::workareas().close_all();
+  }
+  EXPECT_EQ(le32(slurp(dir.file("bad.dbf")), 24), 0u);
+  EXPECT_EQ(dbf::check_table(dir.file("bad.dbf"), {dir.file("bad.cdx")}), std::vector<std::string>{});
 }
 
 // A check does not wait on a bag that an exclusive open keeps locked.
