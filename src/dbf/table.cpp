@@ -493,18 +493,39 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
   if (shared_ && !file_locked_ && !record_locked(n)) throw DbfError("Retirar un registro requiere el bloqueo de " + path_);
   std::optional<KeysMark> keyed;
   std::optional<HeaderLock> plain;
-  if (in_tail(n) && n == count_) {
-    // Still in memory (a failed append's): nobody has seen it.
-    if (unindex) {
-      keyed.emplace(*this, repair);
-      keyed->mark(n);
+  // Bags that cannot be read (damaged) cannot give the keys up: the record
+  // goes all the same, and the mark stays over it, so that whoever next
+  // sets keys right (after a reindex, as the damage asks) drops any of its
+  // keys, which name a record past the count. Taken back or not, a refused
+  // append then leaves the count as it was.
+  bool unreadable = false;
+  auto keys_out = [&] {
+    keyed->mark(n);
+    try {
       unindex(n);
+    } catch (const DbfError& e) {
+      if (e.os_code() != 0) throw;
+      unreadable = true;
+    }
+  };
+  if (in_tail(n) && n == count_) {
+    // Still in memory (a failed append's): nobody has seen it. Its append
+    // marked it in the file, so a repair the mark's reading calls for that
+    // fails on such bags leaves it marked too.
+    if (unindex) {
+      try {
+        keyed.emplace(*this, repair);
+      } catch (const DbfError& e) {
+        if (e.os_code() != 0 || shared_) throw;
+        unreadable = true;
+      }
+      if (keyed) keys_out();
     }
     tail_.resize(tail_.size() - header_.record_length);
     count_ = n - 1;
     if (tail_.empty()) tail_first_ = 0;
     unlock_record(n);
-    if (keyed) keyed->done();
+    if (keyed && !unreadable) keyed->done();
     return true;
   }
   // Records an exclusive open holds back reach the file first, so the
@@ -516,10 +537,7 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
   // (a full disk) puts the keys back, so the record stays whole; if even
   // that fails the mark stays for the next writer.
   try {
-    if (keyed) {
-      keyed->mark(n);
-      unindex(n);
-    }
+    if (keyed) keys_out();
     write_count(n - 1);
   } catch (const DbfError&) {
     if (keyed) {
@@ -540,7 +558,7 @@ bool Table::drop_last(uint32_t n, const std::function<void(uint32_t)>& unindex, 
   blank_written_ = 0;
   file_.truncate(record_offset(n));
   file_.write_at(record_offset(n), std::string("\x1A"));
-  if (keyed) keyed->done();
+  if (keyed && !unreadable) keyed->done();
   return true;
 }
 

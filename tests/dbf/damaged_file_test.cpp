@@ -461,6 +461,51 @@ TEST_F(DamagedFiles, DamagedTagPagesRaiseOnEveryWalkAndSeekUntilReindexed) {
   }
 }
 
+// An append refused because a tag's page cannot be read (its attributes
+// damaged) leaves the table's count and its file as they were, shared or
+// exclusive, however often the user tries; once reindexed, the table takes
+// the append.
+TEST_F(DamagedFiles, AnAppendARefusedIndexTurnsAwayLeavesTheCountAsItWas) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "compartida" : "exclusiva");
+    write_bad("dbf", [](std::string&) {});
+    const TagPages pages = tag_pages(dir.file("bad.cdx"), "COD");
+    write_bad("cdx", [&](std::string& s) { s[pages.leaves.back()] = 0x40; });
+    const std::string table = slurp(dir.file("bad.dbf"));
+    dbf::OpenOptions opt;
+    opt.shared = shared;
+    {
+      dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+      a.order_list_add(dir.file("bad.cdx"));
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string error;
+        try {
+          if (!a.append_blank()) continue;
+          a.put(0, Value::str("C99999"));
+          a.commit();
+        } catch (const dbf::DbfError& e) {
+          error = e.what();
+        }
+        EXPECT_NE(error.find("Índice dañado"), std::string::npos) << error;
+        EXPECT_EQ(a.record_count(), 1500u);
+      }
+      dbf::workareas().close_all();
+    }
+    EXPECT_EQ(le32(slurp(dir.file("bad.dbf")), 4), 1500u);
+    EXPECT_EQ(slurp(dir.file("bad.dbf")).size(), table.size());
+    opt.shared = false;
+    dbf::WorkArea& a = dbf::workareas().open(dir.file("bad.dbf"), "", opt);
+    a.order_list_add(dir.file("bad.cdx"));
+    a.reindex();
+    ASSERT_TRUE(a.append_blank());
+    a.put(0, Value::str("C99999"));
+    a.commit();
+    EXPECT_EQ(a.record_count(), 1501u);
+    dbf::workareas().close_all();
+    EXPECT_EQ(dbf::check_table(dir.file("bad.dbf"), {dir.file("bad.cdx")}), std::vector<std::string>{});
+  }
+}
+
 // The header's appended mark set low in a table at rest (another program's
 // reserved byte, or damage) would name nearly every record as half
 // written. A read-only open reads them once, finds each under its keys and
