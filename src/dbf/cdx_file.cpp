@@ -22,6 +22,7 @@
 #include "dbf/table.h"
 #include "dbf/table_pack.h"
 #include "dbf/os_reason.h"
+#include "dbf/work_files.h"
 #include "xbase/file_lock.h"
 
 namespace dbf::cdx {
@@ -153,6 +154,7 @@ CdxFile::CdxFile(const std::string& path, bool read_only, bool create)
   if (!read_only) {
     const std::string wp = work_path(path);
     if (::access(wp.c_str(), F_OK) == 0 && !xb::file_in_use(wp)) ::unlink(wp.c_str());
+    remove_abandoned_work_files(path);
   }
   FileLock lk(*this, false);
 }

@@ -18,6 +18,7 @@
 #include "dbf/lock_scheme.h"
 #include "dbf/os_reason.h"
 #include "dbf/table_pack.h"
+#include "dbf/work_files.h"
 #include "xbase/dates.h"
 #include "xbase/file_lock.h"
 
@@ -98,6 +99,7 @@ std::string damaged_table_text(const std::string& path, const std::string& what)
 
 std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool read_only) {
   finish_interrupted_pack(path);
+  if (!read_only) remove_abandoned_work_files(path);
   std::unique_ptr<Table> t(new Table());
   t->path_ = path;
   t->shared_ = shared;
@@ -164,13 +166,6 @@ void Table::open_memo(bool shared, bool read_only) {
 
 namespace {
 
-// The name a new file is written under, beside its final name.
-std::string work_name_for(const std::string& path) {
-  const size_t sep = path.find_last_of("/\\");
-  const size_t at = sep == std::string::npos ? 0 : sep + 1;
-  return path.substr(0, at) + ".~" + std::to_string(::getpid()) + "." + path.substr(at);
-}
-
 void rename_into_place(const std::string& work, const std::string& path) {
   if (std::rename(work.c_str(), path.c_str()) != 0) {
     const int e = errno;
@@ -188,11 +183,11 @@ void Table::create(const std::string& path, const std::vector<FieldDesc>& rows) 
   // Each file is written whole under a work name and renamed into place
   // (the memo file first): a process killed, or a disk that fills, while a
   // table is made leaves no empty or cut table under its name.
-  const std::string work = work_name_for(path);
+  const std::string work = work_file_name(path);
   try {
     if (h.memo_kind() != MemoKind::None) {
       const std::string mp = memo_path_for(path, h.memo_kind());
-      const std::string memo_work = work_name_for(mp);
+      const std::string memo_work = work_file_name(mp);
       try {
         if (h.memo_kind() == MemoKind::Dbt) create_dbt(memo_work); else create_fpt(memo_work);
       } catch (...) {

@@ -1,12 +1,11 @@
 #include "forms/layout_table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <tuple>
 
 #include "common/company_table.h"
+#include "dbf/work_files.h"
 #include "xbase/eval.h"
 #include "xbase/memvars.h"
 #include "xbase/paths.h"
@@ -24,7 +23,9 @@ std::string text_field(dbf::WorkArea& w, const char* name) {
 }
 double num_field(dbf::WorkArea& w, const char* name) { return field_value(w, name).n(); }
 
-std::string sort_index_name() { return "pant" + std::to_string(::getpid()) + ".cdx"; }
+// A work file of this process (dbf/work_files.h): one a kill leaves
+// behind goes at the next open of a table in its folder.
+std::string sort_index_name() { return dbf::work_file_name("pant.cdx"); }
 
 Value text_or_nil(bool has, const std::string& s) { return has ? Value::str(s) : Value(); }
 

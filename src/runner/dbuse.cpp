@@ -9,6 +9,7 @@
 
 #include "dbf/engine_error.h"
 #include "dbf/os_reason.h"
+#include "dbf/work_files.h"
 #include "dbf/workareas.h"
 #include "kit/msgbox.h"
 #include "runner/net.h"
@@ -53,8 +54,7 @@ bool exists(const std::string& path) {
 // order list is as it was.
 void build_missing_bag(dbf::WorkArea& w, const std::string& path, const std::string& key, bool unique = false) {
   const std::filesystem::path final_path(path);
-  const std::string work =
-      (final_path.parent_path() / (".~" + std::to_string(::getpid()) + "." + final_path.filename().string())).string();
+  const std::string work = dbf::work_file_name(path);
   std::vector<std::string> open_bags;
   for (int n = 1; n <= w.order_count(); ++n) {
     const std::string bag = w.order_bag(n);

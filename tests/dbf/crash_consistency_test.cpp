@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -28,6 +29,7 @@
 #include "dbf/engine.h"
 #include "dbf/table.h"
 #include "dbf/table_check.h"
+#include "dbf/work_files.h"
 #include "dbf_test_util.h"
 #include "xbase/file_lock.h"
 #include "keep_disk_sync.h"
@@ -2786,6 +2788,80 @@ TEST_F(CrashConsistency, ASharedReaderRepairsARecordMarkedAfterItsFirstOrderedRe
   a.seek(Value::str(code_of('S', 5)), false);
   a.get(0);
   EXPECT_TRUE(a.eof());
+}
+
+// A process killed while it writes a file under its work name (a new
+// table and its memo file, a bag being built) leaves that file behind: the
+// next writable open of a table or a bag in the folder removes it. Work
+// files of a running process, or held open, stay; so do other names.
+TEST_F(CrashConsistency, WorkFilesOfAKilledWriterGoAtTheNextOpenInTheirFolder) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make_rows(3);
+  auto leftovers = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".~", 0) == 0) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const Work works[] = {
+      {"una tabla nueva con su archivo de memos",
+       [](dbf::WorkArea& a) {
+         const std::string folder = fs::path(a.table().path()).parent_path().string();
+         dbf::Table::create(folder + "/nueva.dbf", {{"NOTA", 'M', 10, 0, 0}});
+       }},
+      {"un índice que se construye",
+       [](dbf::WorkArea& a) {
+         a.order_create(dbf::work_file_name(fs::path(a.table().path()).replace_extension(".cdx").string()), "COD",
+                        "CODIGO", "", false);
+       }},
+  };
+  for (const Work& w : works) {
+    SCOPED_TRACE(w.name);
+    const int total = count_writes([&] { w.run(open_as(false)); });
+    dbf::workareas().close_all();
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".~", 0) == 0) fs::remove(e.path());
+    int left = 0;
+    for (int k = 1; k <= total; ++k) {
+      SCOPED_TRACE("muere en la escritura " + std::to_string(k) + " de " + std::to_string(total));
+      ASSERT_EQ(in_child([&] {
+                  dbf::WorkArea& a = open_as(false);
+                  int seen = 0;
+                  engine_faults().write_fault = [&seen, k](const std::string&, uint64_t, size_t) {
+                    if (++seen == k) ::raise(SIGKILL);
+                    return 0;
+                  };
+                  w.run(a);
+                  return 0;
+                }),
+                -SIGKILL);
+      left += !leftovers().empty();
+      open_as(true);
+      dbf::workareas().close_all();
+      EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+    EXPECT_GT(left, 0);
+  }
+  // A running process's work file, one held open, and names that are no
+  // work file's stay.
+  // The number of a process that has ended.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string own = ".~" + std::to_string(::getpid()) + ".propio.dbf";
+  const std::string held = ".~" + std::to_string(gone) + ".abierto.cdx";
+  for (const std::string& name : {own, held, std::string(".~x.otro.dbf"), std::string(".~12.")})
+    std::ofstream(dir.file(name)) << "x";
+  const int fd = ::open(dir.file(held).c_str(), O_RDONLY);
+  ASSERT_TRUE(xb::try_lock_range(fd, xb::kPresenceLockOffset, 1, false));
+  std::ofstream(dir.file(".~" + std::to_string(gone) + ".muerto.dbf")) << "x";
+  open_as(true);
+  dbf::workareas().close_all();
+  ::close(fd);
+  std::vector<std::string> kept = {".~12.", held, own, ".~x.otro.dbf"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(leftovers(), kept);
 }
 
 }  // namespace
