@@ -22,6 +22,13 @@
 //                 the lock goes (Table::begin_hold): records, the count
 //                 with the keys mark, the bags, then the mark is cleared,
 //                 all under the header lock.
+//   turn          kTurnLockOffset, 1 byte, exclusive: held by a process
+//                 waiting to open the table exclusively (TableTurn, for a
+//                 PACK, a ZAP, a reindex) for as long as it tries. Opens of
+//                 other processes are refused meanwhile, as if the table
+//                 were held, and their callers' usual retry waits, so the
+//                 users the table has now close it and none take their
+//                 place: the exclusive open is served under any load.
 // On a memo file (.fpt/.dbt):
 //   presence      as for the table.
 //   allocation    kLockBase, 1 byte, exclusive while a process reads the
@@ -96,6 +103,7 @@ namespace dbf {
 constexpr int64_t kLockBase = 0x7FFFFFFE00000000LL;
 constexpr int64_t kMaxRecords = 0xFFFFFFFFLL;
 constexpr int64_t kHeaderLockOffset = kLockBase;
+constexpr int64_t kTurnLockOffset = xb::kPresenceLockOffset + 1;
 constexpr int64_t record_lock_offset(uint32_t recno) { return kLockBase + recno; }
 
 }  // namespace dbf

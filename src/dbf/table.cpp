@@ -18,6 +18,7 @@
 #include "dbf/lock_scheme.h"
 #include "dbf/os_reason.h"
 #include "dbf/table_pack.h"
+#include "dbf/table_turn.h"
 #include "dbf/work_files.h"
 #include "xbase/dates.h"
 #include "xbase/file_lock.h"
@@ -115,6 +116,10 @@ std::unique_ptr<Table> Table::open(const std::string& path, bool shared, bool re
       throw DbfError("No se puede abrir " + path + ": " + os_reason(e), e);
     }
     if (FaultInjection* faults = fault_injection()) faults->table_opened(path);
+    // Another process waits to have the table to itself: this open waits
+    // behind it as behind any holder (lock_scheme.h, the turn byte).
+    if (turn_asked_elsewhere(t->file_.fd()))
+      throw DbfError("El archivo " + path + " está en uso: otra terminal espera usarlo en exclusiva", kSharingViolation);
     // A read-only descriptor can only hold a shared presence lock, so a
     // read-only open is always a shared one as far as other processes see.
     t->take_presence(t->file_, shared);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "dbf/engine_error.h"
+#include "dbf/table_turn.h"
 #include "dbf/workareas.h"
 #include "kit/app.h"
 #include "kit/msgbox.h"
@@ -107,11 +109,16 @@ const std::string& last_net_file() { return state().last_file; }
 
 bool last_open_held() { return state().last_open_held; }
 
-bool ACCIONRED(const std::function<bool()>& action, const std::string& action_name, bool no_cancel,
-               const std::string& file) {
+namespace {
+
+// ACCIONRED's loop; `waiting` is told when a spell of tries starts (true)
+// and when it ends, before the user is asked whether to go on (false).
+bool retry_loop(const std::function<bool()>& action, const std::string& action_name, bool no_cancel,
+                const std::string& file, const std::function<void(bool)>& waiting) {
   std::vector<Value> buttons{Value::str(" Reintentar ")};
   if (!no_cancel) buttons.push_back(Value::str(" Cancelar "));
   for (;;) {
+    if (waiting) waiting(true);
     auto deadline = after(WAITRED());
     for (;;) {
       if (action()) return true;
@@ -120,6 +127,7 @@ bool ACCIONRED(const std::function<bool()>& action, const std::string& action_na
       const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
       if (key_within(std::min(0.5, left)) || Clock::now() >= deadline) break;
     }
+    if (waiting) waiting(false);
     std::string message =
         "No puede Obtener un " + action_name + " en este Momento.\r\n" + (file.empty() ? state().last_file : file);
     Value answer = xb::call_function("ALERT", {Value::str(message), Value::array(buttons)});
@@ -130,6 +138,13 @@ bool ACCIONRED(const std::function<bool()>& action, const std::string& action_na
       return false;
     }
   }
+}
+
+}  // namespace
+
+bool ACCIONRED(const std::function<bool()>& action, const std::string& action_name, bool no_cancel,
+               const std::string& file) {
+  return retry_loop(action, action_name, no_cancel, file, {});
 }
 
 bool NETUSE(const std::string& file, const std::string& alias, const NetUseOptions& o) {
@@ -165,7 +180,17 @@ bool NETUSE(const std::string& file, const std::string& alias, const NetUseOptio
       }
     }
   };
-  bool ok = ACCIONRED(open, "Archivo Abierto", o.no_cancel);
+  // An exclusive open asks for the table's turn while it tries (never
+  // while the user is asked whether to go on): others' opens then wait
+  // behind it, so it is served however busy the table is.
+  std::optional<dbf::TableTurn> turn;
+  const auto asking = [&](bool on) {
+    if (o.shared) return;
+    if (on) turn.emplace(dbf::resolve_file(file, ".dbf"));
+    else turn.reset();
+  };
+  bool ok = retry_loop(open, "Archivo Abierto", o.no_cancel, {}, asking);
+  turn.reset();
   // The loop gives up only on a table held elsewhere, when the user
   // cancels the wait; every other failure went to the handler.
   state().last_open_held = !ok && !given_up;

@@ -33,6 +33,9 @@ struct NetUseOptions {
 };
 
 // Opens a table through the retry loop ("Archivo Abierto"); true when open.
+// An exclusive open asks for the table's turn while it tries (not while
+// the user is asked whether to go on): other terminals' opens wait behind
+// it, so it is served however busy the table is (dbf/table_turn.h).
 // A failure other than a table held elsewhere goes to the error handler:
 // retry tries again, default ends with false and NETER set.
 [[nodiscard]] bool NETUSE(const std::string& file, const std::string& alias, const NetUseOptions& o = {});

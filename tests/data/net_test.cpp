@@ -3,6 +3,7 @@
 // record and file locks of PROTEGER wait until the other terminal lets go.
 #include "data_test_support.h"
 
+#include "engine_faults.h"
 #include "kit/scripted_user.h"
 #include "runner/net.h"
 #include "xbase/error.h"
@@ -48,6 +49,37 @@ TEST_F(NetTest, NetuseWaitsThenTheUserCancelsOrRetries) {
   EXPECT_TRUE(xb::call_function("NETUSE", {Value::str(path), Value::str("CUENTAS")}).l());
   EXPECT_NE(dbf::workareas().find_alias("CUENTAS"), 0);
   EXPECT_FALSE(runner::neter());
+  EXPECT_TRUE(user.done()) << user.report();
+}
+
+// An exclusive open asks for the table's turn while it tries: another
+// terminal that would open the table meanwhile is refused, so the table,
+// once its present user closes it, goes to the exclusive open. While the
+// user is asked whether to go on waiting, nobody waits behind it.
+TEST_F(NetTest, AnExclusiveOpenIsServedBeforeNewOpensWhileItTriesNotWhileItAsks) {
+  runner::NetUseOptions exclusive;
+  exclusive.shared = false;
+  ASSERT_TRUE(other().open_shared(path));
+  std::vector<bool> others;
+  // At the exclusive open's try, the other terminal closes the table and
+  // would open it again.
+  engine_faults().open_race = [&](const std::string&) { others.push_back(other().open_shared(path)); };
+  EXPECT_TRUE(runner::NETUSE(path, "CUENTAS", exclusive));
+  engine_faults().open_race = nullptr;
+  EXPECT_EQ(others, std::vector<bool>{false});
+  EXPECT_FALSE(dbf::workareas().current()->table().shared());
+  dbf::workareas().close_all();
+
+  ASSERT_TRUE(other().open_shared(path));
+  runner::WAITRED(0);
+  kit::ScriptedUser user;
+  user.on_title(kAlertTitle)
+      .call([&](kit::WindowView&) {
+        EXPECT_TRUE(other().open_shared(path));
+        other().close_all();
+      })
+      .press(" Reintentar ");
+  EXPECT_TRUE(runner::NETUSE(path, "CUENTAS", exclusive));
   EXPECT_TRUE(user.done()) << user.report();
 }
 

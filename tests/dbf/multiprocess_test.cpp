@@ -6,10 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 
 #include "dbf/table.h"
 #include "dbf/table_check.h"
+#include "dbf/table_turn.h"
 #include "dbf_test_util.h"
 #include "xbase/error.h"
 #include "xbase/file_lock.h"
@@ -142,6 +147,118 @@ TEST_F(MultiProcess, ExclusiveOpenRefusedWhileAnotherProcessHasTheTable) {
   EXPECT_EQ(wait_for(kid), 0);
   EXPECT_FALSE(xb::file_in_use(dir.file("mov.dbf")));
   EXPECT_NO_THROW(dbf::Table::open(dir.file("mov.dbf"), false, false));
+}
+
+// Six processes append and reopen the table without pause while a seventh
+// asks for its turn and packs it: the PACK is served within a deadline,
+// and afterwards every acknowledged record is there once, the deleted ones
+// gone and the tag matching the table.
+TEST_F(MultiProcess, APackThatAsksForItsTurnIsServedUnderLoadAndLosesNothing) {
+  if (!dbftest::real_index_bags()) GTEST_SKIP();
+  make();
+  constexpr int kSeeded = 60;
+  {
+    dbf::WorkArea& a = open_shared();
+    a.order_create(dir.file("mov.cdx"), "PROCSEQ", "STR(PROC,3)+STR(SEQ,6)", "", false);
+    for (int i = 1; i <= kSeeded; ++i) {
+      ASSERT_TRUE(a.append_blank());
+      a.put(1, Value::num(i, 6, 0));
+      if (i % 3 == 0) a.delete_record();  // the PACK's work
+    }
+    dbf::workareas().close_all();
+  }
+  const std::string stop = dir.file("stop");
+  constexpr int kWriters = 6;
+  std::vector<pid_t> kids;
+  for (int p = 1; p <= kWriters; ++p)
+    kids.push_back(spawn([&, p] {
+      int acked = 0;
+      while (!std::filesystem::exists(stop)) {
+        // Held (by the PACK, or behind its turn): tried again at once.
+        dbf::WorkArea* a = nullptr;
+        try {
+          a = &open_shared();
+        } catch (const dbf::DbfError& e) {
+          if (e.os_code() != dbf::kSharingViolation) return 2;
+          ::usleep(200);
+          continue;
+        }
+        a->order_list_add(dir.file("mov.cdx"));
+        if (!a->append_blank()) return 3;
+        a->put(0, Value::num(p, 3, 0));
+        a->put(1, Value::num(acked + 1, 6, 0));
+        a->put(3, Value::memo("proceso " + std::to_string(p)));
+        dbf::workareas().close_all();
+        ++acked;
+      }
+      std::ofstream(dir.file("acked" + std::to_string(p))) << acked;
+      return 0;
+    }));
+  struct Stopper {
+    const std::string& stop;
+    std::vector<pid_t>& kids;
+    ~Stopper() {
+      std::ofstream(stop) << "";
+      for (pid_t k : kids) ::waitpid(k, nullptr, 0);
+    }
+  } stopper{stop, kids};
+  // The writers are at it before the PACK asks.
+  for (int tries = 0; tries < 5000 && dbf::Table::open(dir.file("mov.dbf"), true, true)->refresh_count() < kSeeded + 50;
+       ++tries)
+    ::usleep(1000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool packed = false;
+  {
+    dbf::TableTurn turn(dir.file("mov.dbf"));
+    ASSERT_TRUE(turn.held());
+    while (!packed && std::chrono::steady_clock::now() < deadline) {
+      try {
+        dbf::OpenOptions opt;
+        opt.shared = false;
+        dbf::WorkArea& a = dbf::workareas().open(dir.file("mov.dbf"), "", opt);
+        a.order_list_add(dir.file("mov.cdx"));
+        a.pack();
+        dbf::workareas().close_all();
+        packed = true;
+      } catch (const dbf::DbfError& e) {
+        ASSERT_EQ(e.os_code(), dbf::kSharingViolation) << e.what();
+        ::usleep(1000);
+      }
+    }
+  }
+  ASSERT_TRUE(packed) << "the PACK was not served within 10 s";
+  // The writers go on after it.
+  const uint32_t after_pack = dbf::Table::open(dir.file("mov.dbf"), true, true)->refresh_count();
+  for (int tries = 0; tries < 5000 && dbf::Table::open(dir.file("mov.dbf"), true, true)->refresh_count() < after_pack + 20;
+       ++tries)
+    ::usleep(1000);
+  std::ofstream(stop) << "";
+  for (pid_t k : kids) EXPECT_EQ(wait_for(k), 0);
+  kids.clear();
+
+  std::map<int, int> acked;
+  for (int p = 1; p <= kWriters; ++p) std::ifstream(dir.file("acked" + std::to_string(p))) >> acked[p];
+  std::set<std::pair<int, int>> seen;
+  dbf::WorkArea& a = open_shared();
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    const int p = static_cast<int>(a.get(0).n()), s = static_cast<int>(a.get(1).n());
+    EXPECT_FALSE(a.deleted());
+    EXPECT_TRUE(seen.insert({p, s}).second) << "dos veces " << p << "/" << s;
+  }
+  size_t want = 0;
+  for (int i = 1; i <= kSeeded; ++i) {
+    if (i % 3 == 0) continue;
+    EXPECT_EQ(seen.count({0, i}), 1u) << i;
+    ++want;
+  }
+  for (const auto& [p, n] : acked) {
+    EXPECT_GT(n, 0) << p;
+    for (int s = 1; s <= n; ++s) EXPECT_EQ(seen.count({p, s}), 1u) << p << "/" << s;
+    want += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(seen.size(), want);
+  dbf::workareas().close_all();
+  EXPECT_EQ(dbf::check_table(dir.file("mov.dbf"), {dir.file("mov.cdx")}), std::vector<std::string>{});
 }
 
 TEST_F(MultiProcess, ProcessKilledWhileWritingLeavesReadableFiles) {
