@@ -10,6 +10,7 @@
 #include "accounting/journal_line.h"
 #include "accounting/record_file.h"
 #include "cards/card_add.h"
+#include "cards/lookup_rows.h"
 #include "common/card_picker.h"
 #include "common/company_table.h"
 #include "common/field_reads.h"
@@ -195,6 +196,32 @@ std::string hold(Targets& targets) {
   return "";
 }
 
+// The card's row of F4Direc on its new code: the row of the old code
+// takes it, or, when there is none, a row is appended (an older fault may
+// have lost it), each once: a change finished again finds the row on the
+// new code and leaves it. What failed ("" when nothing did).
+std::string settle_lookup_row(dbf::WorkArea& f, const CardRecode& c) {
+  dbf::AreaSelect here(W(), f.number());
+  const uint32_t old_row = find_lookup_row(f, c.kind, c.old_account, c.old_key);
+  const uint32_t new_row = find_lookup_row(f, c.kind, c.new_account, c.new_key);
+  if (new_row) {
+    if (!old_row || old_row == new_row) return "";
+    // Both: the old one is left over.
+    f.go_to(old_row);
+    f.delete_record();
+    f.commit();
+    return "";
+  }
+  if (old_row) {
+    f.go_to(old_row);
+    return rewrite_lookup_row(f, old_row, c.kind, c.new_account, c.new_key, common::field_trimmed(f, "NOMBRE"),
+                              common::field_trimmed(f, "NIT"));
+  }
+  dbf::WorkArea* d = W().area_with_alias("DIREC");
+  const auto [name, nit] = d ? directory_party(*d, c.new_key) : std::pair<std::string, std::string>{};
+  return append_lookup_row(f, c.kind, c.new_account, c.new_key, name, nit);
+}
+
 // Rewrites the records of the card in one target; what failed ("" when
 // nothing did).
 std::string rewrite(Target& t, const CardRecode& c) {
@@ -205,7 +232,14 @@ std::string rewrite(Target& t, const CardRecode& c) {
   const Value new_code = Value::str(card_code(c.new_account, c.new_key));
   const Value new_key = Value::str(c.new_key);
   try {
-    if (t.holds == Holds::kBalance) {
+    // A change cut short may have died between a record and its keys: a
+    // record already on the new code is not written again, so its keys
+    // are set right here, before the records are read in their order.
+    w.settle_marked_keys();
+    if (t.holds == Holds::kLookup) {
+      const std::string failed = settle_lookup_row(w, c);
+      if (!failed.empty()) return "\n" + t.path + ": " + failed;
+    } else if (t.holds == Holds::kBalance) {
       if (c.balance_record >= 1 && c.balance_record <= w.record_count()) {
         w.go_to(c.balance_record);
         common::put_field(w, "CODIGO", Value::str(c.new_account));
@@ -226,19 +260,13 @@ std::string rewrite(Target& t, const CardRecode& c) {
             common::put_field(w, "CODIGO", new_code);
             common::put_field(w, "CTA_DIR", new_key);
             break;
-          case Holds::kLookup:
-            if (common::field_trimmed(w, "APLICA") != kind || common::field_trimmed(w, "CODCONT") != c.old_account ||
-                common::field_trimmed(w, "CLAVE") != c.old_key)
-              continue;
-            common::put_field(w, "CODCONT", Value::str(c.new_account));
-            common::put_field(w, "CLAVE", new_key);
-            break;
           case Holds::kCard:
             if (common::field_trimmed(w, "APLICA") != kind || common::field_trimmed(w, "CODIGO") != old_code) continue;
             common::put_field(w, "CODIGO", new_code);
             common::put_field(w, "APU_DIR", new_key);
             break;
           case Holds::kBalance:
+          case Holds::kLookup:
             break;
         }
       }

@@ -2,8 +2,8 @@
 // third party key or both) everywhere the code is written: the document
 // ledger and the pending documents of its kind, the pending journal and the
 // journal of every period (the sub-ledger lines of the card), its balance
-// record in every balance file of the year, its F4Direc row and, last, the
-// card itself. Lines left on the old code would have no card: the pending
+// record in every balance file of the year, its F4Direc row (appended when
+// the card has none) and, last, the card itself. Lines left on the old code would have no card: the pending
 // documents would never archive and the ledger would lose the card's
 // history.
 //

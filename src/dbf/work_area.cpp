@@ -220,6 +220,13 @@ void WorkArea::commit() {
   for (auto& b : bags_) b->flush();
 }
 
+void WorkArea::settle_marked_keys() {
+  flush();
+  if (orders_.empty() || table_->read_only()) return;
+  KeyedWrite failing(*this);
+  Table::KeysMark keyed(*table_, [&](uint32_t first, uint32_t last) { repair_keys(first, last); });
+}
+
 bool WorkArea::append_blank(bool release_locks) {
   if (table_->read_only())
     xb::throw_error(xb::EG_READONLY, "La tabla " + alias_ + " está abierta solo para lectura", "DBAPPEND", {}, "DBFCDX");

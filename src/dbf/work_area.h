@@ -112,6 +112,11 @@ class WorkArea {
   void delete_record();
   void recall();
   void commit();  // writes the buffered record, the header date and the bags
+  // Sets right the keys of the records a writer that died left marked (as
+  // the next keyed write or ordered read of a writable open does first):
+  // for a caller that is about to read in record order only and must leave
+  // the tags whole.
+  void settle_marked_keys();
   void flush_record() { flush(); }  // writes the buffered record and its keys only
   [[nodiscard]] bool lock_record(uint32_t recno = 0);  // 0: the current record
   // Gives up the area's locks, goes to record `recno` and locks it, reading

@@ -19,6 +19,7 @@
 #include "common/company_table.h"
 #include "common/core_tables.h"
 #include "dbf/table.h"
+#include "dbf/table_check.h"
 #include "dbf/workareas.h"
 #include "engine_faults.h"
 #include "kit/scripted_user.h"
@@ -82,8 +83,9 @@ class CardRecodeTest : public companytest::CompanyTest {
   }
 
   // The customer card 1.3.05.0500012 in every file that holds cards' lines,
-  // beside lines of another card that must stay as they are.
-  void build_lines() {
+  // beside lines of another card that must stay as they are; its F4Direc
+  // row unless `lookup_row` is false (an older fault lost it).
+  void build_lines(bool lookup_row = true) {
     make("ZQTRACOB.DBF", kDocument,
          {{{"CODIGO", "1.3.05.0500012"}, {"APU_DIR", "00012"}, {"TIPO", "FC"}, {"NUMERO", "00000001"}},
           {{"CODIGO", "1.3.05.0500099"}, {"APU_DIR", "00099"}, {"TIPO", "FC"}, {"NUMERO", "00000002"}},
@@ -103,6 +105,10 @@ class CardRecodeTest : public companytest::CompanyTest {
     fs::remove(at("F4DIRECX1.CDX"));
     const int f = common::open_card_lookup_table();
     dbf::WorkArea& w = *dbf::workareas().area(f);
+    if (!lookup_row) {
+      dbf::workareas().close(f);
+      return;
+    }
     ASSERT_TRUE(w.append_blank(false));
     w.put(w.field_index("APLICA"), Value::str("C"));
     w.put(w.field_index("CODCONT"), Value::str("1.3.05.05"));
@@ -249,50 +255,71 @@ TEST_F(CardRecodeTest, ARefusedChangeWritesNothing) {
 }
 
 // A change killed at each of its writes in turn: the next opening finishes
-// it when its record was written, else finds everything on the old code.
+// it when its record was written, else finds everything on the old code;
+// either way F4Direc holds the card's one row (on the new code once the
+// change is finished, appended when the card had none) and every bag the
+// change wrote checks clean against its table.
 TEST_F(CardRecodeTest, AChangeKilledAtAnyWriteIsFinishedAtTheNextOpening) {
   const std::string from = "1.3.05.0500012", to = "1.3.05.1000077";
-  bool ran_whole = false;
-  for (int kill_at = 1; kill_at <= 400 && !ran_whole; ++kill_at) {
-    SCOPED_TRACE(kill_at);
+  const std::pair<const char*, const char*> bags[] = {{"F4DIREC.DBF", "F4DIRECX1.CDX"},
+                                                      {"ZQTRACOB.DBF", "ZQTRCBX2.CDX"},
+                                                      {"ZQPDTCOB.DBF", "ZQPDCBX1.CDX"},
+                                                      {"ZQTRACON.01", "ZQTRCOX1.01"}};
+  for (const bool lookup_row : {true, false}) {
+    SCOPED_TRACE(lookup_row ? "con su fila en F4Direc" : "sin fila en F4Direc");
     dbf::workareas().close_all();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (!common::ZQABRE()) ::_exit(2);
-      int writes = 0;
-      EngineFaults::instance().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
-        if (++writes == kill_at) ::kill(::getpid(), SIGKILL);
-        return 0;
-      };
-      ::_exit(cards::recode_card(change("1.3.05.10", "00077")) ? 0 : 1);
+    build_lines(lookup_row);
+    bool ran_whole = false;
+    for (int kill_at = 1; kill_at <= 400 && !ran_whole; ++kill_at) {
+      SCOPED_TRACE(kill_at);
+      dbf::workareas().close_all();
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        if (!common::ZQABRE()) ::_exit(2);
+        int writes = 0;
+        EngineFaults::instance().write_fault = [&writes, kill_at](const std::string&, uint64_t, size_t) {
+          if (++writes == kill_at) ::kill(::getpid(), SIGKILL);
+          return 0;
+        };
+        ::_exit(cards::recode_card(change("1.3.05.10", "00077")) ? 0 : 1);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      const bool killed = WIFSIGNALED(status);
+      if (!killed) {
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+      }
+      const bool recorded = fs::exists(at("ZQMODCOB.REN"));
+      ASSERT_TRUE(common::ZQABRE());
+      messages.clear();
+      ASSERT_TRUE(cards::settle_card_recode('C')) << (messages.empty() ? "" : messages.back());
+      dbf::workareas().close_all();
+      const auto [old_n, new_n] = places(from, to);
+      const bool done = recorded || !killed;
+      if (done) {
+        EXPECT_EQ(std::make_pair(old_n, new_n), std::make_pair(1, 6));
+        EXPECT_EQ(column("ZQDAACOB.00", "CLAVE"), std::vector<std::string>{"00077"});
+      } else {
+        EXPECT_EQ(std::make_pair(old_n, new_n), std::make_pair(7, 0));
+        EXPECT_EQ(column("ZQDAACOB.01", "CLAVE"), std::vector<std::string>{"00012"});
+      }
+      if (done || lookup_row) {
+        EXPECT_EQ(column("F4DIREC.DBF", "CODCONT"), std::vector<std::string>{done ? "1.3.05.10" : "1.3.05.05"});
+        EXPECT_EQ(column("F4DIREC.DBF", "CLAVE"), std::vector<std::string>{done ? "00077" : "00012"});
+      } else {
+        EXPECT_EQ(column("F4DIREC.DBF", "CLAVE"), std::vector<std::string>{});
+      }
+      for (const auto& [table, bag] : bags)
+        EXPECT_EQ(dbf::check_table(at(table), {at(bag)}), std::vector<std::string>{}) << bag;
+      EXPECT_FALSE(fs::exists(at("ZQMODCOB.REN")));
+      const std::string sample = std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/";
+      for (const char* f : {"ZQMAE.DBF", "ZQMAEX1.CDX", "ZQDAACOB.00", "ZQDAACOB.01", "ZQDAACBX.00", "ZQDAACBX.01"})
+        fs::copy_file(sample + f, at(f), fs::copy_options::overwrite_existing);
+      build_lines(lookup_row);
+      ran_whole = !killed;  // every write was reached
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const bool killed = WIFSIGNALED(status);
-    if (!killed) {
-      ASSERT_EQ(WEXITSTATUS(status), 0);
-    }
-    const bool recorded = fs::exists(at("ZQMODCOB.REN"));
-    ASSERT_TRUE(common::ZQABRE());
-    messages.clear();
-    ASSERT_TRUE(cards::settle_card_recode('C')) << (messages.empty() ? "" : messages.back());
-    dbf::workareas().close_all();
-    const auto [old_n, new_n] = places(from, to);
-    if (recorded || !killed) {
-      EXPECT_EQ(std::make_pair(old_n, new_n), std::make_pair(1, 6));
-      EXPECT_EQ(column("ZQDAACOB.00", "CLAVE"), std::vector<std::string>{"00077"});
-    } else {
-      EXPECT_EQ(std::make_pair(old_n, new_n), std::make_pair(7, 0));
-      EXPECT_EQ(column("ZQDAACOB.01", "CLAVE"), std::vector<std::string>{"00012"});
-    }
-    EXPECT_FALSE(fs::exists(at("ZQMODCOB.REN")));
-    const std::string sample = std::string(ZQ_BINARY_DIR) + "/program/PRUEBA/";
-    for (const char* f : {"ZQMAE.DBF", "ZQMAEX1.CDX", "ZQDAACOB.00", "ZQDAACOB.01", "ZQDAACBX.00", "ZQDAACBX.01"})
-      fs::copy_file(sample + f, at(f), fs::copy_options::overwrite_existing);
-    build_lines();
-    ran_whole = !killed;  // every write was reached
+    EXPECT_TRUE(ran_whole);
   }
-  EXPECT_TRUE(ran_whole);
 }
 
 // A card with lines anywhere is one with movements; a card whose code only
