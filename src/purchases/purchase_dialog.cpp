@@ -1,8 +1,8 @@
 #include "purchases/purchase_dialog.h"
 
-#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "accounting/account_validators.h"
 #include "cards/commercial_validators.h"
@@ -25,7 +25,9 @@
 #include "purchases/purchase_lines.h"
 #include "purchases/purchase_picker.h"
 #include "purchases/purchase_rights.h"
+#include "purchases/purchase_totals.h"
 #include "purchases/serial_numbers.h"
+#include "purchases/totals_routines.h"
 #include "sales/document_dialog.h"
 #include "sales/document_totals.h"
 #include "sales/function_keys.h"
@@ -215,34 +217,24 @@ class PurchaseDialog : public sales::DocumentDialog {
         .column(sales::figure_column("TOTAL", 14, kTotalPicture, [] { return work_line_figure("COSTO_TOT"); }));
   }
 
-  // The totals follow the lines' costs as they stand; the VAT as the
-  // summary takes it, each class's rate on the class's costs, rounded once.
+  // The totals follow the lines' costs as they stand; the VAT and total
+  // those of the document's VAT mode (the supplier's for a new purchase,
+  // the stored one for a changed one) as the summary takes them before
+  // other charges: each class's rate on the goods of the class, rounded
+  // once.
   void show_totals() override {
-    recompute_totals();
-    sales::RunningTotals t = sales::running_totals();
-    t.vat = vat_by_class();
-    t.total = t.amount + t.vat;
-    sales::set_running_totals(t);
+    std::vector<PurchaseLine> lines;
+    if (dbf::WorkArea* b = sales::work_lines()) {
+      dbf::AreaSelect here(dbf::workareas(), b->number());
+      lines = read_purchase_lines(*b);
+    }
+    const PurchaseFormTotals f = purchase_form_totals(lines, sales::document_vat_mode(),
+                                                      sales::vat_rates_from_memvars(), sales::rounding_decimals());
+    sales::set_running_totals({cents(f.amount), cents(f.vat), cents(f.total)});
     DocumentDialog::show_totals();
   }
 
-  static int64_t vat_by_class() {
-    std::array<double, 4> costs{};
-    if (dbf::WorkArea* b = sales::work_lines()) {
-      dbf::AreaSelect here(dbf::workareas(), b->number());
-      const uint32_t at = b->recno();
-      for (b->go_top(); !b->eof(); b->skip(1)) {
-        const std::string cls = common::field_trimmed(*b, "IVA");
-        const int c = cls.empty() ? -1 : sales::vat_class_index(cls[0]);
-        if (!b->deleted() && c >= 0) costs[c] += sales::line_number(*b, "COSTO_TOT");
-      }
-      b->go_to(at);
-    }
-    int64_t vat = 0;
-    for (int c = 0; c < 4; ++c)
-      vat += std::llround(sales::round_money(costs[c] * sales::vat_rates_from_memvars().vat[c] / 100) * 100);
-    return vat;
-  }
+  static int64_t cents(double v) { return std::llround(v * 100); }
 
   void leave_kind() {
     sales::take_typed_number(dlg_, 101);

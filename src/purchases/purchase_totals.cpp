@@ -134,4 +134,22 @@ PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const Purch
   return t;
 }
 
+PurchaseFormTotals purchase_form_totals(const std::vector<PurchaseLine>& lines, char mode,
+                                        const sales::VatRates& rates, int decimals) {
+  PurchaseTotalsParams p;
+  p.mode = mode;
+  p.decimals = decimals;
+  p.vat_rates = rates;
+  const PurchaseTotals t = compute_purchase_totals(sum_purchase_lines(lines, decimals), p);
+  Cents all = 0;
+  for (const PurchaseLine& l : lines) all += cents(xb::round_decimal(l.cost, decimals));
+  PurchaseFormTotals f;
+  f.amount = amount(all);
+  f.vat = t.vat_sum();
+  // What the summary adds to the goods: VAT, and in mode "2" surcharges and
+  // consumption tax.
+  f.total = amount(all + cents(t.total) - cents(t.goods));
+  return f;
+}
+
 }  // namespace purchases

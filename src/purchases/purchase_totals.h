@@ -101,6 +101,20 @@ sales::WithholdingRates purchase_withholding_rates(double base, double vat_total
 
 PurchaseTotals compute_purchase_totals(const PurchaseLineSums& sums, const PurchaseTotalsParams& p);
 
+// The figures the purchase form shows under its lines, before the summary
+// adds other charges and withholdings: `amount` the lines' costs, each
+// rounded to `decimals` (G_REDONDEO); `vat` the VAT of the goods by class in
+// VAT mode `mode`, as the summary takes it (none in mode "0"; "3" or another
+// counts as "1"); `total` the amount plus that VAT and, in mode "2", the
+// surcharges and the consumption tax.
+struct PurchaseFormTotals {
+  double amount = 0;
+  double vat = 0;
+  double total = 0;
+};
+PurchaseFormTotals purchase_form_totals(const std::vector<PurchaseLine>& lines, char mode,
+                                        const sales::VatRates& rates, int decimals);
+
 // `extra` spread over `amounts` in proportion to them, in cents: each share
 // is amount x extra / `over` (the whole the extra is spread over: all the
 // goods, of which `amounts` may be a part) rounded to cents, and the

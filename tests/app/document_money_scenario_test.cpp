@@ -280,7 +280,8 @@ TEST(DocumentMoneyScenario, APurchaseKeepsItsWithholdingsOnTheGoodsWithTheCharge
       "  keys \"{Tab}\"\n  set 104 \"2.2.05.05\"\n  set 105 \"00015\"\n  keys \"{Tab}\"\n"
       "  press \"Incluír\"\n" +
       purchase_line("D001", "3", "1000") + purchase_line("M001", "1", "1000") + purchase_line("F001", "1", "500") +
-      "  keys \"{Esc}\"\n  press \"Terminar\"\n"
+      "  keys \"{Esc}\"\n  see \"IVA: 160.00\"\n  see \"Total: 4,660.00\"\n  check-layout\n" +
+      app_test::png_step("money_png", "DLG_COMPRAS_iva.png") + "  press \"Terminar\"\n"
       "window Dlg_Fin_Cmp\n"
       "  set 102 \"2.5\"\n  set 104 \"1\"\n  set 105 \"1000\"\n  keys \"{Tab}\"\n"
       "  see \"5,000.00\"\n  see \"175.00\"\n  see \"5,200.00\"\n  check-layout\n" +
@@ -297,11 +298,14 @@ TEST(DocumentMoneyScenario, APurchaseKeepsItsWithholdingsOnTheGoodsWithTheCharge
   EXPECT_EQ(field_sum(headers[0], {"TOT_B"}), 20000);
   EXPECT_EQ(field_sum(headers[0], {"TOTAL_CMP"}), 520000);
 
+  // The supplier's card now says "no VAT": the purchase keeps the mode it
+  // was saved with, and so does its form.
+  app_test::put_where(folder, "PRUEBA/ZQDAAPAG.01", "CLAVE", "00015", "RECARGO", Value::str("0"));
   const std::string reopening =
       "window DLG_PASSWORD\n  set 11 \"admin\"\n  set 13 \"secreto1\"\n  press \"Ingresar\"\n" + app_test::kEnterPrueba +
       open_option +
       "window MuestraPend\n  set 150 \"00000120\"\n  press \"Modif/Elim\"\nwindow ALERT\n  press \"Modificar\"\n"
-      "window DLG_COMPRAS\n  press \"Terminar\"\n"
+      "window DLG_COMPRAS\n  see \"IVA: 160.00\"\n  press \"Terminar\"\n"
       "window Dlg_Fin_Cmp\n  see \"2.500\"\n  see \"5,200.00\"\n" +
       app_test::kRegisterWithoutPrinting + another(false) + app_test::kAnswerClosingQuestion;
   auto again = app_test::run_zq(folder, {u8(reopening), {app_test::kTerminalArg}});

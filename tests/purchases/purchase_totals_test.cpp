@@ -86,6 +86,33 @@ TEST(PurchaseTotals, HandWorkedPurchases) {
   }
 }
 
+// The form under the lines, worked by hand: goods 1,234.55 (A, 16 %, 4 %
+// surcharge, consumption 2.5 x 3) and 1,000.40 (B, 10 %, 2 %) with a charge
+// item of 500 (A) that counts in the amount but carries no VAT. VAT
+// R(1,234.55 x 16 %) = 197.53 and R(1,000.40 x 10 %) = 100.04; mode "2"
+// adds surcharges 49.38 and 20.01 and consumption 7.50. A purchase has no
+// VAT included, so "3" is shown as "1".
+TEST(PurchaseTotals, TheFormShowsTheVatAndTotalOfTheVatMode) {
+  const std::vector<PurchaseLine> lines{
+      {"A001", false, 'A', 1234.55, 2.5, 3}, {"B001", false, 'B', 1000.40, 0, 1}, {"FLETE", true, 'A', 500, 0, 1}};
+  const struct {
+    char mode;
+    double vat, total;
+  } cases[] = {
+      {'0', 0, 2734.95},
+      {'1', 297.57, 3032.52},
+      {'2', 297.57, 3109.41},
+      {'3', 297.57, 3032.52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("mode ") + c.mode);
+    const purchases::PurchaseFormTotals f = purchases::purchase_form_totals(lines, c.mode, colombian_rates(), 2);
+    EXPECT_DOUBLE_EQ(f.amount, 2734.95);
+    EXPECT_DOUBLE_EQ(f.vat, c.vat);
+    EXPECT_DOUBLE_EQ(f.total, c.total);
+  }
+}
+
 // A new purchase takes each concept's rate from its threshold on: at the
 // threshold, not one unit below.
 TEST(PurchaseTotals, ANewPurchaseTakesTheConceptsRatesFromTheirThresholds) {
