@@ -173,7 +173,11 @@ TEST_F(MultiProcess, APackThatAsksForItsTurnIsServedUnderLoadAndLosesNothing) {
   for (int p = 1; p <= kWriters; ++p)
     kids.push_back(spawn([&, p] {
       int acked = 0;
+      // The parent's stop file ends the loop; the deadline ends it when the
+      // parent died before writing it, so no writer outlives the run.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
       while (!std::filesystem::exists(stop)) {
+        if (std::chrono::steady_clock::now() > give_up) return 3;
         // Held (by the PACK, or behind its turn): tried again at once.
         dbf::WorkArea* a = nullptr;
         try {
